@@ -1,0 +1,55 @@
+# tlm_folder_library(<name> [LINKS <lib>...])
+# One static library per code folder from every .cpp/.c in it (recursively),
+function(tlm_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(_ex IN LISTS ARG_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "${_ex}")
+  endforeach()
+  if(NOT _srcs)
+    # A folder without sources yet still gives a (static, empty) library, so
+    # that the libraries of one program may depend on each other in a cycle.
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_empty} "// no sources yet\n")
+    set(_srcs ${_empty})
+  endif()
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  if(ARG_LINKS)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  endif()
+  # The subsystem libraries of one program call each other both ways.
+  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+endfunction()
+
+# tlm_test_folder(<folder> <label> <libs>...)
+# One GoogleTest executable per test folder, from every .cpp in it.
+function(tlm_test_folder folder label)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  set(_exe test_${folder})
+  add_executable(${_exe} ${_srcs})
+  target_link_libraries(${_exe} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  target_compile_definitions(${_exe} PRIVATE
+    TLM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    TLM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${_exe}
+    PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tlm_program_libs(<out-var> <source>)
+# The libraries a stand-alone program (fuzz target, tool, benchmark) links:
+# a source named mev_* belongs to the simulation runtime, any other to tlmp.
+function(tlm_program_libs out src)
+  get_filename_component(_n ${src} NAME_WE)
+  if(_n MATCHES "^mev_")
+    set(${out} mev_runtime_all mev_qxmodel PARENT_SCOPE)
+  else()
+    set(${out} tlm_all PARENT_SCOPE)
+  endif()
+endfunction()
