@@ -123,10 +123,10 @@ public:
     // The entries, in storage order (for walks with a BLOCTAB_ITERATOR).
     const BLOCTAB<ENTRY, I>& entries() const { return m_entries; }
 
+    // Creates the bucket array (all chains empty) when there is none.
     void alloc_buckets()
     {
-        delete[] m_buckets;
-        m_buckets = new ENTRY*[m_nb_buckets]();
+        if (!m_buckets) m_buckets = new ENTRY*[m_nb_buckets]();
     }
 
     // Frees the bucket array and every entry.
