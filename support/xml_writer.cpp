@@ -95,6 +95,7 @@ uint32_t number_symbol(double value, int digits)
 uint32_t number_symbol(double value, const char* format)
 {
     if (const char* special = special_text(value)) return name_table.intern(special);
+    if (!format) format = "%g";
     char text[NUMBER_BUFFER];
     std::snprintf(text, sizeof text, format, value);
     return name_table.intern(text);
