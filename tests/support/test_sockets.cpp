@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -352,4 +353,44 @@ TEST(SocketErrors, CarryTheCodeCapturedWhenThrown) {
     EXPECT_TRUE(sockerr(EWOULDBLOCK).is_would_block());
     EXPECT_TRUE(sockerr(EINPROGRESS).is_in_progress());
     EXPECT_STREQ(sockerr(1).operation(), "");
+}
+
+TEST(SocketDialog, FailedSendKeepsTheUnsentBytesForTheNextSync) {
+    // A non-blocking socket with small kernel buffers: the first sync sends
+    // part of the area and fails; the next one sends exactly the rest.
+    const size_t total = 2 * 1024 * 1024;
+    std::string payload(total, '\0');
+    for (size_t i = 0; i < total; ++i) payload[i] = static_cast<char>('A' + (i * 7 + i / 4096) % 26);
+    std::string received;
+    std::promise<void> may_read;
+    std::shared_future<void> go = may_read.get_future().share();
+    Workbench bench([&](int s) {
+        go.wait();
+        char buf[65536];
+        ssize_t n;
+        while (received.size() < total && (n = recv(s, buf, sizeof buf, 0)) > 0)
+            received.append(buf, static_cast<size_t>(n));
+    });
+    BufferSize whole(static_cast<int32_t>(total));
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.sendbufsz(4096);
+    buf.connect("127.0.0.1", bench.port());
+    buf.create_buffers(sockbuf::put_side);
+    ASSERT_EQ(buf.sputn(payload.data(), static_cast<std::streamsize>(total)), static_cast<std::streamsize>(total));
+    buf.nbio(true);
+    bool failed = false;
+    try {
+        buf.sync_now();
+    } catch (const sockerr& e) {
+        failed = true;
+        EXPECT_STREQ(e.operation(), "sockbuf::sync");
+        EXPECT_EQ(e.code(), EAGAIN);
+    }
+    EXPECT_TRUE(failed);
+    may_read.set_value();
+    buf.nbio(false);
+    buf.sync_now();
+    bench.join();
+    EXPECT_EQ(received.size(), total);
+    EXPECT_TRUE(received == payload);
 }
