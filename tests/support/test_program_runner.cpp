@@ -1,0 +1,274 @@
+// Running programs (exit codes, redirection, time-outs that kill a child
+// and its children, the search of the program file) and the preprocessor
+// (constants and includes, failures, a file preprocessed onto itself).
+#include "program_runner.h"
+#include "sysutil.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+bool exists(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0;
+}
+
+// True while the process exists and is not a zombie.
+bool alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/tlm_runner_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        folder_ = templ;
+        ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        const char* path = getenv("PATH");
+        old_path_ = path ? path : "";
+    }
+    void TearDown() override {
+        setenv("PATH", old_path_.c_str(), 1);
+        ASSERT_EQ(chdir(old_cwd_), 0);
+        std::string cmd = "rm -rf '" + folder_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string folder_;
+    std::string old_path_;
+    char old_cwd_[4096];
+};
+
+}  // namespace
+
+TEST(SplitArguments, QuotesAndBackslashesGroupWords) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"  a  b\tc ", {"a", "b", "c"}},
+        {"\"two words\" x", {"two words", "x"}},
+        {"-o \"out file.txt\"", {"-o", "out file.txt"}},
+        {"a\\\"b", {"a\"b"}},
+        {"-I .\\", {"-I", ".\\"}},
+        {"\"\"", {""}},
+        {"x;rm -rf /", {"x;rm", "-rf", "/"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(split_arguments(c.text), c.words) << c.text;
+}
+
+TEST_F(RunnerTest, ExitCodesAndSignals) {
+    struct Case {
+        const char* script;
+        int32_t expected;
+    } cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"exit 255", 255},
+        {"kill -TERM $$", 128 + SIGTERM},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run_program(nullptr, "/bin/sh", std::vector<std::string>{"-c", c.script}, nullptr, -2), c.expected)
+            << c.script;
+}
+
+TEST_F(RunnerTest, OutputAndErrorGoToTheLinkedFile) {
+    write_file("errors.txt", "old content that must go\n");
+    int32_t r = run_program(nullptr, "/bin/sh", "-c \"echo to-out; echo to-err >&2\"", "errors.txt", -2);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_file("errors.txt"), "to-out\nto-err\n");
+}
+
+TEST_F(RunnerTest, ArgumentsReachTheProgramUnchangedAndNoShellSeesThem) {
+    // A file name with blanks and shell characters is one argument.
+    std::string odd = "a b;$(touch pwned)`x`.txt";
+    int32_t r = run_program(nullptr, "/bin/sh", std::vector<std::string>{"-c", "printf '%s|' \"$@\"", "sh", odd, ""},
+                            "out.txt", -1);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_file("out.txt"), odd + "||");
+    EXPECT_FALSE(exists("pwned"));
+}
+
+TEST_F(RunnerTest, InputFileFeedsTheProgram) {
+    write_file("in.txt", "line from file\n");
+    PROGRAM_RUNNER runner("/bin/sh");
+    ASSERT_TRUE(runner.link_file("in.txt", false));
+    ASSERT_TRUE(runner.link_file("out.txt", true));
+    EXPECT_EQ(runner.run(nullptr, "-c \"read x; echo got $x\"", -1), 0);
+    EXPECT_TRUE(runner.unlink_file(true));
+    EXPECT_TRUE(runner.unlink_file(true));
+    EXPECT_EQ(read_file("out.txt"), "got line from file\n");
+}
+
+TEST_F(RunnerTest, LinkingTwiceFails) {
+    PROGRAM_RUNNER runner("/bin/sh");
+    EXPECT_TRUE(runner.link_file("out.txt", true));
+    EXPECT_FALSE(runner.link_file("other.txt", true));
+    EXPECT_FALSE(exists("other.txt"));
+}
+
+TEST_F(RunnerTest, TimeOutKillsTheChildAndItsChildren) {
+    int32_t r = run_program(nullptr, "/bin/sh",
+                            std::vector<std::string>{"-c", "sleep 30 & echo $! > grandchild.pid; sleep 30"}, nullptr,
+                            300);
+    EXPECT_EQ(r, -2);
+    pid_t grandchild = std::atoi(read_file("grandchild.pid").c_str());
+    ASSERT_GT(grandchild, 0);
+    for (int i = 0; i < 100 && alive(grandchild); ++i) usleep(10000);
+    EXPECT_FALSE(alive(grandchild));
+}
+
+TEST_F(RunnerTest, ProgramEndingWithinItsTimeOutGivesItsCode) {
+    EXPECT_EQ(run_program(nullptr, "/bin/sh", "-c \"exit 4\"", nullptr, 5000), 4);
+}
+
+TEST_F(RunnerTest, NoWaitKeepsTheProcess) {
+    PROGRAM_RUNNER runner("/bin/sh");
+    EXPECT_EQ(runner.run(nullptr, "-c \"exit 7\"", 0), 0);
+    pid_t pid = runner.take_process();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(runner.take_process(), -1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+
+    PROGRAM_RUNNER sleeper("/bin/sh");
+    EXPECT_EQ(sleeper.run(nullptr, "-c \"sleep 30\"", 0), 0);
+    pid_t kept = sleeper.process;
+    EXPECT_EQ(sleeper.terminate(), nullptr);
+    EXPECT_FALSE(alive(kept));
+}
+
+TEST_F(RunnerTest, ProgramFileIsFoundAsGivenOrAlongThePath) {
+    write_file("tool.sh", "#!/bin/sh\nexit 5\n");
+    chmod("tool.sh", 0755);
+    mkdir("bin", 0755);
+    write_file("bin/tool.sh", "#!/bin/sh\nexit 6\n");
+    chmod("bin/tool.sh", 0755);
+
+    // Texts beginning with a dot or a slash are taken as they stand.
+    EXPECT_EQ(run_program(nullptr, "./tool.sh", "", nullptr, -1), 5);
+    EXPECT_EQ(run_program(nullptr, (folder_ + "/tool.sh").c_str(), "", nullptr, -1), 5);
+    // Anything else: the program folder, then the PATH entries (';' or ':').
+    setenv("PATH", ("/no/such/folder;" + folder_ + "/bin/").c_str(), 1);
+    EXPECT_EQ(run_program(nullptr, "tool.sh", "", nullptr, -1), 6);
+    setenv("PATH", ("/no/such/folder:" + folder_ + "/bin").c_str(), 1);
+    EXPECT_EQ(run_program(nullptr, "tool.sh", "", nullptr, -1), 6);
+    // A drive-letter form is taken as it stands too, and does not exist here.
+    EXPECT_EQ(run_program(nullptr, "C:tool.sh", "", nullptr, -1), -1);
+    setenv("PATH", "", 1);
+    EXPECT_EQ(run_program(nullptr, "tool.sh", "", nullptr, -1), -1);
+}
+
+TEST_F(RunnerTest, WorkingFolderOfTheProgram) {
+    mkdir("work", 0755);
+    PROGRAM_RUNNER runner("/bin/sh");
+    runner.set_working_folder((folder_ + "/work").c_str());
+    EXPECT_EQ(runner.run(nullptr, "-c \"echo here > marker\"", -1), 0);
+    EXPECT_TRUE(exists("work/marker"));
+}
+
+class PrecompileTest : public RunnerTest {};
+
+TEST_F(PrecompileTest, ConstantsAndIncludesAreExpanded) {
+    ASSERT_STRNE(preprocessor_path(), "");
+    write_file("defs.h", "#define GREETING hello\n");
+    write_file("base.tk", "#include \"defs.h\"\nvalue GREETING N linux unix\n");
+    ASSERT_TRUE(precompile_file(nullptr, "base.tk", "tmpgcc.txt", "-DN=3 -P"));
+    std::string out = read_file("tmpgcc.txt");
+    EXPECT_NE(out.find("value hello 3 linux unix"), std::string::npos) << out;
+    EXPECT_FALSE(exists(std::string(temp_folder()) + "cpp_out.tmp"));
+}
+
+TEST_F(PrecompileTest, LineMarkersNameTheSourceWithoutDashP) {
+    write_file("base.tk", "x\n");
+    ASSERT_TRUE(precompile_file(nullptr, "base.tk", "out.txt", ""));
+    std::string out = read_file("out.txt");
+    EXPECT_NE(out.find("\"base.tk\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\nx\n"), std::string::npos) << out;
+}
+
+TEST_F(PrecompileTest, FileOntoItselfIsReplaced) {
+    write_file("conf.tk", "#define K 42\nk = K\n");
+    ASSERT_TRUE(precompile_file(nullptr, "conf.tk", "conf.tk", "-P"));
+    std::string out = read_file("conf.tk");
+    EXPECT_NE(out.find("k = 42"), std::string::npos) << out;
+    EXPECT_EQ(out.find("#define"), std::string::npos) << out;
+}
+
+TEST_F(PrecompileTest, EmptySourceGivesEmptyResult) {
+    write_file("empty.tk", "");
+    write_file("dest.txt", "previous");
+    ASSERT_TRUE(precompile_file(nullptr, "empty.tk", "dest.txt", "-P"));
+    EXPECT_EQ(read_file("dest.txt"), "");
+}
+
+TEST_F(PrecompileTest, FailuresLeaveTheMessagesAndTheDestination) {
+    // A non-empty source whose preprocessed text is empty fails.
+    write_file("only_directives.tk", "#define A 1\n");
+    write_file("dest.txt", "kept");
+    EXPECT_FALSE(precompile_file(nullptr, "only_directives.tk", "dest.txt", "-P"));
+    EXPECT_EQ(read_file("dest.txt"), "kept");
+
+    write_file("broken.tk", "#include \"missing.h\"\n");
+    EXPECT_FALSE(precompile_file(nullptr, "broken.tk", "dest.txt", "-P"));
+    EXPECT_EQ(read_file("dest.txt"), "kept");
+    std::string messages = read_file(std::string(temp_folder()) + "cpp_out.tmp");
+    EXPECT_NE(messages.find("missing.h"), std::string::npos) << messages;
+
+    // A missing source fails without running anything.
+    EXPECT_FALSE(precompile_file(nullptr, "absent.tk", "dest.txt", ""));
+    EXPECT_EQ(read_file("dest.txt"), "kept");
+}
+
+TEST_F(PrecompileTest, StaleResultOfAnEarlierRunIsNotTaken) {
+    write_file(std::string(temp_folder()) + "cpp.tmp", "stale text\n");
+    write_file("broken.tk", "#error stop here\n");
+    EXPECT_FALSE(precompile_file(nullptr, "broken.tk", "dest.txt", "-P"));
+    EXPECT_FALSE(exists("dest.txt"));
+    EXPECT_NE(read_file(std::string(temp_folder()) + "cpp.tmp"), "stale text\n");
+}
+
+TEST_F(PrecompileTest, ProtectedDestinationIsNotReplaced) {
+    write_file("src.tk", "text\n");
+    write_file("dest.txt", "protected");
+    chmod("dest.txt", 0444);
+    EXPECT_FALSE(precompile_file(nullptr, "src.tk", "dest.txt", "-P"));
+    EXPECT_EQ(read_file("dest.txt"), "protected");
+}
+
+TEST_F(PrecompileTest, DestinationOnAnotherFolderTreeIsCopied) {
+    // The result moves from the private temporary folder, possibly across
+    // file systems; either way the destination gets the text.
+    mkdir("deep", 0755);
+    write_file("src.tk", "#define V 9\nv V\n");
+    ASSERT_TRUE(precompile_file(nullptr, "src.tk", "deep/result.txt", "-P"));
+    EXPECT_NE(read_file("deep/result.txt").find("v 9"), std::string::npos);
+}
