@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "simrun/context/input_record.h"
 #include "simrun/control/run_control.h"
 #include "simrun/driver/pending.h"
 #include "simrun/messages/message_catalogue.h"
@@ -335,7 +336,7 @@ int simulatorDriver(int argc, char** argv) {
     c.method.shared = 1;
     c.settings.lshare = 1;
   }
-  if (notAvailableYet("The copy of the context into the input record")) return fail();
+  contextToInputRecord(&record);
 
   // 14. Default input file.
   if (o.defaultInputFlag != 0) {
@@ -351,6 +352,7 @@ int simulatorDriver(int argc, char** argv) {
     runResult = 1;
   } else {
     // 16-18. Read the input, check, initial values and the action.
+    loadExternalLibraries(c.externalLibraries, &c.libraryHandles, 1);
     printMessageF(msgPlain, "... \"%s\" loading (mevrun input file)\n", input.c_str());
     if (notAvailableYet("The input file reader")) {
       printMessage(msgError, globalMessageBuffer);
