@@ -2,6 +2,8 @@
 // the status files, -c and the exit codes, run on the built program.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "program_runner.h"
 #include "simrun/driver/driver.h"
 
@@ -164,4 +166,23 @@ TEST(DriverProgram, PrefixPrecedesLogLines) {
   EXPECT_EQ(r.run({"-p"}), 2);
   EXPECT_NE(r.file("qxlog.txt").find("mevrun started\nmevrun | \nmevrun | ... Error message"),
             std::string::npos);
+}
+
+TEST(DriverSignals, HandlersOnlySetFlags) {
+  ProgramRunner folder;  // a fresh working folder for the in-process run
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(folder.dir());
+  std::string a0 = "mevrun", a1 = "-w", a2 = "nolog", a3 = "-e";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(simulatorDriver(4, argv), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(terminationRequested());
+  raise(SIGINT);
+  EXPECT_TRUE(interruptRequested());
+  EXPECT_FALSE(terminationRequested());
+  clearInterruptRequest();
+  raise(SIGTERM);  // the process goes on: the main flow ends the run
+  EXPECT_TRUE(terminationRequested());
+  std::filesystem::current_path(old);
 }
