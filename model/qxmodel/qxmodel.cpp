@@ -22,9 +22,8 @@ int32_t modelEntry(int32_t* request, int32_t* callRecord, const double*, double*
 int32_t modelDefineBlock(const int32_t* iopt, int32_t* info, int32_t* sig, int32_t* dim, double*,
                          double*, double*, double*, int32_t*, int32_t*, double*, int32_t* iuser,
                          int32_t*, int32_t*) {
-  if (*iopt == 1) {
-    info[0] = 0;
-  } else if (*iopt == 2) {
+  (void)info;
+  if (*iopt == 2) {
     sig[0] = 1;
     sig[1] = sig[2] = 0;
     for (int k = 4; k < 8; ++k) sig[k] = 0;

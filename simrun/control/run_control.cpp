@@ -203,8 +203,10 @@ int32_t serveRunControl(double time) {
   readRequestFile("request.", nullptr, nullptr, nullptr, nullptr, c.requestHandler,
                   stopRequestLine);
   if (c.stopFlag != 0) return 1;
+  // The stop file is looked at when a status is due, or at every call once a
+  // host has taken run control.
   char buffer[100];
-  if (due && takeStopFile("stop.", buffer) != 0) return 1;
+  if ((due || c.runControlFlag != 0) && takeStopFile("stop.", buffer) != 0) return 1;
   return 0;
 }
 

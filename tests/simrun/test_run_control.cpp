@@ -158,6 +158,9 @@ TEST_F(RunControl, StatusWaitsUntilAllowed) {
   c.runControlFlag = 1;
   EXPECT_EQ(serveRunControl(1.0), 0);
   EXPECT_FALSE(exists("status"));
+  write("stop", "");  // under run control the stop file is seen at once
+  EXPECT_EQ(serveRunControl(1.0), 1);
+  EXPECT_FALSE(exists("stop"));
 }
 
 TEST_F(RunControl, RequestLinesSetParameters) {
