@@ -97,7 +97,7 @@ void printMessageF(int32_t level, const char* format, ...) {
   char buffer[2000];
   va_list args;
   va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
+  vsnprintfC(buffer, sizeof buffer, format, args);
   va_end(args);
   printMessage(level, buffer);
 }
