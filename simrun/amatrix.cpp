@@ -6,6 +6,7 @@
 
 #include "matfile_binary.h"
 #include "matfile_io.h"
+#include "model/c_locale.h"
 #include "matfile_text.h"
 
 #include <cassert>
@@ -713,7 +714,7 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
     }
     bool ok = true;
     if (format == 0)
-        ok = printC(O->file, "#1\n") >= 0;
+        ok = fprintfC(O->file, "#1\n") >= 0;
     if (ok && className != nullptr && className[0] != '\0') {
         char* rows[4] = {const_cast<char*>(className), const_cast<char*>(version),
                          const_cast<char*>(description),

@@ -4,6 +4,7 @@
 #include "matfile_binary.h"
 
 #include "matfile_io.h"
+#include "model/c_locale.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -337,7 +338,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
     for (int32_t i = 0; i < nrow; ++i) {
         const unsigned char* row = block + static_cast<int64_t>(i) * ncol;
         int32_t len = ncol;
-        while (len > 0 && (trim ? isSpaceC(row[len - 1]) : row[len - 1] == '\0'))
+        while (len > 0 && (trim ? isspaceC(row[len - 1]) : row[len - 1] == '\0'))
             --len;
         if (len == 0)
             continue;  // stays a null row

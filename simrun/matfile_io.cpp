@@ -1,51 +1,19 @@
-// Shared helpers of the matrix-file library: messages, "C"-locale
-// conversions, field coding, size guard and the storage of a read.
+// Shared helpers of the matrix-file library: messages, error texts, field
+// coding, size guard and the storage of a read.
 #include "matfile_io.h"
 
-#include <cctype>
+#include "model/c_locale.h"
+#include "simrun/mev_services.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <ctype.h>
-#include <locale.h>
 #include <sys/stat.h>
 
-namespace matfile {
-
-namespace {
-
-// The "C" locale of the conversions, created on first use.
-// TODO(merge): use the runtime's "C"-locale layer once it is in the tree.
-locale_t cLocale()
-{
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-// Runs f with the "C" locale current on this thread.
-template <class F>
-auto inCLocale(F f)
-{
-    locale_t loc = cLocale();
-    locale_t old = loc ? uselocale(loc) : static_cast<locale_t>(nullptr);
-    auto result = f();
-    if (loc)
-        uselocale(old);
-    return result;
-}
-
-// The runtime's message buffer.
-// TODO(merge): the shared globalMessageBuffer of the runtime's services.
-char messageText[amatMessageSize] = "No message.";
-
-}  // namespace
-
-}  // namespace matfile
-
-char* amatGetMessage(void) { return matfile::messageText; }
+char* amatGetMessage(void) { return globalMessageBuffer; }
 
 namespace matfile {
 
@@ -53,41 +21,8 @@ void message(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    inCLocale([&] { return std::vsnprintf(amatGetMessage(), amatMessageSize, format, args); });
+    vsnprintfC(globalMessageBuffer, sizeof globalMessageBuffer, format, args);
     va_end(args);
-}
-
-int printC(FILE* stream, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int n = inCLocale([&] { return std::vfprintf(stream, format, args); });
-    va_end(args);
-    return n;
-}
-
-int scanDoubleC(FILE* stream, double* value)
-{
-    return inCLocale([&] { return std::fscanf(stream, " %lg", value); });
-}
-
-int scanFloatC(FILE* stream, float* value)
-{
-    return inCLocale([&] { return std::fscanf(stream, " %g", value); });
-}
-
-int scanDeclarationC(const char* line, const char* format, char* type, char* name, long* rows,
-                     long* cols)
-{
-    return inCLocale([&] { return std::sscanf(line, format, type, name, rows, cols); });
-}
-
-bool isSpaceC(int c)
-{
-    if (c < 0 || c > 255)
-        return false;
-    locale_t loc = cLocale();
-    return loc ? isspace_l(c, loc) != 0 : std::isspace(c) != 0;
 }
 
 const char* streamError(FILE* stream)

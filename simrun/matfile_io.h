@@ -1,5 +1,5 @@
 // Shared helpers of the matrix-file library (not for other callers): the
-// message setter, the few "C"-locale conversions the two file forms use, the
+// message setter (into the runtime's globalMessageBuffer, "C" locale), the
 // system error texts, little-endian field coding and the size guard that
 // keeps a damaged header from asking for more than the file holds.
 #pragma once
@@ -13,14 +13,6 @@ namespace matfile {
 
 // Formats one message into the runtime's message buffer (bounded, "C" locale).
 void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// "C"-locale conversions used by the text form.
-int printC(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int scanDoubleC(FILE* stream, double* value);
-int scanFloatC(FILE* stream, float* value);
-int scanDeclarationC(const char* line, const char* format, char* type, char* name, long* rows,
-                     long* cols);
-bool isSpaceC(int c);
 
 // The text of the stream's failure: "End-Of-File reached." at end of file,
 // else the system error text.

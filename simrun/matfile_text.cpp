@@ -3,6 +3,7 @@
 #include "matfile_text.h"
 
 #include "matfile_io.h"
+#include "model/c_locale.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,7 +31,7 @@ int skipBlanks(FILE* f)
             }
             continue;
         }
-        if (!isSpaceC(c)) {
+        if (!isspaceC(c)) {
             std::ungetc(c, f);
             return 0;
         }
@@ -128,41 +129,41 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
             switch (m.type) {
             case integerMatrix:
                 if (onLine == 7) {
-                    n = printC(f, "\n    ");
+                    n = fprintfC(f, "\n    ");
                     onLine = 0;
                 }
-                n = printC(f, " %*ld", intWidth, static_cast<long>(v));
+                n = fprintfC(f, " %*ld", intWidth, static_cast<long>(v));
                 ++onLine;
                 break;
             case realMatrix:
             case realRowMatrix:
                 if (onLine == 5) {
-                    n = printC(f, "\n    ");
+                    n = fprintfC(f, "\n    ");
                     onLine = 0;
                 }
                 v = clampFloat(v);
                 // Nine significant digits: every float reads back as itself.
                 if (integral(v) && std::fabs(v) <= 100000.0)
-                    n = printC(f, " %7ld        ", static_cast<long>(v));
+                    n = fprintfC(f, " %7ld        ", static_cast<long>(v));
                 else
-                    n = printC(f, " %15.8E", v);
+                    n = fprintfC(f, " %15.8E", v);
                 ++onLine;
                 break;
             default:
                 if (onLine >= 71) {
-                    n = printC(f, "\n");
+                    n = fprintfC(f, "\n");
                     onLine = 0;
                 }
                 if (m.type == doubleMatrix)
                     v = clampDouble(v);
                 if (widths[j] > 0) {
-                    n = printC(f, " %*ld", widths[j] + 1, static_cast<long>(v));
+                    n = fprintfC(f, " %*ld", widths[j] + 1, static_cast<long>(v));
                     onLine += widths[j] + 2;
                 } else {
                     if (integral(v) && std::fabs(v) <= 100000.0)
-                        n = printC(f, " %7ld                ", static_cast<long>(v));
+                        n = fprintfC(f, " %7ld                ", static_cast<long>(v));
                     else
-                        n = printC(f, " %23.16E", v);
+                        n = fprintfC(f, " %23.16E", v);
                     onLine += 24;
                 }
                 break;
@@ -171,12 +172,12 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
                 return false;
         }
         if (rowComments != nullptr && rowComments[i] != nullptr) {
-            if (commentColumn > 0 && printC(f, "%*s# ", commentColumn - 1, "") < 0)
+            if (commentColumn > 0 && fprintfC(f, "%*s# ", commentColumn - 1, "") < 0)
                 return false;
-            if (printC(f, "%s", rowComments[i]) < 0)
+            if (fprintfC(f, "%s", rowComments[i]) < 0)
                 return false;
         }
-        if (printC(f, "\n") < 0)
+        if (fprintfC(f, "\n") < 0)
             return false;
     }
     return true;
@@ -186,7 +187,7 @@ int rewriteDeclaration(amatOutFile* O)
 {
     const int64_t here = ftello(O->file);
     if (here < 0 || fseeko(O->file, O->rowHeaderPos, SEEK_SET) != 0 ||
-        printC(O->file, "(%ld,%ld) ", static_cast<long>(O->rowCount),
+        fprintfC(O->file, "(%ld,%ld) ", static_cast<long>(O->rowCount),
                static_cast<long>(O->rowNcol)) < 0 ||
         fseeko(O->file, here, SEEK_SET) != 0 || std::fflush(O->file) != 0) {
         message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
@@ -219,7 +220,7 @@ int textReadHeader(amatInFile* F, const char* askName)
     char type[11] = {0};
     char name[101] = {0};
     long rows = 0, cols = 0;
-    const int parts = scanDeclarationC(line, "%10s %100[^( \t](%ld,%ld)", type, name, &rows, &cols);
+    const int parts = sscanf4C(line, "%10s %100[^( \t](%ld,%ld)", type, name, &rows, &cols);
     int32_t element = 0;
     if (parts == 4) {
         if (std::strcmp(type, "int") == 0)
@@ -284,10 +285,10 @@ int textReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t firs
             int got;
             if (scanFloat) {
                 float x;
-                got = scanFloatC(F->file, &x);
+                got = fscanfFloatC(F->file, &x);
                 v = x;
             } else {
-                got = scanDoubleC(F->file, &v);
+                got = fscanfDoubleC(F->file, &v);
             }
             if (got != 1) {
                 message("Error when reading numeric data of matrix \"%.400s(%ld,%ld)\" from file\n"
@@ -383,7 +384,7 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
                 static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name), why);
         return 1;
     };
-    if (heading != nullptr && heading[0] != '\0' && printC(f, "%s\n", heading) < 0)
+    if (heading != nullptr && heading[0] != '\0' && fprintfC(f, "%s\n", heading) < 0)
         return fail(systemError());
     int32_t nrow = m.nrow > 0 ? m.nrow : 0;
     int32_t ncol = m.ncol > 0 ? m.ncol : 0;
@@ -396,19 +397,19 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
         // Never declare fewer columns than a row holds: the reader would cut it.
         if (ncol < longest || nrow == 0)
             ncol = longest;
-        if (printC(f, "char %s(%ld,%ld)\n", name, static_cast<long>(nrow), static_cast<long>(ncol)) < 0)
+        if (fprintfC(f, "char %s(%ld,%ld)\n", name, static_cast<long>(nrow), static_cast<long>(ncol)) < 0)
             return fail(systemError());
         for (int32_t i = 0; i < nrow; ++i)
-            if (printC(f, "%s\n", rows && rows[i] ? rows[i] : "") < 0)
+            if (fprintfC(f, "%s\n", rows && rows[i] ? rows[i] : "") < 0)
                 return fail(systemError());
-        return printC(f, "\n") < 0 ? fail(systemError()) : 0;
+        return fprintfC(f, "\n") < 0 ? fail(systemError()) : 0;
     }
     if (m.data == nullptr)
         nrow = ncol = 0;
     const char* word = m.type == integerMatrix                               ? "int"
                        : m.type == realMatrix || m.type == realRowMatrix ? "float"
                                                                            : "double";
-    if (printC(f, "%s %s(%ld,%ld)\n", word, name, static_cast<long>(nrow), static_cast<long>(ncol)) < 0)
+    if (fprintfC(f, "%s %s(%ld,%ld)\n", word, name, static_cast<long>(nrow), static_cast<long>(ncol)) < 0)
         return fail(systemError());
     int* widths = static_cast<int*>(std::calloc(ncol > 0 ? ncol : 1, sizeof(int)));
     if (widths == nullptr)
@@ -418,7 +419,7 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
     view.ncol = ncol;
     const bool ok = writeNumbers(O, view, rowComments, commentColumn, widths);
     std::free(widths);
-    if (!ok || printC(f, "\n") < 0)
+    if (!ok || fprintfC(f, "\n") < 0)
         return fail(systemError());
     return 0;
 }
@@ -426,9 +427,9 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
 int textRowInit(amatOutFile* O)
 {
     FILE* f = O->file;
-    if (printC(f, "%s %s", O->rowType == realMatrix ? "float" : "double", O->rowName) < 0 ||
+    if (fprintfC(f, "%s %s", O->rowType == realMatrix ? "float" : "double", O->rowName) < 0 ||
         (O->rowHeaderPos = ftello(f)) < 0 ||
-        printC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0) {
+        fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0) {
         message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
                 O->rowName, nameOf(O->name), systemError());
         return 1;
@@ -444,13 +445,13 @@ int textRowAppend(amatOutFile* O, const float* floats, const double* doubles)
     bool ok = true;
     for (int32_t j = 0; j < O->rowNcol && ok; ++j) {
         if (j > 0 && j % perLine == 0)
-            ok = printC(f, "\n    ") >= 0;
+            ok = fprintfC(f, "\n    ") >= 0;
         if (isFloat)
-            ok = ok && printC(f, " %15.8E", floats ? floats[j] : static_cast<float>(doubles[j])) >= 0;
+            ok = ok && fprintfC(f, " %15.8E", floats ? floats[j] : static_cast<float>(doubles[j])) >= 0;
         else
-            ok = ok && printC(f, " %23.16E", doubles ? doubles[j] : floats[j]) >= 0;
+            ok = ok && fprintfC(f, " %23.16E", doubles ? doubles[j] : floats[j]) >= 0;
     }
-    if (!ok || printC(f, "\n") < 0) {
+    if (!ok || fprintfC(f, "\n") < 0) {
         message("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file \"%.400s\": "
                 "%.400s\n",
                 static_cast<long>(O->rowCount) + 1, O->rowName, nameOf(O->name), systemError());
@@ -462,7 +463,7 @@ int textRowAppend(amatOutFile* O, const float* floats, const double* doubles)
 
 int textRowClose(amatOutFile* O)
 {
-    if (printC(O->file, "\n") < 0) {
+    if (fprintfC(O->file, "\n") < 0) {
         message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
                 O->rowName, nameOf(O->name), systemError());
         return 1;
