@@ -1,0 +1,152 @@
+// Matrix-file library: named matrices in memory (amatrix), files of them in
+// MATLAB version 4 binary form or in the runtime's own text form, and the
+// operations that read and write them.
+//
+// Every operation reports a failure by a return code and leaves one message in
+// the runtime's message buffer (amatGetMessage); nothing here prints.
+// Return codes: 0 success; 1 error (writing, or a matrix without elements on
+// reading); 2 wrong name or content; 3 end of file; 4 a null argument, a format
+// or reading error, or an allocation failure; 5 a file that cannot be used
+// (amatGetOpen, amatReadAll).
+//
+// The byte layout of the binary form is written down in matfile_binary.h, the
+// grammar of the text form in matfile_text.h.
+#pragma once
+
+#include "simrun/mev_services.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// The element types (AmatType) and the records amatrix and amatInFile are
+// declared with the runtime's services:
+//   amatrix     name (owned), nrow, ncol, type, data, rowCapacity, rowCursor.
+//               Element (i, j) of a block type, from 0, is at i + j*nrow;
+//               charMatrix data is nrow row texts (null = empty row) and ncol
+//               the longest row; row types hold rowCapacity row addresses, of
+//               which the first nrow point to ncol values each.
+//   amatInFile  name, file, format (0 text, 1 binary), transposed, classMatrix,
+//               peeked, peekedPrecision, header (the header just read: name,
+//               dimensions, element type of the file).
+
+// A matrix file open for writing.
+struct amatOutFile {
+    char* name;             // copy of the path, owned; null for stdout or an adopted stream
+    FILE* file;
+    int32_t format;         // 0 text, 1 binary
+    int32_t bstruct;        // 0 "binNormal", 1 "binTrans"
+    int32_t isFile;         // 1 when the library opened a named file
+    int32_t binHeader[5];   // the binary header last written
+    char* rowName;          // name of the matrix written row by row, owned
+    int64_t rowHeaderPos;   // position of that matrix's declaration or header
+    int32_t rowType;        // 2 or 3
+    int32_t rowNcol;        // values per row
+    int32_t rowCount;       // rows written so far (text form)
+};
+
+// One entry of the list read by amatReadAll.
+struct amatItem {
+    amatrix* matrix;
+    int32_t required;  // non-zero: the matrix must be present
+    int32_t rowDim;    // 0 no check; 1 nrow == nrow of entry rowIndex; 2 nrow == its ncol
+    int32_t colDim;    // the same for ncol, against entry colIndex
+    int32_t rowIndex;
+    int32_t colIndex;
+    int32_t found;     // set when the matrix was read
+};
+
+// One entry of the list written by amatWriteAll (see amatPutAnnotated).
+struct amatWriteEntry {
+    amatrix* matrix;
+    int32_t commentColumn;
+    char** rowComments;
+    const char* heading;
+};
+
+// Size of the runtime's message buffer, terminator included.
+constexpr int amatMessageSize = kGlobalMessageBufferSize;
+
+// ---- records -------------------------------------------------------------
+
+// Empties the record (all fields zero or null) and returns it; nothing for null.
+amatrix* amatInit(amatrix* m);
+// Sets name (ownership passes), dimensions, type and data; clears rowCapacity and rowCursor.
+void amatSet(char* name, int32_t nrow, int32_t ncol, int32_t type, void* data, amatrix* m);
+// A new empty record, or null with the allocation message.
+amatrix* amatNew(void);
+// Releases the name and the data as the type says, then empties the record.
+void amatFree(amatrix* m);
+// The message buffer: the text of the last failure ("No message." at start).
+char* amatGetMessage(void);
+// The printed name of a type code ("unknown" for any other code).
+const char* amatTypeName(int32_t type);
+
+// ---- reading -------------------------------------------------------------
+
+// Opens and identifies a matrix file; class "NoClass" means the file has no
+// class matrix. Codes 0 to 5; every failure leaves the record closed.
+int32_t amatGetOpen(const char* path, const char* className, const char* version, amatInFile* file);
+// Reads the next header ahead and returns its name (owned by the caller), or
+// null; *eof becomes 1 when the file holds no further matrix.
+char* amatGetNextName(amatInFile* file, int* eof);
+// Reads the next matrix into m (precision 0, 2 or 3; updatePos non-null for the
+// update read of a growing row matrix; trim: cut trailing white space of binary
+// text rows). Codes 0 to 4.
+int amatGetMatrix(amatInFile* file, amatrix* m, int precision, const int64_t* updatePos, int trim);
+int32_t amatGetNext(amatInFile* file, amatrix* m);
+int amatGetMatrixPrec(amatInFile* file, amatrix* m, int precision);
+int amatGetMatrixUpdate(amatInFile* file, amatrix* m, int precision, const int64_t* position);
+// Reads every remaining matrix into the entry of its name, checks presence and
+// dimensions, and closes the file. Codes 0, 4 or 5.
+int amatReadAll(amatInFile* file, amatItem* items, int count);
+// Closes the stream, releases the path and the class matrix, empties the record.
+void amatGetClose(amatInFile* file);
+// Row 1, 2 or 3 of the class matrix; the caller owns the text afterwards.
+char* amatTakeClassName(amatInFile* file);
+char* amatTakeVersion(amatInFile* file);
+char* amatTakeDescription(amatInFile* file);
+// The first matrix of a file of any class: 0, 1 (cannot open) or 2 (cannot read).
+int amatReadMatrix(const char* path, amatrix* m);
+// amatGetOpen followed by amatReadAll.
+int amatReadFile(const char* path, const char* className, const char* version, amatItem* items,
+                 int count);
+
+// ---- writing -------------------------------------------------------------
+
+// Creates the file (null or empty path: standard output) and writes the class
+// matrix when a class name is given. Codes 0, 1 or 4.
+int amatPutOpen(const char* path, int format, int bstruct, const char* className,
+                const char* version, const char* description, amatOutFile* file);
+// A text writer on an open stream; writes nothing.
+void amatPutOpenStream(FILE* stream, const char* displayName, amatOutFile* file);
+// Writes one matrix in the file's form. Codes 0, 1 or 4.
+int amatPut(amatOutFile* file, amatrix m);
+int amatPutPad(amatOutFile* file, amatrix m, char pad);
+int amatPutAnnotated(amatOutFile* file, amatrix m, const char* heading, char** rowComments,
+                     int commentColumn);
+// Row-wise writing of the last matrix of a file (binTrans files only).
+int amatPutRinit(amatOutFile* file, const char* name, int32_t ncol, int32_t type);
+int amatPutRfloat(amatOutFile* file, const float* row);
+int amatPutRdouble(amatOutFile* file, const double* row);
+int amatPutRclose(amatOutFile* file);
+// Closes the stream and releases the texts; nothing when no stream is open.
+void amatPutClose(amatOutFile* file);
+// One matrix into a new file without class matrix: 0 or 1.
+int amatWriteMatrix(const char* path, int format, amatrix m);
+// A class matrix and the entries in order: 0 or 1.
+int amatWriteAll(const char* path, int format, const char* className, const char* version,
+                 const char* description, amatWriteEntry* entries, int count);
+
+// ---- text matrices (arrays of row texts, as charMatrix data) --------------
+
+// n rows: prefix followed by the row number from 1; null on failure.
+char** amatTextGen(const char* prefix, int32_t n);
+// Fills rows first .. n-1 with prefix and index+1; on failure releases all and returns null.
+char** amatTextGenElem(int32_t first, char** rows, const char* prefix, int32_t n);
+// Resizes to newN rows (new ones generated); on failure releases all and returns null.
+char** amatTextResize(char** rows, int32_t n, int32_t newN, const char* prefix);
+void amatTextFree(char** rows, int32_t n);
+// Row index from 0 whose text equals name, searching from rowCursor round; -1 when none.
+int32_t amatTextFind(amatrix m, const char* name);
+// One index per row of list into ref (or -1); null on failure. Released with free().
+int32_t* amatTextIndices(amatrix ref, amatrix list, int allRequired);

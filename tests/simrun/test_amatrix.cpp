@@ -1,0 +1,515 @@
+// Matrix-file library: round trips in both forms, opening and class checks,
+// reading with constraints and type requests, list reading, row-wise writing
+// and the text-matrix helpers.
+#include "matfile_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Form {
+    int format;
+    int bstruct;
+    const char* label;
+};
+const Form forms[] = {{0, 0, "text"}, {1, 0, "binNormal"}, {1, 1, "binTrans"}};
+
+std::string longName(size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += static_cast<char>('a' + i % 26);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
+{
+    const double big = std::numeric_limits<double>::max();
+    const std::string name100 = longName(100);
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.label);
+        OwnedMatrix ints, floats, doubles, wide, chars, frows, drows, emptyNum, emptyChar, named;
+        makeNumeric(&ints.m, "ints", integerMatrix, 2, 3,
+                    {0, -1, 2147483647, -2147483647.0 - 1, 7, 100000});
+        makeNumeric(&floats.m, "floats", realMatrix, 2, 3,
+                    {0.1, -2.5, 1e-30, 3.4028234e38, 100000, 12345.678});
+        makeNumeric(&doubles.m, "doubles", doubleMatrix, 3, 2,
+                    {0.1, 2, -1e-300, 3, big, 99999, });
+        makeNumeric(&wide.m, "wide", doubleMatrix, 1, 9,
+                    {1.5, 2, 3.25, 12345678, -4, 1.0 / 3, 9999999, -0.0, 5e-324});
+        makeChar(&chars.m, "chars", {"ab", nullptr, "abcd", "\xe9t\xe9", "x y"});
+        makeNumeric(&frows.m, "frows", realRowMatrix, 2, 2, {1.25f, -3, 0.1, 7});
+        makeNumeric(&drows.m, "drows", doubleRowMatrix, 2, 2, {1.0 / 7, -3, 1e200, 7});
+        makeNumeric(&emptyNum.m, "emptyNum", doubleMatrix, 0, 4, {});
+        makeChar(&emptyChar.m, "emptyChar", {});
+        makeNumeric(&named.m, name100.c_str(), integerMatrix, 1, 1, {42});
+        amatrix* all[] = {&ints.m, &floats.m, &doubles.m, &wide.m, &chars.m, &frows.m,
+                          &drows.m, &emptyNum.m, &emptyChar.m, &named.m};
+
+        const std::string file = path("m.mat");
+        amatOutFile out;
+        ASSERT_EQ(amatPutOpen(file.c_str(), form.format, form.bstruct, "Test", "2.0", "what", &out), 0);
+        for (amatrix* m : all)
+            ASSERT_EQ(amatPut(&out, *m), 0) << message();
+        amatPutClose(&out);
+
+        amatInFile in;
+        ASSERT_EQ(amatGetOpen(file.c_str(), "Test", "2.0", &in), 0) << message();
+        EXPECT_EQ(in.format, form.format);
+        EXPECT_EQ(in.transposed, form.bstruct);
+        for (amatrix* m : all) {
+            OwnedMatrix back;
+            back.m.type = m->type;
+            const bool empty = m->nrow == 0;
+            ASSERT_EQ(amatGetNext(&in, &back.m), empty ? 1 : 0) << m->name << ": " << message();
+            EXPECT_EQ(back.m.type, m->type) << m->name;
+            if (empty)
+                EXPECT_EQ(back.m.nrow + back.m.ncol, 0);
+            else
+                EXPECT_TRUE(sameMatrix(*m, back.m)) << m->name;
+        }
+        OwnedMatrix none;
+        EXPECT_EQ(amatGetNext(&in, &none.m), 3);
+        amatGetClose(&in);
+    }
+}
+
+TEST_F(MatfileTest, BinaryKeepsNamesLongerThanTheTextFormAllows)
+{
+    const std::string name = longName(150);
+    OwnedMatrix m;
+    makeNumeric(&m.m, name.c_str(), doubleMatrix, 1, 2, {1, 2});
+    const std::string file = path("long.mat");
+    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, m.m), 0);
+    OwnedMatrix back;
+    ASSERT_EQ(amatReadMatrix(file.c_str(), &back.m), 0) << message();
+    EXPECT_TRUE(sameMatrix(m.m, back.m));
+    // Asked for by its first 100 characters, it is found.
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix asked;
+    asked.m.name = dupText(name.substr(0, 100).c_str());
+    EXPECT_EQ(amatGetNext(&in, &asked.m), 0) << message();
+    amatGetClose(&in);
+}
+
+TEST_F(MatfileTest, OpeningChecksFormClassAndVersion)
+{
+    const std::string file = path("c.mat");
+    struct Case {
+        const char* content;
+        const char* cls;
+        const char* version;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"#2\n", "A", nullptr, 5, "\"#1\" expected, but \"#2\" found"},
+        {"#", "A", nullptr, 4, "End-Of-File reached."},
+        {"", "A", nullptr, 5, "Error reading first character"},
+        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "A", nullptr, 0, nullptr},
+        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "B", nullptr, 2, "does not correspond to\nthe required class name (= \"B\")"},
+        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "A", "2", 3, "the version number  (= \"1\")"},
+        {"#1\nchar class(2,1)\nA\n1\n", "A", nullptr, 5, "has less than 3 rows"},
+        {"#1\nchar other(3,1)\nA\n1\nd\n", "A", nullptr, 2, "has not the name \"class\" or \"Aclass\""},
+        {"#1\nint Aclass(1,1)\n5\n", "A", nullptr, 1, "should be of type \"char\""},
+        {"#1\nint data(1,1)\n5\n", "NoClass", nullptr, 0, nullptr},
+        {"#1\n", "A", nullptr, 4, "End-of-File reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        spit(file, c.content);
+        amatInFile in;
+        EXPECT_EQ(amatGetOpen(file.c_str(), c.cls, c.version, &in), c.code);
+        if (c.text) {
+            EXPECT_NE(message().find(c.text), std::string::npos) << message();
+        }
+        EXPECT_EQ(in.file == nullptr, c.code != 0);
+        amatGetClose(&in);
+    }
+    amatInFile in;
+    EXPECT_EQ(amatGetOpen(path("missing").c_str(), "A", nullptr, &in), 5);
+    EXPECT_NE(message().find("Not possible to open file"), std::string::npos);
+    EXPECT_EQ(amatGetOpen(nullptr, "A", nullptr, &in), 4);
+    EXPECT_EQ(message(), "Unexpected null-pointer");
+}
+
+TEST_F(MatfileTest, ClassRowsCanBeTakenOver)
+{
+    const std::string file = path("c.mat");
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen(file.c_str(), 1, 0, "Kind", nullptr, "a description", &out), 0);
+    amatPutClose(&out);
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "Kind", nullptr, &in), 0) << message();
+    EXPECT_EQ(in.transposed, 0);
+    char* version = amatTakeVersion(&in);
+    char* description = amatTakeDescription(&in);
+    EXPECT_EQ(version, nullptr);  // written as an empty row
+    EXPECT_STREQ(description, "a description");
+    amatGetClose(&in);
+    std::free(description);
+}
+
+TEST_F(MatfileTest, ReadChecksTypeAndDimensionConstraints)
+{
+    const std::string file = path("d.txt");
+    spit(file, "#1\ndouble x(2,3)\n1 2 3\n4 5 6\nchar t(1,2)\nab\n");
+    struct Case {
+        int32_t type, nrow, ncol;
+        int code;
+        const char* text;
+    } cases[] = {
+        {doubleMatrix, 2, 3, 0, nullptr},
+        {doubleMatrix, -2, -3, 0, nullptr},
+        {integerMatrix, 3, 0, 2, "because row dimension = 3 required."},
+        {integerMatrix, 0, 2, 2, "because column dimension = 2 required."},
+        {integerMatrix, -1, 0, 2, "because row dimension <= 1 required."},
+        {integerMatrix, 0, -2, 2, "because column dimension <= 2 required."},
+        {charMatrix, 0, 0, 2, "should be of type \"char\" and not of type \"double\""},
+    };
+    for (const Case& c : cases) {
+        amatInFile in;
+        ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+        OwnedMatrix m;
+        m.m.type = c.type;
+        m.m.nrow = c.nrow;
+        m.m.ncol = c.ncol;
+        EXPECT_EQ(amatGetNext(&in, &m.m), c.code);
+        if (c.text) {
+            EXPECT_NE(message().find(c.text), std::string::npos) << message();
+        } else {
+            EXPECT_EQ(elementAt(m.m, 1, 2), 6);
+        }
+        if (c.code != 0) {
+            EXPECT_EQ(m.m.name, nullptr);
+        }
+        amatGetClose(&in);
+    }
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix wrong;
+    wrong.m.name = dupText("y");
+    EXPECT_EQ(amatGetNext(&in, &wrong.m), 2);
+    EXPECT_NE(message().find("Name of matrix is wrong, should be \"y\""), std::string::npos);
+    amatGetClose(&in);
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix x;
+    x.m.type = doubleMatrix;
+    ASSERT_EQ(amatGetNext(&in, &x.m), 0);
+    OwnedMatrix t;
+    t.m.type = integerMatrix;
+    EXPECT_EQ(amatGetNext(&in, &t.m), 2);
+    EXPECT_NE(message().find("should be of type \"integer\", \"real\" or \"double\"\nand not of type \"char\""),
+              std::string::npos);
+    amatGetClose(&in);
+}
+
+TEST_F(MatfileTest, RequestedTypesFollowTheFilePrecision)
+{
+    const std::string file = path("p.mat");
+    OwnedMatrix f, i, d;
+    makeNumeric(&f.m, "f", realMatrix, 1, 2, {1.5, -2.75});
+    makeNumeric(&i.m, "i", integerMatrix, 1, 2, {3, -4});
+    makeNumeric(&d.m, "d", doubleMatrix, 1, 3, {2.7, -2.7, 1e10});
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen(file.c_str(), 1, 0, nullptr, nullptr, nullptr, &out), 0);
+    for (auto* m : {&f.m, &i.m, &d.m})
+        ASSERT_EQ(amatPut(&out, *m), 0);
+    amatPutClose(&out);
+    struct Case {
+        int32_t requested;
+        int precision;
+        int32_t result[3];
+    } cases[] = {
+        {voidMatrix, 0, {realMatrix, integerMatrix, doubleMatrix}},
+        {voidMatrix, 2, {realMatrix, integerMatrix, realMatrix}},
+        {voidMatrix, 3, {doubleMatrix, integerMatrix, doubleMatrix}},
+        {doubleMatrix, 0, {realMatrix, doubleMatrix, doubleMatrix}},
+        {doubleRowMatrix, 0, {realRowMatrix, doubleRowMatrix, doubleRowMatrix}},
+        {realRowMatrix, 0, {realRowMatrix, realRowMatrix, realRowMatrix}},
+    };
+    for (const Case& c : cases) {
+        amatInFile in;
+        ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+        for (int k = 0; k < 3; ++k) {
+            OwnedMatrix m;
+            m.m.type = c.requested;
+            ASSERT_EQ(amatGetMatrixPrec(&in, &m.m, c.precision), 0) << message();
+            EXPECT_EQ(m.m.type, c.result[k]) << c.requested << " " << k;
+            if (k == 1) {
+                EXPECT_EQ(elementAt(m.m, 0, 1), -4);
+            }
+        }
+        amatGetClose(&in);
+    }
+    // Doubles become integers by truncation toward zero; 1e10 does not fit.
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix skip1, skip2, asInt;
+    ASSERT_EQ(amatGetNext(&in, &skip1.m), 0);
+    ASSERT_EQ(amatGetNext(&in, &skip2.m), 0);
+    asInt.m.type = integerMatrix;
+    EXPECT_EQ(amatGetNext(&in, &asInt.m), 4);
+    EXPECT_NE(message().find("is not a 32-bit integer"), std::string::npos) << message();
+    amatGetClose(&in);
+    spit(file, "#1\ndouble d(1,2)\n2.7 -2.7\n");
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix t;
+    t.m.type = integerMatrix;
+    ASSERT_EQ(amatGetNext(&in, &t.m), 0);
+    EXPECT_EQ(elementAt(t.m, 0, 0), 2);
+    EXPECT_EQ(elementAt(t.m, 0, 1), -2);
+    amatGetClose(&in);
+}
+
+TEST_F(MatfileTest, CallerStorageMustStateItsShape)
+{
+    const std::string file = path("s.txt");
+    spit(file, "#1\ndouble x(2,2)\n1 2 3 4\n");
+    double storage[6] = {0};
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    amatrix m;
+    amatSet(nullptr, -3, -2, doubleMatrix, storage, &m);
+    ASSERT_EQ(amatGetNext(&in, &m), 0) << message();
+    EXPECT_EQ(m.nrow, 2);
+    EXPECT_EQ(storage[1], 3);  // column-major: (1,0)
+    EXPECT_EQ(m.data, storage);
+    std::free(m.name);
+    amatGetClose(&in);
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    amatSet(nullptr, 0, 2, doubleMatrix, storage, &m);
+    EXPECT_EQ(amatGetNext(&in, &m), 4);
+    EXPECT_NE(message().find("Programming error when reading matrix \"x(2,2)\""), std::string::npos);
+    amatGetClose(&in);
+}
+
+TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
+{
+    const std::string file = path("all.txt");
+    spit(file, "#1\nchar Aclass(3,1)\nK\n1\nd\n"
+               "double a(2,4)\n1 2 3 4 5 6 7 8\n"
+               "double b(3,2)\n1 2 3 4 5 6\n"
+               "double e(0,0)\n\n");
+    auto run = [&](amatItem* items, int n) {
+        amatInFile in;
+        EXPECT_EQ(amatGetOpen(file.c_str(), "K", nullptr, &in), 0);
+        const int rc = amatReadAll(&in, items, n);
+        EXPECT_EQ(in.file, nullptr);  // closed in every case
+        return rc;
+    };
+    {
+        OwnedMatrix a, b, e;
+        a.m.name = dupText("a");
+        b.m.name = dupText("b");
+        e.m.name = dupText("e");
+        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 1, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0}};
+        EXPECT_EQ(run(items, 3), 0) << message();
+        EXPECT_EQ(items[2].found, 0);  // no elements counts as absent
+        EXPECT_EQ(items[1].found, 1);
+    }
+    {
+        OwnedMatrix a, b, e;
+        a.m.name = dupText("a");
+        b.m.name = dupText("b");
+        e.m.name = dupText("e");
+        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 2, 0, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0}};
+        EXPECT_EQ(run(items, 3), 5);
+        EXPECT_EQ(message(), "Error when reading matrix \"b(3,2)\" from file \"" + file +
+                                 "\",\nbecause row dimension does not agree with column dimension of\n"
+                                 "matrix \"a(2,4)\".\n");
+    }
+    {
+        OwnedMatrix a, b;
+        a.m.name = dupText("a");
+        b.m.name = dupText("b");
+        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 0, 0, 0, 0}};
+        EXPECT_EQ(run(items, 2), 5);
+        EXPECT_NE(message().find("Matrix \"e\" is not expected on file"), std::string::npos);
+    }
+    {
+        OwnedMatrix a, b, e, z;
+        a.m.name = dupText("a");
+        b.m.name = dupText("b");
+        e.m.name = dupText("e");
+        z.m.name = dupText("z");
+        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 0, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0},
+                            {&z.m, 1, 0, 0, 0, 0, 0}};
+        EXPECT_EQ(run(items, 4), 5);
+        EXPECT_NE(message().find("Matrix \"z\" has to be present"), std::string::npos);
+    }
+    {
+        OwnedMatrix a;
+        a.m.name = dupText("a");
+        a.m.nrow = 2;
+        amatItem items[] = {{&a.m, 1, 1, 0, 0, 0, 0}};
+        EXPECT_EQ(run(items, 1), 5);
+        EXPECT_NE(message().find("m[0].matrix.nrow = 2 (!= 0)"), std::string::npos);
+    }
+}
+
+TEST_F(MatfileTest, PeekedNameIsReadWithoutSecondCheck)
+{
+    const std::string file = path("n.mat");
+    OwnedMatrix a;
+    makeNumeric(&a.m, "alpha", doubleMatrix, 1, 1, {3});
+    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, a.m), 0);
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    int eof = -1;
+    char* name = amatGetNextName(&in, &eof);
+    EXPECT_STREQ(name, "alpha");
+    std::free(name);
+    OwnedMatrix m;
+    ASSERT_EQ(amatGetNext(&in, &m.m), 0);
+    EXPECT_TRUE(sameMatrix(a.m, m.m));
+    EXPECT_EQ(amatGetNextName(&in, &eof), nullptr);
+    EXPECT_EQ(eof, 1);
+    amatGetClose(&in);
+}
+
+TEST_F(MatfileTest, RowWiseWritingIsReadableAfterEveryRow)
+{
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const std::string file = path("rows.mat");
+        amatOutFile out;
+        ASSERT_EQ(amatPutOpen(file.c_str(), format, 1, "K", "1", "", &out), 0);
+        OwnedMatrix first;
+        makeNumeric(&first.m, "first", doubleMatrix, 2, 2, {1, 2, 3, 4.5});
+        ASSERT_EQ(amatPut(&out, first.m), 0);
+        ASSERT_EQ(amatPutRinit(&out, "grow", 5, doubleMatrix), 0) << message();
+        for (int r = 1; r <= 4; ++r) {
+            const double row[5] = {r * 0.1, r * 1e100, -static_cast<double>(r), 1.0 / r, r * 3.0};
+            ASSERT_EQ(amatPutRdouble(&out, row), 0) << message();
+            // Another reader sees the rows so far.
+            amatInFile in;
+            ASSERT_EQ(amatGetOpen(file.c_str(), "K", "1", &in), 0) << message();
+            OwnedMatrix skip, grow;
+            ASSERT_EQ(amatGetNext(&in, &skip.m), 0);
+            EXPECT_TRUE(sameMatrix(first.m, skip.m));
+            ASSERT_EQ(amatGetNext(&in, &grow.m), 0) << message();
+            EXPECT_EQ(grow.m.nrow, r);
+            EXPECT_EQ(grow.m.ncol, 5);
+            EXPECT_EQ(elementAt(grow.m, r - 1, 0), r * 0.1);
+            EXPECT_EQ(elementAt(grow.m, r - 1, 3), 1.0 / r);
+            amatGetClose(&in);
+        }
+        ASSERT_EQ(amatPutRclose(&out), 0);
+        amatPutClose(&out);
+    }
+}
+
+TEST_F(MatfileTest, RowWiseWritingNeedsANamedTransposedFile)
+{
+    const std::string file = path("r.mat");
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen(file.c_str(), 1, 0, nullptr, nullptr, nullptr, &out), 0);
+    EXPECT_EQ(amatPutRinit(&out, "x", 3, doubleMatrix), 1);
+    EXPECT_NE(message().find("the file has to be opened with \"bstruct = binTrans\""), std::string::npos);
+    EXPECT_EQ(amatPutRinit(&out, "x", 3, integerMatrix), 1);
+    EXPECT_NE(message().find("Wrong argument \"type\" (= 1)"), std::string::npos);
+    const double row[3] = {1, 2, 3};
+    EXPECT_EQ(amatPutRdouble(&out, row), 1);
+    amatPutClose(&out);
+    EXPECT_EQ(slurp(file), "");
+    amatOutFile console;
+    amatPutOpenStream(stdout, "console", &console);
+    console.bstruct = 1;
+    EXPECT_EQ(amatPutRinit(&console, "x", 3, doubleMatrix), 1);
+    EXPECT_NE(message().find("because output stream is no file, but stdout"), std::string::npos);
+    std::free(console.name);
+}
+
+TEST_F(MatfileTest, WriteRefusesUntypedMatrices)
+{
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen(path("w.mat").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 0);
+    amatrix m;
+    char name[] = "v";
+    amatSet(name, 1, 1, voidMatrix, nullptr, &m);
+    EXPECT_EQ(amatPut(&out, m), 1);
+    EXPECT_NE(message().find("(matrix.type = voidMatrix)"), std::string::npos);
+    m.type = 9;
+    EXPECT_EQ(amatPut(&out, m), 1);
+    EXPECT_NE(message().find("(matrix.type = 9)"), std::string::npos);
+    amatPutClose(&out);
+    EXPECT_EQ(amatPutOpen(path("no/such/dir").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 1);
+    EXPECT_NE(message().find("Error opening file"), std::string::npos);
+}
+
+TEST_F(MatfileTest, WriteAllAnnotatesInListOrder)
+{
+    const std::string file = path("wa.txt");
+    OwnedMatrix info, label;
+    makeNumeric(&info.m, "info", integerMatrix, 2, 1, {1, 2});
+    makeChar(&label.m, "label", {"x"});
+    char c1[] = "one", c2[] = "two";
+    char* comments[] = {c1, c2};
+    amatWriteEntry entries[] = {{&info.m, 4, comments, "# heading"}, {&label.m, 0, nullptr, nullptr}};
+    ASSERT_EQ(amatWriteAll(file.c_str(), 0, "K", "1", "d", entries, 2), 0);
+    EXPECT_EQ(slurp(file), "#1\nchar Aclass(3,1)\nK\n1\nd\n\n# heading\nint info(2,1)\n 1   # one\n 2   # two\n\n"
+                           "char label(1,1)\nx\n\n");
+    amatItem items[] = {{&info.m, 1, 0, 0, 0, 0, 0}, {&label.m, 1, 0, 0, 0, 0, 0}};
+    OwnedMatrix i2, l2;
+    i2.m.name = dupText("info");
+    l2.m.name = dupText("label");
+    items[0].matrix = &i2.m;
+    items[1].matrix = &l2.m;
+    EXPECT_EQ(amatReadFile(file.c_str(), "K", "1", items, 2), 0) << message();
+    EXPECT_TRUE(sameMatrix(info.m, i2.m));
+}
+
+TEST(AmatText, FindSearchesRoundFromTheCursor)
+{
+    char* rows[] = {dupText("a"), dupText("b"), nullptr, dupText("a"), dupText("c")};
+    amatrix m;
+    amatSet(nullptr, 5, 1, charMatrix, rows, &m);
+    m.rowCursor = 3;
+    EXPECT_EQ(amatTextFind(m, "a"), 3);
+    m.rowCursor = 4;
+    EXPECT_EQ(amatTextFind(m, "a"), 0);
+    EXPECT_EQ(amatTextFind(m, "b"), 1);
+    m.rowCursor = -2;
+    EXPECT_EQ(amatTextFind(m, "c"), 4);
+    EXPECT_EQ(amatTextFind(m, ""), -1);
+    EXPECT_EQ(amatTextFind(m, nullptr), -1);
+
+    char* list[] = {dupText("a"), dupText("a"), dupText("a"), dupText("zz")};
+    amatrix l;
+    amatSet(nullptr, 4, 1, charMatrix, list, &l);
+    int32_t* idx = amatTextIndices(m, l, 0);
+    ASSERT_NE(idx, nullptr);
+    EXPECT_EQ(idx[0], 0);
+    EXPECT_EQ(idx[1], 3);  // searched from the row after the previous match
+    EXPECT_EQ(idx[2], 0);
+    EXPECT_EQ(idx[3], -1);
+    std::free(idx);
+    char listName[] = "wanted";
+    l.name = listName;
+    EXPECT_EQ(amatTextIndices(m, l, 1), nullptr);
+    EXPECT_STREQ(amatGetMessage(), "Name \"zz\" in matrix \"wanted\" is unknown.\n");
+    for (char* r : rows)
+        std::free(r);
+    for (char* r : list)
+        std::free(r);
+}
+
+TEST(AmatText, GenerateAndResize)
+{
+    char** rows = amatTextGen("col_", 3);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_STREQ(rows[0], "col_1");
+    EXPECT_STREQ(rows[2], "col_3");
+    rows = amatTextResize(rows, 3, 12, "s");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_STREQ(rows[2], "col_3");
+    EXPECT_STREQ(rows[11], "s12");
+    rows = amatTextResize(rows, 12, 1, "s");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_STREQ(rows[0], "col_1");
+    amatTextFree(rows, 1);
+}
