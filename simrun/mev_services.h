@@ -1,0 +1,336 @@
+// What the two sides of mevrun expect of each other, in one place.
+//
+// The runtime (simrun/) offers the integrators (integrators/) and the model
+// library (model/) its run-time context, message output, integrator services,
+// evaluation adapters, block options, model-callable matrix functions and the
+// matrix-file library.  The model side offers the runtime the model entry and
+// its records, the support routines the runtime calls, the array runtime and
+// the "C"-locale conversions (model/c_locale.h).
+//
+// Conventions: Fortran-style routines take every argument by reference, use
+// 1-based arrays and 32-bit integers, and have C linkage; blank-padded texts
+// come with an explicit length.  Some routines declared here are implemented
+// by later parts of the program; their declarations are final.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "model/c_locale.h"
+#include "simrun/runtime_context.h"
+
+// =========================================================================
+// Run-time context and records
+// =========================================================================
+
+// The current RuntimeContext instance, or the static default.
+RuntimeContext* getRuntimeContext();
+// Makes the record current / returns to the static default.
+void setCurrentContext(RuntimeContext* context);
+void clearCurrentContext();
+// Clears the current record (releasing what it owns) and sets its defaults.
+void initRuntimeState();
+// Frees the auxiliary buffer, unloads external libraries, releases the areas.
+void freeRuntimeResources();
+
+extern "C" {
+
+// Installs the model's information record (11 words) and time-event record
+// (4 doubles) in the context; a null argument keeps the context's own record.
+void setInfoRecords(int32_t* modelInfo, double* timeEvent);
+// The model information record (32-bit words counted from 1, ModelInfoWord).
+int32_t* getModelInfoRecord(void);
+// The time-event record of four doubles (TimeEventElement).
+double* getTimeEventRecord(void);
+
+// Block options that the simulator sets for the model.  TYPE 1..4 (integer:
+// defaults 2, 100, 20, 0) and 1..5 (double: defaults 0, 0, 0, 1e-10, 1e-4);
+// IERR 0, or 1 with a warning and a zero value for any other TYPE.
+int32_t BLO3SII(const int32_t* type, int32_t* ival, int32_t* ierr);
+int32_t BLO3SID(const int32_t* type, double* dval, int32_t* ierr);
+
+// =========================================================================
+// Message output
+// =========================================================================
+
+enum MessageLevel : int32_t { msgPlain = 0, msgWarning = 1, msgError = 2 };
+
+// Size of globalMessageBuffer, terminating NUL included.
+enum { kGlobalMessageBufferSize = 1500 };
+// The runtime's last failure text ("No message." at start); written by the
+// matrix-file library, the table routines and RPERRT.
+extern char globalMessageBuffer[kGlobalMessageBufferSize];
+
+// Level 0 prints the text as it stands; 1 and 2 add the warning or error
+// heading with the program name before and a line feed after.  Console and log.
+void printMessage(int32_t level, const char* text);
+// Writes a text to the stream of its level (prefix, log echo, hook).
+void printRaw(int32_t level, const char* text);
+// Formats (default conversions) and prints at a level; bounded, never overflows.
+void printMessageF(int32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// First n characters (at most 998) and a line feed as a plain message; 0.
+int32_t printTextN(const char* text, int32_t n);
+// The same at a level given by reference.
+int32_t printTextLevel(const int32_t* level, const char* text, int32_t n);
+
+// Printers of the nonlinear solver.  Texts blank-padded, length by value;
+// levels 1 and 2 print through the warning/error stream without heading.
+void msgtxtl_(int32_t level, const char* text, int32_t length);
+void msgtxt_(const char* text, int32_t length);
+void msgdbll_(int32_t level, const char* text, const double* value, int32_t length);
+void msgdbl_(const char* text, const double* value, int32_t length);
+void msgintl_(int32_t level, const char* text, const int32_t* value, int32_t length);
+void msgint_(const char* text, const int32_t* value, int32_t length);
+void msgdbltxtl_(int32_t level, const char* text, const double* value, const char* text2,
+                 int32_t length, int32_t length2);
+void msgdbltxt_(const char* text, const double* value, const char* text2, int32_t length,
+                int32_t length2);
+// Label (NUL-terminated), then "{", the n values " %G" separated by ",",
+// five a line, then " }".
+void msgvecl_(int32_t level, const char* label, const double* values, const int32_t* n);
+void msgvec_(const char* label, const double* values, const int32_t* n);
+// A NUL-terminated text: level 0 as a plain message, else printRaw.
+void msgstrl_(int32_t level, const char* text);
+
+// Numbered catalogues.  reals and integers are consumed by %e and %d in order;
+// text is a blank-padded text of textLength characters (0: NUL-terminated).
+// Integrator message 1..50 at its fixed level; returns 1.
+int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integers);
+// Simulator 1..79, block-interface 1001..1053, storage/dialogue 1..7.
+int32_t qxerrs_(const int32_t* level, const int32_t* number, const double* reals,
+                const int32_t* integers, const char* text, const int32_t* textLength);
+int32_t qxerru_(const int32_t* level, const int32_t* number, const double* reals,
+                const int32_t* integers, const char* text, const int32_t* textLength);
+int32_t qxerrr_(const int32_t* level, const int32_t* number, const double* reals,
+                const int32_t* integers, const char* text, const int32_t* textLength);
+
+// Optimiser errors: "\nRPERRT ERROR %d: %-*.*s\n" into globalMessageBuffer,
+// the number into RuntimeContext::optimizerError; prints nothing; returns 1.
+int32_t RPERRT(const int32_t* number, const char* text, int32_t width);
+
+// Empty hooks: the trace of failing routines (six-letter name) and the user
+// stop routine; both return 0.
+int32_t traceRoutine(const char* name, int32_t length);
+int32_t defaultStopHook(const int32_t* level);
+
+// =========================================================================
+// Integrator services and adapters
+// =========================================================================
+
+// First argument of every model callback of an integrator.
+struct IntegratorControl {
+  int32_t level;           // computed level at the current point
+  int32_t callerFlag;      // the integrator's own bookkeeping
+  int32_t stepEventQuery;  // 1 asks for the step-event state only
+};
+
+// MEXX request vector: which parts the constrained right-hand side computes.
+struct MexxJob {
+  int32_t derivatives;
+  int32_t velocityConstraints;
+  int32_t positionConstraints;
+};
+
+// Per-component error statistics (only with diagnostic bit 0x8000).
+int32_t stepErrorStatistics(const int32_t* count, const double* wt, const double* e,
+                            const double* err, const double* scale, const int32_t* flag);
+// Accepted DAE step at time t: the model's step-accepted routine, if any.
+int32_t notifyStepAccepted(const double* t);
+// Step-event query: word 3 of the control := pending flag, flag cleared; 0.
+int32_t checkStepEvent(IntegratorControl* control);
+
+// Adapters; each returns 1 when the model call failed (already reported), 0
+// otherwise.  y is scaled by the state scale factors.
+int32_t AAQXFF(IntegratorControl* control, const double* t, const double* y, double* ydot,
+               double* rpar, int32_t* ipar);
+int32_t hdaeRightHandSide(IntegratorControl* control, const MexxJob* job, const double* t,
+                          const double* y, double* out, double* rpar, int32_t* ipar);
+int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y,
+               const double* yprime, double* delta, int32_t* ires, double* rpar, int32_t* ipar);
+int32_t AAQXFI(IntegratorControl* control, const double* t, const double* y, double* yprime,
+               double* area, const int32_t* larea, int32_t* ires, double* rpar, int32_t* ipar);
+int32_t AAQXFH(IntegratorControl* control, const double* t, const double* y, double* gout,
+               double* rpar, int32_t* ipar);
+// Jacobian: ODE form (dense pd(nrowpd, n)) and DAE form (dG/dY + CJ dG/dYPRIME).
+int32_t AAQXJ1(IntegratorControl* control, const double* t, const double* y, double* pd,
+               const int32_t* nrowpd, double* rpar, int32_t* ipar);
+int32_t AAQXJ1DAE(IntegratorControl* control, const double* t, const double* y,
+                  const double* yprime, double* pd, const int32_t* neq, const double* cj,
+                  double* rpar, int32_t* ipar);
+
+// Pointer types of the adapters, as the integrators take them.
+typedef int32_t (*RhsFunction)(IntegratorControl*, const double*, const double*, double*,
+                               double*, int32_t*);
+typedef int32_t (*MexxRhsFunction)(IntegratorControl*, const MexxJob*, const double*,
+                                   const double*, double*, double*, int32_t*);
+typedef int32_t (*ResidualFunction)(IntegratorControl*, const double*, const double*,
+                                    const double*, double*, int32_t*, double*, int32_t*);
+typedef int32_t (*InlineResidualFunction)(IntegratorControl*, const double*, const double*,
+                                          double*, double*, const int32_t*, int32_t*, double*,
+                                          int32_t*);
+typedef int32_t (*IndicatorFunction)(IntegratorControl*, const double*, const double*, double*,
+                                     double*, int32_t*);
+typedef int32_t (*OdeJacobianFunction)(IntegratorControl*, const double*, const double*,
+                                       double*, const int32_t*, double*, int32_t*);
+typedef int32_t (*DaeJacobianFunction)(IntegratorControl*, const double*, const double*,
+                                       const double*, double*, const int32_t*, const double*,
+                                       double*, int32_t*);
+
+// =========================================================================
+// Model-side services of the runtime
+// =========================================================================
+
+// Process clock in milliseconds, extended over the 32-bit wrap; 0 if none.
+double elapsedClockMs(void);
+// 0 at once without a pending CTRL-C; otherwise the nonlinear solver's prompt;
+// non-zero when the user asked to stop the solver.
+int32_t pollInterruptPrompt(const int32_t* evaluations, const int32_t* n, const double* x,
+                            const char* const* names);
+
+// =========================================================================
+// Matrix-file library
+// =========================================================================
+
+enum AmatType : int32_t {
+  voidMatrix = 0, integerMatrix = 1, realMatrix = 2, doubleMatrix = 3, charMatrix = 4,
+  realRowMatrix = 5, doubleRowMatrix = 6
+};
+
+// One matrix in memory; elements column-major (row-pointer types: by row).
+struct amatrix {
+  char* name;          // owned; null when not yet known
+  int32_t nrow;
+  int32_t ncol;        // char matrix: length of its longest row
+  int32_t type;        // AmatType
+  void* data;
+  int32_t rowCapacity; // row-pointer types; negative: window mode
+  int32_t rowCursor;   // rows read so far / start row of amatTextFind
+};
+
+// A matrix file open for reading.
+struct amatInFile {
+  char* name;
+  FILE* file;
+  int32_t format;          // 0 text, 1 binary
+  int32_t transposed;      // 1 for "binTrans"
+  amatrix classMatrix;
+  int32_t peeked;
+  int32_t peekedPrecision;
+  amatrix header;
+};
+
+// Opens a matrix file and checks its class (unless "NoClass"); 0 on success,
+// else a code with the text in globalMessageBuffer.
+int32_t amatGetOpen(const char* path, const char* className, const char* version,
+                    amatInFile* file);
+// Empties a matrix record.
+amatrix* amatInit(amatrix* matrix);
+// Next matrix into the record: 0, 3 at the end, other values on errors.
+int32_t amatGetNext(amatInFile* file, amatrix* matrix);
+void amatGetClose(amatInFile* file);
+void amatFree(amatrix* matrix);
+
+// =========================================================================
+// Model-callable matrix functions (raise model errors on failure)
+// =========================================================================
+
+// The single text of the named character matrix of the file.
+const char* readStringScalar(const char* fileName, const char* variableName);
+// Writes count named arrays into a new matrix file.  Each entry is four
+// arguments: name (const char*), element type (int: 1 integer, 3 double,
+// 4 character), number of dimensions (int 0..2), then for 1 or 2 dimensions a
+// pointer to the IntegerArray/RealArray/StringArray record, for 0 the scalar
+// itself (int, double or const char*).
+int32_t writeNamedArrays(const char* fileName, int32_t count, ...);
+
+// =========================================================================
+// Typed storage and blank-padded strings
+// =========================================================================
+
+// Allocates n vectors of a storage type (1..6) with lengths(i) elements;
+// indexes(i) = 1-based element index from workOrigin.  error: 0, 1 length
+// <= 0, 2 bad type, 3 no memory.  Returns 0.
+int32_t storageAlloc(int64_t* indexes, const int32_t* lengths, const int32_t* n,
+                     const int32_t* type, int32_t* error);
+// Releases n vectors (index 0 and bad types are skipped; indexes become 0).
+int32_t storageFree(int64_t* indexes, const int32_t* lengths, const int32_t* n,
+                    const int32_t* type);
+// 1-based position of the first / last character other than ' '; 0 if none.
+int32_t firstNonBlank(const char* text, int32_t length);
+int32_t lastNonBlank(const char* text, int32_t length);
+
+// =========================================================================
+// What the runtime expects of the model
+// =========================================================================
+
+// Model request codes.
+enum ModelRequest : int32_t {
+  mrStart = 0, mrOutputs = 1, mrDerivatives = 2, mrAuxiliaries = 3, mrIndicators = 4,
+  mrEvent = 5, mrTerminal = 7
+};
+
+// Error codes of modelEntry besides 0 (success) and 1 (model error caught).
+enum ModelStatus : int32_t { msTerminate = -999, msRestart = -998 };
+
+// The model entry: evaluates the model for a request; returns 0.  The call
+// record's first word becomes 4 after a complete evaluation; at start and
+// event the next time event goes to element 3 of the time-event partition.
+int32_t modelEntry(int32_t* request, int32_t* callRecord, const double* time, double* x,
+                   double* xd, double* u, double* dp, int32_t* ip, int32_t* lp, double* f,
+                   double* y, double* w, double* z, double* duser, int32_t* modelInfo,
+                   int32_t* luser, int32_t* ierr);
+// The block definition (IOPT 1..4); returns 0.
+int32_t modelDefineBlock(const int32_t* iopt, int32_t* info, int32_t* sig, int32_t* dim,
+                         double* startTime, double* x0, double* xd0, double* dp, int32_t* ip,
+                         int32_t* lp, double* duser, int32_t* iuser, int32_t* luser,
+                         int32_t* ierr);
+// Accepted step of a DAE method.
+int32_t modelStepAccepted(const double* time, double* x, double* xd, double* u, double* dp,
+                          int32_t* ip, int32_t* lp, double* f, double* y, double* w, double* z,
+                          double* duser, int32_t* modelInfo, int32_t* luser);
+// The model's eleven size numbers (the first is its number of states).
+int32_t modelDimensions(int32_t* d1, int32_t* d2, int32_t* d3, int32_t* d4, int32_t* d5,
+                        int32_t* d6, int32_t* d7, int32_t* d8, int32_t* d9, int32_t* d10,
+                        int32_t* d11);
+
+// Jacobian request words read by the model's request 2 (set by the block
+// layer before, cleared after).
+struct ModelJacobianRequest {
+  double* matrix;       // first form
+  int32_t dimension;
+  double* matrices[3];  // second form
+  int32_t dimension2;
+};
+extern ModelJacobianRequest modelJacobianRequest;
+
+// Memories and delay buffers back to their start values; returns 0.
+int32_t resetModelMemory(void);
+void delayResetCounters(void);
+void tableReset(void);
+void tableFreeAll(void);
+
+// Reports an error with the time and the function stack and unwinds to the
+// trap of the running model evaluation (ierr 1).
+void modelError(const char* text);
+// When condition is 0: prints the condition text and raises modelError.
+void modelAssert(int condition, const char* conditionText, const char* message);
+// A plain model message (at most 998 characters) and a line feed.
+void modelMessage(const char* text);
+// The nonlinear solver's vector, with names when given.
+void printNamedValues(int32_t count, const double* values, const char* const* names);
+
+// The nonlinear equation solver by reverse communication.
+int32_t vrdnl_(int32_t* ido, const int32_t* mode, const int32_t* n, double* x, double* fvec,
+               double* fjac, const double* xtol, const double* ftol, const double* gtol,
+               int32_t* info, double* wa, const int32_t* lwa);
+
+// Array records: row-major elements on the work buffers.
+struct RealArray { int32_t ndims; int32_t* dims; double* data; };
+struct IntegerArray { int32_t ndims; int32_t* dims; int32_t* data; };
+struct StringArray { int32_t ndims; int32_t* dims; char** data; };
+
+}  // extern "C"
+
+// Entry of the program: what main() runs (the driver).
+int simulatorMain(int argc, char** argv);
