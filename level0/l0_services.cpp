@@ -1,8 +1,11 @@
 // Binding of the level-0 engine to the processor foundation.  Until the
-// message catalogue, the keyword tables and the random generators are in the
-// tree, this file holds a minimal stand-in for each: the display texts of the
-// level-0 keys the engine prints, an error counter, and no random draws.
+// message catalogue and the keyword tables are in the tree, this file holds a
+// minimal stand-in for each: the display texts of the level-0 keys the engine
+// prints and an error counter.
 #include "l0_services.h"
+
+#include "support/law_draw.h"
+#include "support/rng.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -77,6 +80,10 @@ void tlm_assertion_failed(const char* source, unsigned line, const char* express
     std::fprintf(stderr, "%s line %u: Assertion <%s> failed\n", source, line, expression);
 }
 
-double l0_uniform_draw() { return 0.5; }
+double l0_uniform_draw() { return current_generator != nullptr ? current_generator->draw() : 0.0; }
 
-const char* l0_draw_from_law(int32_t, const double*, uint32_t, bool, double*) { return nullptr; }
+const char* l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
+                             double* accumulator)
+{
+    return draw_from_law(kind, parameters, count, as_delay ? 1 : 0, accumulator);
+}
