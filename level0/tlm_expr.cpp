@@ -210,7 +210,7 @@ bool TLM_EXPR::read(BINFILE& in)
         return false;
     if (k == 0)
         e.op1.kind = OPERAND_NONE;
-    if (k <= 1)
+    if (k == 1)
         e.op2.kind = OPERAND_NONE;
     *this = e;
     return true;
