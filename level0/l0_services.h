@@ -1,0 +1,38 @@
+// The few services of the processor foundation that the level-0 engine calls,
+// kept behind one small set of functions: display texts of the level-0 keys,
+// reports on the level-0 message catalogue, its error count, the internal
+// assertion line, and the random draws.  Everything else in level0/ reaches
+// the catalogue and the random side only through these.
+#pragma once
+
+#include <cstdint>
+
+// Display text of a level-0 key (TLM0_...) in the current language of the
+// level-0 catalogue (0 or 1 French, 2 English).
+const char* l0_display_text(const char* key);
+// The same in a given language (1 French, 2 English).
+const char* l0_display_text_in(const char* key, unsigned language);
+
+// Current language of the level-0 messages and display texts.
+unsigned l0_language();
+void l0_set_language(unsigned language);
+
+// Reports a key on level0_catalogue in the full form (printf arguments);
+// true when the key's severity is 6 (an error).
+bool l0_report(const char* key, ...);
+// The same in the plain form (no severity word).
+bool l0_report_plain(const char* key, ...);
+// Number of errors the level-0 catalogue has output so far.
+uint32_t l0_error_count();
+// Text of the last key reported on the level-0 catalogue ("" when none).
+const char* l0_last_key();
+
+// Prints "%s line %u: Assertion <%s> failed\n" on the error stream.
+void tlm_assertion_failed(const char* source, unsigned line, const char* expression);
+
+// A uniform draw of the current random generator.
+double l0_uniform_draw();
+// Draws a value of law kind 1..14 and adds it to *accumulator; returns null on
+// success, else the message key of the failed parameter check.
+const char* l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
+                             double* accumulator);
