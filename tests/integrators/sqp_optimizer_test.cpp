@@ -167,9 +167,10 @@ TEST(Rpmmos, ResiduesAsEqualitiesFindAStartPoint) {
 }
 
 TEST(Rpmmos, IncompatibleLinearisationUsesTheAugmentedSubproblem) {
-    // At x = 0 the condition x^2 = 1 has a zero gradient: the subproblem's
-    // equality is singular, and the augmented form (whose extra column is
-    // filled from the condition values) carries the iteration on.
+    // At x = 0 the condition x^2 = 1 has an almost zero gradient: its
+    // linearisation asks for a step far outside the bounds, the subproblem
+    // is incompatible, and the augmented form (whose extra column is filled
+    // from the condition values) carries the iteration on.
     Problem p = problem(1, {0, 2}, {0.0}, {-10.0}, {10.0},
                         [](const std::vector<double>& x, std::vector<double>& f) {
                             f[0] = (x[0] - 3.0) * (x[0] - 3.0);
@@ -178,7 +179,7 @@ TEST(Rpmmos, IncompatibleLinearisationUsesTheAugmentedSubproblem) {
     Outcome r = optimise(p);
     EXPECT_EQ(r.status, 0) << r.error;
     EXPECT_NEAR(r.x[0], 1.0, 1e-6);
-    EXPECT_EQ(r.error, 14);  // the first subproblem's report stays in the context
+    EXPECT_EQ(r.error, 16);  // the failed subproblem's report stays in the context
 }
 
 TEST(Rpmmos, BoundsAndAStartOutsideThem) {
