@@ -688,7 +688,8 @@ struct Hybrid {
             if (std::fabs(ratio - 1.0) <= 0.1) w[wDelta] = 2.0 * pnorm;
         }
 
-        const bool accepted = ratio >= 1e-4 && fnorm1 != kLargest;
+        // A non-finite residual norm or step never passes.
+        const bool accepted = ratio >= 1e-4 && fnorm1 != kLargest && pnorm != kLargest;
         if (accepted) {
             w[wFnorm] = fnorm1;
             ++iw[iwIter];

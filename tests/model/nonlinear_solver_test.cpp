@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "model/scaled_norm.h"
@@ -176,6 +177,54 @@ TEST(NonlinearSolver, NonFiniteTrialResidualsAreNeverAccepted) {
         EXPECT_NEAR(out.x[0], 2.0, 1e-8) << signalFailure;
         EXPECT_TRUE(std::isfinite(out.f[0]));
     }
+}
+
+TEST(NonlinearSolver, NonFiniteStepIsNeverAccepted) {
+    // A Jacobian of NaN gives a NaN step; residuals that stay finite there
+    // must not let it pass.
+    Outcome out = runSolver(2, {1.0, 1.0},
+        [](const std::vector<double>& x, std::vector<double>& f) {
+            const bool bad = std::isnan(x[0]) || std::isnan(x[1]);
+            f[0] = bad ? 0.0 : x[0] - 3.0;
+            f[1] = bad ? 0.0 : x[1] + 1.0;
+            return true;
+        },
+        1, 1e-10, [](const std::vector<double>&, double* J) {
+            for (int i = 0; i < 4; ++i) J[i] = std::nan("");
+        });
+    EXPECT_NE(out.info, 1);
+    EXPECT_TRUE(std::isfinite(out.x[0]) && std::isfinite(out.x[1]));
+}
+
+TEST(NonlinearSolver, RestartCodesContinueOnTheKeptState) {
+    const NonlinearProblem p = nonlinear_problems::all()[4];  // helical valley
+    std::vector<double> x = p.start, f(3), fjac(9), work(nonlinearWorkLength(3));
+    std::vector<int32_t> iwork(nonlinearIworkLength(3));
+    auto solve = [&](int32_t ido) {
+        int32_t info = -1, requests = 0, jacobians = 0;
+        for (int call = 0; call < 5000; ++call) {
+            nonlinearSolverSetup(&ido, 2, 3, x.data(), f.data(), fjac.data(), 1e-10, 1e-10, &info,
+                                 work.data(), work.size(), iwork.data(), nullptr, nullptr, 0);
+            if (ido == 0) break;
+            ++requests;
+            jacobians += ido == nlJacobianColumn;
+            p.residuals(3, x.data(), f.data());
+        }
+        return std::tuple{info, requests, jacobians};
+    };
+    auto [info, requests, jacobians] = solve(-1);
+    ASSERT_EQ(info, 1);
+    const std::vector<double> solved = x;
+    // -20: a new Jacobian at the solution, which is confirmed at once.
+    std::tie(info, requests, jacobians) = solve(-20);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(jacobians, 3);
+    EXPECT_LE(requests, 6);
+    // -25: the kept factorisation, no new Jacobian.
+    std::tie(info, requests, jacobians) = solve(-25);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(jacobians, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], solved[i], 1e-9);
 }
 
 TEST(NonlinearSolver, SingularJacobianStartsThePerturbationSearch) {
