@@ -254,6 +254,33 @@ TEST(Rpmmos, DefaultTypicalMagnitudesAndForwardSteps) {
     EXPECT_DOUBLE_EQ(r.points[1][1], 0.5 + 1e-6);
 }
 
+TEST(Rpmmos, DocumentedWorkLengthsSufficeForEveryMixOfKinds) {
+    for (int32_t n = 1; n <= 5; ++n) {
+        for (int32_t equalities = 0; equalities <= n; ++equalities) {
+            for (int32_t inequalities = 0; inequalities <= 3; ++inequalities) {
+                for (int32_t objectives = 1; objectives <= 2; ++objectives) {
+                    std::vector<int32_t> kind;
+                    kind.insert(kind.end(), equalities, 2);
+                    kind.insert(kind.end(), objectives, 0);
+                    kind.insert(kind.end(), inequalities, 1);
+                    Problem p = problem(n, kind, std::vector<double>(n, 0.3), std::vector<double>(n, -2.0),
+                                        std::vector<double>(n, 2.0),
+                                        [n, kind](const std::vector<double>& x, std::vector<double>& f) {
+                                            for (size_t i = 0; i < kind.size(); ++i) {
+                                                double s = 0.0;
+                                                for (int32_t j = 0; j < n; ++j) s += (j + 1.0 + i) * x[j] * x[j] * 0.1;
+                                                f[i] = kind[i] == 0 ? s : 1.0 + 0.1 * x[i % n] - 0.01 * s;
+                                            }
+                                        });
+                    p.iterationLimit = 3;
+                    Outcome r = optimise(p);
+                    EXPECT_NE(r.error, 3) << n << " " << equalities << " " << inequalities << " " << objectives;
+                }
+            }
+        }
+    }
+}
+
 TEST(Rpsls1, ShortWorkSpaceIsErrorThree) {
     initRuntimeState();
     const int32_t m = 1, me = 1, la = 1, n = 2, lw = static_cast<int32_t>(rpsls1WorkLength(1, 1, 2)) - 1;

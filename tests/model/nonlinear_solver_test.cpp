@@ -298,6 +298,26 @@ TEST(NonlinearSolver, FailureExplorationPrintsTheLineSearch) {
     EXPECT_GE(lineSearchPoints, 20);
 }
 
+TEST(NonlinearSolver, DetailsNameTheVariablesWithSmallPivots) {
+    MessageCapture capture;
+    const char* names[] = {"a", "b"};
+    std::vector<double> x = {0.5, 3.0}, f(2), fjac(4), work(nonlinearWorkLength(2));
+    std::vector<int32_t> iwork(nonlinearIworkLength(2));
+    int32_t ido = -1, info = -1;
+    for (int call = 0; call < 5 && (call == 0 || ido != 0); ++call) {
+        nonlinearSolverSetup(&ido, 2, 2, x.data(), f.data(), fjac.data(), 1e-10, 1e-10, &info,
+                             work.data(), work.size(), iwork.data(), nullptr, names, nlDetailsFlag);
+        f[0] = x[0] * x[0] - 1.0;  // b appears in no equation
+        f[1] = 2.0 * (x[0] * x[0] - 1.0);
+    }
+    const std::string text = capture.messages();
+    EXPECT_NE(text.find("The non-linear system is difficult to solve, this could either be\n"
+                        "due to a dependency between equations, or due to bad start-values.\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Variable 2(b)=3 has small pivot 0 and is hard to solve.\n"), std::string::npos);
+    EXPECT_NE(text.find("Singular Jacobian matrix\n"), std::string::npos);
+}
+
 TEST(ScaledNorm, EdgeValues) {
     const double v34[] = {3.0, 4.0};
     EXPECT_DOUBLE_EQ(scaled_norm2_unit(2, v34), 5.0);
