@@ -318,6 +318,31 @@ TEST(NonlinearSolver, DetailsNameTheVariablesWithSmallPivots) {
     EXPECT_NE(text.find("Singular Jacobian matrix\n"), std::string::npos);
 }
 
+TEST(NonlinearSolver, SuppliedJacobianIsComparedWhenDifferencesTakeOver) {
+    // A singular system ends the perturbation search; from then on the
+    // numeric Jacobian is used, and with details the supplied elements that
+    // disagree with it are named.
+    MessageCapture capture;
+    Outcome out = runSolver(2, {0.5, 3.0},
+        [](const std::vector<double>& x, std::vector<double>& f) {
+            f[0] = x[0] - 1.0;
+            f[1] = 2.0 * (x[0] - 1.0);
+            return true;
+        },
+        1, 1e-10,
+        [](const std::vector<double>&, double* J) {
+            J[0] = 1.0;
+            J[1] = 3.0;  // wrong: the derivative is 2
+            J[2] = J[3] = 0.0;
+        },
+        nlDetailsFlag);
+    const std::string text = capture.messages();
+    EXPECT_NE(text.find("Using Numeric Jacobian\n"), std::string::npos);
+    EXPECT_NE(text.find("Jacobian element(1 ,2)= is 3 [analytic] or 2 [sum=4]\n"), std::string::npos);
+    EXPECT_EQ(out.info, 1);
+    EXPECT_NEAR(out.x[0], 1.0, 1e-8);
+}
+
 TEST(ScaledNorm, EdgeValues) {
     const double v34[] = {3.0, 4.0};
     EXPECT_DOUBLE_EQ(scaled_norm2_unit(2, v34), 5.0);
