@@ -46,16 +46,16 @@ enum Phase : int32_t {
 enum IntSlot : int32_t {
     iwPhase, iwNfev, iwNjev, iwIter, iwNcsuc, iwNcfail, iwNslow1, iwNslow2, iwFresh,
     iwPerturbK,       // 0 not started, 1..n the moved variable, -1 search finished
-    iwBracket,        // bracket flags (kBracket...)
+    iwBracket,        // BracketFlag bits
     iwColumn, iwStartTries, iwHaveFactor, iwStepsLeft, iwMaxfev, iwMoved, iwExplorePoints,
-    iwFromPrompt, iwFirstJacUsed, iwCentral, iwType, iwRestartCode, iwFailedTrial,
-    iwPendingInfo, iwCompare, iwSlots = 40
+    iwFromPrompt, iwFirstJacUsed, iwCentral, iwType, iwRestartCode, iwCompare,
+    iwSlots = 40
 };
 
 // Saved doubles (work).
 enum RealSlot : int32_t {
     wActred, wDelta, wFnorm, wFnorm1, wPnorm, wPrered, wRatio, wSum, wNorm, wXtol, wFtol,
-    wPStep, wPRef, wPMove, wLo, wHi, wSave, wStep, wExploreRef, wSpare, wSlots = 20
+    wPStep, wPRef, wPMove, wLo, wHi, wSave, wStep, wExploreRef, wSlots = 20
 };
 
 // Bracket flags of a scalar equation.
