@@ -194,7 +194,9 @@ struct Numeric {
         if (m.nrow == 0 || a.pieceEnd < 0)
             return true;
         const bool rows = isRowType(m.type);
-        const int32_t s = a.pieceStart, e = a.pieceEnd, c = a.current, col = sig.column;
+        const int32_t s = a.pieceStart, e = a.pieceEnd, col = sig.column;
+        // A NaN abscissa or x passes every comparison below: keep c an interval of the piece.
+        const int32_t c = a.current < s ? s : a.current >= e ? e - 1 : a.current;
         auto t = [&](int32_t k) { return static_cast<T>(at(m, k, 0)); };
         auto y = [&](int32_t k) { return static_cast<T>(at(m, k, col)); };
         T v;
@@ -204,6 +206,8 @@ struct Numeric {
             v = sig.extrapolation != 1 || s == e ? y(s) : line(t(s), y(s), t(s + 1), y(s + 1), x);
         } else if (x >= t(e)) {
             v = sig.extrapolation != 1 || s == e ? y(e) : line(t(e - 1), y(e - 1), t(e), y(e), x);
+        } else if (s == e) {
+            v = y(s);
         } else if (sig.interpolation == 0 || (rows && sig.interpolation >= 1 && sig.interpolation <= 4)) {
             v = line(t(c), y(c), t(c + 1), y(c + 1), x);
         } else if (!rows && sig.interpolation >= 1 && sig.interpolation <= 4) {

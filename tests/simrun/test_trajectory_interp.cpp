@@ -204,3 +204,20 @@ TEST(TrajectoryEval, CurvesAreTheDataOrSampledAcrossEvents)
     std::free(y);
     atrajDelete(t);
 }
+
+TEST(TrajectoryEval, NotANumberStaysInsideThePiece)
+{
+    const double nan = std::nan("");
+    for (int32_t kind : {0, 1, 3}) {
+        Atrajectory* t = series(kind, {0, 1, 2}, {0, 10, 20}, 2, 1);
+        ASSERT_EQ(atrajEvalInit(t, nullptr, 0, 0), 0);
+        valueAt(t, nan);  // a NaN abscissa value compares false everywhere
+        EXPECT_NEAR(valueAt(t, 1.5), 15, 1.0);
+        atrajDelete(t);
+        Atrajectory* u = series(kind, {0, nan, 2}, {0, 10, 20}, 0, 0);
+        ASSERT_EQ(atrajEvalInit(u, nullptr, 0, nan), 0);
+        for (double x : {-1.0, 0.5, 1.5, 3.0, nan})
+            valueAt(u, x);
+        atrajDelete(u);
+    }
+}
