@@ -167,6 +167,7 @@ struct RuntimeContext {
   double integrationSeconds = 0;
   double loopTimes[8] = {};          // further times of the integration loop
   int32_t nx = 0, nu = 0, ny = 0, nz = 0, np = 0, nyTerminal = 0, nf2 = 0, nf3 = 0, nf4 = 0;
+  int32_t nw = 0;                    // auxiliary variables
   int64_t xIndex = 0, uIndex = 0, yIndex = 0, wIndex = 0, xdIndex = 0, resultRowIndex = 0,
           parameterIndex = 0;
   int64_t nSteps = 0, nFEvaluations = 0, nHEvaluations = 0, nJacobianEvaluations = 0,
@@ -242,4 +243,14 @@ struct RuntimeContext {
   ContextArea dopriState;
   ContextArea registryState;
   ContextArea extraAreas[4];
+
+  // Services that later modules install (each may be null).
+  struct {
+    // Fills the record's registry counts, names and descriptions.
+    void (*registryToRecord)(InputRecord* record) = nullptr;
+    // Stores the string entry of a start-value row (category 8).
+    void (*storeStringEntry)(int32_t row, const InputRecord* record) = nullptr;
+    // Tells the parameter definitions that the parameter values were replaced.
+    void (*parametersReplaced)() = nullptr;
+  } services;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "simrun/context/input_record.h"
+
 namespace {
 // Typed storage addresses every work vector from this origin.
 alignas(16) char workAnchor[16];
@@ -68,7 +70,7 @@ void freeRuntimeResources() {
   RuntimeContext& c = *getRuntimeContext();
   std::free(c.auxiliaryBuffer);
   c.auxiliaryBuffer = nullptr;
-  // External libraries: this program's model names none.
+  loadExternalLibraries(c.externalLibraries, &c.libraryHandles, 0);
   delete[] c.libraryHandles;
   c.libraryHandles = nullptr;
   releaseAreas(c);

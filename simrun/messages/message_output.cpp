@@ -65,10 +65,17 @@ void printRaw(int32_t level, const char* text) {
     writePrefixed(stream, c, text);
     return;
   }
+  // Keep the console streams in order when both go to one terminal or file.
+  if (stream == stderr) fflush(stdout);
   fputs(text, stream);
   if (stream == c.logFile && c.logFile != nullptr) {
     fflush(stream);
-    fputs(text, level != msgPlain ? stderr : stdout);
+    if (level != msgPlain) {
+      fflush(stdout);
+      fputs(text, stderr);
+    } else {
+      fputs(text, stdout);
+    }
   }
 }
 
@@ -90,7 +97,7 @@ void printMessageF(int32_t level, const char* format, ...) {
   char buffer[2000];
   va_list args;
   va_start(args, format);
-  vsnprintf(buffer, sizeof buffer, format, args);
+  vsnprintfC(buffer, sizeof buffer, format, args);
   va_end(args);
   printMessage(level, buffer);
 }

@@ -1,7 +1,12 @@
 // "C"-locale layer: conversions ignore the user's locale; bounded scans.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -9,22 +14,47 @@
 
 namespace {
 
-// Switches to a locale with a decimal comma when one is installed.
+// Switches to a locale with a decimal comma: an installed one, or one
+// compiled into a temporary folder with localedef when none is installed.
 class CommaLocale {
  public:
   CommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
-      if (setlocale(LC_ALL, name) != nullptr) {
-        active_ = true;
-        return;
-      }
+    if (tryInstalled()) return;
+    char pattern[] = "/tmp/mevlocXXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    std::string target = dir_ + "/de_DE.UTF-8";
+    pid_t child = fork();
+    if (child == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    setenv("LOCPATH", dir_.c_str(), 1);
+    active_ = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  }
+  ~CommaLocale() {
+    setlocale(LC_ALL, "C");
+    if (!dir_.empty()) {
+      unsetenv("LOCPATH");
+      std::filesystem::remove_all(dir_);
     }
   }
-  ~CommaLocale() { setlocale(LC_ALL, "C"); }
   bool active() const { return active_; }
 
  private:
+  bool tryInstalled() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+      if (setlocale(LC_ALL, name) != nullptr) return active_ = true;
+    return false;
+  }
   bool active_ = false;
+  std::string dir_;
 };
 
 int vsnCall(char* buffer, size_t n, const char* format, ...) {
@@ -39,6 +69,7 @@ int vsnCall(char* buffer, size_t n, const char* format, ...) {
 
 TEST(CLocale, NumbersUseAPointWhateverTheUserLocale) {
   CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be set up";
   char buffer[32];
   EXPECT_EQ(sprintfC(buffer, "%g", 0.5), 3);
   EXPECT_STREQ(buffer, "0.5");
@@ -46,12 +77,10 @@ TEST(CLocale, NumbersUseAPointWhateverTheUserLocale) {
   double d = 0;
   EXPECT_EQ(sscanfDoubleC(" 1.25", &d), 1);
   EXPECT_EQ(d, 1.25);
-  // Where a decimal-comma locale is installed, the default conversion differs.
-  if (comma.active()) {
-    char plain[32];
-    snprintf(plain, sizeof plain, "%g", 0.5);
-    EXPECT_STREQ(plain, "0,5");
-  }
+  char plain[32];
+  snprintf(plain, sizeof plain, "%g", 0.5);
+  EXPECT_STREQ(plain, "0,5");  // the default conversion follows the user
+  EXPECT_EQ(fprintfC(stdout, "%s", ""), 0);
 }
 
 TEST(CLocale, BoundedFormattingReportsCutOutput) {

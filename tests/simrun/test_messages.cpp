@@ -269,3 +269,79 @@ TEST(Fields, IntegerFieldsAndBlankPaddedCopies) {
   getCommunicatedError(&ask, &got, msg, 4);
   EXPECT_EQ(got, 0);
 }
+
+#include "simrun/messages/line_writer.h"
+
+TEST(LineWriter, KindsOfLines) {
+  MessageCapture cap;
+  int32_t status = -1;
+  const int32_t two = 2, one = 1, zero = 0;
+  const int32_t kinds[4] = {1, 2, 3, 4};
+  writeLines(&kinds[0], &two, "skipped ", &status, &zero, 8);  // kind 1 without the flag
+  writeLines(&kinds[0], &one, "a   ", &status, &one, 4);
+  writeLines(&kinds[1], &one, "b", &status, nullptr, 1);
+  writeLines(&kinds[2], &two, "unused", &status, nullptr, 6);
+  writeLines(&kinds[3], &two, "d ", &status, nullptr, 2);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(cap.messages(), "\na\n\nb\n\n\nd\n");
+}
+
+TEST(LineWriter, WrapsAtBreakCharactersWithinEightyColumns) {
+  MessageCapture cap;
+  // 70 letters, a comma, then 30 letters: the first line ends after the comma.
+  std::string text = std::string(70, 'a') + "," + std::string(30, 'b');
+  int32_t status = 0;
+  const int32_t flag = 1, count = 1, column = 5;
+  writeWrapped(&flag, &count, text.c_str(), &column, &status, static_cast<int32_t>(text.size()));
+  // Without a break character: exactly 80 columns, then 76 from column 5.
+  std::string plain(200, 'x');
+  const int32_t none = 0;
+  writeWrapped(&flag, &none, plain.c_str(), &column, &status, 200);
+  EXPECT_EQ(cap.messages(), "\n" + std::string(70, 'a') + ",\n    " + std::string(30, 'b') +
+                                "\n" + std::string(80, 'x') + "\n    " + std::string(76, 'x') +
+                                "\n    " + std::string(44, 'x') + "\n");
+}
+
+TEST(LineWriter, NodeTextAndInputSignals) {
+  MessageCapture cap;
+  char buffer[8];
+  int32_t length = 0;
+  const int32_t on = 1, off = 0;
+  nodeText(&on, buffer, &length, 8);
+  EXPECT_EQ(std::string(buffer, 8), "++++    ");
+  EXPECT_EQ(length, 4);
+  nodeText(&off, buffer, &length, 8);
+  EXPECT_EQ(length, 1);
+  int32_t status = 1;
+  reportInputSignals(&status);
+  getRuntimeContext()->nu = 2;
+  reportInputSignals(&status);
+  EXPECT_EQ(cap.messages(), "... No signal U defined\n... All U signals are zero.\n");
+}
+
+TEST(BlockOptions, DefaultsAndWrongTypes) {
+  MessageCapture cap;
+  int32_t type = 3, ival = -1, ierr = -1;
+  BLO3SII(&type, &ival, &ierr);
+  EXPECT_EQ(ival, 20);
+  EXPECT_EQ(ierr, 0);
+  double dval = -1;
+  type = 5;
+  BLO3SID(&type, &dval, &ierr);
+  EXPECT_EQ(dval, 1e-4);
+  type = 0;
+  BLO3SID(&type, &dval, &ierr);
+  EXPECT_EQ(dval, 0.0);
+  EXPECT_EQ(ierr, 1);
+  type = 5;
+  BLO3SII(&type, &ival, &ierr);
+  EXPECT_EQ(ival, 0);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(cap.errors(),
+            "\n... Warning message from mevrun\nWarning in QXblock utility subroutine BLO3SID:\n"
+            "Input argument TYPE (=0) has to be 0, 1, 2, 3 or 4.\n"
+            "Output arguments are set according to: DVAL=0.0D0, IERR=1.\n\n"
+            "\n... Warning message from mevrun\nWarning in QXblock utility subroutine BLO3SII:\n"
+            "Input argument TYPE (=5) has to be 1, 2 or 3.\n"
+            "Output arguments are set according to: IVAL=0, IERR=1.\n\n");
+}

@@ -1,0 +1,376 @@
+// The driver of mevrun: it clears the run-time context, installs the signal
+// handlers, parses the options, opens the log, decides the file names, sets
+// up the block, reads the input file and runs exactly one action.  Every way
+// out passes through terminateRun, which writes the status files and runs
+// the command of -c.
+//
+// Steps of a run whose implementation comes later take the failure path
+// through notAvailableYet (pending.h).
+#include "simrun/driver/driver.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "simrun/context/input_record.h"
+#include "simrun/control/run_control.h"
+#include "simrun/driver/pending.h"
+#include "simrun/messages/message_catalogue.h"
+
+namespace {
+
+volatile sig_atomic_t interruptPresses = 0;
+volatile sig_atomic_t terminationSignal = 0;
+
+void onInterrupt(int) {
+  if (interruptPresses < 1000) interruptPresses = interruptPresses + 1;
+  // A fifth pending press ends the program in order, as a termination.
+  if (interruptPresses > 4) terminationSignal = SIGINT;
+}
+
+void onTermination(int signal) { terminationSignal = signal; }
+
+void installHandler(int signal, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// The model's built-in list of external libraries: none in this program.
+const char* const kBuiltInLibraries[] = {nullptr};
+
+// State of one driver call that terminateRun needs besides its arguments.
+struct RunFlags {
+  bool modelStarted = false;  // the model's start request succeeded
+  bool blockSetUp = false;    // the block was set up and may be closed
+};
+RunFlags runFlags;
+
+// Reports a termination requested by a signal; true when the run must end.
+bool signalledEnd() {
+  int s = terminationSignal;
+  if (s == 0) return false;
+  const char* name = s == SIGINT    ? " (= SIGINT; <CTRL> C).\n"
+                     : s == SIGTERM ? " (= SIGTERM; kill <process-ID>).\n"
+                                    : ".\n";
+  snprintf(globalMessageBuffer, sizeof globalMessageBuffer, "\n%s terminated since signal %d raised%s",
+           getProgramName(), s, name);
+  printMessage(msgPlain, globalMessageBuffer);
+  return true;
+}
+
+// The error message of an option error code, with the base name.
+void printOptionError(const DriverOptions& o, const char* base) {
+  switch (o.error) {
+    case oeMissingD: printMessageF(msgError, "%s: argument for option -d is missing.\n", base); break;
+    case oeMissingC: printMessageF(msgError, "%s: argument for option -c is missing.\n", base); break;
+    case oeMissingU: printMessageF(msgError, "%s: argument for option -u is missing.\n", base); break;
+    case oeMissingW: printMessageF(msgError, "%s: argument for option -w is missing.\n", base); break;
+    case oeIllegal:
+      printMessageF(msgError, "%s: illegal option \"%c\".\n", base, o.lastLetter);
+      break;
+    case oeSeveralActions:
+      printMessage(msgError, "only ONE of the action options \"ehilst\" is allowed.\n");
+      break;
+    default: break;  // -f without a value prints nothing
+  }
+}
+
+// Runs the command of -c with the platform's command interpreter.
+void runCommand(const char* command) {
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void removeUnless(const char* file, const std::string& input) {
+  if (input != file) std::remove(file);
+}
+
+}  // namespace
+
+const char* const kExamplesText =
+    "  Examples for using mevrun:\n"
+    "\n"
+    "    mevrun -i                     -- generate mevrun input file qxin.txt\n"
+    "    mevrun -ib qxin.mat           -- generate mevrun input file qxin.mat\n"
+    "                                   -- in Matlab binary format\n"
+    "    mevrun -s                     -- simulate (read from qxin.txt and\n"
+    "                                   -- write on qxres.mat or qxres.txt)\n"
+    "    mevrun -tn qxin.txt qxin2.txt -- perform initial value calculation\n"
+    "                                   -- (read from qxin.txt, write to qxin2.txt)\n"
+    "    mevrun -s  qxin2.txt res.mat  -- perform simulation\n"
+    "                                   -- (read from qxin2.txt, write to res.mat)\n"
+    "    mevrun -s -u u.mat            -- perform simulation using input signals\n"
+    "                                   -- from u.mat\n";
+
+std::string usageText(const char* programName) {
+  std::string s = "  Usage: ";
+  s += programName != nullptr ? programName : "";
+  s += " [-ehilst] [-bdfoprvc] [file_in [file_out]]\n"
+       "         simulate, trim, linearize a model with mevrun\n"
+       "  Use at most ONE of the ACTION options (default: -s)\n"
+       "    -e       list command examples\n"
+       "    -h       list this command summary\n"
+       "    -i       generate Mevrun input file\n"
+       "    -l       linearize at initial value\n"
+       "    -s       simulate\n"
+       "    -t       trim (= implicit for -l,-s; initial value calculation)\n"
+       "    -m       multi-simulation\n"
+       "    -M       multi-simulation and stdout redirected to nul\n"
+       "  Use any of the additional options\n"
+       "    -1 file  set default input file for multi-simulation (default multIn.csv) #5 means "
+       "file-descriptor 5\n"
+       "    -2 file  set default output header file for multi-simulation (default "
+       "multOutHeader.csv)\n"
+       "    -3 file  set default output file for multi-simulation (default multOut.csv)\n"
+       "    -b       generate file in binary format (only for -i, -t)\n"
+       "    -c cmd   execute command cmd after simulation end\n"
+       "    -d file  use input defaults from \"file\"\n"
+       "    -f file  store final states on \"file\" (default: \"qxfinal.txt\"; no log for "
+       "file=\"nolog\" only for -s)\n"
+       "    -n       if -t successful, use default weights in output file (only for -t)\n"
+       "    -o       generate input file in old format (only for -i)\n"
+       "    -p       precede output lines by program name (useful for multi-processes)\n"
+       "    -r       generate Mevrun input file using timer defaults (only for -i)\n"
+       "    -u file  read input signals from \"file\" (default: \"qxu.txt\")\n"
+       "    -v       verify input (store complete input in \"qxinver.txt\")\n"
+       "    -w file  write log output (default: \"qxlog.txt\"; no log for file=\"nolog\")\n";
+  return s;
+}
+
+DriverOptions parseDriverOptions(int argc, char** argv) {
+  DriverOptions o;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg == nullptr || arg[0] != '-') break;
+    for (const char* p = arg + 1; *p != '\0'; ++p) {
+      const char letter = *p;
+      o.lastLetter = letter;
+      int32_t action = -1;
+      switch (letter) {
+        case 'e': action = actExamples; break;
+        case 'h': action = actUsage; break;
+        case 'i': action = actWriteInput; break;
+        case 'l': action = actLinearize; break;
+        case 't': action = actTrim; break;
+        case 's': action = actSimulate; break;
+        case 'm': action = actSimulate; o.multi = 1; break;
+        case 'M': action = actSimulate; o.multi = 1; o.quiet = 1; break;
+        default: break;
+      }
+      if (action >= 0) {
+        ++o.actionLetters;
+        o.action = action;
+        if (action == actExamples || action == actUsage) o.helpAction = action;
+        continue;
+      }
+      switch (letter) {
+        case 'b': o.binary = 1; continue;
+        case 'n': o.defaultWeights = 1; continue;
+        case 'o': o.oldFormat = 1; continue;
+        case 'p': o.prefix = 1; continue;
+        case 'r': o.timerDefaults = 1; continue;
+        case 'v': o.verify = 1; continue;
+        default: break;
+      }
+      // Value options: the next argument is the value and ends the cluster.
+      int32_t missing = oeNone;
+      std::string* target = nullptr;
+      switch (letter) {
+        case '1': target = &o.multiIn; missing = oeMissingD; break;
+        case '2': target = &o.multiHeader; missing = oeMissingD; break;
+        case '3': target = &o.multiOut; missing = oeMissingD; break;
+        case 'c': target = &o.command; missing = oeMissingC; break;
+        case 'd': target = &o.defaultInput; missing = oeMissingD; break;
+        case 'f': target = &o.finalStates; missing = oeMissingF; break;
+        case 'u': target = &o.inputSignals; missing = oeMissingU; break;
+        case 'w': target = &o.logFile; missing = oeMissingW; break;
+        default: break;
+      }
+      if (target == nullptr) {
+        o.error = oeIllegal;
+        continue;
+      }
+      if (i + 1 >= argc || argv[i + 1] == nullptr) {
+        o.error = missing;
+        continue;
+      }
+      *target = argv[++i];
+      if (letter == 'c') o.commandFlag = 1;
+      if (letter == 'd') o.defaultInputFlag = 1;
+      if (letter == 'f') o.finalStatesGiven = 1;
+      if (letter == 'u') o.inputSignalsGiven = 1;
+      break;
+    }
+  }
+  for (; i < argc; ++i) o.files.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  if (o.actionLetters > 1) o.error = oeSeveralActions;
+  if (o.helpAction >= 0) o.action = o.helpAction;
+  return o;
+}
+
+bool terminationRequested() { return terminationSignal != 0; }
+bool interruptRequested() { return interruptPresses != 0; }
+void clearInterruptRequest() { interruptPresses = 0; }
+
+void terminateRun(int32_t success, InputRecord, int32_t action, int32_t commandFlag,
+                  const char* command) {
+  RuntimeContext& c = *getRuntimeContext();
+  if (c.endStatus != 0) {
+    // The terminal section, the final states and the close of the result
+    // file and the block come with the integration issue.
+    if (c.runStarted != 0 && !c.finalStatesFile.empty() && runFlags.modelStarted)
+      notAvailableYet("The terminal section and the final states file");
+  } else {
+    if (success == 1 && runFlags.modelStarted)
+      success = notAvailableYet("The final model call") != 0 ? 0 : success;
+    if (runFlags.blockSetUp) notAvailableYet("The block close");
+  }
+  (void)action;
+  runFlags = RunFlags{};
+  closeLog(0);
+  writeFinalStatus(success == 1 ? 1 : 0);
+  if (commandFlag != 0 && command != nullptr) runCommand(command);
+}
+
+int simulatorDriver(int argc, char** argv) {
+  // 1. Defaults and a clean context.
+  initRuntimeState();
+  runFlags = RunFlags{};
+  RuntimeContext& c = *getRuntimeContext();
+  c.externalLibraries = kBuiltInLibraries;
+  c.endStatus = 0;
+  c.blockNumber = 1;
+  c.oldInputFormat = 0;
+  c.runStarted = 0;
+  InputRecord record;
+
+  // 2. Program name and its base name.
+  const char* program = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "mevrun";
+  const std::string base = baseName(program);
+
+  // 3. Signal handlers that only set flags.
+  c.consoleInterrupts = 1;
+  installHandler(SIGINT, onInterrupt);
+  installHandler(SIGTERM, onTermination);
+
+  // 4-5. Options.
+  DriverOptions o = parseDriverOptions(argc, argv);
+  const char* command = o.commandFlag != 0 ? o.command.c_str() : nullptr;
+  if (o.finalStatesGiven != 0) c.finalStatesFile = o.finalStates == "nolog" ? "" : o.finalStates;
+  c.oldInputFormat = o.oldFormat;
+
+  auto fail = [&]() {
+    terminateRun(0, record, o.action, o.commandFlag, command);
+    return 2;
+  };
+
+  // 6. Option errors, usage and examples.
+  if (o.error != oeNone || o.action == actExamples || o.action == actUsage) {
+    openLog(program, o.logFile.c_str());
+    printMessageF(msgPlain, "%s started\n", base.c_str());
+    printOptionError(o, base.c_str());
+    printMessage(msgPlain, o.action == actExamples ? kExamplesText : usageText(program).c_str());
+    if (o.action == actExamples || o.action == actUsage) {
+      terminateRun(1, record, o.action, o.commandFlag, command);
+      return 0;
+    }
+    return fail();
+  }
+
+  // 7-8. Log and prefix.
+  openLog(program, o.logFile.c_str());
+  printMessageF(msgPlain, "%s started\n", base.c_str());
+  if (o.prefix != 0) setOutputPrefix();
+
+  // 9. File names.
+  if (o.files.size() > 2) {
+    printMessageF(msgPlain, "%s: more than two file names given\n\n", base.c_str());
+    printMessage(msgPlain, usageText(program).c_str());
+    return fail();
+  }
+  const std::string input = o.files.empty() ? "qxin.txt" : o.files[0];
+  std::string output = o.files.size() == 2 ? o.files[1] : "";
+
+  // 10. Stale result files.
+  if (o.action == actLinearize) {
+    removeUnless("qxlin.txt", input);
+    removeUnless("qxlin.mat", input);
+  } else {
+    removeUnless("qxres.txt", input);
+    removeUnless("qxres.mat", input);
+  }
+  if (!output.empty() && output != input) std::remove(output.c_str());
+  std::remove("qxshare.txt");
+  if (signalledEnd()) return fail();
+
+  // 11. Block set-up.
+  if (notAvailableYet("The block set-up")) {
+    c.finalStatesFile.clear();
+    return fail();
+  }
+  runFlags.blockSetUp = true;
+
+  // 12-13. Timer defaults; the record from the context.
+  if (o.timerDefaults != 0) {
+    c.experiment.Increment = 0.1;
+    c.experiment.nInterval = 0;
+    c.experiment.Algorithm = 11;
+    c.method.grid = 5;
+    c.method.shared = 1;
+    c.settings.lshare = 1;
+  }
+  contextToInputRecord(&record);
+
+  // 14. Default input file.
+  if (o.defaultInputFlag != 0) {
+    printMessageF(msgPlain, "... \"%s\" loading (mevrun default input file)\n",
+                  o.defaultInput.c_str());
+    if (notAvailableYet("The input file reader")) return fail();
+  }
+
+  // 15. Write an input file.
+  int32_t runResult = 0;
+  if (o.action == actWriteInput) {
+    if (notAvailableYet("The input file writer")) return fail();
+    runResult = 1;
+  } else {
+    // 16-18. Read the input, check, initial values and the action.
+    loadExternalLibraries(c.externalLibraries, &c.libraryHandles, 1);
+    printMessageF(msgPlain, "... \"%s\" loading (mevrun input file)\n", input.c_str());
+    if (notAvailableYet("The input file reader")) {
+      printMessage(msgError, globalMessageBuffer);
+      return fail();
+    }
+    if (o.multi != 0 && notAvailableYet("The multi-simulation")) return fail();
+    if (notAvailableYet("The settings checks")) return fail();
+    if (notAvailableYet("The initial value calculation")) return fail();
+    if (o.action == actTrim && notAvailableYet("The initial value result file")) return fail();
+    if (o.action == actLinearize && notAvailableYet("The linearization")) return fail();
+    if (o.action == actSimulate && notAvailableYet("The integration loop")) return fail();
+    runResult = 1;
+  }
+
+  // 19-20. End of the action.
+  if (runResult == 2 || signalledEnd()) return fail();
+  terminateRun(1, record, o.action, o.commandFlag, command);
+  return runResult == 1 ? 0 : 1;
+}
+
+int simulatorMain(int argc, char** argv) { return simulatorDriver(argc, argv); }

@@ -1,0 +1,54 @@
+// The instance interface: creation refused while the block set-up is not
+// there, start-value marks, printing with an instance current.
+#include <gtest/gtest.h>
+
+#include "message_capture.h"
+#include "simrun/context/instance.h"
+
+TEST(Instance, CreationFailsCleanlyWithoutABlockSetUp) {
+  MessageCapture cap;
+  RuntimeContext* def = getRuntimeContext();
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  RuntimeInstance* i = createInstance(nullptr, "nolog", nullptr, nullptr, out, err, nullptr, 0);
+  EXPECT_EQ(i, nullptr);
+  EXPECT_NE(MessageCapture::readAll(err).find("not available yet"), std::string::npos);
+  EXPECT_EQ(getRuntimeContext(), def);  // no instance current afterwards
+  std::fclose(out);
+  std::fclose(err);
+}
+
+TEST(Instance, MarksPrintsAndCopies) {
+  RuntimeInstance instance;
+  StartValueRow rows[5];
+  const uint8_t categories[5] = {svParameter, svState, svInput, svOutput, svString};
+  for (int k = 0; k < 5; ++k) rows[k].category = categories[k];
+  instance.context.input.rows = rows;
+  instance.context.input.nRows = 5;
+  markStartValues(&instance, 1, 1);
+  EXPECT_EQ(rows[0].kind, 0);
+  EXPECT_EQ(rows[1].kind, 3);
+  EXPECT_EQ(rows[2].kind, 1);
+  EXPECT_EQ(rows[3].kind, 3);
+  EXPECT_EQ(rows[4].kind, 0);
+  markStartValues(&instance, 1, 0);
+  EXPECT_EQ(rows[1].kind, 0);
+  EXPECT_EQ(rows[3].kind, 1);
+
+  ExperimentBlock e;
+  e.StartTime = 2.5;
+  setExperiment(&instance, &e);
+  EXPECT_EQ(getInstanceTime(&instance), 2.5);
+  setHostWord(&instance, 2, 9);
+  EXPECT_EQ(getHostWord(&instance, 2), 9);
+  EXPECT_EQ(getHostWord(&instance, 3), 0);
+
+  FILE* out = std::tmpfile();
+  instance.context.messageStream = out;
+  instance.context.programName = "host";
+  RuntimeContext* def = getRuntimeContext();
+  printForInstance(&instance, msgPlain, "through the instance\n");
+  EXPECT_EQ(getRuntimeContext(), def);  // no instance current afterwards
+  EXPECT_EQ(MessageCapture::readAll(out), "through the instance\n");
+  std::fclose(out);
+}
