@@ -10,6 +10,7 @@
 #include "simrun/block/block_options.h"
 #include "simrun/block/block_state.h"
 #include "simrun/block/definitions.h"
+#include "simrun/control/run_control.h"
 #include "simrun/messages/message_catalogue.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/storage/typed_storage.h"
@@ -58,13 +59,6 @@ void freeArea(int32_t area, int32_t type) {
   b.areaLength[area] = 0;
 }
 
-// Lengths of the runtime's vectors laid out by setupBlockVectors.
-struct VectorLayout {
-  int64_t resultRow = 0, leftLimit = 0;
-  int32_t resultRowLength = 0, leftLimitLength = 0;
-  int32_t nx = 0;  // length of the start vectors
-};
-VectorLayout layout;
 
 }  // namespace
 
@@ -117,12 +111,12 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
 
   // 6. Storage.
   *x0Index = *xd0Index = *scaleIndex = 0;
+  b.startVectorLength = dim[0];
   if (dim[0] > 0) {
     if (!allocate(x0Index, dim[0], stDouble) || !allocate(xd0Index, dim[0], stDouble) ||
         !allocate(scaleIndex, dim[0], stDouble))
       return *ierr = 1, 0;
   }
-  layout.nx = dim[0];
   // DUSER keeps room for the time-event record behind its partitions.
   if (!allocateArea(baDUSER, dim[8] + teCount, stDouble)) return *ierr = 1, 0;
   if (!allocateArea(baIUSER, kIuserLength, stInteger)) return *ierr = 1, 0;
@@ -228,6 +222,8 @@ void blockSetup(int32_t blockNumber, const char* nodeName, int32_t* status, int3
   c.blockNumber = blockNumber;
   storeBlankPadded(c.nodeName, 8, nodeName, nameLength);
   c.unitRoundoff = 1e-14;
+  c.services.registryToRecord = registryToRecord;
+  setVariableLookup(registryVariableLookup);
   int32_t info[3] = {}, dim[20] = {};
   double doubles[8] = {};
   int32_t integers[6] = {};
@@ -236,6 +232,7 @@ void blockSetup(int32_t blockNumber, const char* nodeName, int32_t* status, int3
   QXUSE(&blockNumber, &mode, info, dim, &c.experiment.StartTime, &c.startStatesIndex,
         &c.startDerivativesIndex, &c.stateScalesIndex, doubles, integers, &gxd, &kxd, &ierr);
   if (ierr != 0) {
+    freeBlockVectors();
     *status = 1;
     return;
   }
@@ -243,6 +240,7 @@ void blockSetup(int32_t blockNumber, const char* nodeName, int32_t* status, int3
   if (*status != 0) {
     const int32_t code = 3;
     blockClose(&blockNumber, &code, &ierr);
+    freeBlockVectors();
     *status = 1;
   }
 }
@@ -260,6 +258,7 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
   c.nf2 = dim[12];
   c.nf3 = dim[13];
   c.nf4 = dim[14];
+  BlockState& layout = blockState();
   const int32_t m = c.ny + 2 * c.nx + c.nu + c.nw + c.nz + 1;
   freeResultVectors();
   layout.resultRowLength = m + 5 * c.nx + 1;
@@ -311,6 +310,7 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
 }
 
 void freeResultVectors() {
+  BlockState& layout = blockState();
   release(&layout.resultRow, layout.resultRowLength, stDouble);
   release(&layout.leftLimit, layout.leftLimitLength, stDouble);
   RuntimeContext& c = *getRuntimeContext();
@@ -319,11 +319,12 @@ void freeResultVectors() {
 
 void freeBlockVectors() {
   RuntimeContext& c = *getRuntimeContext();
+  BlockState& b = blockState();
   freeResultVectors();
-  release(&c.startStatesIndex, layout.nx, stDouble);
-  release(&c.startDerivativesIndex, layout.nx, stDouble);
-  release(&c.stateScalesIndex, layout.nx, stDouble);
-  layout.nx = 0;
+  release(&c.startStatesIndex, b.startVectorLength, stDouble);
+  release(&c.startDerivativesIndex, b.startVectorLength, stDouble);
+  release(&c.stateScalesIndex, b.startVectorLength, stDouble);
+  b.startVectorLength = 0;
   signalDefinitionsRelease();
   parameterDefinitionsRelease();
   c.parameterIndex = 0;

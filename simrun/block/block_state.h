@@ -52,6 +52,10 @@ struct BlockState {
   BlockDescription description;
   int32_t inStartOrEvent = 0;        // set during the start and event requests
   double startTime = 0;              // set by blockS
+  // The runtime's vectors laid out by the block set-up.
+  int64_t resultRow = 0, leftLimit = 0;
+  int32_t resultRowLength = 0, leftLimitLength = 0;
+  int32_t startVectorLength = 0;     // of the start states, derivatives, scales
 };
 
 // The block record of the current context.

@@ -201,6 +201,9 @@ const MatrixSpec kMatrices[mCount] = {
 struct Matrices {
   amatrix m[mCount];
   amatItem items[mCount];
+  // Storage of the matrices read with a row limit (the library fills it).
+  double experiment[7] = {}, method[27] = {};
+  int32_t settings[13] = {}, dim[4] = {};
   Matrices() {
     for (int k = 0; k < mCount; ++k) {
       amatInit(&m[k]);
@@ -211,8 +214,13 @@ struct Matrices {
       items[k] = amatItem{&m[k], 0, kMatrices[k].sameRowsAs >= 0 ? 1 : 0, 0,
                           kMatrices[k].sameRowsAs >= 0 ? kMatrices[k].sameRowsAs : 0, 0, 0};
     }
+    m[mExperiment].data = experiment;
+    m[mMethod].data = method;
+    m[mSettings].data = settings;
+    m[mDim].data = dim;
   }
   ~Matrices() {
+    for (int k : {mExperiment, mMethod, mSettings, mDim}) m[k].data = nullptr;
     for (amatrix& x : m) amatFree(&x);
   }
   bool has(int k) const { return items[k].found != 0 && m[k].nrow > 0; }
