@@ -447,6 +447,18 @@ const RegistryRecord* registryRecord(int32_t n) {
   return n >= 0 && n < r.used ? &r.records[static_cast<size_t>(n)] : nullptr;
 }
 
+RegistryRecord* registryMutableRecord(int32_t n) {
+  return const_cast<RegistryRecord*>(registryRecord(n));
+}
+
+int32_t registrySlotRecord(int32_t slot, int32_t element) {
+  Registry& r = registry();
+  if (slot < 0 || slot >= rsSlotCount || element < 0 ||
+      element >= static_cast<int32_t>(r.slotRecords[slot].size()))
+    return -1;
+  return r.slotRecords[slot][static_cast<size_t>(element)];
+}
+
 int32_t registrySlotElements(int32_t slot) {
   return slot >= 0 && slot < rsSlotCount ? registry().elements[slot] : 0;
 }

@@ -105,6 +105,9 @@ int32_t registryRecordsUsed();
 int32_t registryInputCount();
 // Record n (0 is time), or null.
 const RegistryRecord* registryRecord(int32_t n);
+RegistryRecord* registryMutableRecord(int32_t n);
+// The record of element k (0-based) of a slot, or -1.
+int32_t registrySlotRecord(int32_t slot, int32_t element);
 // Elements of a slot and the name of element k (0-based) of a slot; null when
 // there is none.
 int32_t registrySlotElements(int32_t slot);

@@ -5,6 +5,7 @@
 
 #include "simrun/block/definitions.h"
 #include "simrun/control/run_control.h"
+#include "simrun/registry/result_selection.h"
 
 namespace {
 
@@ -237,4 +238,37 @@ TEST_F(BlockTest, SetCommandsOfTheRequestFileFindVariablesByName) {
   EXPECT_NE(out.find("Unknown parameter minus_y\n"), std::string::npos);  // an output
   EXPECT_NE(out.find("Unknown parameter nothing\n"), std::string::npos);
   EXPECT_EQ(getRuntimeContext()->highestSetNumber, 9);
+}
+
+TEST_F(BlockTest, ResultSelectionGivesColumnsAndDataInfo) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  ResultSelectionOptions o;
+  o.startTime = 0;
+  o.stopTime = 2;
+  ResultSelection s;
+  ASSERT_EQ(registrySelectResults(o, &s), 0);
+  ASSERT_EQ(s.names.size(), 13u);
+  EXPECT_STREQ(s.names[0], "Time");
+  EXPECT_STREQ(s.names[12], "minus_y");
+  EXPECT_EQ(s.timeColumns, 10);  // time, Z(1), Z(2), x1, der(x1), x2, der(x2), u, y, w
+  EXPECT_EQ(s.constantRows, 2);
+  EXPECT_EQ(s.constantColumns, 3);
+  const std::vector<double> constants = {0, 2, 0.5, 0.5, 2, 2};
+  EXPECT_EQ(s.constants, constants);
+  EXPECT_EQ((s.dataInfo[0]), (std::array<int32_t, 4>{0, 1, 0, -1}));
+  EXPECT_EQ((s.dataInfo[3]), (std::array<int32_t, 4>{2, 4, 0, -1}));   // x1
+  EXPECT_EQ((s.dataInfo[10]), (std::array<int32_t, 4>{1, 2, 0, 0}));   // k
+  EXPECT_EQ((s.dataInfo[12]), (std::array<int32_t, 4>{2, -9, 0, -1}));  // minus_y = -y
+
+  // A selection: derivatives and auxiliaries only when selected; one row of
+  // constants when the run has no length; no aliases.
+  int32_t slot = 0, element = 0, sign = 0;
+  registryMutableRecord(registryFindIgnoringBlanks("x1", &slot, &element, &sign))->flags = 0x800;
+  o.stopTime = 0;
+  o.storeAliases = 0;
+  ASSERT_EQ(registrySelectResults(o, &s), 0);
+  EXPECT_EQ(s.constantRows, 1);
+  std::string names;
+  for (const char* n : s.names) names += std::string(names.empty() ? "" : " ") + n;
+  EXPECT_EQ(names, "Time Z(1) Z(2) x1 x2 u y k gain");
 }
