@@ -221,6 +221,32 @@ TEST_F(DasslRoots, NoIndicatorsBehavesLikePlainDassl) {
   EXPECT_EQ(roots.istat[7], 0);
 }
 
+TEST_F(DasslRoots, WithStopTimeAndInitialDerivatives) {
+  // Roots together with a stop time, intermediate output and consistent
+  // initial derivatives computed from YPRIME = 0.
+  gInspectG = 1;
+  gOffsets = {0.5};
+  Runner r = withRoots(rampProblem(), 1, 1e-6, 1e-8);
+  r.yp = {0};
+  r.info[2] = 1;
+  r.info[3] = 1;
+  r.info[10] = 1;
+  r.rinfo[0] = 1.0;
+  std::vector<double> roots;
+  int32_t idid = 0;
+  for (int32_t calls = 0; calls < 200 && idid != 3 && idid != 2; ++calls) {
+    ASSERT_EQ(r.call(1.0), 0) << gMessages;
+    idid = r.idid;
+    if (idid == 4) roots.push_back(r.t);
+    EXPECT_LE(r.rinfo[6], 1.0 + 1e-13);
+    r.info[0] = 1;
+  }
+  EXPECT_EQ(r.t, 1.0);
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_NEAR(roots[0], 0.5, 1e-9);
+  EXPECT_NEAR(r.y[0], 1.0, 1e-9);
+}
+
 // ---------------------------------------------------------------------------
 // Messages and failures
 // ---------------------------------------------------------------------------
