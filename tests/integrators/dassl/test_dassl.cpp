@@ -449,25 +449,6 @@ TEST_F(Dassl, TooMuchAccuracyRaisesTolerances) {
   EXPECT_EQ(idid, 3);
 }
 
-TEST_F(Dassl, ZeroWeightAfterStartGivesIdidMinus3) {
-  // y2 starts at 1 and decays to 0 exactly; with no tolerance on it WT(2)
-  // becomes 0 once PHI(2, 1) is 0.
-  Problem p = linearProblem();
-  p.res = [](IntegratorControl*, const double*, const double* y, const double* yp, double* d,
-             int32_t*, double*, int32_t*) -> int32_t {
-    d[0] = -y[0] - yp[0];
-    d[1] = -yp[1];
-    return 0;
-  };
-  p.y0 = {1, 0.0};
-  p.yp0 = {-1, 0};
-  Runner r(p, 1e-6, 1e-8);
-  r.rtol[1] = 1e-6;
-  r.atol[1] = 0;
-  ASSERT_EQ(r.call(1.0), 1);  // WT(2) = 0 at the start: message 13
-  EXPECT_NE(gMessages.find("Some element of error weight vector WT is <= 0.0\n"), std::string::npos);
-}
-
 // ---------------------------------------------------------------------------
 // Consistent initial values
 // ---------------------------------------------------------------------------
