@@ -78,6 +78,7 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq,
     *iphase = 0;
     *ns = 0;
   }
+  assert(*k >= 1 && *k <= maxord && maxord <= 5);  // PHI has MAXORD+1 columns
   int32_t nef = 0, ncf = 0, nsf = 0;
   const double xold = *x;
 
