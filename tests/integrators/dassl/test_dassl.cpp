@@ -237,6 +237,25 @@ TEST_F(Dassl, StepAndOrderSettingsHonoured) {
   EXPECT_LT(scaledError(r.y, p.yend, 1e-4, 1e-6), 30);
 }
 
+// y' = -k y with k jumping from 1 to 1000 at t = 0.5: the matrix kept from
+// before the jump makes the corrector diverge, and the step is tried again
+// with a new matrix instead of counting a corrector failure.
+int32_t stiffeningDecay(IntegratorControl*, const double* t, const double* y, const double* yp,
+                        double* delta, int32_t*, double*, int32_t*) {
+  const double k = *t < 0.5 ? 1.0 : 1000.0;
+  delta[0] = -k * y[0] - yp[0];
+  return 0;
+}
+
+TEST_F(Dassl, DivergenceWithOldMatrixRetriedWithNewOne) {
+  const Problem p{"stiffening", 1, 0, 1, {1}, {-1}, stiffeningDecay, nullptr, {}};
+  Runner r(p, 1e-6, 1e-10);
+  ASSERT_EQ(r.integrateTo(1.0), 3);
+  EXPECT_EQ(r.istat[13], 0);  // NCFN
+  EXPECT_GT(r.istat[12], 0);  // the jump costs error-test failures only
+  EXPECT_NEAR(r.y[0], 0, 1e-9);
+}
+
 // ---------------------------------------------------------------------------
 // Stop times and intermediate output
 // ---------------------------------------------------------------------------
