@@ -261,9 +261,17 @@ TEST_F(Dassl, DivergenceWithOldMatrixRetriedWithNewOne) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Dassl, StopTimeIsNeverPassed) {
-  for (const double tstop : {0.3, 1.0 / 3.0, 2.7}) {
+  struct Case {
+    double t0, tstop, rtol;
+  };
+  // The last case ends a step of about 0.2 from behind 0 at a small TSTOP,
+  // where TN + (TSTOP - TN) rounds beyond TSTOP.
+  for (const Case c : {Case{0, 0.3, 1e-6}, Case{0, 1.0 / 3.0, 1e-6}, Case{0, 2.7, 1e-6},
+                       Case{-0.2, 0.001 * 2 + 1e-7 * 2, 1e-3}}) {
+    const double tstop = c.tstop;
     Problem p = linearProblem();
-    Runner r(p, 1e-6, 1e-8);
+    Runner r(p, c.rtol, c.rtol * 1e-2);
+    r.t = c.t0;
     r.info[2] = 1;
     r.info[3] = 1;
     r.rinfo[0] = tstop;
@@ -278,7 +286,7 @@ TEST_F(Dassl, StopTimeIsNeverPassed) {
     ASSERT_EQ(idid, 3);
     EXPECT_EQ(r.t, tstop);
     EXPECT_EQ(r.rinfo[6], tstop) << "the last step ends on TSTOP exactly";
-    EXPECT_LT(scaledError(r.y, linear2Exact(tstop), 1e-6, 1e-8), 10);
+    EXPECT_LT(scaledError(r.y, linear2Exact(tstop - c.t0), c.rtol, c.rtol * 1e-2), 10);
   }
 }
 
