@@ -366,6 +366,7 @@ DasslDriver::Next DasslDriver::firstCallStart() {
     if (RPDAZ3(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h0, wt_, idid_, rpar_, ipar_,
                phi_, delta_, e_, pd_, idum_, &hmin, &uround, &info_[9], &ntemp) == 1)
       return Next::Error;
+    dw(daH) = h0;  // possibly reduced
     if (*idid_ < 0) return Next::Failure;
   }
   dw(daH) = h0;
