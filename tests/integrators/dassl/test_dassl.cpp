@@ -490,6 +490,26 @@ TEST_F(Dassl, ConsistentInitialDerivativesForRobertsonDae) {
   EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-10), 20);
 }
 
+TEST_F(Dassl, InitialValueFailureGivesMinus12) {
+  Problem p = linearProblem();
+  p.res = [](IntegratorControl* c, const double* t, const double* y, const double* yp, double* d,
+             int32_t* ires, double* rpar, int32_t* ipar) -> int32_t {
+    linear2(c, t, y, yp, d, ires, rpar, ipar);
+    if (*t > 0) *ires = -1;
+    return 0;
+  };
+  Runner r(p, 1e-6, 1e-8);
+  r.info[10] = 1;
+  ASSERT_EQ(r.call(1.0), 0);
+  EXPECT_EQ(r.idid, -12);
+  EXPECT_EQ(r.info[0], -1);
+  EXPECT_EQ(r.t, 0.0);
+  EXPECT_EQ(r.y, p.y0);
+  EXPECT_EQ(r.yp, p.yp0);
+  EXPECT_GT(r.rinfo[4], 0.0);  // the reduced step
+  EXPECT_TRUE(gMessages.empty());
+}
+
 TEST_F(Dassl, InitialValueStepWithConsistentDerivative) {
   // One implicit Euler step from a consistent point of y' = -2y1 + y2, ...
   Problem p = linearProblem();
