@@ -4,6 +4,7 @@
 #include "trajectory.h"
 
 #include "matfile_io.h"
+#include "model/c_locale.h"
 #include "trajectory_interp.h"
 
 #include <cerrno>
@@ -431,7 +432,7 @@ int atrajResize(Atrajectory* t, int32_t nDataNew, int32_t kind)
     }
     for (int32_t d = 0; d < nDataNew; ++d) {
         char name[32];
-        std::snprintf(name, sizeof name, "data_%d", d + 1);
+        snprintfC(name, sizeof name, "data_%d", d + 1);
         amatInit(&data[d]);
         data[d].name = copyText(name);
         data[d].type = type;
