@@ -325,6 +325,11 @@ int rowSubset(const Atrajectory* t, int32_t irow, float* fv, double* dv, int32_t
         message("Function atrajGetRow requires traj.nData=1 or 2 and not =%d.\n", t->nData);
         return 1;
     }
+    if (t->info.data == nullptr || t->info.nrow < last || t->info.ncol < 2) {
+        message("Function atrajGetRow: matrix \"dataInfo(%ld,%ld)\" does not describe the %d signals.\n",
+                static_cast<long>(t->info.nrow), static_cast<long>(t->info.ncol), n);
+        return 1;
+    }
     const amatrix& rowsOf = t->data[t->nData - 1];
     if (irow < 0 || irow >= rowsOf.nrow) {
         message("irow=%d of atrajGetRow is not in range 0..%d.\n", irow, rowsOf.nrow);
