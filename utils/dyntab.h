@@ -1,0 +1,267 @@
+// Flat dynamic array of the processor.
+//
+// DYNTAB holds {capacity, nb, elements}: a contiguous array addressed from 1
+// that doubles (from one element) when it is full.  Element addresses change
+// when the array grows; tables whose elements must keep their address use a
+// BLOCTAB instead.  Storage is always fully constructed: every one of the
+// `capacity` places holds a value-initialised element (all zeros for plain
+// records), the first `nb` of which are in use.
+//
+// Serialised form (write/read): a 32-bit count, then the elements' bytes as
+// they lie in memory; only for trivially copyable elements.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <type_traits>
+#include <utility>
+
+#include "support/binfile.h"
+#include "utils/table_key.h"
+
+template <class T, class I = unsigned>
+class DYNTAB_BASE {
+    static_assert(std::is_same_v<I, unsigned> && sizeof(unsigned) == 4, "32-bit indices");
+
+public:
+    uint32_t capacity() const { return m_capacity; }
+    uint32_t nb() const { return m_nb; }
+    // Sets the count without touching the storage; n stays within capacity.
+    void set_nb(uint32_t n)
+    {
+        assert(n <= m_capacity);
+        m_nb = n;
+    }
+    // Element i, 1 <= i <= capacity (no check beyond an assertion).
+    T* element(uint32_t i) const
+    {
+        assert(i >= 1 && i <= m_capacity);
+        return m_elements + (i - 1);
+    }
+    T& item(uint32_t i) const { return *element(i); }
+    // The storage itself (element 1 at offset 0); null when capacity is 0.
+    T* data() const { return m_elements; }
+
+protected:
+    static T* allocate(uint32_t n) { return n ? new T[n]() : nullptr; }
+
+    uint32_t m_capacity = 0;
+    uint32_t m_nb = 0;
+    T* m_elements = nullptr;
+};
+
+template <class T, class I = unsigned>
+class DYNTAB : public DYNTAB_BASE<T, I> {
+    using BASE = DYNTAB_BASE<T, I>;
+    using BASE::m_capacity;
+    using BASE::m_elements;
+    using BASE::m_nb;
+
+public:
+    // Capacity n, no element in use.
+    explicit DYNTAB(uint32_t n = 0) { init(n); }
+    // Capacity and count n; every element a copy of *value when given.
+    DYNTAB(uint32_t n, const T* value)
+    {
+        init(n);
+        m_nb = n;
+        if (value)
+            for (uint32_t i = 0; i < n; ++i) m_elements[i] = *value;
+    }
+    // Same capacity as the source, its nb elements copied.
+    DYNTAB(const DYNTAB& other)
+    {
+        init(other.m_capacity);
+        copy_elements(other);
+    }
+    // Capacity becomes the source's nb (not its capacity).
+    DYNTAB& operator=(const DYNTAB& other)
+    {
+        if (this != &other) {
+            clear();
+            init(other.m_nb);
+            copy_elements(other);
+        }
+        return *this;
+    }
+    ~DYNTAB() { delete[] m_elements; }
+
+    // Fresh storage of n constructed elements, none in use.
+    void init(uint32_t n)
+    {
+        clear();
+        m_elements = BASE::allocate(n);
+        m_capacity = n;
+    }
+
+    // Changes the capacity to n, keeping the first min(nb, n) elements.
+    void resize(uint32_t n)
+    {
+        if (n == 0) {
+            clear();
+            return;
+        }
+        T* fresh = BASE::allocate(n);
+        uint32_t keep = m_nb < n ? m_nb : n;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (keep) std::memcpy(static_cast<void*>(fresh), m_elements, sizeof(T) * keep);
+        } else {
+            for (uint32_t i = 0; i < keep; ++i) fresh[i] = std::move(m_elements[i]);
+        }
+        delete[] m_elements;
+        m_elements = fresh;
+        m_capacity = n;
+        m_nb = keep;
+    }
+
+    // Appends a copy of x; returns its index (the new nb).
+    uint32_t add(const T& x)
+    {
+        if (m_nb == m_capacity) {
+            if (m_elements <= &x && &x < m_elements + m_capacity) {
+                T copy(x);    // x lives in the storage that grow() frees
+                grow();
+                m_elements[m_nb] = std::move(copy);
+                return ++m_nb;
+            }
+            grow();
+        }
+        m_elements[m_nb] = x;
+        return ++m_nb;
+    }
+
+    // Appends one element as the storage holds it; returns its address.
+    T* new_element()
+    {
+        if (m_nb == m_capacity) grow();
+        return m_elements + m_nb++;
+    }
+
+    // Frees the storage; capacity, nb and elements become 0.
+    void clear()
+    {
+        delete[] m_elements;
+        m_elements = nullptr;
+        m_capacity = 0;
+        m_nb = 0;
+    }
+
+    // Copies other's elements into the existing storage (capacity >= other.nb).
+    void assign_contents(const DYNTAB& other)
+    {
+        assert(m_capacity >= other.m_nb);
+        if (this != &other) copy_elements(other);
+    }
+
+    // Index of the first element equal to the value (records: whose first
+    // 32-bit word equals it); 0 when absent.
+    template <class V>
+    uint32_t index_of(const V& value) const
+    {
+        for (uint32_t i = 0; i < m_nb; ++i) {
+            if constexpr (std::is_same_v<V, T>) {
+                if (m_elements[i] == value) return i + 1;
+            } else {
+                if (table_first_word(m_elements[i]) == uint32_t(value)) return i + 1;
+            }
+        }
+        return 0;
+    }
+
+    // For a table of unsigned values in ascending order without duplicates:
+    // inserts v in its place; false when v was present already.
+    bool insert_sorted(uint32_t v)
+    {
+        static_assert(std::is_same_v<T, unsigned>, "sorted sets of unsigned values");
+        uint32_t n = add(v);
+        for (uint32_t i = 1; i <= n; ++i) {
+            uint32_t e = m_elements[i - 1];
+            if (e == v) {
+                if (i == n) return true;
+                m_nb = n - 1;
+                return false;
+            }
+            if (e > v) {
+                std::memmove(m_elements + i, m_elements + i - 1, sizeof(T) * (n - i));
+                m_elements[i - 1] = v;
+                return true;
+            }
+        }
+        return true;
+    }
+
+    // Count, then the nb elements' bytes.
+    void write(BINFILE& f) const
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
+        f.write_u32(m_nb);
+        if (m_nb) f.write_bytes(m_elements, uint64_t(sizeof(T)) * m_nb);
+    }
+    void write(std::ostream& os) const
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
+        uint32_t n = m_nb;
+        os.write(reinterpret_cast<const char*>(&n), sizeof n);
+        if (n) os.write(reinterpret_cast<const char*>(m_elements), std::streamsize(sizeof(T)) * n);
+    }
+
+    // Replaces the contents by a table read back; capacity and nb become the
+    // count read.  A count larger than what is left of the file, or a short
+    // read, leaves the table empty, fails the stream and gives false.
+    bool read(BINFILE& f)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
+        clear();
+        uint32_t n = 0;
+        if (!f.read_u32(n).ok()) return false;
+        if (n == 0) return true;
+        uint64_t bytes = uint64_t(sizeof(T)) * n;
+        if (bytes > f.remaining()) {
+            f.set_failed();
+            return false;
+        }
+        init(n);
+        if (!f.read_bytes(m_elements, bytes)) {
+            clear();
+            return false;
+        }
+        m_nb = n;
+        return true;
+    }
+    bool read(std::istream& is)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
+        clear();
+        uint32_t n = 0;
+        if (!is.read(reinterpret_cast<char*>(&n), sizeof n)) return false;
+        // The stream may not tell its length: the storage grows with what is
+        // actually read, so a damaged count cannot claim more than twice the
+        // bytes present.
+        uint32_t done = 0;
+        while (done < n) {
+            uint32_t step = done > 4096 ? done : 4096;
+            uint32_t chunk = n - done < step ? n - done : step;
+            resize(done + chunk);
+            m_nb = done;
+            if (!is.read(reinterpret_cast<char*>(m_elements + done), std::streamsize(sizeof(T)) * chunk)) {
+                clear();
+                return false;
+            }
+            done += chunk;
+            m_nb = done;
+        }
+        return true;
+    }
+
+private:
+    void grow() { resize(m_capacity ? m_capacity * 2 : 1); }
+
+    void copy_elements(const DYNTAB& other)
+    {
+        for (uint32_t i = 0; i < other.m_nb; ++i) m_elements[i] = other.m_elements[i];
+        m_nb = other.m_nb;
+    }
+};

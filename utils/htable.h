@@ -1,0 +1,422 @@
+// Chained hash tables of the processor.
+//
+// HTABLE keeps its elements in entries of a BLOCTAB, so that each element has
+// a stable address and a stable index from 1, and reaches them by key through
+// a bucket array of chain heads (created when the first entry is linked).
+// Each table carries its own code and equality functions.
+//
+// An entry is {index, code, payload, next, prev, state}.  States:
+//   0  not linked (made by new_entry, not yet given to link_entry),
+//   1  linked at the head of chain code mod nb_buckets,
+//   3  released: unlinked, payload cleared, kept on a free list that add()
+//      takes from first (most recently released first).
+// Only linked entries are in chains; released entries are chained, through
+// the same next/prev links, in the free list.  Entries move only when
+// remove_entry fills a hole with the last entry, or when a copy compacts them.
+//
+// HTABLE_CODE is searched by a key held at the start of the element;
+// HTABLE_ITERATOR walks the entries in storage order, skipping released ones.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <type_traits>
+
+#include "utils/bloctab.h"
+
+enum : uint32_t {
+    HENTRY_UNLINKED = 0,
+    HENTRY_LINKED = 1,
+    HENTRY_RELEASED = 3,
+};
+
+template <class T>
+struct HTABLE_ENTRY {
+    uint32_t index = 0;
+    uint32_t code = 0;
+    T payload{};
+    HTABLE_ENTRY* next = nullptr;
+    HTABLE_ENTRY* prev = nullptr;
+    uint32_t state = HENTRY_UNLINKED;
+
+    // The entry that holds a payload handed out by its table.
+    static HTABLE_ENTRY* entry_of(T* payload)
+    {
+        return reinterpret_cast<HTABLE_ENTRY*>(reinterpret_cast<char*>(payload) - payload_offset());
+    }
+    static const HTABLE_ENTRY* entry_of(const T* payload)
+    {
+        return reinterpret_cast<const HTABLE_ENTRY*>(reinterpret_cast<const char*>(payload) -
+                                                     payload_offset());
+    }
+    static constexpr size_t payload_offset()
+    {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        return offsetof(HTABLE_ENTRY, payload);
+#pragma GCC diagnostic pop
+    }
+};
+
+// Default code: the bitwise OR of the element's 32-bit words.
+template <class T>
+uint32_t htable_default_code(const T* element)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "default code reads the element's bytes");
+    unsigned char bytes[(sizeof(T) + 3) / 4 * 4] = {};
+    std::memcpy(bytes, element, sizeof(T));
+    uint32_t code = 0;
+    for (size_t i = 0; i < sizeof bytes; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, bytes + i, 4);
+        code |= word;
+    }
+    return code;
+}
+
+// Default equality: the same bytes.
+template <class T>
+bool htable_default_equal(const T* stored, const T* key)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "default equality compares bytes");
+    return std::memcmp(stored, key, sizeof(T)) == 0;
+}
+
+template <class T, class I = unsigned>
+class HTABLE {
+public:
+    using ENTRY = HTABLE_ENTRY<T>;
+    using code_function = uint32_t (*)(const T*);
+    using equal_function = bool (*)(const T* stored, const T* key);
+
+    // Block size raised to at least 10; a null function takes the default.
+    HTABLE(uint32_t nb_buckets, uint32_t block_size, equal_function equal_fn, code_function code_fn)
+        : m_entries(block_size < 10 ? 10 : block_size),
+          m_nb_buckets(nb_buckets),
+          m_code_fn(code_fn),
+          m_equal_fn(equal_fn)
+    {
+        assert(nb_buckets >= 1);
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (!m_code_fn) m_code_fn = &htable_default_code<T>;
+            if (!m_equal_fn) m_equal_fn = &htable_default_equal<T>;
+        }
+        assert(m_code_fn && m_equal_fn);
+    }
+    HTABLE(const HTABLE& other) : m_entries(10), m_nb_buckets(other.m_nb_buckets) { copy_from(other); }
+    HTABLE& operator=(const HTABLE& other)
+    {
+        if (this != &other) {
+            clear();
+            copy_from(other);
+        }
+        return *this;
+    }
+    virtual ~HTABLE() { clear(); }
+
+    uint32_t nb_cur() const { return m_entries.nb_cur(); }
+    uint32_t nb_buckets() const { return m_nb_buckets; }
+    bool has_buckets() const { return m_buckets != nullptr; }
+    // The entries, in storage order (for walks with a BLOCTAB_ITERATOR).
+    const BLOCTAB<ENTRY, I>& entries() const { return m_entries; }
+
+    void alloc_buckets()
+    {
+        delete[] m_buckets;
+        m_buckets = new ENTRY*[m_nb_buckets]();
+    }
+
+    // Frees the bucket array and every entry.
+    void clear()
+    {
+        delete[] m_buckets;
+        m_buckets = nullptr;
+        m_free = nullptr;
+        m_entries.clear();
+    }
+
+    // Stores a copy of x (a released entry is reused first) and links it;
+    // returns its index.  Equal elements already present are kept.
+    uint32_t add(const T& x)
+    {
+        ENTRY* e = m_free;
+        if (e) {
+            unlink(e);
+        } else {
+            e = new_entry();
+        }
+        e->payload = x;
+        link_entry(e);
+        return e->index;
+    }
+
+    // Appends an unlinked entry with a default payload.
+    ENTRY* new_entry()
+    {
+        ENTRY* e = m_entries.new_element();
+        *e = ENTRY();
+        e->index = m_entries.nb_cur();
+        return e;
+    }
+
+    // Computes the entry's code and puts it at the head of its chain.
+    void link_entry(ENTRY* e)
+    {
+        unlink(e);
+        e->code = m_code_fn(&e->payload);
+        e->state = HENTRY_LINKED;
+        if (!m_buckets) alloc_buckets();
+        ENTRY*& head = m_buckets[e->code % m_nb_buckets];
+        e->next = head;
+        if (head) head->prev = e;
+        head = e;
+    }
+
+    // The linked entry equal to the key (same code first), null when none.
+    ENTRY* find_entry(const T* key) const
+    {
+        if (!m_buckets) return nullptr;
+        uint32_t c = m_code_fn(key);
+        for (ENTRY* e = m_buckets[c % m_nb_buckets]; e; e = e->next)
+            if (e->code == c && m_equal_fn(&e->payload, key)) return e;
+        return nullptr;
+    }
+    T* find(const T* key) const
+    {
+        ENTRY* e = find_entry(key);
+        return e ? &e->payload : nullptr;
+    }
+    uint32_t find_index(const T* key) const
+    {
+        ENTRY* e = find_entry(key);
+        return e ? e->index : 0;
+    }
+
+    // Payload of entry i, 1 <= i <= nb_cur().
+    T* element(uint32_t i) const { return &m_entries.element(i)->payload; }
+    ENTRY* entry(uint32_t i) const { return m_entries.element(i); }
+    static ENTRY* entry_of(T* payload) { return ENTRY::entry_of(payload); }
+
+    // Releases entry i: unlinked, payload cleared, put on the free list.
+    // The indices of all entries stay as they are.
+    void release(uint32_t i)
+    {
+        ENTRY* e = m_entries.element(i);
+        if (e->state == HENTRY_RELEASED) return;
+        unlink(e);
+        e->payload = T();
+        e->code = 0;
+        e->state = HENTRY_RELEASED;
+        e->next = m_free;
+        if (m_free) m_free->prev = e;
+        m_free = e;
+    }
+    uint32_t nb_released() const
+    {
+        uint32_t n = 0;
+        for (const ENTRY* e = m_free; e; e = e->next) ++n;
+        return n;
+    }
+
+    // Removes an entry; the last entry moves into its place (and index).
+    void remove_entry(ENTRY* e)
+    {
+        unlink(e);
+        uint32_t i = e->index;
+        if (m_entries.remove(i) == 0) return;
+        e->index = i;    // e now holds the entry that was last
+        relink_moved(e);
+    }
+
+    // Moves an element whose key fields changed to the chain of its new code.
+    bool rekey(T* payload)
+    {
+        ENTRY* e = entry_of(payload);
+        if (e->state == HENTRY_RELEASED) return true;
+        uint32_t code = m_code_fn(payload);
+        if (e->state == HENTRY_LINKED && e->code % m_nb_buckets == code % m_nb_buckets) {
+            e->code = code;
+            return true;
+        }
+        link_entry(e);
+        return true;
+    }
+
+    // Keeps entries 1..n; the others leave their chains or the free list.
+    void truncate(uint32_t n)
+    {
+        uint32_t nb = m_entries.nb_cur();
+        if (n >= nb) return;
+        for (uint32_t i = n + 1; i <= nb; ++i) unlink(m_entries.element(i));
+        m_entries.truncate(n);
+    }
+
+    // Deep copy of other (entries compacted into one block), with chains and
+    // free list in the same order as other's.
+    void copy_from(const HTABLE& other)
+    {
+        if (this == &other) return;
+        m_nb_buckets = other.m_nb_buckets;
+        m_code_fn = other.m_code_fn;
+        m_equal_fn = other.m_equal_fn;
+        m_entries = other.m_entries;
+        delete[] m_buckets;
+        m_buckets = nullptr;
+        m_free = nullptr;
+        uint32_t nb = m_entries.nb_cur();
+        for (uint32_t i = 1; i <= nb; ++i) {
+            ENTRY* c = m_entries.element(i);
+            c->next = c->prev = nullptr;
+        }
+        if (other.m_buckets) alloc_buckets();
+        for (uint32_t i = 1; i <= nb; ++i) {
+            ENTRY* c = m_entries.element(i);
+            const ENTRY* o = other.m_entries.element(i);
+            if (c->state != HENTRY_LINKED && c->state != HENTRY_RELEASED) continue;
+            assert(c->state != HENTRY_LINKED || m_buckets);
+            if (o->prev) {
+                ENTRY* p = m_entries.element(o->prev->index);
+                p->next = c;
+                c->prev = p;
+            } else if (c->state == HENTRY_LINKED) {
+                m_buckets[c->code % m_nb_buckets] = c;
+            } else {
+                m_free = c;
+            }
+        }
+    }
+
+    // Chain statistics, six labelled lines.
+    void print_statistics(std::ostream& os) const
+    {
+        uint32_t total = 0, chains = 0, longest = 0, last = 0, collisions = 0;
+        if (m_buckets) {
+            for (uint32_t b = 0; b < m_nb_buckets; ++b) {
+                uint32_t len = 0;
+                for (const ENTRY* e = m_buckets[b]; e; e = e->next) ++len;
+                if (!len) continue;
+                total += len;
+                ++chains;
+                if (len > longest) longest = len;
+                last = b;
+                collisions += len - 1;
+            }
+        }
+        os << "Nb objects                       = " << total << '\n'
+           << "Size of Hash-table               = " << m_nb_buckets << '\n'
+           << "Nb chained list not null         = " << chains << '\n'
+           << "Size of max chained list         = " << longest << '\n'
+           << "Higher indice for non empty list = " << last << '\n'
+           << "Nb collisions                    = " << collisions << '\n';
+    }
+
+private:
+    // Takes an entry out of its chain or out of the free list.
+    void unlink(ENTRY* e)
+    {
+        if (e->state == HENTRY_LINKED || e->state == HENTRY_RELEASED) {
+            if (e->next) e->next->prev = e->prev;
+            if (e->prev) {
+                e->prev->next = e->next;
+            } else if (e->state == HENTRY_LINKED) {
+                m_buckets[e->code % m_nb_buckets] = e->next;
+            } else {
+                m_free = e->next;
+            }
+            e->state = HENTRY_UNLINKED;
+        }
+        e->next = e->prev = nullptr;
+    }
+
+    // After an entry moved to e, its neighbours are pointed at it again; a
+    // chain head is found from the stored code.
+    void relink_moved(ENTRY* e)
+    {
+        if (e->state != HENTRY_LINKED && e->state != HENTRY_RELEASED) {
+            e->next = e->prev = nullptr;
+            return;
+        }
+        if (e->prev) {
+            e->prev->next = e;
+        } else if (e->state == HENTRY_LINKED) {
+            m_buckets[e->code % m_nb_buckets] = e;
+        } else {
+            m_free = e;
+        }
+        if (e->next) e->next->prev = e;
+    }
+
+    ENTRY** m_buckets = nullptr;
+    BLOCTAB<ENTRY, I> m_entries;
+    uint32_t m_nb_buckets;
+    code_function m_code_fn = nullptr;
+    equal_function m_equal_fn = nullptr;
+    ENTRY* m_free = nullptr;    // released entries, most recent first
+};
+
+// A table searched by a key of type K held at the start of each element.
+template <class T, class I, class K>
+class HTABLE_CODE : public HTABLE<T, I> {
+    static_assert(std::is_standard_layout_v<T>, "the key is the element's first member");
+    static_assert(sizeof(K) == 4 || sizeof(K) == 8, "32-bit or 64-bit keys");
+
+public:
+    HTABLE_CODE(uint32_t nb_buckets, uint32_t block_size)
+        : HTABLE<T, I>(nb_buckets, block_size, &key_equal, &key_code)
+    {
+    }
+
+    static K key(const T* element)
+    {
+        K k;
+        std::memcpy(&k, static_cast<const void*>(element), sizeof k);
+        return k;
+    }
+    // The code is the key (its low 32 bits for a 64-bit key).
+    static uint32_t key_code(const T* element) { return static_cast<uint32_t>(key(element)); }
+    static bool key_equal(const T* stored, const T* probe) { return key(stored) == key(probe); }
+
+    T* find_key(K k) const
+    {
+        T probe{};
+        if constexpr (std::is_trivially_copyable_v<T>)
+            std::memcpy(static_cast<void*>(&probe), &k, sizeof k);
+        else
+            *reinterpret_cast<K*>(&probe) = k;
+        return this->find(&probe);
+    }
+};
+
+// Walks the payloads of a table in storage order, skipping released entries.
+template <class T, class I = unsigned>
+class HTABLE_ITERATOR {
+public:
+    explicit HTABLE_ITERATOR(const HTABLE<T, I>* table) : m_it(&table->entries()) {}
+
+    void reset() { m_it.reset(); }
+    uint32_t next()
+    {
+        uint32_t i;
+        do i = m_it.next();
+        while (i && m_it.current()->state == HENTRY_RELEASED);
+        return i;
+    }
+    uint32_t previous()
+    {
+        uint32_t i;
+        do i = m_it.previous();
+        while (i && m_it.current()->state == HENTRY_RELEASED);
+        return i;
+    }
+    // Makes entry i the current one (released or not).
+    void seek(uint32_t i) { m_it.seek(i); }
+    uint32_t index() const { return m_it.index(); }
+    T* current() const { return m_it.current() ? &m_it.current()->payload : nullptr; }
+    HTABLE_ENTRY<T>* entry() const { return m_it.current(); }
+
+private:
+    BLOCTAB_ITERATOR<HTABLE_ENTRY<T>, I> m_it;
+};
