@@ -4,6 +4,8 @@
 #include "program_runner.h"
 #include "sysutil.h"
 
+#include "support/message_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -271,4 +273,76 @@ TEST_F(PrecompileTest, DestinationOnAnotherFolderTreeIsCopied) {
     write_file("src.tk", "#define V 9\nv V\n");
     ASSERT_TRUE(precompile_file(nullptr, "src.tk", "deep/result.txt", "-P"));
     EXPECT_NE(read_file("deep/result.txt").find("v 9"), std::string::npos);
+}
+
+// The RPG_ reports, in English, on a catalogue of the test's own.
+class RunnerMessages : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        display.language = 2;
+    }
+    std::string take() {
+        std::string s = out.str();
+        out.str("");
+        return s;
+    }
+    DISPLAY_CATALOGUE display;
+    std::ostringstream out;
+    MESSAGE_CATALOGUE cat{&display, nullptr, &out};
+};
+
+TEST_F(RunnerMessages, FailuresReportUnderTheRunningContext) {
+    EXPECT_EQ(run_program(&cat, "C:tool.exe", "-x", nullptr, -2), -1);
+    std::string text = take();
+    EXPECT_NE(text.find("While running C:tool.exe"), std::string::npos) << text;
+    EXPECT_NE(text.find("Commande line : \"C:tool.exe\" -x\nSystem error : No such file or directory"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(cat.context_depth(), 0u);
+    EXPECT_EQ(cat.error_count, 1u);
+
+    EXPECT_EQ(run_program(&cat, "/bin/sh", "-c \"sleep 30\"", nullptr, 200), -2);
+    text = take();
+    EXPECT_NE(text.find("While running /bin/sh"), std::string::npos) << text;
+    EXPECT_NE(text.find("Waiting too long : process is killed"), std::string::npos) << text;
+    EXPECT_EQ(cat.context_depth(), 0u);
+
+    // An exit code is no failure of the runner: nothing is reported.
+    EXPECT_EQ(run_program(&cat, "/bin/sh", "-c \"exit 2\"", nullptr, -2), 2);
+    EXPECT_EQ(take(), "");
+    EXPECT_EQ(cat.error_count, 2u);
+}
+
+TEST_F(RunnerMessages, LinkingErrors) {
+    PROGRAM_RUNNER runner("/bin/sh", &cat);
+    ASSERT_TRUE(runner.link_file("out.txt", true));
+    EXPECT_FALSE(runner.link_file("out.txt", true));
+    EXPECT_NE(take().find("outfile already linked"), std::string::npos);
+    display.language = 1;
+    ASSERT_TRUE(runner.link_file("out.txt", false));
+    EXPECT_FALSE(runner.link_file("other.txt", false));
+    EXPECT_NE(take().find("Fichier in d\xE9j\xE0 li\xE9"), std::string::npos);
+    display.language = 2;
+    // A missing input file, after the attempts (about four seconds).
+    PROGRAM_RUNNER other("/bin/sh", &cat);
+    EXPECT_FALSE(other.link_file("missing.txt", false));
+    EXPECT_NE(take().find("Error while creating file missing.txt : No such file or directory"), std::string::npos);
+}
+
+TEST_F(RunnerMessages, PrecompilingErrorsNameTheFiles) {
+    std::string folder = temp_folder();
+    write_file("broken.tk", "#error stop here\n");
+    EXPECT_FALSE(precompile_file(&cat, "broken.tk", "dest.txt", "-P"));
+    std::string text = take();
+    EXPECT_NE(text.find("Precompiler error ; more details in " + folder + "cpp_out.tmp"), std::string::npos) << text;
+    EXPECT_NE(read_file(folder + "cpp_out.tmp").find("stop here"), std::string::npos);
+
+    write_file("good.tk", "text\n");
+    write_file("dest.txt", "protected");
+    chmod("dest.txt", 0444);
+    EXPECT_FALSE(precompile_file(&cat, "good.tk", "dest.txt", "-P"));
+    text = take();
+    EXPECT_NE(text.find("Error while renaming file " + folder + "cpp.tmp in dest.txt"), std::string::npos) << text;
+    EXPECT_EQ(cat.context_depth(), 0u);
 }
