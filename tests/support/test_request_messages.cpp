@@ -1,11 +1,17 @@
 // The request table and its registration into main_catalogue.
 #include "request_messages.h"
+#include "sockinet.h"
 
 #include "utils/keywords.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,14 +65,19 @@ int graphic_fills = 0;
 void count_graphic_fill() { ++graphic_fills; }
 }  // namespace
 
-TEST(RequestMessages, TextsPrintOnceRegistered) {
-    // Before the message handler registers the table, a request key is unknown.
-    Report before = report("XML_no_bdc_loaded", 2);
-    EXPECT_TRUE(contains(before.text, "Undefined message")) << before.text;
-    EXPECT_STREQ(domain_keyword(1, 2), "Undefined message");
-
+// What the message handler does once when it is built. (The texts before
+// it, "Undefined message", are checked by the start-up tests, which see the
+// catalogue as main finds it.)
+void register_once() {
+    static bool done = false;
+    if (done) return;
     set_graphic_keywords_filler(&count_graphic_fill);
     EXPECT_TRUE(add_request_messages());
+    done = true;
+}
+
+TEST(RequestMessages, TextsPrintOnceRegistered) {
+    register_once();
     EXPECT_EQ(graphic_fills, 1);
     EXPECT_STREQ(domain_keyword(1, 2), "BOOLEAN");
 
@@ -104,4 +115,32 @@ TEST(RequestMessages, TextsPrintOnceRegistered) {
     main_catalogue.stream = old_stream;
     main_catalogue.set_language(0);
     EXPECT_TRUE(contains(out.str(), "Line 12 : GATE tag is not allowed")) << out.str();
+}
+
+TEST(RequestMessages, SocketFailureAsTheServerReportsIt) {
+    // The server's connection: a stream socket connected to the loopback
+    // address at the decimal port; a failure reported with the operation and
+    // the system's text.
+    register_once();
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    std::string port = std::to_string(ntohs(a.sin_port));
+    close(probe);
+
+    std::string text;
+    sockbuf::init_sockets();
+    iosockinet* stream = new iosockinet(SOCK_STREAM, 0);
+    try {
+        stream->rdbuf()->connect("127.0.0.1", std::atoi(port.c_str()));
+        ADD_FAILURE() << "connected to a closed port";
+    } catch (const sockerr& e) {
+        text = report("XML_init_socket_error", 2, e.operation(), e.system_text()).text;
+    }
+    delete stream;
+    EXPECT_TRUE(contains(text, "Socket error during sockbuf::connect : Connection refused")) << text;
 }
