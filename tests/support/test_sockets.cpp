@@ -394,3 +394,30 @@ TEST(SocketDialog, FailedSendKeepsTheUnsentBytesForTheNextSync) {
     EXPECT_EQ(received.size(), total);
     EXPECT_TRUE(received == payload);
 }
+
+TEST(SocketDialog, CopiesShareTheSocketUntilTheLastGoes) {
+    std::string received;
+    Workbench bench([&](int s) {
+        char buf[64];
+        ssize_t n;
+        while ((n = recv(s, buf, sizeof buf, 0)) > 0) received.append(buf, static_cast<size_t>(n));
+    });
+    auto* original = new sockinetbuf(SOCK_STREAM, 0);
+    original->connect("127.0.0.1", bench.port());
+    {
+        sockinetbuf copy(*original);
+        EXPECT_EQ(copy.handle(), original->handle());
+        EXPECT_TRUE(copy.end_of_message());
+    }
+    // The copy is gone; the socket still carries a document.
+    original->create_buffers(sockbuf::put_side);
+    original->sputn("<A/>", 4);
+    original->delete_buffers(sockbuf::put_side);
+    sockinetbuf* last = new sockinetbuf(*original);
+    delete original;
+    last->create_buffers(sockbuf::put_side);
+    last->sputn("<B/>", 4);
+    delete last;  // flushes what is pending, then closes
+    bench.join();
+    EXPECT_EQ(received, "<A/>"s + '\0' + "<B/>");
+}
