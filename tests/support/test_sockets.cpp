@@ -49,6 +49,9 @@ public:
         });
     }
     ~Workbench() {
+        // Wakes an accept that no client will satisfy (a test that failed
+        // before connecting), so that the thread always ends.
+        shutdown(listener_, SHUT_RDWR);
         join();
         close(listener_);
     }
