@@ -470,3 +470,20 @@ TEST(SocketDialog, RequestLoopWithTheXmlReaderAndWriter) {
         EXPECT_NE(a.find(std::string("<REQUEST>") + expected[round] + "</REQUEST>"), std::string::npos) << a;
     }
 }
+
+TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked) {
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
+    Workbench bench([&](int s) {
+        send(s, "!", 1, MSG_OOB | MSG_NOSIGNAL);
+        finished.wait();
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    EXPECT_GT(buf.is_exceptionpending(2), 0);
+    EXPECT_TRUE(buf.atmark());
+    EXPECT_FALSE(buf.set_oob_check(true));
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_THROW(buf.sgetc(), sockoob);
+    done.set_value();
+}
