@@ -251,8 +251,8 @@ TEST(RulesFile, RefusesDamagedFiles)
     };
     const Case cases[] = {
         {"third version word 3", [](auto& b) { set_word(b, 8, 3); }},
-        {"truncated header", [](auto& b) { b.resize(100); }},
-        {"truncated file", [](auto& b) { b.resize(b.size() - 5); }},
+        {"truncated header", [](auto& b) { b.erase(b.begin() + 100, b.end()); }},
+        {"truncated file", [](auto& b) { b.erase(b.end() - 5, b.end()); }},
         {"negative offset", [](auto& b) { set_word(b, 16 + 8 * 6, 0xFFFFFFF0u); }},
         {"section past the end", [](auto& b) { set_word(b, 16 + 8 * 6 + 4, 1u << 20); }},
         {"huge object count", [](auto& b) { set_word(b, section_start(b, 6), 0x40000000u); }},
