@@ -338,3 +338,29 @@ TEST(RulesFile, LoadingErrorIsARegisteredRecord)
     EXPECT_EQ(r.severity, 6);
     EXPECT_STREQ(r.texts[1], "Error during loading of the RIR file.");
 }
+
+TEST(RulesFile, BoundsTheDepthOfLoadedExpressions)
+{
+    TempDir dir;
+    for (uint32_t depth : {10000u, 10001u}) {
+        Model m;
+        uint32_t top = m.tables.instructions.add(ins(OPC_REAL_ACCESS, real(0.0)));
+        for (uint32_t d = 2; d <= depth; ++d)
+            top = m.tables.instructions.add(ins(OPC_REAL_PLUS, expr(top), real(1.0)));
+        m.tables.objects[0].attributes[0].initial = top;
+        const std::string path = dir.file("deep.rir");
+        ASSERT_TRUE(m.tables.write_file(path.c_str()));
+        TLM_RUNTIME_MODEL model;
+        const bool loaded = tlm_load_rules_file(model, path.c_str());
+        EXPECT_EQ(loaded, depth == 10000u) << depth;
+        if (!loaded)
+            continue;
+        // The deepest accepted expression evaluates, also once resolved.
+        model.expressions = model.loaded;
+        model.layout_values();
+        TLM_VALUE v;
+        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, 9999.0);
+        model.expressions.resolve_operands(true);
+        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, 9999.0);
+    }
+}
