@@ -404,7 +404,7 @@ void ATTR_VALUES::trace_modifications(ATTR_VALUES& before)
                 continue;
             any = true;
             std::ostringstream text;
-            text << '\t' << names->text(a.name) << '(' << names->text(o.name) << ")\t";
+            text << '\t' << tlm_symbol_text(names, a.name) << '(' << tlm_symbol_text(names, o.name) << ")\t";
             there.print(text, a.domain, names);
             text << " -> ";
             here.print(text, a.domain, names);

@@ -636,14 +636,14 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         const bool has_unknown = e.collect_unknowns(values, unknowns);
         const double rhs = e.evaluate_rhs(values);
         if (!has_unknown) {
-            if (rhs != 0.0 && l0_report("TLM_uncoherent_equation", names->text(e.name), names->text(e.object)))
+            if (rhs != 0.0 && l0_report("TLM_uncoherent_equation", tlm_symbol_text(names, e.name), tlm_symbol_text(names, e.object)))
                 ok = false;
             continue;
         }
         active.push_back(&e);
     }
     if (active.size() != unknowns.size() &&
-        l0_report("TLM_not_square_matrix", names->text(name), static_cast<int>(active.size()),
+        l0_report("TLM_not_square_matrix", tlm_symbol_text(names, name), static_cast<int>(active.size()),
                   static_cast<int>(unknowns.size())))
         ok = false;
     if (!ok || active.empty() || active.size() != unknowns.size())
@@ -661,7 +661,7 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         *m.rhs(i) = active[i]->rhs();
     }
     if (m.solve() != 0) {
-        if (l0_report("TLM_system_error", names->text(name)))
+        if (l0_report("TLM_system_error", tlm_symbol_text(names, name)))
             return false;
         return ok;
     }
