@@ -181,8 +181,8 @@ public:
 private:
     void copy_from(const ATTR_VALUES& other);
     void release();
-    const uint8_t* address(uint32_t byte_offset) const;
-    uint8_t* address(uint32_t byte_offset);
+    const uint8_t* address(uint32_t byte_offset, uint32_t size) const;
+    uint8_t* address(uint32_t byte_offset, uint32_t size);
     bool is_list(const TLM_OPERAND& operand, const TLM_EXPR** instruction) const;
     const TLM_EXPR* referenced(const TLM_OPERAND& operand) const;
     TLM_ATTRIBUTE* operand_attribute(const TLM_OPERAND& operand) const;
