@@ -187,6 +187,7 @@ private:
     const TLM_EXPR* referenced(const TLM_OPERAND& operand) const;
     TLM_ATTRIBUTE* operand_attribute(const TLM_OPERAND& operand) const;
     void walk_list(const TLM_OPERAND& operand, uint32_t& n, const TLM_OPERAND*& answer, bool& bad);
+    void collect_leaves(const TLM_OPERAND& operand, std::vector<const TLM_OPERAND*>& leaves, bool& bad);
     double draw_law(const TLM_EXPR& instruction);
 
     VALUE_AREA areas_[3];
