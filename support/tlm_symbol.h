@@ -52,8 +52,12 @@ public:
     // Appends the text as a new symbol even when present (recreating the
     // buckets of a table cleared with stay_empty); 0 for a null text.
     uint32_t add(const char* text);
-    // Text of a symbol; the empty text for 0.
-    const char* text(uint32_t symbol) const { return symbol ? text_unchecked(symbol) : ""; }
+    // Text of a symbol; the empty text for 0 and for a number beyond the
+    // pool (a damaged file's symbol never reads outside the table).
+    const char* text(uint32_t symbol) const
+    {
+        return symbol && symbol <= m_pool.nb() ? text_unchecked(symbol) : "";
+    }
     const char* text_unchecked(uint32_t symbol) const { return m_pool.data() + (symbol - 1); }
     // Gives the symbol of old_text the text new_text in place.  False when
     // new_text exists already, old_text does not, or new_text is longer than

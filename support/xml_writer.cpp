@@ -78,10 +78,12 @@ uint32_t number_symbol(double value, int digits)
             ++exponent;
         }
     }
-    int decimals = digits - exponent - 1;
+    // More decimals than the text can hold would only be cut off.
+    long long decimals = (long long)digits - exponent - 1;
     if (decimals < 0) decimals = 0;
+    if (decimals > (long long)NUMBER_BUFFER) decimals = NUMBER_BUFFER;
     char format[16];
-    std::snprintf(format, sizeof format, "%%.%df", decimals);
+    std::snprintf(format, sizeof format, "%%.%df", int(decimals));
     char text[NUMBER_BUFFER];
     std::snprintf(text, sizeof text, format, value);
     if (std::strchr(text, '.')) {
@@ -95,6 +97,7 @@ uint32_t number_symbol(double value, int digits)
 uint32_t number_symbol(double value, const char* format)
 {
     if (const char* special = special_text(value)) return name_table.intern(special);
+    if (!format) format = "%g";
     char text[NUMBER_BUFFER];
     std::snprintf(text, sizeof text, format, value);
     return name_table.intern(text);

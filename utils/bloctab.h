@@ -238,14 +238,20 @@ public:
         m_current = nullptr;
     }
 
-    // Steps to the following element: its index, or 0 at the end (where the
-    // cursor stays, position = nb, while the table does not grow).
+    // Steps to the following element: its index, or 0 at the end.  At the
+    // end the cursor stays on the place after the last element (position =
+    // nb); when the table has grown since, that place holds the following
+    // element, which is the one returned.
     uint32_t next()
     {
         uint32_t nb = m_table->m_nb;
         if (m_position != BEFORE_FIRST && m_position >= nb) {
             m_current = nullptr;
             return 0;
+        }
+        if (m_position != BEFORE_FIRST && !m_current) {
+            m_current = m_table->m_blocks[m_block] + m_slot;
+            return m_position + 1;
         }
         ++m_slot;
         ++m_position;

@@ -257,7 +257,11 @@ public:
     }
 
 private:
-    void grow() { resize(m_capacity ? m_capacity * 2 : 1); }
+    void grow()
+    {
+        assert(m_capacity < 0xFFFFFFFFu);
+        resize(m_capacity == 0 ? 1 : m_capacity < 0x80000000u ? m_capacity * 2 : 0xFFFFFFFFu);
+    }
 
     void copy_elements(const DYNTAB& other)
     {

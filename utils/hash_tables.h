@@ -6,7 +6,8 @@
 // 32-bit name symbol held in a field, by the value a member function returns
 // (the rules, keyed by their name accessor), or by three words (the shared
 // expression nodes).  TLM_HNAME_TAB, the set of name symbols, is complete
-// here; the other element types belong to their owners.
+// here; the other element types belong to their owners, whose table classes
+// derive from KEYED_HTABLE.
 #pragma once
 
 #include <cstdint>
@@ -120,13 +121,23 @@ bool three_word_key_equal(const T* stored, const T* probe)
     return std::memcmp(stored, probe, sizeof(T)) == 0;
 }
 
-// A set of name symbols: code is the value itself.
-class TLM_HNAME_TAB : public HTABLE<unsigned> {
+// A table of the system built with the shape of its kind and the given key
+// functions: a derived table class is this with its element and key, e.g.
+//   class TLM1_VARIABLE_TAB : public KEYED_HTABLE<TLM1_VARIABLE, HTABLE_KIND::variables,
+//       &field_key_code<TLM1_VARIABLE, &TLM1_VARIABLE::name>,
+//       &field_key_equal<TLM1_VARIABLE, &TLM1_VARIABLE::name>> {};
+template <class T, HTABLE_KIND Kind, uint32_t (*Code)(const T*), bool (*Equal)(const T*, const T*)>
+class KEYED_HTABLE : public HTABLE<T> {
 public:
-    TLM_HNAME_TAB();
+    KEYED_HTABLE() : HTABLE<T>(htable_shape(Kind).nb_buckets, htable_shape(Kind).block_size, Equal, Code) {}
+};
 
-    static uint32_t value_code(const unsigned* v) { return *v; }
-    static bool value_equal(const unsigned* a, const unsigned* b) { return *a == *b; }
+// A set of name symbols: code is the value itself.
+inline uint32_t hname_code(const unsigned* v) { return *v; }
+inline bool hname_equal(const unsigned* a, const unsigned* b) { return *a == *b; }
+
+class TLM_HNAME_TAB : public KEYED_HTABLE<unsigned, HTABLE_KIND::name_sets, &hname_code, &hname_equal> {
+public:
 
     // Stores the id without looking for it first; returns its index.
     uint32_t add(unsigned name) { return HTABLE<unsigned>::add(name); }

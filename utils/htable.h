@@ -92,14 +92,14 @@ public:
     using code_function = uint32_t (*)(const T*);
     using equal_function = bool (*)(const T* stored, const T* key);
 
-    // Block size raised to at least 10; a null function takes the default.
+    // Block size raised to at least 10 (and the bucket count to at least 1);
+    // a null function takes the default.
     HTABLE(uint32_t nb_buckets, uint32_t block_size, equal_function equal_fn, code_function code_fn)
         : m_entries(block_size < 10 ? 10 : block_size),
-          m_nb_buckets(nb_buckets),
+          m_nb_buckets(nb_buckets ? nb_buckets : 1),
           m_code_fn(code_fn),
           m_equal_fn(equal_fn)
     {
-        assert(nb_buckets >= 1);
         if constexpr (std::is_trivially_copyable_v<T>) {
             if (!m_code_fn) m_code_fn = &htable_default_code<T>;
             if (!m_equal_fn) m_equal_fn = &htable_default_equal<T>;
@@ -123,10 +123,10 @@ public:
     // The entries, in storage order (for walks with a BLOCTAB_ITERATOR).
     const BLOCTAB<ENTRY, I>& entries() const { return m_entries; }
 
+    // Creates the bucket array (all chains empty) when there is none.
     void alloc_buckets()
     {
-        delete[] m_buckets;
-        m_buckets = new ENTRY*[m_nb_buckets]();
+        if (!m_buckets) m_buckets = new ENTRY*[m_nb_buckets]();
     }
 
     // Frees the bucket array and every entry.

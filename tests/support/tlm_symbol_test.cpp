@@ -62,6 +62,9 @@ TEST(SymbolTab, FreshTableAndNumbering)
     EXPECT_EQ(t.find("ab"), 0u) << "a prefix is another text";
     EXPECT_EQ(t.find("abcd"), 0u);
     EXPECT_EQ(t.nb_symbols(), 5u);
+    EXPECT_STREQ(t.text(t.pool_size()), "") << "the last byte of the pool";
+    EXPECT_STREQ(t.text(t.pool_size() + 1), "") << "beyond the pool";
+    EXPECT_STREQ(t.text(0xFFFFFFFFu), "");
 }
 
 TEST(SymbolTab, Hash)

@@ -149,6 +149,7 @@ TEST(XmlWriter, NumberTexts)
         {100, 3, "100"}, {10, 3, "10"}, {0, 3, "0"}, {-0.5, 2, "-0.5"}, {1e-5, 1, "0.00001"},
         {123456789, 2, "123456789"}, {0.1, 0, "0"}, {0.15, 1, "0.1"}, {inf, 3, "+INF"}, {-inf, 3, "-INF"},
         {std::nan(""), 3, "NaN"}, {1e308, 3, nullptr}, {5e-324, 29, nullptr},
+        {0.5, 2147483647, nullptr}, {12.5, -2147483647, "12"},
     };
     for (const Case& c : cases) {
         const char* t = name_table.text(number_symbol(c.value, c.digits));

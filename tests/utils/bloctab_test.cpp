@@ -234,6 +234,25 @@ TEST(BloctabIterator, WalksForwardAndBackAcrossBlocks)
     EXPECT_EQ(it.previous(), 2u);
 }
 
+TEST(BloctabIterator, ContinuesWhenTheTableGrowsAfterTheEnd)
+{
+    // A work list: elements appended after the end was reported are walked.
+    for (uint32_t n : {0u, 1u, 3u, 4u}) {
+        BLOCTAB<unsigned> t = filled(2, n);
+        BLOCTAB_ITERATOR<unsigned> it(&t);
+        while (it.next()) {}
+        EXPECT_EQ(it.next(), 0u);
+        t.add(7);
+        t.add(8);
+        EXPECT_EQ(it.next(), n + 1) << n;
+        EXPECT_EQ(*it.current(), 7u) << n;
+        EXPECT_EQ(it.next(), n + 2) << n;
+        EXPECT_EQ(*it.current(), 8u) << n;
+        EXPECT_EQ(it.next(), 0u) << n;
+        EXPECT_EQ(it.previous(), n + 2) << n;
+    }
+}
+
 TEST(BloctabIterator, CyclicWalkAndEmptyTable)
 {
     BLOCTAB<unsigned> t = filled(2, 3);

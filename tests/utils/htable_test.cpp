@@ -471,6 +471,26 @@ TEST(HashTables, KeyFunctionTemplates)
     EXPECT_EQ(nodes.find_index(&probe), 2u);
 }
 
+TEST(HashTables, KeyedTablesTakeTheShapeOfTheirKind)
+{
+    struct Variable { uint32_t position = 0; uint32_t name = 0; std::string text; };
+    struct VariableTab : KEYED_HTABLE<Variable, HTABLE_KIND::variables,
+                                      &field_key_code<Variable, &Variable::name>,
+                                      &field_key_equal<Variable, &Variable::name>> {};
+    VariableTab t;
+    EXPECT_EQ(t.nb_buckets(), 53u);
+    EXPECT_EQ(t.entries().size_of_block(), 53u);
+    t.add({1, 106, "a"});
+    t.add({2, 53, "b"});
+    Variable probe;
+    probe.name = 106;
+    EXPECT_EQ(t.find(&probe)->text, "a");
+    struct Constant { uint32_t name; uint32_t value; };
+    KEYED_HTABLE<Constant, HTABLE_KIND::precomp_constants, &field_key_code<Constant, &Constant::name>,
+                 &field_key_equal<Constant, &Constant::name>> c;
+    EXPECT_EQ(c.entries().size_of_block(), 10u) << "an asked block size of 0 is raised to 10";
+}
+
 TEST(HnameTab, SetOfNames)
 {
     TLM_HNAME_TAB names;

@@ -1,0 +1,57 @@
+// Fuzz target: the readers of saved tables (symbol table, dynamic array)
+// on arbitrary bytes, through a file stream and through a standard stream.
+// Each must refuse or accept the input without a fault, and a table read
+// must answer lookups afterwards.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "support/binfile.h"
+#include "support/tlm_symbol.h"
+#include "utils/dyntab.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    std::istringstream is(bytes);
+    SYMBOL_TAB s;
+    s.read(is);
+    s.intern("probe");
+    s.find("");
+
+    std::istringstream is2(bytes);
+    DYNTAB<uint32_t> d;
+    d.read(is2);
+
+    char path[] = "/tmp/fuzz_saved_tables_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return 0;
+    if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        close(fd);
+        unlink(path);
+        return 0;
+    }
+    close(fd);
+    {
+        BINFILE f;
+        if (f.open_read(path)) {
+            SYMBOL_TAB t;
+            if (t.read(f)) {
+                DYNTAB<double> rest;
+                rest.read(f);
+            }
+            t.intern("probe");
+            char* text = nullptr;
+            f.seek_read(0, std::ios::beg);
+            f.clear_error();
+            f.read_text(text);
+            std::free(text);
+        }
+    }
+    unlink(path);
+    return 0;
+}
