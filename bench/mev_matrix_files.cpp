@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -17,7 +18,10 @@ std::string scratch(const char* name)
 {
     static const std::string folder = [] {
         static char pattern[] = "/tmp/mev_bench_XXXXXX";
-        return std::string(mkdtemp(pattern) ? pattern : "/tmp");
+        if (mkdtemp(pattern) == nullptr)
+            std::abort();
+        std::atexit([] { std::filesystem::remove_all(pattern); });
+        return std::string(pattern);
     }();
     return folder + "/" + name;
 }

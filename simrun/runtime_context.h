@@ -256,6 +256,7 @@ struct RuntimeContext {
   ContextArea registryState;
   ContextArea blockState;            // the block's areas, options and texts
   ContextArea definitionState;       // the signal and parameter definitions
+  ContextArea errorStatistics;     // per-state error-test counters
   ContextArea extraAreas[4];
 
   // Services that later modules install (each may be null).

@@ -4,6 +4,7 @@
 #include "trajectory.h"
 
 #include "matfile_io.h"
+#include "model/c_locale.h"
 #include "trajectory_interp.h"
 
 #include <cerrno>
@@ -247,7 +248,7 @@ bool readVersion11(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* re
 }
 
 // Version 1.0: "names" and one data matrix "data" with a column per name.
-bool readVersion10(amatInFile* in, Atrajectory* t, int32_t type)
+bool readVersion10(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* reader)
 {
     if (!rename(&t->name, "names") || readNamed(in, &t->name, charMatrix) != 0 ||
         !rename(&t->name, "name"))
@@ -256,9 +257,14 @@ bool readVersion10(amatInFile* in, Atrajectory* t, int32_t type)
         return false;
     amatrix* d = &t->data[0];
     d->ncol = t->name.nrow;
+    const int64_t before = ftello(in->file);
     const int rc = readNamed(in, d, type);
     if (rc != 0)
         return false;
+    if (reader != nullptr) {
+        reader->headerPos = before;
+        reader->endPos = ftello(in->file);
+    }
     if (d->ncol < 2) {
         message("Error when reading numeric matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\nbecause "
                 "the matrix for a trajectory object must have at least\n2 columns.\n",
@@ -317,6 +323,11 @@ int rowSubset(const Atrajectory* t, int32_t irow, float* fv, double* dv, int32_t
     }
     if (t->nData != 1 && t->nData != 2) {
         message("Function atrajGetRow requires traj.nData=1 or 2 and not =%d.\n", t->nData);
+        return 1;
+    }
+    if (t->info.data == nullptr || t->info.nrow < last || t->info.ncol < 2) {
+        message("Function atrajGetRow: matrix \"dataInfo(%ld,%ld)\" does not describe the %d signals.\n",
+                static_cast<long>(t->info.nrow), static_cast<long>(t->info.ncol), n);
         return 1;
     }
     const amatrix& rowsOf = t->data[t->nData - 1];
@@ -431,7 +442,7 @@ int atrajResize(Atrajectory* t, int32_t nDataNew, int32_t kind)
     }
     for (int32_t d = 0; d < nDataNew; ++d) {
         char name[32];
-        std::snprintf(name, sizeof name, "data_%d", d + 1);
+        snprintfC(name, sizeof name, "data_%d", d + 1);
         amatInit(&data[d]);
         data[d].name = copyText(name);
         data[d].type = type;
@@ -647,7 +658,7 @@ Atrajectory* atrajRead(const char* path, int32_t kind, atrajReader* reader)
         if (version && std::strcmp(version, "1.1") == 0) {
             ok = readVersion11(&in, t, type, reader);
         } else if (version && std::strcmp(version, "1.0") == 0) {
-            ok = readVersion10(&in, t, type);
+            ok = readVersion10(&in, t, type, reader);
         } else {
             message("Error when reading a trajectory object from file \"%.400s\",\nbecause the "
                     "version number (= %.400s) is not 1.0 or 1.1.\n",
@@ -667,8 +678,9 @@ Atrajectory* atrajRead(const char* path, int32_t kind, atrajReader* reader)
     if (reader != nullptr && isRowType(type)) {
         reader->file = in;
         reader->traj = t;
-        if (t->nData == 1 && reader->endPos == 0) {
-            // Version 1.0 and plain files: the one data matrix is the last one.
+        if (reader->endPos == 0) {
+            // A plain file: its data matrix is the first matrix of the file.
+            reader->headerPos = 0;
             reader->endPos = ftello(in.file);
         }
     } else {
@@ -694,7 +706,12 @@ int32_t atrajUpdate(atrajReader* reader)
         return 0;
     }
     reader->file.peeked = 0;
+    // The header at headerPos is this matrix's, whatever its name on file
+    // ("data" in version 1.0, any name in a plain file).
+    char* name = last->name;
+    last->name = nullptr;
     const int rc = amatGetMatrixUpdate(&reader->file, last, 0, &reader->endPos);
+    last->name = name;
     if (rc >= 4) {
         atrajUpdateClose(reader);
         return 0;

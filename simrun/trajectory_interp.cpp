@@ -10,6 +10,7 @@
 #include "trajectory_interp.h"
 
 #include "matfile_io.h"
+#include "model/c_locale.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -467,7 +468,7 @@ int atrajEvalInit(Atrajectory* traj, char** names, int32_t count, double x0)
             }
             const size_t used = std::strlen(buffer);
             if (used < static_cast<size_t>(amatMessageSize) - 1)
-                std::snprintf(buffer + used, amatMessageSize - used, "   %s\n", nameOf(names[j]));
+                snprintfC(buffer + used, amatMessageSize - used, "   %s\n", nameOf(names[j]));
             result = 1;  // sig.name stays null: the caller's texts are not kept
             continue;
         }

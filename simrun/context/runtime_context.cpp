@@ -46,6 +46,7 @@ void releaseAreas(RuntimeContext& c) {
   releaseContextArea(c.registryState);
   releaseContextArea(c.blockState);
   releaseContextArea(c.definitionState);
+  releaseContextArea(c.errorStatistics);
   for (ContextArea& a : c.extraAreas) releaseContextArea(a);
 }
 }  // namespace

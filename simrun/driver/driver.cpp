@@ -266,6 +266,7 @@ void terminateRun(int32_t success, InputRecord record, int32_t action, int32_t c
   if (runFlags.blockSetUp) freeBlockVectors();
   registryFreeInitialTables();
   freeInputRecord(&record);
+  (void)action;
   runFlags = RunFlags{};
   closeLog(0);
   writeFinalStatus(success == 1 ? 1 : 0);

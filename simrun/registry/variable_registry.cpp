@@ -178,7 +178,7 @@ bool aliasRoom(const char* name, int32_t n, int32_t* ierr) {
 }  // namespace
 
 uint8_t slotCategory(int32_t slot) {
-  return slot >= 0 && slot < rsSlotCount ? kCategoryOfSlot[slot] : rcAlias;
+  return slot >= 0 && slot < rsSlotCount ? kCategoryOfSlot[slot] : uint8_t{rcAlias};
 }
 
 void registrySetParameterCounts(int32_t doubles, int32_t integers, int32_t logicals,

@@ -292,3 +292,28 @@ TEST_F(MatfileTest, UpdateReadInWindowModeKeepsTheLatestRows)
     ASSERT_EQ(atrajWriteEnd(&out, t, 1), 0);
     atrajDelete(t);
 }
+
+TEST_F(MatfileTest, UpdateReadOfAPlainGrowingTextFile)
+{
+    const std::string file = path("plain.txt");
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen(file.c_str(), 0, 1, nullptr, nullptr, nullptr, &out), 0);
+    ASSERT_EQ(amatPutRinit(&out, "results", 3, doubleMatrix), 0);
+    const double r0[3] = {0, 1, 2}, r1[3] = {1, 3, 4}, r2[3] = {2, 5, 6};
+    ASSERT_EQ(amatPutRdouble(&out, r0), 0);
+    atrajReader reader;
+    Atrajectory* t = atrajRead(file.c_str(), 3, &reader);
+    ASSERT_NE(t, nullptr) << message();
+    EXPECT_STREQ(t->classDescription, "results");
+    ASSERT_EQ(amatPutRdouble(&out, r1), 0);
+    ASSERT_EQ(amatPutRdouble(&out, r2), 0);
+    EXPECT_EQ(atrajUpdate(&reader), 2) << message();
+    EXPECT_STREQ(t->data[0].name, "data_1");
+    double row[3];
+    ASSERT_EQ(atrajGetRowD(t, 2, row), 0);
+    EXPECT_EQ(row[2], 6);
+    atrajUpdateClose(&reader);
+    atrajDelete(t);
+    ASSERT_EQ(amatPutRclose(&out), 0);
+    amatPutClose(&out);
+}
