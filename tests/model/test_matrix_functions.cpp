@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/array_buffers.h"
+#include "model/matrix_functions.h"
 #include "model/model_messages.h"
 #include "model/string_buffer.h"
 #include "model_test_support.h"
@@ -164,6 +165,124 @@ TEST_F(MatrixFunctionsTest, WriteErrorsAndTheEmptyFile) {
   };
   for (const Case& c : cases)
     EXPECT_NE(failure(c.write).find(c.message), std::string::npos) << c.message;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatrixFunctionsTest, NumericReadersTransposeAndCheck) {
+  const std::string f = file("num.mat");
+  const int32_t d23[] = {2, 3};
+  const double m23[] = {1, 2, 3, 4, 5, 6};  // (1 2 3; 4 5 6)
+  ASSERT_EQ(writeRealMatrix(f.c_str(), "M", 2, d23, m23, 0), 0);
+  int32_t di[] = {1}, ints[] = {5};
+  IntegerArray one{1, di, ints};
+  char t[] = "text";
+  char* texts[] = {t};
+  StringArray s{1, di, texts};
+  const std::string g = file("mixed.mat");
+  ASSERT_EQ(failure([&] {
+              writeNamedArrays(g.c_str(), 3, "k", 1, 1, &one, "x", 3, 0, 0.25, "s", 4, 1, &s);
+            }),
+            "");
+
+  RealArray r{}, v{};
+  IntegerArray size{}, k{};
+  double x = 0;
+  int32_t kk = 0;
+  ASSERT_EQ(failure([&] {
+              r = readRealMatrix(f.c_str(), "M", 2, 3);
+              v = readRealArray(f.c_str(), "M", 1);
+              size = readMatrixSize(g.c_str(), "s");
+              k = readIntegerArray(g.c_str(), "k", 1);
+              x = readRealScalar(g.c_str(), "x");
+              kk = readIntegerScalar(g.c_str(), "k");
+            }),
+            "");
+  EXPECT_EQ(std::vector<double>(r.data, r.data + 6), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(v.ndims, 1);
+  EXPECT_EQ(v.dims[0], 6);
+  EXPECT_EQ(std::vector<double>(v.data, v.data + 6), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(size.data[0], 1);
+  EXPECT_EQ(size.data[1], 4);
+  EXPECT_EQ(k.data[0], 5);
+  EXPECT_EQ(x, 0.25);
+  EXPECT_EQ(kk, 5);
+  double fromInteger = 0;
+  EXPECT_EQ(failure([&] { fromInteger = readRealScalar(g.c_str(), "k"); }), "");
+  EXPECT_EQ(fromInteger, 5.0);  // the Real readers accept integer matrices
+
+  struct Case {
+    std::function<void()> read;
+    const char* message;
+  } cases[] = {
+      {[&] { readRealMatrix(f.c_str(), "M", 3, 2); }, "Matrix dimension incorrect"},
+      {[&] { readRealArray(g.c_str(), "s", 2); }, "No string matrices allowed"},
+      {[&] { readIntegerArray(g.c_str(), "x", 2); }, "Integer matrix required"},
+      {[&] { readRealArray(f.c_str(), "M", 3); },
+       "Current version can only read scalars, vectors, and matrices"},
+      {[&] { readRealScalar(f.c_str(), "M"); }, "scalar requires exactly one element"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(failure(c.read).find(c.message), std::string::npos) << c.message;
+}
+
+TEST_F(MatrixFunctionsTest, NameListGivesNamesAndKinds) {
+  const std::string g = file("mixed.mat");
+  int32_t di[] = {1}, ints[] = {5};
+  IntegerArray one{1, di, ints};
+  ASSERT_EQ(failure([&] {
+              writeNamedArrays(g.c_str(), 3, "k", 1, 1, &one, "x", 3, 0, 0.25, "s", 4, 0, "t");
+            }),
+            "");
+  StringArray list{};
+  ASSERT_EQ(failure([&] { list = listMatrixNames(g.c_str()); }), "");
+  ASSERT_EQ(list.ndims, 2);
+  ASSERT_EQ(list.dims[0], 3);
+  std::vector<std::string> got(list.data, list.data + 6);
+  EXPECT_EQ(got, (std::vector<std::string>{"k", "Integer", "x", "Real", "s", "Unknown"}));
+}
+
+TEST_F(MatrixFunctionsTest, AppendKeepsOtherMatricesUpToNineteen) {
+  const std::string f = file("app.mat");
+  const int32_t d11[] = {1, 1};
+  auto put = [&](const std::string& name, double value, int32_t append) {
+    return writeRealMatrix(f.c_str(), name.c_str(), 2, d11, &value, append);
+  };
+  ASSERT_EQ(put("A", 1, 0), 0);
+  ASSERT_EQ(put("B", 2, 1), 0);
+  ASSERT_EQ(put("A", 3, 1), 0);
+  std::vector<ReadBack> all = readAll(f);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].name, "B");
+  EXPECT_EQ(all[1].name, "A");
+  EXPECT_EQ(all[1].numbers, (std::vector<double>{3}));
+
+  ASSERT_EQ(put("m0", 0, 0), 0);
+  for (int i = 1; i < 25; ++i) ASSERT_EQ(put("m" + std::to_string(i), i, 1), 0);
+  // Each append keeps the first 19 matrices of the file: of m0 .. m24 only
+  // m0 .. m18 stay before the new one.
+  ASSERT_EQ(put("new", 99, 1), 0);
+  all = readAll(f);
+  ASSERT_EQ(all.size(), 20u);
+  EXPECT_EQ(all.front().name, "m0");
+  EXPECT_EQ(all[18].name, "m18");
+  EXPECT_EQ(all.back().name, "new");
+
+  // Arguments are checked before anything is written; failed opens return 1.
+  const std::string untouched = file("untouched.mat");
+  EXPECT_NE(failure([&] {
+              const int32_t d3[] = {3};
+              const double e[] = {1, 2, 3};
+              writeRealMatrix(untouched.c_str(), "v", 1, d3, e, 0);
+            }).find("Only writing of matrices"),
+            std::string::npos);
+  EXPECT_FALSE(folder.exists("untouched.mat"));
+  double one = 1;
+  EXPECT_EQ(writeRealMatrix(file("no/dir.mat").c_str(), "A", 2, d11, &one, 0), 1);
+  EXPECT_EQ(writeRealMatrix(file("no/dir.mat").c_str(), "A", 2, d11, &one, 1), 1);
+  EXPECT_EQ(writeRealMatrix("", "A", 2, d11, &one, 0), 1);
 }
 
 }  // namespace
