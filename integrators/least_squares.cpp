@@ -347,6 +347,9 @@ int32_t RPLDPC(double* ae, const int32_t* ldae, const int32_t* me, const int32_t
         }
         return RPLDPI(g, ldg, mi, n, h, x, xnorm, w, jw) != 0 ? passOn("RPLDPC") : 0;
     }
+    // More equalities than unknowns cannot be triangularised (the diagonal
+    // would lie outside the matrix): singular.
+    if (ne > nn) return fail(14, "The matrix AE is singular", "RPLDPC");
     Mat AE{ae, lde};
     Mat G{g, ldgv};
 
@@ -401,6 +404,7 @@ int32_t RPLLSQ(const int32_t* m, const int32_t* me, const int32_t* lda, const in
     Mat E{e, *lde};
     Mat G2{g2, *ldg2};
     const int32_t rows = mm + 2 * nn;
+    if (ne > nn) return fail(14, "The matrix AE is singular", "RPLLSQ");
 
     for (int32_t i = 1; i <= mm; ++i) w[i - 1] = c[i - 1];
     for (int32_t i = 1; i <= nn; ++i) {

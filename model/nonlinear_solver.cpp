@@ -38,23 +38,24 @@ enum Phase : int32_t {
     phSignSearch,     // a point of the sign-change search
     phPerturbEval,    // residuals after a perturbation move
     phPerturbBack,    // residuals after a move was partly taken back
-    phRestart         // residuals at x after a restart code
+    phRestart,        // residuals at x after a restart code
+    phJacCompare      // the caller's Jacobian, to compare with the numeric one
 };
 
 // Saved integers (iwork).
 enum IntSlot : int32_t {
     iwPhase, iwNfev, iwNjev, iwIter, iwNcsuc, iwNcfail, iwNslow1, iwNslow2, iwFresh,
     iwPerturbK,       // 0 not started, 1..n the moved variable, -1 search finished
-    iwBracket,        // bracket flags (kBracket...)
+    iwBracket,        // BracketFlag bits
     iwColumn, iwStartTries, iwHaveFactor, iwStepsLeft, iwMaxfev, iwMoved, iwExplorePoints,
-    iwFromPrompt, iwFirstJacUsed, iwCentral, iwType, iwRestartCode, iwFailedTrial,
-    iwPendingInfo, iwSlots = 40
+    iwFromPrompt, iwFirstJacUsed, iwCentral, iwType, iwRestartCode, iwCompare,
+    iwSlots = 40
 };
 
 // Saved doubles (work).
 enum RealSlot : int32_t {
     wActred, wDelta, wFnorm, wFnorm1, wPnorm, wPrered, wRatio, wSum, wNorm, wXtol, wFtol,
-    wPStep, wPRef, wPMove, wLo, wHi, wSave, wStep, wExploreRef, wSpare, wSlots = 20
+    wPStep, wPRef, wPMove, wLo, wHi, wSave, wStep, wExploreRef, wSlots = 20
 };
 
 // Bracket flags of a scalar equation.
@@ -197,6 +198,7 @@ struct Hybrid {
             case phPerturbEval: return onPerturbEval(failed);
             case phPerturbBack: return onPerturbBack(failed);
             case phRestart: return onRestart(failed);
+            case phJacCompare: return onJacobianCompare(failed);
             default:
                 // Called again after the end, or with a foreign work array.
                 *info = 0;
@@ -278,6 +280,13 @@ struct Hybrid {
     void beginJacobian(bool forceNumeric) {
         const bool numeric = forceNumeric || type == 2 || iw[iwPerturbK] == -1 ||
                              (type == 3 && iw[iwFirstJacUsed] != 0);
+        iw[iwCompare] = 0;
+        if (numeric && !forceNumeric && type == 1 && details()) {
+            // The numeric Jacobian replaces the supplied one: fetch that one
+            // to report where the two disagree.
+            request(nlJacobian, phJacCompare);
+            return;
+        }
         if (!numeric && type == 1) {
             request(nlJacobian, phJacSupplied);
             return;
@@ -288,6 +297,11 @@ struct Hybrid {
             afterJacobian();
             return;
         }
+        startNumericJacobian();
+    }
+
+    void onJacobianCompare(bool failed) {
+        iw[iwCompare] = failed ? 0 : 1;
         startNumericJacobian();
     }
 
@@ -325,6 +339,7 @@ struct Hybrid {
         if (failed) return abortJacobian();
         const int32_t j = iw[iwColumn];
         const double h = w[wStep];
+        if (iw[iwCompare]) reportSuppliedColumn(j, h);
         for (int32_t i = 1; i <= n; ++i) J(i, j) = (fvec[i - 1] - wa4()[i - 1]) / h;
         if (iw[iwCentral]) {
             x[j - 1] = w[wSave] - h;
@@ -332,6 +347,23 @@ struct Hybrid {
             return;
         }
         nextColumn();
+    }
+
+    // Column j of fjac still holds the caller's values: report the elements
+    // that differ from the forward quotient.
+    void reportSuppliedColumn(int32_t j, double h) {
+        double sum = 0.0;
+        for (int32_t i = 1; i <= n; ++i) sum += std::fabs(J(i, j));
+        for (int32_t i = 1; i <= n; ++i) {
+            const double forward = (fvec[i - 1] - wa4()[i - 1]) / h;
+            if (std::fabs(J(i, j) - forward) > 0.001 * sum) {
+                char line[700];
+                std::snprintf(line, sizeof line,
+                              "Jacobian element(%d %.400s,%d)= is %g [analytic] or %g [sum=%g]", j,
+                              names ? names[j - 1] : "", i, J(i, j), forward, sum);
+                solverMessage(line);
+            }
+        }
     }
 
     void onJacobianColumnBack(bool failed) {
@@ -547,7 +579,7 @@ struct Hybrid {
     void finishPerturbation() {
         iw[iwPerturbK] = -1;
         if (details() && type != 2) solverMessage("Using Numeric Jacobian");
-        beginJacobian(true);
+        beginJacobian(false);  // numeric from now on
     }
 
     void onPerturbEval(bool failed) {
@@ -688,7 +720,8 @@ struct Hybrid {
             if (std::fabs(ratio - 1.0) <= 0.1) w[wDelta] = 2.0 * pnorm;
         }
 
-        const bool accepted = ratio >= 1e-4 && fnorm1 != kLargest;
+        // A non-finite residual norm or step never passes.
+        const bool accepted = ratio >= 1e-4 && fnorm1 != kLargest && pnorm != kLargest;
         if (accepted) {
             w[wFnorm] = fnorm1;
             ++iw[iwIter];

@@ -443,7 +443,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
                                : (c.want < 0 && c.have > -static_cast<int64_t>(c.want));
         if (bad) {
             char text[160];
-            std::snprintf(text, sizeof text, c.text, static_cast<long>(k < 2 ? c.want : -static_cast<int64_t>(c.want)));
+            snprintfC(text, sizeof text, c.text, static_cast<long>(k < 2 ? c.want : -static_cast<int64_t>(c.want)));
             message("Error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\n%s",
                     nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName,
                     text);
@@ -940,7 +940,7 @@ char** amatTextGenElem(int32_t first, char** rows, const char* prefix, int32_t n
     const size_t plen = std::strlen(p);
     for (int32_t i = first; i < n; ++i) {
         const long number = static_cast<long>(i) + 1;
-        const size_t len = plen + std::snprintf(nullptr, 0, "%ld", number);
+        const size_t len = plen + snprintfC(nullptr, 0, "%ld", number);
         rows[i] = static_cast<char*>(std::malloc(len + 1));
         if (rows[i] == nullptr) {
             message("Not possible to allocate storage for %ld characters, in\norder to generate a "
@@ -949,7 +949,7 @@ char** amatTextGenElem(int32_t first, char** rows, const char* prefix, int32_t n
             amatTextFree(rows, i);
             return nullptr;
         }
-        const int written = std::snprintf(rows[i], len + 1, "%s%ld", p, number);
+        const int written = snprintfC(rows[i], len + 1, "%s%ld", p, number);
         if (written != static_cast<int>(len)) {
             message("Error should never occur when generating default text matrix\nwith procedure "
                     "amatTextGenElem (number of written characters = %ld,should be %ld).\n",

@@ -384,10 +384,23 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
                 static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name), why);
         return 1;
     };
-    if (heading != nullptr && heading[0] != '\0' && fprintfC(f, "%s\n", heading) < 0)
-        return fail(systemError());
+    // Nothing is written that would read back differently.
+    const size_t nameLength = std::strlen(name);
+    if (nameLength == 0 || nameLength > 100 || std::strpbrk(name, " \t(\n\r") != nullptr)
+        return fail("The name cannot be stored in a text file (1 to 100 characters without blank, "
+                    "tab or '(').");
     int32_t nrow = m.nrow > 0 ? m.nrow : 0;
     int32_t ncol = m.ncol > 0 ? m.ncol : 0;
+    if (m.type == charMatrix) {
+        auto** rows = static_cast<char**>(m.data);
+        for (int32_t i = 0; rows && i < nrow; ++i) {
+            const size_t len = rows[i] ? std::strlen(rows[i]) : 0;
+            if (len > 0 && (std::strchr(rows[i], '\n') != nullptr || rows[i][len - 1] == '\r'))
+                return fail("A row holds a line break, which a text file cannot store in a row.");
+        }
+    }
+    if (heading != nullptr && heading[0] != '\0' && fprintfC(f, "%s\n", heading) < 0)
+        return fail(systemError());
     if (m.type == charMatrix) {
         auto** rows = static_cast<char**>(m.data);
         int32_t longest = 0;

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "model/c_locale.h"
+#include "model/vrdnl.h"  // the nonlinear equation solver
 #include "simrun/runtime_context.h"
 
 // =========================================================================
@@ -323,11 +324,6 @@ void modelAssert(int condition, const char* conditionText, const char* message);
 void modelMessage(const char* text);
 // The nonlinear solver's vector, with names when given.
 void printNamedValues(int32_t count, const double* values, const char* const* names);
-
-// The nonlinear equation solver by reverse communication.
-int32_t vrdnl_(int32_t* ido, const int32_t* mode, const int32_t* n, double* x, double* fvec,
-               double* fjac, const double* xtol, const double* ftol, const double* gtol,
-               int32_t* info, double* wa, const int32_t* lwa);
 
 // Array records: row-major elements on the work buffers.
 struct RealArray { int32_t ndims; int32_t* dims; double* data; };

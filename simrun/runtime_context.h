@@ -242,6 +242,7 @@ struct RuntimeContext {
   ContextArea delayState;
   ContextArea dopriState;
   ContextArea registryState;
+  ContextArea errorStatistics;     // per-state error-test counters
   ContextArea extraAreas[4];
 
   // Services that later modules install (each may be null).

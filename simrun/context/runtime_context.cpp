@@ -44,6 +44,7 @@ void releaseAreas(RuntimeContext& c) {
   releaseContextArea(c.delayState);
   releaseContextArea(c.dopriState);
   releaseContextArea(c.registryState);
+  releaseContextArea(c.errorStatistics);
   for (ContextArea& a : c.extraAreas) releaseContextArea(a);
 }
 }  // namespace

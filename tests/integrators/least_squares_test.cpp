@@ -300,6 +300,16 @@ TEST_F(LeastSquares, QuadraticSubproblems) {
     EXPECT_NEAR(ineq.d[1], -0.5, 1e-12);
 }
 
+TEST_F(LeastSquares, MoreEqualitiesThanUnknownsAreSingular) {
+    LdpcRun run = ldpc({{1}, {2}}, {1, 2}, {}, {}, 1);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(lastError(), 14);
+    initRuntimeState();
+    LlsqRun sub = llsq({{1}}, {0}, {{1}, {1}}, {-1, -2}, 2, {-1e20}, {1e20});
+    EXPECT_EQ(sub.status, 1);
+    EXPECT_EQ(lastError(), 14);
+}
+
 TEST_F(LeastSquares, SubproblemWithDependentEqualitiesFails) {
     const std::vector<double> lo = {-1e20, -1e20}, hi = {1e20, 1e20};
     LlsqRun run = llsq({{1, 0}, {0, 1}}, {0, 0}, {{1, 1}, {2, 2}}, {-1, -2}, 2, lo, hi);

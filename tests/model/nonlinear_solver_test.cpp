@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "model/scaled_norm.h"
@@ -178,6 +179,54 @@ TEST(NonlinearSolver, NonFiniteTrialResidualsAreNeverAccepted) {
     }
 }
 
+TEST(NonlinearSolver, NonFiniteStepIsNeverAccepted) {
+    // A Jacobian of NaN gives a NaN step; residuals that stay finite there
+    // must not let it pass.
+    Outcome out = runSolver(2, {1.0, 1.0},
+        [](const std::vector<double>& x, std::vector<double>& f) {
+            const bool bad = std::isnan(x[0]) || std::isnan(x[1]);
+            f[0] = bad ? 0.0 : x[0] - 3.0;
+            f[1] = bad ? 0.0 : x[1] + 1.0;
+            return true;
+        },
+        1, 1e-10, [](const std::vector<double>&, double* J) {
+            for (int i = 0; i < 4; ++i) J[i] = std::nan("");
+        });
+    EXPECT_NE(out.info, 1);
+    EXPECT_TRUE(std::isfinite(out.x[0]) && std::isfinite(out.x[1]));
+}
+
+TEST(NonlinearSolver, RestartCodesContinueOnTheKeptState) {
+    const NonlinearProblem p = nonlinear_problems::all()[4];  // helical valley
+    std::vector<double> x = p.start, f(3), fjac(9), work(nonlinearWorkLength(3));
+    std::vector<int32_t> iwork(nonlinearIworkLength(3));
+    auto solve = [&](int32_t ido) {
+        int32_t info = -1, requests = 0, jacobians = 0;
+        for (int call = 0; call < 5000; ++call) {
+            nonlinearSolverSetup(&ido, 2, 3, x.data(), f.data(), fjac.data(), 1e-10, 1e-10, &info,
+                                 work.data(), work.size(), iwork.data(), nullptr, nullptr, 0);
+            if (ido == 0) break;
+            ++requests;
+            jacobians += ido == nlJacobianColumn;
+            p.residuals(3, x.data(), f.data());
+        }
+        return std::tuple{info, requests, jacobians};
+    };
+    auto [info, requests, jacobians] = solve(-1);
+    ASSERT_EQ(info, 1);
+    const std::vector<double> solved = x;
+    // -20: a new Jacobian at the solution, which is confirmed at once.
+    std::tie(info, requests, jacobians) = solve(-20);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(jacobians, 3);
+    EXPECT_LE(requests, 6);
+    // -25: the kept factorisation, no new Jacobian.
+    std::tie(info, requests, jacobians) = solve(-25);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(jacobians, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], solved[i], 1e-9);
+}
+
 TEST(NonlinearSolver, SingularJacobianStartsThePerturbationSearch) {
     // x2 appears in no equation: a zero column and no zero row.
     Outcome out = runSolver(2, {0.5, 3.0}, [](const std::vector<double>& x, std::vector<double>& f) {
@@ -247,6 +296,51 @@ TEST(NonlinearSolver, FailureExplorationPrintsTheLineSearch) {
     int lineSearchPoints = 0;
     for (int32_t r : out.requests) lineSearchPoints += r == nlLineSearch;
     EXPECT_GE(lineSearchPoints, 20);
+}
+
+TEST(NonlinearSolver, DetailsNameTheVariablesWithSmallPivots) {
+    MessageCapture capture;
+    const char* names[] = {"a", "b"};
+    std::vector<double> x = {0.5, 3.0}, f(2), fjac(4), work(nonlinearWorkLength(2));
+    std::vector<int32_t> iwork(nonlinearIworkLength(2));
+    int32_t ido = -1, info = -1;
+    for (int call = 0; call < 5 && (call == 0 || ido != 0); ++call) {
+        nonlinearSolverSetup(&ido, 2, 2, x.data(), f.data(), fjac.data(), 1e-10, 1e-10, &info,
+                             work.data(), work.size(), iwork.data(), nullptr, names, nlDetailsFlag);
+        f[0] = x[0] * x[0] - 1.0;  // b appears in no equation
+        f[1] = 2.0 * (x[0] * x[0] - 1.0);
+    }
+    const std::string text = capture.messages();
+    EXPECT_NE(text.find("The non-linear system is difficult to solve, this could either be\n"
+                        "due to a dependency between equations, or due to bad start-values.\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Variable 2(b)=3 has small pivot 0 and is hard to solve.\n"), std::string::npos);
+    EXPECT_NE(text.find("Singular Jacobian matrix\n"), std::string::npos);
+}
+
+TEST(NonlinearSolver, SuppliedJacobianIsComparedWhenDifferencesTakeOver) {
+    // A singular system ends the perturbation search; from then on the
+    // numeric Jacobian is used, and with details the supplied elements that
+    // disagree with it are named.
+    MessageCapture capture;
+    Outcome out = runSolver(2, {0.5, 3.0},
+        [](const std::vector<double>& x, std::vector<double>& f) {
+            f[0] = x[0] - 1.0;
+            f[1] = 2.0 * (x[0] - 1.0);
+            return true;
+        },
+        1, 1e-10,
+        [](const std::vector<double>&, double* J) {
+            J[0] = 1.0;
+            J[1] = 3.0;  // wrong: the derivative is 2
+            J[2] = J[3] = 0.0;
+        },
+        nlDetailsFlag);
+    const std::string text = capture.messages();
+    EXPECT_NE(text.find("Using Numeric Jacobian\n"), std::string::npos);
+    EXPECT_NE(text.find("Jacobian element(1 ,2)= is 3 [analytic] or 2 [sum=4]\n"), std::string::npos);
+    EXPECT_EQ(out.info, 1);
+    EXPECT_NEAR(out.x[0], 1.0, 1e-8);
 }
 
 TEST(ScaledNorm, EdgeValues) {

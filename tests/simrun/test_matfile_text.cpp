@@ -197,3 +197,25 @@ TEST_F(MatfileTest, TextCharRowsAreWholeLines)
     EXPECT_NE(message().find("Error reading data of text matrix \"c(3,5)\""), std::string::npos);
     amatGetClose(&in);
 }
+
+TEST_F(MatfileTest, TextWriterRefusesWhatCannotBeReadBack)
+{
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen(path("r.txt").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 0);
+    const std::string tooLong(101, 'n');
+    for (const char* name : {"", "two words", "a(1)", tooLong.c_str()}) {
+        OwnedMatrix m;
+        makeNumeric(&m.m, name, doubleMatrix, 1, 1, {1});
+        EXPECT_EQ(amatPut(&out, m.m), 1) << name;
+        EXPECT_NE(message().find("The name cannot be stored in a text file"), std::string::npos);
+    }
+    OwnedMatrix rows;
+    makeChar(&rows.m, "rows", {"one", "two\nlines"});
+    EXPECT_EQ(amatPut(&out, rows.m), 1);
+    EXPECT_NE(message().find("A row holds a line break"), std::string::npos);
+    OwnedMatrix fine;
+    makeNumeric(&fine.m, std::string(100, 'n').c_str(), doubleMatrix, 1, 1, {1});
+    EXPECT_EQ(amatPut(&out, fine.m), 0);
+    amatPutClose(&out);
+    EXPECT_EQ(slurp(path("r.txt")), "#1\ndouble " + std::string(100, 'n') + "(1,1)\n  1\n\n");
+}
