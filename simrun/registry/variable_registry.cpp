@@ -635,8 +635,12 @@ void registryFreeInitialTables() { registry().releaseTables(); }
 
 int32_t registryVariableLookup(const char* name, int32_t* kind, int32_t* index, double* factor) {
   int32_t slot = -1, element = -1, sign = 0;
-  if (registryFindIgnoringBlanks(name, &slot, &element, &sign) < 0 || slot < 0 || element < 0)
-    return 0;
+  const int32_t record = registryFindIgnoringBlanks(name, &slot, &element, &sign);
+  if (record < 0 || slot < 0 || element < 0) return 0;
+  // Time and the indicator signals look up in slot 0 by their place in the
+  // value vector, which is not an element of the states: they cannot be set.
+  if (registry().records[static_cast<size_t>(record)].category == rcIndicatorOrTime) return 0;
+  if (element >= registry().elements[slot]) return 0;
   *kind = slot;
   *index = element + 1;
   *factor = sign;

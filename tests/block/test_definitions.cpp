@@ -228,8 +228,9 @@ TEST_F(BlockTest, StorageOfVariablesAndScaleDefaults) {
 TEST_F(BlockTest, SetCommandsOfTheRequestFileFindVariablesByName) {
   ASSERT_EQ(setUpBlock("decay"), 0);
   double states[2] = {1, 2}, parameters[2] = {0.5, 2}, auxiliaries[1] = {0};
-  applyRequestLine("set 7l gain 4;set 8l x2 9;set 9l minus_y 1;set 9l w 6;set 9l nothing 1", 1,
-                   states, parameters, nullptr, auxiliaries);
+  applyRequestLine(
+      "set 7l gain 4;set 8l x2 9;set 9l minus_y 1;set 9l w 6;set 9l nothing 1;set 9l Z(2) 5", 1,
+      states, parameters, nullptr, auxiliaries);
   EXPECT_EQ(parameters[1], 4.0);
   EXPECT_EQ(states[1], 9.0);
   EXPECT_EQ(auxiliaries[0], 6.0);
@@ -237,6 +238,8 @@ TEST_F(BlockTest, SetCommandsOfTheRequestFileFindVariablesByName) {
   EXPECT_NE(out.find("Poke: gain = 4\n"), std::string::npos);
   EXPECT_NE(out.find("Unknown parameter minus_y\n"), std::string::npos);  // an output
   EXPECT_NE(out.find("Unknown parameter nothing\n"), std::string::npos);
+  // An indicator signal lies outside the state vector: never written there.
+  EXPECT_NE(out.find("Unknown parameter Z(2)\n"), std::string::npos);
   EXPECT_EQ(getRuntimeContext()->highestSetNumber, 9);
 }
 

@@ -131,8 +131,14 @@ TEST_F(BlockTest, WrittenFilesReadBackInBothForms) {
     EXPECT_EQ(fresh->rows[4].category, svInput);
     EXPECT_EQ(fresh->rowsByKind[rkStates], 2);
     EXPECT_EQ(fresh->nDoubleParams, 2);
+    InputRecord* copy = copyInputRecord(fresh);  // deep: outlives the original
     freeInputRecord(fresh);
     std::free(fresh);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->names[5], "y");
+    EXPECT_EQ(copy->rows[7].value, 0.125);
+    freeInputRecord(copy);
+    std::free(copy);
   }
   // Read into the record of the model: the model keeps categories and scales.
   InputRecord model;
@@ -335,6 +341,36 @@ TEST_F(BlockTest, FilesTheReaderRefuses) {
   ASSERT_NE(r, nullptr) << globalMessageBuffer;
   EXPECT_EQ(r->experiment.nInterval, INT32_MAX);  // clamped, never undefined
   EXPECT_EQ(r->experiment.Algorithm, 0);
+  freeInputRecord(r);
+  std::free(r);
+}
+
+TEST_F(BlockTest, RecordWithoutRowsWritesEmptyStartValueMatrices) {
+  TempDir dir;
+  InputRecord* r = newInputRecord();
+  ASSERT_NE(r, nullptr);
+  for (int binary : {0, 1}) {
+    const std::string file = dir(binary ? "e.mat" : "e.txt");
+    ASSERT_EQ(inputFileWrite(file.c_str(), binary, r, "none"), 0) << globalMessageBuffer;
+    InputRecord* back = amevrunRead(file.c_str(), nullptr);
+    ASSERT_NE(back, nullptr) << globalMessageBuffer;
+    EXPECT_EQ(back->nRows, 0);
+    EXPECT_EQ(back->experiment.Algorithm, 8);
+    EXPECT_EQ(back->method.delaym, 1e-6);
+    freeInputRecord(back);
+    std::free(back);
+  }
+  ASSERT_EQ(inputFileWriteOld(dir("e_old.txt").c_str(), 0, r, "none"), 0) << globalMessageBuffer;
+  InputRecord* back = amevrunRead(dir("e_old.txt").c_str(), nullptr);
+  ASSERT_NE(back, nullptr) << globalMessageBuffer;
+  EXPECT_EQ(back->nRows, 0);
+  freeInputRecord(back);
+  std::free(back);
+  InputRecord* copy = copyInputRecord(r);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->method.memkey, 2473);
+  freeInputRecord(copy);
+  std::free(copy);
   freeInputRecord(r);
   std::free(r);
 }
