@@ -168,17 +168,20 @@ bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* 
     char text[text_size];
     format_to_buffer_v(text, text_size, format, args);
 
+    static const MESSAGE_KEY info_key("ERR_info_keyword");
+    static const MESSAGE_KEY warning_key("ERR_warning_keyword");
+    static const MESSAGE_KEY error_key("ERR_error_keyword");
     const char* word = nullptr;
     const char* mark = "";
     if (severity == 2) {
-        word = display->text(MESSAGE_KEY("ERR_info_keyword"));
+        word = display->text(info_key);
         mark = m_info_mark;
     } else if (severity >= 3 && severity <= 5) {
-        word = display->text(MESSAGE_KEY("ERR_warning_keyword"));
+        word = display->text(warning_key);
         mark = m_warning_mark;
         ++warning_count;
     } else if (severity == 6) {
-        word = display->text(MESSAGE_KEY("ERR_error_keyword"));
+        word = display->text(error_key);
         mark = m_error_mark;
         ++error_count;
     }

@@ -189,6 +189,33 @@ TEST_F(LawDraw, DerivedParametersOnFixedDraws)
     EXPECT_NEAR(gamma_function(5.0), 24.0, 1e-7);
 }
 
+TEST_F(LawDraw, FirstDrawsOfTheDefaultSeed)
+{
+    // The first uniform draws of seed -1, worked out by hand from the step.
+    const double u1 = 0.30778043041937053, u2 = 0.6321737382095307, u3 = 0.7491313049104065;
+    struct Case { int32_t kind; std::vector<double> p; double expected; };
+    const Case cases[] = {
+        {1, {2}, -std::log(u1) / 2},
+        {2, {3, 1, 4, 2}, 1 + 4 * std::sqrt(-std::log(u1))},
+        {5, {2, 6}, 2 + 4 * u1},
+        {6, {0, 10, 5}, std::sqrt(u1 * 5 * 10)},
+        {7, {1, 2}, 1 - (std::log(-std::log(u1)) + 0.57721566) * 2 / 1.282549830162},
+        {8, {1, 2, 3}, 1 + 2 * std::pow(-std::log(u1), -1.0 / 3)},
+        {9, {1, 2, 3, 4}, 1 + 2 * std::pow(std::pow(u1, -1.0 / 4) - 1, 1.0 / 3)},
+        {10, {5, 2}, 5 + std::sqrt(-2 * std::log(u1)) * 2 * std::cos(6.283185307179586 * u2)},
+        {11, {2, 3}, -(std::log(u1) + std::log(u2) + std::log(u3)) / 2},
+        {12, {2, 100, 2},
+         100 * std::exp(std::sqrt(-2 * std::log(u1)) * (std::log(2.0) / 1.645) * std::cos(6.283185307179586 * u2))},
+        {13, {2, 1, 3, 1}, 1 - 3 * std::log(u1)},
+    };
+    for (const Case& c : cases) {
+        current_generator->seed(-1);
+        double acc = 0.0;
+        EXPECT_EQ(draw(c.kind, c.p, &acc), "") << c.kind;
+        EXPECT_NEAR(acc, c.expected, 1e-12) << c.kind;
+    }
+}
+
 TEST_F(LawDraw, StatisticalShapes)
 {
     const int n = 20000;

@@ -351,6 +351,34 @@ TEST_F(Catalogue, XmlFormInTheAnswer)
     EXPECT_EQ(cat.error_count, 1u);
 }
 
+TEST_F(Catalogue, MarksKeysAndRegistrationObjects)
+{
+    cat.set_error_mark(">>>>>>");   // at most four characters
+    cat.set_indent_mark("..");
+    cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), "T");
+    cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), "U");
+    cat.report_plain(MESSAGE_KEY("T_error"), "x");
+    EXPECT_EQ(take(), ">>>>Dans le type T,\n>>>>..Dans le type U,\n>>>>....Erreur x\n");
+    cat.pop_context_to(0);
+
+    MESSAGE_KEY interned("T_key_text");
+    EXPECT_EQ(interned, MESSAGE_KEY("T_key_text"));
+    MESSAGE_KEY added("T_key_text", true);   // a new symbol, without lookup
+    EXPECT_NE(added, interned);
+    EXPECT_STREQ(added.text(), "T_key_text");
+    EXPECT_EQ(MESSAGE_KEY(nullptr).symbol, 0u);
+    EXPECT_STREQ(message_key_text(0), "");
+
+    static const MESSAGE_ROW late_rows[] = {{"T_late", 2, "Tard", "Late"}, {nullptr, 0, nullptr, nullptr}};
+    static const DISPLAY_ROW late_words[] = {{"T_late_word", "mot", "word"}, {nullptr, nullptr, nullptr}};
+    const MESSAGE_REGISTRATION rows(cat, late_rows);
+    const MESSAGE_REGISTRATION words(display, late_words);
+    cat.set_language(2);
+    cat.report_plain(MESSAGE_KEY("T_late"));
+    EXPECT_EQ(take(), "Late\n");
+    EXPECT_STREQ(display.text(MESSAGE_KEY("T_late_word")), "word");
+}
+
 TEST(GlobalCatalogues, TablesRegisteredAtStartUp)
 {
     std::ostringstream out;

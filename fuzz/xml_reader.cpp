@@ -1,0 +1,33 @@
+// Fuzz target of the XML reader: any bytes, read as an XML document and as
+// the list syntax, must give a result and a tree without a crash or a hang.
+#include "support/message_catalogue.h"
+#include "support/xml_node.h"
+#include "support/xml_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DISPLAY_CATALOGUE display;
+    static std::ostream discard(nullptr);   // reports are formatted, then dropped
+    static MESSAGE_CATALOGUE catalogue(&display, nullptr, &discard);
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (bool list : {false, true}) {
+        XML_PARSER parser(&catalogue);
+        std::istringstream in(text);
+        if (list)
+            parser.parse_list_stream(in, true);
+        else
+            parser.parse_stream(in, true);
+        if (XML_NODE* root = parser.root()) {
+            std::ostringstream out;
+            root->write(out, 0);   // the tree that was read is whole
+        }
+    }
+    return 0;
+}
