@@ -92,7 +92,9 @@ private:
 class PARSE_EXPR_TAB : public BLOCTAB<PARSE_EXPR>, public BASE_EXPR_TAB {
 public:
     // Nesting beyond this is refused by typing (VER_expression_too_deep).
-    static constexpr uint32_t MAX_EXPRESSION_DEPTH = 10000;
+    // Conversions at most double the depth of the compiled form, which then
+    // stays within what the rules-file loader accepts.
+    static constexpr uint32_t MAX_EXPRESSION_DEPTH = 4096;
 
     PARSE_EXPR_TAB(SYMBOL_TAB* symbols, DYNTAB<PARSE_OBJECT>* objects, uint32_t block_size, uint8_t fold_level);
     PARSE_EXPR_TAB(const PARSE_EXPR_TAB&) = delete;
