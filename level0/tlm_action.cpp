@@ -115,9 +115,21 @@ void ATTR_VALUES::attribute_value(TLM_VALUE& out, TLM_ATTRIBUTE& a)
             l0_report("TLM_attr_used_before_init", name);
             break;
         }
+        // Evaluation recurses once per attribute of the chain.
+        const uintptr_t frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (init_depth_ == 0)
+            init_stack_base_ = frame;
+        if (init_depth_ >= MAX_INIT_DEPTH ||
+            (init_stack_base_ > frame && init_stack_base_ - frame > MAX_INIT_STACK)) {
+            l0_report("TLM_init_loop", name);
+            break;
+        }
         a.init_state = INIT_RUNNING;
         TLM_VALUE v;
-        if (!evaluate_checked(a.initial, v)) {
+        ++init_depth_;
+        const bool ok = evaluate_checked(a.initial, v);
+        --init_depth_;
+        if (!ok) {
             a.init_state = INIT_FAILED;
             break;
         }

@@ -223,18 +223,6 @@ TLM_EXPR_TAB::TLM_EXPR_TAB(const SYMBOL_TAB* names, uint32_t capacity) : BASE_EX
     instructions_.reserve(capacity);
 }
 
-const TLM_EXPR& TLM_EXPR_TAB::at(uint32_t n) const
-{
-    assert(n >= 1 && n <= count());
-    return instructions_[n - 1];
-}
-
-TLM_EXPR& TLM_EXPR_TAB::at(uint32_t n)
-{
-    assert(n >= 1 && n <= count());
-    return instructions_[n - 1];
-}
-
 uint32_t TLM_EXPR_TAB::add(const TLM_EXPR& instruction)
 {
     instructions_.push_back(instruction);

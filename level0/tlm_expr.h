@@ -8,6 +8,7 @@
 // text and reads and writes them in the binary form of the compiled rules file.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <ostream>
 #include <utility>
@@ -139,8 +140,16 @@ public:
 
     uint32_t count() const { return static_cast<uint32_t>(instructions_.size()); }
     // Instruction n, 1 <= n <= count().
-    const TLM_EXPR& at(uint32_t n) const;
-    TLM_EXPR& at(uint32_t n);
+    const TLM_EXPR& at(uint32_t n) const
+    {
+        assert(n >= 1 && n <= count());
+        return instructions_[n - 1];
+    }
+    TLM_EXPR& at(uint32_t n)
+    {
+        assert(n >= 1 && n <= count());
+        return instructions_[n - 1];
+    }
     // Appends and returns the new instruction's number.
     uint32_t add(const TLM_EXPR& instruction);
     void clear() { instructions_.clear(); }

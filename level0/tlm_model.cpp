@@ -286,14 +286,12 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
         if (!r.ok())
             return fail("stages");
     }
-    if (!check_model())
-        return false;
-    return true;
+    return check_model(true);
 }
 
 // Every number that refers to another table must be in range; the targets of
 // assignments and equation unknowns must be variable attributes.
-bool TLM_RUNTIME_MODEL::check_model()
+bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
 {
     const uint32_t pool = names.pool_size();
     auto symbol = [&](uint32_t s) {
@@ -352,7 +350,7 @@ bool TLM_RUNTIME_MODEL::check_model()
             if (!in_range(a.value, n_instr) || !variable_target(a.object, a.attribute))
                 return fail("assignment to something other than a variable attribute");
         } else if (a.kind == AFFECTATION_SOLVE_SYSTEM) {
-            if (!in_range(a.value, equations.systems.size()))
+            if (with_systems && !in_range(a.value, equations.systems.size()))
                 return fail("resolution of an unknown system");
         } else {
             return fail("affectation of an unknown kind");
@@ -483,9 +481,9 @@ bool TLM_RUNTIME_MODEL::load_from_tables(const TLM_COMPILED_TABLES& t)
             r.transitions.push_back({ct.name, ct.label, ct.kind, ct.parameters, ct.affectations});
         occur_rules.push_back(r);
     }
-    // The same checks as a loaded file (systems are not copied, so their
-    // resolutions are refused as unknown).
-    return check_model();
+    // The same checks as a loaded file, except the system numbers: systems
+    // are not copied, and solving a missing system fails at run time.
+    return check_model(false);
 }
 
 // ------------------------------------------------------------- groups
