@@ -179,6 +179,8 @@ const char* group_text(const char* name)
 
 TLM_SIMULATION& simulation_session() { return session; }
 
+void simulation_register_messages() { l0_register_messages(simulation_records); }
+
 TLM_SIMULATION::~TLM_SIMULATION()
 {
     delete sequence;
@@ -190,7 +192,7 @@ TLM_SIMULATION::~TLM_SIMULATION()
 
 bool TLM_SIMULATION::load_model(const char* file_name)
 {
-    l0_register_messages(simulation_records);
+    simulation_register_messages();
     if (model != nullptr)
         return !l0_report("TLMSEQ_error_model_already_loaded");
     const char* name = file_name != nullptr ? file_name : "";

@@ -83,6 +83,10 @@ private:
     const TLM_STATE* current() const { return sequence != nullptr ? sequence->current_state : nullptr; }
 };
 
+// Registers the session's message table in the level-0 catalogue (each load
+// of a model does it first).
+void simulation_register_messages();
+
 // The one session.
 TLM_SIMULATION& simulation_session();
 
