@@ -43,7 +43,8 @@ const char* transition_word(uint32_t kind)
 
 void TLM_RUNTIME_MODEL::print(std::ostream& out)
 {
-    const EVAL_EXPR_TAB& ex = expressions;
+    // Before the initialisation the evaluation table is still empty.
+    const EVAL_EXPR_TAB& ex = initialised ? expressions : loaded;
     auto expression = [&](uint32_t n) { ex.print_expression(out, n, true); };
     auto list = [&](const TLM_AFFECTATION_LIST& l) {
         TLM_AFFECTATION_TAB::print_list(l, out, ex, affectations, &equations.systems);
