@@ -226,3 +226,22 @@ TEST(Firing, InteractionRuleFire)
     EXPECT_EQ(r.m.inter_rules[0].fire(r.m.affectations, v), 1);
     EXPECT_EQ(r.m.inter_rules[1].fire(r.m.affectations, v), 0);
 }
+
+TEST(Firing, ReportsOfTheStepwiseStabilisation)
+{
+    Session session; // collects the messages
+    l0_set_language(LANGUAGE_ENGLISH);
+    Counter c(2);
+    Runtime r(c);
+    ATTR_VALUES v(r.m.initial_values);
+    TLM_STEP_RECORD step;
+    step.mode = STEP_NEVER_PAUSE;
+    EXPECT_EQ(r.m.stabilise_traced(v, step, FIRING_REPORT_STAGES | FIRING_REPORT_RULES | FIRING_REPORT_CHANGES,
+                                   nullptr),
+              1);
+    EXPECT_EQ(session.labels(), (std::vector<std::string>{
+                                    "Rule inc of o used : THEN", "\tx(o)\t0 -> 1",
+                                    "Rule inc of o used : THEN", "\tx(o)\t1 -> 2",
+                                    "Stage E is stable after 2 turns.", "\tx(o)\t0 -> 2"}));
+    l0_set_language(LANGUAGE_UNSET);
+}

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "l0_study.h"
 #include "tlm_sequence.h"
@@ -457,4 +459,69 @@ TEST(Session, GroupNames)
     unnamed.add(ZSTRING("SANS_NOM"));
     ASSERT_TRUE(simulation_define_groups(unnamed, false));
     EXPECT_EQ(simulation_runtime_model()->selected_occur_rules.size(), 3u);
+}
+
+TEST(Session, AdvanceStepsThroughFiringAndStages)
+{
+    Study study;
+    const uint32_t o = study.object("o");
+    const uint32_t x = study.attribute(o, "x", DOMAIN_INTEGER, study.integer_const(0));
+    const uint32_t y = study.attribute(o, "y", DOMAIN_INTEGER, study.integer_const(0));
+    const uint32_t e = study.stage("E");
+    study.inter_rule("copy", o, study.integer_equals(o, x, 1), {study.assign(o, y, study.integer_const(1))}, {}, e);
+    study.occur_rule("go", o, study.integer_equals(o, x, 0), 2,
+                     {{"step", 1, {study.real_const(1.0)}, {study.assign(o, x, study.integer_const(1))}}});
+    Session s;
+    ASSERT_TRUE(s.start(study));
+    const int32_t px = simulation_register_variable("o", "x", true);
+    const int32_t py = simulation_register_variable("o", "y", true);
+    auto& seq = static_cast<TLM_SEQUENCE_INT&>(sequence());
+    struct Expect {
+        int32_t x, y;
+        size_t due;
+    } calls[] = {
+        {0, 0, 0}, // a new state at the next date, paused before the rule fires
+        {1, 0, 0}, // the transition fired, paused before the interaction rule
+        {1, 1, 0}, // the rule fired once
+        {1, 1, 0}, // the second turn finds the stage stable: the due rules follow
+    };
+    for (const Expect& c : calls) {
+        ASSERT_TRUE(seq.advance(STEP_EACH_RULE));
+        EXPECT_EQ(simulation_integer_value(px), c.x);
+        EXPECT_EQ(simulation_integer_value(py), c.y);
+    }
+    auto* last = static_cast<TLM_STATE_INT*>(seq.current_state);
+    EXPECT_EQ(last->stepping.stage, 0u);
+    EXPECT_EQ(last->mode, STATE_NOTHING_DUE);
+    EXPECT_EQ(seq.steps.size(), 2u);
+    EXPECT_EQ(seq.steps[0].fired.size(), 1u);
+    EXPECT_EQ(last->used_rules.entries, (std::vector<int32_t>{1 << 24, 1, 1 << 24, 1}));
+}
+
+TEST(Session, DeveloperProgramRunsAScript)
+{
+    const std::string tool = std::string(TLM_BINARY_DIR) + "/tools/tlm_session";
+    if (::access(tool.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "tlm_session is not built";
+    PumpStudy study;
+    Session s;
+    const std::string file = s.dir.file("study.rir");
+    ASSERT_TRUE(study.write(file));
+    const std::string script = s.dir.file("script.txt");
+    std::ofstream(script) << "language en\ngroups\nstart\nlist\nfire pump fails\nmodified\nrules\nshow valve\n"
+                             "back\nbackall\nback\nprint "
+                          << s.dir.file("model.tk") << "\nstop\n";
+    const std::string out = s.dir.file("out.xml");
+    const int status = std::system((tool + " " + file + " " + script + " > " + out).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<STATE_TYPE>EXP_N</STATE_TYPE>"), std::string::npos) << text;
+    EXPECT_NE(text.find("Already at the beginning of the sequence."), std::string::npos) << text;
+    EXPECT_NE(text.find("RULE_NAME=\"raise_alarm\""), std::string::npos) << text;
+    EXPECT_NE(text.find("0 command(s) failed"), std::string::npos) << text;
+    std::ifstream model(s.dir.file("model.tk"));
+    std::string first;
+    std::getline(model, first);
+    EXPECT_EQ(first, "ORDRE_DES_ETAPES");
 }
