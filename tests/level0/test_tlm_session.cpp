@@ -525,3 +525,55 @@ TEST(Session, DeveloperProgramRunsAScript)
     std::getline(model, first);
     EXPECT_EQ(first, "ORDRE_DES_ETAPES");
 }
+
+TEST(Session, TargetsEqualStatesAndBoundedNames)
+{
+    English english;
+    PumpStudy study;
+    Session s;
+    EXPECT_FALSE(simulation_start_interactive());
+    EXPECT_STREQ(l0_last_key(), "TLMSEQ_error_model_not_loaded");
+    ASSERT_TRUE(s.start(study));
+    EXPECT_TRUE(target_table.empty());
+    EXPECT_TRUE(observation_table.dates.empty());
+    EXPECT_TRUE(observation_table.records.empty());
+    EXPECT_EQ(sequence().next_target(0, 0), 0u);
+    EXPECT_EQ(sequence().find_equal_state(nullptr), nullptr);
+    // Targets read the current state: the pump working, of kind 2 then 1.
+    TLM_RUNTIME_MODEL* m = simulation_runtime_model();
+    uint32_t working = 0;
+    for (uint32_t n = 1; n <= m->expressions.count(); ++n)
+        if (m->expressions.at(n).opcode == OPC_BOOLEAN_ACCESS && m->expressions.at(n).op1.kind == OPERAND_PLACE) {
+            working = n;
+            break;
+        }
+    ASSERT_NE(working, 0u);
+    target_table = {{0, working, 2, 0}, {0, working, 1, 1}, {0, working, 1, 0}};
+    EXPECT_EQ(sequence().next_target(0, 0), 1u);
+    EXPECT_EQ(sequence().next_target(0, 1), 3u); // the filter of 1 wants an instantaneous state
+    EXPECT_EQ(sequence().next_target(1, 2), 0u);
+    // A path back to an equal state.
+    EXPECT_TRUE(simulation_do_action(7, "pump", nullptr, "fails"));
+    EXPECT_TRUE(simulation_do_action(8));
+    EXPECT_TRUE(simulation_do_action(7, "pump", nullptr, "repaired"));
+    EXPECT_TRUE(simulation_do_action(8));
+    uint32_t position = 0;
+    EXPECT_EQ(sequence().find_equal_state(&position), nullptr); // failures counts 1 now
+    EXPECT_EQ(sequence().next_target(0, 2), 1u);
+    target_table.clear();
+    // Names from requests are cut by the catalogue's formatting.
+    const std::string long_name(5000, 'n');
+    s.clear();
+    EXPECT_FALSE(simulation_do_action(7, long_name.c_str(), nullptr, "x"));
+    ASSERT_EQ(s.labels().size(), 2u);
+    EXPECT_LT(s.labels()[0].size(), 2000u);
+    // Printing without a file name reports on the main catalogue.
+    main_catalogue.answer_node = &s.answer;
+    const uint32_t main_language = main_catalogue.language();
+    main_catalogue.set_language(LANGUAGE_ENGLISH);
+    s.clear();
+    EXPECT_FALSE(simulation_print_model(nullptr));
+    main_catalogue.answer_node = nullptr;
+    main_catalogue.set_language(main_language);
+    EXPECT_EQ(s.labels(), (std::vector<std::string>{"Can't open file null"}));
+}
