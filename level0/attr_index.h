@@ -189,12 +189,13 @@ public:
 private:
     void copy_from(const ATTR_VALUES& other);
     void release();
-    const uint8_t* address(uint32_t byte_offset) const;
-    uint8_t* address(uint32_t byte_offset);
+    const uint8_t* address(uint32_t byte_offset, uint32_t size) const;
+    uint8_t* address(uint32_t byte_offset, uint32_t size);
     bool is_list(const TLM_OPERAND& operand, const TLM_EXPR** instruction) const;
     const TLM_EXPR* referenced(const TLM_OPERAND& operand) const;
     TLM_ATTRIBUTE* operand_attribute(const TLM_OPERAND& operand) const;
     void walk_list(const TLM_OPERAND& operand, uint32_t& n, const TLM_OPERAND*& answer, bool& bad);
+    void collect_leaves(const TLM_OPERAND& operand, std::vector<const TLM_OPERAND*>& leaves, bool& bad);
     double draw_law(const TLM_EXPR& instruction);
 
     VALUE_AREA areas_[3];

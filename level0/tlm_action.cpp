@@ -61,7 +61,7 @@ void TLM_AFFECTATION_TAB::print_list(const TLM_AFFECTATION_LIST& list, std::ostr
                                      const std::vector<TLM_SYSTEM>* systems)
 {
     const SYMBOL_TAB* names = expressions.names();
-    auto text = [names](uint32_t symbol) { return names != nullptr && symbol != 0 ? names->text(symbol) : ""; };
+    auto text = [names](uint32_t symbol) { return tlm_symbol_text(names, symbol); };
     bool first = true;
     for (uint32_t n : list) {
         if (!first)
@@ -88,7 +88,7 @@ void ATTR_VALUES::attribute_value(TLM_VALUE& out, TLM_ATTRIBUTE& a)
     out = TLM_VALUE();
     out.kind = OPERAND_CONSTANT;
     const SYMBOL_TAB* names = expressions_ != nullptr ? expressions_->names() : nullptr;
-    const char* name = names != nullptr && a.name != 0 ? names->text(a.name) : "";
+    const char* name = tlm_symbol_text(names, a.name);
     switch (a.init_state) {
     case INIT_DONE:
         switch (value_class(a.domain)) {

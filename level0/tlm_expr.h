@@ -76,6 +76,11 @@ struct TLM_OPERAND : TLM_VALUE {
 };
 static_assert(sizeof(TLM_OPERAND) == 16, "an operand is 16 bytes");
 
+// Text of a symbol of a name table: "" for 0, for a missing table, and for a
+// number past the table's pool (a symbolic value computed at run time is not
+// always a symbol).
+const char* tlm_symbol_text(const SYMBOL_TAB* names, uint32_t symbol);
+
 // Display name of a domain ("ERREUR" with an assertion for 0 and -1).
 const char* tlm_domain_name(int32_t domain);
 

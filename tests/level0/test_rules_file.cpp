@@ -364,3 +364,21 @@ TEST(RulesFile, BoundsTheDepthOfLoadedExpressions)
         EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, 9999.0);
     }
 }
+
+TEST(RulesFile, RefusesExpressionsThatWouldTakeExponentialTime)
+{
+    TempDir dir;
+    for (uint32_t doublings : {3u, 60u}) {
+        Model m;
+        // Each instruction adds the previous one to itself: evaluating the
+        // last visits 2^doublings instructions.
+        uint32_t top = m.tables.instructions.add(ins(OPC_REAL_ACCESS, real(1.0)));
+        for (uint32_t d = 0; d < doublings; ++d)
+            top = m.tables.instructions.add(ins(OPC_REAL_PLUS, expr(top), expr(top)));
+        m.tables.objects[0].attributes[0].initial = top;
+        const std::string path = dir.file("shared.rir");
+        ASSERT_TRUE(m.tables.write_file(path.c_str()));
+        TLM_RUNTIME_MODEL model;
+        EXPECT_EQ(tlm_load_rules_file(model, path.c_str()), doublings == 3u) << doublings;
+    }
+}
