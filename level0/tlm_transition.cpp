@@ -72,19 +72,26 @@ bool TLM_OCCUR_RULE::condition_holds(ATTR_VALUES& values) const
 
 bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters) const
 {
-    std::vector<double> fresh;
-    if (law == 1) {
-        for (const TLM_TRANSITION& t : transitions)
-            fresh.push_back(t.parameters.empty() ? 0.0 : as_real(values, t.parameters[0]));
-    } else if (law != 0 && !transitions.empty()) {
-        for (uint32_t p : transitions[0].parameters)
-            fresh.push_back(as_real(values, p));
-    }
-    bool unchanged = !(parameters.empty() && !fresh.empty()) && parameters.size() == fresh.size();
-    for (size_t i = 0; unchanged && i < fresh.size(); ++i)
-        unchanged = parameters[i] == fresh[i];
+    // Instantaneous law: the probability of each transition; other laws: the
+    // parameters of the first transition.
+    const size_t n = law == 1 ? transitions.size()
+                     : law != 0 && !transitions.empty() ? transitions[0].parameters.size()
+                                                        : 0;
+    // The first use allocates the array, which counts as a change.
+    bool unchanged = parameters.size() == n;
     if (!unchanged)
-        parameters = std::move(fresh);
+        parameters.assign(n, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        double v;
+        if (law == 1)
+            v = transitions[i].parameters.empty() ? 0.0 : as_real(values, transitions[i].parameters[0]);
+        else
+            v = as_real(values, transitions[0].parameters[i]);
+        if (!(parameters[i] == v)) {
+            parameters[i] = v;
+            unchanged = false;
+        }
+    }
     return unchanged;
 }
 
