@@ -3,6 +3,7 @@
 // or step by step with pauses between rules or stages for the interactive
 // states, which also record the rules used.
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -279,13 +280,13 @@ int TLM_RUNTIME_MODEL::fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& tab
         step.rule = r.number;
         step.position = i;
         step.pending = 0;
-        ATTR_VALUES before;
-        const bool report_changed = (options & FIRING_REPORT_RULES) && (options & FIRING_REPORT_CHANGES);
-        if (report_changed)
-            before = values;
         const bool empty = list != nullptr ? list->empty() : single == 0;
         if (empty)
             return 1;
+        const bool report_changed = (options & FIRING_REPORT_RULES) && (options & FIRING_REPORT_CHANGES);
+        std::optional<ATTR_VALUES> before;
+        if (report_changed)
+            before.emplace(values);
         const bool ok = list != nullptr ? TLM_AFFECTATION_TAB::apply_list(*list, table, values)
                                         : table.apply(single, values);
         if (!ok)
@@ -296,7 +297,7 @@ int TLM_RUNTIME_MODEL::fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& tab
         if (options & FIRING_REPORT_RULES) {
             l0_report_plain("TLM_used_rule", names.text(r.name), names.text(r.object), holds ? "THEN" : "ELSE");
             if (report_changed)
-                report_changes(values, before);
+                report_changes(values, *before);
         }
         if (values.take_modified()) {
             step.fired = 1;
