@@ -245,3 +245,25 @@ TEST(Firing, ReportsOfTheStepwiseStabilisation)
                                     "Stage E is stable after 2 turns.", "\tx(o)\t0 -> 2"}));
     l0_set_language(LANGUAGE_UNSET);
 }
+
+TEST(Firing, StagesRunInTheirOrder)
+{
+    Study s;
+    const uint32_t o = s.object("o");
+    const uint32_t x = s.attribute(o, "x", DOMAIN_INTEGER, s.integer_const(1));
+    const uint32_t a = s.attribute(o, "a", DOMAIN_INTEGER, s.integer_const(0));
+    const uint32_t b = s.attribute(o, "b", DOMAIN_INTEGER, s.integer_const(0));
+    const uint32_t first = s.stage("E1");
+    const uint32_t a_positive = s.add(ins(OPC_INTEGER_GREATER, attr(o, a), integer(0)));
+    const uint32_t second = s.stage("E2", 0, a_positive);
+    // The rule of the second stage comes first in the rule table.
+    s.inter_rule("double", o, 0, {s.assign(o, b, s.add(ins(OPC_INTEGER_MUL, attr(o, a), integer(2))))}, {}, second);
+    s.inter_rule("next", o, 0, {s.assign(o, a, s.integer_plus(o, x, 1))}, {}, first);
+    for (bool index : {false, true}) {
+        Runtime r(s, index);
+        ATTR_VALUES v(r.m.initial_values);
+        EXPECT_TRUE(r.m.stabilise(v));
+        EXPECT_EQ(r.integer(v, o, a), 2);
+        EXPECT_EQ(r.integer(v, o, b), 4);
+    }
+}
