@@ -2,6 +2,7 @@
 // (interactive, Monte Carlo and state-graph policies), the choice of the
 // transition to fire, its duration, the firing itself, and the checks of
 // simultaneous and dependent occurrences.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -494,7 +495,9 @@ bool TLM_STATE::select_transition(uint32_t r, uint32_t t)
         after_selection();
         return true;
     }
-    if (r > table.size() || record(r).chosen == 0)
+    // Only a rule of the due list can be chosen (a rule hidden by an
+    // instantaneous one keeps its transition but is not due).
+    if (r > table.size() || record(r).chosen == 0 || std::find(due.begin(), due.end(), r) == due.end())
         return refuse();
     TLM_OCCUR_RULE& occ = rule(r);
     TLM_TRANSITION_RECORD& rec = record(r);

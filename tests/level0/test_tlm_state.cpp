@@ -158,6 +158,16 @@ TEST(State, DueRulesByLaw)
         EXPECT_EQ(st.next_date, c.next_date);
         EXPECT_EQ(st.next_constant_date, c.next_constant);
     }
+    {   // A stochastic rule hidden by an instantaneous one cannot be chosen.
+        Laws s({{2, 0.5}, {1, 0.3}});
+        Runtime r(s);
+        TLM_STATE st(&r.m);
+        st.successors();
+        EXPECT_EQ(st.due, (std::vector<uint32_t>{2}));
+        EXPECT_FALSE(st.select_transition(1, 1));
+        EXPECT_TRUE(st.select_transition(2, 2));
+        EXPECT_EQ(st.record(2).chosen, 2u);
+    }
     {   // The instantaneous choice is the likeliest transition, the first on ties.
         Laws s({{1, 0.2}, {1, 0.5}});
         Runtime r(s);
