@@ -367,6 +367,11 @@ bool copy_file(const char* from, const char* to, bool with_content) {
 
 bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
                      const char* options) {
+    return precompile_file(catalogue, source, destination, split_arguments(options));
+}
+
+bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
+                     const std::vector<std::string>& options) {
     char short_source[TLM_PATH_MAX + 1];
     if (source == nullptr || destination == nullptr || short_path_name(source, short_source) == 0) return false;
 
@@ -381,7 +386,7 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
     unlink(cpp_tmp.c_str());  // a stale result must not pass for a new one
 
     std::vector<std::string> arguments = {"-traditional-cpp", "-undef", "-nostdinc"};
-    for (std::string& word : split_arguments(options)) arguments.push_back(word);
+    arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {short_source, "-o", cpp_tmp, "-I", "./"});
 
     runner.link_file(cpp_out.c_str(), true);

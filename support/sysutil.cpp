@@ -126,7 +126,12 @@ const char* program_folder() {
 }
 
 const char* temp_folder() {
+    // Made again when it has vanished (someone cleaned the temporary area).
+    struct stat st;
+    if (temp_folder_buf[0] != '\0' && (stat(temp_folder_buf, &st) != 0 || !S_ISDIR(st.st_mode)))
+        temp_folder_buf[0] = '\0';
     if (temp_folder_buf[0] == '\0') {
+        static bool cleanup_registered = false;
         const char* base = getenv("TMPDIR");
         if (base == nullptr || base[0] != '/') base = "/tmp";
         char templ[TLM_PATH_MAX + 1];
@@ -139,7 +144,8 @@ const char* temp_folder() {
         memcpy(temp_folder_buf, templ, tl);
         temp_folder_buf[tl] = '/';
         temp_folder_buf[tl + 1] = '\0';
-        atexit(remove_temp_folder);
+        if (!cleanup_registered) atexit(remove_temp_folder);
+        cleanup_registered = true;
     }
     return temp_folder_buf;
 }

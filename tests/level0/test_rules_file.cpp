@@ -8,6 +8,7 @@
 #include "l0_fixture.h"
 #include "l0_services.h"
 #include "support/binfile.h"
+#include "support/message_catalogue.h"
 #include "tlm_model.h"
 
 using namespace l0test;
@@ -329,4 +330,11 @@ TEST(RulesFile, UnwritableFileIsReported)
     EXPECT_FALSE(m.tables.write_file(dir.file("no/such/folder/model.rir").c_str()));
     EXPECT_STREQ(l0_last_key(), "ALL_error_in_open_file");
     EXPECT_EQ(l0_error_count(), errors + 1);
+}
+
+TEST(RulesFile, LoadingErrorIsARegisteredRecord)
+{
+    const ERROR_MESSAGE& r = level0_catalogue.record(MESSAGE_KEY("TLMSEQ_error_in_loading_rir"));
+    EXPECT_EQ(r.severity, 6);
+    EXPECT_STREQ(r.texts[1], "Error during loading of the RIR file.");
 }
