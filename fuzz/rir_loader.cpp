@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -45,6 +46,12 @@ void exercise(TLM_RUNTIME_MODEL& model)
     ATTR_VALUES state(values);
     for (uint32_t n = 1; n <= model.affectations.size(); ++n)
         model.affectations.apply(n, state);
+    std::vector<TLM_ATTRIBUTE*> changed;
+    state.modified_attributes(changed, false, values);
+    state.trace_modifications(values);
+    for (const TLM_INTER_RULE& r : model.inter_rules)
+        TLM_AFFECTATION_TAB::print_list(r.then_list, sink, model.expressions, model.affectations,
+                                        &model.equations.systems);
     model.select_groups({}, true);
     model.expressions.resolve_operands(true);
     for (uint32_t n = 1; n <= model.expressions.count(); ++n) {
