@@ -79,13 +79,15 @@ uint32_t parse_tlm0_expression(PARSE_EXPR_TAB& expressions, SYMBOL_TAB& symbols,
 
     const uint32_t depth = level0_catalogue.context_depth();
     level0_catalogue.push_context_unlocated(MESSAGE_KEY("SCAN_in_parsing"));
-    run_parser();
+    // The start rule is reduced before the token after the expression is
+    // read: an error there leaves an expression number in parse_result.
+    const bool accepted = run_parser() == 0;
     level0_catalogue.pop_context_to(depth);
 
     yy_set_input(nullptr, nullptr);
     tlm0_release_work_records();
     unbind();
-    return parse_result;
+    return accepted ? parse_result : 0;
 }
 
 bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name)
@@ -98,7 +100,7 @@ bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name)
     std::fclose(file);
     if (l0_error_count() != errors)
         return false;
-    return verify(context);
+    return verify(context, file_name);
 }
 
 bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name)
