@@ -23,8 +23,13 @@ struct TLM0_VALUE : TOKEN_VALUE {
     uint32_t groups;          // facette_groupe
 };
 
-// Deepest expression the parser builds; a deeper one ends the parse as a
-// stack overflow, so that no later walk of a tree can exhaust the native stack.
+// Deepest expression the parser builds, counted as the expression can become
+// once typed: every operator node with the conversion node that typing may
+// put above it, and one conversion above the whole.  A deeper one ends the
+// parse as a stack overflow, so that no later walk of a tree (typing,
+// folding, compiling, printing, evaluation) can exhaust the native stack and
+// every compiled expression stays within the depth the rules file loader
+// accepts.
 constexpr uint32_t TLM0_MAX_EXPRESSION_DEPTH = 10000;
 
 // What the grammar's actions fill, bound by the driver: the parse context
