@@ -91,6 +91,11 @@ private:
 
 class PARSE_EXPR_TAB : public BLOCTAB<PARSE_EXPR>, public BASE_EXPR_TAB {
 public:
+    // Nesting beyond this is refused by typing (VER_expression_too_deep).
+    // Conversions at most double the depth of the compiled form, which then
+    // stays within what the rules-file loader accepts.
+    static constexpr uint32_t MAX_EXPRESSION_DEPTH = 4096;
+
     PARSE_EXPR_TAB(SYMBOL_TAB* symbols, DYNTAB<PARSE_OBJECT>* objects, uint32_t block_size, uint8_t fold_level);
     PARSE_EXPR_TAB(const PARSE_EXPR_TAB&) = delete;
     PARSE_EXPR_TAB& operator=(const PARSE_EXPR_TAB&) = delete;
@@ -202,6 +207,8 @@ private:
     const PARSE_OBJECT* current_object_ = nullptr;
     uint32_t global_object_ = 0;
     int32_t current_operator_ = -1;
+    uint32_t typing_depth_ = 0;
+    bool depth_reported_ = false;
     PARSE_TLM_EXPR_TAB instructions_;
     uint32_t mark_nodes_ = 0;
     uint32_t mark_instructions_ = 0;

@@ -60,6 +60,15 @@ OPT_ATTR_TAB::OPT_ATTR_TAB()
 {
 }
 
+OPT_ATTR* OPT_ATTR_TAB::find(uint32_t object, uint32_t attribute) const
+{
+    // A probe record holds the key in its first two words.
+    OPT_ATTR probe;
+    probe.object = object;
+    probe.attribute = attribute;
+    return HTABLE<OPT_ATTR>::find(&probe);
+}
+
 uint32_t OPT_ATTR_TAB::add(uint32_t object, uint32_t attribute)
 {
     OPT_ATTR a;

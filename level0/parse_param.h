@@ -43,7 +43,7 @@ public:
         return static_cast<uint64_t>(object) | (static_cast<uint64_t>(attribute) << 32);
     }
     // The record of the pair; null when absent.
-    OPT_ATTR* find(uint32_t object, uint32_t attribute) const { return find_key(key(object, attribute)); }
+    OPT_ATTR* find(uint32_t object, uint32_t attribute) const;
     // Adds a record with empty lists for the pair; returns its index.
     uint32_t add(uint32_t object, uint32_t attribute);
 };

@@ -19,6 +19,15 @@ namespace {
 
 constexpr const char* SOURCE = "parse_expr";
 
+// Typing, folding and compiling walk an expression recursively: deeper
+// trees are refused before they can exhaust the stack.
+const MESSAGE_ROW depth_rows[] = {
+    {"VER_expression_too_deep", 6, "Ligne %d : L'expression a plus de %d niveaux",
+     "Line %d : the expression has more than %d levels."},
+    {nullptr, 0, nullptr, nullptr},
+};
+const MESSAGE_REGISTRATION depth_registration(level0_catalogue, depth_rows);
+
 enum TYPING_KIND : uint8_t {
     TYPE_ACCESS,
     TYPE_UNARY,
@@ -186,7 +195,19 @@ int32_t PARSE_EXPR_TAB::nature(uint32_t n)
     PARSE_EXPR& e = node(n);
     if (known(e.nature))
         return e.nature;
-    return type_node(e);
+    if (typing_depth_ == 0)
+        depth_reported_ = false;
+    if (typing_depth_ >= MAX_EXPRESSION_DEPTH) {
+        if (!depth_reported_)   // one report for the whole expression
+            l0_report("VER_expression_too_deep", static_cast<int>(e.line), static_cast<int>(MAX_EXPRESSION_DEPTH));
+        depth_reported_ = true;
+        e.nature = -1;
+        return -1;
+    }
+    ++typing_depth_;
+    const int32_t d = type_node(e);
+    --typing_depth_;
+    return d;
 }
 
 int32_t PARSE_EXPR_TAB::operand_nature(PARSE_OPERAND& op)

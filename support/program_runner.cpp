@@ -199,7 +199,11 @@ std::string PROGRAM_RUNNER::find_program() const {
 }
 
 int32_t PROGRAM_RUNNER::run(const char* program_text, const char* arguments, int32_t timeout) {
-    return run(program_text, split_arguments(arguments), timeout);
+    if (program_text != nullptr) set_program(program_text);
+    if (timeout > -2) timeout_ms = timeout;
+    RUNNER_CONTEXT context(catalogue, program);
+    std::string line = std::string("\"") + program + "\" " + (arguments ? arguments : "");
+    return start_and_wait(split_arguments(arguments), line);
 }
 
 int32_t PROGRAM_RUNNER::run(const char* program_text, const std::vector<std::string>& arguments,
@@ -302,7 +306,9 @@ pid_t PROGRAM_RUNNER::take_process() {
 
 int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const char* arguments,
                     const char* output_file, int32_t timeout) {
-    return run_program(catalogue, program, split_arguments(arguments), output_file, timeout);
+    PROGRAM_RUNNER runner(program, catalogue);
+    if (output_file != nullptr) runner.link_file(output_file, true);
+    return runner.run(nullptr, arguments, timeout);
 }
 
 int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const std::vector<std::string>& arguments,

@@ -223,7 +223,12 @@ char* canonical_path(char* out, const char* path) {
             tail = full.substr(1);
             break;
         }
-        tail = head.substr(slash + 1) + (tail.empty() ? "" : "/" + tail);
+        std::string part = head.substr(slash + 1);
+        if (!tail.empty()) {
+            part += '/';
+            part += tail;
+        }
+        tail.swap(part);
         head.erase(slash);
     }
     // Lexical normalisation of the remaining part.
@@ -242,7 +247,7 @@ char* canonical_path(char* out, const char* path) {
         }
         start = end + 1;
     }
-    if (result.empty()) result = "/";
+    if (result.empty()) result.push_back('/');
     copy_bounded(out, TLM_PATH_MAX + 1, result.c_str());
     return out;
 }

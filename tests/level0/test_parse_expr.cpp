@@ -14,6 +14,7 @@
 #include "eval_expr.h"
 #include "l0_services.h"
 #include "parse_param.h"
+#include "scanner.h"
 #include "support/message_catalogue.h"
 
 namespace {
@@ -572,6 +573,33 @@ TEST_F(ParseExpr, PrintingAndCopying)
     EXPECT_EQ(top(copy).opcode, OPC_REAL_SIN);
     EXPECT_EQ(top(m).opcode, OPC_GEN_SIN);
     EXPECT_NE(top(copy).op1.node(), top(m).op1.node());
+}
+
+TEST_F(ParseExpr, TooDeepExpressionIsRefusedWithOneMessage)
+{
+    const uint32_t limit = PARSE_EXPR_TAB::MAX_EXPRESSION_DEPTH;
+    for (uint32_t depth : {limit - 10, limit + 50}) {
+        PARSE_OPERAND e = N("x");
+        for (uint32_t i = 0; i < depth; ++i)
+            e = op(OPC_GEN_PLUS, e, I(1));
+        uint32_t n = store(e);
+        const uint32_t errors = l0_error_count();
+        const bool accepted = x().verify_expression(n, object("O"), DOMAIN_INTEGER, true);
+        EXPECT_EQ(accepted, depth < limit) << depth;
+        EXPECT_EQ(l0_error_count(), errors + (depth < limit ? 0 : 1)) << depth;
+        if (!accepted) {
+            EXPECT_TRUE(reported("VER_expression_too_deep"));
+        }
+    }
+}
+
+TEST_F(ParseExpr, ConstantsWithoutLineTakeTheScannerLine)
+{
+    scan_line = 42;
+    EXPECT_EQ(make_real_constant(1.5, 0).line, 42u);
+    EXPECT_EQ(make_symbol_constant(s("red"), 7).line, 7u);
+    EXPECT_EQ(make_symbol_constant(s("red"), 7).domain, DOMAIN_ENUMERATED);
+    scan_line = 0;
 }
 
 TEST_F(ParseExpr, MarkRollsBackNodesAndInstructions)

@@ -194,10 +194,11 @@ TEST_F(Scanner, QuotedTextsAndBarIdentifiers)
 {
     // 'a''b' is two apostrophe texts; "a""b" holds an apostrophe; a bar
     // identifier keeps its blank; e acute in UTF-8 becomes one Latin-1 byte,
-    // a three-byte form is copied as it stands.
+    // a three-byte form and a two-byte form beyond Latin-1 are copied as
+    // they stand.
     const std::vector<Token> t =
-        scan("'a''b' \"a\"\"b\" |a b| '\xC3\xA9t\xC3\xA9' \"\xE2\x82\xAC\" '' x", french1());
-    ASSERT_EQ(t.size(), 8u);
+        scan("'a''b' \"a\"\"b\" |a b| '\xC3\xA9t\xC3\xA9' \"\xE2\x82\xAC\" '' x '\xC4\x80\xC2\xA0'", french1());
+    ASSERT_EQ(t.size(), 9u);
     EXPECT_EQ(t[0].code, QUOTID);
     EXPECT_EQ(t[0].text, "a");
     EXPECT_EQ(t[1].code, QUOTID);
@@ -210,6 +211,7 @@ TEST_F(Scanner, QuotedTextsAndBarIdentifiers)
     EXPECT_EQ(t[5].text, "\xE2\x82\xAC");
     EXPECT_EQ(t[6].code, QUOTID);
     EXPECT_EQ(t[6].text, "");
+    EXPECT_EQ(t[8].text, "\xC4\x80\xA0");
     EXPECT_EQ(messages(), "");
 }
 

@@ -294,10 +294,10 @@ protected:
 };
 
 TEST_F(RunnerMessages, FailuresReportUnderTheRunningContext) {
-    EXPECT_EQ(run_program(&cat, "C:tool.exe", "-x", nullptr, -2), -1);
+    EXPECT_EQ(run_program(&cat, "C:tool.exe", "-x  \"a b\"", nullptr, -2), -1);
     std::string text = take();
     EXPECT_NE(text.find("While running C:tool.exe"), std::string::npos) << text;
-    EXPECT_NE(text.find("Commande line : \"C:tool.exe\" -x\nSystem error : No such file or directory"),
+    EXPECT_NE(text.find("Commande line : \"C:tool.exe\" -x  \"a b\"\nSystem error : No such file or directory"),
               std::string::npos)
         << text;
     EXPECT_EQ(cat.context_depth(), 0u);
