@@ -50,14 +50,12 @@ PARSE_OPERAND grammar_make_operator(uint16_t opcode, const PARSE_OPERAND& first,
                                     uint32_t line)
 {
     const PARSE_OPERAND result = tlm0_expressions->make_operator(opcode, first, second, line);
-    // Typing may put a conversion node above each operand, and above the
-    // whole expression: a node counts for itself and for that conversion.
-    const uint32_t depth = 2 + std::max(operand_depth(first), operand_depth(second));
+    const uint32_t depth = 1 + std::max(operand_depth(first), operand_depth(second));
     const uint32_t n = result.node();
     if (node_depths.size() <= n)
         node_depths.resize(std::max<size_t>(n + 1, node_depths.size() * 2), 0);
     node_depths[n] = depth;
-    if (depth + 1 > TLM0_MAX_EXPRESSION_DEPTH)
+    if (depth > TLM0_MAX_EXPRESSION_DEPTH)
         too_deep = true;
     return result;
 }

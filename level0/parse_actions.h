@@ -18,7 +18,7 @@
 
 // ------------------------------------------------ expressions for the grammar
 // Node builders over the bound expression table.  Every node built here has
-// its depth recorded (as tlm0_grammar.h counts it); grammar_expression_too_deep()
+// its depth recorded; grammar_expression_too_deep()
 // tells when one passed TLM0_MAX_EXPRESSION_DEPTH since the last
 // grammar_reset_depths().
 PARSE_OPERAND grammar_make_operator(uint16_t opcode, const PARSE_OPERAND& first, const PARSE_OPERAND& second,

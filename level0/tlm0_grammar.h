@@ -23,13 +23,11 @@ struct TLM0_VALUE : TOKEN_VALUE {
     uint32_t groups;          // facette_groupe
 };
 
-// Deepest expression the parser builds, counted as the expression can become
-// once typed: every operator node with the conversion node that typing may
-// put above it, and one conversion above the whole.  A deeper one ends the
-// parse as a stack overflow, so that no later walk of a tree (typing,
-// folding, compiling, printing, evaluation) can exhaust the native stack and
-// every compiled expression stays within the depth the rules file loader
-// accepts.
+// Deepest expression the parser builds, in operator nodes from the top to a
+// leaf; a deeper one ends the parse as a stack overflow, so that no later
+// walk of a tree can exhaust the native stack.  (Typing bounds the depth
+// further, so that its conversion nodes keep the compiled form within what
+// the rules file loader accepts: PARSE_EXPR_TAB::MAX_EXPRESSION_DEPTH.)
 constexpr uint32_t TLM0_MAX_EXPRESSION_DEPTH = 10000;
 
 // What the grammar's actions fill, bound by the driver: the parse context

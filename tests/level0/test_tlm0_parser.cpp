@@ -338,21 +338,21 @@ TEST_F(Level0Parse, DeepTextsEndAsAStackOverflow)
         {std::string(90000, '(') + "1" + std::string(90000, ')'), true},
         {[] {
              std::string s = "1";
-             for (int i = 0; i < 5000; ++i)
+             for (int i = 0; i < 10001; ++i)
                  s += "+1";
              return s;
          }(),
-         false},  // the depth of the tree, each operator counted with a conversion
+         false},  // the depth of the tree
         {[] {
              std::string s = "1";
-             for (int i = 0; i < 4999; ++i)
+             for (int i = 0; i < 10000; ++i)
                  s += "+1";
              return s;
          }(),
          true},
         {[] {
              std::string s = "MAX(1";
-             for (int i = 0; i < 5000; ++i)
+             for (int i = 0; i < 10001; ++i)
                  s += ",1";
              return s + ")";
          }(),
@@ -378,7 +378,7 @@ TEST_F(Level0Parse, DeepTextsEndAsAStackOverflow)
     out.str("");
     PARSE_PARAM context(0);
     std::string text = "OBJECT o ; ATTRIBUTE x DOMAIN REAL ; EQUATION e FORMULA ?x";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 10001; ++i)
         text += " + 1";
     text += " = 0 ;\n";
     EXPECT_FALSE(parse_text(context, text));
@@ -386,34 +386,39 @@ TEST_F(Level0Parse, DeepTextsEndAsAStackOverflow)
     EXPECT_EQ(level0_catalogue.context_depth(), 0u);
 }
 
-TEST_F(Level0Parse, DeepestAcceptedExpressionIsCompiledLoadedAndEvaluated)
+TEST_F(Level0Parse, DeepExpressionsAreVerifiedWithoutExhaustingTheStack)
 {
     // Every '+' converts its boolean operand: typing makes the tree half as
-    // deep again as the text.
-    std::string value = "1 = 1";
-    for (int i = 0; i < 2499; ++i)
-        value = "(" + value + ") + 1 = 1";
-    const std::string text = "OBJECT o ; ATTRIBUTE x DOMAIN BOOLEAN REINITIALISATION " + value + " ;\n";
+    // deep again as the text.  At the parser's bound typing refuses it with a
+    // message; within typing's bound it is compiled, loaded and evaluated.
+    auto alternation = [](int levels) {
+        std::string value = "1 = 1";
+        for (int i = 0; i < levels; ++i)
+            value = "(" + value + ") + 1 = 1";
+        return "OBJECT o ; ATTRIBUTE x DOMAIN BOOLEAN REINITIALISATION " + value + " ;\n";
+    };
     const std::string path = dir.file("deep.tk");
     const std::string rules = dir.file("deep.rir");
-    std::ofstream(path) << text;
-    PARSE_PARAM context(0);
-    ASSERT_TRUE(parse_tlm0_file(context, path.c_str())) << out.str().substr(0, 300);
-    ASSERT_TRUE(compile_tlm0_model(context, rules.c_str()));
-    TLM_RUNTIME_MODEL model;
-    ASSERT_TRUE(tlm_load_rules_file(model, rules.c_str())) << model.load_failure();
-    model.expressions = model.loaded;
-    model.layout_values();
-    TLM_VALUE v;
-    model.initial_values.attribute_value(v, model.objects[0].attributes[0]);
-    EXPECT_FALSE(v.boolean);
+    for (uint8_t fold : {0, 1}) {
+        std::ofstream(path) << alternation(4999);  // 9999 levels
+        PARSE_PARAM refused(fold);
+        const uint32_t errors = l0_error_count();
+        EXPECT_FALSE(parse_tlm0_file(refused, path.c_str()));
+        EXPECT_EQ(l0_error_count(), errors + 1) << out.str().substr(0, 300);
+        EXPECT_FALSE(said("parser stack overflow"));
 
-    // One more level is refused by the parser.
-    out.str("");
-    std::ofstream(path) << "OBJECT o ; ATTRIBUTE x DOMAIN BOOLEAN REINITIALISATION (" + value + ") + 1 = 1 ;\n";
-    PARSE_PARAM deeper(0);
-    EXPECT_FALSE(parse_tlm0_file(deeper, path.c_str()));
-    EXPECT_TRUE(said("parser stack overflow"));
+        std::ofstream(path) << alternation(1300);  // typed as 3901 levels
+        PARSE_PARAM context(fold);
+        ASSERT_TRUE(parse_tlm0_file(context, path.c_str())) << out.str().substr(0, 300);
+        ASSERT_TRUE(compile_tlm0_model(context, rules.c_str()));
+        TLM_RUNTIME_MODEL model;
+        ASSERT_TRUE(tlm_load_rules_file(model, rules.c_str())) << model.load_failure();
+        model.expressions = model.loaded;
+        model.layout_values();
+        TLM_VALUE v;
+        model.initial_values.attribute_value(v, model.objects[0].attributes[0]);
+        EXPECT_TRUE(v.boolean);  // an even number of alternations
+    }
 }
 
 // ------------------------------------------------------ semantic actions
