@@ -12,6 +12,7 @@
 
 #include "l0_fixture.h"
 #include "l0_services.h"
+#include "parse_actions.h"
 #include "parse_param.h"
 #include "parse_verify.h"
 #include "scanner.h"
@@ -217,6 +218,35 @@ TEST_F(Level0Parse, EnglishStudyAndLanguageOfASecondText)
     PARSE_PARAM french(0);
     EXPECT_FALSE(parse_text(french, "ORDRE_DES_ETAPES e ;\n"));
     EXPECT_TRUE(said("Error on 'e'. parse error"));
+}
+
+TEST_F(Level0Parse, MessagesOfAFrenchTextAreFrench)
+{
+    l0_set_language(LANGUAGE_UNSET);  // taken from the text
+    PARSE_PARAM context(0);
+    EXPECT_FALSE(parse_text(context, "OBJET o ;\n  ATTRIBUT x DOMAINE REEL = 1 ; x DOMAINE REEL ;\n  ATTRIBUT y = ;\n"));
+    EXPECT_TRUE(said("study.tk(1) : Pendant la lecture de l'objet o")) << out.str();
+    EXPECT_TRUE(said("Ligne 2 : L'attribut x est deja declare"));
+    EXPECT_TRUE(said("study.tk(3) : Erreur sur ';'. parse error."));  // the parser's words stay English
+}
+
+TEST_F(Level0Parse, ActionsWrittenAsText)
+{
+    PARSE_PARAM context(0);
+    ASSERT_TRUE(parse_text(context, "STEPS_ORDER e ;\nSYSTEM_NAMES s ;\nOBJECT o ; ATTRIBUTE x DOMAIN REAL ;\n"
+                                    "INTERACTION r STEP e THEN x <-- x + 1, SOLVE_SYSTEM(s), x(o) ;\n"));
+    const DYNTAB<PARSE_CONSEQUENT>& actions = context.interaction_rules.item(1).then_actions;
+    ASSERT_EQ(actions.nb(), 3u);
+    std::string texts[3];
+    for (uint32_t i = 1; i <= actions.nb(); ++i) {
+        std::ostringstream text;
+        parse_consequent_text(actions.item(i), text, context.expressions);
+        texts[i - 1] = text.str();
+    }
+    // Names written without object keep an empty object until verification.
+    EXPECT_EQ(texts[0], "x()<--x() + 1");
+    EXPECT_EQ(texts[1], "RESOUDRE_SYSTEME(s)");  // in French whatever the language
+    EXPECT_EQ(texts[2].rfind("x(o)<--TRUE", 0), 0u) << texts[2];
 }
 
 // ---------------------------------------------------------------- grammar
