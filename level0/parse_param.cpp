@@ -87,12 +87,7 @@ PARSE_PARAM::PARSE_PARAM(uint8_t fold_level)
 
 PARSE_PARAM::~PARSE_PARAM() = default;
 
-bool PARSE_PARAM::write_compiled(TLM_SECTION_FILE&)
-{
-    // The sections of a parsed study are written by the level-0 compile
-    // driver's writer; a context alone writes nothing.
-    return false;
-}
+// PARSE_PARAM::write_compiled is in parse_write.cpp.
 
 void PARSE_PARAM::clear()
 {

@@ -91,8 +91,7 @@ void write_equations(const TLM_COMPILED_TABLES& t, BINFILE& out)
     }
     out.write_u32(static_cast<uint32_t>(t.equations.size()));
     for (const TLM_COMPILED_EQUATION& e : t.equations) {
-        // The instantiation writes only linear equations (kind 1).
-        out.write_u32(e.name).write_u32(e.object).write_u32(e.label).write_u32(1);
+        out.write_u32(e.name).write_u32(e.object).write_u32(e.label).write_u32(e.kind);
         out.write_u32(e.condition).write_u32(e.rhs).write_u32(static_cast<uint32_t>(e.terms.size()));
         for (const TLM_COMPILED_TERM& term : e.terms)
             out.write_u32(term.object).write_u32(term.attribute).write_u32(term.coefficient);
@@ -119,7 +118,11 @@ void write_objects(const TLM_COMPILED_TABLES& t, BINFILE& out)
             if (a.domain == DOMAIN_ENUMERATED)
                 write_list(out, a.values);
         }
-        out.write_u32(0); // the instantiation writes no interfaces
+        out.write_u32(static_cast<uint32_t>(o.interfaces.size()));
+        for (const TLM_COMPILED_INTERFACE& i : o.interfaces) {
+            out.write_u32(i.name);
+            write_list(out, i.objects);
+        }
     }
 }
 
@@ -201,6 +204,29 @@ bool write_compiled_model(TLM_COMPILED_TABLES& t, TLM_SECTION_FILE& file)
     section(SECTION_TARGETS, [&] { out.write_u32(0); });
     file.write_header();
     return out.ok() && l0_error_count() == errors;
+}
+
+bool write_compiled_sections(TLM_COMPILED_TABLES& t, TLM_SECTION_FILE& file)
+{
+    BINFILE& out = file.stream();
+    auto section = [&](unsigned n, auto&& body) {
+        file.mark_start(n);
+        body();
+        file.set_length(n);
+    };
+    section(SECTION_NONE, [] {});
+    section(SECTION_EQUATIONS, [&] { write_equations(t, out); });
+    section(SECTION_PARSE_EXTRA, [&] { out.write_u32(0); });
+    section(SECTION_OBJECTS, [&] { write_objects(t, out); });
+    section(SECTION_STAGES, [&] { write_stages(t, out); });
+    section(SECTION_INTER_RULES, [&] { write_inter_rules(t, out); });
+    section(SECTION_OCCUR_RULES, [&] { write_occur_rules(t, out); });
+    section(SECTION_AFFECTATIONS, [&] { write_affectations(t, out); });
+    section(SECTION_GROUPS, [&] { write_groups(t, out); });
+    section(SECTION_GROUP_SETS, [&] { write_group_sets(t, out); });
+    section(SECTION_INSTRUCTIONS, [&] { t.instructions.write(out); });
+    section(SECTION_NAMES, [&] { t.names->write(out); });
+    return out.ok();
 }
 
 // ------------------------------------------------------ compiled tables

@@ -99,11 +99,20 @@ struct TLM_COMPILED_ATTRIBUTE {
     std::vector<uint32_t> values; // allowed symbols of an enumerated domain
 };
 
+// An interface of an object: its name and the numbers of the objects it
+// lists (0 for a name that names no object).  Only a parsed level-0 study
+// has interfaces.
+struct TLM_COMPILED_INTERFACE {
+    uint32_t name = 0;
+    std::vector<uint32_t> objects;
+};
+
 struct TLM_COMPILED_OBJECT {
     uint32_t name = 0;
     uint32_t type = 0;
     uint32_t description = 0;
     std::vector<TLM_COMPILED_ATTRIBUTE> attributes;
+    std::vector<TLM_COMPILED_INTERFACE> interfaces;
 };
 
 struct TLM_COMPILED_GROUP {
@@ -153,6 +162,7 @@ struct TLM_COMPILED_EQUATION {
     uint32_t label = 0;
     uint32_t condition = 0;
     uint32_t rhs = 0;
+    uint32_t kind = 1;      // 1: declared linear (always so from the instantiation)
 };
 
 // An equation system under construction.
@@ -219,3 +229,7 @@ public:
 // no error was reported on the level-0 catalogue meanwhile and the stream
 // took every byte.
 bool write_compiled_model(TLM_COMPILED_TABLES& tables, TLM_SECTION_FILE& file);
+// The sections of the level-0 compile path, without the header: 0, 2, 5
+// (empty: a count of 0), 6, 7, 8, 9, 3, 10, 11, 1, 13; sections 4 and 12 are
+// not written.  True when the stream took every byte.
+bool write_compiled_sections(TLM_COMPILED_TABLES& tables, TLM_SECTION_FILE& file);

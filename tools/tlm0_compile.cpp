@@ -1,0 +1,56 @@
+// tlm0_compile: parses and verifies a level-0 text and writes its compiled
+// rules file, printing the messages of the level-0 catalogue on the way.
+//
+//   tlm0_compile [-f FOLD_LEVEL] FILE.tk [FILE.rir]
+//
+// The rules file defaults to the text's name with the extension ".rir".  The
+// exit code is 0 when the file was written, 1 otherwise, 2 on bad usage.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "parse_param.h"
+#include "support/message_catalogue.h"
+#include "tlm0_parser.h"
+
+int main(int argc, char** argv)
+{
+    int fold_level = 0;
+    int arg = 1;
+    if (arg + 1 < argc && std::strcmp(argv[arg], "-f") == 0) {
+        fold_level = std::atoi(argv[arg + 1]);
+        arg += 2;
+    }
+    if (argc - arg < 1 || argc - arg > 2 || fold_level < 0 || fold_level > 255) {
+        std::fprintf(stderr, "usage: tlm0_compile [-f FOLD_LEVEL] FILE.tk [FILE.rir]\n");
+        return 2;
+    }
+    const std::string text = argv[arg];
+    std::string rules;
+    if (argc - arg == 2) {
+        rules = argv[arg + 1];
+    } else {
+        const size_t dot = text.find_last_of('.');
+        const size_t slash = text.find_last_of('/');
+        rules = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? text.substr(0, dot) : text) +
+                ".rir";
+    }
+
+    PARSE_PARAM context(static_cast<uint8_t>(fold_level));
+    if (!parse_tlm0_file(context, text.c_str())) {
+        std::fprintf(stderr, "tlm0_compile: %s was not accepted (%u errors)\n", text.c_str(),
+                     level0_catalogue.error_count);
+        return 1;
+    }
+    if (!compile_tlm0_model(context, rules.c_str())) {
+        std::fprintf(stderr, "tlm0_compile: %s was not written\n", rules.c_str());
+        return 1;
+    }
+    std::printf("%s: %u objects, %u occurrence rules, %u interaction rules, %u stages, %u equations, "
+                "%u instructions -> %s (%u warnings)\n",
+                text.c_str(), context.objects.nb(), context.occurrence_rules.nb(), context.interaction_rules.nb(),
+                context.stages.nb(), context.equations.nb(), context.expressions.instructions().count(),
+                rules.c_str(), level0_catalogue.warning_count);
+    return 0;
+}
