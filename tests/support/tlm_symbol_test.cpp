@@ -1,9 +1,10 @@
 // Symbol tables: numbering, hashing, renaming, saving and damaged files.
 #include "support/tlm_symbol.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,24 +12,8 @@
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("symbol_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_common::slurp;
+using test_common::TempDir;
 
 std::string saved(const SYMBOL_TAB& t, const std::string& path)
 {
@@ -129,7 +114,7 @@ TEST(SymbolTab, Rename)
 
 TEST(SymbolTab, SavedLayoutIsReadBackIdentically)
 {
-    TempDir dir;
+    TempDir dir("symbol_");
     SYMBOL_TAB t;
     uint32_t a = t.intern("ab");
     uint32_t b = t.intern("r\xe9", 2);
@@ -199,7 +184,7 @@ TEST(SymbolTab, ATableWithOtherBucketsRebuildsAndAssigns)
 
 TEST(SymbolTab, DamagedFormsAreRefused)
 {
-    TempDir dir;
+    TempDir dir("symbol_");
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {
         {"no buckets", std::string("\x02\0\0\0" "a\0" "\0\0\0\0", 10)},

@@ -1,9 +1,10 @@
 // Flat dynamic arrays and their serialisation.
 #include "utils/dyntab.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,18 +18,7 @@ std::vector<unsigned> contents(const DYNTAB<unsigned>& t)
     return v;
 }
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("dyntab_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
+using test_common::TempDir;
 
 TEST(Dyntab, GrowsByDoublingFromOne)
 {
@@ -142,7 +132,7 @@ TEST(Dyntab, IndexOfRecordsByFirstWord)
 
 TEST(Dyntab, BinaryRoundTripAndLayout)
 {
-    TempDir dir;
+    TempDir dir("dyntab_");
     std::string path = dir.file("t.bin");
     DYNTAB<uint32_t> t;
     t.add(0x01020304u);
@@ -180,7 +170,7 @@ TEST(Dyntab, BinaryRoundTripAndLayout)
 
 TEST(Dyntab, DamagedCountsFailWithoutAllocating)
 {
-    TempDir dir;
+    TempDir dir("dyntab_");
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {
         {"huge count", std::string("\xff\xff\xff\x7f\x01\0\0\0", 8)},
