@@ -44,6 +44,18 @@ const char* fileTypeWord(int32_t element)
     }
 }
 
+// A copy of the path, kept as the file's name for later messages; null, with
+// the message, when no storage is left. `use` is "reading" or "writing".
+char* copyFileName(const char* path, const char* use)
+{
+    char* name = copyText(path);
+    if (name == nullptr)
+        message("Not possible to allocate enough storage in order to open\nfile \"%.400s\" for "
+                "%s of matrices:\n%.400s\n",
+                path, use, systemError());
+    return name;
+}
+
 // Releases the rows and the array of a row type or char matrix.
 void freeRows(void* data, int32_t n)
 {
@@ -281,11 +293,8 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
         file->format = 1;
     }
     file->file = f;
-    file->name = copyText(path);
+    file->name = copyFileName(path, "reading");
     if (file->name == nullptr) {
-        message("Not possible to allocate enough storage in order to open\nfile \"%.400s\" for "
-                "reading of matrices:\n%.400s\n",
-                path, systemError());
         amatGetClose(file);
         return 5;
     }
@@ -701,11 +710,8 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
             return 1;
         }
         O->isFile = 1;
-        O->name = copyText(path);
+        O->name = copyFileName(path, "writing");
         if (O->name == nullptr) {
-            message("Not possible to allocate enough storage in order to open\nfile \"%.400s\" for "
-                    "writing of matrices:\n%.400s\n",
-                    path, systemError());
             amatPutClose(O);
             return 1;
         }

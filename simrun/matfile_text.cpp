@@ -70,22 +70,6 @@ double clampDouble(double v)
     return v > big ? big : v < -big ? -big : v;
 }
 
-double valueAt(const amatrix& m, int64_t i, int64_t j)
-{
-    switch (m.type) {
-    case integerMatrix:
-        return static_cast<const int32_t*>(m.data)[i + j * m.nrow];
-    case realMatrix:
-        return static_cast<const float*>(m.data)[i + j * m.nrow];
-    case doubleMatrix:
-        return static_cast<const double*>(m.data)[i + j * m.nrow];
-    case realRowMatrix:
-        return static_cast<float* const*>(m.data)[i][j];
-    default:
-        return static_cast<double* const*>(m.data)[i][j];
-    }
-}
-
 // Writes the numeric rows of m; false on a failing write.
 bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int commentColumn,
                   int* widths)
@@ -112,7 +96,7 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
             double largest = 0;
             bool whole = true;
             for (int32_t i = 0; i < nrow && whole; ++i) {
-                const double v = valueAt(m, i, j);
+                const double v = amatValueAt(m, i, j);
                 if (!integral(v) || std::fabs(v) >= 10000000.0)
                     whole = false;
                 else if (std::fabs(v) > largest)
@@ -124,7 +108,7 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
     for (int32_t i = 0; i < nrow; ++i) {
         int onLine = 0;  // values (integer, float) or characters (double) on this line
         for (int32_t j = 0; j < ncol; ++j) {
-            double v = valueAt(m, i, j);
+            double v = amatValueAt(m, i, j);
             int n = 0;
             switch (m.type) {
             case integerMatrix:
