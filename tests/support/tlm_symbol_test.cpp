@@ -71,9 +71,11 @@ TEST(SymbolTab, InternFindsAddDuplicates)
     EXPECT_EQ(t.find("caf\xe9"), d);
     EXPECT_EQ(t.nb_symbols(), 3u);
     // Many texts in few chains: every one found again.
-    for (int i = 0; i < 3000; ++i) t.intern(("n" + std::to_string(i)).c_str());
+    // (Built by appending: GCC 12 sees a false overlap in "n" + std::string.)
+    auto numbered = [](int i) { return std::string("n").append(std::to_string(i)); };
+    for (int i = 0; i < 3000; ++i) t.intern(numbered(i).c_str());
     for (int i = 0; i < 3000; ++i) {
-        std::string n = "n" + std::to_string(i);
+        std::string n = numbered(i);
         ASSERT_STREQ(t.text(t.find(n.c_str())), n.c_str());
     }
 }
