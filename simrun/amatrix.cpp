@@ -468,7 +468,10 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
     }
     amatrix work = {h.name, h.nrow, h.ncol, type, M->data, M->rowCapacity, 0};
     const bool ownStorage = M->data == nullptr;
-    if (!ownStorage && (M->nrow == 0 || M->ncol == 0 || M->type == voidMatrix)) {
+    // Supplied storage must come with its dimensions and type, and a row type
+    // with room for every row.
+    if (!ownStorage && (M->nrow == 0 || M->ncol == 0 || M->type == voidMatrix ||
+                        (isRowType(type) && M->rowCapacity < h.nrow))) {
         message("Programming error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\".\n"
                 "Function amatGetMatrix is called with storage supplied for the\nmatrix data "
                 "(matrix.data != NULL), but row dimension, column dimension\nand matrix type are "
@@ -479,15 +482,6 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
     }
     if (ownStorage && !allocateStorage(&work, type, h.nrow, h.ncol)) {
         allocationMessage(F, h, count);
-        return 4;
-    }
-    if (!ownStorage && isRowType(type) && M->rowCapacity < h.nrow) {
-        message("Programming error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\".\n"
-                "Function amatGetMatrix is called with storage supplied for the\nmatrix data "
-                "(matrix.data != NULL), but row dimension, column dimension\nand matrix type are "
-                "not all predefined\n(matrix.nrow = %ld, matrix.ncol = %ld, matrix.type = %.400s)\n",
-                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName,
-                static_cast<long>(M->nrow), static_cast<long>(M->ncol), amatTypeName(M->type));
         return 4;
     }
 
