@@ -20,8 +20,6 @@ namespace {
 
 const char* nullPointer = "Unexpected null-pointer";
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 bool textEqual(const char* row, const char* text)
 {
     return text != nullptr && std::strcmp(row ? row : "", text) == 0;

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int declarationLine = 200;  // 199 characters and the terminator
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 // Skips white space and comments; the next character stays in the stream.
 // 0, 3 at the end of the file, 4 on a read error.
 int skipBlanks(FILE* f)
@@ -169,16 +167,9 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
 
 int rewriteDeclaration(amatOutFile* O)
 {
-    const int64_t here = ftello(O->file);
-    if (here < 0 || fseeko(O->file, O->rowHeaderPos, SEEK_SET) != 0 ||
-        fprintfC(O->file, "(%ld,%ld) ", static_cast<long>(O->rowCount),
-               static_cast<long>(O->rowNcol)) < 0 ||
-        fseeko(O->file, here, SEEK_SET) != 0 || std::fflush(O->file) != 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
-    return 0;
+    return rewriteRowHeader(O, [O](FILE* f) {
+        return fprintfC(f, "(%ld,%ld) ", static_cast<long>(O->rowCount), static_cast<long>(O->rowNcol)) >= 0;
+    });
 }
 
 }  // namespace
@@ -426,11 +417,8 @@ int textRowInit(amatOutFile* O)
     FILE* f = O->file;
     if (fprintfC(f, "%s %s", O->rowType == realMatrix ? "float" : "double", O->rowName) < 0 ||
         (O->rowHeaderPos = ftello(f)) < 0 ||
-        fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
+        fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0)
+        return rowWriteFailed(O);
     return 0;
 }
 
@@ -460,11 +448,8 @@ int textRowAppend(amatOutFile* O, const float* floats, const double* doubles)
 
 int textRowClose(amatOutFile* O)
 {
-    if (fprintfC(O->file, "\n") < 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
+    if (fprintfC(O->file, "\n") < 0)
+        return rowWriteFailed(O);
     return rewriteDeclaration(O);
 }
 

@@ -15,8 +15,6 @@ using namespace matfile;
 
 namespace {
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 // The storage kind of a data matrix type.
 int32_t atrajKindTypeToKind(int32_t type)
 {

@@ -55,8 +55,6 @@ struct AtrajEval {
 
 namespace {
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 // Arithmetic of one element type: T = float for realMatrix data, else double.
 template <class T>
 struct Numeric {
