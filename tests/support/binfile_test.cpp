@@ -7,9 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -198,7 +196,7 @@ TEST(SymbolTab, DamagedFormsAreRefused)
     };
     for (const Case& c : cases) {
         std::string path = dir.file("bad.bin");
-        std::ofstream(path, std::ios::binary) << c.bytes;
+        test_common::spit(path, c.bytes);
         BINFILE f;
         ASSERT_TRUE(f.open_read(path.c_str()));
         SYMBOL_TAB t;

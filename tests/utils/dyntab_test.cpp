@@ -144,9 +144,7 @@ TEST(Dyntab, BinaryRoundTripAndLayout)
         t.write(f);
         empty.write(f);
     }
-    std::ifstream raw(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, std::string("\x02\0\0\0\x04\x03\x02\x01\x05\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(test_common::slurp(path), std::string("\x02\0\0\0\x04\x03\x02\x01\x05\0\0\0\0\0\0\0", 16));
 
     BINFILE f;
     ASSERT_TRUE(f.open_read(path.c_str()));
@@ -179,7 +177,7 @@ TEST(Dyntab, DamagedCountsFailWithoutAllocating)
     };
     for (const Case& c : cases) {
         std::string path = dir.file("bad.bin");
-        std::ofstream(path, std::ios::binary) << c.bytes;
+        test_common::spit(path, c.bytes);
         BINFILE f;
         ASSERT_TRUE(f.open_read(path.c_str()));
         DYNTAB<uint32_t> t;
