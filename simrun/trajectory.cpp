@@ -15,8 +15,6 @@ using namespace matfile;
 
 namespace {
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 // The storage kind of a data matrix type.
 int32_t atrajKindTypeToKind(int32_t type)
 {
@@ -55,23 +53,6 @@ void allocationFailure()
 int32_t infoAt(const Atrajectory* t, int32_t row, int32_t col)
 {
     return static_cast<const int32_t*>(t->info.data)[row + col * t->info.nrow];
-}
-
-// Element (i, j) of a data matrix of any of the four data types.
-double dataAt(const amatrix& m, int32_t i, int32_t j)
-{
-    switch (m.type) {
-    case realMatrix:
-        return static_cast<const float*>(m.data)[i + static_cast<int64_t>(j) * m.nrow];
-    case doubleMatrix:
-        return static_cast<const double*>(m.data)[i + static_cast<int64_t>(j) * m.nrow];
-    case realRowMatrix:
-        return static_cast<float* const*>(m.data)[i][j];
-    case doubleRowMatrix:
-        return static_cast<double* const*>(m.data)[i][j];
-    default:
-        return 0;
-    }
 }
 
 // Releases the elements of a matrix and keeps its name.
@@ -127,7 +108,7 @@ bool checkAbscissae(const Atrajectory* t, const char* file)
         if (m.ncol < 1)
             continue;
         for (int32_t i = 0; i + 1 < m.nrow; ++i) {
-            const double a = dataAt(m, i, 0), b = dataAt(m, i + 1, 0);
+            const double a = amatValueAt(m, i, 0), b = amatValueAt(m, i + 1, 0);
             if (a > b) {
                 message("Error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\nbecause "
                         "the abscissa (column 1) decreases from row %ld (= %g) to row %ld (= %g).\n",
@@ -357,7 +338,7 @@ int rowSubset(const Atrajectory* t, int32_t irow, float* fv, double* dv, int32_t
                     static_cast<long>(m->ncol));
             return 1;
         }
-        v = dataAt(*m, r, c);
+        v = amatValueAt(*m, r, c);
         if (k < 0)
             v = -v;
         if (fv)
@@ -529,7 +510,7 @@ double atrajFirstTime(const Atrajectory* t)
 {
     for (int32_t d = 0; t && d < t->nData && d < 2; ++d)
         if (t->data[d].nrow > 0 && t->data[d].ncol > 0)
-            return dataAt(t->data[d], 0, 0);
+            return amatValueAt(t->data[d], 0, 0);
     return 0;
 }
 
@@ -537,7 +518,7 @@ double atrajLastTime(const Atrajectory* t)
 {
     for (int32_t d = 0; t && d < t->nData && d < 2; ++d)
         if (t->data[d].nrow > 0 && t->data[d].ncol > 0)
-            return dataAt(t->data[d], t->data[d].nrow - 1, 0);
+            return amatValueAt(t->data[d], t->data[d].nrow - 1, 0);
     return 0;
 }
 

@@ -54,14 +54,20 @@ int atrajResize(Atrajectory* traj, int32_t nDataNew, int32_t kind);
 Atrajectory* atrajNew(int32_t nData, int32_t kind);
 // Releases everything the record owns; nData becomes 0.
 void atrajClear(Atrajectory* traj);
+// atrajClear, then frees the record itself (one made by atrajNew).
 void atrajDelete(Atrajectory* traj);
+// Points of an extracted curve; values below 2 are ignored.
 void atrajSetCurvePoints(Atrajectory* traj, int32_t n);
 
+// Number of signals, the abscissa included (0 for null).
 int32_t atrajNSignals(const Atrajectory* traj);
+// Name and description of signal i, counted from 0; null when out of range.
 const char* atrajSignalName(const Atrajectory* traj, int32_t i);
 const char* atrajSignalDescription(const Atrajectory* traj, int32_t i);
 // Abscissa points of a trajectory with one or two data matrices; -1 otherwise.
 int32_t atrajGetNrow(const Atrajectory* traj);
+// First and last abscissa value of the first non-empty of data matrices 1
+// and 2; 0 when both are empty.
 double atrajFirstTime(const Atrajectory* traj);
 double atrajLastTime(const Atrajectory* traj);
 // Signals first .. last-1 at abscissa point irow: 0 or 1.
@@ -73,16 +79,22 @@ int atrajGetRowD(const Atrajectory* traj, int32_t irow, double* values);
 // Writes the trajectory; rowWiseIndex >= 0 leaves the file open with that data
 // matrix started for row-wise appending. 0 or 1.
 int atrajWrite(const char* path, Atrajectory* traj, int32_t rowWiseIndex, int format, amatOutFile* file);
+// One more row of the row-wise data matrix: 0 or 1.
 int atrajPutRowR(amatOutFile* file, const float* row);
 int atrajPutRowD(amatOutFile* file, const double* row);
 // Ends the row-wise matrix, writes the data matrices after it, closes: 0 or 1.
 int atrajWriteEnd(amatOutFile* file, Atrajectory* traj, int32_t rowWiseIndex);
+// Writes the whole trajectory and closes the file: 0 or 1.
 int atrajSave(const char* path, Atrajectory* traj, int format);
 
 // Reads a trajectory (null on failure, the message in the buffer). With a
 // reader and a row kind the file stays open for atrajUpdate.
 Atrajectory* atrajRead(const char* path, int32_t kind, atrajReader* reader);
+// atrajRead without a reader.
 Atrajectory* atrajLoad(const char* path, int32_t kind);
-// Rows added to the last data matrix since the previous read.
+// Reads the rows added to the last data matrix since the previous read and
+// returns their count; 0 also when nothing can be read (a reading error
+// closes the reader's file).
 int32_t atrajUpdate(atrajReader* reader);
+// Closes the reader's file; the trajectory stays.
 void atrajUpdateClose(atrajReader* reader);

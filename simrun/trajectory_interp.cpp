@@ -55,23 +55,6 @@ struct AtrajEval {
 
 namespace {
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
-// Element (k, col) of a data matrix.
-double at(const amatrix& m, int32_t k, int32_t col)
-{
-    switch (m.type) {
-    case realMatrix:
-        return static_cast<const float*>(m.data)[k + static_cast<int64_t>(col) * m.nrow];
-    case doubleMatrix:
-        return static_cast<const double*>(m.data)[k + static_cast<int64_t>(col) * m.nrow];
-    case realRowMatrix:
-        return static_cast<float* const*>(m.data)[k][col];
-    default:
-        return static_cast<double* const*>(m.data)[k][col];
-    }
-}
-
 // Arithmetic of one element type: T = float for realMatrix data, else double.
 template <class T>
 struct Numeric {
@@ -128,8 +111,8 @@ struct Numeric {
     // interval of x being c (s <= c < e).
     static T spline(const amatrix& m, int32_t col, int32_t s, int32_t e, int32_t c, int order, T x)
     {
-        auto t = [&](int32_t k) { return static_cast<T>(at(m, s + k, 0)); };
-        auto y = [&](int32_t k) { return static_cast<T>(at(m, s + k, col)); };
+        auto t = [&](int32_t k) { return static_cast<T>(amatValueAt(m, s + k, 0)); };
+        auto y = [&](int32_t k) { return static_cast<T>(amatValueAt(m, s + k, col)); };
         const int32_t n = e - s + 1;
         const int32_t i = c - s;
         if (n <= 2)
@@ -198,8 +181,8 @@ struct Numeric {
         const int32_t s = a.pieceStart, e = a.pieceEnd, col = sig.column;
         // A NaN abscissa or x passes every comparison below: keep c an interval of the piece.
         const int32_t c = a.current < s ? s : a.current >= e ? e - 1 : a.current;
-        auto t = [&](int32_t k) { return static_cast<T>(at(m, k, 0)); };
-        auto y = [&](int32_t k) { return static_cast<T>(at(m, k, col)); };
+        auto t = [&](int32_t k) { return static_cast<T>(amatValueAt(m, k, 0)); };
+        auto y = [&](int32_t k) { return static_cast<T>(amatValueAt(m, k, col)); };
         T v;
         if (e < s) {
             v = y(e);
@@ -227,10 +210,10 @@ struct Numeric {
     {
         const T e = nextDistinct(x);
         const int32_t n = m.nrow;
-        if (static_cast<T>(at(m, from, 0)) > e)
+        if (static_cast<T>(amatValueAt(m, from, 0)) > e)
             return from;
         for (int32_t d = from + 1; d < n; ++d)
-            if (static_cast<T>(at(m, d, 0)) > e)
+            if (static_cast<T>(amatValueAt(m, d, 0)) > e)
                 return d - 1;
         return n - 1;
     }
@@ -239,21 +222,21 @@ struct Numeric {
     static void nextDiscontinuity(const amatrix& m, Abscissa* a)
     {
         for (int32_t i = a->current + 1; i < m.nrow; ++i)
-            if (same(static_cast<T>(at(m, i - 1, 0)), static_cast<T>(at(m, i, 0)))) {
+            if (same(static_cast<T>(amatValueAt(m, i - 1, 0)), static_cast<T>(amatValueAt(m, i, 0)))) {
                 a->pieceEnd = i - 1;
                 a->discontinuity = 1;
-                a->endValue = at(m, i - 1, 0);
+                a->endValue = amatValueAt(m, i - 1, 0);
                 return;
             }
         a->pieceEnd = m.nrow - 1;
         a->discontinuity = 0;
-        a->endValue = m.nrow > 0 ? at(m, m.nrow - 1, 0) : 0;
+        a->endValue = m.nrow > 0 ? amatValueAt(m, m.nrow - 1, 0) : 0;
     }
 
     static void skipRepeated(const amatrix& m, Abscissa* a)
     {
         int32_t k = a->pieceStart;
-        while (k + 1 < m.nrow && same(static_cast<T>(at(m, k, 0)), static_cast<T>(at(m, k + 1, 0))))
+        while (k + 1 < m.nrow && same(static_cast<T>(amatValueAt(m, k, 0)), static_cast<T>(amatValueAt(m, k + 1, 0))))
             ++k;
         a->pieceStart = a->current = k;
     }
@@ -264,12 +247,12 @@ struct Numeric {
         if (m.nrow == 0 || a->pieceEnd < a->pieceStart)
             return;
         int32_t c = a->current;
-        if (x < static_cast<T>(at(m, c, 0))) {
-            while (c > a->pieceStart && static_cast<T>(at(m, c, 0)) > x)
+        if (x < static_cast<T>(amatValueAt(m, c, 0))) {
+            while (c > a->pieceStart && static_cast<T>(amatValueAt(m, c, 0)) > x)
                 --c;
         } else {
             int32_t j = c;
-            while (j <= a->pieceEnd && !(x <= static_cast<T>(at(m, j, 0))))
+            while (j <= a->pieceEnd && !(x <= static_cast<T>(amatValueAt(m, j, 0))))
                 ++j;
             c = j > a->pieceEnd ? a->pieceEnd : j - 1;
             if (c < a->pieceStart)
@@ -596,15 +579,15 @@ bool describe(const Atrajectory* traj, int32_t row, CurveSignal* c)
     return true;
 }
 
-double firstAbscissa(const amatrix& m) { return m.nrow > 0 ? at(m, 0, 0) : 0; }
-double lastAbscissa(const amatrix& m) { return m.nrow > 0 ? at(m, m.nrow - 1, 0) : 0; }
+double firstAbscissa(const amatrix& m) { return m.nrow > 0 ? amatValueAt(m, 0, 0) : 0; }
+double lastAbscissa(const amatrix& m) { return m.nrow > 0 ? amatValueAt(m, m.nrow - 1, 0) : 0; }
 
 // Repeated abscissa pairs of a data matrix at or after x.
 int64_t discontinuities(const amatrix& m, double from)
 {
     int64_t count = 0;
     for (int32_t i = 1; i < m.nrow; ++i) {
-        const double a = at(m, i - 1, 0), b = at(m, i, 0);
+        const double a = amatValueAt(m, i - 1, 0), b = amatValueAt(m, i, 0);
         const bool same = m.type == realMatrix ? Numeric<float>::same(static_cast<float>(a), static_cast<float>(b))
                                                : Numeric<double>::same(a, b);
         if (same && b >= from)
@@ -683,8 +666,8 @@ int curve(Atrajectory* traj, const char* xName, int32_t xRow, const char* yName,
         }
         const int32_t xsign = xIsAbscissaOfY ? 1 : cx.sign;
         for (int32_t i = 0; i < points; ++i) {
-            (*xs)[i] = static_cast<T>(xsign * at(my, i, xcol));
-            (*ys)[i] = static_cast<T>(cy.sign * at(my, i, cy.column));
+            (*xs)[i] = static_cast<T>(xsign * amatValueAt(my, i, xcol));
+            (*ys)[i] = static_cast<T>(cy.sign * amatValueAt(my, i, cy.column));
         }
         *n = points;
         return 1;

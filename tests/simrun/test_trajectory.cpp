@@ -8,7 +8,7 @@ namespace {
 
 // A trajectory of the signals time, x, y: x in data_1 column 2 (negated), y
 // in data_2 column 2; the abscissa shared (dataInfo(1,1) = 0).
-Atrajectory* sample(int32_t kind, int32_t dataType = realMatrix)
+Atrajectory* sample(int32_t kind)
 {
     Atrajectory* t = atrajNew(2, kind);
     amatFree(&t->name);
@@ -18,7 +18,6 @@ Atrajectory* sample(int32_t kind, int32_t dataType = realMatrix)
     amatFree(&t->info);
     makeNumeric(&t->info, "dataInfo", integerMatrix, 3, 4, {0, 1, 0, 0, 1, -2, 0, 0, 2, 2, 1, 1});
     const int32_t type = atrajKindType(kind);
-    (void)dataType;
     amatFree(&t->data[0]);
     makeNumeric(&t->data[0], "data_1", type, 2, 2, {0, 5, 10, 5});
     amatFree(&t->data[1]);
