@@ -152,6 +152,11 @@ TEST_F(MatrixFunctionsTest, WriteErrorsAndTheEmptyFile) {
   EXPECT_TRUE(readAll(empty).empty());
 
   const std::string bad = file("bad.mat");
+  int32_t hugeDims[] = {65536, 65537};
+  double one[] = {1};
+  int32_t oneInt[] = {1};
+  RealArray huge{2, hugeDims, one};
+  IntegerArray hugeInts{2, hugeDims, oneInt};
   const std::string nowhere = file("no/such/folder.mat");
   struct Case {
     std::function<void()> write;
@@ -162,6 +167,11 @@ TEST_F(MatrixFunctionsTest, WriteErrorsAndTheEmptyFile) {
       {[&] { writeNamedArrays(bad.c_str(), 1, "x", 2, 0, 1.0); }, "Write of matrix must succeed"},
       {[&] { writeNamedArrays(bad.c_str(), 1, "x", 3, 3, nullptr); },
        "Current version can only write scalars, vectors and matrices"},
+      // Sizes whose product passes 32 bits are too large, not a small wrapped size.
+      {[&] { writeNamedArrays(bad.c_str(), 1, "x", 3, 2, &huge); }, "Out of memory for reals"},
+      {[&] { writeNamedArrays(bad.c_str(), 1, "x", 1, 2, &hugeInts); },
+       "Out of memory for integers"},
+      {[&] { writeRealMatrix(bad.c_str(), "x", 2, hugeDims, one, 0); }, "Out of memory for reals"},
   };
   for (const Case& c : cases)
     EXPECT_NE(failure(c.write).find(c.message), std::string::npos) << c.message;
