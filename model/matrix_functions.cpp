@@ -50,14 +50,16 @@ struct OwnedMatrix {
 };
 
 // Reads matrix after matrix until the one of that name (the first match);
-// the record holds it on return.  Not found: "Read of matrix failed".
+// the record holds it on return.  A matrix without elements (result 1) is
+// a matrix like any other: 0 x 0, no data.  Not found: "Read of matrix
+// failed".
 void findMatrix(InputFile& file, const char* name, OwnedMatrix& found) {
   for (;;) {
     amatFree(&found.m);
     const int32_t ret = amatGetNext(file.get(), &found.m);
     if (ret == 3) break;
     modelAssert(ret <= 1, "ret<=1", amatGetMessage());
-    if (ret == 0 && found.m.name != nullptr && std::strcmp(found.m.name, name) == 0) return;
+    if (found.m.name != nullptr && std::strcmp(found.m.name, name) == 0) return;
   }
   modelAssert(0, "found", "Read of matrix failed");
 }

@@ -181,8 +181,8 @@ TEST_F(FirstEvaluation, FailuresStartNothingAndWriteNothing) {
       {work.path("missing"), "is not a folder", true},
       {file, "is not a folder", true},
       {noProgram, "tlmp could not be started", true},
-      // An empty text is a matrix without elements, which the reader skips.
-      {"", "Read of matrix failed", false},
+      // An empty text is a matrix without elements: no text to read.
+      {"", "scalar requires exactly one element", false},
   };
   for (const Case& c : cases) {
     writeFuncin("req.xml", c.folder);
