@@ -52,10 +52,12 @@ int matchingSizes(const A& a, const A& b) {
   return 1;
 }
 
+// The product wraps in 32 bits (computed unsigned), as the model's integer
+// arithmetic does; sizes from a damaged record never overflow a signed type.
 template <typename A>
 int32_t nrElements(const A& a) {
-  int64_t n = 1;
-  for (int32_t k = 0; k < a.ndims; ++k) n *= a.dims[k];
+  uint32_t n = 1;
+  for (int32_t k = 0; k < a.ndims; ++k) n *= static_cast<uint32_t>(a.dims[k]);
   return static_cast<int32_t>(n);
 }
 
@@ -69,9 +71,11 @@ A copyDims(int32_t ndims, const int32_t* dims) {
 }
 
 // One dimension of a row-major offset, with the bounds check.
+// The offset wraps in 32 bits like the element count.
 int32_t flatStep(int32_t offset, int32_t size, int32_t index) {
   modelAssert(index >= 1 && index <= size, "(j>=1)&&(j<=dim)", "Index out of bounds");
-  return offset * size + index - 1;
+  return static_cast<int32_t>(static_cast<uint32_t>(offset) * static_cast<uint32_t>(size) +
+                              static_cast<uint32_t>(index) - 1u);
 }
 
 }  // namespace

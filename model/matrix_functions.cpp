@@ -50,14 +50,16 @@ struct OwnedMatrix {
 };
 
 // Reads matrix after matrix until the one of that name (the first match);
-// the record holds it on return.  Not found: "Read of matrix failed".
+// the record holds it on return.  A matrix without elements (result 1) is
+// a matrix like any other: 0 x 0, no data.  Not found: "Read of matrix
+// failed".
 void findMatrix(InputFile& file, const char* name, OwnedMatrix& found) {
   for (;;) {
     amatFree(&found.m);
     const int32_t ret = amatGetNext(file.get(), &found.m);
     if (ret == 3) break;
     modelAssert(ret <= 1, "ret<=1", amatGetMessage());
-    if (ret == 0 && found.m.name != nullptr && std::strcmp(found.m.name, name) == 0) return;
+    if (found.m.name != nullptr && std::strcmp(found.m.name, name) == 0) return;
   }
   modelAssert(0, "found", "Read of matrix failed");
 }
@@ -95,6 +97,15 @@ int32_t longestText(char* const* texts, int32_t n) {
   return static_cast<int32_t>(longest);
 }
 
+// rows x columns for an allocation: a negative size stays negative and a
+// product past the 32-bit range becomes the largest count, so that the
+// allocator refuses both instead of receiving a wrapped size.
+int32_t elementCount(int32_t rows, int32_t columns) {
+  if (rows < 0 || columns < 0) return rows < 0 ? rows : columns;
+  const int64_t n = static_cast<int64_t>(rows) * columns;
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
 // Rows and columns of an array of 1 (one column) or 2 dimensions.
 void matrixShape(int32_t ndims, const int32_t* dims, int32_t* rows, int32_t* columns) {
   *rows = dims[0];
@@ -110,7 +121,7 @@ void putArray(OutputFile& out, char* name, int32_t type, int32_t ndims, va_list*
   if (type == 1) {
     const IntegerArray* a = va_arg(*args, const IntegerArray*);
     matrixShape(ndims, a->dims, &rows, &columns);
-    int32_t* data = IntegerAllocate(rows * columns);
+    int32_t* data = IntegerAllocate(elementCount(rows, columns));
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < columns; ++j) data[i + j * rows] = a->data[i * columns + j];
     m.type = integerMatrix;
@@ -118,7 +129,7 @@ void putArray(OutputFile& out, char* name, int32_t type, int32_t ndims, va_list*
   } else if (type == 3) {
     const RealArray* a = va_arg(*args, const RealArray*);
     matrixShape(ndims, a->dims, &rows, &columns);
-    double* data = RealAllocate(rows * columns);
+    double* data = RealAllocate(elementCount(rows, columns));
     for (int32_t i = 0; i < rows; ++i)
       for (int32_t j = 0; j < columns; ++j) data[i + j * rows] = a->data[i * columns + j];
     m.type = doubleMatrix;
@@ -128,7 +139,7 @@ void putArray(OutputFile& out, char* name, int32_t type, int32_t ndims, va_list*
     const StringArray* a = va_arg(*args, const StringArray*);
     int32_t r = 0, c = 0;
     matrixShape(ndims, a->dims, &r, &c);
-    char** data = StringAllocate(r * c);
+    char** data = StringAllocate(elementCount(r, c));
     for (int32_t i = 0; i < r; ++i)
       for (int32_t j = 0; j < c; ++j) data[i + j * r] = a->data[i * c + j];
     rows = r * c;
@@ -202,7 +213,7 @@ void checkNumericDims(int32_t ndims) {
 int32_t* arrayDims(int32_t ndims, const amatrix& m) {
   int32_t* dims = SizeAllocate(ndims);
   if (ndims == 1) {
-    dims[0] = m.nrow * m.ncol;
+    dims[0] = elementCount(m.nrow, m.ncol);
   } else {
     dims[0] = m.nrow;
     dims[1] = m.ncol;
@@ -264,7 +275,7 @@ RealArray readRealMatrix(const char* fileName, const char* name, int32_t rows, i
               "Matrix dimension incorrect");
   checkNumeric(m);
   RealArray a = RealCopyDims(2, arrayDims(2, m));
-  a.data = RealAllocate(rows * columns);
+  a.data = RealAllocate(elementCount(rows, columns));
   copyRowMajor(m, a.data);
   return a;
 }
@@ -288,7 +299,7 @@ RealArray readRealArray(const char* fileName, const char* name, int32_t ndims) {
   findMatrix(file, StringOrEmpty(name), found);
   checkNumeric(found.m);
   RealArray a{ndims, arrayDims(ndims, found.m), nullptr};
-  a.data = RealAllocate(found.m.nrow * found.m.ncol);
+  a.data = RealAllocate(elementCount(found.m.nrow, found.m.ncol));
   copyRowMajor(found.m, a.data);
   return a;
 }
@@ -301,7 +312,7 @@ IntegerArray readIntegerArray(const char* fileName, const char* name, int32_t nd
   modelAssert(found.m.type == integerMatrix, "amatrix.type==integerMatrix",
               "Integer matrix required");
   IntegerArray a{ndims, arrayDims(ndims, found.m), nullptr};
-  a.data = IntegerAllocate(found.m.nrow * found.m.ncol);
+  a.data = IntegerAllocate(elementCount(found.m.nrow, found.m.ncol));
   copyRowMajor(found.m, a.data);
   return a;
 }
@@ -349,11 +360,11 @@ int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims,
   // Everything is checked before the file is touched.
   modelAssert(ndims == 2, "mat.ndims==2", "Only writing of matrices");
   modelAssert(dims != nullptr && dims[0] >= 0 && dims[1] >= 0 &&
-                  (elements != nullptr || dims[0] * dims[1] == 0),
+                  (elements != nullptr || dims[0] == 0 || dims[1] == 0),
               "mat.dims[0]>=0 && mat.dims[1]>=0", "Only writing of matrices");
   const int32_t rows = dims[0], columns = dims[1];
   ArrayMark mark = PushMark();
-  double* data = RealAllocate(rows * columns);
+  double* data = RealAllocate(elementCount(rows, columns));
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < columns; ++j)
       data[i + static_cast<int64_t>(j) * rows] = elements[static_cast<int64_t>(i) * columns + j];

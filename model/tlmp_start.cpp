@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -18,25 +19,24 @@ extern char** environ;
 namespace {
 
 // Spawn attributes and file actions, released on every way out.
+// Only what was initialised is destroyed.
 struct SpawnSetup {
   posix_spawnattr_t attr;
   posix_spawn_file_actions_t actions;
+  bool haveAttr = false, haveActions = false;
   bool ready = false;
   SpawnSetup() {
-    if (posix_spawnattr_init(&attr) != 0) return;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-      posix_spawnattr_destroy(&attr);
-      return;
-    }
-    ready = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID) == 0 &&
+    haveAttr = posix_spawnattr_init(&attr) == 0;
+    haveActions = haveAttr && posix_spawn_file_actions_init(&actions) == 0;
+    ready = haveActions && posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID) == 0 &&
             posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
             posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 &&
             posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
   }
   ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    if (haveActions) posix_spawn_file_actions_destroy(&actions);
+    if (haveAttr) posix_spawnattr_destroy(&attr);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -60,10 +60,10 @@ int32_t startLanguageProcessor(const char* folder, const char* xmlFile) {
   std::string option = "-testxml", request = xml;
   char* argv[] = {program.data(), option.data(), request.data(), nullptr};
   SpawnSetup setup;
-  int rc = setup.ready ? posix_spawn(nullptr, program.c_str(), &setup.actions, &setup.attr, argv,
-                                     environ)
-                       : errno;
-  if (!setup.ready && rc == 0) rc = EINVAL;
+  // The set-up routines report through their results, not errno.
+  const int rc = setup.ready ? posix_spawn(nullptr, program.c_str(), &setup.actions, &setup.attr,
+                                           argv, environ)
+                             : ENOMEM;
   if (rc != 0)
     externalFormatError("tlmp could not be started as \"%.1000s\": %s", program.c_str(),
                         std::strerror(rc));

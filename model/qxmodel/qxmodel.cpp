@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/array_buffers.h"
 #include "model/model_frame.h"
 #include "model/model_messages.h"
 #include "model/tlmp_start.h"
@@ -175,8 +176,8 @@ int32_t setStringVariable(const char* text, int32_t slot) {
 
 void setStringArray(int32_t ndims, const int32_t* dims, const char* const* texts,
                     int32_t firstSlot) {
-  int64_t count = 1;
-  for (int32_t k = 0; k < ndims; ++k) count *= dims[k];
+  // The element count of the sizes, as every array counts them.
+  const int64_t count = StringNrElements(StringArray{ndims, const_cast<int32_t*>(dims), nullptr});
   if (firstSlot < 0 || firstSlot + count > kStringSlots) {
     modelMessage("Internal error in String array handling.");
     return;

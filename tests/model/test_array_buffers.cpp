@@ -101,6 +101,10 @@ TEST_F(ArrayBuffersTest, SizesAndElementCounts) {
   EXPECT_EQ(RealNrElements(RealArray{0, nullptr, e1}), 1);
   EXPECT_EQ(IntegerNrElements(IntegerArray{2, d30, nullptr}), 0);
   EXPECT_EQ(StringNrElements(StringArray{2, d23, nullptr}), 6);
+  // Sizes of a damaged record: the count wraps in 32 bits, never overflows.
+  int32_t big[] = {1 << 21, 1 << 21, 1 << 21}, wide[] = {65536, 65537};
+  EXPECT_EQ(RealNrElements(RealArray{3, big, nullptr}), 0);
+  EXPECT_EQ(IntegerNrElements(IntegerArray{2, wide, nullptr}), 65536);
 
   RealArray copy = RealCopyDims(2, d23);
   d23[0] = 9;
@@ -126,6 +130,8 @@ TEST_F(ArrayBuffersTest, FlatIndexIsRowMajorAndBoundsChecked) {
   EXPECT_EQ(flatIndex(2, dims, 2, 1), 3);
   const int32_t idx[] = {2, 2};
   EXPECT_EQ(FlatIndexOf(2, dims, idx), 4);
+  const int32_t wide[] = {65536, 65537}, last[] = {65536, 65537};
+  EXPECT_EQ(FlatIndexOf(2, wide, last), 65535);  // 65536 * 65537 - 1, wrapped
   for (auto bad : {std::pair{0, 1}, std::pair{3, 1}, std::pair{1, 4}}) {
     std::string report = failure([&] { flatIndex(2, dims, bad.first, bad.second); });
     EXPECT_NE(report.find("(j>=1)&&(j<=dim)\n"), std::string::npos);

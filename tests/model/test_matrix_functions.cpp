@@ -118,8 +118,13 @@ TEST_F(MatrixFunctionsTest, ReadErrors) {
   char a[] = "x", b[] = "y";
   char* texts[] = {a, b};
   StringArray two{1, d2, texts};
+  int32_t d0[] = {0};
+  RealArray none{1, d0, nullptr};
   const std::string in = file("in.mat");
-  ASSERT_EQ(failure([&] { writeNamedArrays(in.c_str(), 2, "n", 3, 0, 1.0, "two", 4, 1, &two); }),
+  ASSERT_EQ(failure([&] {
+              writeNamedArrays(in.c_str(), 4, "n", 3, 0, 1.0, "two", 4, 1, &two, "e", 4, 0, "",
+                               "z", 3, 1, &none);
+            }),
             "");
   const std::string missing = file("missing.mat");
   struct Case {
@@ -132,6 +137,8 @@ TEST_F(MatrixFunctionsTest, ReadErrors) {
       {in, "absent", "found", "Read of matrix failed"},
       {in, "n", "amatrix.type==charMatrix", "Only string matrices allowed"},
       {in, "two", "StringNrElements(a)==1", "scalar requires exactly one element"},
+      // A matrix without elements is found, and holds no text.
+      {in, "e", "StringNrElements(a)==1", "scalar requires exactly one element"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines =
@@ -140,6 +147,10 @@ TEST_F(MatrixFunctionsTest, ReadErrors) {
     EXPECT_EQ(lines[0], c.condition);
     EXPECT_EQ(lines[2].find(c.message), 0u) << lines[2];
   }
+  RealArray empty{};
+  ASSERT_EQ(failure([&] { empty = readRealArray(in.c_str(), "z", 1); }), "");
+  EXPECT_EQ(empty.ndims, 1);
+  EXPECT_EQ(RealNrElements(empty), 0);
   EXPECT_NE(failure([&] { readStringVector(in.c_str(), "two", 2); })
                 .find("Current version can only read scalars and vectors"),
             std::string::npos);
@@ -152,6 +163,11 @@ TEST_F(MatrixFunctionsTest, WriteErrorsAndTheEmptyFile) {
   EXPECT_TRUE(readAll(empty).empty());
 
   const std::string bad = file("bad.mat");
+  int32_t hugeDims[] = {65536, 65537};
+  double one[] = {1};
+  int32_t oneInt[] = {1};
+  RealArray huge{2, hugeDims, one};
+  IntegerArray hugeInts{2, hugeDims, oneInt};
   const std::string nowhere = file("no/such/folder.mat");
   struct Case {
     std::function<void()> write;
@@ -162,6 +178,11 @@ TEST_F(MatrixFunctionsTest, WriteErrorsAndTheEmptyFile) {
       {[&] { writeNamedArrays(bad.c_str(), 1, "x", 2, 0, 1.0); }, "Write of matrix must succeed"},
       {[&] { writeNamedArrays(bad.c_str(), 1, "x", 3, 3, nullptr); },
        "Current version can only write scalars, vectors and matrices"},
+      // Sizes whose product passes 32 bits are too large, not a small wrapped size.
+      {[&] { writeNamedArrays(bad.c_str(), 1, "x", 3, 2, &huge); }, "Out of memory for reals"},
+      {[&] { writeNamedArrays(bad.c_str(), 1, "x", 1, 2, &hugeInts); },
+       "Out of memory for integers"},
+      {[&] { writeRealMatrix(bad.c_str(), "x", 2, hugeDims, one, 0); }, "Out of memory for reals"},
   };
   for (const Case& c : cases)
     EXPECT_NE(failure(c.write).find(c.message), std::string::npos) << c.message;

@@ -76,6 +76,11 @@ TEST(QxModel, StringStore) {
   const char* texts[] = {"a", "b"};
   setStringArray(1, dims, texts, 0);
   EXPECT_STREQ(getStringVariable(0), "short");
+  const int32_t one[] = {1}, huge[] = {1 << 21, 1 << 21, 1 << 21, 3};
+  setStringArray(1, one, texts, 0);
+  EXPECT_STREQ(getStringVariable(0), "a");
+  setStringArray(4, huge, texts, 0);  // sizes of a damaged record: counted, not overflowed
+  EXPECT_STREQ(getStringVariable(0), "a");
   EXPECT_EQ(splitLines(capture.messages()),
             (std::vector<std::string>{"Truncated string variable to", std::string(499, 's'),
                                       "Internal error in String handling.",
@@ -181,8 +186,8 @@ TEST_F(FirstEvaluation, FailuresStartNothingAndWriteNothing) {
       {work.path("missing"), "is not a folder", true},
       {file, "is not a folder", true},
       {noProgram, "tlmp could not be started", true},
-      // An empty text is a matrix without elements, which the reader skips.
-      {"", "Read of matrix failed", false},
+      // An empty text is a matrix without elements: no text to read.
+      {"", "scalar requires exactly one element", false},
   };
   for (const Case& c : cases) {
     writeFuncin("req.xml", c.folder);
