@@ -459,6 +459,10 @@ int32_t registrySlotRecord(int32_t slot, int32_t element) {
   return r.slotRecords[slot][static_cast<size_t>(element)];
 }
 
+int32_t registrySlotStart(int32_t slot) {
+  return slot >= 0 && slot < rsSlotCount ? registry().start[slot] : 0;
+}
+
 int32_t registrySlotElements(int32_t slot) {
   return slot >= 0 && slot < rsSlotCount ? registry().elements[slot] : 0;
 }
@@ -632,6 +636,16 @@ int32_t registryFillInitialRow(int32_t category, int32_t element, double value, 
 }
 
 void registryFreeInitialTables() { registry().releaseTables(); }
+
+int32_t registrySetInitialValue(int32_t category, int32_t n, double value) {
+  int32_t seen = 0;
+  for (StartValueRow& row : registry().initialRows) {
+    if (row.category != category || ++seen != n) continue;
+    row.value = value;
+    return 1;
+  }
+  return 0;
+}
 
 int32_t registryVariableLookup(const char* name, int32_t* kind, int32_t* index, double* factor) {
   int32_t slot = -1, element = -1, sign = 0;

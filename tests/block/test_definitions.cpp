@@ -6,6 +6,7 @@
 #include "simrun/block/definitions.h"
 #include "simrun/control/run_control.h"
 #include "simrun/registry/result_selection.h"
+#include "simrun/registry/value_access.h"
 
 namespace {
 
@@ -274,4 +275,36 @@ TEST_F(BlockTest, ResultSelectionGivesColumnsAndDataInfo) {
   std::string names;
   for (const char* n : s.names) names += std::string(names.empty() ? "" : " ") + n;
   EXPECT_EQ(names, "Time Z(1) Z(2) x1 x2 u y k gain");
+}
+
+TEST_F(BlockTest, ValueAccessForAHost) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  RuntimeContext* c = getRuntimeContext();
+  EXPECT_EQ(valueAccessCount(c, 1), 2);
+  EXPECT_EQ(valueAccessCount(c, 2), 2);
+  EXPECT_EQ(valueAccessCount(c, 5), 1);
+  EXPECT_EQ(valueAccessCount(c, 7), 0);
+  std::string seen;
+  VariableView v;
+  int32_t cursor = 0;
+  while (valueAccessNext(c, viAll, &cursor, &v) != 0)
+    seen += std::string(seen.empty() ? "" : " ") + (v.aliasName != nullptr ? v.aliasName : v.name);
+  EXPECT_EQ(seen, "Z(1) Z(2) x1 der(x1) x2 der(x2) u y w k gain minus_y");
+  ASSERT_EQ(valueAccessFind(c, "minus_y", &v), 1);
+  EXPECT_STREQ(v.name, "y");
+  EXPECT_EQ(v.sign, -1);
+  ASSERT_EQ(valueAccessNth(c, 2, 2, &v), 1);
+  EXPECT_STREQ(v.name, "x2");
+  EXPECT_STREQ(valueAccessDescription(c, 1, 2), "output gain");
+  EXPECT_EQ(valueAccessDescription(c, 1, 3), nullptr);
+  EXPECT_EQ(valueAccessRead(c, 1, 1), 0.5);
+  // Before the run a write also becomes the start value of the input file.
+  EXPECT_EQ(valueAccessWrite(c, 2, 2, 7.5), 1);
+  EXPECT_EQ(valueAccessRead(c, 2, 2), 7.5);
+  InputRecord r;
+  registryToRecord(&r);
+  EXPECT_EQ(r.rows[2].value, 7.5);
+  EXPECT_EQ(valueAccessWrite(c, 4, 2, 1), 0);  // one output only
+  EXPECT_EQ(valueAccessRead(c, 4, 2), 0.0);
+  EXPECT_EQ(getRuntimeContext(), c);
 }
