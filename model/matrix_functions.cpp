@@ -377,12 +377,13 @@ int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims,
     result = amatWriteMatrix(fileName, 1, m) == 0 ? 0 : 1;
   } else {
     // The matrices of the existing file that stay: up to 19, other names.
+    // A matrix without elements (result 1) stays too, and the ones behind it.
     constexpr int kKept = 19;
     std::vector<OwnedMatrix> kept(kKept);
     int count = 0;
     amatInFile in{};
     if (amatGetOpen(fileName, "NoClass", "0.0", &in) == 0) {
-      while (count < kKept && amatGetNext(&in, &kept[static_cast<size_t>(count)].m) == 0) {
+      while (count < kKept && amatGetNext(&in, &kept[static_cast<size_t>(count)].m) <= 1) {
         amatrix& k = kept[static_cast<size_t>(count)].m;
         if (k.name != nullptr && std::strcmp(k.name, m.name) == 0)
           amatFree(&k);

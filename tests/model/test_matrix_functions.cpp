@@ -291,6 +291,26 @@ TEST_F(MatrixFunctionsTest, AppendKeepsOtherMatricesUpToNineteen) {
   EXPECT_EQ(all[18].name, "m18");
   EXPECT_EQ(all.back().name, "new");
 
+  // A matrix without elements is kept, and so are the matrices behind it.
+  int32_t d0[] = {0};
+  RealArray none{1, d0, nullptr};
+  ASSERT_EQ(failure([&] {
+              writeNamedArrays(f.c_str(), 2, "E", 3, 1, &none, "B", 3, 0, 2.0);
+            }),
+            "");
+  ASSERT_EQ(put("C", 3, 1), 0);
+  IntegerArray sizeE{};
+  double b = 0, c = 0;
+  ASSERT_EQ(failure([&] {
+              sizeE = readMatrixSize(f.c_str(), "E");
+              b = readRealScalar(f.c_str(), "B");
+              c = readRealScalar(f.c_str(), "C");
+            }),
+            "");
+  EXPECT_EQ(sizeE.data[0] + sizeE.data[1], 0);
+  EXPECT_EQ(b, 2.0);
+  EXPECT_EQ(c, 3.0);
+
   // Arguments are checked before anything is written; failed opens return 1.
   const std::string untouched = file("untouched.mat");
   EXPECT_NE(failure([&] {
