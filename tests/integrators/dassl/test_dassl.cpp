@@ -464,6 +464,11 @@ TEST_F(Dassl, TooMuchAccuracyRaisesTolerances) {
   r.atol = {1e-20, 1e-20};
   ASSERT_EQ(r.call(1.0), 0);
   EXPECT_EQ(r.idid, -2);
+  // No step was taken: the statistics are those of a fresh problem.
+  EXPECT_EQ(r.steps(), 0);
+  EXPECT_EQ(r.istat[12], 0);  // NETF
+  EXPECT_EQ(r.istat[13], 0);  // NCFN
+  EXPECT_EQ(r.rinfo[3], 0.0);  // HOLD
   EXPECT_GT(r.rtol[0], 1e-20);
   EXPECT_DOUBLE_EQ(r.rtol[0] / 1e-20, r.atol[0] / 1e-20);
   // With the raised tolerances the integration goes on (a second raise by a
