@@ -304,6 +304,11 @@ DasslDriver::Next DasslDriver::firstCallChecks() {
   iw(daNRE) = 0;
   iw(daNJE) = 0;
   if (hasRoots()) iw(daNGE) = 0;
+  // Also the statistics that the first step resets, so that a failure return
+  // before any step reports zeros, not what the arrays held.
+  iw(daNETF) = 0;
+  iw(daNCFN) = 0;
+  dw(daHOLD) = 0;
   // No order yet: marks a problem whose first step has not been started, so
   // that a continuation after a failure return without a step starts it.
   iw(daK) = 0;

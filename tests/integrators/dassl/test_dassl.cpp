@@ -207,6 +207,32 @@ TEST_F(Dassl, InitialPhaseRaisesOrderAndDoublesStep) {
   for (; i < phases.size(); ++i) EXPECT_EQ(phases[i], 1);  // never back to 0
 }
 
+// PSI(j) is the distance from TN back to the end of the j-th last accepted
+// step, through order changes, step changes and the restores after failed
+// steps (the stiff oscillator has many of them).
+TEST_F(Dassl, PsiHoldsTheDistancesToThePastSteps) {
+  Problem p = vanDerPolProblem();
+  Runner r(p, 1e-6, 1e-8);
+  r.info[2] = 1;
+  std::vector<double> times = {p.t0};
+  for (int32_t calls = 0; calls < 5000; ++calls) {
+    ASSERT_EQ(r.call(p.tend), 0);
+    if (r.idid == 3) break;
+    ASSERT_EQ(r.idid, 1);
+    times.push_back(r.rinfo[6]);
+    const size_t n = times.size() - 1;
+    const int32_t kold = r.idum[daKOLD - 1];
+    for (size_t j = 1; j <= static_cast<size_t>(kold) + 1 && j <= n; ++j) {
+      const double expected = times[n] - times[n - j];
+      ASSERT_NEAR(r.dum[daPSI - 2 + j], expected, 1e-12 * std::fabs(times[n]) + 1e-13 * expected)
+          << "step " << n << ", PSI(" << j << ")";
+    }
+    r.info[0] = 1;
+  }
+  EXPECT_EQ(r.idid, 3);
+  EXPECT_GT(r.istat[12], 0);  // error-test failures were restored from
+}
+
 // Maximum step, maximum order and initial step, as INFO(7..9) give them.
 TEST_F(Dassl, StepAndOrderSettingsHonoured) {
   Problem p = linearProblem();
@@ -464,6 +490,11 @@ TEST_F(Dassl, TooMuchAccuracyRaisesTolerances) {
   r.atol = {1e-20, 1e-20};
   ASSERT_EQ(r.call(1.0), 0);
   EXPECT_EQ(r.idid, -2);
+  // No step was taken: the statistics are those of a fresh problem.
+  EXPECT_EQ(r.steps(), 0);
+  EXPECT_EQ(r.istat[12], 0);  // NETF
+  EXPECT_EQ(r.istat[13], 0);  // NCFN
+  EXPECT_EQ(r.rinfo[3], 0.0);  // HOLD
   EXPECT_GT(r.rtol[0], 1e-20);
   EXPECT_DOUBLE_EQ(r.rtol[0] / 1e-20, r.atol[0] / 1e-20);
   // With the raised tolerances the integration goes on (a second raise by a
