@@ -577,3 +577,30 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     main_catalogue.set_language(main_language);
     EXPECT_EQ(s.labels(), (std::vector<std::string>{"Can't open file null"}));
 }
+
+TEST(Session, ReplayAndStartFromValues)
+{
+    PumpStudy study;
+    Session s;
+    ASSERT_TRUE(s.start(study));
+    ASSERT_TRUE(simulation_do_action(7, "pump", nullptr, "fails"));
+    ASSERT_TRUE(simulation_do_action(8));
+    ASSERT_TRUE(simulation_do_action(7, "valve", nullptr, "sticks"));
+    ASSERT_TRUE(simulation_do_action(8));
+    ASSERT_TRUE(simulation_do_action(7, "valve", nullptr, "jam"));
+    ASSERT_TRUE(simulation_do_action(8));
+    ATTR_VALUES reached(*sequence().current_state);
+    std::vector<TLM_STEP> taken(sequence().steps.begin(), sequence().steps.end() - 1);
+    EXPECT_EQ(sequence().replay(taken), 0);
+    EXPECT_TRUE(sequence().current_state->same_own_part(reached));
+    EXPECT_EQ(sequence().steps.size(), 4u);
+    // A step naming a transition that is not due fails at its entry.
+    std::vector<TLM_STEP> wrong = taken;
+    wrong[1].fired.push_back({1, 1}); // the pump cannot fail again in the second state
+    EXPECT_EQ(sequence().replay(wrong), 2);
+    // The first state takes given values.
+    EXPECT_TRUE(sequence().start_from_values(reached));
+    EXPECT_EQ(sequence().current_state, sequence().first_state);
+    EXPECT_TRUE(sequence().first_state->same_own_part(reached));
+    EXPECT_EQ(sequence().steps.size(), 1u);
+}
