@@ -62,6 +62,8 @@ public:
     explicit TLM_STATE(TLM_RUNTIME_MODEL* model);
     // A clone of `source` whose values come from `values` when given.
     TLM_STATE(const TLM_STATE& source, const ATTR_VALUES* values);
+    // States are cloned, never copied: a copy would share the links of the path.
+    TLM_STATE(const TLM_STATE&) = delete;
     TLM_STATE& operator=(const TLM_STATE&) = delete;
     ~TLM_STATE() override;
 

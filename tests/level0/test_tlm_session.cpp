@@ -577,3 +577,54 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     main_catalogue.set_language(main_language);
     EXPECT_EQ(s.labels(), (std::vector<std::string>{"Can't open file null"}));
 }
+
+TEST(Session, ReplayAndStartFromValues)
+{
+    PumpStudy study;
+    Session s;
+    ASSERT_TRUE(s.start(study));
+    ASSERT_TRUE(simulation_do_action(7, "pump", nullptr, "fails"));
+    ASSERT_TRUE(simulation_do_action(8));
+    ASSERT_TRUE(simulation_do_action(7, "valve", nullptr, "sticks"));
+    ASSERT_TRUE(simulation_do_action(8));
+    ASSERT_TRUE(simulation_do_action(7, "valve", nullptr, "jam"));
+    ASSERT_TRUE(simulation_do_action(8));
+    ATTR_VALUES reached(*sequence().current_state);
+    std::vector<TLM_STEP> taken(sequence().steps.begin(), sequence().steps.end() - 1);
+    EXPECT_EQ(sequence().replay(taken), 0);
+    EXPECT_TRUE(sequence().current_state->same_own_part(reached));
+    EXPECT_EQ(sequence().steps.size(), 4u);
+    // A step naming a transition that is not due fails at its entry.
+    std::vector<TLM_STEP> wrong = taken;
+    wrong[1].fired.push_back({1, 1}); // the pump cannot fail again in the second state
+    EXPECT_EQ(sequence().replay(wrong), 2);
+    // The first state takes given values.
+    EXPECT_TRUE(sequence().start_from_values(reached));
+    EXPECT_EQ(sequence().current_state, sequence().first_state);
+    EXPECT_TRUE(sequence().first_state->same_own_part(reached));
+    EXPECT_EQ(sequence().steps.size(), 1u);
+}
+
+TEST(Session, StartLeavesAMarkedFirstStabilisationToTheSteps)
+{
+    PumpStudy study;
+    study.t.objects[0].attributes[study.working - 1].initial = study.boolean_const(false);
+    Session s;
+    const std::string file = s.dir.file("study.rir");
+    ASSERT_TRUE(study.write(file));
+    ASSERT_TRUE(simulation_load_model(file.c_str()));
+    BLOCTAB<ZSTRING> all(4);
+    ASSERT_TRUE(simulation_define_groups(all, false));
+    simulation_runtime_model()->inter_rules[0].flags = 0x100;
+    ASSERT_TRUE(simulation_start_interactive());
+    auto& seq = static_cast<TLM_SEQUENCE_INT&>(sequence());
+    auto* first = static_cast<TLM_STATE_INT*>(seq.current_state);
+    EXPECT_EQ(first->stepping.stage, UINT32_MAX);
+    const int32_t alarm = simulation_register_variable("pump", "alarm", true);
+    EXPECT_FALSE(simulation_boolean_value(alarm)); // not stabilised yet
+    ASSERT_TRUE(seq.advance(STEP_EACH_STAGE));
+    EXPECT_EQ(seq.current_state, first);
+    EXPECT_TRUE(simulation_boolean_value(alarm));
+    EXPECT_EQ(first->stepping.stage, 0u);
+    EXPECT_EQ(first->due.size(), 2u); // repair and stick
+}

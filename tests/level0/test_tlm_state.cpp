@@ -129,6 +129,22 @@ TEST(State, InteractiveTimeBookkeeping)
     EXPECT_EQ(next->sequence_probability, 0.25);
     EXPECT_EQ(first.successor, next);
     first.clear_successors();
+
+    // Timed rules without an exponential one: a total rate of 0 leaves the
+    // step probability at -1 and the step lasts the date difference.
+    Laws weibull({{4, 1.0}});
+    Runtime w(weibull);
+    TLM_STATE_INT state(&w.m);
+    ASSERT_TRUE(state.successors());
+    EXPECT_EQ(state.total_rate, 0.0);
+    EXPECT_EQ(state.step_probability, -1.0);
+    state.next_date = 3.0;
+    auto* later = static_cast<TLM_STATE_INT*>(state.advance_to_next_date());
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->elapsed_time, 3.0);
+    EXPECT_EQ(later->sequence_probability, 1.0);
+    EXPECT_EQ(later->entry_date, 3.0);
+    state.clear_successors();
 }
 
 TEST(State, DueRulesByLaw)
