@@ -177,6 +177,14 @@ public:
     uint32_t shared_size() const { return shared_size_; }
     uint32_t reinitialised_size() const { return reinit_size_; }
     const VALUE_AREA& area(unsigned n) const { return areas_[n]; }
+    // The own part (variables), own_size() bytes.
+    const uint8_t* own_part() const { return own_block_; }
+    // True when both own parts hold the same bytes (values of one model).
+    bool same_own_part(const ATTR_VALUES& other) const
+    {
+        return own_size_ == other.own_size_ &&
+               (own_size_ == 0 || __builtin_memcmp(own_block_, other.own_block_, own_size_) == 0);
+    }
 
 private:
     void copy_from(const ATTR_VALUES& other);

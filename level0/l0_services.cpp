@@ -52,6 +52,17 @@ bool l0_report_plain(const char* key, ...)
     return error;
 }
 
+bool l0_report_main(const char* key, ...)
+{
+    va_list args;
+    va_start(args, key);
+    const bool error = main_catalogue.report_v(MESSAGE_FULL, MESSAGE_KEY(key), args);
+    va_end(args);
+    return error;
+}
+
+void l0_register_messages(const MESSAGE_ROW* rows) { level0_catalogue.add_records(rows); }
+
 uint32_t l0_error_count() { return level0_catalogue.error_count; }
 const char* l0_last_key() { return message_key_text(level0_catalogue.last_key); }
 
@@ -59,6 +70,8 @@ void tlm_assertion_failed(const char* source, unsigned line, const char* express
 {
     std::fprintf(stderr, "%s line %u: Assertion <%s> failed\n", source, line, expression);
 }
+
+XML_NODE* l0_answer_node() { return level0_catalogue.answer_node; }
 
 double l0_uniform_draw() { return current_generator != nullptr ? current_generator->draw() : 0.0; }
 

@@ -22,6 +22,11 @@ void l0_set_language(unsigned language);
 bool l0_report(const char* key, ...);
 // The same in the plain form (no severity word).
 bool l0_report_plain(const char* key, ...);
+// Reports a key on the main catalogue (records of the main table).
+bool l0_report_main(const char* key, ...);
+struct MESSAGE_ROW;
+// Registers a table of records in the level-0 catalogue (a key present is replaced).
+void l0_register_messages(const MESSAGE_ROW* rows);
 // Number of errors the level-0 catalogue has output so far.
 uint32_t l0_error_count();
 // Text of the last key reported on the level-0 catalogue ("" when none).
@@ -29,6 +34,11 @@ const char* l0_last_key();
 
 // Prints "%s line %u: Assertion <%s> failed\n" on the error stream.
 void tlm_assertion_failed(const char* source, unsigned line, const char* expression);
+
+class XML_NODE;
+// The element of the current answer to which the level-0 catalogue appends
+// its messages; null when there is none.
+XML_NODE* l0_answer_node();
 
 // A uniform draw of the current random generator.
 double l0_uniform_draw();

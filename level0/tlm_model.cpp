@@ -121,6 +121,9 @@ void TLM_RUNTIME_MODEL::clear()
     selected_occur_rules.clear();
     run_stages.clear();
     rule_turn_limit = TLM_DEFAULT_RULE_TURNS;
+    writer_index.clear();
+    step_entry_values.reset();
+    step_previous_values.reset();
 }
 
 bool TLM_RUNTIME_MODEL::fail(const char* why)

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "attr_index.h"
@@ -27,12 +29,16 @@ struct TLM_GROUP {
     uint32_t label = 0;
 };
 
+struct TLM_OCCUR_RULE;
+class TLM_STATE;
+
 struct TLM_TRANSITION {
     uint32_t name = 0;
     uint32_t label = 0;
     uint32_t kind = 0;
     std::vector<uint32_t> parameters;
     TLM_AFFECTATION_LIST affectations;
+    TLM_OCCUR_RULE* rule = nullptr; // owning rule, bound at the rule selection (not in the file)
 };
 
 struct TLM_OCCUR_RULE {
@@ -44,10 +50,31 @@ struct TLM_OCCUR_RULE {
     uint32_t law = 0;
     uint32_t number = 0; // own 1-based number
     std::vector<TLM_TRANSITION> transitions;
+    uint8_t flags[2] = {0, 0}; // the second: the stepwise firing pauses before this rule
 
     // Clears the working data that the states keep in the rule.
     void reset_working_data() {}
+
+    // Transitions of a state (tlm_transition.cpp).
+    // Each transition's owning rule becomes this rule.
+    void bind_transitions();
+    // True when the rule has no condition or it holds in the values.
+    bool condition_holds(ATTR_VALUES& values) const;
+    // Evaluates the law parameters into `parameters`; true when none changed.
+    bool evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters) const;
+    // Firing date and transition in a base or interactive state; false after a
+    // reported error.
+    bool interactive_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
+                          std::vector<double>* parameters) const;
+    // The same in a Monte Carlo state: the date is drawn from the law.
+    bool drawn_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
+                    std::vector<double>& parameters) const;
+    bool pauses() const { return flags[1] != 0; }
 };
+
+// Draws a firing date of a law from `date` on (retries bound the conditional
+// laws); false after a reported error.
+bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, double& date, int32_t retries);
 
 struct TLM_INTER_RULE {
     uint32_t name = 0;
@@ -60,6 +87,13 @@ struct TLM_INTER_RULE {
     int8_t memo = 0; // 0 not yet evaluated, 1 true, -1 false
     TLM_AFFECTATION_LIST then_list;
     TLM_AFFECTATION_LIST else_list;
+
+    // Applies THEN when the condition holds, else ELSE: +number or -number on
+    // success, 0 otherwise (tlm_transition.cpp).
+    int fire(TLM_AFFECTATION_TAB& affectations, ATTR_VALUES& values);
+    // The second flag byte: the interactive start leaves the first
+    // stabilisation to the stepwise operations.
+    bool pauses() const { return ((flags >> 8) & 0xFFu) != 0; }
 };
 
 struct TLM_TERM {
@@ -125,6 +159,52 @@ struct TLM_RUN_STAGE {
 
 constexpr uint32_t TLM_DEFAULT_RULE_TURNS = 200000;
 
+// One entry of the writer index: an interaction rule and the affectation of
+// its THEN and ELSE lists that writes the attribute (0 none).
+struct TLM_WRITER_ENTRY {
+    TLM_INTER_RULE* rule = nullptr;
+    uint32_t then_affectation = 0;
+    uint32_t else_affectation = 0;
+};
+// Per attribute: one list of entries per runtime stage (index stage - 1).
+using TLM_WRITER_LISTS = std::vector<std::vector<TLM_WRITER_ENTRY>>;
+
+// Where a stepwise stabilisation stands between two calls.
+struct TLM_STEP_RECORD {
+    uint32_t turn = 0;               // turns done in the current stage
+    uint32_t attribute_position = 0; // 1-based position in the watched attributes; 0 at a pass start
+    uint32_t rule = 0;               // interaction rule at which the step stopped; 0 none
+    uint32_t position = 0;           // 1-based position in the rule list (or the attribute's entries)
+    uint32_t stage = 0;              // current stage number; 0 when no stabilisation is under way
+    uint8_t fired = 0;               // the last fired rule changed a registered attribute
+    uint8_t pending = 0;             // stopped before firing `rule` (it fires at the next call)
+    uint8_t begun = 0;               // the current stage has started
+    int32_t mode = -1;               // step mode; -1 idle
+};
+
+// Step modes of the stepwise stabilisation.
+enum : int32_t {
+    STEP_EACH_RULE = 0,      // stop before each interaction rule
+    STEP_ON_CHANGE = 1,      // stop after a change of a registered attribute
+    STEP_EACH_STAGE = 2,     // stop before each new stage as well
+    STEP_NEVER_PAUSE = 1000, // run to the end: the stabilisation of a new state
+};
+
+// Options of the stepwise stabilisation (bits).
+enum : uint32_t {
+    FIRING_REPORT_STAGES = 1,
+    FIRING_REPORT_RULES = 2,
+    FIRING_REPORT_CHANGES = 4,
+};
+
+// The interaction rules used by a stabilisation: a stage marker (stage << 24)
+// at each turn, +n / -n for rule n applying THEN / ELSE, rule entries kept
+// while there are fewer than `capacity` entries.
+struct TLM_USED_RULES {
+    std::vector<int32_t> entries;
+    uint32_t capacity = 0;
+};
+
 class TLM_RUNTIME_MODEL {
 public:
     TLM_RUNTIME_MODEL();
@@ -171,6 +251,38 @@ public:
     std::vector<TLM_OCCUR_RULE*> selected_occur_rules;
     std::vector<TLM_RUN_STAGE> run_stages;
     uint32_t rule_turn_limit = TLM_DEFAULT_RULE_TURNS;
+
+    // Initialisation, stabilisation and rule firing (tlm_firing.cpp).
+    bool initialise(bool compute);
+    bool initialise_attributes(ATTR_VALUES& values, EVAL_EXPR_TAB& expressions);
+    bool build_writer_index();
+    bool stabilise(ATTR_VALUES& values);
+    bool stabilise_stage(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& affectations, ATTR_VALUES& values,
+                         ATTR_VALUES& previous, uint32_t rule_turn_limit, uint32_t stage_number);
+    int stabilise_traced(ATTR_VALUES& values, TLM_STEP_RECORD& step, uint32_t options, TLM_USED_RULES* used);
+    int fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& affectations, ATTR_VALUES& values,
+                   ATTR_VALUES& previous, uint32_t rule_turn_limit, TLM_STEP_RECORD& step, uint32_t options,
+                   TLM_USED_RULES* used);
+    // Writer lists of an attribute for a stage; empty when none.
+    const std::vector<TLM_WRITER_ENTRY>& writer_entries(const TLM_ATTRIBUTE* attribute, uint32_t stage) const;
+    // Indexes one affectation list of a rule for stage k (1-based).
+    void collect_stage_dependencies(TLM_INTER_RULE& rule, uint32_t stage_count, uint32_t stage,
+                                    const TLM_AFFECTATION_LIST& list, bool else_list);
+
+    // The model as level-0 text, and a set of values object by object (tlm_dump.cpp).
+    void print(std::ostream& out);
+    void print_values(std::ostream& out, ATTR_VALUES& values, bool all);
+
+    // 1-based numbers; 0 when none.
+    uint32_t find_occurrence_rule(uint32_t object, uint32_t rule) const;
+    uint32_t find_stage_by_name(uint32_t name) const;
+    // Name text of a symbol ("" for 0).
+    const char* text(uint32_t symbol) const { return names.text(symbol); }
+
+    std::unordered_map<const TLM_ATTRIBUTE*, TLM_WRITER_LISTS> writer_index;
+    // Kept by the stepwise stabilisation between its calls.
+    ATTR_VALUES step_entry_values;
+    ATTR_VALUES step_previous_values;
 
     TLM_OBJECT* object(uint32_t n) { return n >= 1 && n <= objects.size() ? &objects[n - 1] : nullptr; }
     TLM_ATTRIBUTE* attribute(uint32_t object, uint32_t attribute) { return loaded.attribute(object, attribute); }

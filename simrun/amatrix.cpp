@@ -20,8 +20,6 @@ namespace {
 
 const char* nullPointer = "Unexpected null-pointer";
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 bool textEqual(const char* row, const char* text)
 {
     return text != nullptr && std::strcmp(row ? row : "", text) == 0;
@@ -42,6 +40,18 @@ const char* fileTypeWord(int32_t element)
     default:
         return "unknown";
     }
+}
+
+// A copy of the path, kept as the file's name for later messages; null, with
+// the message, when no storage is left. `use` is "reading" or "writing".
+char* copyFileName(const char* path, const char* use)
+{
+    char* name = copyText(path);
+    if (name == nullptr)
+        message("Not possible to allocate enough storage in order to open\nfile \"%.400s\" for "
+                "%s of matrices:\n%.400s\n",
+                path, use, systemError());
+    return name;
 }
 
 // Releases the rows and the array of a row type or char matrix.
@@ -281,11 +291,8 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
         file->format = 1;
     }
     file->file = f;
-    file->name = copyText(path);
+    file->name = copyFileName(path, "reading");
     if (file->name == nullptr) {
-        message("Not possible to allocate enough storage in order to open\nfile \"%.400s\" for "
-                "reading of matrices:\n%.400s\n",
-                path, systemError());
         amatGetClose(file);
         return 5;
     }
@@ -443,7 +450,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
                                : (c.want < 0 && c.have > -static_cast<int64_t>(c.want));
         if (bad) {
             char text[160];
-            std::snprintf(text, sizeof text, c.text, static_cast<long>(k < 2 ? c.want : -static_cast<int64_t>(c.want)));
+            snprintfC(text, sizeof text, c.text, static_cast<long>(k < 2 ? c.want : -static_cast<int64_t>(c.want)));
             message("Error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\n%s",
                     nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName,
                     text);
@@ -459,7 +466,10 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
     }
     amatrix work = {h.name, h.nrow, h.ncol, type, M->data, M->rowCapacity, 0};
     const bool ownStorage = M->data == nullptr;
-    if (!ownStorage && (M->nrow == 0 || M->ncol == 0 || M->type == voidMatrix)) {
+    // Supplied storage must come with its dimensions and type, and a row type
+    // with room for every row.
+    if (!ownStorage && (M->nrow == 0 || M->ncol == 0 || M->type == voidMatrix ||
+                        (isRowType(type) && M->rowCapacity < h.nrow))) {
         message("Programming error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\".\n"
                 "Function amatGetMatrix is called with storage supplied for the\nmatrix data "
                 "(matrix.data != NULL), but row dimension, column dimension\nand matrix type are "
@@ -470,15 +480,6 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
     }
     if (ownStorage && !allocateStorage(&work, type, h.nrow, h.ncol)) {
         allocationMessage(F, h, count);
-        return 4;
-    }
-    if (!ownStorage && isRowType(type) && M->rowCapacity < h.nrow) {
-        message("Programming error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\".\n"
-                "Function amatGetMatrix is called with storage supplied for the\nmatrix data "
-                "(matrix.data != NULL), but row dimension, column dimension\nand matrix type are "
-                "not all predefined\n(matrix.nrow = %ld, matrix.ncol = %ld, matrix.type = %.400s)\n",
-                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName,
-                static_cast<long>(M->nrow), static_cast<long>(M->ncol), amatTypeName(M->type));
         return 4;
     }
 
@@ -701,11 +702,8 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
             return 1;
         }
         O->isFile = 1;
-        O->name = copyText(path);
+        O->name = copyFileName(path, "writing");
         if (O->name == nullptr) {
-            message("Not possible to allocate enough storage in order to open\nfile \"%.400s\" for "
-                    "writing of matrices:\n%.400s\n",
-                    path, systemError());
             amatPutClose(O);
             return 1;
         }
@@ -940,7 +938,7 @@ char** amatTextGenElem(int32_t first, char** rows, const char* prefix, int32_t n
     const size_t plen = std::strlen(p);
     for (int32_t i = first; i < n; ++i) {
         const long number = static_cast<long>(i) + 1;
-        const size_t len = plen + std::snprintf(nullptr, 0, "%ld", number);
+        const size_t len = plen + snprintfC(nullptr, 0, "%ld", number);
         rows[i] = static_cast<char*>(std::malloc(len + 1));
         if (rows[i] == nullptr) {
             message("Not possible to allocate storage for %ld characters, in\norder to generate a "
@@ -949,7 +947,7 @@ char** amatTextGenElem(int32_t first, char** rows, const char* prefix, int32_t n
             amatTextFree(rows, i);
             return nullptr;
         }
-        const int written = std::snprintf(rows[i], len + 1, "%s%ld", p, number);
+        const int written = snprintfC(rows[i], len + 1, "%s%ld", p, number);
         if (written != static_cast<int>(len)) {
             message("Error should never occur when generating default text matrix\nwith procedure "
                     "amatTextGenElem (number of written characters = %ld,should be %ld).\n",

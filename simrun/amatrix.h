@@ -80,6 +80,25 @@ void amatFree(amatrix* m);
 char* amatGetMessage(void);
 // The printed name of a type code ("unknown" for any other code).
 const char* amatTypeName(int32_t type);
+// Element (i, j), counted from 0, of a matrix of one of the five numeric
+// types, as a double; 0 for a char matrix. The indexes are not checked.
+inline double amatValueAt(const amatrix& m, int64_t i, int64_t j)
+{
+    switch (m.type) {
+    case integerMatrix:
+        return static_cast<const int32_t*>(m.data)[i + j * m.nrow];
+    case realMatrix:
+        return static_cast<const float*>(m.data)[i + j * m.nrow];
+    case doubleMatrix:
+        return static_cast<const double*>(m.data)[i + j * m.nrow];
+    case realRowMatrix:
+        return static_cast<float* const*>(m.data)[i][j];
+    case doubleRowMatrix:
+        return static_cast<double* const*>(m.data)[i][j];
+    default:
+        return 0;
+    }
+}
 
 // ---- reading -------------------------------------------------------------
 

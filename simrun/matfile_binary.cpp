@@ -16,8 +16,6 @@ namespace {
 constexpr int headerBytes = 20;
 constexpr int nameKeep = 100;  // characters of a name kept when one is asked for
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 int elementBytes(int32_t fileElement, int precision)
 {
     switch (fileElement) {
@@ -465,11 +463,8 @@ int binaryRowInit(amatOutFile* O)
     ByteSink out(O->file);
     putHeader(out, O->binHeader);
     out.put(O->rowName, std::strlen(O->rowName) + 1);
-    if (O->rowHeaderPos < 0 || !out.ok() || std::fflush(O->file) != 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
+    if (O->rowHeaderPos < 0 || !out.ok() || std::fflush(O->file) != 0)
+        return rowWriteFailed(O);
     return 0;
 }
 
@@ -480,15 +475,7 @@ int rewriteHeader(amatOutFile* O)
     unsigned char h[headerBytes];
     for (int k = 0; k < 5; ++k)
         putInt32(h + 4 * k, O->binHeader[k]);
-    const int64_t here = ftello(O->file);
-    if (here < 0 || fseeko(O->file, O->rowHeaderPos, SEEK_SET) != 0 ||
-        std::fwrite(h, 1, headerBytes, O->file) != headerBytes ||
-        fseeko(O->file, here, SEEK_SET) != 0 || std::fflush(O->file) != 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
-    return 0;
+    return rewriteRowHeader(O, [&](FILE* f) { return std::fwrite(h, 1, headerBytes, f) == headerBytes; });
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ const char* streamError(FILE* stream)
 
 const char* systemError() { return std::strerror(errno ? errno : EIO); }
 
+int rowWriteFailed(const amatOutFile* O)
+{
+    message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
+            O->rowName, nameOf(O->name), systemError());
+    return 1;
+}
+
 int64_t bytesLeft(FILE* stream)
 {
     struct stat st;

@@ -20,6 +20,25 @@ const char* streamError(FILE* stream);
 // The system error text of errno.
 const char* systemError();
 
+// A name for messages: "" for null.
+inline const char* nameOf(const char* name) { return name ? name : ""; }
+
+// Leaves the message of a failed row-wise write of O's row matrix (with the
+// system error text) and returns 1.
+int rowWriteFailed(const amatOutFile* O);
+// Goes back to the declaration or header of O's row matrix, lets write(file)
+// store it again there, then returns to the end: 0, or rowWriteFailed when
+// the write returns false or a seek or the flush fails.
+template <class Write>
+int rewriteRowHeader(amatOutFile* O, Write write)
+{
+    const int64_t here = ftello(O->file);
+    if (here < 0 || fseeko(O->file, O->rowHeaderPos, SEEK_SET) != 0 || !write(O->file) ||
+        fseeko(O->file, here, SEEK_SET) != 0 || std::fflush(O->file) != 0)
+        return rowWriteFailed(O);
+    return 0;
+}
+
 // Bytes from the current position to the end of a regular file; INT64_MAX
 // when the stream is not a regular file.
 int64_t bytesLeft(FILE* stream);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int declarationLine = 200;  // 199 characters and the terminator
 
-const char* nameOf(const char* name) { return name ? name : ""; }
-
 // Skips white space and comments; the next character stays in the stream.
 // 0, 3 at the end of the file, 4 on a read error.
 int skipBlanks(FILE* f)
@@ -70,22 +68,6 @@ double clampDouble(double v)
     return v > big ? big : v < -big ? -big : v;
 }
 
-double valueAt(const amatrix& m, int64_t i, int64_t j)
-{
-    switch (m.type) {
-    case integerMatrix:
-        return static_cast<const int32_t*>(m.data)[i + j * m.nrow];
-    case realMatrix:
-        return static_cast<const float*>(m.data)[i + j * m.nrow];
-    case doubleMatrix:
-        return static_cast<const double*>(m.data)[i + j * m.nrow];
-    case realRowMatrix:
-        return static_cast<float* const*>(m.data)[i][j];
-    default:
-        return static_cast<double* const*>(m.data)[i][j];
-    }
-}
-
 // Writes the numeric rows of m; false on a failing write.
 bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int commentColumn,
                   int* widths)
@@ -112,7 +94,7 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
             double largest = 0;
             bool whole = true;
             for (int32_t i = 0; i < nrow && whole; ++i) {
-                const double v = valueAt(m, i, j);
+                const double v = amatValueAt(m, i, j);
                 if (!integral(v) || std::fabs(v) >= 10000000.0)
                     whole = false;
                 else if (std::fabs(v) > largest)
@@ -124,7 +106,7 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
     for (int32_t i = 0; i < nrow; ++i) {
         int onLine = 0;  // values (integer, float) or characters (double) on this line
         for (int32_t j = 0; j < ncol; ++j) {
-            double v = valueAt(m, i, j);
+            double v = amatValueAt(m, i, j);
             int n = 0;
             switch (m.type) {
             case integerMatrix:
@@ -185,16 +167,9 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
 
 int rewriteDeclaration(amatOutFile* O)
 {
-    const int64_t here = ftello(O->file);
-    if (here < 0 || fseeko(O->file, O->rowHeaderPos, SEEK_SET) != 0 ||
-        fprintfC(O->file, "(%ld,%ld) ", static_cast<long>(O->rowCount),
-               static_cast<long>(O->rowNcol)) < 0 ||
-        fseeko(O->file, here, SEEK_SET) != 0 || std::fflush(O->file) != 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
-    return 0;
+    return rewriteRowHeader(O, [O](FILE* f) {
+        return fprintfC(f, "(%ld,%ld) ", static_cast<long>(O->rowCount), static_cast<long>(O->rowNcol)) >= 0;
+    });
 }
 
 }  // namespace
@@ -384,10 +359,23 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
                 static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name), why);
         return 1;
     };
-    if (heading != nullptr && heading[0] != '\0' && fprintfC(f, "%s\n", heading) < 0)
-        return fail(systemError());
+    // Nothing is written that would read back differently.
+    const size_t nameLength = std::strlen(name);
+    if (nameLength == 0 || nameLength > 100 || std::strpbrk(name, " \t(\n\r") != nullptr)
+        return fail("The name cannot be stored in a text file (1 to 100 characters without blank, "
+                    "tab or '(').");
     int32_t nrow = m.nrow > 0 ? m.nrow : 0;
     int32_t ncol = m.ncol > 0 ? m.ncol : 0;
+    if (m.type == charMatrix) {
+        auto** rows = static_cast<char**>(m.data);
+        for (int32_t i = 0; rows && i < nrow; ++i) {
+            const size_t len = rows[i] ? std::strlen(rows[i]) : 0;
+            if (len > 0 && (std::strchr(rows[i], '\n') != nullptr || rows[i][len - 1] == '\r'))
+                return fail("A row holds a line break, which a text file cannot store in a row.");
+        }
+    }
+    if (heading != nullptr && heading[0] != '\0' && fprintfC(f, "%s\n", heading) < 0)
+        return fail(systemError());
     if (m.type == charMatrix) {
         auto** rows = static_cast<char**>(m.data);
         int32_t longest = 0;
@@ -429,11 +417,8 @@ int textRowInit(amatOutFile* O)
     FILE* f = O->file;
     if (fprintfC(f, "%s %s", O->rowType == realMatrix ? "float" : "double", O->rowName) < 0 ||
         (O->rowHeaderPos = ftello(f)) < 0 ||
-        fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
+        fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0)
+        return rowWriteFailed(O);
     return 0;
 }
 
@@ -463,11 +448,8 @@ int textRowAppend(amatOutFile* O, const float* floats, const double* doubles)
 
 int textRowClose(amatOutFile* O)
 {
-    if (fprintfC(O->file, "\n") < 0) {
-        message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-                O->rowName, nameOf(O->name), systemError());
-        return 1;
-    }
+    if (fprintfC(O->file, "\n") < 0)
+        return rowWriteFailed(O);
     return rewriteDeclaration(O);
 }
 

@@ -20,9 +20,9 @@ class BINFILE : public std::basic_filebuf<char> {
 public:
     using position = std::streampos;
 
-    // Byte order of the machine; values are reversed when swap is set.
+    // Values in the machine's byte order (no reversal).
     BINFILE() = default;
-    // swap is set unless order is 1.
+    // Values in the machine's order when order is 1, reversed for any other order.
     explicit BINFILE(int order) : swap(order != 1) {}
     ~BINFILE() override;
 

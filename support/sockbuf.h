@@ -38,6 +38,11 @@ public:
     // The system's text for the code captured at the failure.
     const char* system_text() const;
 
+    // Classes of the captured code: an operation still in progress
+    // (EALREADY, EINPROGRESS, EWOULDBLOCK); a bad argument, address, option
+    // or protocol; a failure of the network or the connection; a connection
+    // refused, reset, timed out or in the wrong state; an address in use or
+    // not available; EWOULDBLOCK alone.
     bool is_in_progress() const;
     bool is_argument_error() const;
     bool is_operation_error() const;
@@ -130,7 +135,12 @@ public:
     int handle() const { return record_->socket; }
     bool end_of_message() const { return end_of_message_; }
 
+    // New get and/or put areas of socket_buffer_size bytes (a new get area
+    // starts a new document to receive).
     void create_buffers(int side);
+    // Drops the areas of a side: the get side first reads the rest of the
+    // current document, the put side ends its document with the NUL and
+    // sends it.
     void delete_buffers(int side);
 
     // Receives up to length bytes of the current document: 0 once its NUL
@@ -148,6 +158,9 @@ public:
     int is_exceptionpending(int seconds, int microseconds = 0);
     void shutdown(int side);
 
+    // Socket options; getopt returns the length stored. A failure throws
+    // sockerr, as do the option accessors below (each without an argument
+    // reads the option, with one sets it and returns the former value).
     int getopt(int option, void* value, int length, int level = SOL_SOCKET);
     void setopt(int option, const void* value, int length, int level = SOL_SOCKET);
     int32_t so_type();
@@ -171,16 +184,23 @@ public:
     int32_t recvbufsz();
     int32_t recvbufsz(int32_t size);
 
+    // Each returns the former setting; a negative time-out means none.
     int32_t set_send_timeout(int32_t seconds);
     int32_t set_recv_timeout(int32_t seconds);
     bool set_oob_check(bool on);
 
+    // True at the out-of-band mark.
     bool atmark();
+    // Bytes the system holds for the socket, not yet received.
     int32_t nread();
+    // Bytes readable without waiting: those of the get area and the system's.
     int32_t readable_count() { return get_count() + nread(); }
+    // Non-blocking mode on or off.
     void nbio(bool on);
+    // Sends what the put area holds.
     void sync_now() { sync(); }
 
+    // Bytes left in the get area (0 without one).
     virtual int32_t get_count();
     virtual bool answers_false() { return false; }
     virtual void bind(sockAddr& address);

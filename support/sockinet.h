@@ -17,6 +17,9 @@ public:
     explicit sockinetbuf(const sockbuf& other);  // shares its socket
     ~sockinetbuf() override = default;
 
+    // Bind to, or connect to, the address built from the arguments (see
+    // sockinetaddr for how hosts and services are read); a failure throws
+    // sockerr.
     void bind(sockAddr& address) override;
     void bind(int32_t port);  // the any-address
     void bind(uint32_t address, int32_t port);
@@ -30,14 +33,18 @@ public:
     void connect(uint32_t address, const char* service, const char* protocol = "tcp");
     void connect(const char* host, const char* service, const char* protocol = "tcp");
 
+    // Accepts a connection and returns its socket; the address forms build
+    // the record that then receives the peer's address.
     int accept() override;
     int accept(sockAddr& peer) override;
     int accept(uint32_t address, int32_t port);
     int accept(const char* host, int32_t port);
 
-    // Binds to the port, trying the following ports while it is in use.
+    // Binds to the port, trying the following ports (up to 65535) while it
+    // is in use; any other failure throws.
     void bind_from_port(int32_t port);
 
+    // The socket's own and its peer's address; a failure throws sockerr.
     sockinetaddr localaddr();
     sockinetaddr peeraddr();
     // Port in host byte order, -1 when the address is not AF_INET.
@@ -51,6 +58,7 @@ public:
     bool tcpnodelay(bool on);  // returns the old value
 };
 
+// Streams over a socket buffer that they own and delete.
 class isockstream : public std::istream {
 public:
     explicit isockstream(sockbuf* buffer) : std::istream(buffer), buffer_(buffer) {}

@@ -23,6 +23,7 @@ SYNC_HANDLE create_mutex(bool initially_owned, const char* name);
 SYNC_HANDLE create_event(const char* name);
 // True when the calling thread held the mutex.
 bool release_mutex(SYNC_HANDLE mutex);
+// Signals the event until a wait takes it; false for a null handle or a mutex.
 bool set_event(SYNC_HANDLE event);
 // Takes the object (holds the mutex, consumes the event's signal); true
 // unless the time-out (ms) expired.

@@ -52,12 +52,13 @@ struct HTABLE_ENTRY {
         return reinterpret_cast<const HTABLE_ENTRY*>(reinterpret_cast<const char*>(payload) -
                                                      payload_offset());
     }
+    // Where the payload lies in its entry.  offsetof is defined for a
+    // standard-layout entry, which the entry is whenever its payload is.
     static constexpr size_t payload_offset()
     {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(std::is_standard_layout_v<HTABLE_ENTRY>,
+                      "entry_of (and rekey) need a standard-layout payload");
         return offsetof(HTABLE_ENTRY, payload);
-#pragma GCC diagnostic pop
     }
 };
 

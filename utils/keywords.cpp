@@ -135,6 +135,18 @@ const char* in_range(const uint32_t (&slots)[N], int32_t code, int32_t low, int3
     return keyword(code >= low && code <= high ? slots[code] : slots[0], language);
 }
 
+// The highest code from last down to 1 whose fixed name is exactly the text; 0
+// when none is (or the text is null).
+int32_t named_code(const char* const* names, int32_t last, const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    for (int32_t code = last; code >= 1; --code)
+        if (std::strcmp(names[code], text) == 0)
+            return code;
+    return 0;
+}
+
 struct KEYWORD_TABLES_SETUP {
     KEYWORD_TABLES_SETUP() { clear_keyword_tables(); }
 };
@@ -278,22 +290,6 @@ int32_t xml_fiab_param_code(const char* text)
     return 0;
 }
 
-int32_t xml_fiab_model_code(const char* text)
-{
-    if (text == nullptr)
-        return 0;
-    for (int32_t code = 8; code >= 1; --code)
-        if (std::strcmp(model_kind_xml_names[code], text) == 0)
-            return code;
-    return 0;
-}
+int32_t xml_fiab_model_code(const char* text) { return named_code(model_kind_xml_names, 8, text); }
 
-int32_t config_kind_code(const char* text)
-{
-    if (text == nullptr)
-        return 0;
-    for (int32_t code = 5; code >= 1; --code)
-        if (std::strcmp(config_kind_names[code], text) == 0)
-            return code;
-    return 0;
-}
+int32_t config_kind_code(const char* text) { return named_code(config_kind_names, 5, text); }

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <filesystem>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "common/temp_dir.h"
 #include "model/c_locale.h"
 
 namespace {
@@ -20,10 +22,12 @@ class CommaLocale {
  public:
   CommaLocale() {
     if (tryInstalled()) return;
-    char pattern[] = "/tmp/mevlocXXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    std::string target = dir_ + "/de_DE.UTF-8";
+    try {
+      dir_.emplace("mevloc");
+    } catch (const std::runtime_error&) {
+      return;
+    }
+    std::string target = dir_->file("de_DE.UTF-8");
     pid_t child = fork();
     if (child == 0) {
       int null = open("/dev/null", O_WRONLY);
@@ -35,15 +39,12 @@ class CommaLocale {
     }
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
-    setenv("LOCPATH", dir_.c_str(), 1);
+    setenv("LOCPATH", dir_->path().c_str(), 1);
     active_ = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
   }
   ~CommaLocale() {
     setlocale(LC_ALL, "C");
-    if (!dir_.empty()) {
-      unsetenv("LOCPATH");
-      std::filesystem::remove_all(dir_);
-    }
+    if (dir_) unsetenv("LOCPATH");  // the folder goes with dir_
   }
   bool active() const { return active_; }
 
@@ -54,7 +55,7 @@ class CommaLocale {
     return false;
   }
   bool active_ = false;
-  std::string dir_;
+  std::optional<test_common::TempDir> dir_;
 };
 
 int vsnCall(char* buffer, size_t n, const char* format, ...) {

@@ -3,43 +3,25 @@
 #pragma once
 
 #include "amatrix.h"
+#include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 class MatfileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/matfile_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-    static std::string slurp(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void spit(const std::string& file, const std::string& bytes)
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << bytes;
-    }
+    static std::string slurp(const std::string& file) { return test_common::slurp(file); }
+    static void spit(const std::string& file, const std::string& bytes) { test_common::spit(file, bytes); }
     static std::string message() { return amatGetMessage(); }
 
 private:
-    std::string dir_;
+    test_common::TempDir dir_{"matfile_"};
 };
 
 // Owned amatrix built from values; released at the end of its scope.

@@ -285,6 +285,16 @@ TEST_F(MatfileTest, CallerStorageMustStateItsShape)
     EXPECT_EQ(amatGetNext(&in, &m), 4);
     EXPECT_NE(message().find("Programming error when reading matrix \"x(2,2)\""), std::string::npos);
     amatGetClose(&in);
+    // Supplied row storage needs room for every row of the matrix.
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    double onlyRow[2] = {0};
+    void* rows[1] = {onlyRow};
+    amatSet(nullptr, 2, 2, doubleRowMatrix, rows, &m);
+    m.rowCapacity = 1;
+    EXPECT_EQ(amatGetNext(&in, &m), 4);
+    EXPECT_NE(message().find("Programming error when reading matrix \"x(2,2)\""), std::string::npos);
+    EXPECT_EQ(onlyRow[0], 0);
+    amatGetClose(&in);
 }
 
 TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)

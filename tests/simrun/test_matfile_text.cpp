@@ -7,17 +7,14 @@
 namespace {
 
 // The text that amatPut writes for one matrix (after "#1\n").
-std::string written(MatfileTest* t, const std::string& file, const amatrix& m,
-                    char** comments = nullptr, int column = 0)
+std::string written(const std::string& file, const amatrix& m, char** comments = nullptr,
+                    int column = 0)
 {
     amatOutFile out;
     EXPECT_EQ(amatPutOpen(file.c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 0);
     EXPECT_EQ(amatPutAnnotated(&out, m, nullptr, comments, column), 0);
     amatPutClose(&out);
-    std::ifstream in(file, std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    (void)t;
-    return s.substr(3);
+    return test_common::slurp(file).substr(3);
 }
 
 }  // namespace
@@ -28,12 +25,12 @@ TEST_F(MatfileTest, IntegerRowsWithCommentsAndContinuation)
     makeNumeric(&info.m, "dataInfo", integerMatrix, 2, 4, {0, 1, 0, 0, 1, 2, 0, -1});
     char time[] = "time", x[] = "x";
     char* comments[] = {time, x};
-    EXPECT_EQ(written(this, path("a.txt"), info.m, comments, 4),
+    EXPECT_EQ(written(path("a.txt"), info.m, comments, 4),
               "int dataInfo(2,4)\n  0  1  0  0   # time\n  1  2  0 -1   # x\n\n");
     OwnedMatrix nine;
     makeNumeric(&nine.m, "v", integerMatrix, 1, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    EXPECT_EQ(written(this, path("b.txt"), nine.m), "int v(1,9)\n 1 2 3 4 5 6 7\n     8 9\n\n");
-    EXPECT_EQ(written(this, path("c.txt"), nine.m, comments, 0).substr(0, 11), "int v(1,9)\n");
+    EXPECT_EQ(written(path("b.txt"), nine.m), "int v(1,9)\n 1 2 3 4 5 6 7\n     8 9\n\n");
+    EXPECT_EQ(written(path("c.txt"), nine.m, comments, 0).substr(0, 11), "int v(1,9)\n");
 }
 
 TEST_F(MatfileTest, DoubleColumnsIntegralOrFull)
@@ -56,7 +53,7 @@ TEST_F(MatfileTest, DoubleColumnsIntegralOrFull)
     for (const Case& c : cases) {
         OwnedMatrix m;
         makeNumeric(&m.m, "d", doubleMatrix, c.nrow, c.ncol, c.values);
-        EXPECT_EQ(written(this, path("d.txt"), m.m), c.text);
+        EXPECT_EQ(written(path("d.txt"), m.m), c.text);
     }
 }
 
@@ -64,11 +61,11 @@ TEST_F(MatfileTest, FloatValuesAreLimitedAndWrittenInFullPrecision)
 {
     OwnedMatrix f;
     makeNumeric(&f.m, "f", realMatrix, 1, 3, {std::numeric_limits<double>::infinity(), -3, 0.1});
-    EXPECT_EQ(written(this, path("f.txt"), f.m),
+    EXPECT_EQ(written(path("f.txt"), f.m),
               "float f(1,3)\n  3.40282347E+38      -3          1.00000001E-01\n\n");
     OwnedMatrix six;
     makeNumeric(&six.m, "g", realRowMatrix, 1, 6, {1, 2, 3, 4, 5, 6});
-    const std::string t = written(this, path("g.txt"), six.m);
+    const std::string t = written(path("g.txt"), six.m);
     EXPECT_EQ(t.substr(0, 13), "float g(1,6)\n");
     EXPECT_NE(t.find("\n           6        \n"), std::string::npos) << t;  // sixth on a continuation
 }
@@ -77,12 +74,12 @@ TEST_F(MatfileTest, CharRowsAndEmptyMatrices)
 {
     OwnedMatrix c;
     makeChar(&c.m, "c", {"ab", nullptr, "abcd"});
-    EXPECT_EQ(written(this, path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
+    EXPECT_EQ(written(path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
     c.m.ncol = 2;  // a stale width never cuts a row
-    EXPECT_EQ(written(this, path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
+    EXPECT_EQ(written(path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
     OwnedMatrix e;
     makeNumeric(&e.m, "e", doubleMatrix, 0, 3, {});
-    EXPECT_EQ(written(this, path("e.txt"), e.m), "double e(0,3)\n\n");
+    EXPECT_EQ(written(path("e.txt"), e.m), "double e(0,3)\n\n");
 }
 
 TEST_F(MatfileTest, RowWiseTextDeclarationIsRewrittenInPlace)
@@ -196,4 +193,26 @@ TEST_F(MatfileTest, TextCharRowsAreWholeLines)
     EXPECT_EQ(amatGetNext(&in, &cut.m), 4);
     EXPECT_NE(message().find("Error reading data of text matrix \"c(3,5)\""), std::string::npos);
     amatGetClose(&in);
+}
+
+TEST_F(MatfileTest, TextWriterRefusesWhatCannotBeReadBack)
+{
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen(path("r.txt").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 0);
+    const std::string tooLong(101, 'n');
+    for (const char* name : {"", "two words", "a(1)", tooLong.c_str()}) {
+        OwnedMatrix m;
+        makeNumeric(&m.m, name, doubleMatrix, 1, 1, {1});
+        EXPECT_EQ(amatPut(&out, m.m), 1) << name;
+        EXPECT_NE(message().find("The name cannot be stored in a text file"), std::string::npos);
+    }
+    OwnedMatrix rows;
+    makeChar(&rows.m, "rows", {"one", "two\nlines"});
+    EXPECT_EQ(amatPut(&out, rows.m), 1);
+    EXPECT_NE(message().find("A row holds a line break"), std::string::npos);
+    OwnedMatrix fine;
+    makeNumeric(&fine.m, std::string(100, 'n').c_str(), doubleMatrix, 1, 1, {1});
+    EXPECT_EQ(amatPut(&out, fine.m), 0);
+    amatPutClose(&out);
+    EXPECT_EQ(slurp(path("r.txt")), "#1\ndouble " + std::string(100, 'n') + "(1,1)\n  1\n\n");
 }

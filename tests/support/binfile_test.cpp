@@ -1,44 +1,23 @@
 // Binary file stream: byte layout, byte reversal, texts, positions, failures.
 #include "support/binfile.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("binfile_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void spit(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_common::slurp;
+using test_common::TempDir;
+using test_common::spit;
 
 TEST(Binfile, ValueLayoutInBothOrders)
 {
-    TempDir dir;
+    TempDir dir("binfile_");
     struct Case { int order; std::string expected; };
     const Case cases[] = {
         {1, std::string("\x01\0\0\0" "\xff\xff\xff\xff" "\xfe\xff\xff\xff" "\x41\xe9"
@@ -94,7 +73,7 @@ TEST(Binfile, ReverseBytes)
 
 TEST(Binfile, ReadingAtTheEndKeepsTheDestinationAndFails)
 {
-    TempDir dir;
+    TempDir dir("binfile_");
     std::string path = dir.file("short.bin");
     spit(path, std::string("\x07\0\0\0\xAA\xBB", 6));
     BINFILE f;
@@ -114,7 +93,7 @@ TEST(Binfile, ReadingAtTheEndKeepsTheDestinationAndFails)
 
 TEST(Binfile, ReversingFloatReadTouchesFourBytes)
 {
-    TempDir dir;
+    TempDir dir("binfile_");
     std::string path = dir.file("f.bin");
     spit(path, std::string("\x3f\x80\0\0", 4));
     BINFILE f(0);
@@ -128,7 +107,7 @@ TEST(Binfile, ReversingFloatReadTouchesFourBytes)
 
 TEST(Binfile, Texts)
 {
-    TempDir dir;
+    TempDir dir("binfile_");
     std::string path = dir.file("t.bin");
     {
         BINFILE f;
@@ -164,7 +143,7 @@ TEST(Binfile, Texts)
 
 TEST(Binfile, PositionsAndSeeks)
 {
-    TempDir dir;
+    TempDir dir("binfile_");
     std::string path = dir.file("p.bin");
     {
         BINFILE f;

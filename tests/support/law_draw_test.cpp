@@ -2,6 +2,7 @@
 // parameters, accumulator handling and the parameter-count guard.
 #include "law_draw.h"
 #include "rng.h"
+#include "scripted_rng.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,6 @@ std::string draw(int32_t kind, std::vector<double> p, double* acc, bool as_delay
     const char* key = draw_from_law(kind, p.data(), static_cast<uint32_t>(p.size()), as_delay, acc);
     return key ? key : "";
 }
-
-// Replays fixed uniform values through the current generator.
-struct ScriptedRng : RNG {
-    std::vector<double> values;
-    size_t next = 0;
-    double take() { return values[next++ % values.size()]; }
-    const char* name() const override { return "SCRIPT"; }
-    void seed(int32_t) override {}
-    double draw() override { return take(); }
-    double draw_below_one() override { double v = take(); return v >= 1.0 ? 0.99999999999 : v; }
-    double draw_above_zero() override { double v = take(); return v == 0.0 ? 1e-11 : v; }
-    double draw_open() override { return draw_below_one(); }
-    void save_state() override {}
-    void restore_state() override {}
-    uint32_t max_skip() const override { return 0; }
-    void skip(uint64_t) override {}
-};
 
 class LawDraw : public ::testing::Test {
 protected:

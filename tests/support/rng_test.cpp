@@ -1,6 +1,7 @@
 // KISS generator sequence, draw replacements, state save/restore, skip, the
 // law operations and the generator list.
 #include "rng.h"
+#include "scripted_rng.h"
 
 #include <gtest/gtest.h>
 
@@ -75,23 +76,6 @@ TEST(KissRng, ReplacementsAtTheBounds)
     set_sum_zero();
     EXPECT_EQ(g.draw_below_one(), 0.0);
 }
-
-// A generator that replays fixed uniform values, for the law formulas.
-struct ScriptedRng : RNG {
-    std::vector<double> values;
-    size_t next = 0;
-    double take() { return values[next++ % values.size()]; }
-    const char* name() const override { return "SCRIPT"; }
-    void seed(int32_t) override {}
-    double draw() override { return take(); }
-    double draw_below_one() override { double v = take(); return v >= 1.0 ? 0.99999999999 : v; }
-    double draw_above_zero() override { double v = take(); return v == 0.0 ? 1e-11 : v; }
-    double draw_open() override { return draw_below_one(); }
-    void save_state() override {}
-    void restore_state() override {}
-    uint32_t max_skip() const override { return 0; }
-    void skip(uint64_t) override {}
-};
 
 TEST(RngLaws, FormulasOnFixedDraws)
 {

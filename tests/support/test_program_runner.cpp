@@ -6,6 +6,8 @@
 
 #include "support/message_catalogue.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,17 +21,8 @@
 
 namespace {
 
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& name, const std::string& text) {
-    std::ofstream out(name, std::ios::binary);
-    out << text;
-}
+std::string read_file(const std::string& name) { return test_common::slurp(name); }
+void write_file(const std::string& name, const std::string& text) { test_common::spit(name, text); }
 
 bool exists(const std::string& name) {
     struct stat st;
@@ -48,25 +41,16 @@ bool alive(pid_t pid) {
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/tlm_runner_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        folder_ = templ;
-        ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
         const char* path = getenv("PATH");
         old_path_ = path ? path : "";
         // The private temporary folder goes inside the test's folder.
         setenv("TMPDIR", folder_.c_str(), 1);
     }
-    void TearDown() override {
-        setenv("PATH", old_path_.c_str(), 1);
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        std::string cmd = "rm -rf '" + folder_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string folder_;
+    void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
+    test_common::TempDir dir_{"tlm_runner_"};
+    test_common::CurrentFolder here_{dir_.path()};
+    const std::string folder_ = dir_.path();
     std::string old_path_;
-    char old_cwd_[4096];
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The request table and its registration into main_catalogue.
 #include "request_messages.h"
 #include "sockinet.h"
+#include "closed_port.h"
 
 #include "utils/keywords.h"
 
@@ -122,15 +123,7 @@ TEST(RequestMessages, SocketFailureAsTheServerReportsIt) {
     // address at the decimal port; a failure reported with the operation and
     // the system's text.
     register_once();
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    std::string port = std::to_string(ntohs(a.sin_port));
-    close(probe);
+    std::string port = std::to_string(closed_loopback_port());
 
     std::string text;
     sockbuf::init_sockets();

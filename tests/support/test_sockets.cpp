@@ -3,6 +3,7 @@
 // a peer that closes in the middle of a document, time-outs and the errors
 // of connecting and of address look-ups.
 #include "sockinet.h"
+#include "closed_port.h"
 
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
@@ -274,16 +275,7 @@ TEST(SocketConnect, FailuresThrowTheOperationThatFailed) {
         const char* operation;
         int code;
     };
-    // A port where nothing listens: bind one, then close it.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    int closed_port = ntohs(a.sin_port);
-    close(probe);
+    const int closed_port = closed_loopback_port();
 
     const Case cases[] = {
         {"refused", [&] { sockinetbuf b(SOCK_STREAM, 0); b.connect("127.0.0.1", closed_port); }, "sockbuf::connect",

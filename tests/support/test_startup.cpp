@@ -40,8 +40,12 @@ struct BEFORE_MAIN {
         // At exit the catalogues built before this object still work.
         if (exit_pipe >= 0) {
             std::string text = report_text(MESSAGE_KEY("ALL_error_in_open_file"), 2, "at_exit.tk");
-            ssize_t n = write(exit_pipe, text.data(), text.size());
-            (void)n;
+            // Everything, also after a short write; a failed write ends it.
+            for (size_t done = 0; done < text.size();) {
+                ssize_t n = write(exit_pipe, text.data() + done, text.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
         }
     }
     std::string known, request, keyword;

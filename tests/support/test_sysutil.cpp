@@ -1,6 +1,8 @@
 // Process, path and time utilities.
 #include "sysutil.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,20 +17,9 @@ namespace {
 // A fresh folder per test, made current while the test runs.
 class InFreshFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/tlm_sysutil_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        folder_ = templ;
-        ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        std::string cmd = "rm -rf '" + folder_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string folder_;
-    char old_cwd_[4096];
+    test_common::TempDir dir_{"tlm_sysutil_"};
+    test_common::CurrentFolder here_{dir_.path()};
+    const std::string folder_ = dir_.path();
 };
 
 }  // namespace

@@ -1,34 +1,17 @@
 // Symbol tables: numbering, hashing, renaming, saving and damaged files.
 #include "support/tlm_symbol.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("symbol_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_common::slurp;
+using test_common::TempDir;
 
 std::string saved(const SYMBOL_TAB& t, const std::string& path)
 {
@@ -86,9 +69,11 @@ TEST(SymbolTab, InternFindsAddDuplicates)
     EXPECT_EQ(t.find("caf\xe9"), d);
     EXPECT_EQ(t.nb_symbols(), 3u);
     // Many texts in few chains: every one found again.
-    for (int i = 0; i < 3000; ++i) t.intern(("n" + std::to_string(i)).c_str());
+    // (Built by appending: GCC 12 sees a false overlap in "n" + std::string.)
+    auto numbered = [](int i) { return std::string("n").append(std::to_string(i)); };
+    for (int i = 0; i < 3000; ++i) t.intern(numbered(i).c_str());
     for (int i = 0; i < 3000; ++i) {
-        std::string n = "n" + std::to_string(i);
+        std::string n = numbered(i);
         ASSERT_STREQ(t.text(t.find(n.c_str())), n.c_str());
     }
 }
@@ -129,7 +114,7 @@ TEST(SymbolTab, Rename)
 
 TEST(SymbolTab, SavedLayoutIsReadBackIdentically)
 {
-    TempDir dir;
+    TempDir dir("symbol_");
     SYMBOL_TAB t;
     uint32_t a = t.intern("ab");
     uint32_t b = t.intern("r\xe9", 2);
@@ -199,7 +184,7 @@ TEST(SymbolTab, ATableWithOtherBucketsRebuildsAndAssigns)
 
 TEST(SymbolTab, DamagedFormsAreRefused)
 {
-    TempDir dir;
+    TempDir dir("symbol_");
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {
         {"no buckets", std::string("\x02\0\0\0" "a\0" "\0\0\0\0", 10)},
@@ -211,7 +196,7 @@ TEST(SymbolTab, DamagedFormsAreRefused)
     };
     for (const Case& c : cases) {
         std::string path = dir.file("bad.bin");
-        std::ofstream(path, std::ios::binary) << c.bytes;
+        test_common::spit(path, c.bytes);
         BINFILE f;
         ASSERT_TRUE(f.open_read(path.c_str()));
         SYMBOL_TAB t;

@@ -3,9 +3,10 @@
 #include "xml_reader.h"
 #include "xml_node.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -163,22 +164,19 @@ TEST_F(Reader, OneTreeAtATime)
 
 TEST_F(Reader, FilesAndRecordedPositions)
 {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("xml_reader_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "doc.xml").string();
+    test_common::TempDir dir("xml_reader_");
+    std::string path = dir.file("doc.xml");
     std::ofstream(path) << "<ROOT>\n  <ITEM A=\"1\"/>\n</ROOT>\n";
 
     EXPECT_FALSE(parser.file_exists(nullptr));
     EXPECT_EQ(messages(), "");
     EXPECT_TRUE(parser.file_exists(path.c_str()));
-    std::string missing = (dir / "missing.xml").string();
+    std::string missing = dir.file("missing.xml");
     EXPECT_FALSE(parser.file_exists(missing.c_str()));
     EXPECT_EQ(messages(), "Error   : The file '" + missing + "' doesn't exist.\n");
     EXPECT_FALSE(parser.load(missing.c_str()));
     EXPECT_EQ(messages(), "Error   : Error during the loading of the file '" + missing + "'.\n");
-    EXPECT_FALSE(parser.load(dir.string().c_str()));   // a folder is not a file
+    EXPECT_FALSE(parser.load(dir.path().c_str()));   // a folder is not a file
     messages();
 
     ASSERT_TRUE(parser.load(path.c_str()));
@@ -193,7 +191,6 @@ TEST_F(Reader, FilesAndRecordedPositions)
     parser.clear();
     EXPECT_FALSE(parser.load(path.c_str()));
     EXPECT_EQ(messages(), path + "(2) : \nError   : Tags </Y> and </X> doesn't match.\n");
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Reader, ListSyntax)

@@ -1,9 +1,10 @@
 // Flat dynamic arrays and their serialisation.
 #include "utils/dyntab.h"
 
+#include "common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,18 +18,7 @@ std::vector<unsigned> contents(const DYNTAB<unsigned>& t)
     return v;
 }
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("dyntab_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
+using test_common::TempDir;
 
 TEST(Dyntab, GrowsByDoublingFromOne)
 {
@@ -142,7 +132,7 @@ TEST(Dyntab, IndexOfRecordsByFirstWord)
 
 TEST(Dyntab, BinaryRoundTripAndLayout)
 {
-    TempDir dir;
+    TempDir dir("dyntab_");
     std::string path = dir.file("t.bin");
     DYNTAB<uint32_t> t;
     t.add(0x01020304u);
@@ -154,9 +144,7 @@ TEST(Dyntab, BinaryRoundTripAndLayout)
         t.write(f);
         empty.write(f);
     }
-    std::ifstream raw(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, std::string("\x02\0\0\0\x04\x03\x02\x01\x05\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(test_common::slurp(path), std::string("\x02\0\0\0\x04\x03\x02\x01\x05\0\0\0\0\0\0\0", 16));
 
     BINFILE f;
     ASSERT_TRUE(f.open_read(path.c_str()));
@@ -180,7 +168,7 @@ TEST(Dyntab, BinaryRoundTripAndLayout)
 
 TEST(Dyntab, DamagedCountsFailWithoutAllocating)
 {
-    TempDir dir;
+    TempDir dir("dyntab_");
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {
         {"huge count", std::string("\xff\xff\xff\x7f\x01\0\0\0", 8)},
@@ -189,7 +177,7 @@ TEST(Dyntab, DamagedCountsFailWithoutAllocating)
     };
     for (const Case& c : cases) {
         std::string path = dir.file("bad.bin");
-        std::ofstream(path, std::ios::binary) << c.bytes;
+        test_common::spit(path, c.bytes);
         BINFILE f;
         ASSERT_TRUE(f.open_read(path.c_str()));
         DYNTAB<uint32_t> t;

@@ -1,0 +1,69 @@
+// Fuzz target of the simulation session: every input is written to a
+// private temporary file and loaded as a compiled rules file (with its
+// observation and target sections); when the session accepts it, the
+// interactive simulation is started and driven through every action, so that
+// whatever a rules file holds is safe to simulate.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "support/message_catalogue.h"
+#include "support/zstring.h"
+#include "tlm_simulation.h"
+
+namespace {
+
+std::string temporary_file()
+{
+    static std::string path;
+    if (path.empty()) {
+        char name[] = "/tmp/simulation_session_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        path = name;
+        std::atexit([] { std::remove(path.c_str()); });
+    }
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string file = temporary_file();
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr)
+        return 0;
+    if (size != 0)
+        std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    level0_catalogue.stream = nullptr;
+    simulation_sleep = [](uint32_t) {};
+    if (simulation_load_model(file.c_str())) {
+        BLOCTAB<ZSTRING> groups(4);
+        if (simulation_define_groups(groups, size % 2 == 0)) {
+            simulation_set_option(1, 50);
+            if (simulation_start_interactive()) {
+                for (int step = 0; step < 4; ++step) {
+                    simulation_do_action(9);
+                    simulation_do_action(5);
+                    simulation_do_action(6);
+                    simulation_do_action(4, static_cast<const char*>(nullptr));
+                    if (simulation_do_action(7, static_cast<const char*>(nullptr), static_cast<const char*>(nullptr),
+                                             static_cast<const char*>(nullptr)))
+                        simulation_do_action(8);
+                }
+                simulation_do_action(2);
+                simulation_do_action(3);
+            }
+        }
+        simulation_print_model("/dev/null");
+    }
+    simulation_stop();
+    return 0;
+}
