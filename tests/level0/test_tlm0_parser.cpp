@@ -716,6 +716,22 @@ TEST_F(Level0Parse, DriversReportFilesTheyCannotOpen)
     EXPECT_FALSE(std::ifstream(nowhere).good());
 }
 
+TEST_F(Level0Parse, EmptyTextIsAnEmptyStudy)
+{
+    PARSE_PARAM context(0);
+    ASSERT_TRUE(parse_text(context, "", true));
+    EXPECT_EQ(parse_result, 0u);
+    EXPECT_EQ(context.groups.nb(), 2u);  // the standard groups only
+    const std::string rules = dir.file("empty.rir");
+    ASSERT_TRUE(compile_tlm0_model(context, rules.c_str()));
+    TLM_RUNTIME_MODEL model;
+    ASSERT_TRUE(tlm_load_rules_file(model, rules.c_str())) << model.load_failure();
+    EXPECT_EQ(model.objects.size(), 0u);
+    ASSERT_EQ(model.group_sets.size(), 1u);
+    EXPECT_EQ(model.group_sets[0], (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(out.str(), "");
+}
+
 TEST_F(Level0Parse, CompiledFileOfATextLoadsAndEvaluates)
 {
     const std::string rules = dir.file("model.rir");
