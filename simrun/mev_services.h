@@ -51,6 +51,52 @@ double* getTimeEventRecord(void);
 int32_t BLO3SII(const int32_t* type, int32_t* ival, int32_t* ierr);
 int32_t BLO3SID(const int32_t* type, double* dval, int32_t* ierr);
 
+// Block utilities that the model calls from modelDefineBlock.  Names and
+// descriptions are blank-padded with their lengths (0: NUL-terminated).
+// With IOPT 3, the signals of each category and the parameters, as many as
+// the model declared with IOPT 2 (SIG, DIM); a rejected definition prints
+// its message, and every later one is ignored:
+int32_t BLO3SX(const char* name, const char* text, int32_t nameLength, int32_t textLength);
+int32_t BLO3SD(const char* name, const char* text, int32_t nameLength, int32_t textLength);
+int32_t BLO3SU(const char* name, const char* text, int32_t nameLength, int32_t textLength);
+int32_t BLO3SY(const char* name, const char* text, int32_t nameLength, int32_t textLength);
+int32_t BLO3SW(const char* name, const char* text, int32_t nameLength, int32_t textLength);
+// Alias of element `element` (1-based) of category 1..7 (X U Y Z W D, 7
+// parameters) with a sign; alias of the variable named `reference`.
+int32_t BLO3SA(const char* name, const char* text, const int32_t* category,
+               const int32_t* element, const int32_t* sign, int32_t nameLength,
+               int32_t textLength);
+int32_t BLO3SR(const char* name, const char* text, const char* reference, const int32_t* sign,
+               int32_t nameLength, int32_t textLength, int32_t referenceLength);
+// The variable defined last: constant (inputs, outputs, indicators,
+// auxiliaries only), result-file flags (0x200 never stored, 0x400 protected,
+// 0x800 selected; low 16 bits the data type).
+int32_t BLO3CO(const double* value);
+int32_t BLO3FL(const int32_t* flags);
+// Array forms (ndim 1..6, dim(i) >= 1, the first index varying fastest):
+// the indicator vector, an alias vector from element `first`, and an array
+// of double parameters.
+int32_t BLO3TZ(const char* name, const char* text, const int32_t* ndim, const int32_t* dim,
+               int32_t nameLength, int32_t textLength);
+int32_t BLO3TA(const char* name, const char* text, const int32_t* ndim, const int32_t* dim,
+               const int32_t* category, const int32_t* first, const int32_t* sign,
+               int32_t nameLength, int32_t textLength);
+// A scalar / an array double parameter (its value: the model's DP).
+int32_t BLO3PD(const char* name, const char* text, int32_t nameLength, int32_t textLength);
+int32_t BLO3RD(const char* name, const char* text, const int32_t* ndim, const int32_t* dim,
+               int32_t nameLength, int32_t textLength);
+// Options the block sets for the simulator: double option TYPE 1..8
+// (StopTime, Increment, h0, hmin, hmax, Tolerance, delaym, MaxFixedStep),
+// the state scale factors (IOPT 3, TYPE 1), integer option TYPE 1..6 (fmax,
+// ordmax, stiffness, dense, precision, nInterval), GU/GXD/KXD.  A refused
+// value prints a warning and changes nothing.
+int32_t BLO3DD(const int32_t* type, const double* dval);
+int32_t BLO3DE(const int32_t* type, const double* xscale, const int32_t* length);
+int32_t BLO3DI(const int32_t* type, const int32_t* ival);
+int32_t BLO3UX(const int32_t* gu, const int32_t* gxd, const int32_t* kxd);
+// The model's increment of the communication grid (grid 4); returns 0.
+int32_t blosst(double increment);
+
 // =========================================================================
 // Message output
 // =========================================================================

@@ -79,11 +79,15 @@ enum StartValueCategory : uint8_t {
 // then kind, category and data type.
 struct StartValueRow {
   double value = 0, weight = 0, minimum = 0, maximum = 0, nominal = 0;
-  uint8_t kind = 0, category = 0, dataType = 0;
+  uint8_t kind = 0, category = 0;
+  int16_t dataType = 0;
 };
 
 // The experiment of one run (passed by value to the input-file writers and to
-// terminateRun).  The tables it points to belong to the variable registry.
+// terminateRun).  The tables it points to belong to the variable registry,
+// unless ownsTables says they are the record's own (a record the input-file
+// reader made); every string of the tables is allocated with malloc.
+// The grid values lie in the typed storage.
 struct InputRecord {
   ExperimentBlock experiment;
   MethodBlock method;
@@ -91,11 +95,18 @@ struct InputRecord {
   int32_t nGrid = 0;                 // number of communication-grid points
   const double* gridValues = nullptr;
   int32_t nDoubleParams = 0, nIntParams = 0, nLogicalParams = 0;
-  int32_t rowsByKind[5] = {};        // start-value rows by kind, as the registry reports
+  int32_t rowsByKind[5] = {};        // start-value rows by kind (InputRowKind)
   int32_t nRows = 0;                 // total (the state kind counts twice)
   char** names = nullptr;
   char** descriptions = nullptr;
   StartValueRow* rows = nullptr;
+  int32_t nStrings = 0;              // string-valued rows
+  int32_t ownsTables = 0;            // 1: names, descriptions and rows are the record's own
+};
+
+// Order of InputRecord::rowsByKind.
+enum InputRowKind : int32_t {
+  rkParameters = 0, rkStates = 1, rkInputs = 2, rkOutputs = 3, rkAuxiliaries = 4
 };
 
 // Words of the model information record, counted from 1 (info[word - 1]).
@@ -110,6 +121,7 @@ enum ModelInfoWord : int32_t {
   miChangeCounter = 8,    // raised when a request file changed parameters
   miRunCounter = 9,
   miEventIndicator = 10,
+  miIgnoreStartTerminate = 11,  // 1: a terminate at the starting point is ignored
   miWordCount = 11
 };
 
@@ -244,6 +256,8 @@ struct RuntimeContext {
   ContextArea dopriState;
   ContextArea registryState;
   ContextArea errorStatistics;     // per-state error-test counters
+  ContextArea blockState;            // the block's areas, options and texts
+  ContextArea definitionState;       // the signal and parameter definitions
   ContextArea extraAreas[4];
 
   // Services that later modules install (each may be null).

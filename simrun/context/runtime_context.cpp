@@ -46,6 +46,8 @@ void releaseAreas(RuntimeContext& c) {
   releaseContextArea(c.dopriState);
   releaseContextArea(c.registryState);
   releaseContextArea(c.errorStatistics);
+  releaseContextArea(c.blockState);
+  releaseContextArea(c.definitionState);
   for (ContextArea& a : c.extraAreas) releaseContextArea(a);
 }
 }  // namespace

@@ -10,11 +10,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProgramRunner {
  public:
-  ProgramRunner() {
+  // Runs the built mevrun, or another program of the build given by its path.
+  static std::string defaultProgram() { return TLM_BINARY_DIR "/simrun/mevrun"; }
+  explicit ProgramRunner(std::string program = defaultProgram())
+      : program_(std::move(program)) {
     char pattern[] = "/tmp/mevrunXXXXXX";
     dir_ = mkdtemp(pattern);
   }
@@ -22,7 +26,7 @@ class ProgramRunner {
   ProgramRunner(const ProgramRunner&) = delete;
   ProgramRunner& operator=(const ProgramRunner&) = delete;
 
-  static std::string program() { return TLM_BINARY_DIR "/simrun/mevrun"; }
+  const std::string& program() const { return program_; }
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -38,11 +42,12 @@ class ProgramRunner {
 
   // Runs mevrun with the arguments (argv[0] is the program path); returns the
   // exit code (-1 when it did not exit normally).
-  int run(const std::vector<std::string>& args) {
+  int run(const std::vector<std::string>& args, const char* modelName = nullptr) {
     std::string outPath = dir_ + "/.stdout", errPath = dir_ + "/.stderr";
     pid_t child = fork();
     if (child == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
+      if (modelName != nullptr) setenv("MEV_TEST_MODEL", modelName, 1);
       int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
@@ -68,6 +73,7 @@ class ProgramRunner {
   const std::string& err() const { return err_; }
 
  private:
+  std::string program_;
   std::string dir_;
   std::string out_, err_;
 };

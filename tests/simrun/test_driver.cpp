@@ -57,9 +57,9 @@ TEST(DriverOptions, ClustersValuesAndFileNames) {
 TEST(DriverProgram, UsageAndExamplesEndSuccessfully) {
   ProgramRunner r;
   EXPECT_EQ(r.run({"-h"}), 0);
-  EXPECT_EQ(r.out(), "mevrun started\n" + usageText(ProgramRunner::program().c_str()));
+  EXPECT_EQ(r.out(), "mevrun started\n" + usageText(ProgramRunner::defaultProgram().c_str()));
   const std::string log = r.file("qxlog.txt");
-  EXPECT_EQ(log.rfind("Log-file of program " + ProgramRunner::program() + "\n(generated: ", 0), 0u);
+  EXPECT_EQ(log.rfind("Log-file of program " + ProgramRunner::defaultProgram() + "\n(generated: ", 0), 0u);
   EXPECT_NE(log.find(")\n\nmevrun started\n  Usage: "), std::string::npos);
   EXPECT_EQ(r.file("success"), kFinished);
   EXPECT_EQ(r.file("status"), kFinished);
@@ -72,7 +72,7 @@ TEST(DriverProgram, UsageAndExamplesEndSuccessfully) {
 }
 
 TEST(DriverProgram, OptionErrors) {
-  const std::string usage = usageText(ProgramRunner::program().c_str());
+  const std::string usage = usageText(ProgramRunner::defaultProgram().c_str());
   const std::string heading = "\n... Error message from mevrun\n";
   struct Case {
     std::vector<std::string> args;
@@ -126,8 +126,9 @@ TEST(DriverProgram, FailedRunWritesFailureAndRunsTheCommandLast) {
   EXPECT_EQ(r.file("failure"), kFailed);
   EXPECT_FALSE(r.exists("success"));
   const std::string log = r.file("qxlog.txt");
-  EXPECT_NE(log.find("mevrun started\n\n... Error message from mevrun\n"), std::string::npos);
-  EXPECT_NE(r.err().find("not available yet"), std::string::npos);
+  EXPECT_NE(log.find("mevrun started\n... \"missing.txt\" loading (mevrun input file)\n\n... "
+                     "Error message from mevrun\nNot possible to open file \"missing.txt\""),
+            std::string::npos);
 
   ProgramRunner h;
   EXPECT_EQ(h.run({"-h", "-c", "cat success > seen.txt"}), 0);
@@ -138,7 +139,7 @@ TEST(DriverProgram, TooManyFileNames) {
   ProgramRunner r;
   EXPECT_EQ(r.run({"a", "b", "c"}), 2);
   EXPECT_EQ(r.out(), "mevrun started\nmevrun: more than two file names given\n\n" +
-                         usageText(ProgramRunner::program().c_str()));
+                         usageText(ProgramRunner::defaultProgram().c_str()));
   EXPECT_EQ(r.file("status"), kFailed);
 }
 
@@ -164,7 +165,8 @@ TEST(DriverProgram, StaleResultFilesAreRemovedButNotTheInput) {
 TEST(DriverProgram, PrefixPrecedesLogLines) {
   ProgramRunner r;
   EXPECT_EQ(r.run({"-p"}), 2);
-  EXPECT_NE(r.file("qxlog.txt").find("mevrun started\nmevrun | \nmevrun | ... Error message"),
+  EXPECT_NE(r.file("qxlog.txt").find("mevrun started\nmevrun | ... \"qxin.txt\" loading (mevrun "
+                                     "input file)\nmevrun | \nmevrun | ... Error message"),
             std::string::npos);
 }
 

@@ -1,19 +1,28 @@
-// The instance interface: creation refused while the block set-up is not
-// there, start-value marks, printing with an instance current.
+// The instance interface: creation with the block of the linked model,
+// start-value marks, printing with an instance current.
 #include <gtest/gtest.h>
 
 #include "message_capture.h"
+#include "simrun/block/block_setup.h"
 #include "simrun/context/instance.h"
 
-TEST(Instance, CreationFailsCleanlyWithoutABlockSetUp) {
+TEST(Instance, CreationSetsUpTheBlockOfTheLinkedModel) {
   MessageCapture cap;
   RuntimeContext* def = getRuntimeContext();
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
   RuntimeInstance* i = createInstance(nullptr, "nolog", nullptr, nullptr, out, err, nullptr, 0);
-  EXPECT_EQ(i, nullptr);
-  EXPECT_NE(MessageCapture::readAll(err).find("not available yet"), std::string::npos);
+  ASSERT_NE(i, nullptr);
   EXPECT_EQ(getRuntimeContext(), def);  // no instance current afterwards
+  // The model of this build has no states: the block holds the dummy state.
+  ASSERT_EQ(i->context.input.nRows, 2);
+  EXPECT_STREQ(i->context.input.names[0], "_dummy");
+  EXPECT_EQ(MessageCapture::readAll(err), "");
+  setCurrentContext(&i->context);
+  freeBlockVectors();
+  freeRuntimeResources();
+  clearCurrentContext();
+  delete i;
   std::fclose(out);
   std::fclose(err);
 }

@@ -1,0 +1,71 @@
+// Small models written against the model entry, for the tests of the runtime
+// and the integrators.  The library defines the model-side symbols the
+// runtime calls (modelEntry, modelDefineBlock, ...) once and hands every
+// call to the selected model; a program or a test links it instead of the
+// model of this build.
+//
+// Models:
+//   "decay"    two states x1, x2 with x' = -k x (k = 0.5; x0 = 1, 2), so
+//              x(t) = x0 exp(-k t); input u; output y = gain x1 + u
+//              (gain = 2); auxiliary w = x1 + x2; one indicator pair
+//              x1 - 0.5 (crossing directions 1, -1); a time event at t = 1;
+//              parameters k and gain; the alias "minus_y" = -y.
+//   "nostates" no states (the runtime's "_dummy"), one parameter p = 3 and
+//              one output y = p.
+//   "scripted" answers what the test put into scriptedModel().
+// The model is chosen with selectTestModel, or by the environment variable
+// MEV_TEST_MODEL at the first call; "decay" otherwise.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "simrun/mev_services.h"
+
+// Arguments of one model evaluation, as modelEntry receives them.
+struct ModelCall {
+  int32_t request;
+  int32_t* state;
+  double t;
+  double *x, *xd, *u, *dp;
+  int32_t *ip, *lp;
+  double *f, *y, *w, *z, *rest;
+  int32_t* info;
+  int32_t* luser;
+};
+
+// A model of the library: its block definition and its evaluation (which
+// returns the model's error code).
+struct TestModel {
+  const char* name;
+  void (*define)(int32_t iopt, int32_t* info, int32_t* sig, int32_t* dim, double* startTime,
+                 double* x0, double* xd0, double* dp, int32_t* iuser, int32_t* ierr);
+  int32_t (*evaluate)(const ModelCall& call);
+};
+
+// Selects a model by name; false when there is none of that name.
+bool selectTestModel(const char* name);
+const TestModel& currentTestModel();
+
+// Evaluations per request code 0..7 since the last reset, and the calls of
+// the step-accepted routine and of the memory reset.
+extern int32_t testModelCalls[8];
+extern int32_t testModelStepAccepted;
+extern int32_t testModelResets;
+void resetTestModelCounters();
+
+// The answers of the "scripted" model.
+struct ScriptedModel {
+  int32_t instantiationType = 0;
+  int32_t info[3] = {};
+  int32_t sig[8] = {};
+  int32_t dim[20] = {};
+  int32_t partitions[4] = {};          // IUSER(1..4) set at IOPT 3
+  int32_t errorAt = 0, errorCode = 0;  // IOPT that answers IERR = errorCode
+  std::function<void(double* x0, double* dp)> definitions;  // runs at IOPT 3
+  std::function<int32_t(const ModelCall&)> evaluate;        // default: code 0
+};
+ScriptedModel& scriptedModel();
+
+// Helpers of the models: IUSER(1..4) and a NUL-terminated definition call.
+void setPartitions(int32_t* iuser, int32_t nx, int32_t ny, int32_t nw, int32_t ng);
