@@ -11,6 +11,7 @@
 #include "simrun/block/block_state.h"
 #include "simrun/block/definitions.h"
 #include "simrun/control/run_control.h"
+#include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_catalogue.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/storage/typed_storage.h"
@@ -282,7 +283,6 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
   e.Tolerance = blockDoubles[5];
   e.MaxFixedStep = blockDoubles[7];
   e.nInterval = blockIntegers[5];
-  e.Algorithm = 8;
   MethodBlock& k = c.method;
   k.h0 = blockDoubles[2];
   k.hmin = blockDoubles[3];
@@ -307,6 +307,7 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
   s.lx = s.lu = s.ly = s.lw = s.la = s.lres = s.lform = 1;
   s.lxd = s.lz = s.lperf = s.levent = s.lshare = 0;
   s.lprec = blockIntegers[4] == 2 ? 0 : 1;
+  setupIntegrationVectors(info, dim, blockIntegers[2], status);
 }
 
 void freeResultVectors() {
@@ -321,6 +322,7 @@ void freeBlockVectors() {
   RuntimeContext& c = *getRuntimeContext();
   BlockState& b = blockState();
   freeResultVectors();
+  freeIntegrationVectors();
   release(&c.startStatesIndex, b.startVectorLength, stDouble);
   release(&c.startDerivativesIndex, b.startVectorLength, stDouble);
   release(&c.stateScalesIndex, b.startVectorLength, stDouble);

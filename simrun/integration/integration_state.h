@@ -13,38 +13,22 @@
 #include "simrun/mev_services.h"
 #include "simrun/storage/typed_storage.h"
 
-// The vectors and sizes that the block set-up lays out for the model.
+// What the integration needs of the model's layout beyond the block
+// set-up's result-row and left-limit vectors (RuntimeContext::xIndex ..
+// xdIndex): the declared counts, the HDAE parts and the nx- and nz-vectors.
 struct ModelLayout {
   int32_t nxDeclared = 0, nzDeclared = 0;  // current counts: RuntimeContext::nx, nz
-  int32_t nu = 0, ny = 0, nw = 0;
   int32_t stepEvents = 0, analyticJacobian = 0;
   int32_t nfDeclared[5] = {};  // HDAE part sizes NF1..NF5 as declared
   int32_t nfUsed[5] = {};      // ... as used
   int32_t nfTotal = 0;         // NF1 + ... + NF5
-  int32_t dimExtra[4] = {};    // DIM(17)..DIM(20), kept
-  int32_t doubleAreaLength = 0, integerAreaLength = 0, logicalAreaLength = 0;
-  int32_t valueLength = 0;     // m = ny + 2 nx + nu + nw + nz + 1
   int32_t maxInlineUnknowns = 0;
-  int32_t inputSignalState = 0;
-
-  // Result-row vector (valueLength + 5 nx + 1) and left-limit vector (valueLength).
-  int64_t resultRow = 0, leftLimit = 0;
-  int32_t resultRowLength = 0, leftLimitLength = 0;
   // nx-vectors (the first holds nfTotal values for an HDAE model).
   int64_t modelResult = 0, yScaled = 0, ydotScaled = 0, relTol = 0, absTol = 0;
-  int32_t modelResultLength = 0;
+  int32_t modelResultLength = 0, stateVectorLength = 0;
   // nz integer vectors.
   int64_t directions = 0, eventMarks = 0;
-
-  // 0-based offsets into the result-row vector (time at 0).
-  int32_t offX() const { return 1; }
-  int32_t offU() const { return 1 + nxDeclared; }
-  int32_t offY() const { return offU() + nu; }
-  int32_t offZ() const { return offY() + ny; }
-  int32_t offW() const { return offZ() + nzDeclared; }
-  int32_t offXdArg() const { return offW() + nw; }
-  // Left-limit vector: time, x, u, y, previous z, w, then the model's xd.
-  int32_t offXd() const { return offW() + nw; }
+  int32_t indicatorVectorLength = 0;
 };
 
 // Bookkeeping of the catalogue entries and the adapters.
@@ -71,14 +55,26 @@ struct IntegrationState {
 IntegrationState& integrationState();
 inline ModelLayout& modelLayout() { return integrationState().layout; }
 
-// Addresses of the layout's vectors (the zeroed dummy area when absent).
-inline double* resultRowVector() { return workDoubles(modelLayout().resultRow); }
-inline double* leftLimitVector() { return workDoubles(modelLayout().leftLimit); }
-// The model's state vector x, derivative-argument vector and input vector u.
-inline double* modelStates() { return resultRowVector() + modelLayout().offX(); }
-inline double* modelDerivativeArgument() { return resultRowVector() + modelLayout().offXdArg(); }
-inline double* modelInputs() { return resultRowVector() + modelLayout().offU(); }
-// The model's derivative vector xd (in the left-limit vector).
-inline double* modelDerivatives() { return leftLimitVector() + modelLayout().offXd(); }
+// Addresses of the model's vectors (the zeroed dummy area when absent): the
+// state vector x, the input vector u, the derivative-argument vector (the xd
+// handed to the model, behind the auxiliaries of the result row) and the
+// model's derivative vector xd (in the left-limit vector).
+inline double* resultRowVector() { return workDoubles(getRuntimeContext()->resultRowIndex); }
+inline double* modelStates() { return workDoubles(getRuntimeContext()->xIndex); }
+inline double* modelInputs() { return workDoubles(getRuntimeContext()->uIndex); }
+inline int64_t derivativeArgumentIndex() {
+  const RuntimeContext& c = *getRuntimeContext();
+  return c.wIndex != 0 ? c.wIndex + c.nw : 0;
+}
+inline double* modelDerivativeArgument() { return workDoubles(derivativeArgumentIndex()); }
+inline double* modelDerivatives() { return workDoubles(getRuntimeContext()->xdIndex); }
 inline double* modelResultVector() { return workDoubles(modelLayout().modelResult); }
 inline double* stateScales() { return workDoubles(getRuntimeContext()->stateScalesIndex); }
+
+// After the block set-up's vectors: the declared counts, the nx- and
+// nz-vectors and the default method (with the model's stiffness option) and
+// its description.  status 0, or 1 when memory is short.
+void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t stiffness,
+                             int32_t* status);
+// Frees the nx- and nz-vectors (idempotent).
+void freeIntegrationVectors();

@@ -357,7 +357,7 @@ int32_t integratorCatalogue(int32_t entry, CatalogueArgs* args, int32_t* ierr) {
     case ceAllocate: allocateWork(err); break;
     case ceInitInfo: *err = 0; initInfo(); break;
     case ceRestart: restart(); break;
-    case ceDerivatives: *err = 2; break;
+    case ceDerivatives: *err = 0; a.index = evaluateOutputDerivatives(err); break;
     case cePerformance: performance(); break;
     case ceSetMethod: selectMethod(a, err); break;
     case ceFree: freeWork(); break;
@@ -396,3 +396,85 @@ int32_t setMethod(const int32_t* number, char* name, const int32_t* nameMode, in
   return integratorCatalogue(ceSetMethod, &a, ierr);
 }
 int32_t freeIntegratorWork() { return integratorCatalogue(ceFree, nullptr, nullptr); }
+
+namespace {
+
+bool allocateVector(int64_t* index, int32_t length, int32_t type) {
+  const int32_t one = 1;
+  int32_t error = 0;
+  *index = 0;
+  storageAlloc(index, &length, &one, &type, &error);
+  if (error != 0) *index = 0;
+  return error == 0;
+}
+
+void releaseVector(int64_t* index, int32_t length, int32_t type) {
+  const int32_t one = 1;
+  if (*index != 0) storageFree(index, &length, &one, &type);
+  *index = 0;
+}
+
+}  // namespace
+
+void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t stiffness,
+                             int32_t* status) {
+  RuntimeContext& c = *getRuntimeContext();
+  ModelLayout& l = modelLayout();
+  *status = 0;
+  freeIntegrationVectors();
+  l.nxDeclared = dim[0];
+  l.nzDeclared = dim[3];
+  l.stepEvents = info[1];
+  l.analyticJacobian = info[2];
+  l.nfTotal = 0;
+  for (int k = 0; k < 5; ++k) {
+    l.nfDeclared[k] = dim[11 + k];
+    l.nfUsed[k] = dim[11 + k];
+    l.nfTotal += dim[11 + k];
+  }
+  l.maxInlineUnknowns = 5 * l.nxDeclared + 1;
+  bool ok = true;
+  if (l.nxDeclared >= 1) {
+    l.stateVectorLength = l.nxDeclared;
+    l.modelResultLength = c.modelKind == 2 ? std::max(l.nfTotal, l.nxDeclared) : l.nxDeclared;
+    ok = allocateVector(&l.modelResult, l.modelResultLength, stDouble) &&
+         allocateVector(&l.yScaled, l.nxDeclared, stDouble) &&
+         allocateVector(&l.ydotScaled, l.nxDeclared, stDouble) &&
+         allocateVector(&l.relTol, l.nxDeclared, stDouble) &&
+         allocateVector(&l.absTol, l.nxDeclared, stDouble);
+  }
+  if (ok && l.nzDeclared >= 1) {
+    l.indicatorVectorLength = l.nzDeclared;
+    ok = allocateVector(&l.directions, l.nzDeclared, stInteger) &&
+         allocateVector(&l.eventMarks, l.nzDeclared, stInteger);
+  }
+  if (!ok) {
+    freeIntegrationVectors();
+    *status = 1;
+    return;
+  }
+  int32_t ierr = 0;
+  selectDefaultMethod(&stiffness, &ierr);
+  // Until every integrator is built, an ODE or DAE model whose default
+  // method is missing gets DASSL, which integrates both forms, so that the
+  // input file written with -i runs as it stands.
+  if (ierr == 0 && !methodBuilt(c.experiment.Algorithm) && c.modelKind >= 0 &&
+      c.modelKind <= 1 && getModelInfoRecord()[miFixedStepFlags - 1] == 0) {
+    const int32_t dassl = imDASSL, byNumber = 0;
+    setMethod(&dassl, nullptr, &byNumber, &ierr, 0);
+  }
+  if (ierr == 0) methodDescription(&ierr, &ierr);
+  if (ierr != 0) *status = 1;
+}
+
+void freeIntegrationVectors() {
+  ModelLayout& l = modelLayout();
+  releaseVector(&l.modelResult, l.modelResultLength, stDouble);
+  releaseVector(&l.yScaled, l.stateVectorLength, stDouble);
+  releaseVector(&l.ydotScaled, l.stateVectorLength, stDouble);
+  releaseVector(&l.relTol, l.stateVectorLength, stDouble);
+  releaseVector(&l.absTol, l.stateVectorLength, stDouble);
+  releaseVector(&l.directions, l.indicatorVectorLength, stInteger);
+  releaseVector(&l.eventMarks, l.indicatorVectorLength, stInteger);
+  l.modelResultLength = l.stateVectorLength = l.indicatorVectorLength = 0;
+}
