@@ -282,6 +282,10 @@ void amatFree(amatrix* matrix);
 // Model-callable matrix functions (raise model errors on failure)
 // =========================================================================
 
+struct StringArray;
+// One text per row of the named character matrix of the file, on the work
+// buffers; ndims must be 1.
+StringArray readStringVector(const char* fileName, const char* variableName, int32_t ndims);
 // The single text of the named character matrix of the file.
 const char* readStringScalar(const char* fileName, const char* variableName);
 // Writes count named arrays into a new matrix file.  Each entry is four
@@ -358,8 +362,8 @@ void tableReset(void);
 void tableFreeAll(void);
 
 // Reports an error with the time and the function stack and unwinds to the
-// trap of the running model evaluation (ierr 1).
-void modelError(const char* text);
+// trap of the running model evaluation (ierr 1); never returns.
+[[noreturn]] void modelError(const char* text);
 // When condition is 0: prints the condition text and raises modelError.
 void modelAssert(int condition, const char* conditionText, const char* message);
 // A plain model message (at most 998 characters) and a line feed.

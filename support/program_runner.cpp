@@ -199,7 +199,11 @@ std::string PROGRAM_RUNNER::find_program() const {
 }
 
 int32_t PROGRAM_RUNNER::run(const char* program_text, const char* arguments, int32_t timeout) {
-    return run(program_text, split_arguments(arguments), timeout);
+    if (program_text != nullptr) set_program(program_text);
+    if (timeout > -2) timeout_ms = timeout;
+    RUNNER_CONTEXT context(catalogue, program);
+    std::string line = std::string("\"") + program + "\" " + (arguments ? arguments : "");
+    return start_and_wait(split_arguments(arguments), line);
 }
 
 int32_t PROGRAM_RUNNER::run(const char* program_text, const std::vector<std::string>& arguments,
@@ -302,7 +306,9 @@ pid_t PROGRAM_RUNNER::take_process() {
 
 int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const char* arguments,
                     const char* output_file, int32_t timeout) {
-    return run_program(catalogue, program, split_arguments(arguments), output_file, timeout);
+    PROGRAM_RUNNER runner(program, catalogue);
+    if (output_file != nullptr) runner.link_file(output_file, true);
+    return runner.run(nullptr, arguments, timeout);
 }
 
 int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const std::vector<std::string>& arguments,
@@ -367,6 +373,11 @@ bool copy_file(const char* from, const char* to, bool with_content) {
 
 bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
                      const char* options) {
+    return precompile_file(catalogue, source, destination, split_arguments(options));
+}
+
+bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
+                     const std::vector<std::string>& options) {
     char short_source[TLM_PATH_MAX + 1];
     if (source == nullptr || destination == nullptr || short_path_name(source, short_source) == 0) return false;
 
@@ -381,7 +392,7 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
     unlink(cpp_tmp.c_str());  // a stale result must not pass for a new one
 
     std::vector<std::string> arguments = {"-traditional-cpp", "-undef", "-nostdinc"};
-    for (std::string& word : split_arguments(options)) arguments.push_back(word);
+    arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {short_source, "-o", cpp_tmp, "-I", "./"});
 
     runner.link_file(cpp_out.c_str(), true);

@@ -90,5 +90,11 @@ const char* preprocessor_path();
 // after RPG_error_in_precompiling (cpp_out.tmp is then left for the user)
 // or RPG_error_in_renaming_file, and, without a message, when the source
 // does not exist.
+// The text form splits the options into words (see split_arguments); a
+// caller that builds options from outside texts (constant values of a
+// request) passes the words themselves, so that no value can become an
+// option of its own.
 bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
                      const char* options);
+bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
+                     const std::vector<std::string>& options);

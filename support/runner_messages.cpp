@@ -1,12 +1,7 @@
 // The RPG_ message table and the runner's reports (see runner_messages.h).
 #include "runner_messages.h"
 
-#if __has_include("support/message_catalogue.h")
 #include "support/message_catalogue.h"
-#define TLM_HAVE_CATALOGUE 1
-#endif
-
-#ifdef TLM_HAVE_CATALOGUE
 
 namespace {
 
@@ -44,12 +39,3 @@ RUNNER_CONTEXT::RUNNER_CONTEXT(MESSAGE_CATALOGUE* catalogue, const char* program
 RUNNER_CONTEXT::~RUNNER_CONTEXT() {
     if (catalogue_ != nullptr) catalogue_->pop_context_to(depth_);
 }
-
-#else
-
-void register_runner_messages(MESSAGE_CATALOGUE*) {}
-void runner_report(MESSAGE_CATALOGUE*, const char*, const char*, const char*) {}
-RUNNER_CONTEXT::RUNNER_CONTEXT(MESSAGE_CATALOGUE* catalogue, const char*) : catalogue_(catalogue) {}
-RUNNER_CONTEXT::~RUNNER_CONTEXT() {}
-
-#endif

@@ -126,7 +126,12 @@ const char* program_folder() {
 }
 
 const char* temp_folder() {
+    // Made again when it has vanished (someone cleaned the temporary area).
+    struct stat st;
+    if (temp_folder_buf[0] != '\0' && (stat(temp_folder_buf, &st) != 0 || !S_ISDIR(st.st_mode)))
+        temp_folder_buf[0] = '\0';
     if (temp_folder_buf[0] == '\0') {
+        static bool cleanup_registered = false;
         const char* base = getenv("TMPDIR");
         if (base == nullptr || base[0] != '/') base = "/tmp";
         char templ[TLM_PATH_MAX + 1];
@@ -139,7 +144,8 @@ const char* temp_folder() {
         memcpy(temp_folder_buf, templ, tl);
         temp_folder_buf[tl] = '/';
         temp_folder_buf[tl + 1] = '\0';
-        atexit(remove_temp_folder);
+        if (!cleanup_registered) atexit(remove_temp_folder);
+        cleanup_registered = true;
     }
     return temp_folder_buf;
 }
@@ -217,7 +223,12 @@ char* canonical_path(char* out, const char* path) {
             tail = full.substr(1);
             break;
         }
-        tail = head.substr(slash + 1) + (tail.empty() ? "" : "/" + tail);
+        std::string part = head.substr(slash + 1);
+        if (!tail.empty()) {
+            part += '/';
+            part += tail;
+        }
+        tail.swap(part);
         head.erase(slash);
     }
     // Lexical normalisation of the remaining part.
@@ -236,7 +247,7 @@ char* canonical_path(char* out, const char* path) {
         }
         start = end + 1;
     }
-    if (result.empty()) result = "/";
+    if (result.empty()) result.push_back('/');
     copy_bounded(out, TLM_PATH_MAX + 1, result.c_str());
     return out;
 }

@@ -45,8 +45,9 @@ const char* program_file_name();
 // Folder of the program file, ending with '/'.
 const char* program_folder();
 // The process's private temporary folder, ending with '/': a folder of mode
-// 0700 created on first use under $TMPDIR (or /tmp), removed at exit when it
-// is empty. Empty text when it cannot be created.
+// 0700 created on first use under $TMPDIR (or /tmp), made again when it has
+// vanished, removed at exit when it is empty. Empty text when it cannot be
+// created.
 const char* temp_folder();
 // Creates a new empty file in temp_folder() named prefix + hexadecimal
 // number + ".tmp" and returns its path; empty text on failure.

@@ -4,6 +4,8 @@
 #include "program_runner.h"
 #include "sysutil.h"
 
+#include "support/message_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -53,6 +55,8 @@ protected:
         ASSERT_EQ(chdir(folder_.c_str()), 0);
         const char* path = getenv("PATH");
         old_path_ = path ? path : "";
+        // The private temporary folder goes inside the test's folder.
+        setenv("TMPDIR", folder_.c_str(), 1);
     }
     void TearDown() override {
         setenv("PATH", old_path_.c_str(), 1);
@@ -264,11 +268,135 @@ TEST_F(PrecompileTest, ProtectedDestinationIsNotReplaced) {
     EXPECT_EQ(read_file("dest.txt"), "protected");
 }
 
-TEST_F(PrecompileTest, DestinationOnAnotherFolderTreeIsCopied) {
-    // The result moves from the private temporary folder, possibly across
-    // file systems; either way the destination gets the text.
+TEST_F(PrecompileTest, DestinationInAnotherFolderGetsTheText) {
+    // The result moves out of the private temporary folder.
     mkdir("deep", 0755);
     write_file("src.tk", "#define V 9\nv V\n");
     ASSERT_TRUE(precompile_file(nullptr, "src.tk", "deep/result.txt", "-P"));
     EXPECT_NE(read_file("deep/result.txt").find("v 9"), std::string::npos);
+}
+
+// The RPG_ reports, in English, on a catalogue of the test's own.
+class RunnerMessages : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        display.language = 2;
+    }
+    std::string take() {
+        std::string s = out.str();
+        out.str("");
+        return s;
+    }
+    DISPLAY_CATALOGUE display;
+    std::ostringstream out;
+    MESSAGE_CATALOGUE cat{&display, nullptr, &out};
+};
+
+TEST_F(RunnerMessages, FailuresReportUnderTheRunningContext) {
+    EXPECT_EQ(run_program(&cat, "C:tool.exe", "-x  \"a b\"", nullptr, -2), -1);
+    std::string text = take();
+    EXPECT_NE(text.find("While running C:tool.exe"), std::string::npos) << text;
+    EXPECT_NE(text.find("Commande line : \"C:tool.exe\" -x  \"a b\"\nSystem error : No such file or directory"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(cat.context_depth(), 0u);
+    EXPECT_EQ(cat.error_count, 1u);
+
+    EXPECT_EQ(run_program(&cat, "/bin/sh", "-c \"sleep 30\"", nullptr, 200), -2);
+    text = take();
+    EXPECT_NE(text.find("While running /bin/sh"), std::string::npos) << text;
+    EXPECT_NE(text.find("Waiting too long : process is killed"), std::string::npos) << text;
+    EXPECT_EQ(cat.context_depth(), 0u);
+
+    // An exit code is no failure of the runner: nothing is reported.
+    EXPECT_EQ(run_program(&cat, "/bin/sh", "-c \"exit 2\"", nullptr, -2), 2);
+    EXPECT_EQ(take(), "");
+    EXPECT_EQ(cat.error_count, 2u);
+}
+
+TEST_F(RunnerMessages, LinkingErrors) {
+    PROGRAM_RUNNER runner("/bin/sh", &cat);
+    ASSERT_TRUE(runner.link_file("out.txt", true));
+    EXPECT_FALSE(runner.link_file("out.txt", true));
+    EXPECT_NE(take().find("outfile already linked"), std::string::npos);
+    display.language = 1;
+    ASSERT_TRUE(runner.link_file("out.txt", false));
+    EXPECT_FALSE(runner.link_file("other.txt", false));
+    EXPECT_NE(take().find("Fichier in d\xE9j\xE0 li\xE9"), std::string::npos);
+    display.language = 2;
+    // A missing input file, after the attempts (about four seconds).
+    PROGRAM_RUNNER other("/bin/sh", &cat);
+    EXPECT_FALSE(other.link_file("missing.txt", false));
+    EXPECT_NE(take().find("Error while creating file missing.txt : No such file or directory"), std::string::npos);
+}
+
+TEST_F(RunnerMessages, PrecompilingErrorsNameTheFiles) {
+    std::string folder = temp_folder();
+    write_file("broken.tk", "#error stop here\n");
+    EXPECT_FALSE(precompile_file(&cat, "broken.tk", "dest.txt", "-P"));
+    std::string text = take();
+    EXPECT_NE(text.find("Precompiler error ; more details in " + folder + "cpp_out.tmp"), std::string::npos) << text;
+    EXPECT_NE(read_file(folder + "cpp_out.tmp").find("stop here"), std::string::npos);
+
+    write_file("good.tk", "text\n");
+    write_file("dest.txt", "protected");
+    chmod("dest.txt", 0444);
+    EXPECT_FALSE(precompile_file(&cat, "good.tk", "dest.txt", "-P"));
+    text = take();
+    EXPECT_NE(text.find("Error while renaming file " + folder + "cpp.tmp in dest.txt"), std::string::npos) << text;
+    EXPECT_EQ(cat.context_depth(), 0u);
+}
+
+TEST_F(PrecompileTest, LevelZeroTreatmentSequence) {
+    // The language constant into a new temporary file, then that file in
+    // place without line markers.
+    write_file("study.tk", "#if LANGUAGE == 2\nenglish\n#else\nfrench\n#endif\n");
+    std::string destination = temp_file_name("xv_");
+    ASSERT_FALSE(destination.empty());
+    ASSERT_TRUE(precompile_file(nullptr, "study.tk", destination.c_str(), "-DLANGUAGE=2"));
+    std::string first = read_file(destination);
+    EXPECT_NE(first.find("english"), std::string::npos) << first;
+    EXPECT_NE(first.find("# "), std::string::npos) << first;
+    ASSERT_TRUE(precompile_file(nullptr, destination.c_str(), destination.c_str(), "-P"));
+    std::string second = read_file(destination);
+    EXPECT_NE(second.find("english"), std::string::npos) << second;
+    EXPECT_EQ(second.find("# "), std::string::npos) << second;
+    EXPECT_EQ(second.find("french"), std::string::npos) << second;
+}
+
+TEST_F(PrecompileTest, OptionWordsCannotBecomeFurtherOptions) {
+    // A constant value that tries to name another output file stays the
+    // value of its constant.
+    write_file("base.tk", "v = VALUE\n");
+    std::vector<std::string> options = {"-P", "-D", "VALUE=x\" -o stolen.txt \"y"};
+    ASSERT_TRUE(precompile_file(nullptr, "base.tk", "out.txt", options));
+    EXPECT_FALSE(exists("stolen.txt"));
+    EXPECT_NE(read_file("out.txt").find("v = x\" -o stolen.txt \"y"), std::string::npos) << read_file("out.txt");
+}
+
+TEST_F(PrecompileTest, VanishedTemporaryFolderIsMadeAgain) {
+    std::string folder = temp_folder();
+    std::string cmd = "rm -rf '" + folder + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    write_file("base.tk", "#define W 1\nw W\n");
+    ASSERT_TRUE(precompile_file(nullptr, "base.tk", "out.txt", "-P"));
+    EXPECT_NE(read_file("out.txt").find("w 1"), std::string::npos);
+    EXPECT_NE(std::string(temp_folder()), "");
+}
+
+TEST_F(RunnerTest, GeneratorRunAsTheServerStartsIt) {
+    // A stand-in generator in a folder of its own, started by absolute path
+    // with the server's argument text; its output goes to errors.txt.
+    mkdir("prog", 0755);
+    write_file("prog/generator.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done\nexit 0\n");
+    chmod("prog/generator.sh", 0755);
+    std::string program = folder_ + "/prog/generator.sh";
+    int32_t r = run_program(nullptr, program.c_str(),
+                            "tmptlm0.rir \"tmptalme.xml\" -lang english -Tlm0lang fran\xE7" "ais -o \"my tree.xml\"",
+                            "errors.txt", -2);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_file("errors.txt"),
+              "[tmptlm0.rir]\n[tmptalme.xml]\n[-lang]\n[english]\n[-Tlm0lang]\n[fran\xE7" "ais]\n[-o]\n[my tree.xml]\n");
+    unlink("errors.txt");
 }

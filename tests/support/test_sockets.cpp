@@ -4,6 +4,11 @@
 // of connecting and of address look-ups.
 #include "sockinet.h"
 
+#include "support/message_catalogue.h"
+#include "support/xml_node.h"
+#include "support/xml_reader.h"
+#include "support/xml_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -44,6 +49,9 @@ public:
         });
     }
     ~Workbench() {
+        // Wakes an accept that no client will satisfy (a test that failed
+        // before connecting), so that the thread always ends.
+        shutdown(listener_, SHUT_RDWR);
         join();
         close(listener_);
     }
@@ -393,4 +401,89 @@ TEST(SocketDialog, FailedSendKeepsTheUnsentBytesForTheNextSync) {
     bench.join();
     EXPECT_EQ(received.size(), total);
     EXPECT_TRUE(received == payload);
+}
+
+TEST(SocketDialog, CopiesShareTheSocketUntilTheLastGoes) {
+    std::string received;
+    Workbench bench([&](int s) {
+        char buf[64];
+        ssize_t n;
+        while ((n = recv(s, buf, sizeof buf, 0)) > 0) received.append(buf, static_cast<size_t>(n));
+    });
+    auto* original = new sockinetbuf(SOCK_STREAM, 0);
+    original->connect("127.0.0.1", bench.port());
+    {
+        sockinetbuf copy(*original);
+        EXPECT_EQ(copy.handle(), original->handle());
+        EXPECT_TRUE(copy.end_of_message());
+    }
+    // The copy is gone; the socket still carries a document.
+    original->create_buffers(sockbuf::put_side);
+    original->sputn("<A/>", 4);
+    original->delete_buffers(sockbuf::put_side);
+    sockinetbuf* last = new sockinetbuf(*original);
+    delete original;
+    last->create_buffers(sockbuf::put_side);
+    last->sputn("<B/>", 4);
+    delete last;  // flushes what is pending, then closes
+    bench.join();
+    EXPECT_EQ(received, "<A/>"s + '\0' + "<B/>");
+}
+
+TEST(SocketDialog, RequestLoopWithTheXmlReaderAndWriter) {
+    // Two requests documents in one send, each parsed from the stream as the
+    // request loop does; each answer written compact and ended by its NUL.
+    std::string answers[2];
+    Workbench bench([&](int s) {
+        send_all(s, "<?xml version=\"1.0\"?>\n<REQUESTS><VERIFY_ID_TLM1/></REQUESTS>\n"s + '\0' +
+                        "<REQUESTS><STOP_PROCESS/></REQUESTS>" + '\0');
+        answers[0] = read_document(s);
+        answers[1] = read_document(s);
+    });
+    iosockinet stream(SOCK_STREAM, 0);
+    stream.rdbuf()->connect("127.0.0.1", bench.port());
+    const char* expected[2] = {"VERIFY_ID_TLM1", "STOP_PROCESS"};
+    for (int round = 0; round < 2; ++round) {
+        begin_message(stream);
+        XML_PARSER parser(&main_catalogue);
+        ASSERT_TRUE(parser.parse_stream(stream, true));
+        ASSERT_NE(parser.root(), nullptr);
+        EXPECT_STREQ(parser.root()->name(), "REQUESTS");
+        ASSERT_EQ(parser.root()->nb_children(), 1u);
+        EXPECT_STREQ(parser.root()->child(1)->name(), expected[round]);
+
+        XML_NODE answer("ANSWERS", nullptr);
+        answer.add_child("ANSWER")->add_child("REQUEST", expected[round]);
+        stream.clear();
+        xml_pretty = false;
+        answer.write_document(stream, nullptr, nullptr);
+        xml_pretty = true;
+        ASSERT_FALSE(stream.bad());
+        stream.rdbuf()->delete_buffers(sockbuf::both_sides);
+    }
+    bench.join();
+    for (int round = 0; round < 2; ++round) {
+        const std::string& a = answers[round];
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a.back(), '\0');
+        EXPECT_EQ(a.find('\n'), std::string::npos) << a;
+        EXPECT_NE(a.find(std::string("<REQUEST>") + expected[round] + "</REQUEST>"), std::string::npos) << a;
+    }
+}
+
+TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked) {
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
+    Workbench bench([&](int s) {
+        send(s, "!", 1, MSG_OOB | MSG_NOSIGNAL);
+        finished.wait();
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    EXPECT_GT(buf.is_exceptionpending(2), 0);
+    EXPECT_TRUE(buf.atmark());
+    EXPECT_FALSE(buf.set_oob_check(true));
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_THROW(buf.sgetc(), sockoob);
+    done.set_value();
 }
