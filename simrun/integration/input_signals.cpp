@@ -38,7 +38,7 @@ int32_t readInputSignals(const char* fileName, double time, int32_t* status, int
   if (realTime()) return 0;
   const std::string file = fileName != nullptr && fileName[0] != '\0' ? fileName : "qxu.txt";
   printMessageF(msgPlain, "... \"%.300s\" loading (input signals u)\n", file.c_str());
-  Atrajectory* t = atrajLoad(file.c_str(), 0);
+  Atrajectory* t = atrajLoad(file.c_str(), 1);
   if (t == nullptr) {
     std::string message;
     const char* opened = "Not possible to open file";
@@ -89,7 +89,7 @@ int32_t evaluateInputs(double t, double* u) {
     std::memset(u, 0, sizeof(double) * static_cast<size_t>(inputs.count));
     return 0;
   }
-  atrajEvalRowD(inputs.trajectory, t, u);
+  atrajEvalD(inputs.trajectory, t, u);
   return 0;
 }
 
@@ -100,7 +100,7 @@ int32_t inputNextDiscontinuity(double* time, int32_t* order) {
   if (inputs.zero != 0 || inputs.trajectory == nullptr || realTime()) return 0;
   int pending = 0;
   const double next = atrajNextEvent(inputs.trajectory, &pending);
-  *time = next;
+  if (pending != 0) *time = next;
   return 0;
 }
 

@@ -167,6 +167,54 @@ TEST_F(Simulation, ModelWithoutStatesOfItsOwn) {
   EXPECT_NEAR(d.at(0, d.columns - 1), 1.0, 1e-12);
 }
 
+TEST_F(Simulation, RunEndingEarlyLeavesAReadableResultFile) {
+  prepare("decay", "2");
+  setValue(run, "fmax", "30");  // the evaluation limit ends the run on the way
+  EXPECT_EQ(run.run({}, "decay"), 2);
+  const std::string log = run.file("qxlog.txt");
+  EXPECT_NE(log.find("evaluations of the right hand side"), std::string::npos) << log;
+  EXPECT_NE(log.find("Integration terminated before reaching \"StopTime\""), std::string::npos);
+  std::map<std::string, Matrix> m;
+  ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &m));
+  const Matrix& d = m["data_2"];
+  ASSERT_GE(d.columns, 2);
+  EXPECT_LT(d.at(0, d.columns - 1), 2.0);
+  EXPECT_EQ(run.file("status").rfind("Failed", 0), 0u);
+}
+
+TEST_F(Simulation, InputSignalsFromTheTrajectoryFile) {
+  prepare("decay", "1");
+  // u steps from 0 to 1 at t = 0.5 (two equal abscissae mark the discontinuity).
+  run.write("qxu.txt",
+            "#1\nchar Aclass(3,11)\nAtrajectory\n1.1\n\n\n"
+            "char name(2,4)\nTime\nu\n\nchar description(2,5)\nTime\ninput\n\n"
+            "int dataInfo(2,4)\n0 1 0 -1\n1 2 0 0\n\n"
+            "double data_1(4,2)\n0 0\n0.5 0\n0.5 1\n1 1\n");
+  ASSERT_EQ(run.run({}, "decay"), 0) << run.file("qxlog.txt");
+  const std::string log = run.file("qxlog.txt");
+  EXPECT_EQ(log.find("assumed to be zero"), std::string::npos) << log;
+  EXPECT_NE(log.find("   Number of (U) time events     : 1\n"), std::string::npos) << log;
+  std::map<std::string, Matrix> m;
+  ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &m));
+  const Matrix& d = m["data_2"];
+  for (int32_t j = 0; j < d.columns; ++j) {
+    const double t = d.at(0, j);
+    if (t < 0.5 - 1e-9) EXPECT_EQ(d.at(3, j), 0.0) << t;
+    if (t > 0.5 + 1e-9) EXPECT_EQ(d.at(3, j), 1.0) << t;
+    EXPECT_NEAR(d.at(1, j), std::exp(-0.5 * t), 2e-3) << t;  // the states do not see u
+  }
+}
+
+TEST_F(Simulation, MissingInputFileMeansZeroInputs) {
+  prepare("decay", "0.5");
+  ASSERT_EQ(run.run({}, "decay"), 0);
+  EXPECT_NE(run.file("qxlog.txt").find("The following model input signals are assumed to be zero "
+                                     "during\nsimulation, since file \"qxu.txt\" could not be "
+                                     "opened\n(No such file or directory):\n   u\n"),
+            std::string::npos)
+      << run.file("qxlog.txt");
+}
+
 struct BadSetting {
   const char* key;
   const char* value;
