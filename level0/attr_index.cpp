@@ -263,28 +263,37 @@ void ATTR_VALUES::assign_place(TLM_ATTRIBUTE& a, VALUE_COUNTERS counters[3])
     }
 }
 
-const uint8_t* ATTR_VALUES::address(uint32_t byte_offset) const
+// Places come from the layout and always lie in the block; a value read in a
+// class other than its own (a damaged table) may not, and reads nothing.
+const uint8_t* ATTR_VALUES::address(uint32_t byte_offset, uint32_t size) const
 {
-    assert(byte_offset < total_size_);
+    if (static_cast<uint64_t>(byte_offset) + size > total_size_)
+        return nullptr;
     return byte_offset < shared_size_ ? shared_block_ + byte_offset : own_block_ + (byte_offset - shared_size_);
 }
 
-uint8_t* ATTR_VALUES::address(uint32_t byte_offset)
+uint8_t* ATTR_VALUES::address(uint32_t byte_offset, uint32_t size)
 {
-    assert(byte_offset < total_size_);
+    if (static_cast<uint64_t>(byte_offset) + size > total_size_)
+        return nullptr;
     return byte_offset < shared_size_ ? shared_block_ + byte_offset : own_block_ + (byte_offset - shared_size_);
 }
 
 bool ATTR_VALUES::get_bit(uint32_t place) const
 {
+    const uint8_t* at = address(place / 32, 4);
+    if (at == nullptr)
+        return false;
     uint32_t word;
-    std::memcpy(&word, address(place / 32), 4);
+    std::memcpy(&word, at, 4);
     return (word & bit_mask(place % 32)) != 0;
 }
 
 void ATTR_VALUES::set_bit(uint32_t place, bool value)
 {
-    uint8_t* at = address(place / 32);
+    uint8_t* at = address(place / 32, 4);
+    if (at == nullptr)
+        return;
     uint32_t word;
     std::memcpy(&word, at, 4);
     word = value ? (word | bit_mask(place % 32)) : (word & ~bit_mask(place % 32));
@@ -293,21 +302,33 @@ void ATTR_VALUES::set_bit(uint32_t place, bool value)
 
 uint32_t ATTR_VALUES::get_word(uint32_t place) const
 {
-    uint32_t word;
-    std::memcpy(&word, address(place), 4);
+    const uint8_t* at = address(place, 4);
+    uint32_t word = 0;
+    if (at != nullptr)
+        std::memcpy(&word, at, 4);
     return word;
 }
 
-void ATTR_VALUES::set_word(uint32_t place, uint32_t value) { std::memcpy(address(place), &value, 4); }
+void ATTR_VALUES::set_word(uint32_t place, uint32_t value)
+{
+    if (uint8_t* at = address(place, 4))
+        std::memcpy(at, &value, 4);
+}
 
 double ATTR_VALUES::get_real(uint32_t place) const
 {
-    double r;
-    std::memcpy(&r, address(place), 8);
+    const uint8_t* at = address(place, 8);
+    double r = 0.0;
+    if (at != nullptr)
+        std::memcpy(&r, at, 8);
     return r;
 }
 
-void ATTR_VALUES::set_real(uint32_t place, double value) { std::memcpy(address(place), &value, 8); }
+void ATTR_VALUES::set_real(uint32_t place, double value)
+{
+    if (uint8_t* at = address(place, 8))
+        std::memcpy(at, &value, 8);
+}
 
 void ATTR_VALUES::set_value(TLM_ATTRIBUTE& a, const TLM_VALUE& v)
 {
@@ -404,7 +425,7 @@ void ATTR_VALUES::trace_modifications(ATTR_VALUES& before)
                 continue;
             any = true;
             std::ostringstream text;
-            text << '\t' << names->text(a.name) << '(' << names->text(o.name) << ")\t";
+            text << '\t' << tlm_symbol_text(names, a.name) << '(' << tlm_symbol_text(names, o.name) << ")\t";
             there.print(text, a.domain, names);
             text << " -> ";
             here.print(text, a.domain, names);

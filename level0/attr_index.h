@@ -25,6 +25,12 @@ class EVAL_EXPR_TAB;
 struct TLM_EQUATION_TABLES;
 
 // Initialisation states of an attribute.
+// Deepest chain of attributes whose initial values wait on each other, and
+// the stack that such a chain may take (each link evaluates an expression of
+// its own); a deeper chain is reported as an initialisation loop.
+constexpr uint32_t MAX_INIT_DEPTH = 5000;
+constexpr uintptr_t MAX_INIT_STACK = 4u << 20;
+
 enum : uint8_t {
     INIT_NOT_DONE = 0,
     INIT_RUNNING = 1,
@@ -175,12 +181,13 @@ public:
 private:
     void copy_from(const ATTR_VALUES& other);
     void release();
-    const uint8_t* address(uint32_t byte_offset) const;
-    uint8_t* address(uint32_t byte_offset);
+    const uint8_t* address(uint32_t byte_offset, uint32_t size) const;
+    uint8_t* address(uint32_t byte_offset, uint32_t size);
     bool is_list(const TLM_OPERAND& operand, const TLM_EXPR** instruction) const;
     const TLM_EXPR* referenced(const TLM_OPERAND& operand) const;
     TLM_ATTRIBUTE* operand_attribute(const TLM_OPERAND& operand) const;
     void walk_list(const TLM_OPERAND& operand, uint32_t& n, const TLM_OPERAND*& answer, bool& bad);
+    void collect_leaves(const TLM_OPERAND& operand, std::vector<const TLM_OPERAND*>& leaves, bool& bad);
     double draw_law(const TLM_EXPR& instruction);
 
     VALUE_AREA areas_[3];
@@ -193,4 +200,6 @@ private:
     EVAL_EXPR_TAB* expressions_ = nullptr;
     bool modified_ = false;
     TLM_EQUATION_TABLES* systems_ = nullptr;
+    uint32_t init_depth_ = 0;      // nested initialisations under way
+    uintptr_t init_stack_base_ = 0; // frame of the outermost one
 };

@@ -552,15 +552,33 @@ int32_t ATTR_VALUES::eval_integer(const TLM_EXPR& e)
     }
 }
 
+void ATTR_VALUES::collect_leaves(const TLM_OPERAND& op, std::vector<const TLM_OPERAND*>& leaves, bool& bad)
+{
+    const TLM_EXPR* e = nullptr;
+    if (is_list(op, &e)) {
+        collect_leaves(e->op1, leaves, bad);
+        collect_leaves(e->op2, leaves, bad);
+        return;
+    }
+    if (!bad && (op.kind < OPERAND_CONSTANT || op.kind > OPERAND_PLACE)) {
+        tlm_assertion_failed(SOURCE, 150, "nature_cannot_be_solved");
+        bad = true;
+    }
+    // After an operand of an unknown kind the walk yields no element.
+    leaves.push_back(bad ? nullptr : &op);
+}
+
 double ATTR_VALUES::draw_law(const TLM_EXPR& e)
 {
-    const uint32_t n = list_length(e.op1);
+    // The parameters are the list's elements from the first, read as reals.
+    std::vector<const TLM_OPERAND*> leaves;
+    bool bad = false;
+    collect_leaves(e.op1, leaves, bad);
+    const uint32_t n = static_cast<uint32_t>(leaves.size());
     std::vector<double> parameters;
     parameters.reserve(n);
-    for (uint32_t i = 1; i <= n; ++i) {
-        const TLM_OPERAND* item = list_element(e.op1, i);
+    for (const TLM_OPERAND* item : leaves)
         parameters.push_back(item != nullptr ? real_operand(*item) : 0.0);
-    }
     double accumulator = 0.0;
     if (const char* key = l0_draw_from_law(static_cast<int32_t>(e.opcode) - 69, parameters.data(), n, false,
                                            &accumulator))

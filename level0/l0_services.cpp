@@ -1,79 +1,59 @@
-// Binding of the level-0 engine to the processor foundation.  Until the
-// message catalogue and the keyword tables are in the tree, this file holds a
-// minimal stand-in for each: the display texts of the level-0 keys the engine
-// prints and an error counter.
+// Binding of the level-0 engine to the processor foundation: the level-0
+// message and display catalogues, and the random generator with its law
+// draws.  The engine's own records are registered here, next to the code
+// that reports them.
 #include "l0_services.h"
-
-#include "support/law_draw.h"
-#include "support/rng.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <string>
+
+#include "support/law_draw.h"
+#include "support/message_catalogue.h"
+#include "support/rng.h"
 
 namespace {
 
-struct display_row {
-    const char* key;
-    const char* french;
-    const char* english;
+// Loading a compiled rules file (the other TLM_ records of the engine belong
+// to the level-0 table of the catalogue).
+const MESSAGE_ROW engine_records[] = {
+    {"TLMSEQ_error_in_loading_rir", 6, "Erreur lors du chargement du fichier RIR",
+     "Error during loading of the RIR file."},
+    {nullptr, 0, nullptr, nullptr},
 };
-
-// Stand-in only: the level-0 keyword table owns these texts.
-const display_row stand_in_texts[] = {
-    {"TLM0_ET", "ET", "AND"},
-    {"TLM0_OU", "OU", "OR"},
-    {"TLM0_NON", "NON", "NOT"},
-    {"TLM0_AU_MOINS", "AU_MOINS", "AT_LEAST"},
-    {"TLM0_PARMI", "PARMI", "WITHIN"},
-    {"TLM0_DATE_COURANTE", "DATE_COURANTE", "CURRENT_DATE"},
-    {"TLM0_INTEGRALE", "INTEGRALE", "INTEGRAL"},
-    {"TLM0_DEJA_REALISE", "DEJA_REALISE", "ALREADY_REALIZED"},
-    {"TLM0_TEMPS_DE_SEJOUR", "TEMPS_DE_SEJOUR", "STATE_TIME"},
-    {"TLM0_d_boolean", "BOOLEEN", "BOOLEAN"},
-    {"TLM0_d_integer", "ENTIER", "INTEGER"},
-    {"TLM0_d_real", "REEL", "REAL"},
-    {"TLM0_d_symbol", "SYMBOLIQUE", "SYMBOL"},
-    {"TLM0_VRAI", "VRAI", "TRUE"},
-    {"TLM0_FAUX", "FAUX", "FALSE"},
-    {"TLM0_ctm", "T_C", "C_T"},
-    {"TLM0_ctm_m", "T_C_M", "C_T_M"},
-};
-
-unsigned current_language = 0;
-uint32_t error_count = 0;
-std::string last_key;
-
-bool report_common(const char* key)
-{
-    last_key = key ? key : "";
-    bool info = std::strcmp(last_key.c_str(), "TLM_free_info") == 0 ||
-                std::strcmp(last_key.c_str(), "TLM_no_modified_attr") == 0;
-    if (!info)
-        ++error_count;
-    return !info;
-}
+const MESSAGE_REGISTRATION engine_registration(level0_catalogue, engine_records);
 
 } // namespace
 
 const char* l0_display_text_in(const char* key, unsigned language)
 {
-    for (const auto& row : stand_in_texts)
-        if (std::strcmp(row.key, key) == 0)
-            return language == 2 ? row.english : row.french;
-    return "Undefined message";
+    return level0_display.text(MESSAGE_KEY(key), language);
 }
 
-const char* l0_display_text(const char* key) { return l0_display_text_in(key, current_language); }
+const char* l0_display_text(const char* key) { return level0_display.text(MESSAGE_KEY(key), 0); }
 
-unsigned l0_language() { return current_language; }
-void l0_set_language(unsigned language) { current_language = language; }
+unsigned l0_language() { return level0_catalogue.language(); }
+void l0_set_language(unsigned language) { level0_catalogue.set_language(language); }
 
-bool l0_report(const char* key, ...) { return report_common(key); }
-bool l0_report_plain(const char* key, ...) { return report_common(key); }
-uint32_t l0_error_count() { return error_count; }
-const char* l0_last_key() { return last_key.c_str(); }
+bool l0_report(const char* key, ...)
+{
+    va_list args;
+    va_start(args, key);
+    const bool error = level0_catalogue.report_v(MESSAGE_FULL, MESSAGE_KEY(key), args);
+    va_end(args);
+    return error;
+}
+
+bool l0_report_plain(const char* key, ...)
+{
+    va_list args;
+    va_start(args, key);
+    const bool error = level0_catalogue.report_v(MESSAGE_PLAIN, MESSAGE_KEY(key), args);
+    va_end(args);
+    return error;
+}
+
+uint32_t l0_error_count() { return level0_catalogue.error_count; }
+const char* l0_last_key() { return message_key_text(level0_catalogue.last_key); }
 
 void tlm_assertion_failed(const char* source, unsigned line, const char* expression)
 {

@@ -61,7 +61,7 @@ void TLM_AFFECTATION_TAB::print_list(const TLM_AFFECTATION_LIST& list, std::ostr
                                      const std::vector<TLM_SYSTEM>* systems)
 {
     const SYMBOL_TAB* names = expressions.names();
-    auto text = [names](uint32_t symbol) { return names != nullptr && symbol != 0 ? names->text(symbol) : ""; };
+    auto text = [names](uint32_t symbol) { return tlm_symbol_text(names, symbol); };
     bool first = true;
     for (uint32_t n : list) {
         if (!first)
@@ -88,7 +88,7 @@ void ATTR_VALUES::attribute_value(TLM_VALUE& out, TLM_ATTRIBUTE& a)
     out = TLM_VALUE();
     out.kind = OPERAND_CONSTANT;
     const SYMBOL_TAB* names = expressions_ != nullptr ? expressions_->names() : nullptr;
-    const char* name = names != nullptr && a.name != 0 ? names->text(a.name) : "";
+    const char* name = tlm_symbol_text(names, a.name);
     switch (a.init_state) {
     case INIT_DONE:
         switch (value_class(a.domain)) {
@@ -115,9 +115,21 @@ void ATTR_VALUES::attribute_value(TLM_VALUE& out, TLM_ATTRIBUTE& a)
             l0_report("TLM_attr_used_before_init", name);
             break;
         }
+        // Evaluation recurses once per attribute of the chain.
+        const uintptr_t frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (init_depth_ == 0)
+            init_stack_base_ = frame;
+        if (init_depth_ >= MAX_INIT_DEPTH ||
+            (init_stack_base_ > frame && init_stack_base_ - frame > MAX_INIT_STACK)) {
+            l0_report("TLM_init_loop", name);
+            break;
+        }
         a.init_state = INIT_RUNNING;
         TLM_VALUE v;
-        if (!evaluate_checked(a.initial, v)) {
+        ++init_depth_;
+        const bool ok = evaluate_checked(a.initial, v);
+        --init_depth_;
+        if (!ok) {
             a.init_state = INIT_FAILED;
             break;
         }

@@ -75,7 +75,7 @@ void TLM_VALUE::print(std::ostream& out, int32_t domain, const SYMBOL_TAB* names
         out << real;
         break;
     default:
-        out << '\'' << (names != nullptr && symbol != 0 ? names->text(symbol) : "") << '\'';
+        out << '\'' << tlm_symbol_text(names, symbol) << '\'';
         break;
     }
     out.flush();
@@ -96,6 +96,13 @@ TLM_OPERAND TLM_OPERAND::make(uint8_t kind, uint32_t first, uint32_t second)
     o.words[0] = first;
     o.words[1] = second;
     return o;
+}
+
+const char* tlm_symbol_text(const SYMBOL_TAB* names, uint32_t symbol)
+{
+    if (names == nullptr || symbol == 0 || symbol > names->pool_size())
+        return "";
+    return names->text(symbol);
 }
 
 const char* tlm_domain_name(int32_t domain)
@@ -223,18 +230,6 @@ TLM_EXPR_TAB::TLM_EXPR_TAB(const SYMBOL_TAB* names, uint32_t capacity) : BASE_EX
     instructions_.reserve(capacity);
 }
 
-const TLM_EXPR& TLM_EXPR_TAB::at(uint32_t n) const
-{
-    assert(n >= 1 && n <= count());
-    return instructions_[n - 1];
-}
-
-TLM_EXPR& TLM_EXPR_TAB::at(uint32_t n)
-{
-    assert(n >= 1 && n <= count());
-    return instructions_[n - 1];
-}
-
 uint32_t TLM_EXPR_TAB::add(const TLM_EXPR& instruction)
 {
     instructions_.push_back(instruction);
@@ -289,9 +284,7 @@ void TLM_EXPR_TAB::print_expression(std::ostream& out, uint32_t expression, bool
 void TLM_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, int32_t domain) const
 {
     auto print_pair = [&](uint32_t object_name, uint32_t attribute_name) {
-        const SYMBOL_TAB* n = names();
-        out << (n != nullptr && attribute_name != 0 ? n->text(attribute_name) : "") << '('
-            << (n != nullptr && object_name != 0 ? n->text(object_name) : "") << ')';
+        out << tlm_symbol_text(names(), attribute_name) << '(' << tlm_symbol_text(names(), object_name) << ')';
     };
     switch (operand.kind) {
     case OPERAND_CONSTANT:

@@ -8,6 +8,7 @@
 // text and reads and writes them in the binary form of the compiled rules file.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <ostream>
 #include <utility>
@@ -75,6 +76,11 @@ struct TLM_OPERAND : TLM_VALUE {
 };
 static_assert(sizeof(TLM_OPERAND) == 16, "an operand is 16 bytes");
 
+// Text of a symbol of a name table: "" for 0, for a missing table, and for a
+// number past the table's pool (a symbolic value computed at run time is not
+// always a symbol).
+const char* tlm_symbol_text(const SYMBOL_TAB* names, uint32_t symbol);
+
 // Display name of a domain ("ERREUR" with an assertion for 0 and -1).
 const char* tlm_domain_name(int32_t domain);
 
@@ -139,8 +145,16 @@ public:
 
     uint32_t count() const { return static_cast<uint32_t>(instructions_.size()); }
     // Instruction n, 1 <= n <= count().
-    const TLM_EXPR& at(uint32_t n) const;
-    TLM_EXPR& at(uint32_t n);
+    const TLM_EXPR& at(uint32_t n) const
+    {
+        assert(n >= 1 && n <= count());
+        return instructions_[n - 1];
+    }
+    TLM_EXPR& at(uint32_t n)
+    {
+        assert(n >= 1 && n <= count());
+        return instructions_[n - 1];
+    }
     // Appends and returns the new instruction's number.
     uint32_t add(const TLM_EXPR& instruction);
     void clear() { instructions_.clear(); }

@@ -286,14 +286,12 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
         if (!r.ok())
             return fail("stages");
     }
-    if (!check_model())
-        return false;
-    return true;
+    return check_model(true);
 }
 
 // Every number that refers to another table must be in range; the targets of
 // assignments and equation unknowns must be variable attributes.
-bool TLM_RUNTIME_MODEL::check_model()
+bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
 {
     const uint32_t pool = names.pool_size();
     auto symbol = [&](uint32_t s) {
@@ -316,11 +314,17 @@ bool TLM_RUNTIME_MODEL::check_model()
         return a != nullptr && a->variable;
     };
 
-    // Instructions: file kinds 1 to 3, earlier references only, bounded depth.
+    // Instructions: file kinds 1 to 3, earlier references only, bounded depth,
+    // and a bounded number of instructions that one evaluation visits (in a
+    // tree it is at most the table's size; a table whose instructions use
+    // one sub-expression several times could take exponential time).
+    const uint64_t max_visits = static_cast<uint64_t>(n_instr) + 65536;
     std::vector<uint32_t> depth(n_instr + 1, 0);
+    std::vector<uint64_t> visits(n_instr + 1, 0);
     for (uint32_t i = 1; i <= n_instr; ++i) {
         const TLM_EXPR& e = loaded.at(i);
         uint32_t d = 1;
+        uint64_t v = 1;
         const TLM_OPERAND* ops[2] = {&e.op1, &e.op2};
         for (unsigned k = 0; k < e.slots(); ++k) {
             const TLM_OPERAND& op = *ops[k];
@@ -337,6 +341,7 @@ bool TLM_RUNTIME_MODEL::check_model()
                 if (op.first() < 1 || op.first() >= i)
                     return fail("instruction refers to a later instruction");
                 d = std::max(d, depth[op.first()] + 1);
+                v += visits[op.first()];
                 break;
             default:
                 return fail("instruction operand of a kind a file cannot hold");
@@ -344,7 +349,10 @@ bool TLM_RUNTIME_MODEL::check_model()
         }
         if (d > MAX_EXPRESSION_DEPTH)
             return fail("expression nested too deeply");
+        if (v > max_visits)
+            return fail("expression uses its sub-expressions too many times");
         depth[i] = d;
+        visits[i] = v;
     }
 
     for (const TLM_AFFECTATION& a : affectations) {
@@ -352,7 +360,7 @@ bool TLM_RUNTIME_MODEL::check_model()
             if (!in_range(a.value, n_instr) || !variable_target(a.object, a.attribute))
                 return fail("assignment to something other than a variable attribute");
         } else if (a.kind == AFFECTATION_SOLVE_SYSTEM) {
-            if (!in_range(a.value, equations.systems.size()))
+            if (with_systems && !in_range(a.value, equations.systems.size()))
                 return fail("resolution of an unknown system");
         } else {
             return fail("affectation of an unknown kind");
@@ -483,9 +491,9 @@ bool TLM_RUNTIME_MODEL::load_from_tables(const TLM_COMPILED_TABLES& t)
             r.transitions.push_back({ct.name, ct.label, ct.kind, ct.parameters, ct.affectations});
         occur_rules.push_back(r);
     }
-    // The same checks as a loaded file (systems are not copied, so their
-    // resolutions are refused as unknown).
-    return check_model();
+    // The same checks as a loaded file, except the system numbers: systems
+    // are not copied, and solving a missing system fails at run time.
+    return check_model(false);
 }
 
 // ------------------------------------------------------------- groups
@@ -638,14 +646,14 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         const bool has_unknown = e.collect_unknowns(values, unknowns);
         const double rhs = e.evaluate_rhs(values);
         if (!has_unknown) {
-            if (rhs != 0.0 && l0_report("TLM_uncoherent_equation", names->text(e.name), names->text(e.object)))
+            if (rhs != 0.0 && l0_report("TLM_uncoherent_equation", tlm_symbol_text(names, e.name), tlm_symbol_text(names, e.object)))
                 ok = false;
             continue;
         }
         active.push_back(&e);
     }
     if (active.size() != unknowns.size() &&
-        l0_report("TLM_not_square_matrix", names->text(name), static_cast<int>(active.size()),
+        l0_report("TLM_not_square_matrix", tlm_symbol_text(names, name), static_cast<int>(active.size()),
                   static_cast<int>(unknowns.size())))
         ok = false;
     if (!ok || active.empty() || active.size() != unknowns.size())
@@ -663,7 +671,7 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         *m.rhs(i) = active[i]->rhs();
     }
     if (m.solve() != 0) {
-        if (l0_report("TLM_system_error", names->text(name)))
+        if (l0_report("TLM_system_error", tlm_symbol_text(names, name)))
             return false;
         return ok;
     }

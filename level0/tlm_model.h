@@ -177,7 +177,7 @@ public:
 
 private:
     bool fail(const char* why);
-    bool check_model();
+    bool check_model(bool with_systems);
     std::string failure_;
 };
 

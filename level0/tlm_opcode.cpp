@@ -25,18 +25,7 @@ const TLM_OPCODE_ROW TLM_OPCODE_TABLE[TLM_OPCODE_COUNT] = {
 #undef S
 #undef U
 
-static const TLM_OPCODE_ROW& row(unsigned opcode)
-{
-    assert(opcode < TLM_OPCODE_COUNT);
-    return TLM_OPCODE_TABLE[opcode];
-}
-
-uint16_t tlm_opcode_code(unsigned opcode) { return row(opcode).opcode; }
-const char* tlm_opcode_prefix(unsigned opcode) { return row(opcode).prefix; }
-const char* tlm_opcode_infix(unsigned opcode) { return row(opcode).infix; }
-int32_t tlm_opcode_result_nature(unsigned opcode) { return row(opcode).result_nature; }
-int32_t tlm_opcode_operand_nature(unsigned opcode) { return row(opcode).operand_nature; }
-int32_t tlm_opcode_operand_count(unsigned opcode) { return row(opcode).operand_count; }
+static const TLM_OPCODE_ROW& row(unsigned opcode) { return tlm_opcode_row(opcode); }
 
 const char* tlm_translate_table_text(const char* text)
 {

@@ -9,6 +9,7 @@
 // catalogue, printed in the current language.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 // Natures: the domain codes used inside the table.
@@ -185,13 +186,19 @@ struct TLM_OPCODE_ROW {
 
 extern const TLM_OPCODE_ROW TLM_OPCODE_TABLE[TLM_OPCODE_COUNT];
 
-// Raw fields of the row of an opcode (0 to 138; asserted).
-uint16_t tlm_opcode_code(unsigned opcode);
-const char* tlm_opcode_prefix(unsigned opcode);
-const char* tlm_opcode_infix(unsigned opcode);
-int32_t tlm_opcode_result_nature(unsigned opcode);
-int32_t tlm_opcode_operand_nature(unsigned opcode);
-int32_t tlm_opcode_operand_count(unsigned opcode);
+// Raw fields of the row of an opcode (0 to 138; asserted).  Inline: the
+// evaluator reads them for every instruction.
+inline const TLM_OPCODE_ROW& tlm_opcode_row(unsigned opcode)
+{
+    assert(opcode < TLM_OPCODE_COUNT);
+    return TLM_OPCODE_TABLE[opcode];
+}
+inline uint16_t tlm_opcode_code(unsigned opcode) { return tlm_opcode_row(opcode).opcode; }
+inline const char* tlm_opcode_prefix(unsigned opcode) { return tlm_opcode_row(opcode).prefix; }
+inline const char* tlm_opcode_infix(unsigned opcode) { return tlm_opcode_row(opcode).infix; }
+inline int32_t tlm_opcode_result_nature(unsigned opcode) { return tlm_opcode_row(opcode).result_nature; }
+inline int32_t tlm_opcode_operand_nature(unsigned opcode) { return tlm_opcode_row(opcode).operand_nature; }
+inline int32_t tlm_opcode_operand_count(unsigned opcode) { return tlm_opcode_row(opcode).operand_count; }
 
 // A table text ready for printing: null stays null, a TLM0_ key becomes its
 // display text in the current language, any other text is returned as is.

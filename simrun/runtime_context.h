@@ -255,9 +255,9 @@ struct RuntimeContext {
   ContextArea delayState;
   ContextArea dopriState;
   ContextArea registryState;
-  ContextArea errorStatistics;     // per-state error-test counters
   ContextArea blockState;            // the block's areas, options and texts
   ContextArea definitionState;       // the signal and parameter definitions
+  ContextArea errorStatistics;     // per-state error-test counters
   ContextArea extraAreas[4];
 
   // Services that later modules install (each may be null).

@@ -84,14 +84,14 @@ void copyOut(const double* from, int32_t n, double* to) {
   if (n > 0 && to != nullptr) std::memcpy(to, from, sizeof(double) * static_cast<size_t>(n));
 }
 
-// The step-event query: INFO(3) := pending flag (asking the external source
-// when none is pending); the pending flag is cleared.
-void stepEventQuery(int32_t* state) {
+// The step-event query: 1 when a step event is pending (asking the external
+// source when none is); the pending flag is cleared.
+int32_t takeStepEvent() {
   int32_t* info = modelInfoWords();
   int32_t pending = info[miStepEvent - 1] != 0 ? 1 : 0;
   if (externalStepEvent != nullptr && pending == 0) pending = externalStepEvent() != 0 ? 1 : 0;
-  state[2] = pending;
   info[miStepEvent - 1] = 0;
+  return pending;
 }
 
 void printLine(const char* text) { printMessageF(msgPlain, "%s\n", text); }
@@ -129,7 +129,7 @@ int32_t blockClose(const int32_t* id, const int32_t*, int32_t* ierr) {
 }
 
 int32_t checkStepEvent(IntegratorControl* control) {
-  stepEventQuery(&control->level);
+  control->stepEventQuery = takeStepEvent();
   return 0;
 }
 
@@ -148,7 +148,7 @@ int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, dou
                          double* xd, double* u, double* result, int32_t* ierr) {
   if (wrongBlock(id, ierr)) return 0;
   if (state[2] != 0) {
-    stepEventQuery(state);
+    state[2] = takeStepEvent();
     return 0;
   }
   Partitions p = partitions();

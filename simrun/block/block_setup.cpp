@@ -10,6 +10,7 @@
 #include "simrun/block/block_options.h"
 #include "simrun/block/block_state.h"
 #include "simrun/block/definitions.h"
+#include "simrun/control/error_statistics.h"
 #include "simrun/control/run_control.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_catalogue.h"
@@ -117,6 +118,7 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     if (!allocate(x0Index, dim[0], stDouble) || !allocate(xd0Index, dim[0], stDouble) ||
         !allocate(scaleIndex, dim[0], stDouble))
       return *ierr = 1, 0;
+    createErrorStatistics(dim[0]);
   }
   // DUSER keeps room for the time-event record behind its partitions.
   if (!allocateArea(baDUSER, dim[8] + teCount, stDouble)) return *ierr = 1, 0;

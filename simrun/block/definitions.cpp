@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kLetters[] = "XUYZWDA";
-
 struct Definitions {
   // Signal master, categories 1..7 at index 0..6.
   int32_t required[7] = {}, maximum[7] = {}, defined[7] = {}, definedElements[7] = {};
@@ -60,7 +58,6 @@ void userError(int32_t number, std::initializer_list<int32_t> integers,
 const char* letter(int32_t category) {
   static const char* const names[] = {"X", "U", "Y", "Z", "W", "D", "A"};
   return category >= 1 && category <= 7 ? names[category - 1] : "?";
-  (void)kLetters;
 }
 
 // The checks common to every signal definition; the element count or -1.

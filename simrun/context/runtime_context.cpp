@@ -45,9 +45,9 @@ void releaseAreas(RuntimeContext& c) {
   releaseContextArea(c.delayState);
   releaseContextArea(c.dopriState);
   releaseContextArea(c.registryState);
-  releaseContextArea(c.errorStatistics);
   releaseContextArea(c.blockState);
   releaseContextArea(c.definitionState);
+  releaseContextArea(c.errorStatistics);
   for (ContextArea& a : c.extraAreas) releaseContextArea(a);
 }
 }  // namespace

@@ -178,7 +178,7 @@ bool aliasRoom(const char* name, int32_t n, int32_t* ierr) {
 }  // namespace
 
 uint8_t slotCategory(int32_t slot) {
-  return slot >= 0 && slot < rsSlotCount ? kCategoryOfSlot[slot] : rcAlias;
+  return slot >= 0 && slot < rsSlotCount ? kCategoryOfSlot[slot] : uint8_t{rcAlias};
 }
 
 void registrySetParameterCounts(int32_t doubles, int32_t integers, int32_t logicals,
@@ -447,6 +447,22 @@ const RegistryRecord* registryRecord(int32_t n) {
   return n >= 0 && n < r.used ? &r.records[static_cast<size_t>(n)] : nullptr;
 }
 
+RegistryRecord* registryMutableRecord(int32_t n) {
+  return const_cast<RegistryRecord*>(registryRecord(n));
+}
+
+int32_t registrySlotRecord(int32_t slot, int32_t element) {
+  Registry& r = registry();
+  if (slot < 0 || slot >= rsSlotCount || element < 0 ||
+      element >= static_cast<int32_t>(r.slotRecords[slot].size()))
+    return -1;
+  return r.slotRecords[slot][static_cast<size_t>(element)];
+}
+
+int32_t registrySlotStart(int32_t slot) {
+  return slot >= 0 && slot < rsSlotCount ? registry().start[slot] : 0;
+}
+
 int32_t registrySlotElements(int32_t slot) {
   return slot >= 0 && slot < rsSlotCount ? registry().elements[slot] : 0;
 }
@@ -621,10 +637,24 @@ int32_t registryFillInitialRow(int32_t category, int32_t element, double value, 
 
 void registryFreeInitialTables() { registry().releaseTables(); }
 
+int32_t registrySetInitialValue(int32_t category, int32_t n, double value) {
+  int32_t seen = 0;
+  for (StartValueRow& row : registry().initialRows) {
+    if (row.category != category || ++seen != n) continue;
+    row.value = value;
+    return 1;
+  }
+  return 0;
+}
+
 int32_t registryVariableLookup(const char* name, int32_t* kind, int32_t* index, double* factor) {
   int32_t slot = -1, element = -1, sign = 0;
-  if (registryFindIgnoringBlanks(name, &slot, &element, &sign) < 0 || slot < 0 || element < 0)
-    return 0;
+  const int32_t record = registryFindIgnoringBlanks(name, &slot, &element, &sign);
+  if (record < 0 || slot < 0 || element < 0) return 0;
+  // Time and the indicator signals look up in slot 0 by their place in the
+  // value vector, which is not an element of the states: they cannot be set.
+  if (registry().records[static_cast<size_t>(record)].category == rcIndicatorOrTime) return 0;
+  if (element >= registry().elements[slot]) return 0;
   *kind = slot;
   *index = element + 1;
   *factor = sign;

@@ -105,9 +105,14 @@ int32_t registryRecordsUsed();
 int32_t registryInputCount();
 // Record n (0 is time), or null.
 const RegistryRecord* registryRecord(int32_t n);
+RegistryRecord* registryMutableRecord(int32_t n);
+// The record of element k (0-based) of a slot, or -1.
+int32_t registrySlotRecord(int32_t slot, int32_t element);
 // Elements of a slot and the name of element k (0-based) of a slot; null when
 // there is none.
 int32_t registrySlotElements(int32_t slot);
+// The first value index of a slot (slot 0 from 1, parameters from 0).
+int32_t registrySlotStart(int32_t slot);
 const char* registrySlotName(int32_t slot, int32_t element);
 // Names of the parameter records / of all states, inputs and outputs, in a
 // new array of `count` pointers (delete[] by the caller; the texts stay the
@@ -139,6 +144,9 @@ void registryToRecord(InputRecord* record);
 int32_t registryFillInitialRow(int32_t category, int32_t element, double value, double minimum,
                                double maximum, double nominal, int32_t type);
 void registryFreeInitialTables();
+// The value of the initial-variable row of the n-th (1-based) variable of a
+// category; 0 when there is no such row, else 1.
+int32_t registrySetInitialValue(int32_t category, int32_t n, double value);
 
 // The "set" command's look-up: slot (kind), 1-based element and sign.
 int32_t registryVariableLookup(const char* name, int32_t* kind, int32_t* index, double* factor);

@@ -155,3 +155,24 @@ TEST(AttributeEntry, FlagByteAndValueList)
     EXPECT_EQ(tab.find(4), 2u);
     EXPECT_EQ(tab.find(77), 0u);
 }
+
+TEST(ValueBlock, ReadsInTheWrongClassStayInsideTheBlock)
+{
+    // A damaged table may read a boolean's bit place as a word or a real.
+    Block b;
+    b.attrs().push_back(make(DOMAIN_BOOLEAN, true));
+    b.attrs().push_back(make(DOMAIN_INTEGER, true));
+    b.attrs().push_back(make(DOMAIN_REAL, true));
+    b.lay_out();
+    b.values.set_value(b.attrs()[0], TLM_VALUE::of_boolean(true));
+    b.values.set_value(b.attrs()[1], TLM_VALUE::of_integer(7));
+    const uint32_t bit_place = b.attrs()[0].place;
+    ASSERT_EQ(b.values.total_size(), 16u);
+    EXPECT_EQ(bit_place, 8u * 32u);
+    EXPECT_EQ(b.values.get_word(bit_place), 0u);
+    EXPECT_EQ(b.values.get_real(b.attrs()[1].place), 0.0); // 8 bytes from the last word
+    b.values.set_real(b.attrs()[1].place, 1.0);            // ignored
+    EXPECT_EQ(b.values.get_word(b.attrs()[1].place), 7u);
+    EXPECT_TRUE(b.values.get_bit(bit_place));
+    EXPECT_FALSE(b.values.get_bit(0xFFFFFFFFu));
+}

@@ -293,3 +293,59 @@ TEST(Eval, InitialisationOnFirstUse)
     EXPECT_EQ(o.attributes[3].init_state, INIT_DONE);
     EXPECT_EQ(l0_error_count(), before + 3);
 }
+
+TEST(Eval, LongInitialisationChainsStopInsteadOfExhaustingTheStack)
+{
+    // a1 = a2 + 1, a2 = a3 + 1, ..., the last one 0.
+    const uint32_t n = MAX_INIT_DEPTH + 100;
+    std::vector<TLM_OBJECT> objects(1);
+    SYMBOL_TAB names;
+    EVAL_EXPR_TAB table(&objects, &names);
+    for (uint32_t i = 1; i <= n; ++i) {
+        TLM_ATTRIBUTE a;
+        a.domain = DOMAIN_INTEGER;
+        a.variable = 1;
+        a.initial = i < n ? table.add(ins(OPC_INTEGER_PLUS, attr(1, i + 1), integer(1)))
+                          : table.add(ins(OPC_INTEGER_ACCESS, integer(0)));
+        objects[0].attributes.push_back(a);
+    }
+    ATTR_VALUES values;
+    values.layout(&table, nullptr);
+    TLM_VALUE v;
+    const uint32_t errors = l0_error_count();
+    values.attribute_value(v, objects[0].attributes[0]);
+    EXPECT_EQ(l0_error_count(), errors + 1);
+    EXPECT_STREQ(l0_last_key(), "TLM_init_loop");
+    // The attribute where the chain stopped was never started: read on its
+    // own, the rest of the chain is short enough.
+    EXPECT_EQ(objects[0].attributes[MAX_INIT_DEPTH].init_state, INIT_NOT_DONE);
+    values.attribute_value(v, objects[0].attributes[MAX_INIT_DEPTH]);
+    EXPECT_EQ(v.integer, static_cast<int32_t>(n - 1 - MAX_INIT_DEPTH));
+    EXPECT_EQ(l0_error_count(), errors + 1);
+}
+
+TEST(Eval, ChainsOfDeepInitialValuesStopToo)
+{
+    // 2000 attributes, each initial value 2000 instructions deep over the next.
+    const uint32_t n = 2000, depth = 2000;
+    std::vector<TLM_OBJECT> objects(1);
+    SYMBOL_TAB names;
+    EVAL_EXPR_TAB table(&objects, &names);
+    for (uint32_t i = 1; i <= n; ++i) {
+        TLM_ATTRIBUTE a;
+        a.domain = DOMAIN_INTEGER;
+        a.variable = 1;
+        uint32_t top = table.add(ins(OPC_INTEGER_ACCESS, i < n ? attr(1, i + 1) : integer(0)));
+        for (uint32_t d = 1; d < depth; ++d)
+            top = table.add(ins(OPC_INTEGER_PLUS, expr(top), integer(0)));
+        a.initial = top;
+        objects[0].attributes.push_back(a);
+    }
+    ATTR_VALUES values;
+    values.layout(&table, nullptr);
+    TLM_VALUE v;
+    const uint32_t errors = l0_error_count();
+    values.attribute_value(v, objects[0].attributes[0]);
+    EXPECT_EQ(l0_error_count(), errors + 1);
+    EXPECT_STREQ(l0_last_key(), "TLM_init_loop");
+}

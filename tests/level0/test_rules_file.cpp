@@ -8,6 +8,7 @@
 #include "l0_fixture.h"
 #include "l0_services.h"
 #include "support/binfile.h"
+#include "support/message_catalogue.h"
 #include "tlm_model.h"
 
 using namespace l0test;
@@ -250,8 +251,8 @@ TEST(RulesFile, RefusesDamagedFiles)
     };
     const Case cases[] = {
         {"third version word 3", [](auto& b) { set_word(b, 8, 3); }},
-        {"truncated header", [](auto& b) { b.resize(100); }},
-        {"truncated file", [](auto& b) { b.resize(b.size() - 5); }},
+        {"truncated header", [](auto& b) { b.erase(b.begin() + 100, b.end()); }},
+        {"truncated file", [](auto& b) { b.erase(b.end() - 5, b.end()); }},
         {"negative offset", [](auto& b) { set_word(b, 16 + 8 * 6, 0xFFFFFFF0u); }},
         {"section past the end", [](auto& b) { set_word(b, 16 + 8 * 6 + 4, 1u << 20); }},
         {"huge object count", [](auto& b) { set_word(b, section_start(b, 6), 0x40000000u); }},
@@ -329,4 +330,55 @@ TEST(RulesFile, UnwritableFileIsReported)
     EXPECT_FALSE(m.tables.write_file(dir.file("no/such/folder/model.rir").c_str()));
     EXPECT_STREQ(l0_last_key(), "ALL_error_in_open_file");
     EXPECT_EQ(l0_error_count(), errors + 1);
+}
+
+TEST(RulesFile, LoadingErrorIsARegisteredRecord)
+{
+    const ERROR_MESSAGE& r = level0_catalogue.record(MESSAGE_KEY("TLMSEQ_error_in_loading_rir"));
+    EXPECT_EQ(r.severity, 6);
+    EXPECT_STREQ(r.texts[1], "Error during loading of the RIR file.");
+}
+
+TEST(RulesFile, BoundsTheDepthOfLoadedExpressions)
+{
+    TempDir dir;
+    for (uint32_t depth : {10000u, 10001u}) {
+        Model m;
+        uint32_t top = m.tables.instructions.add(ins(OPC_REAL_ACCESS, real(0.0)));
+        for (uint32_t d = 2; d <= depth; ++d)
+            top = m.tables.instructions.add(ins(OPC_REAL_PLUS, expr(top), real(1.0)));
+        m.tables.objects[0].attributes[0].initial = top;
+        const std::string path = dir.file("deep.rir");
+        ASSERT_TRUE(m.tables.write_file(path.c_str()));
+        TLM_RUNTIME_MODEL model;
+        const bool loaded = tlm_load_rules_file(model, path.c_str());
+        EXPECT_EQ(loaded, depth == 10000u) << depth;
+        if (!loaded)
+            continue;
+        // The deepest accepted expression evaluates, also once resolved.
+        model.expressions = model.loaded;
+        model.layout_values();
+        TLM_VALUE v;
+        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, 9999.0);
+        model.expressions.resolve_operands(true);
+        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, 9999.0);
+    }
+}
+
+TEST(RulesFile, RefusesExpressionsThatWouldTakeExponentialTime)
+{
+    TempDir dir;
+    for (uint32_t doublings : {3u, 60u}) {
+        Model m;
+        // Each instruction adds the previous one to itself: evaluating the
+        // last visits 2^doublings instructions.
+        uint32_t top = m.tables.instructions.add(ins(OPC_REAL_ACCESS, real(1.0)));
+        for (uint32_t d = 0; d < doublings; ++d)
+            top = m.tables.instructions.add(ins(OPC_REAL_PLUS, expr(top), expr(top)));
+        m.tables.objects[0].attributes[0].initial = top;
+        const std::string path = dir.file("shared.rir");
+        ASSERT_TRUE(m.tables.write_file(path.c_str()));
+        TLM_RUNTIME_MODEL model;
+        EXPECT_EQ(tlm_load_rules_file(model, path.c_str()), doublings == 3u) << doublings;
+    }
 }

@@ -42,6 +42,8 @@ TEST(Value, PrintsAndNamesDomains)
     EXPECT_EQ(text(TLM_VALUE::of_real(2.5), DOMAIN_REAL), "2.5");
     EXPECT_EQ(text(TLM_VALUE::of_symbol(red), DOMAIN_ENUMERATED), "'red'");
     EXPECT_EQ(text(TLM_VALUE::of_symbol(0), DOMAIN_OBJECT), "''");
+    // A symbolic value computed at run time need not be a symbol.
+    EXPECT_EQ(text(TLM_VALUE::of_symbol(0xFFFFFFF0u), DOMAIN_ENUMERATED), "''");
     EXPECT_EQ(text(TLM_VALUE::of_integer(1), DOMAIN_NONE), "");
     EXPECT_STREQ(tlm_domain_name(4), "SYMBOL");
     EXPECT_STREQ(tlm_domain_name(5), "SYMBOL");

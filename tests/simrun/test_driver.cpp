@@ -188,3 +188,12 @@ TEST(DriverSignals, HandlersOnlySetFlags) {
   EXPECT_TRUE(terminationRequested());
   std::filesystem::current_path(old);
 }
+
+TEST(DriverProgram, InputFileOfTheModelOfThisBuild) {
+  // The model of this build defines no variables: the block holds the dummy
+  // state and its derivative.
+  ProgramRunner r;
+  ASSERT_EQ(r.run({"-i"}), 0) << r.err();
+  EXPECT_NE(r.file("qxin.txt").find("char initialName(2,9)\n_dummy\n_derdummy\n"),
+            std::string::npos);
+}

@@ -1,0 +1,68 @@
+// Fuzz target of the scanner: any bytes, scanned as a text and as a file, in
+// every keyword set, must end in a finite token stream without a crash.
+//
+// The scanner's fatal errors (memory exhausted, a read error) end the
+// process; an in-memory stream never fails to read and the inputs are small,
+// so no input reaches them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "level0/parser_messages.h"
+#include "level0/scanner.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+void scan_all()
+{
+    TOKEN_VALUE value{};
+    // Every token consumes at least one byte, so the stream is finite; the
+    // bound only guards against a scanner that would stop advancing.
+    for (size_t n = 0; n < (1u << 24) && yylex(&value) != 0; ++n) {
+    }
+    yy_set_input(nullptr, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DISPLAY_CATALOGUE display;
+    static std::ostream discard(nullptr);   // reports are formatted, then dropped
+    static MESSAGE_CATALOGUE catalogue(&display, level0_parser_rows, &discard);
+
+    SYMBOL_TAB symbols;
+    scan_symbols = &symbols;
+    scan_catalogue = &catalogue;
+    uint32_t word = 0;
+    scan_language_word = &word;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    for (int32_t mode : {0, 1, 2}) {
+        for (bool level0 : {false, true}) {
+            scan_level0 = level0;
+            scan_actions = !level0;
+            yy_set_parse_mode(mode);
+            yy_set_input(nullptr, bytes.c_str());
+            scan_all();
+
+            scan_level0 = level0;
+            scan_actions = !level0;
+            yy_set_parse_mode(mode);
+            if (FILE* file = fmemopen(bytes.data(), bytes.size(), "rb")) {
+                yy_set_input(file, "fuzz.tk");
+                scan_all();
+                std::fclose(file);
+            }
+        }
+    }
+    yy_set_parse_mode(0);
+    scan_language_word = nullptr;
+    scan_catalogue = nullptr;
+    scan_symbols = nullptr;
+    return 0;
+}
