@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "integrators/sqp_optimizer.h"
 #include "model/vrdnl.h"
 #include "simrun/block/block_interface.h"
 #include "simrun/block/block_options.h"
@@ -178,6 +179,101 @@ int32_t solveNonlinear(std::vector<Tuner>& tuners, std::vector<Residue>& residue
   return result;
 }
 
+int32_t solveOptimisation(std::vector<Tuner>& tuners, std::vector<Residue>& residues) {
+  RuntimeContext& c = *getRuntimeContext();
+  const int32_t n = static_cast<int32_t>(tuners.size());
+  const int32_t m = static_cast<int32_t>(residues.size());
+  const int32_t nf = m + 1;
+  std::vector<double> work(static_cast<size_t>(rpmmosWorkLength(n, nf)));
+  std::vector<int32_t> iwork(static_cast<size_t>(rpmmosIworkLength(n, nf)));
+  std::vector<int32_t> kinds(static_cast<size_t>(nf), ofEquality);
+  kinds[static_cast<size_t>(m)] = ofMinimise;
+  std::vector<double> x(static_cast<size_t>(n)), lower(static_cast<size_t>(n)),
+      upper(static_cast<size_t>(n)), typ(static_cast<size_t>(n), 1.0), f(static_cast<size_t>(nf));
+  std::vector<bool> scaled(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const Tuner& t = tuners[i];
+    scaled[i] = t.minimum < t.maximum && t.maximum < 1e30 && t.minimum > -1e30;
+    lower[i] = scaled[i] ? -1 : -1e20;
+    upper[i] = scaled[i] ? 1 : 1e20;
+  }
+  auto toOptimiser = [&](int32_t i, double v) {
+    const Tuner& t = tuners[i];
+    return scaled[i] ? (2 * v - t.minimum - t.maximum) / (t.maximum - t.minimum) : v;
+  };
+  auto fromOptimiser = [&](int32_t i, double v) {
+    const Tuner& t = tuners[i];
+    return scaled[i] ? (t.maximum + t.minimum + (t.maximum - t.minimum) * v) / 2 : v;
+  };
+  auto deviation = [](double v, double desired, double scale) {
+    return std::fabs(desired) > scale * 1e-4 ? v / desired - 1 : (v - desired) / scale;
+  };
+  for (int32_t i = 0; i < n; ++i) x[i] = toOptimiser(i, *tuners[i].variable);
+  const double tol = c.experiment.Tolerance;
+  int32_t mode = omStart, iterations = 200, evaluations = 0;
+  const double relstep = 0;
+  const int32_t gradmode = 1, quiet = 1;
+  c.optimizerError = 0;
+  double criterion = 0;
+  for (;;) {
+    for (int32_t i = 0; i < n; ++i) *tuners[i].variable = fromOptimiser(i, x[i]);
+    ++getModelInfoRecord()[miRunCounter - 1];
+    const bool ok = evaluateAtStart(false) == 0;
+    criterion = 0;
+    for (int32_t j = 0; j < m; ++j) f[j] = ok ? residueValue(residues[j]) + 1 : 1;
+    if (ok) {
+      for (const Tuner& t : tuners) {
+        const double d = deviation(*t.variable, t.desired, t.scale);
+        criterion += t.weight * d * d;
+      }
+    } else {
+      criterion = 1e100;
+    }
+    f[static_cast<size_t>(m)] = criterion;
+    ++evaluations;
+    if (mode == omFinished) break;
+    RPMMOS(x.data(), &n, f.data(), &nf, kinds.data(), &tol, &iterations, &relstep, typ.data(),
+           lower.data(), upper.data(), &gradmode, &quiet, &mode, work.data(), iwork.data());
+    if (mode == omFinished) {
+      for (int32_t i = 0; i < n; ++i) *tuners[i].variable = fromOptimiser(i, x[i]);
+      evaluateAtStart(false);
+      break;
+    }
+  }
+  double norm = 0;
+  for (const Residue& r : residues) norm += std::fabs(residueValue(r));
+  if (c.optimizerError != 0) {
+    const int32_t code = c.optimizerError;
+    const bool limitReached = code == 5 || code == 8 || code == 13;
+    std::string reason;
+    if (code == 6 || code == 16)
+      reason = "  Initial value problem not well-defined\n  (equality constraints are incompatible)\n";
+    else if (code == 7 || code == 9 || code == 14)
+      reason = "  Initial value problem not well-defined (residue equations singular)\n";
+    else if (code == 10)
+      reason = "  Positive directional derivative\n";
+    else if (code == 11)
+      reason = "  Division by zero in LDL update\n";
+    else if (limitReached)
+      reason = "  Number of iterations (=" + std::to_string(iterations) +
+               ") exceeded maximum number of iterations.\n";
+    else
+      printMessage(msgError, globalMessageBuffer);
+    printMessageF(msgError,
+                  "SOLUTION TO INITIAL VALUE PROBLEM NOT FOUND\n  Number of iterations for "
+                  "optimization            = %d\n  Number of model evaluations                    "
+                  "  = %d\n  Value of scaled criteria                         = %e\n  Norm of "
+                  "scaled residue vector (should be near 0) = %e\n%s",
+                  iterations, evaluations, criterion, norm, reason.c_str());
+    return limitReached ? -1 : 1;
+  }
+  printMessageF(msgPlain,
+                "... initial value problem successfully solved\n    (%d iterations, %d model "
+                "evaluations)\n",
+                iterations, evaluations);
+  return 0;
+}
+
 }  // namespace
 
 void startModel(int32_t* status) {
@@ -306,14 +402,11 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
                     "non-linear equations, tolerance=%e).\n",
                     nTuner, tol);
   } else if (nTuner > nResidue) {
+    action = 2;
     printMessageF(msgPlain,
                   "... solving initial value problem via optimization with\n    %d tuners and %d "
                   "equality constraints (tolerance=%e).\n",
                   nTuner, nResidue, tol);
-    printMessage(msgError,
-                 "The initial value calculation via optimization is not available yet in this "
-                 "build of mevrun.\n");
-    return 1;
   } else {
     printMessageF(msgError,
                   "Initial value problem is not well-defined:\n   Number of free or desired\n     "
@@ -365,8 +458,15 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
   int32_t result = 0;
   if (action == 0) {
     if (evaluateAtStart(true) != 0) return 1;
-  } else {
+  } else if (action == 1) {
     result = solveNonlinear(tuners, residues);
+    if (result != 0) {
+      printMessage(msgError, "NON LINEAR SOLVER FAILED TRYING OPTIMIZATION ROUTINE\n");
+      result = solveOptimisation(tuners, residues);
+    }
+    if (result > 0) return 1;
+  } else {
+    result = solveOptimisation(tuners, residues);
     if (result > 0) return 1;
   }
   // 11. Refresh the rows from the model.

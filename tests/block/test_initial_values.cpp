@@ -83,3 +83,24 @@ TEST_F(InitialValueTest, RangeOfTheStartValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InitialValueTest, MoreTunersThanEquationsByOptimisation) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  InputRecord& r = record();
+  // Two free states, one fixed output: y = 2 x1 = 3 with x2 kept near 2.
+  row("x1").kind = 1;
+  row("x2").kind = 2;
+  row("x2").weight = 1;
+  row("x2").value = 2;
+  row("y").kind = 0;
+  row("y").value = 3;
+  inputRecordToContext(&r);
+  EXPECT_EQ(computeInitialValues(&r, 0), 0) << cap.errors();
+  EXPECT_NE(cap.messages().find("2 tuners and 1 equality constraints"), std::string::npos);
+  EXPECT_NEAR(row("x1").value, 1.5, 1e-4);
+  EXPECT_NEAR(row("x2").value, 2.0, 1e-3);
+}
+
+}  // namespace
