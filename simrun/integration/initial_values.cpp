@@ -56,6 +56,10 @@ struct Residue {
   double* variable;
   double required, scale;
 };
+struct Desired {
+  double* variable;
+  double value, weight, scale;
+};
 
 bool continueFlag() { return getModelInfoRecord()[miIgnoreStartTerminate - 1] != 0; }
 
@@ -179,7 +183,8 @@ int32_t solveNonlinear(std::vector<Tuner>& tuners, std::vector<Residue>& residue
   return result;
 }
 
-int32_t solveOptimisation(std::vector<Tuner>& tuners, std::vector<Residue>& residues) {
+int32_t solveOptimisation(std::vector<Tuner>& tuners, std::vector<Residue>& residues,
+                          const std::vector<Desired>& desired) {
   RuntimeContext& c = *getRuntimeContext();
   const int32_t n = static_cast<int32_t>(tuners.size());
   const int32_t m = static_cast<int32_t>(residues.size());
@@ -225,6 +230,10 @@ int32_t solveOptimisation(std::vector<Tuner>& tuners, std::vector<Residue>& resi
       for (const Tuner& t : tuners) {
         const double d = deviation(*t.variable, t.desired, t.scale);
         criterion += t.weight * d * d;
+      }
+      for (const Desired& k : desired) {
+        const double d = deviation(*k.variable, k.value, k.scale);
+        criterion += k.weight * d * d;
       }
     } else {
       criterion = 1e100;
@@ -422,6 +431,7 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
   // 5. Outputs and auxiliaries from their rows; 6. start.
   std::vector<Tuner> tuners;
   std::vector<Residue> residues;
+  std::vector<Desired> desired;
   {
     RowBinding binding;
     for (int32_t i = 0; i < rows; ++i) {
@@ -452,6 +462,9 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
         tuners.push_back({record->names[i], v, r.value, r.weight, r.minimum, r.maximum,
                           rowScale(r)});
       if (residue) residues.push_back({record->names[i], v, r.value, rowScale(r)});
+      if ((r.category == svDerivative || r.category == svOutput || r.category == svAuxiliary) &&
+          r.kind == rowDesired)
+        desired.push_back({v, r.value, r.weight, rowScale(r)});
     }
   }
   // 9. Solve.
@@ -462,11 +475,11 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
     result = solveNonlinear(tuners, residues);
     if (result != 0) {
       printMessage(msgError, "NON LINEAR SOLVER FAILED TRYING OPTIMIZATION ROUTINE\n");
-      result = solveOptimisation(tuners, residues);
+      result = solveOptimisation(tuners, residues, desired);
     }
     if (result > 0) return 1;
   } else {
-    result = solveOptimisation(tuners, residues);
+    result = solveOptimisation(tuners, residues, desired);
     if (result > 0) return 1;
   }
   // 11. Refresh the rows from the model.

@@ -4,8 +4,10 @@
 // and inputs are the unknowns (tuners); fixed state derivatives, outputs and
 // auxiliaries are the equations (residues).  Without either the model is
 // started and evaluated once; with as many tuners as residues the model
-// library's nonlinear solver solves them.  The computed values go back into
-// the model and into the record.
+// library's nonlinear solver solves them; with more tuners the SQP optimiser
+// minimises the weighted deviation of the tuners under the residues as
+// equality constraints.  The computed values go back into the model and into
+// the record.
 #pragma once
 
 #include <cstdint>

@@ -104,3 +104,24 @@ TEST_F(InitialValueTest, MoreTunersThanEquationsByOptimisation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InitialValueTest, DesiredOutputsEnterTheCriterion) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  InputRecord& r = record();
+  // Free x1 and x2, fixed der(x1) = -0.75 (x1 = 1.5), desired w = x1 + x2 = 4.
+  row("x1").kind = 1;
+  row("x2").kind = 1;
+  row("der(x1)").kind = 0;
+  row("der(x1)").value = -0.75;
+  row("w").kind = 2;
+  row("w").weight = 1;
+  row("w").value = 4;
+  inputRecordToContext(&r);
+  EXPECT_EQ(computeInitialValues(&r, 0), 0) << cap.errors();
+  EXPECT_NEAR(row("x1").value, 1.5, 1e-4);
+  EXPECT_NEAR(row("x2").value, 2.5, 1e-2);
+}
+
+}  // namespace
