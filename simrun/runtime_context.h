@@ -209,6 +209,7 @@ struct RuntimeContext {
   double integratorTime = 0, integratorStep = 0;
   int32_t integratorOrder = 0;
   int32_t blockRequestState[3] = {};
+  ContextArea integrationState;      // vector layout, catalogue and loop bookkeeping
 
   // 4. Origin of every work array (typed storage)
   char* workOrigin = nullptr;

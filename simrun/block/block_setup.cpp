@@ -12,6 +12,7 @@
 #include "simrun/block/definitions.h"
 #include "simrun/control/error_statistics.h"
 #include "simrun/control/run_control.h"
+#include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_catalogue.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/storage/typed_storage.h"
@@ -284,7 +285,6 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
   e.Tolerance = blockDoubles[5];
   e.MaxFixedStep = blockDoubles[7];
   e.nInterval = blockIntegers[5];
-  e.Algorithm = 8;
   MethodBlock& k = c.method;
   k.h0 = blockDoubles[2];
   k.hmin = blockDoubles[3];
@@ -309,6 +309,7 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
   s.lx = s.lu = s.ly = s.lw = s.la = s.lres = s.lform = 1;
   s.lxd = s.lz = s.lperf = s.levent = s.lshare = 0;
   s.lprec = blockIntegers[4] == 2 ? 0 : 1;
+  setupIntegrationVectors(info, dim, blockIntegers[2], status);
 }
 
 void freeResultVectors() {
@@ -323,6 +324,7 @@ void freeBlockVectors() {
   RuntimeContext& c = *getRuntimeContext();
   BlockState& b = blockState();
   freeResultVectors();
+  freeIntegrationVectors();
   release(&c.startStatesIndex, b.startVectorLength, stDouble);
   release(&c.startDerivativesIndex, b.startVectorLength, stDouble);
   release(&c.stateScalesIndex, b.startVectorLength, stDouble);

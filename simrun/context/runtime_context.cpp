@@ -37,6 +37,7 @@ RuntimeContext& makeDefault() {
 RuntimeContext* currentContext = nullptr;
 
 void releaseAreas(RuntimeContext& c) {
+  releaseContextArea(c.integrationState);
   releaseContextArea(c.lsodeState);
   releaseContextArea(c.odasslState);
   releaseContextArea(c.idasslState);

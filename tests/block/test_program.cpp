@@ -47,8 +47,8 @@ TEST(TestModelProgram, EveryFormReadsBackIntoTheVerificationCopy) {
   const std::string written = r.file("qxin.txt");
   for (const char* input : {"qxin.txt", "qxin.mat", "old.txt"}) {
     std::remove(r.path("qxinver.txt").c_str());
-    // The run stops after the copy: the settings checks come later.
-    EXPECT_EQ(r.run({"-v", input}, "decay"), 2) << input;
+    // The copy is written after the settings checks; the run then goes on.
+    EXPECT_EQ(r.run({"-v", input}, "decay"), 0) << input;
     EXPECT_NE(r.out().find("... \"qxinver.txt\" creating (mevrun verify input file)\n"),
               std::string::npos);
     EXPECT_EQ(r.file("qxinver.txt"), written) << input;

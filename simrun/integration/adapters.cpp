@@ -1,0 +1,291 @@
+// The evaluation, indicator, Jacobian and step-accepted adapters.
+#include "simrun/integration/adapters.h"
+
+#include <cstring>
+
+#include "simrun/block/block_interface.h"
+#include "simrun/integration/input_signals.h"
+#include "simrun/integration/integration_state.h"
+#include "simrun/messages/message_catalogue.h"
+
+namespace {
+
+const int32_t kBlock = 1;
+
+// Common first steps of the evaluation adapters.
+void beginEvaluation(const IntegratorControl* control, double t) {
+  RuntimeContext& c = *getRuntimeContext();
+  CatalogueState& s = integrationState().catalogue;
+  updateInputSignals(t, modelInputs());
+  if (control == nullptr || control->stepEventQuery != 1) ++c.nFEvaluations;
+  s.lastEvaluationTime = t;
+  c.blockRequestState[0] = 0;
+  c.blockRequestState[1] = control != nullptr ? control->callerFlag : 0;
+  c.blockRequestState[2] = control != nullptr ? control->stepEventQuery : 0;
+  s.requestStateFlag = 0;
+}
+
+void endEvaluation(IntegratorControl* control) {
+  const RuntimeContext& c = *getRuntimeContext();
+  if (control == nullptr) return;
+  control->level = c.blockRequestState[0];
+  control->callerFlag = c.blockRequestState[1];
+  control->stepEventQuery = c.blockRequestState[2];
+}
+
+// x := y * xScale for the current states.
+void unscaleStates(const double* y) {
+  const int32_t n = getRuntimeContext()->nx;
+  double* x = modelStates();
+  const double* xs = stateScales();
+  for (int32_t i = 0; i < n; ++i) x[i] = y[i] * xs[i];
+}
+
+int32_t modelFailed(const char* routine) {
+  const int32_t code = 12345;
+  communicateError(&code, nullptr);
+  traceRoutine(routine, 6);
+  return 1;
+}
+
+void reportFormError(const char* text, const char* routine) {
+  printMessageF(msgError, "%s (ftype = %d)\n", text, getRuntimeContext()->modelKind);
+  const int32_t code = -99;
+  communicateError(&code, nullptr);
+  traceRoutine(routine, 6);
+}
+
+// The model's derivatives at t (state vector x already set) into `result`.
+int32_t callDerivatives(const double* t, double* result) {
+  RuntimeContext& c = *getRuntimeContext();
+  int32_t ierr = 0;
+  blockDerivatives(&kBlock, c.blockRequestState, t, modelStates(), modelDerivativeArgument(),
+                   modelInputs(), result, &ierr);
+  return ierr;
+}
+
+// Jacobian scaling: PD(i, j) *= xScale(j) / xScale(i), column-major.
+void scaleJacobian(double* pd, int32_t ld, int32_t n) {
+  const double* xs = stateScales();
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i) pd[static_cast<size_t>(j) * ld + i] *= xs[j] / xs[i];
+}
+
+// New time for a Jacobian: the request state starts afresh (inputs unchanged).
+void jacobianTime(double t) {
+  RuntimeContext& c = *getRuntimeContext();
+  CatalogueState& s = integrationState().catalogue;
+  if (t != s.lastEvaluationTime) {
+    c.blockRequestState[0] = 0;
+    s.requestStateFlag = 0;
+    s.lastEvaluationTime = t;
+  }
+}
+
+}  // namespace
+
+int64_t evaluateOutputDerivatives(int32_t* ierr) {
+  RuntimeContext& c = *getRuntimeContext();
+  ModelLayout& l = modelLayout();
+  *ierr = 0;
+  if (c.nx <= 0) return l.ydotScaled;
+  unscaleStates(workDoubles(l.yScaled));
+  c.blockRequestState[2] = 0;
+  double* xd = modelDerivatives();
+  const int32_t err = callDerivatives(&c.currentTime, xd);
+  if (err != 0) *ierr = 1;
+  const double* xs = stateScales();
+  for (int32_t i = 0; i < c.nx; ++i) xd[i] /= xs[i];
+  return c.xdIndex;
+}
+
+extern "C" {
+
+int32_t AAQXFF(IntegratorControl* control, const double* t, const double* y, double* ydot,
+               double*, int32_t*) {
+  const RuntimeContext& c = *getRuntimeContext();
+  beginEvaluation(control, *t);
+  unscaleStates(y);
+  const bool ode = c.modelKind == 0;
+  double* target = ode ? ydot : modelResultVector();
+  const int32_t err = callDerivatives(t, target);
+  endEvaluation(control);
+  if (control == nullptr || control->stepEventQuery != 1) {
+    const double* xs = stateScales();
+    for (int32_t i = 0; i < c.nx; ++i) ydot[i] = target[i] / xs[i];
+  }
+  return err != 0 ? modelFailed("aaqxff") : 0;
+}
+
+int32_t hdaeRightHandSide(IntegratorControl* control, const MexxJob* job, const double* t,
+                          const double* y, double* out, double* rpar, int32_t* ipar) {
+  const RuntimeContext& c = *getRuntimeContext();
+  if (c.modelKind == 0) return AAQXFF(control, t, y, out, rpar, ipar);
+  ModelLayout& l = modelLayout();
+  CatalogueState& s = integrationState().catalogue;
+  beginEvaluation(control, *t);
+  unscaleStates(y);
+  s.hdaeFlags[0] = job->derivatives != 0 ? 1 : 0;
+  s.hdaeFlags[3] = job->velocityConstraints;
+  s.hdaeFlags[4] = job->positionConstraints;
+  double* r = modelResultVector();
+  const int32_t err = callDerivatives(t, r);
+  endEvaluation(control);
+  const int32_t nf1 = l.nfDeclared[0];
+  const double* xs = stateScales();
+  if (job->derivatives != 0)
+    for (int32_t i = 0; i < nf1; ++i) out[i] = r[i] / xs[i];
+  // Model result order: ODE part, F2, F3, F4, F5.
+  const int32_t f4Start = nf1 + l.nfDeclared[1] + l.nfDeclared[2];
+  const int32_t f5Start = f4Start + l.nfDeclared[3];
+  const int32_t nf4 = s.partCounts[2], nf5 = s.partCounts[3];
+  if (job->velocityConstraints != 0)
+    for (int32_t i = 0; i < nf4; ++i) out[nf1 + i] = r[f4Start + i];
+  if (job->positionConstraints != 0)
+    for (int32_t i = 0; i < nf5; ++i) out[nf1 + nf4 + i] = r[f5Start + i];
+  return err != 0 ? modelFailed("aaqxff") : 0;
+}
+
+int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y,
+               const double* yprime, double* delta, int32_t* ires, double*, int32_t*) {
+  const RuntimeContext& c = *getRuntimeContext();
+  const int32_t form = c.modelKind;
+  if (form < 0 || form > 2) {
+    reportFormError("Error should never occur: ftype must be  0, 1 or 2.", "AAQXFD");
+    *ires = -2;
+    return 1;
+  }
+  ModelLayout& l = modelLayout();
+  beginEvaluation(control, *t);
+  unscaleStates(y);
+  const double* xs = stateScales();
+  const int32_t n = c.nx;
+  int32_t err = 0;
+  if (form == 0) {
+    err = callDerivatives(t, delta);
+    for (int32_t i = 0; i < n; ++i) delta[i] = delta[i] / xs[i] - yprime[i];
+  } else if (form == 1) {
+    double* xd = modelDerivativeArgument();
+    for (int32_t i = 0; i < n; ++i) xd[i] = yprime[i] * xs[i];
+    err = callDerivatives(t, delta);
+    for (int32_t i = 0; i < n; ++i) delta[i] /= xs[i];
+  } else {
+    const CatalogueState& s = integrationState().catalogue;
+    double* r = modelResultVector();
+    err = callDerivatives(t, r);
+    const int32_t nf1 = l.nfDeclared[0];
+    for (int32_t i = 0; i < nf1; ++i) delta[i] = r[i] / xs[i] - yprime[i];
+    int32_t to = nf1, from = nf1;
+    for (int32_t k = 1; k < 5; ++k) {
+      const int32_t used = s.partCounts[k - 1];
+      for (int32_t i = 0; i < used; ++i) delta[to + i] = r[from + i];
+      to += used;
+      from += l.nfDeclared[k];
+    }
+  }
+  endEvaluation(control);
+  if (err != 0) {
+    printMessage(msgPlain, "Solver will attempt to handle this problem.\n");
+    *ires = -1;
+    return 0;
+  }
+  *ires = 0;
+  return 0;
+}
+
+int32_t AAQXFI(IntegratorControl* control, const double* t, const double* y, double* yprime,
+               double* area, const int32_t* larea, int32_t* ires, double*, int32_t*) {
+  const RuntimeContext& c = *getRuntimeContext();
+  ModelLayout& l = modelLayout();
+  if (c.modelKind != 3) {
+    reportFormError("Error should never occur: ftype must be  3.", "AAQXFI");
+    *ires = -2;
+    return 1;
+  }
+  const int32_t count = *larea;
+  if (count > l.maxInlineUnknowns) {
+    printMessageF(msgError, "Programming error in aaqxfi: nwiter (=%ld) > niter (%ld).\n",
+                  static_cast<long>(count), static_cast<long>(l.maxInlineUnknowns));
+    *ires = -2;
+    return 0;
+  }
+  beginEvaluation(control, *t);
+  const int32_t n = c.nx;
+  double* v = modelDerivativeArgument();
+  std::memcpy(v, yprime, sizeof(double) * static_cast<size_t>(n > 0 ? n : 0));
+  if (count > 0)
+    std::memcpy(v + l.nxDeclared, area, sizeof(double) * static_cast<size_t>(count));
+  int32_t ierr = 0;
+  blockDerivatives(&kBlock, getRuntimeContext()->blockRequestState, t, const_cast<double*>(y), v,
+                   modelInputs(), modelResultVector(), &ierr);
+  endEvaluation(control);
+  std::memcpy(yprime, v, sizeof(double) * static_cast<size_t>(n > 0 ? n : 0));
+  if (count > 0)
+    std::memcpy(area, v + l.nxDeclared, sizeof(double) * static_cast<size_t>(count));
+  if (ierr != 0) {
+    *ires = -2;
+    return modelFailed("AAQXFI");
+  }
+  *ires = 0;
+  return 0;
+}
+
+int32_t AAQXFH(IntegratorControl*, const double* t, const double* y, double* gout, double*,
+               int32_t*) {
+  RuntimeContext& c = *getRuntimeContext();
+  CatalogueState& s = integrationState().catalogue;
+  if (*t == s.lastEvaluationTime) {
+    // The first indicator call after an evaluation at this time reuses its
+    // level; any further call at the same time starts afresh.
+    if (s.requestStateFlag != 0) c.blockRequestState[0] = 0;
+    s.requestStateFlag = 1;
+  } else {
+    c.blockRequestState[0] = 0;
+    s.requestStateFlag = 1;
+    s.lastEvaluationTime = *t;
+    updateInputSignals(*t, modelInputs());
+  }
+  s.lastIndicatorTime = *t;
+  unscaleStates(y);
+  int32_t ierr = 0;
+  blockIndicators(&kBlock, c.blockRequestState, t, modelStates(), modelDerivativeArgument(),
+                  modelInputs(), gout, &ierr);
+  return ierr != 0 ? modelFailed("AAQXFH") : 0;
+}
+
+int32_t AAQXJ1(IntegratorControl*, const double* t, const double* y, double* pd,
+               const int32_t* nrowpd, double*, int32_t*) {
+  RuntimeContext& c = *getRuntimeContext();
+  jacobianTime(*t);
+  unscaleStates(y);
+  int32_t ierr = 0;
+  blockJacobian(&kBlock, c.blockRequestState, t, modelStates(), modelDerivativeArgument(),
+                modelInputs(), nullptr, pd, nrowpd, &ierr);
+  scaleJacobian(pd, *nrowpd, c.nx);
+  return ierr != 0 ? modelFailed("AAQXJ1") : 0;
+}
+
+int32_t AAQXJ1DAE(IntegratorControl*, const double* t, const double* y, const double* yprime,
+                  double* pd, const int32_t* neq, const double* cj, double*, int32_t*) {
+  RuntimeContext& c = *getRuntimeContext();
+  jacobianTime(*t);
+  unscaleStates(y);
+  const double* xs = stateScales();
+  double* xd = modelDerivativeArgument();
+  for (int32_t i = 0; i < c.nx; ++i) xd[i] = yprime[i] * xs[i];
+  int32_t ierr = 0;
+  blockJacobian(&kBlock, c.blockRequestState, t, modelStates(), xd, modelInputs(),
+                const_cast<double*>(cj), pd, neq, &ierr);
+  const int32_t ld = *neq;
+  if (c.modelKind == 0)
+    for (int32_t i = 0; i < c.nx; ++i) pd[static_cast<size_t>(i) * ld + i] -= *cj;
+  scaleJacobian(pd, ld, c.nx);
+  return ierr != 0 ? modelFailed("AAQXJ2") : 0;
+}
+
+int32_t notifyStepAccepted(const double* t) {
+  blockStepAccepted(t, modelStates(), modelDerivativeArgument(), modelInputs(), nullptr);
+  return 0;
+}
+
+}  // extern "C"

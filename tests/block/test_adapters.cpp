@@ -1,0 +1,191 @@
+// The adapters between the integrators and the model: scaling on the way in
+// and out, the residual forms, the indicator functions, the Jacobian scaling,
+// the step-accepted notification and the model errors.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "block_fixture.h"
+#include "simrun/integration/integration_state.h"
+#include "simrun/integration/integrator_catalogue.h"
+#include "simrun/messages/message_catalogue.h"
+
+namespace {
+
+class AdapterTest : public BlockTest {
+ protected:
+  // Scales of the states.
+  void setScales(std::initializer_list<double> scales) {
+    double* xs = stateScales();
+    int i = 0;
+    for (double s : scales) xs[i++] = s;
+  }
+  IntegratorControl control{7, 3, 0};
+};
+
+TEST_F(AdapterTest, DerivativesAreScaledBothWays) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  setScales({2.0, 4.0});
+  const double t = 0.5, y[2] = {0.5, 0.25};  // x = (1, 1)
+  double ydot[2] = {};
+  const int64_t before = getRuntimeContext()->nFEvaluations;
+  EXPECT_EQ(AAQXFF(&control, &t, y, ydot, nullptr, nullptr), 0);
+  EXPECT_DOUBLE_EQ(ydot[0], -0.5 / 2.0);
+  EXPECT_DOUBLE_EQ(ydot[1], -0.5 / 4.0);
+  EXPECT_EQ(modelStates()[0], 1.0);
+  EXPECT_EQ(getRuntimeContext()->nFEvaluations, before + 1);
+  EXPECT_EQ(control.level, 4);        // the block's level after a full evaluation
+  EXPECT_EQ(control.callerFlag, 3);   // handed through
+}
+
+TEST_F(AdapterTest, OdeResidualVanishesForConsistentDerivatives) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  setScales({2.0, 1.0});
+  const double t = 0, y[2] = {1.0, 2.0};  // x = (2, 2)
+  const double yp[2] = {-0.5 * 2 / 2.0, -0.5 * 2};
+  double delta[2] = {9, 9};
+  int32_t ires = 5;
+  EXPECT_EQ(AAQXFD(&control, &t, y, yp, delta, &ires, nullptr, nullptr), 0);
+  EXPECT_EQ(ires, 0);
+  EXPECT_NEAR(delta[0], 0, 1e-15);
+  EXPECT_NEAR(delta[1], 0, 1e-15);
+}
+
+TEST_F(AdapterTest, IndicatorsAndStepAccepted) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  setScales({1.0, 1.0});
+  const double t = 0.25, y[2] = {0.75, 1.0};
+  double g[2] = {};
+  EXPECT_EQ(AAQXFH(nullptr, &t, y, g, nullptr, nullptr), 0);
+  EXPECT_DOUBLE_EQ(g[0], 0.25);
+  EXPECT_DOUBLE_EQ(g[1], 0.25);
+  EXPECT_EQ(integrationState().catalogue.lastIndicatorTime, 0.25);
+  notifyStepAccepted(&t);
+  EXPECT_EQ(testModelStepAccepted, 1);
+}
+
+// A one-state DAE model in residual form: G = xd - a x, with its Jacobian
+// dG/dx = -a (the iteration matrix adds CJ dG/dxd = CJ), and a model error
+// for t > 1.
+void oneStateModel(int32_t form) {
+  ScriptedModel& s = script();
+  s.info[0] = form;
+  s.sig[0] = 1;
+  s.dim[0] = 1;
+  s.dim[8] = 5;
+  s.partitions[0] = 1;
+  s.evaluate = [](const ModelCall& c) -> int32_t {
+    if (c.t > 1) return 1;
+    if (modelJacobianRequest.matrix != nullptr) {
+      modelJacobianRequest.matrix[0] = -3.0;
+      return 0;
+    }
+    c.f[0] = c.xd[0] - 3.0 * c.x[0];
+    return 0;
+  };
+}
+
+TEST_F(AdapterTest, DaeResidualAndIterationMatrix) {
+  oneStateModel(1);
+  ASSERT_EQ(setUpBlock("scripted"), 0);
+  setScales({2.0});
+  const double t = 0, y[1] = {1.0}, yp[1] = {3.0};  // x = 2, xd = 6: consistent
+  double delta[1] = {9};
+  int32_t ires = 5;
+  EXPECT_EQ(AAQXFD(&control, &t, y, yp, delta, &ires, nullptr, nullptr), 0);
+  EXPECT_EQ(ires, 0);
+  EXPECT_NEAR(delta[0], 0, 1e-15);
+
+  double pd[1] = {0};
+  const int32_t neq = 1;
+  const double cj = 10;
+  EXPECT_EQ(AAQXJ1DAE(&control, &t, y, yp, pd, &neq, &cj, nullptr, nullptr), 0);
+  EXPECT_EQ(pd[0], -3.0);  // form 1: the model's matrix as it stands
+}
+
+TEST_F(AdapterTest, ModelErrorsMapToTheIntegratorsConventions) {
+  oneStateModel(1);
+  ASSERT_EQ(setUpBlock("scripted"), 0);
+  setScales({1.0});
+  const double t = 2, y[1] = {1.0}, yp[1] = {0.0};
+  double delta[1] = {};
+  int32_t ires = 0;
+  EXPECT_EQ(AAQXFD(&control, &t, y, yp, delta, &ires, nullptr, nullptr), 0);
+  EXPECT_EQ(ires, -1);
+  EXPECT_NE(cap.messages().find("Solver will attempt to handle this problem.\n"),
+            std::string::npos);
+
+  double ydot[1];
+  EXPECT_EQ(AAQXFF(&control, &t, y, ydot, nullptr, nullptr), 1);
+  int32_t code = 0, ask = 1;
+  char text[8];
+  getCommunicatedError(&ask, &code, text, 8);
+  EXPECT_EQ(code, 12345);
+
+  getRuntimeContext()->modelKind = 5;
+  EXPECT_EQ(AAQXFD(&control, &t, y, yp, delta, &ires, nullptr, nullptr), 1);
+  EXPECT_EQ(ires, -2);
+  EXPECT_NE(cap.errors().find("ftype must be  0, 1 or 2."), std::string::npos);
+}
+
+TEST_F(AdapterTest, OdeIterationMatrixSubtractsCjAndScales) {
+  // ODE form with two states coupled through the scripted Jacobian.
+  ScriptedModel& s = script();
+  s.sig[0] = 2;
+  s.dim[0] = 2;
+  s.dim[8] = 6;
+  s.partitions[0] = 2;
+  s.definitions = [](double*, double*) { BLO3SX("x2", "second state", 0, 0); };
+  s.evaluate = [](const ModelCall& c) -> int32_t {
+    if (modelJacobianRequest.matrix != nullptr) {
+      double* m = modelJacobianRequest.matrix;  // column-major, leading dimension 2
+      m[0] = 1;
+      m[1] = 2;
+      m[2] = 3;
+      m[3] = 4;
+      return 0;
+    }
+    c.f[0] = c.f[1] = 0;
+    return 0;
+  };
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  setScales({1.0, 10.0});
+  const double t = 0, y[2] = {1, 1}, yp[2] = {0, 0};
+  double pd[4] = {};
+  const int32_t neq = 2;
+  const double cj = 0.5;
+  EXPECT_EQ(AAQXJ1DAE(&control, &t, y, yp, pd, &neq, &cj, nullptr, nullptr), 0);
+  // (J - CJ I)(i, j) * xs(j) / xs(i)
+  EXPECT_DOUBLE_EQ(pd[0], 0.5);
+  EXPECT_DOUBLE_EQ(pd[1], 2 * 1.0 / 10.0);
+  EXPECT_DOUBLE_EQ(pd[2], 3 * 10.0 / 1.0);
+  EXPECT_DOUBLE_EQ(pd[3], 3.5);
+
+  double pd0[4] = {};
+  EXPECT_EQ(AAQXJ1(&control, &t, y, pd0, &neq, nullptr, nullptr), 0);
+  EXPECT_DOUBLE_EQ(pd0[3], 4.0);
+  EXPECT_DOUBLE_EQ(pd0[2], 30.0);
+}
+
+TEST_F(AdapterTest, OutputDerivativesWithoutStates) {
+  ASSERT_EQ(setUpBlock("nostates"), 0);
+  getRuntimeContext()->nx = 0;  // the run has no states at the moment
+  const int32_t before = testModelCalls[mrDerivatives];
+  int64_t index = -1;
+  int32_t ierr = -1;
+  outputDerivatives(&index, &ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(index, modelLayout().ydotScaled);
+  EXPECT_EQ(testModelCalls[mrDerivatives], before);
+}
+
+TEST_F(AdapterTest, BlockSetupChoosesARunnableDefaultMethod) {
+  ASSERT_EQ(setUpBlock("decay"), 0);  // ODE with indicators: LSODAR, not built
+  EXPECT_EQ(getRuntimeContext()->experiment.Algorithm, imDASSL);
+  EXPECT_EQ(std::string(getRuntimeContext()->methodName, 8), "DASSL   ");
+  EXPECT_NE(modelLayout().yScaled, 0);
+  EXPECT_NE(modelLayout().directions, 0);
+}
+
+}  // namespace
