@@ -251,8 +251,11 @@ void MESSAGE_CATALOGUE::write_xml_form(MESSAGE_FORM form, int32_t severity, cons
             XML_NODE* item = element.add_child("ERROR_ITEM", nullptr);
             if (c->file_name[0] != '\0')
                 item->add_child("FILENAME", c->file_name);
-            if (c->line != 0)
-                item->add_child_int("LINE", static_cast<int32_t>(c->line));
+            if (c->line != 0) {
+                char line[12];   // the unsigned line, as in the text form
+                format_to_buffer(line, "%u", c->line);
+                item->add_child("LINE", line);
+            }
             item->add_child("TEXT_ERROR", c->text);
         }
     }

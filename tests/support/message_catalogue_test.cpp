@@ -300,6 +300,15 @@ TEST_F(Catalogue, XmlFormOnAStream)
               "\t</ERROR>\n");
     EXPECT_EQ(take(), "");   // nothing in the text form
     EXPECT_EQ(cat.error_count, 1u);
+
+    // Lines are unsigned in both forms.
+    cat.pop_context_to(0);
+    xml.str("");
+    cat.report_at("big.tk", 3000000000u, MESSAGE_KEY("T_error"), "z");
+    EXPECT_NE(xml.str().find("<LINE>3000000000</LINE>"), std::string::npos) << xml.str();
+    cat.xml_stream = nullptr;
+    cat.report_at("big.tk", 3000000000u, MESSAGE_KEY("T_error"), "z");
+    EXPECT_EQ(take(), "big.tk(3000000000) : \n Error   : Error z\n");
 }
 
 TEST_F(Catalogue, XmlFormInTheAnswer)
