@@ -154,7 +154,12 @@ TEST(MessageOutput, PrefixPrecedesEveryLine) {
   setOutputPrefix();
   printMessage(msgPlain, "one\ntwo\n");
   printMessage(msgPlain, "three");
-  EXPECT_EQ(cap.messages(), "mevrun | one\nmevrun | two\nmevrun | three");
+  printMessage(msgPlain, "");
+  EXPECT_EQ(cap.messages(), "mevrun | one\nmevrun | two\nmevrun | threemevrun | ");
+  // An error: every line of the heading, the text and the closing line feed.
+  printMessage(msgError, "bad\n");
+  EXPECT_EQ(cap.errors(),
+            "mevrun | \nmevrun | ... Error message from mevrun\nmevrun | bad\nmevrun | \n");
 }
 
 TEST(MessageOutput, HookSeesEveryTextAndNoStreamMeansHookOnly) {
