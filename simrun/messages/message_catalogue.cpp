@@ -58,6 +58,8 @@ void expandMessageText(char* out, int32_t size, const char* format, const Messag
       continue;
     }
     char kind = p[1];
+    // "%ld" takes an integer like "%d": one simulator text is written with it,
+    // and copying it as it stands would lose the values it reports.
     bool longInteger = kind == 'l' && p[2] == 'd';
     if (longInteger) kind = 'd';
     if (kind == 'd') {

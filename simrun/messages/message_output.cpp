@@ -15,9 +15,11 @@ char globalMessageBuffer[kGlobalMessageBufferSize] = "No message.";
 
 namespace {
 
-// Writes the prefix "name | " before each line of the text.
+// Writes the prefix "name | " before the text and again after every line feed
+// that more text follows (an empty text still gets its prefix).
 void writePrefixed(FILE* stream, const RuntimeContext& c, const char* text) {
   const char* p = text;
+  if (*p == '\0') fprintf(stream, "%s | ", c.programName.c_str());
   bool atLineStart = true;
   while (*p != '\0') {
     if (atLineStart) fprintf(stream, "%s | ", c.programName.c_str());

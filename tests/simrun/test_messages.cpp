@@ -82,11 +82,15 @@ TEST(MessageCatalogue, PlaceholdersTakeValuesAndBlankPaddedTexts) {
   number = 7;
   len = 0;
   qxerrr_(&plain, &number, nullptr, nullptr, "free text", &len);
+  number = 76;
+  len = 1;
+  qxerrs_(&plain, &number, nullptr, integers, " ", &len);
   EXPECT_EQ(cap.messages(),
             "Final simulation time tEnd (=3.000000e+00) must be greater than or\n"
             "equal to initial time t0 (=1.000000e+00).\n"
             "QXblock qxblock is not defined.\n"
-            "free text\n");
+            "free text\n"
+            "Programming error in aaqxfi: nwiter (=1) > niter (2).\n");
 }
 
 TEST(MessageCatalogue, ExpansionNeverReadsMissingFields) {
@@ -154,7 +158,12 @@ TEST(MessageOutput, PrefixPrecedesEveryLine) {
   setOutputPrefix();
   printMessage(msgPlain, "one\ntwo\n");
   printMessage(msgPlain, "three");
-  EXPECT_EQ(cap.messages(), "mevrun | one\nmevrun | two\nmevrun | three");
+  printMessage(msgPlain, "");
+  EXPECT_EQ(cap.messages(), "mevrun | one\nmevrun | two\nmevrun | threemevrun | ");
+  // An error: every line of the heading, the text and the closing line feed.
+  printMessage(msgError, "bad\n");
+  EXPECT_EQ(cap.errors(),
+            "mevrun | \nmevrun | ... Error message from mevrun\nmevrun | bad\nmevrun | \n");
 }
 
 TEST(MessageOutput, HookSeesEveryTextAndNoStreamMeansHookOnly) {
