@@ -444,7 +444,13 @@ int sockbuf::accept() {
 namespace {
 int wait_for(int socket, short events, int seconds, int microseconds, const char* operation) {
     struct pollfd p = {socket, events, 0};
-    int timeout = seconds < 0 ? -1 : seconds * 1000 + microseconds / 1000;
+    // Milliseconds for poll: a part of a millisecond counts as a whole one,
+    // and a time too long for poll waits as long as poll can.
+    int timeout = -1;
+    if (seconds >= 0) {
+        int64_t ms = static_cast<int64_t>(seconds) * 1000 + (std::max(microseconds, 0) + 999) / 1000;
+        timeout = static_cast<int>(std::min<int64_t>(ms, INT32_MAX));
+    }
     int n = poll(&p, 1, timeout);
     if (n < 0) throw sockerr(errno, operation);
     return n;

@@ -479,3 +479,18 @@ TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked) {
     EXPECT_THROW(buf.sgetc(), sockoob);
     done.set_value();
 }
+
+TEST(SocketDialog, ReadinessWithAVeryLongTimeOutAnswersAtOnceWhenDataWaits) {
+    Workbench bench([](int s) {
+        send_all(s, "x"s + '\0');
+        read_document(s);
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    // Thirty-five days: more milliseconds than a 32-bit count holds.
+    EXPECT_EQ(buf.is_readready(3000000), 1);
+    buf.set_recv_timeout(3000000);
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_EQ(buf.sgetc(), 'x');
+    shutdown(buf.handle(), SHUT_WR);
+}
