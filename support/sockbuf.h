@@ -193,8 +193,9 @@ public:
     bool atmark();
     // Bytes the system holds for the socket, not yet received.
     int32_t nread();
-    // Bytes readable without waiting: those of the get area and the system's.
-    int32_t readable_count() { return get_count() + nread(); }
+    // Bytes readable without waiting: those of the get area, those kept
+    // from a receive after the end of a document, and the system's.
+    int32_t readable_count() { return get_count() + static_cast<int32_t>(record_->pending.size()) + nread(); }
     // Non-blocking mode on or off.
     void nbio(bool on);
     // Sends what the put area holds.

@@ -494,3 +494,22 @@ TEST(SocketDialog, ReadinessWithAVeryLongTimeOutAnswersAtOnceWhenDataWaits) {
     EXPECT_EQ(buf.sgetc(), 'x');
     shutdown(buf.handle(), SHUT_WR);
 }
+
+TEST(SocketDialog, BytesKeptForTheNextDocumentCountAsReadable) {
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
+    Workbench bench([&](int s) {
+        send_all(s, "a"s + '\0' + "bc" + '\0');
+        finished.wait();
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    for (int i = 0; i < 200 && buf.nread() < 5; ++i) usleep(5000);
+    ASSERT_EQ(buf.readable_count(), 5);
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_EQ(buf.sbumpc(), 'a');
+    EXPECT_EQ(buf.sbumpc(), 0);
+    EXPECT_EQ(buf.sgetc(), std::char_traits<char>::eof());
+    EXPECT_EQ(buf.readable_count(), 3);  // "bc" and its NUL wait for the next document
+    done.set_value();
+}
