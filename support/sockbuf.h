@@ -144,7 +144,8 @@ public:
     void delete_buffers(int side);
 
     // Receives up to length bytes of the current document: 0 once its NUL
-    // has been received or when the peer has closed.
+    // has been received or when the peer has closed. With MSG_PEEK the bytes
+    // stay to be received again.
     int32_t recv(void* buffer, int32_t length, int flags = 0);
     int32_t recvfrom(sockAddr& from, void* buffer, int32_t length, int flags = 0);
     // Sends all bytes; a failure throws the int32_t count already sent.

@@ -513,3 +513,27 @@ TEST(SocketDialog, BytesKeptForTheNextDocumentCountAsReadable) {
     EXPECT_EQ(buf.readable_count(), 3);  // "bc" and its NUL wait for the next document
     done.set_value();
 }
+
+TEST(SocketDialog, PeekingLeavesTheBytesOfBothDocuments) {
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
+    Workbench bench([&](int s) {
+        send_all(s, "ab"s + '\0' + "cd" + '\0');
+        finished.wait();
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    for (int i = 0; i < 200 && buf.nread() < 6; ++i) usleep(5000);
+    buf.create_buffers(sockbuf::get_side);
+    char got[8] = {};
+    EXPECT_EQ(buf.recv(got, 8, MSG_PEEK), 3);
+    EXPECT_FALSE(buf.end_of_message());
+    EXPECT_EQ(buf.recv(got, 8), 3);
+    EXPECT_EQ(std::string(got, 3), "ab"s + '\0');
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_EQ(buf.recv(got, 1, MSG_PEEK), 1);  // from the bytes kept for this document
+    EXPECT_EQ(buf.recv(got, 8), 3);
+    EXPECT_EQ(std::string(got, 3), "cd"s + '\0');
+    EXPECT_EQ(buf.readable_count(), 0);
+    done.set_value();
+}
