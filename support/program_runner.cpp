@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -75,6 +77,21 @@ pid_t wait_child(pid_t pid, int* status, int options) {
     return r;
 }
 
+// Lets a kept program run on without leaving a zombie: reaps it now when it
+// has ended, otherwise on a thread of its own when it ends.
+void release_child(pid_t pid) {
+    int status;
+    if (pid <= 0 || wait_child(pid, &status, WNOHANG) != 0) return;
+    try {
+        std::thread([pid] {
+            int end;
+            wait_child(pid, &end, 0);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the child stays to be reaped when the processor ends.
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> split_arguments(const char* text) {
@@ -119,10 +136,7 @@ PROGRAM_RUNNER::PROGRAM_RUNNER(const char* program_text, MESSAGE_CATALOGUE* mess
 PROGRAM_RUNNER::~PROGRAM_RUNNER() {
     unlink_file(true);
     unlink_file(false);
-    if (process > 0) {
-        int status;
-        wait_child(process, &status, WNOHANG);  // reaps it when it has ended
-    }
+    release_child(process);
 }
 
 void PROGRAM_RUNNER::set_program(const char* text) { copy_text(program, sizeof program, text); }
@@ -263,6 +277,7 @@ int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments
     }
 
     if (timeout_ms == 0) {
+        release_child(process);  // a program kept by an earlier run
         process = pid;
         return 0;
     }

@@ -24,7 +24,9 @@ class PROGRAM_RUNNER {
 public:
     // The runner registers the RPG_ records into the catalogue when given one.
     explicit PROGRAM_RUNNER(const char* program = nullptr, MESSAGE_CATALOGUE* catalogue = nullptr);
-    ~PROGRAM_RUNNER();  // closes the linked files
+    // Closes the linked files; a kept program runs on and is reaped when it
+    // ends.
+    ~PROGRAM_RUNNER();
     PROGRAM_RUNNER(const PROGRAM_RUNNER&) = delete;
     PROGRAM_RUNNER& operator=(const PROGRAM_RUNNER&) = delete;
 

@@ -242,10 +242,11 @@ int32_t sockbuf::receive(sockAddr* from, void* buffer, int32_t length, int flags
     char* bytes = static_cast<char*>(buffer);
     int32_t n;
     std::string& pending = record_->pending;
+    const bool peek = (flags & MSG_PEEK) != 0;  // the bytes stay where they are
     if (!pending.empty()) {
         n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(length), pending.size()));
         memcpy(bytes, pending.data(), static_cast<size_t>(n));
-        pending.erase(0, static_cast<size_t>(n));
+        if (!peek) pending.erase(0, static_cast<size_t>(n));
     } else {
         if (record_->recv_timeout >= 0 && is_readready(record_->recv_timeout, 0) == 0)
             throw sockerr(ETIMEDOUT, "sockbuf::recv");
@@ -266,9 +267,11 @@ int32_t sockbuf::receive(sockAddr* from, void* buffer, int32_t length, int flags
     const void* nul = memchr(bytes, '\0', static_cast<size_t>(n));
     if (nul != nullptr) {
         int32_t end = static_cast<int32_t>(static_cast<const char*>(nul) - bytes) + 1;
-        pending.insert(0, bytes + end, static_cast<size_t>(n - end));
+        if (!peek) {
+            pending.insert(0, bytes + end, static_cast<size_t>(n - end));
+            end_of_message_ = true;
+        }
         n = end;
-        end_of_message_ = true;
     }
     return n;
 }
@@ -444,7 +447,13 @@ int sockbuf::accept() {
 namespace {
 int wait_for(int socket, short events, int seconds, int microseconds, const char* operation) {
     struct pollfd p = {socket, events, 0};
-    int timeout = seconds < 0 ? -1 : seconds * 1000 + microseconds / 1000;
+    // Milliseconds for poll: a part of a millisecond counts as a whole one,
+    // and a time too long for poll waits as long as poll can.
+    int timeout = -1;
+    if (seconds >= 0) {
+        int64_t ms = static_cast<int64_t>(seconds) * 1000 + (std::max(microseconds, 0) + 999) / 1000;
+        timeout = static_cast<int>(std::min<int64_t>(ms, INT32_MAX));
+    }
     int n = poll(&p, 1, timeout);
     if (n < 0) throw sockerr(errno, operation);
     return n;

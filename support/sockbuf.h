@@ -144,7 +144,8 @@ public:
     void delete_buffers(int side);
 
     // Receives up to length bytes of the current document: 0 once its NUL
-    // has been received or when the peer has closed.
+    // has been received or when the peer has closed. With MSG_PEEK the bytes
+    // stay to be received again.
     int32_t recv(void* buffer, int32_t length, int flags = 0);
     int32_t recvfrom(sockAddr& from, void* buffer, int32_t length, int flags = 0);
     // Sends all bytes; a failure throws the int32_t count already sent.
@@ -193,8 +194,9 @@ public:
     bool atmark();
     // Bytes the system holds for the socket, not yet received.
     int32_t nread();
-    // Bytes readable without waiting: those of the get area and the system's.
-    int32_t readable_count() { return get_count() + nread(); }
+    // Bytes readable without waiting: those of the get area, those kept
+    // from a receive after the end of a document, and the system's.
+    int32_t readable_count() { return get_count() + static_cast<int32_t>(record_->pending.size()) + nread(); }
     // Non-blocking mode on or off.
     void nbio(bool on);
     // Sends what the put area holds.

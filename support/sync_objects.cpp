@@ -48,13 +48,16 @@ void take(SYNC_OBJECT* o) {
     }
 }
 
-SYNC_HANDLE create(bool is_mutex, const char* name) {
+// A new object, or the existing one of that name (*existed then set).
+SYNC_HANDLE create(bool is_mutex, const char* name, bool* existed) {
     std::lock_guard<std::mutex> guard(lock());
+    *existed = false;
     if (name != nullptr && name[0] != '\0') {
         auto found = names().find(name);
         if (found != names().end()) {
             if (found->second->is_mutex != is_mutex) return nullptr;
             ++found->second->references;
+            *existed = true;
             return found->second;
         }
     }
@@ -84,12 +87,18 @@ bool wait_until_available(std::unique_lock<std::mutex>& guard, uint32_t count, c
 }  // namespace
 
 SYNC_HANDLE create_mutex(bool initially_owned, const char* name) {
-    SYNC_HANDLE m = create(true, name);
-    if (m != nullptr && initially_owned) wait_for_object(m, WAIT_FOREVER);
+    bool existed;
+    SYNC_HANDLE m = create(true, name, &existed);
+    // Only a new mutex starts held: waiting for an existing one that another
+    // thread holds would block the creator.
+    if (m != nullptr && initially_owned && !existed) wait_for_object(m, WAIT_FOREVER);
     return m;
 }
 
-SYNC_HANDLE create_event(const char* name) { return create(false, name); }
+SYNC_HANDLE create_event(const char* name) {
+    bool existed;
+    return create(false, name, &existed);
+}
 
 bool release_mutex(SYNC_HANDLE mutex) {
     if (mutex == nullptr || !mutex->is_mutex) return false;

@@ -15,7 +15,8 @@ using SYNC_HANDLE = SYNC_OBJECT*;
 
 constexpr uint32_t WAIT_FOREVER = UINT32_MAX;
 
-// A mutex, held by the calling thread when initially_owned is set; null
+// A mutex, held by the calling thread when initially_owned is set and the
+// mutex is new (a mutex of an existing name is returned as it is); null
 // when the name belongs to an event.
 SYNC_HANDLE create_mutex(bool initially_owned, const char* name);
 // An automatically resetting event, not signalled; null when the name

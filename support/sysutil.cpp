@@ -400,8 +400,11 @@ void* WORKER_THREAD::body(void* self) {
     worker->thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
     __atomic_store_n(&worker->state, 2, __ATOMIC_SEQ_CST);
     worker->run();
-    int32_t expected = 2;
-    __atomic_compare_exchange_n(&worker->state, &expected, 3, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    // Finished, unless run() moved the state further on.
+    int32_t expected = __atomic_load_n(&worker->state, __ATOMIC_SEQ_CST);
+    while (expected < 3 &&
+           !__atomic_compare_exchange_n(&worker->state, &expected, 3, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+    }
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -152,6 +153,28 @@ TEST_F(RunnerTest, NoWaitKeepsTheProcess) {
     pid_t kept = sleeper.process;
     EXPECT_EQ(sleeper.terminate(), nullptr);
     EXPECT_FALSE(alive(kept));
+}
+
+TEST_F(RunnerTest, KeptProgramsLeaveNoZombie) {
+    // True once the process is gone altogether (reaped, not a zombie).
+    auto gone = [](pid_t pid) {
+        for (int i = 0; i < 300; ++i) {
+            if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    pid_t replaced, outlived;
+    {
+        PROGRAM_RUNNER runner("/bin/sh");
+        EXPECT_EQ(runner.run(nullptr, "-c \"exit 0\"", 0), 0);
+        replaced = runner.process;
+        EXPECT_EQ(runner.run(nullptr, "-c \"sleep 0.2\"", 0), 0);
+        outlived = runner.process;
+        EXPECT_NE(replaced, outlived);
+    }
+    EXPECT_TRUE(gone(replaced));
+    EXPECT_TRUE(gone(outlived));
 }
 
 TEST_F(RunnerTest, ProgramFileIsFoundAsGivenOrAlongThePath) {

@@ -479,3 +479,61 @@ TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked) {
     EXPECT_THROW(buf.sgetc(), sockoob);
     done.set_value();
 }
+
+TEST(SocketDialog, ReadinessWithAVeryLongTimeOutAnswersAtOnceWhenDataWaits) {
+    Workbench bench([](int s) {
+        send_all(s, "x"s + '\0');
+        read_document(s);
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    // Thirty-five days: more milliseconds than a 32-bit count holds.
+    EXPECT_EQ(buf.is_readready(3000000), 1);
+    buf.set_recv_timeout(3000000);
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_EQ(buf.sgetc(), 'x');
+    shutdown(buf.handle(), SHUT_WR);
+}
+
+TEST(SocketDialog, BytesKeptForTheNextDocumentCountAsReadable) {
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
+    Workbench bench([&](int s) {
+        send_all(s, "a"s + '\0' + "bc" + '\0');
+        finished.wait();
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    for (int i = 0; i < 200 && buf.nread() < 5; ++i) usleep(5000);
+    ASSERT_EQ(buf.readable_count(), 5);
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_EQ(buf.sbumpc(), 'a');
+    EXPECT_EQ(buf.sbumpc(), 0);
+    EXPECT_EQ(buf.sgetc(), std::char_traits<char>::eof());
+    EXPECT_EQ(buf.readable_count(), 3);  // "bc" and its NUL wait for the next document
+    done.set_value();
+}
+
+TEST(SocketDialog, PeekingLeavesTheBytesOfBothDocuments) {
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
+    Workbench bench([&](int s) {
+        send_all(s, "ab"s + '\0' + "cd" + '\0');
+        finished.wait();
+    });
+    sockinetbuf buf(SOCK_STREAM, 0);
+    buf.connect("127.0.0.1", bench.port());
+    for (int i = 0; i < 200 && buf.nread() < 6; ++i) usleep(5000);
+    buf.create_buffers(sockbuf::get_side);
+    char got[8] = {};
+    EXPECT_EQ(buf.recv(got, 8, MSG_PEEK), 3);
+    EXPECT_FALSE(buf.end_of_message());
+    EXPECT_EQ(buf.recv(got, 8), 3);
+    EXPECT_EQ(std::string(got, 3), "ab"s + '\0');
+    buf.create_buffers(sockbuf::get_side);
+    EXPECT_EQ(buf.recv(got, 1, MSG_PEEK), 1);  // from the bytes kept for this document
+    EXPECT_EQ(buf.recv(got, 8), 3);
+    EXPECT_EQ(std::string(got, 3), "cd"s + '\0');
+    EXPECT_EQ(buf.readable_count(), 0);
+    done.set_value();
+}

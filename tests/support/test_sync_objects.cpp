@@ -63,3 +63,21 @@ TEST(SyncObjects, WaitForAllTakesEveryObjectAtOnce) {
     close_sync_handle(a);
     close_sync_handle(b);
 }
+
+TEST(SyncObjects, OwnedCreationOfAnExistingMutexDoesNotWaitForIt) {
+    SYNC_HANDLE mutex = create_mutex(true, "tlm_test_held_mutex");
+    ASSERT_NE(mutex, nullptr);
+    std::atomic<bool> same{false}, released{true};
+    std::thread t([&] {
+        SYNC_HANDLE again = create_mutex(true, "tlm_test_held_mutex");
+        same = again == mutex;
+        released = release_mutex(again);  // not granted: another thread holds it
+        close_sync_handle(again);
+    });
+    t.join();
+    EXPECT_TRUE(same);
+    EXPECT_FALSE(released);
+    EXPECT_TRUE(release_mutex(mutex));
+    EXPECT_FALSE(release_mutex(mutex));
+    close_sync_handle(mutex);
+}

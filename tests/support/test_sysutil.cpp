@@ -178,4 +178,18 @@ TEST(SysUtil, TimesAndThreads) {
     EXPECT_EQ(worker.runs, 1);
     EXPECT_EQ(worker.state, 3);
     EXPECT_NE(worker.thread_id, 0u);
+
+    // The body ends in state 3 whatever lower state run() left, and keeps a
+    // higher one.
+    struct Setter : WORKER_THREAD {
+        int32_t leave = 0;
+        void run() override { __atomic_store_n(&state, leave, __ATOMIC_SEQ_CST); }
+    };
+    for (int32_t leave : {1, 2, 5}) {
+        Setter setter;
+        setter.leave = leave;
+        setter.run_inline = true;
+        EXPECT_TRUE(setter.start());
+        EXPECT_EQ(setter.state, leave > 3 ? leave : 3) << leave;
+    }
 }
