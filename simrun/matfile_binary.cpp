@@ -338,8 +338,10 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
         int32_t len = ncol;
         while (len > 0 && (trim ? isspaceC(row[len - 1]) : row[len - 1] == '\0'))
             --len;
-        if (len == 0)
-            continue;  // stays a null row
+        if (len == 0) {
+            rows[i] = nullptr;  // a null row, also in storage the caller supplied
+            continue;
+        }
         rows[i] = static_cast<char*>(std::malloc(static_cast<size_t>(len) + 1));
         if (rows[i] == nullptr) {
             for (int32_t r = 0; r < i; ++r) {

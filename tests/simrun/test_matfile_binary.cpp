@@ -91,6 +91,23 @@ TEST_F(MatfileTest, TextMatrixBytesColumnByColumnWithPadding)
     EXPECT_STREQ(rows[0], "ab");
     EXPECT_EQ(rows[1], nullptr);
     EXPECT_STREQ(rows[2], "abcd");
+
+    // Row storage of the caller: an empty row leaves a null address there too,
+    // whatever the slot held before.
+    char stale[] = "stale";
+    char* given[3] = {stale, stale, stale};
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    amatrix m;
+    amatSet(nullptr, 3, 4, charMatrix, given, &m);
+    ASSERT_EQ(amatGetNext(&in, &m), 0) << message();
+    amatGetClose(&in);
+    EXPECT_STREQ(given[0], "ab");
+    EXPECT_EQ(given[1], nullptr);
+    EXPECT_STREQ(given[2], "abcd");
+    std::free(given[0]);
+    std::free(given[2]);
+    std::free(m.name);
 }
 
 TEST_F(MatfileTest, PadCharacterAndTrimFlag)
