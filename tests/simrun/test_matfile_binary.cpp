@@ -233,7 +233,7 @@ TEST_F(MatfileTest, DamagedBinaryHeadersGiveCodesAndMessages)
         {header(0, 1, -3, 0, 2) + x, 4, "Wrong column dimension (= -3)"},
         {header(0, 65536, 65536, 0, 2) + x + doubleBytes(1), 4, "not possible to allocate storage for\n4294967296 numeric"},
         {header(51, 2147483647, 2, 0, 2) + x + "ab", 4, "not possible to allocate storage for\n4294967294 characters"},
-        {header(0, 1, 1, 0, 2000000000) + x, 4, "End-Of-File reached."},
+        {header(0, 1, 1, 0, 2000000000) + x, 4, "storage for\nthe matrix name (length = 2000000000)\n:End-Of-File reached."},
         {header(0, 1, 1, 0, 5) + "ab", 4, "End-Of-File reached."},
         // Data cut short: more than the file holds is never allocated.
         {header(0, 1, 2, 0, 2) + x + doubleBytes(1), 4, "allocate storage for\n2 numeric elements"},
