@@ -245,13 +245,15 @@ const char* amatTypeName(int32_t type)
 
 int32_t amatGetOpen(const char* path, const char* className, const char* version, amatInFile* file)
 {
+    if (file != nullptr) {
+        *file = amatInFile{};
+        amatInit(&file->classMatrix);
+        amatInit(&file->header);
+    }
     if (file == nullptr || path == nullptr) {
         message("%s", nullPointer);
-        return 4;
+        return 4;  // the record, when given, is left closed
     }
-    *file = amatInFile{};
-    amatInit(&file->classMatrix);
-    amatInit(&file->header);
     FILE* f = std::fopen(path, "r");
     if (f == nullptr) {
         message("Not possible to open file \"%.400s\": %.400s\n", path, systemError());

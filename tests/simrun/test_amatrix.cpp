@@ -4,6 +4,7 @@
 #include "matfile_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -132,8 +133,11 @@ TEST_F(MatfileTest, OpeningChecksFormClassAndVersion)
     amatInFile in;
     EXPECT_EQ(amatGetOpen(path("missing").c_str(), "A", nullptr, &in), 5);
     EXPECT_NE(message().find("Not possible to open file"), std::string::npos);
+    std::memset(static_cast<void*>(&in), 0xA5, sizeof in);  // a record never initialised
     EXPECT_EQ(amatGetOpen(nullptr, "A", nullptr, &in), 4);
     EXPECT_EQ(message(), "Unexpected null-pointer");
+    EXPECT_EQ(in.file, nullptr);  // left closed: closing it again is harmless
+    amatGetClose(&in);
 }
 
 TEST_F(MatfileTest, ClassRowsCanBeTakenOver)
