@@ -899,6 +899,10 @@ int amatWriteMatrix(const char* path, int format, amatrix m)
 int amatWriteAll(const char* path, int format, const char* className, const char* version,
                  const char* description, amatWriteEntry* entries, int count)
 {
+    if (entries == nullptr && count > 0) {
+        message("%s", nullPointer);
+        return 1;
+    }
     amatOutFile O;
     if (amatPutOpen(path, format, 0, className, version, description, &O) != 0)
         return 1;

@@ -475,6 +475,11 @@ TEST_F(MatfileTest, WriteAllAnnotatesInListOrder)
     items[1].matrix = &l2.m;
     EXPECT_EQ(amatReadFile(file.c_str(), "K", "1", items, 2), 0) << message();
     EXPECT_TRUE(sameMatrix(info.m, i2.m));
+    // No list: refused before anything is written.
+    const std::string none = path("none.txt");
+    EXPECT_EQ(amatWriteAll(none.c_str(), 0, "K", "1", "d", nullptr, 1), 1);
+    EXPECT_EQ(message(), "Unexpected null-pointer");
+    EXPECT_EQ(std::fopen(none.c_str(), "r"), nullptr);
 }
 
 TEST(AmatText, FindSearchesRoundFromTheCursor)
