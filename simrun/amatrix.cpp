@@ -160,12 +160,12 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
         }
         void* slot = row;
         amatrix one = {h.name, 1, M->ncol, M->type, &slot, 1, 0};
-        unsigned char scratch[8];
+        double scratch;  // holds one value of either row type, suitably aligned
         if (row == nullptr) {
             // Nothing is kept: read the values into a scratch row.
             for (int32_t j = 0; j < M->ncol; ++j) {
                 one.ncol = 1;
-                slot = scratch;
+                slot = &scratch;
                 if (readNumbers(F, &one, h.type, 0) != 0)
                     return 4;
             }

@@ -417,6 +417,34 @@ TEST_F(MatfileTest, RowWiseWritingIsReadableAfterEveryRow)
     }
 }
 
+TEST_F(MatfileTest, UpdateReadWithAnEmptyWindowConsumesTheRows)
+{
+    for (int32_t type : {realRowMatrix, doubleRowMatrix}) {
+        SCOPED_TRACE(type);
+        const std::string file = path("window.txt");
+        amatOutFile out;
+        ASSERT_EQ(amatPutOpen(file.c_str(), 0, 1, nullptr, nullptr, nullptr, &out), 0);
+        ASSERT_EQ(amatPutRinit(&out, "w", 2, doubleMatrix), 0);
+        for (int r = 0; r < 3; ++r) {
+            const double row[2] = {static_cast<double>(r), 0.5 * r};
+            ASSERT_EQ(amatPutRdouble(&out, row), 0);
+        }
+        amatInFile in;
+        ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+        const std::string text = slurp(file);
+        const int64_t rowsAt = static_cast<int64_t>(text.find('\n', text.find("double w")) + 1);
+        amatrix m;
+        amatSet(nullptr, 0, 2, type, nullptr, &m);
+        m.rowCapacity = -1;  // window mode that keeps no row
+        ASSERT_EQ(amatGetMatrixUpdate(&in, &m, 0, &rowsAt), 0) << message();
+        EXPECT_EQ(m.rowCursor, 3);
+        EXPECT_EQ(m.nrow, 0);
+        amatGetClose(&in);
+        ASSERT_EQ(amatPutRclose(&out), 0);
+        amatPutClose(&out);
+    }
+}
+
 TEST_F(MatfileTest, RowWiseWritingNeedsANamedTransposedFile)
 {
     const std::string file = path("r.mat");
