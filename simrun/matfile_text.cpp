@@ -312,7 +312,20 @@ int textReadChars(amatInFile* F, amatrix* m)
     }
     int32_t longest = 0;
     for (int32_t i = 0; i < nrow; ++i) {
-        if (std::fgets(line, static_cast<int>(size), F->file) == nullptr) {
+        // One line: at most width + 1 characters kept, the rest up to the line
+        // end dropped. Read by character so that a NUL byte in the line is not
+        // taken for the end of what was read.
+        size_t len = 0;
+        bool any = false;
+        for (int c; (c = std::fgetc(F->file)) != EOF;) {
+            any = true;
+            if (c == '\n')
+                break;
+            if (len + 1 < size)
+                line[len++] = static_cast<char>(c);
+        }
+        line[len] = '\0';
+        if (!any || std::ferror(F->file)) {
             message("Error reading data of text matrix \"%.40s(%ld,%ld)\" from file \"%.400s\":\n"
                     "%.400s\n",
                     name, static_cast<long>(nrow), static_cast<long>(declared), nameOf(F->name),
@@ -321,11 +334,7 @@ int textReadChars(amatInFile* F, amatrix* m)
             std::free(line);
             return 4;
         }
-        size_t len = std::strlen(line);
-        if (len > 0 && line[len - 1] == '\n')
-            line[--len] = '\0';
-        else if (!std::feof(F->file))
-            skipLine(F->file);  // the line did not fit: the rest is discarded
+        len = std::strlen(line);
         if (len > 0 && line[len - 1] == '\r')
             line[--len] = '\0';
         if (static_cast<int64_t>(len) > longest)
