@@ -36,14 +36,6 @@ int skipBlanks(FILE* f)
     }
 }
 
-// Discards the rest of the current line.
-void skipLine(FILE* f)
-{
-    int c;
-    while ((c = std::fgetc(f)) != '\n' && c != EOF) {
-    }
-}
-
 int numberDigits(int64_t magnitude)
 {
     int n = 1;
@@ -182,15 +174,26 @@ int textReadHeader(amatInFile* F, const char* askName)
                 rc == 3 ? "End-of-File reached" : streamError(F->file));
         return rc;
     }
+    // The line with its line end when it fits; the rest of a longer line is
+    // dropped (nothing after the counts is examined). Read by character so
+    // that a NUL byte in the line is not taken for the end of what was read.
     char line[declarationLine];
-    if (std::fgets(line, sizeof line, F->file) == nullptr) {
+    size_t len = 0;
+    bool any = false;
+    for (int c; (c = std::fgetc(F->file)) != EOF;) {
+        any = true;
+        if (len + 1 < sizeof line)
+            line[len++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    line[len] = '\0';
+    if (!any || std::ferror(F->file)) {
         const bool eof = !std::ferror(F->file);
         message("Error reading matrix header from file \"%.400s\":\n%.400s\n", nameOf(F->name),
                 eof ? "End-Of-File reached." : streamError(F->file));
         return eof ? 3 : 4;
     }
-    if (std::strchr(line, '\n') == nullptr)
-        skipLine(F->file);  // nothing after the counts is examined
 
     char type[11] = {0};
     char name[101] = {0};

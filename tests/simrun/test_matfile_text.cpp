@@ -158,6 +158,15 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
     EXPECT_EQ(amatGetNext(&in, &m.m), 4);  // text after "#1" is read as the first declaration
     EXPECT_NE(message().find(":\nnotes\nExpected is:"), std::string::npos) << message();
     amatGetClose(&in);
+
+    // A NUL byte after the counts does not hide the line end: the numbers follow.
+    const std::string nul("#1\ndouble x(1,2) \0note\n1 2\n", 27);
+    spit(file, nul);
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix x;
+    ASSERT_EQ(amatGetNext(&in, &x.m), 0) << message();
+    EXPECT_EQ(elementAt(x.m, 0, 1), 2);
+    amatGetClose(&in);
 }
 
 TEST_F(MatfileTest, TextCharRowsAreWholeLines)
