@@ -160,12 +160,12 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
         }
         void* slot = row;
         amatrix one = {h.name, 1, M->ncol, M->type, &slot, 1, 0};
-        unsigned char scratch[8];
+        double scratch;  // holds one value of either row type, suitably aligned
         if (row == nullptr) {
             // Nothing is kept: read the values into a scratch row.
             for (int32_t j = 0; j < M->ncol; ++j) {
                 one.ncol = 1;
-                slot = scratch;
+                slot = &scratch;
                 if (readNumbers(F, &one, h.type, 0) != 0)
                     return 4;
             }
@@ -245,13 +245,15 @@ const char* amatTypeName(int32_t type)
 
 int32_t amatGetOpen(const char* path, const char* className, const char* version, amatInFile* file)
 {
+    if (file != nullptr) {
+        *file = amatInFile{};
+        amatInit(&file->classMatrix);
+        amatInit(&file->header);
+    }
     if (file == nullptr || path == nullptr) {
         message("%s", nullPointer);
-        return 4;
+        return 4;  // the record, when given, is left closed
     }
-    *file = amatInFile{};
-    amatInit(&file->classMatrix);
-    amatInit(&file->header);
     FILE* f = std::fopen(path, "r");
     if (f == nullptr) {
         message("Not possible to open file \"%.400s\": %.400s\n", path, systemError());
@@ -897,6 +899,10 @@ int amatWriteMatrix(const char* path, int format, amatrix m)
 int amatWriteAll(const char* path, int format, const char* className, const char* version,
                  const char* description, amatWriteEntry* entries, int count)
 {
+    if (entries == nullptr && count > 0) {
+        message("%s", nullPointer);
+        return 1;
+    }
     amatOutFile O;
     if (amatPutOpen(path, format, 0, className, version, description, &O) != 0)
         return 1;

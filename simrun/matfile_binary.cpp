@@ -144,9 +144,15 @@ int binaryReadHeader(amatInFile* F, const char* askName)
         return 4;
     }
 
-    // The name: never more than the file holds.
+    // The name: never more than the file holds. Without a name asked for, the
+    // name would be allocated at its stated length: that storage is refused.
     if (nameLength > 0 && nameLength > bytesLeft(F->file)) {
-        return headerEndOfFile(F, 4, "End-Of-File reached.");
+        if (askName != nullptr)
+            return headerEndOfFile(F, 4, "End-Of-File reached.");
+        message("Error when reading matrix from file \"%.400s\",\nbecause it is not possible to "
+                "allocate storage for\nthe matrix name (length = %ld)\n:%.400s\n",
+                nameOf(F->name), static_cast<long>(nameLength), "End-Of-File reached.");
+        return 4;
     }
     char* name = nullptr;
     if (askName != nullptr) {
@@ -338,8 +344,10 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
         int32_t len = ncol;
         while (len > 0 && (trim ? isspaceC(row[len - 1]) : row[len - 1] == '\0'))
             --len;
-        if (len == 0)
-            continue;  // stays a null row
+        if (len == 0) {
+            rows[i] = nullptr;  // a null row, also in storage the caller supplied
+            continue;
+        }
         rows[i] = static_cast<char*>(std::malloc(static_cast<size_t>(len) + 1));
         if (rows[i] == nullptr) {
             for (int32_t r = 0; r < i; ++r) {

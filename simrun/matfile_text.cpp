@@ -36,14 +36,6 @@ int skipBlanks(FILE* f)
     }
 }
 
-// Discards the rest of the current line.
-void skipLine(FILE* f)
-{
-    int c;
-    while ((c = std::fgetc(f)) != '\n' && c != EOF) {
-    }
-}
-
 int numberDigits(int64_t magnitude)
 {
     int n = 1;
@@ -182,15 +174,26 @@ int textReadHeader(amatInFile* F, const char* askName)
                 rc == 3 ? "End-of-File reached" : streamError(F->file));
         return rc;
     }
+    // The line with its line end when it fits; the rest of a longer line is
+    // dropped (nothing after the counts is examined). Read by character so
+    // that a NUL byte in the line is not taken for the end of what was read.
     char line[declarationLine];
-    if (std::fgets(line, sizeof line, F->file) == nullptr) {
+    size_t len = 0;
+    bool any = false;
+    for (int c; (c = std::fgetc(F->file)) != EOF;) {
+        any = true;
+        if (len + 1 < sizeof line)
+            line[len++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    line[len] = '\0';
+    if (!any || std::ferror(F->file)) {
         const bool eof = !std::ferror(F->file);
         message("Error reading matrix header from file \"%.400s\":\n%.400s\n", nameOf(F->name),
                 eof ? "End-Of-File reached." : streamError(F->file));
         return eof ? 3 : 4;
     }
-    if (std::strchr(line, '\n') == nullptr)
-        skipLine(F->file);  // nothing after the counts is examined
 
     char type[11] = {0};
     char name[101] = {0};
@@ -312,7 +315,20 @@ int textReadChars(amatInFile* F, amatrix* m)
     }
     int32_t longest = 0;
     for (int32_t i = 0; i < nrow; ++i) {
-        if (std::fgets(line, static_cast<int>(size), F->file) == nullptr) {
+        // One line: at most width + 1 characters kept, the rest up to the line
+        // end dropped. Read by character so that a NUL byte in the line is not
+        // taken for the end of what was read.
+        size_t len = 0;
+        bool any = false;
+        for (int c; (c = std::fgetc(F->file)) != EOF;) {
+            any = true;
+            if (c == '\n')
+                break;
+            if (len + 1 < size)
+                line[len++] = static_cast<char>(c);
+        }
+        line[len] = '\0';
+        if (!any || std::ferror(F->file)) {
             message("Error reading data of text matrix \"%.40s(%ld,%ld)\" from file \"%.400s\":\n"
                     "%.400s\n",
                     name, static_cast<long>(nrow), static_cast<long>(declared), nameOf(F->name),
@@ -321,11 +337,7 @@ int textReadChars(amatInFile* F, amatrix* m)
             std::free(line);
             return 4;
         }
-        size_t len = std::strlen(line);
-        if (len > 0 && line[len - 1] == '\n')
-            line[--len] = '\0';
-        else if (!std::feof(F->file))
-            skipLine(F->file);  // the line did not fit: the rest is discarded
+        len = std::strlen(line);
         if (len > 0 && line[len - 1] == '\r')
             line[--len] = '\0';
         if (static_cast<int64_t>(len) > longest)

@@ -4,6 +4,7 @@
 #include "matfile_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -132,8 +133,11 @@ TEST_F(MatfileTest, OpeningChecksFormClassAndVersion)
     amatInFile in;
     EXPECT_EQ(amatGetOpen(path("missing").c_str(), "A", nullptr, &in), 5);
     EXPECT_NE(message().find("Not possible to open file"), std::string::npos);
+    std::memset(static_cast<void*>(&in), 0xA5, sizeof in);  // a record never initialised
     EXPECT_EQ(amatGetOpen(nullptr, "A", nullptr, &in), 4);
     EXPECT_EQ(message(), "Unexpected null-pointer");
+    EXPECT_EQ(in.file, nullptr);  // left closed: closing it again is harmless
+    amatGetClose(&in);
 }
 
 TEST_F(MatfileTest, ClassRowsCanBeTakenOver)
@@ -413,6 +417,34 @@ TEST_F(MatfileTest, RowWiseWritingIsReadableAfterEveryRow)
     }
 }
 
+TEST_F(MatfileTest, UpdateReadWithAnEmptyWindowConsumesTheRows)
+{
+    for (int32_t type : {realRowMatrix, doubleRowMatrix}) {
+        SCOPED_TRACE(type);
+        const std::string file = path("window.txt");
+        amatOutFile out;
+        ASSERT_EQ(amatPutOpen(file.c_str(), 0, 1, nullptr, nullptr, nullptr, &out), 0);
+        ASSERT_EQ(amatPutRinit(&out, "w", 2, doubleMatrix), 0);
+        for (int r = 0; r < 3; ++r) {
+            const double row[2] = {static_cast<double>(r), 0.5 * r};
+            ASSERT_EQ(amatPutRdouble(&out, row), 0);
+        }
+        amatInFile in;
+        ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+        const std::string text = slurp(file);
+        const int64_t rowsAt = static_cast<int64_t>(text.find('\n', text.find("double w")) + 1);
+        amatrix m;
+        amatSet(nullptr, 0, 2, type, nullptr, &m);
+        m.rowCapacity = -1;  // window mode that keeps no row
+        ASSERT_EQ(amatGetMatrixUpdate(&in, &m, 0, &rowsAt), 0) << message();
+        EXPECT_EQ(m.rowCursor, 3);
+        EXPECT_EQ(m.nrow, 0);
+        amatGetClose(&in);
+        ASSERT_EQ(amatPutRclose(&out), 0);
+        amatPutClose(&out);
+    }
+}
+
 TEST_F(MatfileTest, RowWiseWritingNeedsANamedTransposedFile)
 {
     const std::string file = path("r.mat");
@@ -471,6 +503,11 @@ TEST_F(MatfileTest, WriteAllAnnotatesInListOrder)
     items[1].matrix = &l2.m;
     EXPECT_EQ(amatReadFile(file.c_str(), "K", "1", items, 2), 0) << message();
     EXPECT_TRUE(sameMatrix(info.m, i2.m));
+    // No list: refused before anything is written.
+    const std::string none = path("none.txt");
+    EXPECT_EQ(amatWriteAll(none.c_str(), 0, "K", "1", "d", nullptr, 1), 1);
+    EXPECT_EQ(message(), "Unexpected null-pointer");
+    EXPECT_EQ(std::fopen(none.c_str(), "r"), nullptr);
 }
 
 TEST(AmatText, FindSearchesRoundFromTheCursor)

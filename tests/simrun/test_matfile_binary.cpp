@@ -91,6 +91,23 @@ TEST_F(MatfileTest, TextMatrixBytesColumnByColumnWithPadding)
     EXPECT_STREQ(rows[0], "ab");
     EXPECT_EQ(rows[1], nullptr);
     EXPECT_STREQ(rows[2], "abcd");
+
+    // Row storage of the caller: an empty row leaves a null address there too,
+    // whatever the slot held before.
+    char stale[] = "stale";
+    char* given[3] = {stale, stale, stale};
+    amatInFile in;
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    amatrix m;
+    amatSet(nullptr, 3, 4, charMatrix, given, &m);
+    ASSERT_EQ(amatGetNext(&in, &m), 0) << message();
+    amatGetClose(&in);
+    EXPECT_STREQ(given[0], "ab");
+    EXPECT_EQ(given[1], nullptr);
+    EXPECT_STREQ(given[2], "abcd");
+    std::free(given[0]);
+    std::free(given[2]);
+    std::free(m.name);
 }
 
 TEST_F(MatfileTest, PadCharacterAndTrimFlag)
@@ -216,7 +233,7 @@ TEST_F(MatfileTest, DamagedBinaryHeadersGiveCodesAndMessages)
         {header(0, 1, -3, 0, 2) + x, 4, "Wrong column dimension (= -3)"},
         {header(0, 65536, 65536, 0, 2) + x + doubleBytes(1), 4, "not possible to allocate storage for\n4294967296 numeric"},
         {header(51, 2147483647, 2, 0, 2) + x + "ab", 4, "not possible to allocate storage for\n4294967294 characters"},
-        {header(0, 1, 1, 0, 2000000000) + x, 4, "End-Of-File reached."},
+        {header(0, 1, 1, 0, 2000000000) + x, 4, "storage for\nthe matrix name (length = 2000000000)\n:End-Of-File reached."},
         {header(0, 1, 1, 0, 5) + "ab", 4, "End-Of-File reached."},
         // Data cut short: more than the file holds is never allocated.
         {header(0, 1, 2, 0, 2) + x + doubleBytes(1), 4, "allocate storage for\n2 numeric elements"},

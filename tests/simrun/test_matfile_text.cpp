@@ -158,6 +158,15 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
     EXPECT_EQ(amatGetNext(&in, &m.m), 4);  // text after "#1" is read as the first declaration
     EXPECT_NE(message().find(":\nnotes\nExpected is:"), std::string::npos) << message();
     amatGetClose(&in);
+
+    // A NUL byte after the counts does not hide the line end: the numbers follow.
+    const std::string nul("#1\ndouble x(1,2) \0note\n1 2\n", 27);
+    spit(file, nul);
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix x;
+    ASSERT_EQ(amatGetNext(&in, &x.m), 0) << message();
+    EXPECT_EQ(elementAt(x.m, 0, 1), 2);
+    amatGetClose(&in);
 }
 
 TEST_F(MatfileTest, TextCharRowsAreWholeLines)
@@ -192,6 +201,17 @@ TEST_F(MatfileTest, TextCharRowsAreWholeLines)
     OwnedMatrix cut;
     EXPECT_EQ(amatGetNext(&in, &cut.m), 4);
     EXPECT_NE(message().find("Error reading data of text matrix \"c(3,5)\""), std::string::npos);
+    amatGetClose(&in);
+
+    // A NUL byte inside a row ends its text but not its line.
+    spit(file, std::string("#1\nchar z(2,5)\nab\0cd\nef\nint n(1,1)\n7\n", 37));
+    ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
+    OwnedMatrix z, seven;
+    ASSERT_EQ(amatGetNext(&in, &z.m), 0) << message();
+    EXPECT_EQ(rowText(z.m, 0), "ab");
+    EXPECT_EQ(rowText(z.m, 1), "ef");
+    ASSERT_EQ(amatGetNext(&in, &seven.m), 0) << message();
+    EXPECT_EQ(elementAt(seven.m, 0, 0), 7);
     amatGetClose(&in);
 }
 

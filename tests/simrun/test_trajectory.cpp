@@ -189,6 +189,12 @@ TEST_F(MatfileTest, TrajectoryReadRefusesBadDataInfoAndAbscissae)
     spit(file, "#1\nchar Aclass(3,11)\nAtrajectory\n1.2\n\n");
     EXPECT_EQ(atrajLoad(file.c_str(), 1), nullptr);
     EXPECT_NE(message().find("because the version number (= 1.2) is not 1.0 or 1.1."), std::string::npos);
+
+    // No path: a message and no trajectory, nothing released that was never opened.
+    atrajReader reader;
+    EXPECT_EQ(atrajRead(nullptr, 3, &reader), nullptr);
+    EXPECT_EQ(message(), "Unexpected null-pointer");
+    EXPECT_EQ(reader.file.file, nullptr);
 }
 
 TEST_F(MatfileTest, TrajectoryWithoutDescriptionsInBinaryIsRefused)
