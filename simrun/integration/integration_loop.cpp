@@ -114,6 +114,21 @@ int32_t consistentDerivatives() {
   return 0;
 }
 
+// Asks the model whether it wants a step event at the current point (the
+// derivative request with the step-event entry set); *pending is what the
+// model left in that entry.  1 when the evaluation failed.
+int32_t stepEventQuery(int32_t* pending) {
+  RuntimeContext& c = ctx();
+  c.blockRequestState[0] = 0;
+  c.blockRequestState[2] = 1;
+  int32_t ierr = 0;
+  blockDerivatives(&kBlock, c.blockRequestState, &c.currentTime, modelStates(),
+                   modelDerivativeArgument(), modelInputs(), modelDerivatives(), &ierr);
+  *pending = c.blockRequestState[2];
+  c.blockRequestState[2] = 0;
+  return ierr != 0 ? 1 : 0;
+}
+
 // The next time event: the model's and the inputs' discontinuity, merged.
 void mergeTimeEvents() {
   LoopState& l = loop;
@@ -557,6 +572,11 @@ int32_t integrateOn() {
       l.eventPending = true;
       if (l.nextGrid - c.currentTime <= 2 * teps() * std::fabs(c.currentTime)) l.outputDue = true;
       takeTimeEventsAt();
+      if (modelLayout().stepEvents != 0) {
+        int32_t query = 0;
+        if (stepEventQuery(&query) != 0) return 2;
+        if (query == 1) l.stepEvent = true;
+      }
     } else if (idid == 5) {
       l.stepEvent = true;
       l.eventPending = true;

@@ -7,10 +7,12 @@
 extern const TestModel kDecayModel;
 extern const TestModel kNoStatesModel;
 extern const TestModel kScriptedModel;
+extern const TestModel kSteppingModel;
 
 namespace {
 
-const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel};
+const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel,
+                                    &kSteppingModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model() {
@@ -75,9 +77,11 @@ int32_t modelDefineBlock(const int32_t* iopt, int32_t* info, int32_t* sig, int32
   return 0;
 }
 
-int32_t modelStepAccepted(const double*, double*, double*, double*, double*, int32_t*, int32_t*,
-                          double*, double*, double*, double*, double*, int32_t*, int32_t*) {
+int32_t modelStepAccepted(const double*, double* x, double*, double*, double*, int32_t*,
+                          int32_t*, double*, double*, double*, double*, double*, int32_t* info,
+                          int32_t*) {
   ++testModelStepAccepted;
+  if (std::strcmp(model().name, "stepping") == 0) steppingStepAccepted(x, info);
   return 0;
 }
 

@@ -13,6 +13,9 @@
 //   "nostates" no states (the runtime's "_dummy"), one parameter p = 3 and
 //              one output y = p.
 //   "scripted" answers what the test put into scriptedModel().
+//   "stepping" "decay" with step events declared; it asks for one once, in
+//              its first indicator evaluation with x1 below 0.5 (while the
+//              state event is located).
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once
@@ -66,6 +69,10 @@ struct ScriptedModel {
   std::function<int32_t(const ModelCall&)> evaluate;        // default: code 0
 };
 ScriptedModel& scriptedModel();
+
+// The step-accepted routine of "stepping": takes the step-accepted mark
+// (which shares its word with the pending step event).
+void steppingStepAccepted(const double* x, int32_t* info);
 
 // Helpers of the models: IUSER(1..4) and a NUL-terminated definition call.
 void setPartitions(int32_t* iuser, int32_t nx, int32_t ny, int32_t nw, int32_t ng);
