@@ -55,6 +55,24 @@ bool read_u32(BINFILE& in, uint64_t& limit, uint32_t& v)
     return in.read_u32(v).ok();
 }
 
+// The value stored at `at`, or 0 where there is no such place (null).
+template <class T>
+T load_value(const uint8_t* at)
+{
+    T v{};
+    if (at != nullptr)
+        std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// Stores `v` at `at`; a null place (out of the row) is left alone.
+template <class T>
+void store_value(uint8_t* at, T v)
+{
+    if (at != nullptr)
+        std::memcpy(at, &v, sizeof v);
+}
+
 } // namespace
 
 int value_class(int32_t domain)
@@ -302,32 +320,22 @@ void ATTR_VALUES::set_bit(uint32_t place, bool value)
 
 uint32_t ATTR_VALUES::get_word(uint32_t place) const
 {
-    const uint8_t* at = address(place, 4);
-    uint32_t word = 0;
-    if (at != nullptr)
-        std::memcpy(&word, at, 4);
-    return word;
+    return load_value<uint32_t>(address(place, 4));
 }
 
 void ATTR_VALUES::set_word(uint32_t place, uint32_t value)
 {
-    if (uint8_t* at = address(place, 4))
-        std::memcpy(at, &value, 4);
+    store_value(address(place, 4), value);
 }
 
 double ATTR_VALUES::get_real(uint32_t place) const
 {
-    const uint8_t* at = address(place, 8);
-    double r = 0.0;
-    if (at != nullptr)
-        std::memcpy(&r, at, 8);
-    return r;
+    return load_value<double>(address(place, 8));
 }
 
 void ATTR_VALUES::set_real(uint32_t place, double value)
 {
-    if (uint8_t* at = address(place, 8))
-        std::memcpy(at, &value, 8);
+    store_value(address(place, 8), value);
 }
 
 void ATTR_VALUES::set_value(TLM_ATTRIBUTE& a, const TLM_VALUE& v)

@@ -88,6 +88,18 @@ void copy_equations(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
     }
 }
 
+// Copies what every rule has, whatever its kind: name, object, label,
+// group set and condition.
+template <class PARSED, class COMPILED>
+void copy_rule_head(const PARSED& rule, COMPILED& cr)
+{
+    cr.name = rule.name;
+    cr.object = rule.object;
+    cr.label = rule.label;
+    cr.group_set = rule.group_set;
+    cr.condition = rule.condition;
+}
+
 void copy_rules(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
 {
     for (uint32_t s = 1; s <= context.stages.nb(); ++s) {
@@ -103,11 +115,7 @@ void copy_rules(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
     for (uint32_t r = 1; r <= context.interaction_rules.nb(); ++r) {
         const PARSE_INTER_RULE& rule = context.interaction_rules.item(r);
         TLM_COMPILED_INTER_RULE cr;
-        cr.name = rule.name;
-        cr.object = rule.object;
-        cr.label = rule.label;
-        cr.group_set = rule.group_set;
-        cr.condition = rule.condition;
+        copy_rule_head(rule, cr);
         cr.then_list = affectations_of(rule.then_actions);
         cr.else_list = affectations_of(rule.else_actions);
         t.inter_rules.push_back(std::move(cr));
@@ -115,11 +123,7 @@ void copy_rules(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
     for (uint32_t r = 1; r <= context.occurrence_rules.nb(); ++r) {
         const PARSE_OCC_RULE& rule = context.occurrence_rules.item(r);
         TLM_COMPILED_OCCUR_RULE cr;
-        cr.name = rule.name;
-        cr.object = rule.object;
-        cr.label = rule.label;
-        cr.group_set = rule.group_set;
-        cr.condition = rule.condition;
+        copy_rule_head(rule, cr);
         // The rule's law is that of its first alternative (after verification
         // every alternative of a rule with several is instantaneous).
         cr.law = rule.transitions.nb_cur() != 0 ? static_cast<uint32_t>(rule.transitions.element(1)->law) : 0;

@@ -176,57 +176,50 @@ void write_group_sets(const TLM_COMPILED_TABLES& t, BINFILE& out)
         write_list(out, s);
 }
 
+// Writes every table section in file order, each one marked and measured
+// in the directory. A model file also holds the session and the target
+// sections (both written empty); the parser's own file has neither.
+void write_table_sections(TLM_COMPILED_TABLES& t, TLM_SECTION_FILE& file, bool model_file)
+{
+    BINFILE& out = file.stream();
+    auto section = [&](unsigned n, auto&& body) {
+        file.mark_start(n);
+        body();
+        file.set_length(n);
+    };
+    section(SECTION_NONE, [] {});
+    section(SECTION_EQUATIONS, [&] { write_equations(t, out); });
+    if (model_file)
+        section(SECTION_SESSION, [&] { out.write_u32(0); });
+    section(SECTION_PARSE_EXTRA, [&] { out.write_u32(0); });
+    section(SECTION_OBJECTS, [&] { write_objects(t, out); });
+    section(SECTION_STAGES, [&] { write_stages(t, out); });
+    section(SECTION_INTER_RULES, [&] { write_inter_rules(t, out); });
+    section(SECTION_OCCUR_RULES, [&] { write_occur_rules(t, out); });
+    section(SECTION_AFFECTATIONS, [&] { write_affectations(t, out); });
+    section(SECTION_GROUPS, [&] { write_groups(t, out); });
+    section(SECTION_GROUP_SETS, [&] { write_group_sets(t, out); });
+    section(SECTION_INSTRUCTIONS, [&] { t.instructions.write(out); });
+    section(SECTION_NAMES, [&] { t.names->write(out); });
+    if (model_file)
+        section(SECTION_TARGETS, [&] { out.write_u32(0); });
+}
+
 } // namespace
 
 bool write_compiled_model(TLM_COMPILED_TABLES& t, TLM_SECTION_FILE& file)
 {
     const uint32_t errors = l0_error_count();
-    BINFILE& out = file.stream();
     file.write_header();
-    auto section = [&](unsigned n, auto&& body) {
-        file.mark_start(n);
-        body();
-        file.set_length(n);
-    };
-    section(SECTION_NONE, [] {});
-    section(SECTION_EQUATIONS, [&] { write_equations(t, out); });
-    section(SECTION_SESSION, [&] { out.write_u32(0); });
-    section(SECTION_PARSE_EXTRA, [&] { out.write_u32(0); });
-    section(SECTION_OBJECTS, [&] { write_objects(t, out); });
-    section(SECTION_STAGES, [&] { write_stages(t, out); });
-    section(SECTION_INTER_RULES, [&] { write_inter_rules(t, out); });
-    section(SECTION_OCCUR_RULES, [&] { write_occur_rules(t, out); });
-    section(SECTION_AFFECTATIONS, [&] { write_affectations(t, out); });
-    section(SECTION_GROUPS, [&] { write_groups(t, out); });
-    section(SECTION_GROUP_SETS, [&] { write_group_sets(t, out); });
-    section(SECTION_INSTRUCTIONS, [&] { t.instructions.write(out); });
-    section(SECTION_NAMES, [&] { t.names->write(out); });
-    section(SECTION_TARGETS, [&] { out.write_u32(0); });
+    write_table_sections(t, file, true);
     file.write_header();
-    return out.ok() && l0_error_count() == errors;
+    return file.stream().ok() && l0_error_count() == errors;
 }
 
 bool write_compiled_sections(TLM_COMPILED_TABLES& t, TLM_SECTION_FILE& file)
 {
-    BINFILE& out = file.stream();
-    auto section = [&](unsigned n, auto&& body) {
-        file.mark_start(n);
-        body();
-        file.set_length(n);
-    };
-    section(SECTION_NONE, [] {});
-    section(SECTION_EQUATIONS, [&] { write_equations(t, out); });
-    section(SECTION_PARSE_EXTRA, [&] { out.write_u32(0); });
-    section(SECTION_OBJECTS, [&] { write_objects(t, out); });
-    section(SECTION_STAGES, [&] { write_stages(t, out); });
-    section(SECTION_INTER_RULES, [&] { write_inter_rules(t, out); });
-    section(SECTION_OCCUR_RULES, [&] { write_occur_rules(t, out); });
-    section(SECTION_AFFECTATIONS, [&] { write_affectations(t, out); });
-    section(SECTION_GROUPS, [&] { write_groups(t, out); });
-    section(SECTION_GROUP_SETS, [&] { write_group_sets(t, out); });
-    section(SECTION_INSTRUCTIONS, [&] { t.instructions.write(out); });
-    section(SECTION_NAMES, [&] { t.names->write(out); });
-    return out.ok();
+    write_table_sections(t, file, false);
+    return file.stream().ok();
 }
 
 // ------------------------------------------------------ compiled tables

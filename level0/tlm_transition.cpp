@@ -53,6 +53,17 @@ bool report_policy(int32_t policy, bool& flag, const char* warning, const char* 
     return l0_report(policy == 2 ? error : warning, text.c_str());
 }
 
+// Forgets what the last pass over the occurrence rules found due: no date,
+// nothing due, every count back to 0.
+void clear_due(TLM_STATE& s)
+{
+    s.next_date = -1.0;
+    s.next_constant_date = -1.0;
+    s.mode = STATE_NOTHING_DUE;
+    s.due_constant = s.due_timed = s.due_choice = 0;
+    s.due.clear();
+}
+
 } // namespace
 
 // ------------------------------------------------------ rule records
@@ -236,11 +247,7 @@ int TLM_INTER_RULE::fire(TLM_AFFECTATION_TAB& table, ATTR_VALUES& values)
 
 bool TLM_STATE::successors()
 {
-    next_date = -1.0;
-    next_constant_date = -1.0;
-    mode = STATE_NOTHING_DUE;
-    due_constant = due_timed = due_choice = 0;
-    due.clear();
+    clear_due(*this);
     bool ok = true;
     for (TLM_OCCUR_RULE* rp : model->selected_occur_rules) {
         TLM_OCCUR_RULE& r = *rp;
@@ -407,11 +414,7 @@ bool TLM_STATE_SRI::successors()
 
 bool TLM_STATE_MC::successors()
 {
-    next_date = -1.0;
-    next_constant_date = -1.0;
-    mode = STATE_NOTHING_DUE;
-    due_constant = due_timed = due_choice = 0;
-    due.clear();
+    clear_due(*this);
     bool ok = true;
     for (TLM_OCCUR_RULE* rp : model->selected_occur_rules) {
         TLM_OCCUR_RULE& r = *rp;
