@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "l0_services.h"
+#include "section_reader.h"
 #include "support/binfile.h"
 #include "tlm_compiled.h"
 #include "tlm_law.h"
@@ -17,67 +18,6 @@ namespace {
 // Deepest chain of instructions a loaded table may hold: evaluation recurses
 // once per level.
 constexpr uint32_t MAX_EXPRESSION_DEPTH = 10000;
-
-// Reads the fields of one section, never past its end.
-class SECTION_READER {
-public:
-    SECTION_READER(TLM_SECTION_FILE& file, unsigned section)
-        : in_(file.stream()), left_(static_cast<uint64_t>(file.section(section).length))
-    {
-        ok_ = file.seek_section(section);
-    }
-
-    bool ok() const { return ok_ && in_.ok(); }
-    uint64_t& left() { return left_; }
-    BINFILE& stream() { return in_; }
-
-    bool u32(uint32_t& v)
-    {
-        v = 0;
-        if (!ok() || left_ < 4)
-            return ok_ = false;
-        left_ -= 4;
-        in_.read_u32(v);
-        return ok();
-    }
-    bool byte(uint8_t& v)
-    {
-        v = 0;
-        if (!ok() || left_ < 1)
-            return ok_ = false;
-        left_ -= 1;
-        unsigned char c = 0;
-        in_.read_uchar(c);
-        v = c;
-        return ok();
-    }
-    // A count of records that take at least `least` bytes each.
-    bool count(uint32_t& n, uint64_t least)
-    {
-        if (!u32(n))
-            return false;
-        if (n > left_ / least)
-            return ok_ = false;
-        return true;
-    }
-    bool list(std::vector<uint32_t>& v)
-    {
-        uint32_t n = 0;
-        if (!count(n, 4))
-            return false;
-        v.assign(n, 0);
-        for (uint32_t& x : v)
-            if (!u32(x))
-                return false;
-        return true;
-    }
-    void fail() { ok_ = false; }
-
-private:
-    BINFILE& in_;
-    uint64_t left_;
-    bool ok_;
-};
 
 bool valid_domain(int32_t d)
 {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "l0_services.h"
+#include "section_reader.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
 #include "support/rng.h"
@@ -84,64 +85,9 @@ const MESSAGE_ROW simulation_records[] = {
     {nullptr, 0, nullptr, nullptr},
 };
 
-// Reads section 4 (observations) and 12 (targets), never past their ends;
-// false on a damaged section.
-class SECTION_BYTES {
-public:
-    SECTION_BYTES(TLM_SECTION_FILE& file, unsigned section)
-        : in_(file.stream()), left_(static_cast<uint64_t>(file.section(section).length))
-    {
-        ok_ = file.seek_section(section);
-    }
-    bool ok() const { return ok_ && in_.ok(); }
-    uint64_t left() const { return left_; }
-    bool u32(uint32_t& v)
-    {
-        v = 0;
-        if (!ok() || left_ < 4)
-            return ok_ = false;
-        left_ -= 4;
-        in_.read_u32(v);
-        return ok();
-    }
-    bool real(double& v)
-    {
-        v = 0.0;
-        if (!ok() || left_ < 8)
-            return ok_ = false;
-        left_ -= 8;
-        in_.read_double(v);
-        return ok();
-    }
-    // A count of items of at least `least` bytes each.
-    bool count(uint32_t& n, uint64_t least)
-    {
-        if (!u32(n))
-            return false;
-        return n <= left_ / least || (ok_ = false);
-    }
-    template <class T, class F>
-    bool list(std::vector<T>& v, uint64_t least, F read)
-    {
-        uint32_t n = 0;
-        if (!count(n, least))
-            return false;
-        v.assign(n, T());
-        for (T& x : v)
-            if (!read(x))
-                return false;
-        return true;
-    }
-
-private:
-    BINFILE& in_;
-    uint64_t left_;
-    bool ok_;
-};
-
 bool read_observations(TLM_SECTION_FILE& file)
 {
-    SECTION_BYTES r(file, SECTION_SESSION);
+    SECTION_READER r(file, SECTION_SESSION);
     auto u32 = [&](uint32_t& v) { return r.u32(v); };
     auto real = [&](double& v) { return r.real(v); };
     if (!r.list(observation_table.dates, 8, real))
@@ -157,7 +103,7 @@ bool read_observations(TLM_SECTION_FILE& file)
 
 bool read_targets(TLM_SECTION_FILE& file)
 {
-    SECTION_BYTES r(file, SECTION_TARGETS);
+    SECTION_READER r(file, SECTION_TARGETS);
     return r.list(target_table, 16, [&](TLM_TARGET& t) {
         return r.u32(t.unused) && r.u32(t.condition) && r.u32(t.kind) && r.u32(t.filter);
     });
