@@ -1,7 +1,7 @@
-// The result selection over the variable registry and the trajectory file
-// of the results.
+// The trajectory file of the results over the registry's result selection.
 #include "simrun/integration/result_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include "simrun/block/block_state.h"
 #include "simrun/integration/input_signals.h"
 #include "simrun/integration/integration_state.h"
+#include "simrun/registry/result_selection.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/trajectory.h"
 
@@ -38,19 +39,19 @@ char* copyText(const char* text) {
 }
 
 // A char matrix of the texts, its rows allocated with malloc.
-bool fillText(amatrix* m, const std::vector<std::string>& rows) {
+bool fillText(amatrix* m, const std::vector<const char*>& rows) {
   const int32_t n = static_cast<int32_t>(rows.size());
   char** data = static_cast<char**>(std::calloc(static_cast<size_t>(n > 0 ? n : 1), sizeof(char*)));
   if (data == nullptr) return false;
   int32_t longest = 0;
   for (int32_t i = 0; i < n; ++i) {
-    data[i] = copyText(rows[i].c_str());
+    data[i] = copyText(rows[i]);
     if (data[i] == nullptr) {
       for (int32_t k = 0; k < i; ++k) std::free(data[k]);
       std::free(data);
       return false;
     }
-    longest = std::max<int32_t>(longest, static_cast<int32_t>(rows[i].size()));
+    longest = std::max<int32_t>(longest, static_cast<int32_t>(std::strlen(data[i])));
   }
   m->data = data;
   m->nrow = n;
@@ -58,91 +59,25 @@ bool fillText(amatrix* m, const std::vector<std::string>& rows) {
   return true;
 }
 
-// Whether the settings store a record of this category.
-bool categoryStored(uint8_t category, const SettingsBlock& s) {
-  switch (category) {
-    case rcState: return s.lx == 1;
-    case rcDerivative: return s.lxd == 1;
-    case rcInput: return s.lu == 1;
-    case rcOutput: return s.ly == 1;
-    case rcIndicatorOrTime: return s.lz == 1;
-    case rcAuxiliary: return s.lw == 1;
-    case rcParameter: return true;
-    default: return false;
-  }
-}
-
-struct Selection {
-  std::vector<std::string> names, descriptions;
-  std::vector<int32_t> info;        // four per row
-  std::vector<double> constants;    // values of the constant columns
-  std::vector<int32_t> valueIndex;  // time-varying columns after time
-};
-
-// Builds the selection of the stored records: time, then every taking-part
-// record (aliases through their target) in a constants or a time-varying column.
-bool buildSelection(Selection& sel, int32_t indexFlag) {
+// The registry's selection options from the run's settings: lx, lxd, lu, ly,
+// lz, lw choose the signal categories, la the aliases and lperf the protected
+// variables.
+ResultSelectionOptions selectionOptions(int32_t indexAbscissa) {
   const RuntimeContext& c = *getRuntimeContext();
   const SettingsBlock& s = c.settings;
-  const int32_t used = registryRecordsUsed();
-  if (used <= 0) return false;
-  bool selectionPresent = false;
-  for (int32_t n = 1; n < used; ++n)
-    if ((registryRecord(n)->flags & rfSelected) != 0) selectionPresent = true;
-  // Records by slot and element, for the targets of the aliases.
-  std::vector<std::vector<int32_t>> bySlot(rsSlotCount);
-  for (int32_t n = 1; n < used; ++n) {
-    const RegistryRecord* r = registryRecord(n);
-    for (int32_t slot = 0; slot < rsSlotCount; ++slot)
-      if (r->category != rcAlias && r->category != rcString && r->category != rcIndicatorOrTime &&
-          slotCategory(slot) == r->category)
-        bySlot[slot].push_back(n);
-    if (r->category == rcIndicatorOrTime) bySlot[rsIndicator].push_back(n);
-  }
-  std::vector<int32_t> column(static_cast<size_t>(used), 0);  // signed column given, 0 none
-  sel.names.push_back(indexFlag != 0 ? "Index" : "Time");
-  sel.descriptions.push_back(registryRecord(0)->description != nullptr ? registryRecord(0)->description
-                                                                       : "Time in [s]");
-  sel.info.insert(sel.info.end(), {0, 1, 0, -1});
-  const double* dp = blockDoubles(baDP);
-  const double* values = resultRowVector();
-  int32_t constantColumns = 1, timeColumns = 1;
-  auto give = [&](int32_t target, const char* name, const char* description, int32_t sign) {
-    const RegistryRecord* r = registryRecord(target);
-    if (column[target] == 0) {
-      if (r->constantMark != 0) {
-        column[target] = ++constantColumns;
-        sel.constants.push_back(r->category == rcParameter ? dp[r->valueIndex]
-                                                           : values[r->valueIndex]);
-      } else {
-        column[target] = -(++timeColumns);
-        sel.valueIndex.push_back(r->valueIndex);
-      }
-    }
-    const bool constant = column[target] > 0;
-    const int32_t col = constant ? column[target] : -column[target];
-    sel.names.push_back(name != nullptr ? name : "");
-    sel.descriptions.push_back(description != nullptr ? description : "");
-    sel.info.insert(sel.info.end(), {constant ? 1 : 2, col * sign, 0, constant ? 0 : -1});
-  };
-  for (int32_t n = 1; n < used; ++n) {
-    const RegistryRecord* r = registryRecord(n);
-    if (r->category == rcAlias || r->category == rcString) continue;
-    if (!categoryStored(r->category, s)) continue;
-    if (!registryStoreVariable(*r, 0, selectionPresent)) continue;
-    give(n, r->name, r->description, 1);
-  }
-  if (s.la == 1) {
-    for (int32_t n = 1; n < used; ++n) {
-      const RegistryRecord* r = registryRecord(n);
-      if (r->category != rcAlias || r->aliasSign == 0 || r->aliasSlot < 0) continue;
-      if (!registryStoreVariable(*r, 0, selectionPresent)) continue;
-      const std::vector<int32_t>& list = bySlot[r->aliasSlot];
-      if (r->aliasElement < 0 || r->aliasElement >= static_cast<int32_t>(list.size())) continue;
-      give(list[r->aliasElement], r->name, r->description, r->aliasSign);
-    }
-  }
-  return true;
+  ResultSelectionOptions o;
+  o.storeAliases = s.la == 1 ? 1 : 0;
+  o.storeProtected = s.lperf == 1 ? 1 : 0;
+  o.indexAbscissa = indexAbscissa;
+  o.startTime = c.experiment.StartTime;
+  o.stopTime = c.experiment.StopTime;
+  o.storeCategory[rcIndicatorOrTime] = s.lz == 1 ? 1 : 0;
+  o.storeCategory[rcState] = s.lx == 1 ? 1 : 0;
+  o.storeCategory[rcDerivative] = s.lxd == 1 ? 1 : 0;
+  o.storeCategory[rcOutput] = s.ly == 1 ? 1 : 0;
+  o.storeCategory[rcInput] = s.lu == 1 ? 1 : 0;
+  o.storeCategory[rcAuxiliary] = s.lw == 1 ? 1 : 0;
+  return o;
 }
 
 void releaseAll() {
@@ -166,16 +101,15 @@ float clampToFloat(double value) {
 int32_t resultFileOpen(const char* fileName, int32_t inputSignalFlag) {
   RuntimeContext& c = *getRuntimeContext();
   const SettingsBlock& s = c.settings;
-  const bool wasMarked = result.runMark;
-  (void)wasMarked;
   releaseAll();
   if (s.lres != 1) {
     getModelInfoRecord()[miChangeCounter - 1] = 0;
     result.written = true;
     return 0;
   }
-  Selection sel;
-  if (!buildSelection(sel, inputSignalFlag)) return 1;
+  ResultSelection sel;
+  if (registryRecordsUsed() <= 0 || registrySelectResults(selectionOptions(inputSignalFlag), &sel) != 0)
+    return 1;
   const bool doubles = s.lprec == 1;
   Atrajectory* t = atrajNew(2, doubles ? 1 : 0);
   if (t == nullptr || t->nData != 2) {
@@ -184,8 +118,8 @@ int32_t resultFileOpen(const char* fileName, int32_t inputSignalFlag) {
     return 1;
   }
   result.trajectory = t;
-  result.columns = 1 + static_cast<int32_t>(sel.valueIndex.size());
-  result.valueIndex = sel.valueIndex;
+  result.columns = sel.timeColumns;
+  result.valueIndex = sel.valueIndexes;
   try {
     result.floatRow.assign(static_cast<size_t>(result.columns), 0.0f);
     result.doubleRow.assign(static_cast<size_t>(result.columns), 0.0);
@@ -195,39 +129,33 @@ int32_t resultFileOpen(const char* fileName, int32_t inputSignalFlag) {
     return 1;
   }
   getModelInfoRecord()[miChangeCounter - 1] = s.lw;
-  // Signals, descriptions, data information.
+  // Signals, descriptions, data information (column-major, four columns).
   const int32_t rows = static_cast<int32_t>(sel.names.size());
   int32_t* info = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * 4 * static_cast<size_t>(rows)));
   bool ok = info != nullptr && fillText(&t->name, sel.names) &&
             fillText(&t->description, sel.descriptions);
   if (ok) {
     for (int32_t i = 0; i < rows; ++i)
-      for (int32_t k = 0; k < 4; ++k) info[i + k * rows] = sel.info[4 * i + k];  // column-major
+      for (int32_t k = 0; k < 4; ++k) info[i + k * rows] = sel.dataInfo[static_cast<size_t>(i)][k];
     t->info.data = info;
     t->info.nrow = rows;
     t->info.ncol = 4;
     info = nullptr;
     // Constants: the start time (and the stop time) with the constant values.
-    const double start = c.experiment.StartTime, stop = c.experiment.StopTime;
-    const int32_t crow = stop > start ? 2 : 1;
-    const int32_t ccol = 1 + static_cast<int32_t>(sel.constants.size());
     amatrix& d1 = t->data[0];
-    const size_t elements = static_cast<size_t>(crow) * static_cast<size_t>(ccol);
-    void* data = std::malloc((doubles ? sizeof(double) : sizeof(float)) * elements);
+    const size_t elements = sel.constants.size();
+    void* data = std::malloc((doubles ? sizeof(double) : sizeof(float)) * (elements > 0 ? elements : 1));
     ok = data != nullptr;
     if (ok) {
-      for (int32_t r = 0; r < crow; ++r)
-        for (int32_t k = 0; k < ccol; ++k) {
-          const double v = k == 0 ? (r == 0 ? start : stop) : sel.constants[k - 1];
-          const size_t at = static_cast<size_t>(r) + static_cast<size_t>(k) * crow;
-          if (doubles)
-            static_cast<double*>(data)[at] = v;
-          else
-            static_cast<float*>(data)[at] = clampToFloat(v);
-        }
+      for (size_t i = 0; i < elements; ++i) {
+        if (doubles)
+          static_cast<double*>(data)[i] = sel.constants[i];
+        else
+          static_cast<float*>(data)[i] = clampToFloat(sel.constants[i]);
+      }
       d1.data = data;
-      d1.nrow = crow;
-      d1.ncol = ccol;
+      d1.nrow = sel.constantRows;
+      d1.ncol = sel.constantColumns;
       t->data[1].nrow = 0;
       t->data[1].ncol = result.columns;
     }

@@ -23,6 +23,9 @@ double currentValue(const RegistryRecord& r) {
 bool takesPart(const RegistryRecord& r, const ResultSelectionOptions& o, int32_t selection) {
   if (r.category == rcString) return false;
   if (r.category == rcAlias && o.storeAliases == 0) return false;
+  if (r.category != rcAlias && r.category < o.storeCategory.size() &&
+      o.storeCategory[r.category] == 0)
+    return false;
   return registryStoreVariable(r, o.storeProtected, selection);
 }
 

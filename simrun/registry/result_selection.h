@@ -13,6 +13,9 @@ struct ResultSelectionOptions {
   int32_t storeProtected = 0;
   int32_t ignoreSelection = 0;
   int32_t indexAbscissa = 0;  // "Index" instead of "Time" as the first name
+  // Per category code (time/indicator, parameter, state, ...): 0 leaves the
+  // category's own records out; an alias still stores its target.
+  std::array<int32_t, 9> storeCategory = {1, 1, 1, 1, 1, 1, 1, 1, 1};
   double startTime = 0, stopTime = 0;
 };
 

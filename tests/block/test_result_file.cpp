@@ -9,6 +9,7 @@
 #include "block_fixture.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/result_file.h"
+#include "simrun/registry/variable_registry.h"
 #include "simrun/trajectory.h"
 
 namespace {
@@ -87,6 +88,54 @@ TEST_F(ResultFileTest, EventRowPairAndReadBackAfterEveryRow) {
   atrajDelete(t);
   resultFileClose();
   resultFileClose();  // closing twice does nothing
+}
+
+// The settings choose what the registry's selection stores: the signal
+// categories, the aliases (la) and the protected variables (lperf); an alias
+// whose target is left out stores the target in its place.
+TEST_F(ResultFileTest, SettingsChooseTheStoredSignals) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  RuntimeContext& c = *getRuntimeContext();
+  c.settings.lres = 1;
+  c.settings.lform = 1;
+  c.experiment.StopTime = 1;
+  int32_t slot = 0, element = 0, sign = 0;
+  const int32_t y = registryFindIgnoringBlanks("y", &slot, &element, &sign);
+  ASSERT_GT(y, 0);
+  registryMutableRecord(y)->flags = 0x400;  // protected
+  const struct {
+    const char* what;
+    int32_t lx, lxd, ly, lz, la, lperf;
+    const char* names;
+  } cases[] = {
+      {"defaults: y protected", 1, 0, 1, 0, 1, 0, "Time x1 x2 u w k gain minus_y"},
+      {"derivatives, indicators", 1, 1, 1, 1, 1, 0,
+       "Time Z(1) Z(2) x1 der(x1) x2 der(x2) u w k gain minus_y"},
+      {"protected stored", 1, 0, 1, 0, 1, 1, "Time x1 x2 u y w k gain minus_y"},
+      {"no states, no aliases", 0, 0, 1, 0, 0, 0, "Time u w k gain"},
+      {"no aliases, protected stored", 0, 0, 1, 0, 0, 1, "Time u y w k gain"},
+      {"outputs off, the alias stores y", 0, 0, 0, 0, 1, 0, "Time u w k gain minus_y"},
+  };
+  for (const auto& k : cases) {
+    c.settings.lx = k.lx;
+    c.settings.lxd = k.lxd;
+    c.settings.ly = k.ly;
+    c.settings.lz = k.lz;
+    c.settings.la = k.la;
+    c.settings.lperf = k.lperf;
+    const std::string file = path("qxres.mat");
+    ASSERT_EQ(resultFileOpen(file.c_str(), 0), 0) << k.what << cap.errors();
+    c.resultRowPending = 1;
+    ASSERT_EQ(resultFileWriteRow(), 0);
+    resultFileClose();
+    Atrajectory* t = atrajLoad(file.c_str(), 1);
+    ASSERT_NE(t, nullptr) << k.what << globalMessageBuffer;
+    std::string names;
+    char** rows = static_cast<char**>(t->name.data);
+    for (int32_t i = 0; i < t->name.nrow; ++i) names += std::string(i == 0 ? "" : " ") + rows[i];
+    EXPECT_EQ(names, k.names) << k.what;
+    atrajDelete(t);
+  }
 }
 
 }  // namespace

@@ -211,8 +211,12 @@ TEST_F(Simulation, InputSignalsFromTheTrajectoryFile) {
   const Matrix& d = m["data_2"];
   for (int32_t j = 0; j < d.columns; ++j) {
     const double t = d.at(0, j);
-    if (t < 0.5 - 1e-9) EXPECT_EQ(d.at(3, j), 0.0) << t;
-    if (t > 0.5 + 1e-9) EXPECT_EQ(d.at(3, j), 1.0) << t;
+    if (t < 0.5 - 1e-9) {
+      EXPECT_EQ(d.at(3, j), 0.0) << t;
+    }
+    if (t > 0.5 + 1e-9) {
+      EXPECT_EQ(d.at(3, j), 1.0) << t;
+    }
     EXPECT_NEAR(d.at(1, j), std::exp(-0.5 * t), 2e-3) << t;  // the states do not see u
   }
 }
