@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "simrun/amatrix.h"
 #include "simrun/mev_services.h"
@@ -158,17 +159,12 @@ void printInitialValueTable(const InitialValueData* data, bool withCriterion) {
   const InitialValueData& d = *data;
   const int w = std::max(d.tunerNameWidth, 6), v = std::max(d.residueNameWidth, 13);
   const char* const header = "    %-*s    values      |tuner-initial| | %-*s  residue values\n";
-  char line[kInitialValueMessageSize];
   const int length = std::snprintf(nullptr, 0, header, w, "tuners", v, "residues from");
   printMessageF(msgPlain, header, w, "tuners", v, "residues from");
   // Four blanks, then as many dashes as the header line is long (its line
   // feed included) less 3.
-  const int dashes = std::clamp(length - 3, 0, kInitialValueMessageSize - 6);
-  std::memset(line, ' ', 4);
-  std::memset(line + 4, '-', static_cast<size_t>(dashes));
-  line[4 + dashes] = '\n';
-  line[5 + dashes] = '\0';
-  printMessage(msgPlain, line);
+  const std::string rule = "    " + std::string(static_cast<size_t>(std::max(length - 3, 0)), '-');
+  printMessage(msgPlain, (rule + "\n").c_str());
   for (int32_t j = 0; j < d.nResidue; ++j) {
     const double t = j < d.nTuner ? d.tuner[j] : 0;
     const double off = j < d.nTuner ? std::fabs(d.tuner[j] - d.desiredTuner[j]) : 0;

@@ -203,13 +203,14 @@ int32_t initialEvent(InitialValueData* d, int32_t* event) {
   *event = 0;
   const int32_t status = evaluateWithTuners(d, false);
   if (status != 0) return status;
-  const int32_t nz = std::min(c.nz, d->nIndicator);
-  if (nz <= 0) return 0;
+  const ModelLayout& l = modelLayout();
+  const int32_t nz = std::min({c.nz, d->nIndicator, l.nzDeclared});
+  if (nz <= 0 || l.directions == 0) return 0;
   int32_t ierr = 0;
   blockIndicators(&kBlock, c.blockRequestState, &c.currentTime, workDoubles(c.startStatesIndex),
                   workDoubles(c.startDerivativesIndex), modelInputs(), d->indicator, &ierr);
   if (ierr != 0) return ierr;
-  const int32_t* direction = workIntegers(modelLayout().directions);
+  const int32_t* direction = workIntegers(l.directions);
   for (int32_t i = 0; i < nz; ++i) {
     const double now = d->indicator[i];
     d->eventMark[i] = 0;
@@ -224,7 +225,6 @@ int32_t initialEvent(InitialValueData* d, int32_t* event) {
   printMessage(msgPlain, "Handling event during initialization\n");
   int32_t nx = 0, nzNew = 0;
   const int32_t answer = eventRequest(d->eventMark, &nx, &nzNew);
-  const ModelLayout& l = modelLayout();
   if (nx > l.nxDeclared || nzNew > l.nzDeclared) return 1;
   return answer == 0 || answer == 1 ? 0 : answer;  // 1 asks for a restart: no failure
 }
