@@ -542,4 +542,70 @@ TEST_F(InitialValueTest, CalculatedValueOutsideItsRangeIsAWarning) {
       << cap.errors();
 }
 
+TEST_F(InitialValueTest, StartModelAndTheFixedStepMethods) {
+  struct Case {
+    int32_t fixedStep, order, inlineFlags, status, prediction;
+    double rate;
+  } cases[] = {{0, 0, 0, 0, 0, 0},  // variable step
+               {1, 1, 0, 0, 2, 4},  // Euler
+               {1, 4, 0, 0, 0, 4},  // fixed-step Runge-Kutta
+               {1, 1, 1, 0, 2, 4},  // inline integration with Euler
+               {1, 4, 1, 1, 0, 4},  // ... with any other method
+               {0, 0, 1, 1, 0, 0}};
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  record();
+  inputRecordToContext(&record_);
+  RuntimeContext& c = *getRuntimeContext();
+  c.experiment.MaxFixedStep = 0.25;
+  for (const Case& k : cases) {
+    c.methodFixedStep = k.fixedStep;
+    c.methodOrder = k.order;
+    getModelInfoRecord()[miFixedStepFlags - 1] = k.inlineFlags;
+    c.fixedStepRate = -1;
+    int32_t status = -1;
+    startModel(&status);
+    EXPECT_EQ(status, k.status) << k.fixedStep << k.order << k.inlineFlags;
+    EXPECT_EQ(getModelInfoRecord()[miPredictionMode - 1], k.prediction);
+    if (k.status == 0) {
+      EXPECT_EQ(c.fixedStepRate, k.rate);
+    }
+  }
+  EXPECT_EQ(count(cap.errors(), "Inline integration can only be combined with Euler.\n"), 2u);
+  getModelInfoRecord()[miFixedStepFlags - 1] = 0;
+}
+
+TEST_F(InitialValueTest, TheModelStartsWithTheOutputRows) {
+  ScriptedModel& s = script();  // the runtime's dummy state, an output, an auxiliary
+  s.sig[0] = 1;
+  s.sig[2] = 1;
+  s.sig[4] = 1;
+  s.dim[0] = 1;
+  s.dim[2] = 1;
+  s.dim[4] = 1;
+  s.dim[8] = 1 + 1 + 1 + 4;
+  s.partitions[0] = 1;
+  s.partitions[1] = 1;
+  s.partitions[2] = 1;
+  s.definitions = [](double*, double*) {
+    BLO3SY("y", "an output", 0, 0);
+    BLO3SW("w", "an auxiliary", 0, 0);
+  };
+  static double seen[2];
+  seen[0] = seen[1] = 0;
+  s.evaluate = [](const ModelCall& c) -> int32_t {
+    if (c.request == mrStart) {
+      seen[0] = c.y[0];
+      seen[1] = c.w[0];
+    }
+    return 0;
+  };
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  record();
+  row("y").value = 7;
+  row("w").value = -3;
+  EXPECT_EQ(solve(), 0) << cap.errors();
+  EXPECT_EQ(seen[0], 7);
+  EXPECT_EQ(seen[1], -3);
+}
+
 }  // namespace
