@@ -404,6 +404,11 @@ TEST_F(InitialValueTest, FailingSolversShowWhatWasFoundSoFar) {
   EXPECT_LT(fallback, optimisation);
   EXPECT_NE(errors.find("   Norm of residue vector (should be close to zero) = 1.000000e+00\n"),
             std::string::npos);
+  // The optimiser's constraint values (residue + 1) are not what is reported.
+  EXPECT_NE(errors.find("  Norm of scaled residue vector (should be near 0) = 1.000000e+00\n",
+                        optimisation),
+            std::string::npos)
+      << errors;
 }
 
 TEST_F(InitialValueTest, FailingModelEvaluations) {
