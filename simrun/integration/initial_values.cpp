@@ -1,20 +1,23 @@
-// Classification of the start-value rows, the model's start, the evaluation
-// at the start point and the nonlinear solution of the initial values.
+// The initial value calculation: range check and classification of the
+// start-value rows, the model's start, the evaluation at the start point,
+// the nonlinear solution and the optimisation of the tuners in rounds that
+// an event at the start point may repeat, and the write-back into the model
+// and the record.
 #include "simrun/integration/initial_values.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "integrators/sqp_optimizer.h"
 #include "model/vrdnl.h"
 #include "simrun/block/block_interface.h"
 #include "simrun/block/block_options.h"
 #include "simrun/block/block_state.h"
+#include "simrun/integration/initial_value_data.h"
 #include "simrun/integration/integration_state.h"
-#include "simrun/messages/message_catalogue.h"
 
 namespace {
 
@@ -22,7 +25,32 @@ const int32_t kBlock = 1;
 
 enum RowKind : uint8_t { rowFixed = 0, rowFree = 1, rowDesired = 2, rowContinue = 3 };
 
+// Bits of the debug flag word (block simulator integer option 2).
+enum InitialDebugBits : int32_t {
+  dbProgress = 64 | 128,  // progress output per model evaluation
+  dbReport = 64,          // detailed report of a success
+  dbDump = 256            // the data dump at the first evaluation
+};
+
+// Rounds of the solvers; a further round follows only an event.
+enum { kNonlinearRounds = 10, kOptimisationRounds = 11, kIterationLimit = 200 };
+
 double rowScale(const StartValueRow& r) { return r.nominal > 0 ? r.nominal : 1.0; }
+
+bool isTunerRow(const StartValueRow& r) {
+  if (r.category == svParameter || r.category == svInput) return r.kind != rowFixed;
+  if (r.category == svState) return r.kind != rowFixed && r.kind != rowContinue;
+  return false;
+}
+bool isEquationCategory(uint8_t category) {
+  return category == svDerivative || category == svOutput || category == svAuxiliary;
+}
+bool isResidueRow(const StartValueRow& r) {
+  return isEquationCategory(r.category) && r.kind == rowFixed;
+}
+bool isDesiredRow(const StartValueRow& r) {
+  return isEquationCategory(r.category) && r.kind == rowDesired;
+}
 
 // The model variable a row stands for (one running index per category).
 struct RowBinding {
@@ -46,24 +74,51 @@ struct RowBinding {
   }
 };
 
-struct Tuner {
-  const char* name;
-  double* variable;
-  double desired, weight, minimum, maximum, scale;
-};
-struct Residue {
-  const char* name;
-  double* variable;
-  double required, scale;
-};
-struct Desired {
-  double* variable;
-  double value, weight, scale;
-};
-
 bool continueFlag() { return getModelInfoRecord()[miIgnoreStartTerminate - 1] != 0; }
+int32_t debugFlags() { return getRuntimeContext()->blockIntOptions[1]; }
 
-// The model at the start point: derivatives, outputs, auxiliaries.
+// The scaled deviation of a value v from r: relative when r is large against
+// the scale s, else absolute in units of s.
+double scaledDeviation(double v, double r, double s) {
+  return s * 1e-4 < std::fabs(r) ? v / r - 1 : (v - r) / s;
+}
+
+// Residues and criterion at the current values of the variables.
+void computeResidues(InitialValueData* d) {
+  for (int32_t j = 0; j < d->nResidue; ++j)
+    d->residue[j] = scaledDeviation(*d->fixedOutputPointer[j], d->fixedOutput[j],
+                                    d->residueScale[j]);
+  double criterion = 0;
+  for (int32_t i = 0; i < d->nTuner; ++i) {
+    const double e = scaledDeviation(d->tuner[i], d->desiredTuner[i], d->tunerScale[i]);
+    criterion += d->tunerWeight[i] * e * e;
+  }
+  for (int32_t k = 0; k < d->nDesired; ++k) {
+    const double e = scaledDeviation(*d->desiredOutputPointer[k], d->desiredOutput[k],
+                                     d->outputScale[k]);
+    criterion += d->outputWeight[k] * e * e;
+  }
+  d->residue[d->nResidue] = criterion;
+}
+
+// The event request of the block at the start point with the declared
+// counts (and the marked indicators); its answer.
+int32_t eventRequest(int32_t* marks, int32_t* newNx, int32_t* newNz) {
+  RuntimeContext& c = *getRuntimeContext();
+  const ModelLayout& l = modelLayout();
+  *newNx = l.nxDeclared;
+  *newNz = l.nzDeclared;
+  double tnext = 1e37;
+  int32_t priority = 50, answer = 0;
+  c.blockRequestState[0] = 0;
+  blockV(&kBlock, c.blockRequestState, marks, &c.currentTime, workDoubles(c.startStatesIndex),
+         workDoubles(c.startDerivativesIndex), modelInputs(), workDoubles(c.wIndex), nullptr,
+         &tnext, newNx, newNz, &priority, &answer);
+  return answer;
+}
+
+// The model at the start point: derivatives, outputs, auxiliaries.  0 or 1
+// (reported).
 int32_t evaluateAtStart(bool start) {
   RuntimeContext& c = *getRuntimeContext();
   int32_t ierr = 0;
@@ -76,10 +131,10 @@ int32_t evaluateAtStart(bool start) {
                      &ierr);
     if (ierr == msTerminate && start) {
       if (continueFlag()) {
-        printMessage(msgPlain, "Ignoring terminate at starting point and continuing simulating.\n");
+        modelMessage("Ignoring terminate at starting point and continuing simulating.");
         ierr = 0;
       } else {
-        printMessage(msgPlain, "Error: Terminate command at starting point.\n");
+        modelMessage("Error: Terminate command at starting point.");
       }
     }
     if (ierr != 0) {
@@ -106,182 +161,456 @@ int32_t evaluateAtStart(bool start) {
       return 1;
     }
   }
+  if (start && continueFlag()) {
+    CatalogueState& s = integrationState().catalogue;
+    s.lastEvaluationTime = s.lastIndicatorTime = c.currentTime;
+    int32_t nx = 0, nz = 0;
+    eventRequest(nullptr, &nx, &nz);
+  }
   return 0;
 }
 
-double residueValue(const Residue& r) {
-  const double v = *r.variable;
-  return r.scale * 1e-4 < std::fabs(r.required) ? v / r.required - 1 : (v - r.required) / r.scale;
+// The tuners into their variables, then the model at the start point; the
+// run counter (model information word 9) counts it unless start is set.
+// After a success the residues and the criterion are up to date.
+int32_t evaluateWithTuners(InitialValueData* d, bool start) {
+  for (int32_t i = 0; i < d->nTuner; ++i) *d->tunerPointer[i] = d->tuner[i];
+  if (!start) ++getModelInfoRecord()[miRunCounter - 1];
+  const int32_t status = evaluateAtStart(start);
+  if (status == 0) computeResidues(d);
+  return status;
 }
 
-int32_t solveNonlinear(std::vector<Tuner>& tuners, std::vector<Residue>& residues) {
+// The indicator values at the current point become the previous ones.
+void initialIndicators(InitialValueData* d) {
   RuntimeContext& c = *getRuntimeContext();
-  const int32_t n = static_cast<int32_t>(tuners.size());
-  const int32_t workLength = n * (n + 15) / 2 + 20;
-  std::vector<double> work(static_cast<size_t>(workLength)), jac(static_cast<size_t>(n) * n);
-  std::vector<int32_t> iwork(static_cast<size_t>(n) + 40);
-  std::vector<double> x(static_cast<size_t>(n)), f(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) x[i] = *tuners[i].variable;
-  int32_t ido = -1, info = 0, evaluations = 0;
-  const int32_t type = 2;
-  const double tol = c.experiment.Tolerance;
-  bool first = true;
-  do {
-    for (int32_t i = 0; i < n; ++i) *tuners[i].variable = x[i];
-    ++getModelInfoRecord()[miRunCounter - 1];
-    if (evaluateAtStart(false) != 0) {
-      if (first) return 1;
-      ido += 100;
-    } else {
-      for (int32_t i = 0; i < n; ++i) f[i] = residueValue(residues[i]);
+  if (c.nz <= 0) return;
+  int32_t state[3] = {0, 0, 0}, ierr = 0;
+  blockIndicators(&kBlock, state, &c.currentTime, workDoubles(c.startStatesIndex),
+                  workDoubles(c.startDerivativesIndex), modelInputs(), d->previousIndicator,
+                  &ierr);
+}
+
+int32_t signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Evaluates the model and its indicators; an indicator whose sign changed in
+// its crossing direction marks an event, which the block's event request
+// handles.  *event tells whether there was one.  0, the error of a failed
+// evaluation, 1 when the model asks for more states or indicators than
+// declared, else the failure answer of the event request.
+int32_t initialEvent(InitialValueData* d, int32_t* event) {
+  RuntimeContext& c = *getRuntimeContext();
+  *event = 0;
+  const int32_t status = evaluateWithTuners(d, false);
+  if (status != 0) return status;
+  const ModelLayout& l = modelLayout();
+  const int32_t nz = std::min({c.nz, d->nIndicator, l.nzDeclared});
+  if (nz <= 0 || l.directions == 0) return 0;
+  int32_t ierr = 0;
+  blockIndicators(&kBlock, c.blockRequestState, &c.currentTime, workDoubles(c.startStatesIndex),
+                  workDoubles(c.startDerivativesIndex), modelInputs(), d->indicator, &ierr);
+  if (ierr != 0) return ierr;
+  const int32_t* direction = workIntegers(l.directions);
+  for (int32_t i = 0; i < nz; ++i) {
+    const double now = d->indicator[i];
+    d->eventMark[i] = 0;
+    if (signOf(now) != signOf(d->previousIndicator[i]) &&
+        (direction[i] == 0 || (direction[i] == 1 && now < 0) || (direction[i] == -1 && now > 0))) {
+      d->eventMark[i] = 1;
+      *event = 1;
     }
-    first = false;
-    ++evaluations;
-    vrdnl_(&ido, &type, &n, x.data(), f.data(), jac.data(), &tol, &tol, &info, work.data(),
-           &workLength, iwork.data(), nullptr);
-  } while (ido > 0);
-  for (int32_t i = 0; i < n; ++i) *tuners[i].variable = x[i];
-  evaluateAtStart(false);
+    d->previousIndicator[i] = now;
+  }
+  if (*event == 0) return 0;
+  printMessage(msgPlain, "Handling event during initialization\n");
+  int32_t nx = 0, nzNew = 0;
+  const int32_t answer = eventRequest(d->eventMark, &nx, &nzNew);
+  if (nx > l.nxDeclared || nzNew > l.nzDeclared) return 1;
+  return answer == 0 || answer == 1 ? 0 : answer;  // 1 asks for a restart: no failure
+}
+
+double residueNorm(const InitialValueData* d) {
   double norm = 0;
-  for (int32_t i = 0; i < n; ++i) norm += std::fabs(residueValue(residues[i]));
+  for (int32_t j = 0; j < d->nResidue; ++j) norm += std::fabs(d->residue[j]);
+  return norm;
+}
+
+void printFoundSoFar(const InitialValueData* d) {
+  printMessage(msgPlain,
+               "\n... Solution to initial value problem found so far (before error occured):\n");
+  printInitialValueTable(d, false);
+}
+
+// n = nTuner = nResidue equations by the model library's nonlinear solver.
+// 0 solved, -1 solved approximately, 1 failure (reported).
+int32_t solveInitialNonlinear(InitialValueData* d) {
+  const int32_t n = d->nTuner;
+  const int64_t workLength = static_cast<int64_t>(n) * (n + 15) / 2 + 20;
+  const int64_t jacobianLength = static_cast<int64_t>(n) * n;
+  double* work = nullptr;
+  double* jacobian = nullptr;
+  int32_t* iwork = nullptr;
+  if (workLength <= INT32_MAX) {
+    work = static_cast<double*>(std::calloc(static_cast<size_t>(workLength), sizeof(double)));
+    jacobian = static_cast<double*>(
+        std::calloc(static_cast<size_t>(std::max<int64_t>(jacobianLength, 1)), sizeof(double)));
+    iwork = static_cast<int32_t*>(std::calloc(static_cast<size_t>(n) + 40, sizeof(int32_t)));
+  }
+  auto release = [&] {
+    std::free(work);
+    std::free(jacobian);
+    std::free(iwork);
+  };
+  if (work == nullptr || jacobian == nullptr || iwork == nullptr) {
+    release();
+    printMessageF(msgError, "Not enough memory to solve %d non-linear equations.\n", n);
+    return 1;
+  }
+  const int32_t flags = debugFlags();
+  const bool progress = (flags & dbProgress) != 0;
+  setInitialValueNameWidths(d);
+  const int32_t length = static_cast<int32_t>(workLength), mode = 2;
+  int32_t info = 0, evaluations = 0;
+  for (int32_t round = 1; round <= kNonlinearRounds; ++round) {
+    initialIndicators(d);
+    int32_t request = -1;
+    bool first = true;
+    do {
+      if (evaluateWithTuners(d, false) != 0) {
+        if (first) {
+          release();
+          return 1;
+        }
+        if (progress)
+          printMessageF(msgPlain, "\n... Communicating error to non-linear solver: %d\n", request);
+        request += 100;
+      }
+      first = false;
+      ++evaluations;
+      if (evaluations == 1 && (flags & dbDump) != 0) printInitialValueData(d);
+      if (progress && request != 3) {
+        printMessageF(msgPlain, "\n... model evaluation %d of initial value calculation:\n",
+                      evaluations);
+        printInitialValueTable(d, false);
+      }
+      vrdnl_(&request, &mode, &n, d->tuner, d->residue, jacobian, &d->tolerance, &d->tolerance,
+             &info, work, &length, iwork, nullptr);
+    } while (request > 0);
+    int32_t event = 0;
+    initialEvent(d, &event);
+    if (event == 0) break;
+  }
+  release();
+  const double norm = residueNorm(d);
   if (info == 1) {
-    printMessageF(msgPlain,
-                  "... initial value problem successfully solved with %d model evaluations\n",
-                  evaluations);
+    if ((flags & dbReport) != 0) {
+      printMessage(msgPlain, "\nINITIAL VALUE PROBLEM SUCCESSFULLY SOLVED\n  Solution:\n");
+      printInitialValueTable(d, false);
+      printMessageF(msgPlain,
+                    "  Number of model evaluations                      = %d\n  Norm of residue "
+                    "vector (should be close to zero) = %e\n",
+                    evaluations, norm);
+    } else {
+      printMessageF(msgPlain,
+                    "... initial value problem successfully solved with %d model evaluations\n",
+                    evaluations);
+    }
     return 0;
   }
-  std::string reason;
+  printFoundSoFar(d);
   int32_t result = -1;
-  char line[256];
+  char* reason = d->message;
+  const size_t size = sizeof d->message;
   switch (info) {
-    case 0: reason = "Improper input parameters (wrong initialization).\n"; result = 1; break;
+    case 0:
+      snprintfC(reason, size, "Improper input parameters (wrong initialization).\n");
+      result = 1;
+      break;
     case 2:
-      snprintf(line, sizeof line,
-               "Number of calls to nonlinear equation solver has reached or exceeded\nthe "
-               "maximum allowed number of function calls = %d\n",
-               evaluations);
-      reason = line;
+      snprintfC(reason, size,
+                "Number of calls to nonlinear equation solver has reached or exceeded\nthe "
+                "maximum allowed number of function calls = %d\n",
+                evaluations);
       break;
     case 3:
-      snprintf(line, sizeof line,
-               "The tolerance of %e is too small. No further improvement\nin the approximate "
-               "solution is possible.\n",
-               tol);
-      reason = line;
+      snprintfC(reason, size,
+                "The tolerance of %e is too small. No further improvement\nin the approximate "
+                "solution is possible.\n",
+                d->tolerance);
       break;
-    case 4: reason = "Iteration is not making good progress.\n"; break;
+    case 4: snprintfC(reason, size, "Iteration is not making good progress.\n"); break;
     default:
-      snprintf(line, sizeof line, "Internal error (argument info=%d of solver is wrong)\n", info);
-      reason = line;
+      snprintfC(reason, size, "Internal error (argument info=%d of solver is wrong)\n", info);
       result = 1;
       break;
   }
   printMessageF(msgError,
                 "SOLUTION TO INITIAL VALUE PROBLEM NOT FOUND\n   Number of model evaluations        "
                 "              = %d\n   Norm of residue vector (should be close to zero) = %e\n%s",
-                evaluations, norm, reason.c_str());
+                evaluations, norm, reason);
   return result;
 }
 
-int32_t solveOptimisation(std::vector<Tuner>& tuners, std::vector<Residue>& residues,
-                          const std::vector<Desired>& desired) {
+// A tuner with finite bounds is optimised in the scaled form
+// t' = (2t - min - max)/(max - min) within -1 .. 1.
+bool scaledTuner(const InitialValueData* d, int32_t i) {
+  return d->tunerMin[i] < d->tunerMax[i] && d->tunerMax[i] < 1e30 && d->tunerMin[i] > -1e30;
+}
+
+// nTuner tuners under nResidue equality constraints by the SQP optimiser,
+// minimising the criterion.  0 solved, -1 iteration limit, 1 failure
+// (reported).
+int32_t solveInitialOptimisation(InitialValueData* d) {
   RuntimeContext& c = *getRuntimeContext();
-  const int32_t n = static_cast<int32_t>(tuners.size());
-  const int32_t m = static_cast<int32_t>(residues.size());
-  const int32_t nf = m + 1;
-  std::vector<double> work(static_cast<size_t>(rpmmosWorkLength(n, nf)));
-  std::vector<int32_t> iwork(static_cast<size_t>(rpmmosIworkLength(n, nf)));
-  std::vector<int32_t> kinds(static_cast<size_t>(nf), ofEquality);
-  kinds[static_cast<size_t>(m)] = ofMinimise;
-  std::vector<double> x(static_cast<size_t>(n)), lower(static_cast<size_t>(n)),
-      upper(static_cast<size_t>(n)), typ(static_cast<size_t>(n), 1.0), f(static_cast<size_t>(nf));
-  std::vector<bool> scaled(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    const Tuner& t = tuners[i];
-    scaled[i] = t.minimum < t.maximum && t.maximum < 1e30 && t.minimum > -1e30;
-    lower[i] = scaled[i] ? -1 : -1e20;
-    upper[i] = scaled[i] ? 1 : 1e20;
+  const int32_t n = d->nTuner, m = d->nResidue, nf = m + 1;
+  const int64_t nDoubles = rpmmosWorkLength(n, nf);
+  const int64_t nWork = rpmmosIworkLength(n, nf), nInts = nWork + nf;
+  double* work = nullptr;
+  int32_t* ints = nullptr;
+  if (nDoubles <= INT32_MAX && nInts <= INT32_MAX) {
+    work = static_cast<double*>(std::calloc(static_cast<size_t>(nDoubles), sizeof(double)));
+    ints = static_cast<int32_t*>(std::calloc(static_cast<size_t>(nInts), sizeof(int32_t)));
   }
-  auto toOptimiser = [&](int32_t i, double v) {
-    const Tuner& t = tuners[i];
-    return scaled[i] ? (2 * v - t.minimum - t.maximum) / (t.maximum - t.minimum) : v;
+  if (work == nullptr || ints == nullptr) {
+    std::free(work);
+    std::free(ints);
+    printMessageF(msgError,
+                  "Not enough memory for %lld double and %lld int values\nfor initial value "
+                  "problem (optimization with %d tuners)\n",
+                  static_cast<long long>(nDoubles), static_cast<long long>(nInts), n);
+    return 1;
+  }
+  int32_t* iwork = ints;
+  int32_t* types = ints + nWork;
+  for (int32_t j = 0; j < m; ++j) types[j] = ofEquality;
+  types[m] = ofMinimise;
+  for (int32_t i = 0; i < n; ++i) {
+    const bool scaled = scaledTuner(d, i);
+    d->optimizerLower[i] = scaled ? -1 : -1e20;
+    d->optimizerUpper[i] = scaled ? 1 : 1e20;
+    d->optimizerScale[i] = 1;
+  }
+  auto scaleTuners = [d, n] {
+    for (int32_t i = 0; i < n; ++i)
+      if (scaledTuner(d, i))
+        d->tuner[i] = (2 * d->tuner[i] - d->tunerMin[i] - d->tunerMax[i]) /
+                      (d->tunerMax[i] - d->tunerMin[i]);
   };
-  auto fromOptimiser = [&](int32_t i, double v) {
-    const Tuner& t = tuners[i];
-    return scaled[i] ? (t.maximum + t.minimum + (t.maximum - t.minimum) * v) / 2 : v;
+  auto unscaleTuners = [d, n] {
+    for (int32_t i = 0; i < n; ++i)
+      if (scaledTuner(d, i))
+        d->tuner[i] = (d->tunerMax[i] + d->tunerMin[i] +
+                       (d->tunerMax[i] - d->tunerMin[i]) * d->tuner[i]) / 2;
   };
-  auto deviation = [](double v, double desired, double scale) {
-    return std::fabs(desired) > scale * 1e-4 ? v / desired - 1 : (v - desired) / scale;
-  };
-  for (int32_t i = 0; i < n; ++i) x[i] = toOptimiser(i, *tuners[i].variable);
-  const double tol = c.experiment.Tolerance;
-  int32_t mode = omStart, iterations = 200, evaluations = 0;
+  setInitialValueNameWidths(d);
   const double relstep = 0;
   const int32_t gradmode = 1, quiet = 1;
-  c.optimizerError = 0;
-  double criterion = 0;
-  for (;;) {
-    for (int32_t i = 0; i < n; ++i) *tuners[i].variable = fromOptimiser(i, x[i]);
-    ++getModelInfoRecord()[miRunCounter - 1];
-    const bool ok = evaluateAtStart(false) == 0;
-    criterion = 0;
-    for (int32_t j = 0; j < m; ++j) f[j] = ok ? residueValue(residues[j]) + 1 : 1;
-    if (ok) {
-      for (const Tuner& t : tuners) {
-        const double d = deviation(*t.variable, t.desired, t.scale);
-        criterion += t.weight * d * d;
+  int32_t iterations = 0, evaluations = 0, code = 0;
+  bool limitReached = false;
+  for (int32_t round = 1; round <= kOptimisationRounds; ++round) {
+    initialIndicators(d);
+    const int32_t flags = debugFlags();
+    const bool progress = (flags & dbProgress) != 0;
+    iterations = kIterationLimit;
+    int32_t mode = omStart;
+    evaluations = 0;
+    c.optimizerError = 0;
+    code = 0;
+    limitReached = false;
+    bool shifted = false;  // the residues hold +1 for the optimiser
+    for (;;) {
+      if (evaluateWithTuners(d, false) != 0) {
+        if (progress)
+          printMessageF(msgPlain, "\n... Communicating error to optimizer: %d\n", evaluations);
+        for (int32_t j = 0; j < m; ++j) d->residue[j] = 0;
+        d->residue[m] = 1e100;
       }
-      for (const Desired& k : desired) {
-        const double d = deviation(*k.variable, k.value, k.scale);
-        criterion += k.weight * d * d;
+      shifted = false;
+      if (mode > 3 || limitReached) break;
+      if (evaluations == 0 && (flags & dbDump) != 0) printInitialValueData(d);
+      if (evaluations == 1 && progress) {
+        printMessage(msgPlain, "\n... initial call of optimizer for initial value calculation\n");
+        printInitialValueTable(d, true);
       }
-    } else {
-      criterion = 1e100;
+      if (mode == omNewIteration && progress) {
+        printMessageF(msgPlain, "\n... iteration %d of initial value calculation\n", iterations);
+        printInitialValueTable(d, false);
+      }
+      for (int32_t j = 0; j < m; ++j) d->residue[j] += 1;  // the constraints read f = 1
+      shifted = true;
+      scaleTuners();
+      RPMMOS(d->tuner, &n, d->residue, &nf, types, &d->tolerance, &iterations, &relstep,
+             d->optimizerScale, d->optimizerLower, d->optimizerUpper, &gradmode, &quiet, &mode,
+             work, iwork);
+      unscaleTuners();
+      ++evaluations;
+      code = c.optimizerError;
+      if (code == 5 || code == 8 || code == 13)
+        limitReached = true;  // once more, to evaluate the last point
+      else if (code > 0)
+        break;
     }
-    f[static_cast<size_t>(m)] = criterion;
-    ++evaluations;
-    if (mode == omFinished) break;
-    RPMMOS(x.data(), &n, f.data(), &nf, kinds.data(), &tol, &iterations, &relstep, typ.data(),
-           lower.data(), upper.data(), &gradmode, &quiet, &mode, work.data(), iwork.data());
-    if (mode == omFinished) {
-      for (int32_t i = 0; i < n; ++i) *tuners[i].variable = fromOptimiser(i, x[i]);
-      evaluateAtStart(false);
-      break;
-    }
+    if (shifted)
+      for (int32_t j = 0; j < m; ++j) d->residue[j] -= 1;
+    int32_t event = 0;
+    initialEvent(d, &event);
+    if (event == 0) break;
   }
-  double norm = 0;
-  for (const Residue& r : residues) norm += std::fabs(residueValue(r));
-  if (c.optimizerError != 0) {
-    const int32_t code = c.optimizerError;
-    const bool limitReached = code == 5 || code == 8 || code == 13;
-    std::string reason;
+  std::free(work);
+  std::free(ints);
+  const double norm = residueNorm(d), criterion = d->residue[m];
+  const char* const statistics =
+      "  Number of iterations for optimization            = %d\n  Number of model evaluations  "
+      "                    = %d\n  Value of scaled criteria                         = %e\n  "
+      "Norm of scaled residue vector (should be near 0) = %e\n";
+  if (code != 0) {
+    printFoundSoFar(d);
+    char* reason = d->message;
+    const size_t size = sizeof d->message;
+    reason[0] = '\0';
     if (code == 6 || code == 16)
-      reason = "  Initial value problem not well-defined\n  (equality constraints are incompatible)\n";
+      snprintfC(reason, size,
+                "  Initial value problem not well-defined\n  (equality constraints are "
+                "incompatible)\n");
     else if (code == 7 || code == 9 || code == 14)
-      reason = "  Initial value problem not well-defined (residue equations singular)\n";
+      snprintfC(reason, size,
+                "  Initial value problem not well-defined (residue equations singular)\n");
     else if (code == 10)
-      reason = "  Positive directional derivative\n";
+      snprintfC(reason, size, "  Positive directional derivative\n");
     else if (code == 11)
-      reason = "  Division by zero in LDL update\n";
+      snprintfC(reason, size, "  Division by zero in LDL update\n");
     else if (limitReached)
-      reason = "  Number of iterations (=" + std::to_string(iterations) +
-               ") exceeded maximum number of iterations.\n";
+      snprintfC(reason, size,
+                "  Number of iterations (=%d) exceeded maximum number of iterations.\n",
+                iterations);
     else
       printMessage(msgError, globalMessageBuffer);
-    printMessageF(msgError,
-                  "SOLUTION TO INITIAL VALUE PROBLEM NOT FOUND\n  Number of iterations for "
-                  "optimization            = %d\n  Number of model evaluations                    "
-                  "  = %d\n  Value of scaled criteria                         = %e\n  Norm of "
-                  "scaled residue vector (should be near 0) = %e\n%s",
-                  iterations, evaluations, criterion, norm, reason.c_str());
+    char head[1000];
+    snprintfC(head, sizeof head, statistics, iterations, evaluations, criterion, norm);
+    printMessageF(msgError, "SOLUTION TO INITIAL VALUE PROBLEM NOT FOUND\n%s%s", head, reason);
     return limitReached ? -1 : 1;
   }
-  printMessageF(msgPlain,
-                "... initial value problem successfully solved\n    (%d iterations, %d model "
-                "evaluations)\n",
-                iterations, evaluations);
+  if ((debugFlags() & dbReport) != 0) {
+    printMessage(msgPlain, "\nINITIAL VALUE PROBLEM SUCCESSFULLY SOLVED\n  Solution:\n");
+    printInitialValueTable(d, false);
+    printMessageF(msgPlain, statistics, iterations, evaluations, criterion, norm);
+    printMessage(msgPlain, "\n");
+  } else {
+    printMessageF(msgPlain,
+                  "... initial value problem successfully solved\n    (%d iterations, %d model "
+                  "evaluations)\n",
+                  iterations, evaluations);
+  }
   return 0;
 }
+
+// The model's own output and auxiliary vectors: partitions 2 and 3 of the
+// block work vector by the sizes in IUSER(2..3), never beyond the area.
+void copyToModelPartitions(const double* y, int32_t ny, const double* w, int32_t nw) {
+  const int32_t* iuser = blockIntegers(baIUSER);
+  double* duser = blockDoubles(baDUSER);
+  const int32_t length = blockState().areaLength[baDUSER];
+  const int32_t yStart = std::clamp(iuser[0], 0, length);
+  const int32_t yCount = std::clamp(std::min(iuser[1], ny), 0, length - yStart);
+  std::copy(y, y + yCount, duser + yStart);
+  const int32_t wStart = std::clamp(yStart + std::max(iuser[1], 0), 0, length);
+  const int32_t wCount = std::clamp(std::min(iuser[2], nw), 0, length - wStart);
+  std::copy(w, w + wCount, duser + wStart);
+}
+
+// Error message of an inconsistent fill count.
+int32_t internalCountError(const char* format, int32_t index, int32_t count) {
+  printMessageF(msgError, format, index, count);
+  return 1;
+}
+
+// The record's rows into the data (step by step as the rows come).  0, or 1
+// after an internal error (reported).
+int32_t fillInitialValueData(InputRecord* record, int32_t rows, InitialValueData* d) {
+  int32_t iTuner = 0, iResidue = 0, iDesired = 0;
+  RowBinding binding;
+  for (int32_t i = 0; i < rows; ++i) {
+    const StartValueRow& r = record->rows[i];
+    double* v = binding.bind(r);
+    if (v == nullptr) continue;
+    if (r.kind == rowContinue && r.category != svParameter && r.category != svInput)
+      *v = r.value;
+    if (isTunerRow(r)) {
+      if (++iTuner > d->nTuner)
+        return internalCountError("internal error: iTuner (=%d) > nTuner (=%d)\n", iTuner,
+                                  d->nTuner);
+      const int32_t k = iTuner - 1;
+      d->tunerName[k] = record->names[i];
+      d->tunerPointer[k] = v;
+      d->desiredTuner[k] = r.value;
+      d->tunerWeight[k] = r.weight;
+      d->tunerMin[k] = r.minimum;
+      d->tunerMax[k] = r.maximum;
+      d->tunerScale[k] = rowScale(r);
+    } else if (isResidueRow(r)) {
+      if (++iResidue > d->nResidue)
+        return internalCountError("internal error: iResidue (=%d) > nResidue (=%d)\n",
+                                  iResidue, d->nResidue);
+      const int32_t k = iResidue - 1;
+      d->residueName[k] = record->names[i];
+      d->fixedOutputPointer[k] = v;
+      d->fixedOutput[k] = r.value;
+      d->residueScale[k] = rowScale(r);
+    } else if (isDesiredRow(r)) {
+      if (++iDesired > d->nDesired)
+        return internalCountError("internal error: iDesired (=%d) > nDesired (=%d)\n",
+                                  iDesired, d->nDesired);
+      const int32_t k = iDesired - 1;
+      d->desiredOutputPointer[k] = v;
+      d->desiredOutput[k] = r.value;
+      d->outputWeight[k] = r.weight;
+      d->outputScale[k] = rowScale(r);
+    }
+  }
+  if (iTuner != d->nTuner || iResidue != d->nResidue || iDesired != d->nDesired) {
+    printMessageF(msgError,
+                  "internal error: one of iTuner (=%d), nTuner (=%d),\niResidue (=%d), nResidue "
+                  "(=%d),\niDesired (=%d), nDesired (=%d) is wrong.\n",
+                  iTuner, d->nTuner, iResidue, d->nResidue, iDesired, d->nDesired);
+    return 1;
+  }
+  return 0;
+}
+
+// Simulator message `number` at error level with two integers.
+void simulatorError(int32_t number, int32_t first, int32_t second) {
+  const int32_t level = msgError, integers[2] = {first, second}, length = 1;
+  const double reals[1] = {0};
+  qxerrs_(&level, &number, reals, integers, " ", &length);
+}
+
+// The range check of step 1: 0, or 1 when a row lies too far outside.
+int32_t checkRanges(InputRecord* record, int32_t rows) {
+  RowBinding binding;
+  for (int32_t i = 0; i < rows; ++i) {
+    StartValueRow& r = record->rows[i];
+    double* variable = binding.bind(r);
+    if (!(r.minimum < r.maximum) || (r.value >= r.minimum && r.value <= r.maximum)) continue;
+    printMessageF(msgError, "Initial value %s = %e is not in the\ndefined range %e ... %e\n",
+                  record->names[i], r.value, r.minimum, r.maximum);
+    if (r.kind == rowContinue) {
+      printMessage(msgError, "Ignoring the range for continue simulation.\n");
+      continue;
+    }
+    const double bound = r.value < r.minimum ? r.minimum : r.maximum;
+    if (!(std::fabs(r.value - bound) < 1e-4 * rowScale(r))) return 1;
+    r.value = bound;
+    if (variable != nullptr) *variable = bound;
+    printMessage(msgError, "Moving into range.\n");
+  }
+  return 0;
+}
+
+// Owns the data of one calculation.
+struct DataHolder {
+  InitialValueData data;
+  ~DataHolder() { freeInitialValueData(&data); }
+};
 
 }  // namespace
 
@@ -303,9 +632,7 @@ void startModel(int32_t* status) {
   int32_t* info = getModelInfoRecord();
   info[miPredictionMode - 1] = c.methodFixedStep != 0 && c.methodOrder == 1 ? 2 : 0;
   if (info[miFixedStepFlags - 1] != 0 && info[miPredictionMode - 1] == 0) {
-    const int32_t level = msgError, number = 79, zero = 0, one = 1;
-    const double real = 0;
-    qxerrs_(&level, &number, &real, &zero, " ", &one);
+    simulatorError(79, 0, 0);
     return;
   }
   c.fixedStepRate = c.methodFixedStep != 0 && c.experiment.MaxFixedStep != 0
@@ -325,12 +652,28 @@ void startModel(int32_t* status) {
   integrationState().catalogue.lastEvaluationTime = c.currentTime;
   integrationState().catalogue.lastIndicatorTime = c.currentTime;
   double tnext = 1e37;
+  int32_t counts[2] = {l.nxDeclared, l.nzDeclared};
   int32_t ierr = 0;
   blockS(&kBlock, &c.currentTime, workDoubles(c.startStatesIndex), xdArg, modelInputs(), &tnext,
-         directions, nullptr, &ierr);
+         directions, counts, &ierr);
   if (ierr != 0) return;
   for (int32_t i = 0; i < l.nxDeclared; ++i) xd0[i] = xdArg[i];
   getTimeEventRecord()[teNextEvent - 1] = tnext;
+  if (counts[0] < 0 || counts[0] > l.nxDeclared) {
+    simulatorError(42, counts[0], l.nxDeclared);
+    return;
+  }
+  c.nx = counts[0];
+  if (counts[1] < 0 || counts[1] > l.nzDeclared) {
+    simulatorError(43, counts[1], l.nzDeclared);
+    return;
+  }
+  c.nz = counts[1];
+  for (int32_t i = 0; i < l.nzDeclared && l.directions != 0; ++i)
+    if (directions[i] < -1 || directions[i] > 1) {
+      simulatorError(44, i + 1, directions[i]);
+      return;
+    }
   *status = 0;
 }
 
@@ -341,49 +684,15 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
   const int32_t rows = std::min(record->nRows, c.nDoubleParams + 2 * c.nx + c.nu + c.ny + c.nw +
                                                    record->nStrings);
   // 1. Range check.
-  {
-    RowBinding binding;
-    for (int32_t i = 0; i < rows; ++i) {
-      StartValueRow& r = record->rows[i];
-      double* variable = binding.bind(r);
-      if (!(r.minimum < r.maximum) || (r.value >= r.minimum && r.value <= r.maximum)) continue;
-      printMessageF(msgError, "Initial value %s = %e is not in the\ndefined range %e ... %e\n",
-                    record->names[i], r.value, r.minimum, r.maximum);
-      if (r.kind == rowContinue) {
-        printMessage(msgError, "Ignoring the range for continue simulation.\n");
-        continue;
-      }
-      const double bound = r.value < r.minimum ? r.minimum : r.maximum;
-      if (std::fabs(r.value - bound) < 1e-4 * rowScale(r)) {
-        r.value = bound;
-        if (variable != nullptr) *variable = bound;
-        printMessage(msgError, "Moving into range.\n");
-      } else {
-        return 1;
-      }
-    }
-  }
+  if (checkRanges(record, rows) != 0) return 1;
   // 2. Classification.
   int32_t nTuner = 0, nResidue = 0, nDesired = 0;
   for (int32_t i = 0; i < rows; ++i) {
     const StartValueRow& r = record->rows[i];
     if (r.kind == rowContinue) getModelInfoRecord()[miIgnoreStartTerminate - 1] = 1;
-    switch (r.category) {
-      case svParameter:
-      case svInput:
-        if (r.kind != rowFixed) ++nTuner;
-        break;
-      case svState:
-        if (r.kind != rowFixed && r.kind != rowContinue) ++nTuner;
-        break;
-      case svDerivative:
-      case svOutput:
-      case svAuxiliary:
-        if (r.kind == rowFixed) ++nResidue;
-        if (r.kind == rowDesired) ++nDesired;
-        break;
-      default: break;
-    }
+    nTuner += isTunerRow(r);
+    nResidue += isResidueRow(r);
+    nDesired += isDesiredRow(r);
   }
   // 3. The action.
   int32_t action = 0;
@@ -428,10 +737,18 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
                   nTuner, nResidue);
     return 1;
   }
-  // 5. Outputs and auxiliaries from their rows; 6. start.
-  std::vector<Tuner> tuners;
-  std::vector<Residue> residues;
-  std::vector<Desired> desired;
+  // 4. The data.
+  DataHolder holder;
+  InitialValueData* d = &holder.data;
+  const ModelLayout& layout = modelLayout();
+  const int32_t nIndicator =
+      std::max({layout.nzDeclared, c.nz, blockIntegers(baIUSER)[3], 0});
+  if (initInitialValueData(d, nTuner, nResidue, nDesired, nIndicator) != 0) {
+    printMessage(msgError, "Not enough memory for initial value calculation.\n");
+    return 1;
+  }
+  // 5. Outputs and auxiliaries from their rows, into the runtime's vectors
+  // and the model's.
   {
     RowBinding binding;
     for (int32_t i = 0; i < rows; ++i) {
@@ -439,49 +756,40 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
       double* v = binding.bind(r);
       if (v != nullptr && (r.category == svOutput || r.category == svAuxiliary)) *v = r.value;
     }
+    copyToModelPartitions(workDoubles(c.yIndex), c.ny, workDoubles(c.wIndex), c.nw);
   }
+  // 6. The model's start.
   int32_t status = 0;
   startModel(&status);
   if (status != 0) return 1;
-  // 7. Bind tuners and residues.
-  {
-    RowBinding binding;
-    for (int32_t i = 0; i < rows; ++i) {
-      const StartValueRow& r = record->rows[i];
-      double* v = binding.bind(r);
-      if (v == nullptr) continue;
-      const bool continueRow = r.kind == rowContinue;
-      if (continueRow && r.category != svParameter && r.category != svInput) *v = r.value;
-      const bool tuner = ((r.category == svParameter || r.category == svInput) &&
-                          r.kind != rowFixed) ||
-                         (r.category == svState && r.kind != rowFixed && !continueRow);
-      const bool residue = (r.category == svDerivative || r.category == svOutput ||
-                            r.category == svAuxiliary) &&
-                           r.kind == rowFixed;
-      if (tuner)
-        tuners.push_back({record->names[i], v, r.value, r.weight, r.minimum, r.maximum,
-                          rowScale(r)});
-      if (residue) residues.push_back({record->names[i], v, r.value, rowScale(r)});
-      if ((r.category == svDerivative || r.category == svOutput || r.category == svAuxiliary) &&
-          r.kind == rowDesired)
-        desired.push_back({v, r.value, r.weight, rowScale(r)});
-    }
-  }
+  // 7. The rows into the data; 8. the tuners' current values.
+  if (fillInitialValueData(record, rows, d) != 0) return 1;
+  for (int32_t i = 0; i < d->nTuner; ++i) d->tuner[i] = *d->tunerPointer[i];
+  d->tolerance = tol;
   // 9. Solve.
   int32_t result = 0;
-  if (action == 0) {
-    if (evaluateAtStart(true) != 0) return 1;
-  } else if (action == 1) {
-    result = solveNonlinear(tuners, residues);
-    if (result != 0) {
-      printMessage(msgError, "NON LINEAR SOLVER FAILED TRYING OPTIMIZATION ROUTINE\n");
-      result = solveOptimisation(tuners, residues, desired);
-    }
-    if (result > 0) return 1;
-  } else {
-    result = solveOptimisation(tuners, residues, desired);
-    if (result > 0) return 1;
+  switch (action) {
+    case 0:
+      if (evaluateWithTuners(d, true) != 0) return 1;
+      break;
+    case 1:
+      result = solveInitialNonlinear(d);
+      if (result != 0) {
+        printMessage(msgError, "NON LINEAR SOLVER FAILED TRYING OPTIMIZATION ROUTINE\n");
+        result = solveInitialOptimisation(d);
+      }
+      if (result > 0) return 1;
+      break;
+    case 2:
+      result = solveInitialOptimisation(d);
+      if (result > 0) return 1;
+      break;
+    default:
+      printMessageF(msgError, "internal error: wrong action (=%d)\n", action);
+      return 1;
   }
+  // 10. The tuners into the model.
+  for (int32_t i = 0; i < d->nTuner; ++i) *d->tunerPointer[i] = d->tuner[i];
   // 11. Refresh the rows from the model.
   RowBinding binding;
   double* scales = stateScales();
@@ -503,6 +811,7 @@ int32_t computeInitialValues(InputRecord* record, int32_t defaultWeights) {
       }
     }
   }
+  // 12. Calculated values outside their range.
   if (action != 0) {
     for (int32_t i = 0; i < rows; ++i) {
       const StartValueRow& r = record->rows[i];
