@@ -653,23 +653,21 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
     *failed = true;
     return -1;
   }
-  if (newNx < 0 || newNx > layout.nxDeclared) {
-    simulatorMessage(msgError, 63, {t}, {newNx, layout.nxDeclared});
-    *failed = true;
-    return -1;
-  }
-  if (answer == 0 && newNx != c.nx) {
-    simulatorMessage(msgWarning, 64, {t}, {c.nx, newNx});
-    answer = 1;
-  }
-  if (newNz < 0 || newNz > layout.nzDeclared) {
-    simulatorMessage(msgError, 65, {t}, {newNz, layout.nzDeclared});
-    *failed = true;
-    return -1;
-  }
-  if (answer == 0 && newNz != c.nz) {
-    simulatorMessage(msgWarning, 66, {t}, {c.nz, newNz});
-    answer = 1;
+  // The new numbers of states and of indicator functions: each within the
+  // declared one, and a change forces a restart.
+  const struct {
+    int32_t value, declared, current, refused, changed;
+  } counts[] = {{newNx, layout.nxDeclared, c.nx, 63, 64}, {newNz, layout.nzDeclared, c.nz, 65, 66}};
+  for (const auto& k : counts) {
+    if (k.value < 0 || k.value > k.declared) {
+      simulatorMessage(msgError, k.refused, {t}, {k.value, k.declared});
+      *failed = true;
+      return -1;
+    }
+    if (answer == 0 && k.value != k.current) {
+      simulatorMessage(msgWarning, k.changed, {t}, {k.current, k.value});
+      answer = 1;
+    }
   }
   if (*priority < 1 || *priority > 100) {
     simulatorMessage(msgWarning, 68, {t}, {*priority});

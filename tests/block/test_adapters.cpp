@@ -23,6 +23,12 @@ class AdapterTest : public BlockTest {
     for (double s : scales) xs[i++] = s;
   }
   IntegratorControl control{7, 3, 0};
+  // A scripted ODE model with the two states "_dummy" and "x2".
+  static ScriptedModel& twoStateModel() {
+    ScriptedModel& s = script(2, 0);
+    s.definitions = [](double*, double*) { BLO3SX("x2", "second state", 0, 0); };
+    return s;
+  }
 };
 
 TEST_F(AdapterTest, DerivativesAreScaledBothWays) {
@@ -70,12 +76,8 @@ TEST_F(AdapterTest, IndicatorsAndStepAccepted) {
 // dG/dx = -a (the iteration matrix adds CJ dG/dxd = CJ), and a model error
 // for t > 1.
 void oneStateModel(int32_t form) {
-  ScriptedModel& s = script();
+  ScriptedModel& s = script(1, 0);
   s.info[0] = form;
-  s.sig[0] = 1;
-  s.dim[0] = 1;
-  s.dim[8] = 5;
-  s.partitions[0] = 1;
   s.evaluate = [](const ModelCall& c) -> int32_t {
     if (c.t > 1) return 1;
     if (modelJacobianRequest.matrix != nullptr) {
@@ -132,13 +134,7 @@ TEST_F(AdapterTest, ModelErrorsMapToTheIntegratorsConventions) {
 
 TEST_F(AdapterTest, OdeIterationMatrixSubtractsCjAndScales) {
   // ODE form with two states coupled through the scripted Jacobian.
-  ScriptedModel& s = script();
-  s.sig[0] = 2;
-  s.dim[0] = 2;
-  s.dim[8] = 6;
-  s.partitions[0] = 2;
-  s.definitions = [](double*, double*) { BLO3SX("x2", "second state", 0, 0); };
-  s.evaluate = [](const ModelCall& c) -> int32_t {
+  twoStateModel().evaluate = [](const ModelCall& c) -> int32_t {
     if (modelJacobianRequest.matrix != nullptr) {
       double* m = modelJacobianRequest.matrix;  // column-major, leading dimension 2
       m[0] = 1;
@@ -175,13 +171,7 @@ TEST_F(AdapterTest, OdeIterationMatrixSubtractsCjAndScales) {
 TEST_F(AdapterTest, SparseJacobianListsScaledElements) {
   static std::vector<double> listed;  // row, column, value per element
   static int32_t listedCount = 0;
-  ScriptedModel& s = script();
-  s.sig[0] = 2;
-  s.dim[0] = 2;
-  s.dim[8] = 6;
-  s.partitions[0] = 2;
-  s.definitions = [](double*, double*) { BLO3SX("x2", "second state", 0, 0); };
-  s.evaluate = [](const ModelCall& c) -> int32_t {
+  twoStateModel().evaluate = [](const ModelCall& c) -> int32_t {
     if (modelJacobianRequest.matrices[0] != nullptr) {
       const int32_t room = modelJacobianRequest.dimension2;
       for (int32_t k = 0; k < listedCount && k < room; ++k) {
@@ -250,12 +240,7 @@ TEST_F(AdapterTest, InitialConditionsListing) {
 }
 
 TEST_F(AdapterTest, InitialConditionsOfADaeModelWithAGrid) {
-  ScriptedModel& s = script();
-  s.info[0] = 1;
-  s.sig[0] = 1;
-  s.dim[0] = 1;
-  s.dim[8] = 5;
-  s.partitions[0] = 1;
+  script(1, 0).info[0] = 1;  // a DAE model with one state
   ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
   RuntimeContext& c = *getRuntimeContext();
   workDoubles(c.startDerivativesIndex)[0] = -0.25;

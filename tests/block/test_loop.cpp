@@ -30,14 +30,7 @@ class LoopTest : public BlockTest {
   // A scripted ODE model with two states (x' = -x) and one indicator pair
   // that never crosses; `evaluate` runs after the equations.
   static ScriptedModel& twoStates(std::function<int32_t(const ModelCall&)> evaluate = nullptr) {
-    ScriptedModel& s = script();
-    s.sig[0] = 2;
-    s.dim[0] = 2;
-    s.sig[3] = 1;
-    s.dim[3] = 2;
-    s.dim[8] = 2 + 2 + 4;
-    s.partitions[0] = 2;
-    s.partitions[3] = 2;
+    ScriptedModel& s = script(2, 2);
     s.definitions = [](double* x0, double*) {
       BLO3SX("x2", "second state", 0, 0);
       x0[0] = 1;
