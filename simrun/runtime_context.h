@@ -117,7 +117,9 @@ enum ModelInfoWord : int32_t {
   miInJacobian = 4,       // non-zero while a Jacobian is computed by differences
   miSkipFailingOutput = 5,
   miFixedStepFlags = 6,   // fixed-step indicators; also suppresses the status file
-  miStepEvent = 7,        // restart inhibit / pending step event / step accepted
+  miStepEvent = 7,        // the model's pending step event (its restart inhibit, cleared
+                          // at events); the step-accepted mark only while the model's
+                          // accepted-step routine runs
   miChangeCounter = 8,    // raised when a request file changed parameters
   miRunCounter = 9,
   miEventIndicator = 10,

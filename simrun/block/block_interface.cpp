@@ -98,6 +98,8 @@ void printLine(const char* text) { printMessageF(msgPlain, "%s\n", text); }
 
 }  // namespace
 
+ModelEventRequest modelEventRequest = {};
+
 double* blockTimeEventRecord() { return partitions().rest; }
 
 void setEventCallback(BlockEventCallback callback) { eventCallback = callback; }
@@ -187,10 +189,15 @@ int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, dou
 int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void*) {
   Partitions p = partitions();
   if (p.nx <= 0) return 0;
+  // Word 7 holds the model's pending step event between evaluations; only
+  // while its accepted-step routine runs does it carry the step-accepted
+  // mark, so an accepted step never reads as a request for a step event.
   int32_t* info = modelInfoWords();
+  const int32_t pending = info[miStepEvent - 1];
   info[miStepEvent - 1] = 1;
   modelStepAccepted(t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP), blockIntegers(baLP),
                     p.f, p.y, p.w, p.z, p.rest, info, blockIntegers(baLUSER));
+  info[miStepEvent - 1] = pending;
   return 0;
 }
 
@@ -209,7 +216,7 @@ int32_t blockJacobian(const int32_t* id, int32_t*, const double* t, double* x, d
 
 int32_t blockJacobianSecond(const int32_t* id, int32_t*, const double* t, double* x,
                             double* xd, double* u, void*, double* m1, double* m2, double* m3,
-                            const int32_t* dimension, int32_t* ierr) {
+                            int32_t* dimension, int32_t* ierr) {
   if (wrongBlock(id, ierr)) return 0;
   modelJacobianRequest = ModelJacobianRequest{};
   modelJacobianRequest.matrices[0] = m1;
@@ -218,6 +225,7 @@ int32_t blockJacobianSecond(const int32_t* id, int32_t*, const double* t, double
   modelJacobianRequest.dimension2 = *dimension;
   int32_t fresh[3] = {0, 0, 0};
   callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
+  *dimension = modelJacobianRequest.dimension2;
   modelJacobianRequest = ModelJacobianRequest{};
   return 0;
 }
@@ -273,8 +281,8 @@ int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, d
 }
 
 int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double* x, double* xd,
-               double* u, void*, void*, double* tnext, int32_t*, int32_t*, int32_t*,
-               int32_t* answer) {
+               double* u, void*, void*, double* tnext, int32_t* newStates,
+               int32_t* newIndicators, int32_t* priority, int32_t* answer) {
   *answer = 0;
   if (*id != 1) {
     const int32_t values[2] = {*id, kBlockCount};
@@ -287,6 +295,11 @@ int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double
   state[0] = 0;
   int32_t request = mrEvent;
   int32_t restarts = 0;
+  // The model sees the caller's numbers and priority and may change them.
+  ModelEventRequest& words = modelEventRequest;
+  words = ModelEventRequest{1, 1, newStates != nullptr ? *newStates : 0,
+                            newIndicators != nullptr ? *newIndicators : 0,
+                            priority != nullptr ? *priority : 0};
   for (;;) {
     Partitions p = partitions();
     p.rest[teNextEvent - 1] = 1e37;
@@ -309,9 +322,16 @@ int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double
       request = mrStart;
       continue;
     }
-    if (code != 0 && code != msRestart) *answer = code == msTerminate ? 3 : 2;
+    if (code != 0 && code != msRestart)
+      *answer = code == msTerminate ? 3 : 2;
+    else
+      *answer = words.answer;
     break;
   }
+  if (newStates != nullptr) *newStates = words.states;
+  if (newIndicators != nullptr) *newIndicators = words.indicators;
+  if (priority != nullptr) *priority = words.priority;
+  words = ModelEventRequest{};
   modelInfoWords()[miStepEvent - 1] = 0;
   b.inStartOrEvent = 0;
   return 0;

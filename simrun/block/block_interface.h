@@ -45,13 +45,16 @@ int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, dou
 // Accepted step (no identifier, no IERR): the model's step-accepted routine
 // when the block has states.
 int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void* ignored);
-// Jacobian of the model, first form (one matrix) and second form (three).
+// Jacobian of the model, first form (one matrix) and second form (three:
+// the sparse form lists the values, row and column indexes of its elements).
+// The second form's dimension is the room of the three going in and what the
+// model left in the request words (the number of elements listed) coming out.
 int32_t blockJacobian(const int32_t* id, int32_t* state, const double* t, double* x, double* xd,
                       double* u, void* ignored, double* matrix, const int32_t* dimension,
                       int32_t* ierr);
 int32_t blockJacobianSecond(const int32_t* id, int32_t* state, const double* t, double* x,
                             double* xd, double* u, void* ignored, double* m1, double* m2,
-                            double* m3, const int32_t* dimension, int32_t* ierr);
+                            double* m3, int32_t* dimension, int32_t* ierr);
 // Serves a pending interrupt report only.
 int32_t blockReserved(const int32_t* id, void* a1, void* a2, void* a3, void* a4, void* a5,
                       void* a6, void* a7, int32_t* ierr);
@@ -63,11 +66,13 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
 int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, double* x,
                       double* xd, double* u, double* result, int32_t* ierr);
 // Event (request 5).  answer: 1 restart the integration, 2 failure,
-// 3 terminate requested, 999 wrong block.
+// 3 terminate requested, 999 wrong block; on success the model may answer 0
+// (no restart needed) instead of 1.  The new numbers of states and
+// indicator functions and the priority come in as the caller set them and
+// go back as the model left them in modelEventRequest (each may be null).
 int32_t blockV(const int32_t* id, int32_t* state, void* ignored1, const double* t, double* x,
                double* xd, double* u, void* auxiliaries, void* ignored2, double* tnext,
-               int32_t* newDimensions, int32_t* newDimensions2, int32_t* priority,
-               int32_t* answer);
+               int32_t* newStates, int32_t* newIndicators, int32_t* priority, int32_t* answer);
 
 // Name service (blank-padded texts with their lengths).
 int32_t blockNameToId(const char* name, int32_t* id, int32_t* ierr, int32_t nameLength);

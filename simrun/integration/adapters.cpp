@@ -1,11 +1,13 @@
 // The evaluation, indicator, Jacobian and step-accepted adapters.
 #include "simrun/integration/adapters.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "simrun/block/block_interface.h"
 #include "simrun/integration/input_signals.h"
 #include "simrun/integration/integration_state.h"
+#include "simrun/messages/line_writer.h"
 #include "simrun/messages/message_catalogue.h"
 
 namespace {
@@ -71,6 +73,14 @@ void scaleJacobian(double* pd, int32_t ld, int32_t n) {
     for (int32_t i = 0; i < n; ++i) pd[static_cast<size_t>(j) * ld + i] *= xs[j] / xs[i];
 }
 
+// The element index that the sparse Jacobian lists as a double: 1..n, or 0
+// when it is not one.
+int32_t elementIndex(double value, int32_t n) {
+  if (!(value >= 1 && value <= n)) return 0;
+  const int32_t i = static_cast<int32_t>(value);
+  return i == value ? i : 0;
+}
+
 // New time for a Jacobian: the request state starts afresh (inputs unchanged).
 void jacobianTime(double t) {
   RuntimeContext& c = *getRuntimeContext();
@@ -106,8 +116,9 @@ int32_t AAQXFF(IntegratorControl* control, const double* t, const double* y, dou
   const RuntimeContext& c = *getRuntimeContext();
   beginEvaluation(control, *t);
   unscaleStates(y);
-  const bool ode = c.modelKind == 0;
-  double* target = ode ? ydot : modelResultVector();
+  // The model writes all its declared derivatives; the integrator's vector
+  // holds only the current states.
+  double* target = modelResultVector();
   const int32_t err = callDerivatives(t, target);
   endEvaluation(control);
   if (control == nullptr || control->stepEventQuery != 1) {
@@ -161,17 +172,19 @@ int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y,
   const double* xs = stateScales();
   const int32_t n = c.nx;
   int32_t err = 0;
+  // The model writes all its declared equations into its own vector; the
+  // integrator's residual holds only the current states.
+  double* r = modelResultVector();
   if (form == 0) {
-    err = callDerivatives(t, delta);
-    for (int32_t i = 0; i < n; ++i) delta[i] = delta[i] / xs[i] - yprime[i];
+    err = callDerivatives(t, r);
+    for (int32_t i = 0; i < n; ++i) delta[i] = r[i] / xs[i] - yprime[i];
   } else if (form == 1) {
     double* xd = modelDerivativeArgument();
     for (int32_t i = 0; i < n; ++i) xd[i] = yprime[i] * xs[i];
-    err = callDerivatives(t, delta);
-    for (int32_t i = 0; i < n; ++i) delta[i] /= xs[i];
+    err = callDerivatives(t, r);
+    for (int32_t i = 0; i < n; ++i) delta[i] = r[i] / xs[i];
   } else {
     const CatalogueState& s = integrationState().catalogue;
-    double* r = modelResultVector();
     err = callDerivatives(t, r);
     const int32_t nf1 = l.nfDeclared[0];
     for (int32_t i = 0; i < nf1; ++i) delta[i] = r[i] / xs[i] - yprime[i];
@@ -283,9 +296,91 @@ int32_t AAQXJ1DAE(IntegratorControl*, const double* t, const double* y, const do
   return ierr != 0 ? modelFailed("AAQXJ2") : 0;
 }
 
+int32_t AAQXJ2(const int32_t* mode, const double* t, const double* y, const double* yprime,
+               double* values, double* rows, double* columns, int32_t* count, const double* cj) {
+  RuntimeContext& c = *getRuntimeContext();
+  const bool dae = *mode == 1;
+  const char* routine = dae ? "AAQXJ2" : "AAQXJ1";
+  const int32_t room = *count;
+  jacobianTime(*t);
+  unscaleStates(y);
+  const double* xs = stateScales();
+  double* xd = modelDerivativeArgument();
+  if (dae)
+    for (int32_t i = 0; i < c.nx; ++i) xd[i] = yprime[i] * xs[i];
+  int32_t ierr = 0;
+  blockJacobianSecond(&kBlock, c.blockRequestState, t, modelStates(), xd, modelInputs(),
+                      dae ? const_cast<double*>(cj) : nullptr, values, rows, columns, count,
+                      &ierr);
+  if (ierr != 0) return modelFailed(routine);
+  if (*count < 0 || *count > room) {
+    printMessageF(msgError, "Sparse Jacobian of the model lists %ld elements (room for %ld).\n",
+                  static_cast<long>(*count), static_cast<long>(room));
+    *count = 0;
+    return modelFailed(routine);
+  }
+  for (int32_t k = 0; k < *count; ++k) {
+    const int32_t i = elementIndex(rows[k], c.nx), j = elementIndex(columns[k], c.nx);
+    if (i == 0 || j == 0) {
+      printMessageF(msgError,
+                    "Sparse Jacobian of the model: element %ld at (%g, %g) lies outside the "
+                    "%ld x %ld matrix.\n",
+                    static_cast<long>(k + 1), rows[k], columns[k], static_cast<long>(c.nx),
+                    static_cast<long>(c.nx));
+      return modelFailed(routine);
+    }
+    if (dae && c.modelKind == 0 && i == j) values[k] -= *cj;
+    values[k] *= xs[j - 1] / xs[i - 1];
+  }
+  return 0;
+}
+
 int32_t notifyStepAccepted(const double* t) {
   blockStepAccepted(t, modelStates(), modelDerivativeArgument(), modelInputs(), nullptr);
   return 0;
 }
 
 }  // extern "C"
+
+namespace {
+
+// One heading and the values in lines of five; false when the output asks
+// to abort (status 3).
+bool listVector(const char* heading, const double* values, int32_t n) {
+  int32_t status = 0;
+  writeText(heading, &status, static_cast<int32_t>(std::strlen(heading)));
+  if (status == 3) return false;
+  char line[96];
+  for (int32_t first = 0; first < n; first += 5) {
+    int32_t used = 0;
+    for (int32_t i = first; i < n && i < first + 5; ++i)
+      used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "  %14.7e",
+                            values[i]);
+    writeText(line, &status, used);
+    if (status == 3) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void printInitialConditions() {
+  const RuntimeContext& c = *getRuntimeContext();
+  if (c.nx > 0) {
+    if (!listVector("Initial conditions x0:", workDoubles(c.startStatesIndex), c.nx)) return;
+    if (c.modelKind == 1 &&
+        !listVector("Initial conditions xd0:", workDoubles(c.startDerivativesIndex), c.nx))
+      return;
+    if (!listVector("x-scale vector xScale:", stateScales(), c.nx)) return;
+  }
+  if (c.nu > 0) {
+    int32_t status = 0;
+    const char* heading = "Input vector U:";
+    writeText(heading, &status, static_cast<int32_t>(std::strlen(heading)));
+    if (status == 3) return;
+    reportInputSignals(&status);
+    if (status == 3) return;
+  }
+  if (c.gridCount > 0 && c.gridIndex != 0)
+    listVector("Communication time grid vector TCOM:", workDoubles(c.gridIndex), c.gridCount);
+}

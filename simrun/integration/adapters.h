@@ -16,3 +16,19 @@
 // (catalogue entry 5); returns its index (the integrator's derivative vector
 // when the model has no states).  ierr: 1 when the model call failed.
 int64_t evaluateOutputDerivatives(int32_t* ierr);
+
+// Sparse Jacobian, mode 0 df/dy (ODE) or 1 the DAE iteration matrix
+// dG/dy + CJ dG/dydot: the model lists up to *count elements (values, and
+// their 1-based row and column indexes as doubles) and *count becomes the
+// number listed; in mode 1 for an ODE model CJ is subtracted from the
+// diagonal elements; every element (i, j) is scaled by xScale(j)/xScale(i).
+// Returns 1 when the model failed or listed a count or an index outside the
+// matrix (reported), else 0.
+extern "C" int32_t AAQXJ2(const int32_t* mode, const double* t, const double* y,
+                          const double* yprime, double* values, double* rows, double* columns,
+                          int32_t* count, const double* cj);
+
+// Lists the start conditions in lines of at most 80 columns: the start
+// states, for a DAE model the start derivatives, the state scales, the note
+// on the inputs and the communication-grid vector, as far as each exists.
+void printInitialConditions();

@@ -28,7 +28,9 @@ struct LoopState {
   double dt = 0, gridStart = 0, gridEnd = 0, guardedEnd = 0;
   int64_t gridIndex = 0;
   double nextGrid = 0, lastTout = 0, tout = 0, tstop = 0;
+  double increment = 0, countStart = 0;  // grid 4: the increment in force, start of its counting
   int32_t gridVectorPosition = 0;
+  int32_t priority = 0;  // of the last event
   // Time events: the model's (value from the time-event record) and the
   // inputs' next discontinuity.
   bool modelEventPending = false, inputEventPending = false;
@@ -344,7 +346,7 @@ void prepareIntegration(int32_t* status) {
     double increment = 0;
     getModelIncrement(&flag, &increment);
     if (flag != 0 && increment > 0) {
-      loop.dt = increment;
+      loop.dt = loop.increment = increment;
     } else {
       simulatorMessage(msgWarning, 72, {}, {});
       m.grid = 1;
@@ -531,6 +533,23 @@ int32_t integrateOn() {
                                                  : l.gridEnd;
           break;
         case 3: l.nextGrid = l.gridEnd; break;
+        case 4: {
+          // The model controls the grid: the increment it last set.
+          int32_t flag = 0;
+          double increment = 0;
+          getModelIncrement(&flag, &increment);
+          if (!(increment > 0)) {
+            --l.gridIndex;
+            return 1;
+          }
+          if (increment != l.increment) {
+            l.increment = increment;
+            l.countStart = c.currentTime;
+            l.gridIndex = 1;
+          }
+          l.nextGrid = static_cast<double>(l.gridIndex) * l.increment + l.countStart;
+          break;
+        }
         default:
           l.nextGrid = l.gridStart + static_cast<double>(l.gridIndex) * l.dt;
           if (2 * teps() * std::fabs(c.currentTime) > std::fabs(l.nextGrid - c.currentTime)) {
@@ -601,6 +620,71 @@ int32_t integrateOn() {
   }
 }
 
+// The event iteration of an event point: the block's event request and the
+// checks of what the model answered.  Returns the result of handleEvent when
+// the model asked to stop, else -1; *failed when the event failed.
+int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded, bool* failed,
+                       int32_t* status) {
+  RuntimeContext& c = ctx();
+  const ModelLayout& layout = modelLayout();
+  const double t = c.currentTime;
+  *priority = 50;
+  double tnext = kNoEvent;
+  int32_t newNx = c.nx, newNz = c.nz, answer = 0;
+  c.blockRequestState[0] = 0;
+  blockV(&kBlock, c.blockRequestState, nullptr, &c.currentTime, modelStates(),
+         modelDerivativeArgument(), modelInputs(), workDoubles(c.wIndex), nullptr, &tnext, &newNx,
+         &newNz, priority, &answer);
+  if (answer == 2) {
+    *failed = true;
+    return -1;
+  }
+  if (answer == 3) {
+    rescale();
+    if (c.method.evgrid == 1) {
+      int32_t r = 0, s = 0;
+      outputPoint(1, &r, &s);
+    }
+    *status = 2;
+    return 1;
+  }
+  if (answer < 0 || answer > 3) {
+    simulatorMessage(msgError, 62, {t}, {answer});
+    *failed = true;
+    return -1;
+  }
+  // The new numbers of states and of indicator functions: each within the
+  // declared one, and a change forces a restart.
+  const struct {
+    int32_t value, declared, current, refused, changed;
+  } counts[] = {{newNx, layout.nxDeclared, c.nx, 63, 64}, {newNz, layout.nzDeclared, c.nz, 65, 66}};
+  for (const auto& k : counts) {
+    if (k.value < 0 || k.value > k.declared) {
+      simulatorMessage(msgError, k.refused, {t}, {k.value, k.declared});
+      *failed = true;
+      return -1;
+    }
+    if (answer == 0 && k.value != k.current) {
+      simulatorMessage(msgWarning, k.changed, {t}, {k.current, k.value});
+      answer = 1;
+    }
+  }
+  if (*priority < 1 || *priority > 100) {
+    simulatorMessage(msgWarning, 68, {t}, {*priority});
+    *priority = 50;
+  }
+  if (answer == 1) *restartDue = true;
+  getTimeEventRecord()[teNextEvent - 1] = tnext;
+  takeModelEvent();
+  if (newNx != c.nx) {
+    c.nx = newNx;
+    if (c.settings.lx == 1) *afterRowNeeded = true;
+  }
+  c.nz = newNz;
+  rescale();
+  return -1;
+}
+
 int32_t handleEvent(int32_t* status) {
   RuntimeContext& c = ctx();
   LoopState& l = loop;
@@ -623,11 +707,9 @@ int32_t handleEvent(int32_t* status) {
     return 1;
   }
   // The values before the event, for the left-limit row.
-  const ModelLayout& layout = modelLayout();
   double* left = workDoubles(blockState().leftLimit);
   const int32_t copyLength = blockState().leftLimitLength;
   std::vector<double> before(resultRowVector(), resultRowVector() + copyLength);
-  (void)layout;
   bool restartDue = false, afterRowNeeded = false, failed = false;
   if (l.inputEventFlag) {
     inputPassDiscontinuity();
@@ -641,37 +723,18 @@ int32_t handleEvent(int32_t* status) {
     priority = 100;
   }
   if (l.timeEvent || l.stateEvent || l.stepEvent || restartDue) {
-    priority = 50;
-    double tnext = kNoEvent;
-    int32_t newNx = c.nx, newNz = c.nz, answer = 0;
-    c.blockRequestState[0] = 0;
-    blockV(&kBlock, c.blockRequestState, nullptr, &c.currentTime, modelStates(),
-           modelDerivativeArgument(), modelInputs(), workDoubles(c.wIndex), nullptr, &tnext,
-           &newNx, &newNz, &priority, &answer);
-    if (answer == 2 || answer < 0 || answer > 3) {
-      if (answer != 2) simulatorMessage(msgError, 62, {c.currentTime}, {answer});
-      failed = true;
-    } else if (answer == 3) {
-      rescale();
-      if (c.method.evgrid == 1) {
-        int32_t r = 0, s = 0;
-        outputPoint(1, &r, &s);
-      }
-      *status = 2;
-      return 1;
-    } else {
-      if (answer == 1) restartDue = true;
-      getTimeEventRecord()[teNextEvent - 1] = tnext;
-      takeModelEvent();
-      rescale();
-    }
+    const int32_t r = eventIteration(&priority, &restartDue, &afterRowNeeded, &failed, status);
+    if (r >= 0) return r;
   }
+  l.priority = priority;
   if (!failed) {
     mergeTimeEvents();
-    if (restartDue || l.stateEvent || l.timeEvent) {
+    if (restartDue) {
       restart();
       l.lastStateEventTime = c.currentTime - 1;
-      if (c.modelKind == 0 && consistentDerivatives() != 0) failed = true;
+      if (c.modelKind == 0 && (c.settings.lxd == 1 || c.methodNeedsXd0 != 0) &&
+          consistentDerivatives() != 0)
+        failed = true;
     }
   }
   if (failed) {
@@ -735,6 +798,7 @@ void aaqxbs(int32_t* result) {
         return;
       }
       if (c.method.grid > 3 || c.experiment.StartTime < c.experiment.StopTime) {
+        l.countStart = c.experiment.StartTime;
         l.outputDue = true;
         *result = integrateOn();
         return;

@@ -46,3 +46,16 @@ inline ScriptedModel& script() {
   s = ScriptedModel{};
   return s;
 }
+// A scripted model with nx states and, when nz > 0, one indicator signal of
+// nz elements; the block work vector and its partitions sized to match.
+inline ScriptedModel& script(int32_t nx, int32_t nz) {
+  ScriptedModel& s = script();
+  s.sig[0] = nx;
+  s.dim[0] = nx;
+  s.sig[3] = nz > 0 ? 1 : 0;
+  s.dim[3] = nz;
+  s.dim[8] = nx + nz + 4;
+  s.partitions[0] = nx;
+  s.partitions[3] = nz;
+  return s;
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "block_fixture.h"
+#include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/integrator_catalogue.h"
 #include "simrun/messages/message_catalogue.h"
@@ -22,6 +23,12 @@ class AdapterTest : public BlockTest {
     for (double s : scales) xs[i++] = s;
   }
   IntegratorControl control{7, 3, 0};
+  // A scripted ODE model with the two states "_dummy" and "x2".
+  static ScriptedModel& twoStateModel() {
+    ScriptedModel& s = script(2, 0);
+    s.definitions = [](double*, double*) { BLO3SX("x2", "second state", 0, 0); };
+    return s;
+  }
 };
 
 TEST_F(AdapterTest, DerivativesAreScaledBothWays) {
@@ -69,12 +76,8 @@ TEST_F(AdapterTest, IndicatorsAndStepAccepted) {
 // dG/dx = -a (the iteration matrix adds CJ dG/dxd = CJ), and a model error
 // for t > 1.
 void oneStateModel(int32_t form) {
-  ScriptedModel& s = script();
+  ScriptedModel& s = script(1, 0);
   s.info[0] = form;
-  s.sig[0] = 1;
-  s.dim[0] = 1;
-  s.dim[8] = 5;
-  s.partitions[0] = 1;
   s.evaluate = [](const ModelCall& c) -> int32_t {
     if (c.t > 1) return 1;
     if (modelJacobianRequest.matrix != nullptr) {
@@ -131,13 +134,7 @@ TEST_F(AdapterTest, ModelErrorsMapToTheIntegratorsConventions) {
 
 TEST_F(AdapterTest, OdeIterationMatrixSubtractsCjAndScales) {
   // ODE form with two states coupled through the scripted Jacobian.
-  ScriptedModel& s = script();
-  s.sig[0] = 2;
-  s.dim[0] = 2;
-  s.dim[8] = 6;
-  s.partitions[0] = 2;
-  s.definitions = [](double*, double*) { BLO3SX("x2", "second state", 0, 0); };
-  s.evaluate = [](const ModelCall& c) -> int32_t {
+  twoStateModel().evaluate = [](const ModelCall& c) -> int32_t {
     if (modelJacobianRequest.matrix != nullptr) {
       double* m = modelJacobianRequest.matrix;  // column-major, leading dimension 2
       m[0] = 1;
@@ -166,6 +163,109 @@ TEST_F(AdapterTest, OdeIterationMatrixSubtractsCjAndScales) {
   EXPECT_EQ(AAQXJ1(&control, &t, y, pd0, &neq, nullptr, nullptr), 0);
   EXPECT_DOUBLE_EQ(pd0[3], 4.0);
   EXPECT_DOUBLE_EQ(pd0[2], 30.0);
+}
+
+// The sparse Jacobian: the model's list of elements, CJ off the diagonal
+// elements for an ODE model in the DAE form, every element scaled, and lists
+// that do not fit the matrix refused.
+TEST_F(AdapterTest, SparseJacobianListsScaledElements) {
+  static std::vector<double> listed;  // row, column, value per element
+  static int32_t listedCount = 0;
+  twoStateModel().evaluate = [](const ModelCall& c) -> int32_t {
+    if (modelJacobianRequest.matrices[0] != nullptr) {
+      const int32_t room = modelJacobianRequest.dimension2;
+      for (int32_t k = 0; k < listedCount && k < room; ++k) {
+        modelJacobianRequest.matrices[1][k] = listed[3 * k];
+        modelJacobianRequest.matrices[2][k] = listed[3 * k + 1];
+        modelJacobianRequest.matrices[0][k] = listed[3 * k + 2];
+      }
+      modelJacobianRequest.dimension2 = listedCount;
+      return 0;
+    }
+    c.f[0] = c.f[1] = 0;
+    return 0;
+  };
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  setScales({1.0, 10.0});
+  const double t = 0, y[2] = {1, 1}, yp[2] = {0, 0}, cj = 0.5;
+  struct Case {
+    int32_t mode, form;
+    std::vector<double> elements;
+    int32_t room, result, count;
+    std::vector<double> values;
+    const char* error;
+  } cases[] = {
+      {1, 0, {1, 1, 1, 2, 1, 2, 1, 2, 3}, 4, 0, 3, {0.5, 0.2, 30}, ""},
+      {0, 0, {1, 1, 1, 2, 1, 2, 1, 2, 3}, 3, 0, 3, {1, 0.2, 30}, ""},
+      {1, 1, {1, 1, 1, 2, 2, 4}, 3, 0, 2, {1, 4}, ""},
+      {1, 0, {}, 3, 0, 0, {}, ""},
+      {1, 0, {1, 1, 1, 2, 1, 2, 1, 2, 3}, 2, 1, 0, {}, "lists 3 elements (room for 2)"},
+      {1, 0, {3, 1, 1}, 3, 1, 1, {}, "element 1 at (3, 1) lies outside the 2 x 2 matrix"},
+      {1, 0, {1, 1.5, 1}, 3, 1, 1, {}, "element 1 at (1, 1.5) lies outside"},
+  };
+  for (const Case& k : cases) {
+    const size_t before = cap.errors().size();
+    getRuntimeContext()->modelKind = k.form;
+    listed = k.elements;
+    listedCount = static_cast<int32_t>(k.elements.size() / 3);
+    std::vector<double> values(4, 0), rows(4, 0), columns(4, 0);
+    int32_t count = k.room;
+    EXPECT_EQ(AAQXJ2(&k.mode, &t, y, yp, values.data(), rows.data(), columns.data(), &count, &cj),
+              k.result)
+        << k.mode << k.form << k.room;
+    EXPECT_EQ(count, k.count) << k.mode << k.form << k.room;
+    for (size_t e = 0; e < k.values.size(); ++e)
+      EXPECT_DOUBLE_EQ(values[e], k.values[e]) << k.mode << k.form << e;
+    const std::string errors = cap.errors().substr(before);
+    if (*k.error != '\0')
+      EXPECT_NE(errors.find(k.error), std::string::npos) << errors;
+    else
+      EXPECT_EQ(errors, "");
+  }
+  EXPECT_EQ(modelJacobianRequest.matrices[0], nullptr);
+}
+
+// The listing of the start conditions, in lines of at most 80 columns.
+TEST_F(AdapterTest, InitialConditionsListing) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  setScales({1.0, 0.5});
+  printInitialConditions();
+  EXPECT_EQ(cap.messages(),
+            "Initial conditions x0:\n"
+            "   1.0000000e+00   2.0000000e+00\n"
+            "x-scale vector xScale:\n"
+            "   1.0000000e+00   5.0000000e-01\n"
+            "Input vector U:\n"
+            "... All U signals are zero.\n");
+}
+
+TEST_F(AdapterTest, InitialConditionsOfADaeModelWithAGrid) {
+  script(1, 0).info[0] = 1;  // a DAE model with one state
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  RuntimeContext& c = *getRuntimeContext();
+  workDoubles(c.startDerivativesIndex)[0] = -0.25;
+  int64_t grid = 0;
+  const int32_t length = 6, one = 1, type = stDouble;
+  int32_t error = 0;
+  storageAlloc(&grid, &length, &one, &type, &error);
+  ASSERT_EQ(error, 0);
+  for (int32_t i = 0; i < length; ++i) workDoubles(grid)[i] = 0.5 * i;
+  c.gridIndex = grid;
+  c.gridCount = length;
+  printInitialConditions();
+  c.gridIndex = 0;
+  c.gridCount = 0;
+  storageFree(&grid, &length, &one, &type);
+  EXPECT_EQ(cap.messages(),
+            "Initial conditions x0:\n"
+            "   1.0000000e+00\n"
+            "Initial conditions xd0:\n"
+            "  -2.5000000e-01\n"
+            "x-scale vector xScale:\n"
+            "   1.0000000e+00\n"
+            "Communication time grid vector TCOM:\n"
+            "   0.0000000e+00   5.0000000e-01   1.0000000e+00   1.5000000e+00   2.0000000e+00\n"
+            "   2.5000000e+00\n");
 }
 
 TEST_F(AdapterTest, OutputDerivativesWithoutStates) {

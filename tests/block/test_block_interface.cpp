@@ -79,14 +79,7 @@ TEST_F(BlockTest, DerivativesWithoutStatesButWithIndicators) {
 }
 
 TEST_F(BlockTest, StartSetsCrossingDirectionsOfIndicatorPairs) {
-  ScriptedModel& s = script();
-  s.sig[0] = 1;
-  s.sig[3] = 1;
-  s.dim[0] = 1;
-  s.dim[3] = 5;
-  s.dim[8] = 1 + 5 + 4;
-  s.partitions[0] = 1;
-  s.partitions[3] = 5;
+  ScriptedModel& s = script(1, 5);
   s.evaluate = [](const ModelCall& c) {
     if (c.request == mrStart) c.rest[teNextEvent - 1] = 2.5;
     return 0;

@@ -57,4 +57,4 @@ int32_t evaluate(const ModelCall& c) {
 
 }  // namespace
 
-extern const TestModel kDecayModel = {"decay", define, evaluate};
+extern const TestModel kDecayModel = {"decay", define, evaluate, nullptr};

@@ -77,11 +77,13 @@ int32_t modelDefineBlock(const int32_t* iopt, int32_t* info, int32_t* sig, int32
   return 0;
 }
 
-int32_t modelStepAccepted(const double*, double* x, double*, double*, double*, int32_t*,
-                          int32_t*, double*, double*, double*, double*, double*, int32_t* info,
-                          int32_t*) {
+int32_t modelStepAccepted(const double* time, double* x, double* xd, double* u, double* dp,
+                          int32_t* ip, int32_t* lp, double* f, double* y, double* w, double* z,
+                          double* duser, int32_t* info, int32_t* luser) {
   ++testModelStepAccepted;
-  if (std::strcmp(model().name, "stepping") == 0) steppingStepAccepted(x, info);
+  if (model().stepAccepted != nullptr)
+    model().stepAccepted(
+        ModelCall{-1, nullptr, *time, x, xd, u, dp, ip, lp, f, y, w, z, duser, info, luser});
   return 0;
 }
 

@@ -31,4 +31,4 @@ int32_t evaluate(const ModelCall& c) {
 
 }  // namespace
 
-extern const TestModel kNoStatesModel = {"nostates", define, evaluate};
+extern const TestModel kNoStatesModel = {"nostates", define, evaluate, nullptr};

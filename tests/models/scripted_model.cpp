@@ -26,6 +26,11 @@ int32_t evaluate(const ModelCall& c) {
   return s.evaluate ? s.evaluate(c) : 0;
 }
 
+void stepAccepted(const ModelCall& c) {
+  ScriptedModel& s = scriptedModel();
+  if (s.stepAccepted) s.stepAccepted(c);
+}
+
 }  // namespace
 
 ScriptedModel& scriptedModel() {
@@ -33,4 +38,4 @@ ScriptedModel& scriptedModel() {
   return model;
 }
 
-extern const TestModel kScriptedModel = {"scripted", define, evaluate};
+extern const TestModel kScriptedModel = {"scripted", define, evaluate, stepAccepted};

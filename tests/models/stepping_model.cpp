@@ -25,9 +25,4 @@ int32_t evaluate(const ModelCall& c) {
 
 }  // namespace
 
-void steppingStepAccepted(const double*, int32_t* info) {
-  // The step-accepted mark shares its word with the pending step event.
-  info[miStepEvent - 1] = 0;
-}
-
-extern const TestModel kSteppingModel = {"stepping", define, evaluate};
+extern const TestModel kSteppingModel = {"stepping", define, evaluate, nullptr};

@@ -12,7 +12,9 @@
 //              parameters k and gain; the alias "minus_y" = -y.
 //   "nostates" no states (the runtime's "_dummy"), one parameter p = 3 and
 //              one output y = p.
-//   "scripted" answers what the test put into scriptedModel().
+//   "scripted" answers what the test put into scriptedModel(), and may
+//              set the event request words (modelEventRequest), the grid
+//              increment (blosst) and its step events itself.
 //   "stepping" "decay" with step events declared; it asks for one once, in
 //              its first indicator evaluation with x1 below 0.5 (while the
 //              state event is located).
@@ -37,13 +39,15 @@ struct ModelCall {
   int32_t* luser;
 };
 
-// A model of the library: its block definition and its evaluation (which
-// returns the model's error code).
+// A model of the library: its block definition, its evaluation (which
+// returns the model's error code) and its accepted-step routine (may be
+// null; called with request -1 and the time of the step).
 struct TestModel {
   const char* name;
   void (*define)(int32_t iopt, int32_t* info, int32_t* sig, int32_t* dim, double* startTime,
                  double* x0, double* xd0, double* dp, int32_t* iuser, int32_t* ierr);
   int32_t (*evaluate)(const ModelCall& call);
+  void (*stepAccepted)(const ModelCall& call);
 };
 
 // Selects a model by name; false when there is none of that name.
@@ -67,12 +71,9 @@ struct ScriptedModel {
   int32_t errorAt = 0, errorCode = 0;  // IOPT that answers IERR = errorCode
   std::function<void(double* x0, double* dp)> definitions;  // runs at IOPT 3
   std::function<int32_t(const ModelCall&)> evaluate;        // default: code 0
+  std::function<void(const ModelCall&)> stepAccepted;       // default: nothing
 };
 ScriptedModel& scriptedModel();
-
-// The step-accepted routine of "stepping": takes the step-accepted mark
-// (which shares its word with the pending step event).
-void steppingStepAccepted(const double* x, int32_t* info);
 
 // Helpers of the models: IUSER(1..4) and a NUL-terminated definition call.
 void setPartitions(int32_t* iuser, int32_t nx, int32_t ny, int32_t nw, int32_t ng);

@@ -1,0 +1,233 @@
+// The integration loop run in the process with scripted models: the grid
+// the model controls (grid 4), the checks of the model's answer to an event,
+// and step events only where the model asked for one.
+#include <string>
+#include <vector>
+
+#include "block_fixture.h"
+#include "simrun/integration/integration_loop.h"
+#include "simrun/integration/integration_state.h"
+#include "simrun/integration/integrator_catalogue.h"
+
+namespace {
+
+// A word of the event request that the scripted model leaves alone.
+const int32_t kLeave = -1000;
+
+// One call of the loop: the time of the row it marked pending (-1 none) and
+// the integrator's start flag after it.
+struct LoopCall {
+  double rowTime;
+  int32_t start;
+};
+
+class LoopTest : public BlockTest {
+ protected:
+  void TearDown() override {
+    freeIntegratorWork();
+    BlockTest::TearDown();
+  }
+  // A scripted ODE model with two states (x' = -x) and one indicator pair
+  // that never crosses; `evaluate` runs after the equations.
+  static ScriptedModel& twoStates(std::function<int32_t(const ModelCall&)> evaluate = nullptr) {
+    ScriptedModel& s = script(2, 2);
+    s.definitions = [](double* x0, double*) {
+      BLO3SX("x2", "second state", 0, 0);
+      x0[0] = 1;
+      x0[1] = 2;
+    };
+    s.evaluate = [evaluate](const ModelCall& c) -> int32_t {
+      c.f[0] = -c.x[0];
+      c.f[1] = -c.x[1];
+      c.z[0] = c.z[1] = 1;
+      return evaluate ? evaluate(c) : 0;
+    };
+    return s;
+  }
+  // Prepares the run from 0 to stopTime in steps of 0.1 and calls the loop
+  // until it ends; the loop's calls and the end result.
+  int32_t run(double stopTime, std::vector<LoopCall>* calls = nullptr) {
+    RuntimeContext& c = *getRuntimeContext();
+    c.experiment.StartTime = 0;
+    c.experiment.StopTime = stopTime;
+    c.experiment.Increment = 0.1;
+    c.experiment.nInterval = 0;
+    int32_t status = -1;
+    prepareIntegration(&status);
+    EXPECT_EQ(status, 0) << cap.errors();
+    if (status != 0) return -1;
+    int32_t result = 0;
+    for (int guard = 0; result == 0 && guard < 1000; ++guard) {
+      aaqxbs(&result);
+      if (calls != nullptr)
+        calls->push_back({c.resultRowPending != 0 ? resultRowVector()[0] : -1.0, c.INFO[0]});
+      c.resultRowPending = 0;
+    }
+    return result;
+  }
+  static std::vector<double> rowTimes(const std::vector<LoopCall>& calls) {
+    std::vector<double> times;
+    for (const LoopCall& k : calls)
+      if (k.rowTime >= 0) times.push_back(k.rowTime);
+    return times;
+  }
+};
+
+// The model sets 0.1 at the start, 0.2 at the output point of 0.5 and 0 at
+// the one of 1.1: counting restarts at 0.5, and the run ends successfully at
+// 1.1, after the stop time, which does not bound a grid the model controls.
+TEST_F(LoopTest, GridControlledByTheModel) {
+  twoStates([](const ModelCall& c) {
+    if (c.request == mrAuxiliaries) blosst(c.t < 0.45 ? 0.1 : c.t < 1.05 ? 0.2 : 0.0);
+    return 0;
+  });
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  getRuntimeContext()->method.grid = 4;
+  blosst(0.1);
+  std::vector<LoopCall> calls;
+  EXPECT_EQ(run(1.0, &calls), 1) << cap.errors();
+  const std::vector<double> times = rowTimes(calls);
+  const std::vector<double> expected = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.7, 0.9, 1.1};
+  ASSERT_EQ(times.size(), expected.size()) << cap.messages();
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], expected[k], 1e-9) << k;
+  EXPECT_NEAR(getRuntimeContext()->currentTime, 1.1, 1e-9);
+  printRunBanner(1);
+  // The grid index ended at 3 (0.7, 0.9, 1.1 since the change).
+  EXPECT_NE(cap.messages().find("   Number of GRID   points       : 4\n"), std::string::npos)
+      << cap.messages();
+}
+
+TEST_F(LoopTest, GridFourWithoutAModelIncrementFallsBackToGridOne) {
+  twoStates();
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  getRuntimeContext()->method.grid = 4;
+  std::vector<LoopCall> calls;
+  EXPECT_EQ(run(0.3, &calls), 1);
+  EXPECT_NE(cap.errors().find("Grid = 4, but no stepsize was set in the model."),
+            std::string::npos)
+      << cap.errors();
+  EXPECT_EQ(getRuntimeContext()->method.grid, 1);
+  EXPECT_EQ(rowTimes(calls).size(), 4u);
+}
+
+// What the model answers at the time event of 0.5, and what the loop makes of
+// it: a refused answer ends the run with its message; a changed dimension
+// without a restart is warned of and restarts anyway; a bad priority is
+// warned of and replaced.
+TEST_F(LoopTest, AnswersOfTheModelToAnEvent) {
+  const int32_t L = kLeave;
+  struct Case {
+    const char* name;
+    ModelEventRequest set;  // what the model sets (kLeave: nothing)
+    int32_t result;         // of the run
+    const char* message;    // expected in the errors ("" none)
+    int32_t startAfterEvent, nx, nz;
+  } cases[] = {
+      {"plain", {0, L, L, L, L}, 1, "", 0, 2, 2},
+      {"no restart", {0, 0, L, L, L}, 1, "", 1, 2, 2},
+      {"answer 7", {0, 7, L, L, L}, 2, "Argument INFO (=7) has to be 0, 1 or 2.", -1, 2, 2},
+      {"answer -1", {0, -1, L, L, L}, 2, "Argument INFO (=-1)", -1, 2, 2},
+      {"states above NXMAX", {0, L, 3, L, L}, 2,
+       "modified to NX = DIMNEW(1) = 3.\nHowever, in QX-block subroutine blockB, the maximum "
+       "number of state\nvariables was defined to be NXMAX = DIM(1) = 2.",
+       -1, 2, 2},
+      {"states below 0", {0, L, -1, L, L}, 2, "NX = DIMNEW(1) = -1.", -1, 2, 2},
+      {"fewer states without restart", {0, 0, 1, L, L}, 1,
+       "Dimension of the state vector changed from NX = 2 to\nNX = DIMNEW(1) = 1.", 0, 1, 2},
+      {"fewer states with restart", {0, L, 1, L, L}, 1, "", 0, 1, 2},
+      {"indicators above NZMAX", {0, L, L, 3, L}, 2,
+       "NZ = DIMNEW(2) = 3. However, in QX-block subroutine blockB,\nthe maximum number of "
+       "indicator signals was defined to be\nNZMAX = DIM(4) = 2.",
+       -1, 2, 2},
+      {"no indicators without restart", {0, 0, L, 0, L}, 1,
+       "functions changed from\nNZ = 2 to NZ = DIMNEW(2) = 0.", 0, 2, 0},
+      {"priority 0", {0, L, L, L, 0}, 1, "Argument IPRIOR (= 0) has to be in the range", 0, 2, 2},
+      {"priority 101", {0, L, L, L, 101}, 1, "Argument IPRIOR (= 101)", 0, 2, 2},
+      {"priority 100", {0, L, L, L, 100}, 1, "", 0, 2, 2},
+  };
+  for (const Case& k : cases) {
+    MessageCapture local;
+    static ModelEventRequest set;
+    static ModelEventRequest seen;
+    set = k.set;
+    twoStates([](const ModelCall& c) {
+      if (c.request == mrEvent) {
+        seen = modelEventRequest;
+        if (set.answer != kLeave) modelEventRequest.answer = set.answer;
+        if (set.states != kLeave) modelEventRequest.states = set.states;
+        if (set.indicators != kLeave) modelEventRequest.indicators = set.indicators;
+        if (set.priority != kLeave) modelEventRequest.priority = set.priority;
+      }
+      return 0;
+    });
+    ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
+    getTimeEventRecord()[teNextEvent - 1] = 0.5;
+    std::vector<LoopCall> calls;
+    EXPECT_EQ(run(1.0, &calls), k.result) << k.name << local.errors();
+    // The block showed the model the current numbers and the priority 50.
+    EXPECT_EQ(seen.active, 1) << k.name;
+    EXPECT_EQ(seen.answer, 1) << k.name;
+    EXPECT_EQ(seen.states, 2) << k.name;
+    EXPECT_EQ(seen.indicators, 2) << k.name;
+    EXPECT_EQ(seen.priority, 50) << k.name;
+    EXPECT_EQ(modelEventRequest.active, 0) << k.name;
+    const std::string errors = local.errors();
+    if (*k.message != '\0')
+      EXPECT_NE(errors.find(k.message), std::string::npos) << k.name << "\n" << errors;
+    else
+      EXPECT_EQ(errors, "") << k.name;
+    RuntimeContext& c = *getRuntimeContext();
+    EXPECT_EQ(c.nx, k.nx) << k.name;
+    EXPECT_EQ(c.nz, k.nz) << k.name;
+    if (k.startAfterEvent >= 0) {
+      // The event row at 0.5, and whether the integrator was restarted there.
+      bool found = false;
+      for (const LoopCall& call : calls)
+        if (call.rowTime > 0.49 && call.rowTime < 0.51 && !found) {
+          found = true;
+          EXPECT_EQ(call.start == 0 ? 0 : 1, k.startAfterEvent) << k.name;
+        }
+      EXPECT_TRUE(found) << k.name;
+      EXPECT_NEAR(c.currentTime, 1.0, 1e-12) << k.name;
+    }
+    freeIntegratorWork();
+    freeBlockVectors();
+    registryFreeInitialTables();
+  }
+}
+
+// A model that declares step events gets one only when it asks: never when
+// it does not, exactly once when it asks once; its accepted-step routine
+// sees the step-accepted mark, which is gone again afterwards.
+TEST_F(LoopTest, StepEventsOnlyWhenTheModelAsks) {
+  for (const bool ask : {false, true}) {
+    static bool asked;
+    static int32_t marks, accepted;
+    asked = !ask;
+    marks = accepted = 0;
+    ScriptedModel& s = twoStates([](const ModelCall& c) {
+      if (!asked && c.request == mrDerivatives && c.t > 0.3) {
+        asked = true;
+        c.info[miStepEvent - 1] = 1;
+      }
+      return 0;
+    });
+    s.info[1] = 1;  // declares step events
+    s.stepAccepted = [](const ModelCall& c) {
+      ++accepted;
+      if (c.info[miStepEvent - 1] == 1) ++marks;
+    };
+    ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+    EXPECT_EQ(run(1.0), 1) << cap.errors();
+    EXPECT_EQ(getRuntimeContext()->INFO[17], 1);  // the integrator asks after each step
+    EXPECT_EQ(loopStatistics().stepEvents, ask ? 1 : 0) << ask;
+    EXPECT_GT(accepted, 5);
+    EXPECT_EQ(marks, accepted);
+    EXPECT_EQ(getModelInfoRecord()[miStepEvent - 1], 0);
+    freeIntegratorWork();
+    freeBlockVectors();
+    registryFreeInitialTables();
+  }
+}
+
+}  // namespace
