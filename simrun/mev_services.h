@@ -355,22 +355,6 @@ struct ModelJacobianRequest {
 };
 extern ModelJacobianRequest modelJacobianRequest;
 
-// Event request words of the block layer, read and set by the model's event
-// request (request 5, and the start request that an event restart runs):
-// set by the block layer before the event, read back after it, inactive
-// otherwise.  The model may change the answer (1 restart the integration,
-// 0 no restart needed), the new numbers of states and of indicator
-// functions and the priority of the event; what it leaves is handed to the
-// caller of the event request, which checks it.
-struct ModelEventRequest {
-  int32_t active;      // 1 during an event request
-  int32_t answer;      // 1 at entry
-  int32_t states;      // the caller's current numbers at entry
-  int32_t indicators;
-  int32_t priority;
-};
-extern ModelEventRequest modelEventRequest;
-
 // Memories and delay buffers back to their start values; returns 0.
 int32_t resetModelMemory(void);
 void delayResetCounters(void);

@@ -41,14 +41,11 @@ bool wrongBlock(const int32_t* id, int32_t* ierr) {
   return true;
 }
 
+}  // namespace
+
 // The partitions of DUSER by the sizes in IUSER(1..4), never beyond the
 // allocated work vector.
-struct Partitions {
-  int32_t nx, ny, nw, ng;
-  double *f, *y, *w, *z, *rest;
-};
-
-Partitions partitions() {
+BlockPartitions blockPartitions() {
   BlockState& b = blockState();
   const int32_t* iuser = blockIntegers(baIUSER);
   double* duser = blockDoubles(baDUSER);
@@ -67,12 +64,14 @@ Partitions partitions() {
           starts[4]};
 }
 
+namespace {
+
 int32_t* modelInfoWords() { return blockIntegers(baIUSER) + 4; }
 
 // One call of the model entry with the block's areas.
 void callModel(int32_t request, int32_t* state, const double* t, double* x, double* xd, double* u,
                int32_t* ierr) {
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   int32_t code = request;
   *ierr = 0;
   modelEntry(&code, state, t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP),
@@ -98,9 +97,7 @@ void printLine(const char* text) { printMessageF(msgPlain, "%s\n", text); }
 
 }  // namespace
 
-ModelEventRequest modelEventRequest = {};
-
-double* blockTimeEventRecord() { return partitions().rest; }
+double* blockTimeEventRecord() { return blockPartitions().rest; }
 
 void setEventCallback(BlockEventCallback callback) { eventCallback = callback; }
 void setOutputCallback(BlockOutputCallback callback) { outputCallback = callback; }
@@ -138,7 +135,7 @@ int32_t checkStepEvent(IntegratorControl* control) {
 int32_t blockOutputs(const int32_t* id, int32_t* state, const double* t, double* x, double* xd,
                      double* u, double* result, int32_t* ierr) {
   if (wrongBlock(id, ierr)) return 0;
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   if (p.ny > 0) {
     if (state[0] <= 0) callModel(mrOutputs, state, t, x, xd, u, ierr);
     copyOut(p.y, p.ny, result);
@@ -153,7 +150,7 @@ int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, dou
     state[2] = takeStepEvent();
     return 0;
   }
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   if (p.nx > 0) {
     if (state[0] < 2) callModel(mrDerivatives, state, t, x, xd, u, ierr);
     copyOut(p.f, p.nx, result);
@@ -166,7 +163,7 @@ int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, dou
 int32_t blockIndicators(const int32_t* id, int32_t* state, const double* t, double* x,
                         double* xd, double* u, double* result, int32_t* ierr) {
   if (wrongBlock(id, ierr)) return 0;
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   if (p.ng > 0 || modelInfoWords()[miFixedStepFlags - 1] != 0) {
     if (state[0] < 4) callModel(mrIndicators, state, t, x, xd, u, ierr);
     copyOut(p.z, p.ng, result);
@@ -178,7 +175,7 @@ int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, dou
                          double* xd, double* u, double* result, int32_t* ierr) {
   if (wrongBlock(id, ierr)) return 0;
   callModel(mrAuxiliaries, state, t, x, xd, u, ierr);
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   copyOut(p.w, p.nw, result);
   if (*ierr == 0) *ierr = serveRunControl(*t);
   if (outputCallback != nullptr)
@@ -187,7 +184,7 @@ int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, dou
 }
 
 int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void*) {
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   if (p.nx <= 0) return 0;
   // Word 7 holds the model's pending step event between evaluations; only
   // while its accepted-step routine runs does it carry the step-accepted
@@ -240,7 +237,7 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
                double* tnext, int32_t* direction, void*, int32_t* ierr) {
   if (wrongBlock(id, ierr)) return 0;
   BlockState& b = blockState();
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   p.rest[teNextEvent - 1] = 1e37;
   b.startTime = *t;
   b.inStartOrEvent = 1;
@@ -258,7 +255,7 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
   } else if (*ierr != 0) {
     printLine("Error: Failed to start model.");
   }
-  p = partitions();
+  p = blockPartitions();
   tnext[0] = p.rest[teNextEvent - 1];
   for (int32_t i = 1; i <= p.ng / 2; ++i) {
     direction[2 * i - 2] = 1;
@@ -275,14 +272,14 @@ int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, d
   if (*flag != 1) return 0;
   int32_t fresh[3] = {0, 0, 0};
   callModel(mrTerminal, fresh, t, x, xd, u, ierr);
-  Partitions p = partitions();
+  BlockPartitions p = blockPartitions();
   copyOut(p.y, p.ny, result);
   return 0;
 }
 
 int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double* x, double* xd,
-               double* u, void*, void*, double* tnext, int32_t* newStates,
-               int32_t* newIndicators, int32_t* priority, int32_t* answer) {
+               double* u, void*, void*, double* tnext, int32_t*, int32_t*, int32_t*,
+               int32_t* answer) {
   *answer = 0;
   if (*id != 1) {
     const int32_t values[2] = {*id, kBlockCount};
@@ -295,13 +292,8 @@ int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double
   state[0] = 0;
   int32_t request = mrEvent;
   int32_t restarts = 0;
-  // The model sees the caller's numbers and priority and may change them.
-  ModelEventRequest& words = modelEventRequest;
-  words = ModelEventRequest{1, 1, newStates != nullptr ? *newStates : 0,
-                            newIndicators != nullptr ? *newIndicators : 0,
-                            priority != nullptr ? *priority : 0};
   for (;;) {
-    Partitions p = partitions();
+    BlockPartitions p = blockPartitions();
     p.rest[teNextEvent - 1] = 1e37;
     b.inStartOrEvent = 1;
     if (eventCallback != nullptr) {
@@ -314,7 +306,7 @@ int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double
     }
     int32_t code = 0;
     callModel(request, state, t, x, xd, u, &code);
-    tnext[0] = partitions().rest[teNextEvent - 1];
+    tnext[0] = blockPartitions().rest[teNextEvent - 1];
     *answer = 1;
     if (code == msRestart && restarts == 0) {
       ++restarts;
@@ -322,16 +314,9 @@ int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double
       request = mrStart;
       continue;
     }
-    if (code != 0 && code != msRestart)
-      *answer = code == msTerminate ? 3 : 2;
-    else
-      *answer = words.answer;
+    if (code != 0 && code != msRestart) *answer = code == msTerminate ? 3 : 2;
     break;
   }
-  if (newStates != nullptr) *newStates = words.states;
-  if (newIndicators != nullptr) *newIndicators = words.indicators;
-  if (priority != nullptr) *priority = words.priority;
-  words = ModelEventRequest{};
   modelInfoWords()[miStepEvent - 1] = 0;
   b.inStartOrEvent = 0;
   return 0;

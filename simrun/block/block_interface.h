@@ -66,10 +66,9 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
 int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, double* x,
                       double* xd, double* u, double* result, int32_t* ierr);
 // Event (request 5).  answer: 1 restart the integration, 2 failure,
-// 3 terminate requested, 999 wrong block; on success the model may answer 0
-// (no restart needed) instead of 1.  The new numbers of states and
-// indicator functions and the priority come in as the caller set them and
-// go back as the model left them in modelEventRequest (each may be null).
+// 3 terminate requested, 999 wrong block.  The new numbers of states and
+// indicator functions and the priority are left as the caller set them: the
+// block of a generated program keeps its dimensions.
 int32_t blockV(const int32_t* id, int32_t* state, void* ignored1, const double* t, double* x,
                double* xd, double* u, void* auxiliaries, void* ignored2, double* tnext,
                int32_t* newStates, int32_t* newIndicators, int32_t* priority, int32_t* answer);
@@ -91,6 +90,14 @@ int32_t blockUtility(const int32_t* type, char* name, int32_t* id, char* names,
 // The time-event record of the block: the doubles of DUSER behind its four
 // partitions (at least four of them).
 double* blockTimeEventRecord();
+// The partitions of the block work vector by the dimension record: state
+// derivatives, outputs, auxiliaries, indicator functions, and the rest (its
+// first three doubles the time-event record); sizes bounded by the vector.
+struct BlockPartitions {
+  int32_t nx, ny, nw, ng;
+  double *f, *y, *w, *z, *rest;
+};
+BlockPartitions blockPartitions();
 
 // Host hooks of block 1 (process-wide, null when not installed).
 using BlockEventCallback = int (*)(const double* t, const double* x, const double* xd,

@@ -505,17 +505,11 @@ int32_t solveInitialOptimisation(InitialValueData* d) {
 }
 
 // The model's own output and auxiliary vectors: partitions 2 and 3 of the
-// block work vector by the sizes in IUSER(2..3), never beyond the area.
+// block work vector.
 void copyToModelPartitions(const double* y, int32_t ny, const double* w, int32_t nw) {
-  const int32_t* iuser = blockIntegers(baIUSER);
-  double* duser = blockDoubles(baDUSER);
-  const int32_t length = blockState().areaLength[baDUSER];
-  const int32_t yStart = std::clamp(iuser[0], 0, length);
-  const int32_t yCount = std::clamp(std::min(iuser[1], ny), 0, length - yStart);
-  std::copy(y, y + yCount, duser + yStart);
-  const int32_t wStart = std::clamp(yStart + std::max(iuser[1], 0), 0, length);
-  const int32_t wCount = std::clamp(std::min(iuser[2], nw), 0, length - wStart);
-  std::copy(w, w + wCount, duser + wStart);
+  const BlockPartitions p = blockPartitions();
+  std::copy(y, y + std::clamp(ny, 0, p.ny), p.y);
+  std::copy(w, w + std::clamp(nw, 0, p.nw), p.w);
 }
 
 // Error message of an inconsistent fill count.

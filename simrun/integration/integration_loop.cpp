@@ -52,6 +52,7 @@ struct LoopState {
 };
 
 LoopState loop;
+EventAnswerHook eventAnswerHook = nullptr;
 
 RuntimeContext& ctx() { return *getRuntimeContext(); }
 
@@ -169,12 +170,15 @@ void takeModelEvent() {
   loop.modelEvent = loop.modelEventPending ? next : kNoEvent;
 }
 
-void takeInputEvent() {
+// The inputs' next discontinuity becomes the pending input event when it lies
+// ahead; returns it (kNoEvent when there is none).
+double takeInputEvent() {
   double next = kNoEvent;
   int32_t order = ctx().method.evu == 1 ? ctx().method.evuord : -1;
   inputNextDiscontinuity(&next, &order);
   loop.inputEventPending = ctx().method.evu == 1 && next < 1e36 && next > ctx().currentTime;
   loop.inputEvent = loop.inputEventPending ? next : kNoEvent;
+  return next;
 }
 
 void addRunStatistics() {
@@ -630,11 +634,15 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
   const double t = c.currentTime;
   *priority = 50;
   double tnext = kNoEvent;
-  int32_t newNx = c.nx, newNz = c.nz, answer = 0;
+  EventAnswer reply{0, c.nx, c.nz, *priority};
   c.blockRequestState[0] = 0;
   blockV(&kBlock, c.blockRequestState, nullptr, &c.currentTime, modelStates(),
-         modelDerivativeArgument(), modelInputs(), workDoubles(c.wIndex), nullptr, &tnext, &newNx,
-         &newNz, priority, &answer);
+         modelDerivativeArgument(), modelInputs(), workDoubles(c.wIndex), nullptr, &tnext,
+         &reply.states, &reply.indicators, &reply.priority, &reply.answer);
+  if (eventAnswerHook != nullptr) eventAnswerHook(&reply);
+  int32_t answer = reply.answer;
+  const int32_t newNx = reply.states, newNz = reply.indicators;
+  *priority = reply.priority;
   if (answer == 2) {
     *failed = true;
     return -1;
@@ -711,18 +719,30 @@ int32_t handleEvent(int32_t* status) {
   const int32_t copyLength = blockState().leftLimitLength;
   std::vector<double> before(resultRowVector(), resultRowVector() + copyLength);
   bool restartDue = false, afterRowNeeded = false, failed = false;
-  if (l.inputEventFlag) {
-    inputPassDiscontinuity();
-    takeInputEvent();
-    std::vector<double> old(modelInputs(), modelInputs() + c.nu);
-    evaluateInputs(c.currentTime, modelInputs());
-    if (!std::equal(old.begin(), old.end(), modelInputs())) {
-      restartDue = true;
-      if (c.method.evgrid > 0 && c.settings.lu == 1) afterRowNeeded = true;
-    }
-    priority = 100;
+  // A new state event: the model sees its indicator functions at T.
+  if (l.stateEvent && c.currentTime != l.lastStateEventTime) {
+    int32_t ierr = 0;
+    blockIndicators(&kBlock, c.blockRequestState, &c.currentTime, modelStates(),
+                    modelDerivativeArgument(), modelInputs(), workDoubles(c.yIndex + c.ny), &ierr);
+    failed = ierr != 0;
   }
-  if (l.timeEvent || l.stateEvent || l.stepEvent || restartDue) {
+  if (!failed && l.inputEventFlag) {
+    inputPassDiscontinuity();
+    const double next = takeInputEvent();
+    if (next < 1e36 && next <= c.currentTime) {
+      simulatorMessage(msgError, 61, {next, c.currentTime}, {});
+      failed = true;
+    } else {
+      std::vector<double> old(modelInputs(), modelInputs() + c.nu);
+      evaluateInputs(c.currentTime, modelInputs());
+      if (!std::equal(old.begin(), old.end(), modelInputs())) {
+        restartDue = true;
+        if (c.method.evgrid > 0 && c.settings.lu == 1) afterRowNeeded = true;
+      }
+      priority = 100;
+    }
+  }
+  if (!failed && (l.timeEvent || l.stateEvent || l.stepEvent || restartDue)) {
     const int32_t r = eventIteration(&priority, &restartDue, &afterRowNeeded, &failed, status);
     if (r >= 0) return r;
   }
@@ -856,6 +876,19 @@ void printRunBanner(int32_t result) {
                   trimmed(c.methodDescription, 132).c_str());
     if (c.method.grid == 4)
       printMessage(msgPlain, "   Integration runs forever under control of model (grid = 4)\n");
+    if (c.method.grid == 5) {
+      printMessage(msgPlain,
+                   "   Integration runs forever under control of\n   realtime interface (grid = 5)\n");
+      if (c.method.shared == 0)
+        printMessage(msgPlain, "   There is no process communication/shared memory (shared = 0)\n");
+      else if (c.method.shared == 1)
+        printMessage(msgPlain,
+                     "   Using hardware clock, but no process communication (shared = 1)\n");
+      else
+        printMessageF(msgPlain,
+                      "   Process communication takes place via shared memory (memkey = %ld)\n",
+                      static_cast<long>(c.method.memkey));
+    }
     l.startClock = elapsedClockMs();
     resultFileMarkRun();
     return;
@@ -932,3 +965,5 @@ void printRunBanner(int32_t result) {
 }
 
 LoopStatistics loopStatistics() { return loop.stats; }
+
+void setEventAnswerHook(EventAnswerHook hook) { eventAnswerHook = hook; }

@@ -25,6 +25,18 @@ void printRunBanner(int32_t result);
 // Output point: request 1 first, final or after an event, 2 during the run.
 void outputPoint(int32_t request, int32_t* result, int32_t* status);
 
+// What the block's event request answered: 1 restart the integration (0 no
+// restart needed), 2 failure, 3 stop; the new numbers of states and of
+// indicator functions and the priority of the event.
+struct EventAnswer {
+  int32_t answer, states, indicators, priority;
+};
+// Called with the block's answer after every event request, and may change
+// it: a stand-in for a block that changes its dimensions at an event (the
+// block of a generated program keeps them), for tests.  Null removes it.
+using EventAnswerHook = void (*)(EventAnswer* answer);
+void setEventAnswerHook(EventAnswerHook hook);
+
 // Statistics of the loop, for the tests and the end banner.
 struct LoopStatistics {
   int64_t resultPoints = 0, gridPoints = 0, steps = 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "simrun/block/block_interface.h"
 #include "simrun/block/block_state.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/storage/typed_storage.h"
@@ -134,10 +135,8 @@ int32_t valueAccessWrite(RuntimeContext* context, int32_t category, int32_t n, d
   const RuntimeContext& c = *getRuntimeContext();
   if (c.runStarted == 0) return registrySetInitialValue(category, n, value);
   if (category == rcAuxiliary) {
-    const int32_t* iuser = blockIntegers(baIUSER);
-    if (n <= iuser[2] && iuser[0] >= 0 && iuser[1] >= 0 &&
-        iuser[0] + iuser[1] + n <= blockState().areaLength[baDUSER])
-      blockDoubles(baDUSER)[iuser[0] + iuser[1] + n - 1] = value;
+    const BlockPartitions p = blockPartitions();
+    if (n >= 1 && n <= p.nw) p.w[n - 1] = value;
   }
   return 1;
 }

@@ -1,5 +1,5 @@
 // The integration loop run in the process with scripted models: the grid
-// the model controls (grid 4), the checks of the model's answer to an event,
+// the model controls (grid 4), the checks of the block's answer to an event,
 // and step events only where the model asked for one.
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@
 
 namespace {
 
-// A word of the event request that the scripted model leaves alone.
+// A word of the event answer that the hook leaves alone.
 const int32_t kLeave = -1000;
 
 // One call of the loop: the time of the row it marked pending (-1 none) and
@@ -110,67 +110,66 @@ TEST_F(LoopTest, GridFourWithoutAModelIncrementFallsBackToGridOne) {
   EXPECT_EQ(rowTimes(calls).size(), 4u);
 }
 
-// What the model answers at the time event of 0.5, and what the loop makes of
-// it: a refused answer ends the run with its message; a changed dimension
+// What the block answers at the time event of 0.5, and what the loop makes
+// of it: a refused answer ends the run with its message; a changed dimension
 // without a restart is warned of and restarts anyway; a bad priority is
-// warned of and replaced.
-TEST_F(LoopTest, AnswersOfTheModelToAnEvent) {
+// warned of and replaced.  The block of a generated program keeps its
+// dimensions, so the hook stands in for one that changes them.
+TEST_F(LoopTest, AnswersOfTheBlockToAnEvent) {
   const int32_t L = kLeave;
   struct Case {
     const char* name;
-    ModelEventRequest set;  // what the model sets (kLeave: nothing)
-    int32_t result;         // of the run
-    const char* message;    // expected in the errors ("" none)
+    EventAnswer set;      // what the hook sets (kLeave: nothing)
+    int32_t result;       // of the run
+    const char* message;  // expected in the errors ("" none)
     int32_t startAfterEvent, nx, nz;
   } cases[] = {
-      {"plain", {0, L, L, L, L}, 1, "", 0, 2, 2},
-      {"no restart", {0, 0, L, L, L}, 1, "", 1, 2, 2},
-      {"answer 7", {0, 7, L, L, L}, 2, "Argument INFO (=7) has to be 0, 1 or 2.", -1, 2, 2},
-      {"answer -1", {0, -1, L, L, L}, 2, "Argument INFO (=-1)", -1, 2, 2},
-      {"states above NXMAX", {0, L, 3, L, L}, 2,
+      {"plain", {L, L, L, L}, 1, "", 0, 2, 2},
+      {"no restart", {0, L, L, L}, 1, "", 1, 2, 2},
+      {"answer 7", {7, L, L, L}, 2, "Argument INFO (=7) has to be 0, 1 or 2.", -1, 2, 2},
+      {"answer -1", {-1, L, L, L}, 2, "Argument INFO (=-1)", -1, 2, 2},
+      {"states above NXMAX", {L, 3, L, L}, 2,
        "modified to NX = DIMNEW(1) = 3.\nHowever, in QX-block subroutine blockB, the maximum "
        "number of state\nvariables was defined to be NXMAX = DIM(1) = 2.",
        -1, 2, 2},
-      {"states below 0", {0, L, -1, L, L}, 2, "NX = DIMNEW(1) = -1.", -1, 2, 2},
-      {"fewer states without restart", {0, 0, 1, L, L}, 1,
+      {"states below 0", {L, -1, L, L}, 2, "NX = DIMNEW(1) = -1.", -1, 2, 2},
+      {"fewer states without restart", {0, 1, L, L}, 1,
        "Dimension of the state vector changed from NX = 2 to\nNX = DIMNEW(1) = 1.", 0, 1, 2},
-      {"fewer states with restart", {0, L, 1, L, L}, 1, "", 0, 1, 2},
-      {"indicators above NZMAX", {0, L, L, 3, L}, 2,
+      {"fewer states with restart", {L, 1, L, L}, 1, "", 0, 1, 2},
+      {"indicators above NZMAX", {L, L, 3, L}, 2,
        "NZ = DIMNEW(2) = 3. However, in QX-block subroutine blockB,\nthe maximum number of "
        "indicator signals was defined to be\nNZMAX = DIM(4) = 2.",
        -1, 2, 2},
-      {"no indicators without restart", {0, 0, L, 0, L}, 1,
+      {"no indicators without restart", {0, L, 0, L}, 1,
        "functions changed from\nNZ = 2 to NZ = DIMNEW(2) = 0.", 0, 2, 0},
-      {"priority 0", {0, L, L, L, 0}, 1, "Argument IPRIOR (= 0) has to be in the range", 0, 2, 2},
-      {"priority 101", {0, L, L, L, 101}, 1, "Argument IPRIOR (= 101)", 0, 2, 2},
-      {"priority 100", {0, L, L, L, 100}, 1, "", 0, 2, 2},
+      {"priority 0", {L, L, L, 0}, 1, "Argument IPRIOR (= 0) has to be in the range", 0, 2, 2},
+      {"priority 101", {L, L, L, 101}, 1, "Argument IPRIOR (= 101)", 0, 2, 2},
+      {"priority 100", {L, L, L, 100}, 1, "", 0, 2, 2},
   };
   for (const Case& k : cases) {
     MessageCapture local;
-    static ModelEventRequest set;
-    static ModelEventRequest seen;
+    static EventAnswer set;
+    static EventAnswer seen;
     set = k.set;
-    twoStates([](const ModelCall& c) {
-      if (c.request == mrEvent) {
-        seen = modelEventRequest;
-        if (set.answer != kLeave) modelEventRequest.answer = set.answer;
-        if (set.states != kLeave) modelEventRequest.states = set.states;
-        if (set.indicators != kLeave) modelEventRequest.indicators = set.indicators;
-        if (set.priority != kLeave) modelEventRequest.priority = set.priority;
-      }
-      return 0;
+    seen = EventAnswer{};
+    setEventAnswerHook([](EventAnswer* a) {
+      seen = *a;
+      if (set.answer != kLeave) a->answer = set.answer;
+      if (set.states != kLeave) a->states = set.states;
+      if (set.indicators != kLeave) a->indicators = set.indicators;
+      if (set.priority != kLeave) a->priority = set.priority;
     });
+    twoStates();
     ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
     getTimeEventRecord()[teNextEvent - 1] = 0.5;
     std::vector<LoopCall> calls;
     EXPECT_EQ(run(1.0, &calls), k.result) << k.name << local.errors();
-    // The block showed the model the current numbers and the priority 50.
-    EXPECT_EQ(seen.active, 1) << k.name;
+    setEventAnswerHook(nullptr);
+    // The block answered a restart and left the numbers and the priority 50.
     EXPECT_EQ(seen.answer, 1) << k.name;
     EXPECT_EQ(seen.states, 2) << k.name;
     EXPECT_EQ(seen.indicators, 2) << k.name;
     EXPECT_EQ(seen.priority, 50) << k.name;
-    EXPECT_EQ(modelEventRequest.active, 0) << k.name;
     const std::string errors = local.errors();
     if (*k.message != '\0')
       EXPECT_NE(errors.find(k.message), std::string::npos) << k.name << "\n" << errors;
@@ -227,6 +226,33 @@ TEST_F(LoopTest, StepEventsOnlyWhenTheModelAsks) {
     freeIntegratorWork();
     freeBlockVectors();
     registryFreeInitialTables();
+  }
+}
+
+// The start banner of a real-time run names how the process communicates.
+TEST_F(LoopTest, RealTimeBanner) {
+  twoStates();
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  RuntimeContext& c = *getRuntimeContext();
+  c.method.grid = 5;
+  c.method.memkey = 4711;
+  const struct {
+    int32_t shared;
+    const char* line;
+  } cases[] = {
+      {0, "   There is no process communication/shared memory (shared = 0)\n"},
+      {1, "   Using hardware clock, but no process communication (shared = 1)\n"},
+      {2, "   Process communication takes place via shared memory (memkey = 4711)\n"},
+  };
+  for (const auto& k : cases) {
+    c.method.shared = k.shared;
+    printRunBanner(0);
+    const std::string text = cap.messages();
+    EXPECT_NE(text.find("   Integration runs forever under control of\n   realtime interface "
+                        "(grid = 5)\n" +
+                        std::string(k.line)),
+              std::string::npos)
+        << text;
   }
 }
 

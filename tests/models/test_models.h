@@ -13,8 +13,7 @@
 //   "nostates" no states (the runtime's "_dummy"), one parameter p = 3 and
 //              one output y = p.
 //   "scripted" answers what the test put into scriptedModel(), and may
-//              set the event request words (modelEventRequest), the grid
-//              increment (blosst) and its step events itself.
+//              set the grid increment (blosst) and its step events itself.
 //   "stepping" "decay" with step events declared; it asks for one once, in
 //              its first indicator evaluation with x1 below 0.5 (while the
 //              state event is located).
