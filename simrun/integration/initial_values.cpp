@@ -117,6 +117,22 @@ int32_t eventRequest(int32_t* marks, int32_t* newNx, int32_t* newNz) {
   return answer;
 }
 
+// The answer of one model call at the start point: 0 to go on, 1 after a
+// failure (reported).  With the start flag a terminate is ignored when the
+// simulation continues from known values.
+int32_t startPointAnswer(int32_t ierr, bool start) {
+  if (ierr == msTerminate && start) {
+    if (continueFlag()) {
+      modelMessage("Ignoring terminate at starting point and continuing simulating.");
+      return 0;
+    }
+    modelMessage("Error: Terminate command at starting point.");
+  }
+  if (ierr == 0) return 0;
+  printMessage(msgError, "error when evaluating model.\n");
+  return 1;
+}
+
 // The model at the start point: derivatives, outputs, auxiliaries.  0 or 1
 // (reported).
 int32_t evaluateAtStart(bool start) {
@@ -129,37 +145,20 @@ int32_t evaluateAtStart(bool start) {
     double* target = c.modelKind == 0 ? xd : modelResultVector();
     blockDerivatives(&kBlock, c.blockRequestState, &c.currentTime, x, xd, modelInputs(), target,
                      &ierr);
-    if (ierr == msTerminate && start) {
-      if (continueFlag()) {
-        modelMessage("Ignoring terminate at starting point and continuing simulating.");
-        ierr = 0;
-      } else {
-        modelMessage("Error: Terminate command at starting point.");
-      }
-    }
-    if (ierr != 0) {
-      printMessage(msgError, "error when evaluating model.\n");
-      return 1;
-    }
+    if (startPointAnswer(ierr, start) != 0) return 1;
   }
   if (c.ny > 0) {
     c.blockRequestState[0] = 0;
     blockOutputs(&kBlock, c.blockRequestState, &c.currentTime, x, xd, modelInputs(),
                  workDoubles(c.yIndex), &ierr);
-    if (ierr != 0) {
-      printMessage(msgError, "error when evaluating model.\n");
-      return 1;
-    }
+    if (startPointAnswer(ierr, start) != 0) return 1;
   }
   if (c.nw > 0) {
     c.blockRequestState[1] = 1;
     blockAuxiliaries(&kBlock, c.blockRequestState, &c.currentTime, x, xd, modelInputs(),
                      workDoubles(c.wIndex), &ierr);
     c.blockRequestState[1] = 0;
-    if (ierr != 0) {
-      printMessage(msgError, "error when evaluating model.\n");
-      return 1;
-    }
+    if (startPointAnswer(ierr, start) != 0) return 1;
   }
   if (start && continueFlag()) {
     CatalogueState& s = integrationState().catalogue;

@@ -67,8 +67,8 @@ class InitialValueTest : public BlockTest {
 };
 
 // "scripted": one state x (x' = -x, x0 = 1) and one output y = x; every
-// evaluation after the first `good` ones fails.
-void failingModel(int32_t good) {
+// evaluation after the first `good` ones fails with `code`.
+void failingModel(int32_t good, int32_t code = 1) {
   ScriptedModel& s = script();
   s.sig[0] = 1;
   s.sig[2] = 1;
@@ -86,11 +86,12 @@ void failingModel(int32_t good) {
   };
   static int32_t evaluations;
   evaluations = 0;
-  static int32_t goodOnes;
+  static int32_t goodOnes, failureCode;
   goodOnes = good;
+  failureCode = code;
   s.evaluate = [](const ModelCall& c) -> int32_t {
     if (c.request == mrStart) return 0;
-    if (++evaluations > goodOnes) return 1;
+    if (++evaluations > goodOnes) return failureCode;
     c.f[0] = -c.x[0];
     c.y[0] = c.x[0];
     return 0;
@@ -458,6 +459,32 @@ TEST_F(InitialValueTest, ContinueRowOutOfRangeKeepsItsValue) {
   EXPECT_EQ(workDoubles(getRuntimeContext()->startStatesIndex)[0], 1);
   EXPECT_EQ(testModelCalls[mrEvent], 1);  // the start point's event request
   EXPECT_EQ(integrationState().catalogue.lastEvaluationTime, getRuntimeContext()->currentTime);
+}
+
+// A terminate at the start point is ignored for every evaluation of the
+// start point (derivatives, outputs) of a continued simulation; otherwise it
+// fails the calculation.
+TEST_F(InitialValueTest, TerminateAtTheStartPoint) {
+  failingModel(1);
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  failingModel(0, msTerminate);
+  record();
+  row("x").kind = 3;  // continue
+  EXPECT_EQ(solve(), 0) << cap.errors();
+  EXPECT_NE(cap.messages().find("Ignoring terminate at starting point and continuing "
+                                "simulating.\n"),
+            std::string::npos)
+      << cap.messages();
+  EXPECT_EQ(cap.errors().find("error when evaluating model."), std::string::npos)
+      << cap.errors();
+
+  getModelInfoRecord()[miIgnoreStartTerminate - 1] = 0;
+  record();
+  row("x").kind = 0;
+  EXPECT_EQ(solve(), 1);
+  EXPECT_NE(cap.messages().find("Error: Terminate command at starting point.\n"),
+            std::string::npos);
+  EXPECT_NE(cap.errors().find("error when evaluating model.\n"), std::string::npos);
 }
 
 TEST_F(InitialValueTest, DaeModelsOnlyStartAndEvaluate) {

@@ -90,6 +90,33 @@ TEST_F(ResultFileTest, EventRowPairAndReadBackAfterEveryRow) {
   resultFileClose();  // closing twice does nothing
 }
 
+// Single precision in the text form: every value through the float clamp.
+TEST_F(ResultFileTest, SinglePrecisionRowsAreClampedFloats) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  RuntimeContext& c = *getRuntimeContext();
+  c.settings.lres = 1;
+  c.settings.lprec = 0;
+  c.settings.lform = 0;
+  c.experiment.StopTime = 1;
+  ASSERT_EQ(resultFileOpen(path("qxres.txt").c_str(), 0), 0) << cap.errors();
+  double* row = resultRowVector();
+  row[0] = 0.25;
+  row[1] = 1e39;
+  row[2] = -1e39;
+  c.resultRowPending = 1;
+  ASSERT_EQ(resultFileWriteRow(), 0);
+  resultFileClose();
+  Atrajectory* t = atrajLoad(path("qxres.txt").c_str(), 1);
+  ASSERT_NE(t, nullptr) << globalMessageBuffer;
+  ASSERT_EQ(atrajGetNrow(t), 1);
+  float values[9];
+  ASSERT_EQ(atrajGetRowR(t, 0, values), 0) << globalMessageBuffer;
+  EXPECT_EQ(values[0], 0.25f);
+  EXPECT_EQ(values[1], 3.4028235e38f);
+  EXPECT_EQ(values[2], -3.4028235e38f);
+  atrajDelete(t);
+}
+
 // The settings choose what the registry's selection stores: the signal
 // categories, the aliases (la) and the protected variables (lperf); an alias
 // whose target is left out stores the target in its place.
