@@ -19,10 +19,12 @@ InputSignals inputs;
 
 bool realTime() { return getRuntimeContext()->method.grid == 5; }
 
-// Appends text to the message while it stays within the runtime's buffer size.
-void appendBounded(std::string& message, const std::string& text) {
-  if (message.size() + text.size() < static_cast<size_t>(kGlobalMessageBufferSize))
-    message += text;
+// Appends text to the message when it stays within the runtime's buffer
+// size; false (nothing appended) otherwise.
+bool appendBounded(std::string& message, const std::string& text) {
+  if (message.size() + text.size() >= static_cast<size_t>(kGlobalMessageBufferSize)) return false;
+  message += text;
+  return true;
 }
 
 }  // namespace
@@ -54,14 +56,17 @@ int32_t readInputSignals(const char* fileName, double time, int32_t* status, int
       message = "The following model input signals are assumed to be zero during\nsimulation, "
                 "since file \"" + file + "\" could not be read:\n";
     }
-    for (int32_t i = 0; i < inputs.count; ++i)
-      appendBounded(message, std::string("   ") + (names[i] != nullptr ? names[i] : "") + "\n");
+    // The list ends at the first name that no longer fits.
+    for (int32_t i = 0; i < inputs.count; ++i) {
+      const char* name = names[i] != nullptr ? names[i] : "";
+      if (!appendBounded(message, std::string("   ") + name + "\n")) break;
+    }
     if (print != 0) printMessage(msgWarning, message.c_str());
     *status = -1;
     return 0;
   }
   if (atrajNSignals(t) > 0) {
-    const char* first = atrajSignalName(t, 1);
+    const char* first = atrajSignalName(t, 0);
     if (first != nullptr && std::strcmp(first, "Index") == 0) *indexFlag = 1;
   }
   const int result = atrajEvalInit(t, names, inputs.count, time);
