@@ -2,6 +2,7 @@
 #include "simrun/integration/settings_checks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -70,10 +71,12 @@ void noteIntervals(int32_t before) {
          integerField(e.nInterval, 11));
 }
 
-// Nearest integer, halves away from zero, at least 1.
+// Nearest integer, halves away from zero, at least 1 and at most what an
+// interval count holds.
 int32_t intervalsFor(double span, double increment) {
   const double q = std::round(span / increment);
-  return q < 1 ? 1 : static_cast<int32_t>(q);
+  if (q < 1) return 1;
+  return q < static_cast<double>(INT32_MAX) ? static_cast<int32_t>(q) : INT32_MAX;
 }
 
 std::string methodName() { return std::string(getRuntimeContext()->methodName, 8); }

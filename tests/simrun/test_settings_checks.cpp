@@ -2,6 +2,7 @@
 // errors, the method-versus-model check and the warnings that adjust values.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "simrun/integration/integration_state.h"
@@ -44,6 +45,8 @@ TEST(SettingsChecks, CommunicationGridAdjustments) {
       {0.3, 0, 0.3, 0, false, false},
       {0.01, 50, 0.01, 100, true, false},
       {0.25, 4, 0.25, 4, false, false},
+      // More intervals than an integer holds: as many as it holds.
+      {1e-300, 1, 1.0 / INT32_MAX, INT32_MAX, true, false},
   };
   for (const GridCase& k : cases) {
     MessageCapture capture;
