@@ -31,6 +31,7 @@ bool appendBounded(std::string& message, const std::string& text) {
 
 int32_t readInputSignals(const char* fileName, double time, int32_t* status, int32_t print,
                          int32_t* indexFlag, char** names, int32_t count) {
+  if (status == nullptr || indexFlag == nullptr) return 1;
   freeInputSignals();
   inputs.zero = 1;
   *status = 0;

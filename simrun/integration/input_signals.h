@@ -11,7 +11,8 @@
 // Reads the input file for the model's `count` inputs named `names`, builds
 // the evaluation at `time`.  status: 0 read, -1 not readable (inputs zero);
 // indexFlag 1 when the file's first signal is "Index".  Messages are printed
-// as warnings when `print` is non-zero.  Returns 0.
+// as warnings when `print` is non-zero.  Returns 0; 1 without status or
+// indexFlag.
 int32_t readInputSignals(const char* fileName, double time, int32_t* status, int32_t print,
                          int32_t* indexFlag, char** names, int32_t count);
 // u(1..count) at time t (all zero while no file is in use).

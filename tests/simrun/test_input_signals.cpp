@@ -62,6 +62,10 @@ TEST_F(InputSignalsTest, UnopenableFileMakesEveryInputZero) {
   evaluateInputs(0.5, u);
   EXPECT_EQ(u[0], 0);
   EXPECT_EQ(u[1], 0);
+
+  // Without a place for the status or the index flag nothing is read.
+  EXPECT_EQ(readInputSignals(nullptr, 0, nullptr, 1, &index, names, 2), 1);
+  EXPECT_EQ(readInputSignals(nullptr, 0, &status, 1, nullptr, names, 2), 1);
 }
 
 // The list stops at the first name that would take the message past the
