@@ -36,6 +36,15 @@ class ResultFileTest : public BlockTest {
     std::filesystem::remove_all(dir_);
   }
   std::string path(const char* name) const { return dir_ + "/" + name; }
+  // A result file of the given precision and form over the run 0 .. 1.
+  static RuntimeContext& resultSettings(int32_t lprec, int32_t lform) {
+    RuntimeContext& c = *getRuntimeContext();
+    c.settings.lres = 1;
+    c.settings.lprec = lprec;
+    c.settings.lform = lform;
+    c.experiment.StopTime = 1;
+    return c;
+  }
   std::string dir_;
 };
 
@@ -53,11 +62,7 @@ TEST_F(ResultFileTest, NoFileWithoutLres) {
 
 TEST_F(ResultFileTest, EventRowPairAndReadBackAfterEveryRow) {
   ASSERT_EQ(setUpBlock("decay"), 0);
-  RuntimeContext& c = *getRuntimeContext();
-  c.settings.lres = 1;
-  c.settings.lprec = 1;
-  c.settings.lform = 1;
-  c.experiment.StopTime = 1;
+  RuntimeContext& c = resultSettings(1, 1);
   ASSERT_EQ(resultFileOpen(path("qxres.mat").c_str(), 0), 0) << cap.errors();
   ASSERT_EQ(resultFileColumns(), 6);  // time, x1, x2, u, y, w
   double* row = resultRowVector();
@@ -93,11 +98,7 @@ TEST_F(ResultFileTest, EventRowPairAndReadBackAfterEveryRow) {
 // Single precision in the text form: every value through the float clamp.
 TEST_F(ResultFileTest, SinglePrecisionRowsAreClampedFloats) {
   ASSERT_EQ(setUpBlock("decay"), 0);
-  RuntimeContext& c = *getRuntimeContext();
-  c.settings.lres = 1;
-  c.settings.lprec = 0;
-  c.settings.lform = 0;
-  c.experiment.StopTime = 1;
+  RuntimeContext& c = resultSettings(0, 0);
   ASSERT_EQ(resultFileOpen(path("qxres.txt").c_str(), 0), 0) << cap.errors();
   double* row = resultRowVector();
   row[0] = 0.25;
