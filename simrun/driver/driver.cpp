@@ -273,21 +273,31 @@ int32_t setUpInputSignals(InputRecord* record, const DriverOptions& o, int32_t p
                           int32_t* indexFlag) {
   RuntimeContext& c = *getRuntimeContext();
   *indexFlag = 0;
-  if (record == nullptr) return 1;
+  if (record == nullptr || record->rows == nullptr) return 1;
   const int32_t n = registryInputCount();
   if (n <= 0) return 0;
   std::vector<char*> names(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) names[i] = const_cast<char*>(registrySlotName(rsInput, i));
   int32_t status = 0;
-  readInputSignals(o.inputSignalsGiven != 0 ? o.inputSignals.c_str() : nullptr, c.currentTime,
-                   &status, print, indexFlag, names.data(), n);
-  evaluateInputs(c.currentTime, workDoubles(c.uIndex));
-  if (print != 0 && record->rows != nullptr) {
-    const double* u = workDoubles(c.uIndex);
-    int32_t k = 0;
-    for (int32_t i = 0; i < record->nRows && k < n; ++i)
-      if (record->rows[i].category == svInput) record->rows[i].value = u[k++];
+  const int32_t read =
+      readInputSignals(o.inputSignalsGiven != 0 ? o.inputSignals.c_str() : nullptr, c.currentTime,
+                       &status, print, indexFlag, names.data(), n);
+  if (read != 0) return read;
+  double next = 1e37;
+  int32_t order = c.method.evu == 1 ? c.method.evuord : -1;
+  inputNextDiscontinuity(&next, &order);
+  if (next < 1e36 && next <= c.currentTime) {
+    printMessageF(msgError,
+                  "Next discontinuous point (=%e) of input signals before\ncurrent time instant "
+                  "=%e\n",
+                  next, c.currentTime);
+    return 1;
   }
+  evaluateInputs(c.currentTime, workDoubles(c.uIndex));
+  const double* u = workDoubles(c.uIndex);
+  int32_t k = 0;
+  for (int32_t i = 0; i < record->nRows && k < n; ++i)
+    if (record->rows[i].category == svInput) record->rows[i].value = u[k++];
   return 0;
 }
 
@@ -435,6 +445,8 @@ int simulatorDriver(int argc, char** argv) {
   if (o.action == actWriteInput) {
     inputRecordStateScales(&record, c.stateScalesIndex != 0 ? workDoubles(c.stateScalesIndex)
                                                             : nullptr);
+    int32_t indexFlag = 0;
+    if (setUpInputSignals(&record, o, 0, &indexFlag) > 0) return fail();
     printMessageF(msgPlain,
                   c.oldInputFormat != 0
                       ? "... \"%s\" creating (mevrun input file of mevrun version 4.1).\n"

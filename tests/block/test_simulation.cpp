@@ -221,6 +221,26 @@ TEST_F(Simulation, InputSignalsFromTheTrajectoryFile) {
   }
 }
 
+// Writing the input file takes the inputs' start values from the input
+// signals, read quietly.
+TEST_F(Simulation, InputFileHoldsTheStartValuesOfTheInputSignals) {
+  run.write("qxu.txt",
+            "#1\nchar Aclass(3,11)\nAtrajectory\n1.1\n\n\n"
+            "char name(2,4)\nTime\nu\n\nchar description(2,5)\nTime\ninput\n\n"
+            "int dataInfo(2,4)\n0 1 0 -1\n1 2 0 0\n\n"
+            "double data_1(2,2)\n0 0.75\n1 0.25\n");
+  ASSERT_EQ(run.run({"-i"}, "decay"), 0) << run.file("qxlog.txt");
+  const std::string text = run.file("qxin.txt");
+  const size_t table = text.find("double initialValue(9,6)\n");
+  ASSERT_NE(table, std::string::npos) << text;
+  // The fifth row is the input u (category 5).
+  size_t row = table;
+  for (int i = 0; i < 5; ++i) row = text.find('\n', row) + 1;
+  const std::string line = text.substr(row, text.find('\n', row) - row);
+  EXPECT_NE(line.find("7.5000000000000000E-01"), std::string::npos) << line;
+  EXPECT_EQ(run.file("qxlog.txt").find("assumed to be zero"), std::string::npos);
+}
+
 TEST_F(Simulation, MissingInputFileMeansZeroInputs) {
   prepare("decay", "0.5");
   ASSERT_EQ(run.run({}, "decay"), 0);
