@@ -132,6 +132,56 @@ TEST_F(AdapterTest, ModelErrorsMapToTheIntegratorsConventions) {
   EXPECT_NE(cap.errors().find("ftype must be  0, 1 or 2."), std::string::npos);
 }
 
+// The inline adapter: the caller's states and inline unknowns go to the
+// model in the derivative position (the unknowns right after the declared
+// states), the caller's y unscaled in the state position, and come back as
+// the model left them.
+TEST_F(AdapterTest, InlineAdapterHandsStatesAndUnknownsThroughTheModel) {
+  ScriptedModel& s = script(1, 0);
+  s.info[0] = 3;
+  s.evaluate = [](const ModelCall& c) -> int32_t {
+    if (c.t > 1) return 1;
+    c.xd[0] = c.x[0] + 10 * c.xd[0];  // the new state
+    c.xd[1] *= 2;                      // the inline unknowns
+    c.xd[2] = -c.xd[2];
+    return 0;
+  };
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  setScales({4.0});  // not applied: the inline method works on model states
+  const double t = 0.5, y[1] = {3.0};
+  double states[1] = {0.5}, unknowns[2] = {1.5, 2.5};
+  int32_t count = 2, ires = 9;
+  EXPECT_EQ(AAQXFI(&control, &t, y, states, unknowns, &count, &ires, nullptr, nullptr), 0);
+  EXPECT_EQ(ires, 0);
+  EXPECT_EQ(states[0], 8.0);
+  EXPECT_EQ(unknowns[0], 3.0);
+  EXPECT_EQ(unknowns[1], -2.5);
+
+  // More unknowns than the derivative-argument vector has room for (5 nx + 1).
+  count = 7;
+  EXPECT_EQ(AAQXFI(&control, &t, y, states, unknowns, &count, &ires, nullptr, nullptr), 0);
+  EXPECT_EQ(ires, -2);
+  EXPECT_NE(cap.errors().find("Programming error in aaqxfi: nwiter (=7) > niter (6).\n"),
+            std::string::npos)
+      << cap.errors();
+
+  // A model error, and a model of another form.
+  const double late = 2;
+  count = 0;
+  EXPECT_EQ(AAQXFI(&control, &late, y, states, unknowns, &count, &ires, nullptr, nullptr), 1);
+  EXPECT_EQ(ires, -2);
+  int32_t code = 0, ask = 1;
+  char text[8];
+  getCommunicatedError(&ask, &code, text, 8);
+  EXPECT_EQ(code, 12345);
+  getRuntimeContext()->modelKind = 1;
+  EXPECT_EQ(AAQXFI(&control, &t, y, states, unknowns, &count, &ires, nullptr, nullptr), 1);
+  EXPECT_EQ(ires, -2);
+  getCommunicatedError(&ask, &code, text, 8);
+  EXPECT_EQ(code, -99);
+  EXPECT_NE(cap.errors().find("Error should never occur: ftype must be  3."), std::string::npos);
+}
+
 TEST_F(AdapterTest, OdeIterationMatrixSubtractsCjAndScales) {
   // ODE form with two states coupled through the scripted Jacobian.
   twoStateModel().evaluate = [](const ModelCall& c) -> int32_t {
