@@ -72,6 +72,52 @@ TEST_F(AdapterTest, IndicatorsAndStepAccepted) {
   EXPECT_EQ(testModelStepAccepted, 1);
 }
 
+// The indicator adapter reuses the evaluation at the same time once; any
+// further call at that time, and a call at a new time, evaluates afresh.
+// It is no evaluation of the right-hand side.
+TEST_F(AdapterTest, IndicatorsReuseTheEvaluationAtTheSameTimeOnce) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  setScales({2.0, 1.0});
+  const double t = 0.25, y[2] = {0.5, 1.0};  // x1 = 1
+  double ydot[2] = {}, g[2] = {};
+  EXPECT_EQ(AAQXFF(&control, &t, y, ydot, nullptr, nullptr), 0);
+  const int64_t evaluations = getRuntimeContext()->nFEvaluations;
+  const int32_t before = testModelCalls[mrIndicators];
+  EXPECT_EQ(AAQXFH(nullptr, &t, y, g, nullptr, nullptr), 0);
+  EXPECT_EQ(testModelCalls[mrIndicators], before);
+  EXPECT_DOUBLE_EQ(g[0], 0.5);
+  EXPECT_EQ(AAQXFH(nullptr, &t, y, g, nullptr, nullptr), 0);
+  EXPECT_EQ(testModelCalls[mrIndicators], before + 1);
+  const double later = 0.5, y2[2] = {0.375, 1.0};  // x1 = 0.75
+  EXPECT_EQ(AAQXFH(nullptr, &later, y2, g, nullptr, nullptr), 0);
+  EXPECT_EQ(testModelCalls[mrIndicators], before + 2);
+  EXPECT_DOUBLE_EQ(g[1], 0.25);
+  EXPECT_EQ(getRuntimeContext()->nFEvaluations, evaluations);
+}
+
+// The derivatives at an output point: from the integrator's scaled states,
+// at the current time, even when a step-event query was left in the request
+// state, scaled back into the model's derivative vector.
+TEST_F(AdapterTest, OutputDerivativesAreScaled) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  RuntimeContext& c = *getRuntimeContext();
+  setScales({2.0, 4.0});
+  double* y = workDoubles(modelLayout().yScaled);
+  y[0] = 1.0;  // x = (2, 4)
+  y[1] = 1.0;
+  c.currentTime = 0.5;
+  c.blockRequestState[0] = 0;
+  c.blockRequestState[2] = 1;
+  int64_t index = 0;
+  int32_t ierr = -1;
+  outputDerivatives(&index, &ierr);
+  EXPECT_EQ(ierr, 0);
+  ASSERT_EQ(index, c.xdIndex);
+  EXPECT_DOUBLE_EQ(workDoubles(index)[0], -0.5 * 2 / 2.0);
+  EXPECT_DOUBLE_EQ(workDoubles(index)[1], -0.5 * 4 / 4.0);
+  EXPECT_EQ(c.blockRequestState[2], 0);
+}
+
 // A one-state DAE model in residual form: G = xd - a x, with its Jacobian
 // dG/dx = -a (the iteration matrix adds CJ dG/dxd = CJ), and a model error
 // for t > 1.
