@@ -198,7 +198,7 @@ int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y,
   }
   endEvaluation(control);
   if (err != 0) {
-    printMessage(msgPlain, "Solver will attempt to handle this problem.\n");
+    modelMessage("Solver will attempt to handle this problem.\n");
     *ires = -1;
     return 0;
   }

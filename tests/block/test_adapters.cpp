@@ -162,8 +162,10 @@ TEST_F(AdapterTest, ModelErrorsMapToTheIntegratorsConventions) {
   int32_t ires = 0;
   EXPECT_EQ(AAQXFD(&control, &t, y, yp, delta, &ires, nullptr, nullptr), 0);
   EXPECT_EQ(ires, -1);
-  EXPECT_NE(cap.messages().find("Solver will attempt to handle this problem.\n"),
-            std::string::npos);
+  // A model message: the text, then the line feed every model message ends with.
+  EXPECT_NE(cap.messages().find("Solver will attempt to handle this problem.\n\n"),
+            std::string::npos)
+      << cap.messages();
 
   double ydot[1];
   EXPECT_EQ(AAQXFF(&control, &t, y, ydot, nullptr, nullptr), 1);
