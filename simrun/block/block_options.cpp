@@ -64,6 +64,11 @@ void blockOptionsRegisterStates(const int32_t* dim, int64_t xscaleIndex) {
   options().xscaleIndex = xscaleIndex;
 }
 
+void blockOptionsForgetStates() {
+  options().xscaleLength = -1;
+  options().xscaleIndex = 0;
+}
+
 void getBlockOptions(double* doubles, int32_t* integers, int32_t* gxd, int32_t* kxd) {
   const BlockOptions& o = options();
   std::copy(o.doubles, o.doubles + 8, doubles);

@@ -17,6 +17,8 @@
 void blockOptionsInit(int32_t* ierr);
 // 1: the expected length of the x-scaling vector := DIM(1), and its index.
 void blockOptionsRegisterStates(const int32_t* dim, int64_t xscaleIndex);
+// Forgets the x-scaling vector (it is being freed): BLO3DE is refused again.
+void blockOptionsForgetStates();
 // 2: the options set by the block (8 doubles, 6 integers, GXD, KXD).
 void getBlockOptions(double* doubles, int32_t* integers, int32_t* gxd, int32_t* kxd);
 // 3: GU and the further integer.

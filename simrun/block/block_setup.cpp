@@ -329,6 +329,7 @@ void freeBlockVectors() {
   release(&c.startDerivativesIndex, b.startVectorLength, stDouble);
   release(&c.stateScalesIndex, b.startVectorLength, stDouble);
   b.startVectorLength = 0;
+  blockOptionsForgetStates();
   signalDefinitionsRelease();
   parameterDefinitionsRelease();
   c.parameterIndex = 0;

@@ -35,7 +35,10 @@ void blockSetup(int32_t blockNumber, const char* nodeName, int32_t* status, int3
 // vectors, the defaults.  status 0 or 1.
 void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* blockDoubles,
                        const int32_t* blockIntegers, int32_t* status);
+// The result-row and left-limit vectors, and the context's offsets into them.
 void freeResultVectors();
 // The result vectors, the start vectors, the registry, the parameter vectors
-// and the block's work areas.
+// and the block's work areas; the records that point into them (the model's
+// information records, the block options' scale vector) let go of them.
+// Idempotent.
 void freeBlockVectors();

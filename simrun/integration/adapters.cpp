@@ -198,7 +198,7 @@ int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y,
   }
   endEvaluation(control);
   if (err != 0) {
-    printMessage(msgPlain, "Solver will attempt to handle this problem.\n");
+    modelMessage("Solver will attempt to handle this problem.\n");
     *ires = -1;
     return 0;
   }
@@ -217,8 +217,11 @@ int32_t AAQXFI(IntegratorControl* control, const double* t, const double* y, dou
   }
   const int32_t count = *larea;
   if (count > l.maxInlineUnknowns) {
-    printMessageF(msgError, "Programming error in aaqxfi: nwiter (=%ld) > niter (%ld).\n",
-                  static_cast<long>(count), static_cast<long>(l.maxInlineUnknowns));
+    const int32_t values[2] = {count, l.maxInlineUnknowns};
+    MessageArgs args;
+    args.integers = values;
+    args.nIntegers = 2;
+    printCatalogueMessage(msgError, simulatorMessageIndex(76), args);
     *ires = -2;
     return 0;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
@@ -61,6 +62,72 @@ const char* methodDescriptionText(int32_t number) {
   if (number < 2 || number > kMethodCount) number = 1;
   return kMethods[number - 1].description;
 }
+
+namespace {
+
+// The lengths in 64 bits, so that no product of the counts wraps round.
+void workSizes(int32_t method, int64_t n, int64_t nz, int32_t m, int64_t nT,
+               const int32_t mexx[3], int64_t* liw, int64_t* lrw) {
+  const int64_t k5 = m >= 1 && m <= 5 ? m : 5;
+  switch (method) {
+    case imLSODE1: {
+      const int64_t q = m >= 1 && m <= 12 ? m : 12;
+      *liw = 20;
+      *lrw = (q + 4) * n + 20;
+      break;
+    }
+    case imLSODE2:
+      *liw = n + 20;
+      *lrw = n * (n + k5 + 4) + 22;
+      break;
+    case imLSODAR: {
+      const int64_t qn = m > 0 ? std::min(m, 12) : 12, qs = m > 0 ? std::min(m, 5) : 5;
+      *liw = n + 20;
+      *lrw = std::max((qn + 4) * n + 3 * nz + 20, n * (qs + 2 * n + 4) + 3 * nz + 22);
+      break;
+    }
+    case imDOPRI5:
+    case imDOPRI8:
+      *liw = 6;
+      *lrw = 12 * n + 3;
+      break;
+    case imGRK4T:
+      *liw = n + 13;
+      *lrw = 2 * n * (n + 3) + 3;
+      break;
+    case imDASSL:
+      *liw = n + 20;
+      *lrw = n * (n + k5 + 4) + (nz > 0 ? 3 * nz + 50 : 40);
+      break;
+    case imODASSL:
+      *liw = nT + 22;
+      *lrw = (k5 + 3) * n + nT * (nT + 3) + (nz > 0 ? 3 * nz + 50 : 40);
+      break;
+    case imMEXX: {
+      const int64_t a = mexx[0], b = mexx[1], c = mexx[2], g = a + b + c;
+      const int64_t q = m == 0 || m > 24 ? 24 : m <= 2 ? 2 : m;
+      *liw = g;
+      *lrw = (b + c) * a + g * (g + q + 5) + b * b + 1;
+      break;
+    }
+    case imEULER: *liw = 0; *lrw = n; break;
+    case imRKFIX2: *liw = 0; *lrw = 3 * n; break;
+    case imRKFIX3: *liw = 0; *lrw = 5 * n; break;
+    case imRKFIX4: *liw = 0; *lrw = 7 * n; break;
+    case imIDASSL:
+      *liw = n + 20;
+      *lrw = n * (n + k5 + 10) + 41;
+      break;
+    default:
+      *liw = 50;
+      *lrw = 21 * n + 130;
+      break;
+  }
+}
+
+bool fitsLength(int64_t length) { return length <= std::numeric_limits<int32_t>::max(); }
+
+}  // namespace
 
 namespace {
 
@@ -161,10 +228,20 @@ void allocateWork(int32_t* ierr) {
   RuntimeContext& c = *getRuntimeContext();
   setEquationCounts();
   const CatalogueState& s = integrationState().catalogue;
-  int32_t liw = 0, lrw = 0;
-  integratorWorkSizes(c.experiment.Algorithm, modelLayout().nxDeclared, modelLayout().nzDeclared,
-                      c.method.ordmax, s.totalEquations, s.extraCounts, &liw, &lrw);
+  int64_t liw64 = 0, lrw64 = 0;
+  workSizes(c.experiment.Algorithm, modelLayout().nxDeclared, modelLayout().nzDeclared,
+            c.method.ordmax, s.totalEquations, s.extraCounts, &liw64, &lrw64);
   freeWork();
+  if (!fitsLength(liw64) || !fitsLength(lrw64)) {
+    // The storage's code for a request it cannot serve.
+    printMessageF(msgError,
+                  "The work arrays of integration method %.8s would hold %lld integers and "
+                  "%lld reals,\nmore than an integrator can address.\n",
+                  c.methodName, static_cast<long long>(liw64), static_cast<long long>(lrw64));
+    *ierr = 3;
+    return;
+  }
+  const int32_t liw = static_cast<int32_t>(liw64), lrw = static_cast<int32_t>(lrw64);
   const int32_t one = 1, tInt = stInteger, tDouble = stDouble;
   *ierr = 0;
   if (liw >= 1) {
@@ -287,63 +364,14 @@ void selectMethod(CatalogueArgs& a, int32_t* ierr) {
 
 }  // namespace
 
-void integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT,
+bool integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT,
                          const int32_t mexx[3], int32_t* liw, int32_t* lrw) {
-  const int32_t k5 = m >= 1 && m <= 5 ? m : 5;
-  switch (method) {
-    case imLSODE1: {
-      const int32_t q = m >= 1 && m <= 12 ? m : 12;
-      *liw = 20;
-      *lrw = (q + 4) * n + 20;
-      break;
-    }
-    case imLSODE2:
-      *liw = n + 20;
-      *lrw = n * (n + k5 + 4) + 22;
-      break;
-    case imLSODAR: {
-      const int32_t qn = m > 0 ? std::min(m, 12) : 12, qs = m > 0 ? std::min(m, 5) : 5;
-      *liw = n + 20;
-      *lrw = std::max((qn + 4) * n + 3 * nz + 20, n * (qs + 2 * n + 4) + 3 * nz + 22);
-      break;
-    }
-    case imDOPRI5:
-    case imDOPRI8:
-      *liw = 6;
-      *lrw = 12 * n + 3;
-      break;
-    case imGRK4T:
-      *liw = n + 13;
-      *lrw = 2 * n * (n + 3) + 3;
-      break;
-    case imDASSL:
-      *liw = n + 20;
-      *lrw = n * (n + k5 + 4) + (nz > 0 ? 3 * nz + 50 : 40);
-      break;
-    case imODASSL:
-      *liw = nT + 22;
-      *lrw = (k5 + 3) * n + nT * (nT + 3) + (nz > 0 ? 3 * nz + 50 : 40);
-      break;
-    case imMEXX: {
-      const int32_t a = mexx[0], b = mexx[1], c = mexx[2], g = a + b + c;
-      const int32_t q = m == 0 || m > 24 ? 24 : m <= 2 ? 2 : m;
-      *liw = g;
-      *lrw = (b + c) * a + g * (g + q + 5) + b * b + 1;
-      break;
-    }
-    case imEULER: *liw = 0; *lrw = n; break;
-    case imRKFIX2: *liw = 0; *lrw = 3 * n; break;
-    case imRKFIX3: *liw = 0; *lrw = 5 * n; break;
-    case imRKFIX4: *liw = 0; *lrw = 7 * n; break;
-    case imIDASSL:
-      *liw = n + 20;
-      *lrw = n * (n + k5 + 10) + 41;
-      break;
-    default:
-      *liw = 50;
-      *lrw = 21 * n + 130;
-      break;
-  }
+  int64_t li = 0, lr = 0;
+  workSizes(method, n, nz, m, nT, mexx, &li, &lr);
+  const bool fits = fitsLength(li) && fitsLength(lr);
+  *liw = fits ? static_cast<int32_t>(li) : 0;
+  *lrw = fits ? static_cast<int32_t>(lr) : 0;
+  return fits;
 }
 
 int32_t integratorCatalogue(int32_t entry, CatalogueArgs* args, int32_t* ierr) {

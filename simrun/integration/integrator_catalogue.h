@@ -83,6 +83,7 @@ int32_t setMethod(const int32_t* number, char* name, const int32_t* nameMode, in
 int32_t freeIntegratorWork();
 
 // LIW and LRW of a method for n states, nz indicator functions, maximum order
-// m (0: not given), nT DAE equations and the three MEXX counts.
-void integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT,
+// m (0: not given), nT DAE equations and the three MEXX counts.  False (both
+// lengths 0) when a length does not fit into 32 bits.
+bool integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT,
                          const int32_t mexx[3], int32_t* liw, int32_t* lrw);

@@ -72,6 +72,52 @@ TEST_F(AdapterTest, IndicatorsAndStepAccepted) {
   EXPECT_EQ(testModelStepAccepted, 1);
 }
 
+// The indicator adapter reuses the evaluation at the same time once; any
+// further call at that time, and a call at a new time, evaluates afresh.
+// It is no evaluation of the right-hand side.
+TEST_F(AdapterTest, IndicatorsReuseTheEvaluationAtTheSameTimeOnce) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  setScales({2.0, 1.0});
+  const double t = 0.25, y[2] = {0.5, 1.0};  // x1 = 1
+  double ydot[2] = {}, g[2] = {};
+  EXPECT_EQ(AAQXFF(&control, &t, y, ydot, nullptr, nullptr), 0);
+  const int64_t evaluations = getRuntimeContext()->nFEvaluations;
+  const int32_t before = testModelCalls[mrIndicators];
+  EXPECT_EQ(AAQXFH(nullptr, &t, y, g, nullptr, nullptr), 0);
+  EXPECT_EQ(testModelCalls[mrIndicators], before);
+  EXPECT_DOUBLE_EQ(g[0], 0.5);
+  EXPECT_EQ(AAQXFH(nullptr, &t, y, g, nullptr, nullptr), 0);
+  EXPECT_EQ(testModelCalls[mrIndicators], before + 1);
+  const double later = 0.5, y2[2] = {0.375, 1.0};  // x1 = 0.75
+  EXPECT_EQ(AAQXFH(nullptr, &later, y2, g, nullptr, nullptr), 0);
+  EXPECT_EQ(testModelCalls[mrIndicators], before + 2);
+  EXPECT_DOUBLE_EQ(g[1], 0.25);
+  EXPECT_EQ(getRuntimeContext()->nFEvaluations, evaluations);
+}
+
+// The derivatives at an output point: from the integrator's scaled states,
+// at the current time, even when a step-event query was left in the request
+// state, scaled back into the model's derivative vector.
+TEST_F(AdapterTest, OutputDerivativesAreScaled) {
+  ASSERT_EQ(setUpBlock("decay"), 0);
+  RuntimeContext& c = *getRuntimeContext();
+  setScales({2.0, 4.0});
+  double* y = workDoubles(modelLayout().yScaled);
+  y[0] = 1.0;  // x = (2, 4)
+  y[1] = 1.0;
+  c.currentTime = 0.5;
+  c.blockRequestState[0] = 0;
+  c.blockRequestState[2] = 1;
+  int64_t index = 0;
+  int32_t ierr = -1;
+  outputDerivatives(&index, &ierr);
+  EXPECT_EQ(ierr, 0);
+  ASSERT_EQ(index, c.xdIndex);
+  EXPECT_DOUBLE_EQ(workDoubles(index)[0], -0.5 * 2 / 2.0);
+  EXPECT_DOUBLE_EQ(workDoubles(index)[1], -0.5 * 4 / 4.0);
+  EXPECT_EQ(c.blockRequestState[2], 0);
+}
+
 // A one-state DAE model in residual form: G = xd - a x, with its Jacobian
 // dG/dx = -a (the iteration matrix adds CJ dG/dxd = CJ), and a model error
 // for t > 1.
@@ -116,8 +162,10 @@ TEST_F(AdapterTest, ModelErrorsMapToTheIntegratorsConventions) {
   int32_t ires = 0;
   EXPECT_EQ(AAQXFD(&control, &t, y, yp, delta, &ires, nullptr, nullptr), 0);
   EXPECT_EQ(ires, -1);
-  EXPECT_NE(cap.messages().find("Solver will attempt to handle this problem.\n"),
-            std::string::npos);
+  // A model message: the text, then the line feed every model message ends with.
+  EXPECT_NE(cap.messages().find("Solver will attempt to handle this problem.\n\n"),
+            std::string::npos)
+      << cap.messages();
 
   double ydot[1];
   EXPECT_EQ(AAQXFF(&control, &t, y, ydot, nullptr, nullptr), 1);
@@ -130,6 +178,56 @@ TEST_F(AdapterTest, ModelErrorsMapToTheIntegratorsConventions) {
   EXPECT_EQ(AAQXFD(&control, &t, y, yp, delta, &ires, nullptr, nullptr), 1);
   EXPECT_EQ(ires, -2);
   EXPECT_NE(cap.errors().find("ftype must be  0, 1 or 2."), std::string::npos);
+}
+
+// The inline adapter: the caller's states and inline unknowns go to the
+// model in the derivative position (the unknowns right after the declared
+// states), the caller's y unscaled in the state position, and come back as
+// the model left them.
+TEST_F(AdapterTest, InlineAdapterHandsStatesAndUnknownsThroughTheModel) {
+  ScriptedModel& s = script(1, 0);
+  s.info[0] = 3;
+  s.evaluate = [](const ModelCall& c) -> int32_t {
+    if (c.t > 1) return 1;
+    c.xd[0] = c.x[0] + 10 * c.xd[0];  // the new state
+    c.xd[1] *= 2;                      // the inline unknowns
+    c.xd[2] = -c.xd[2];
+    return 0;
+  };
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  setScales({4.0});  // not applied: the inline method works on model states
+  const double t = 0.5, y[1] = {3.0};
+  double states[1] = {0.5}, unknowns[2] = {1.5, 2.5};
+  int32_t count = 2, ires = 9;
+  EXPECT_EQ(AAQXFI(&control, &t, y, states, unknowns, &count, &ires, nullptr, nullptr), 0);
+  EXPECT_EQ(ires, 0);
+  EXPECT_EQ(states[0], 8.0);
+  EXPECT_EQ(unknowns[0], 3.0);
+  EXPECT_EQ(unknowns[1], -2.5);
+
+  // More unknowns than the derivative-argument vector has room for (5 nx + 1).
+  count = 7;
+  EXPECT_EQ(AAQXFI(&control, &t, y, states, unknowns, &count, &ires, nullptr, nullptr), 0);
+  EXPECT_EQ(ires, -2);
+  EXPECT_NE(cap.errors().find("Programming error in aaqxfi: nwiter (=7) > niter (6).\n"),
+            std::string::npos)
+      << cap.errors();
+
+  // A model error, and a model of another form.
+  const double late = 2;
+  count = 0;
+  EXPECT_EQ(AAQXFI(&control, &late, y, states, unknowns, &count, &ires, nullptr, nullptr), 1);
+  EXPECT_EQ(ires, -2);
+  int32_t code = 0, ask = 1;
+  char text[8];
+  getCommunicatedError(&ask, &code, text, 8);
+  EXPECT_EQ(code, 12345);
+  getRuntimeContext()->modelKind = 1;
+  EXPECT_EQ(AAQXFI(&control, &t, y, states, unknowns, &count, &ires, nullptr, nullptr), 1);
+  EXPECT_EQ(ires, -2);
+  getCommunicatedError(&ask, &code, text, 8);
+  EXPECT_EQ(code, -99);
+  EXPECT_NE(cap.errors().find("Error should never occur: ftype must be  3."), std::string::npos);
 }
 
 TEST_F(AdapterTest, OdeIterationMatrixSubtractsCjAndScales) {
