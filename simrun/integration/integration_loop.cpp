@@ -693,6 +693,28 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
   return -1;
 }
 
+// Whether the event changed a value that the result rows store: the states
+// (lx), derivatives (lxd), outputs (ly) or auxiliaries (lw) of the row
+// `before` against the current result row.
+bool storedValuesChanged(const double* before) {
+  const RuntimeContext& c = ctx();
+  const double* now = resultRowVector();
+  const struct {
+    int32_t flag;
+    int64_t index;
+    int32_t count;
+  } parts[] = {{c.settings.lx, c.xIndex, c.nx},
+               {c.settings.lxd, derivativeArgumentIndex(), c.nx},
+               {c.settings.ly, c.yIndex, c.ny},
+               {c.settings.lw, c.wIndex, c.nw}};
+  for (const auto& p : parts) {
+    if (p.flag != 1 || p.count <= 0 || p.index == 0) continue;
+    const int64_t offset = p.index - c.resultRowIndex;
+    if (!std::equal(before + offset, before + offset + p.count, now + offset)) return true;
+  }
+  return false;
+}
+
 int32_t handleEvent(int32_t* status) {
   RuntimeContext& c = ctx();
   LoopState& l = loop;
@@ -703,16 +725,18 @@ int32_t handleEvent(int32_t* status) {
   const int32_t mode = l.outputDue ? 2 : c.method.evgrid != 0 ? 1 : 0;
   if (mode == 0) c.resultRowPending = 0;
   if (mode > 0) {
-    int32_t r = 0, s = 0;
-    outputPoint(2, &r, &s);
-    if (r != 0) {
+    // The row before the event is the result of this call: the program
+    // writes it before the loop integrates on.
+    int32_t s = 0;
+    outputPoint(2, &result, &s);
+    if (result != 0) {
       *status = 2;
-      return r;
+      return result;
     }
   }
   if (c.currentTime >= l.guardedEnd && c.method.grid <= 3) {
     *status = 1;
-    return 1;
+    return result == -1 ? 1 : result;
   }
   // The values before the event, for the left-limit row.
   double* left = workDoubles(blockState().leftLimit);
@@ -778,8 +802,7 @@ int32_t handleEvent(int32_t* status) {
     *status = 2;
     return 0;
   }
-  const bool changed = !std::equal(before.begin() + 1, before.end(), resultRowVector() + 1);
-  if (afterRowNeeded || changed) {
+  if (afterRowNeeded || storedValuesChanged(before.data())) {
     c.resultRowPending = 2;
   } else {
     --l.stats.resultPoints;

@@ -1,6 +1,7 @@
 // The integration loop run in the process with scripted models: the grid
 // the model controls (grid 4), the checks of the block's answer to an event,
 // and step events only where the model asked for one.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ const int32_t kLeave = -1000;
 struct LoopCall {
   double rowTime;
   int32_t start;
+  int32_t pending;  // the row mark: 1 a row, 2 the rows before and after an event
 };
 
 class LoopTest : public BlockTest {
@@ -60,7 +62,8 @@ class LoopTest : public BlockTest {
     for (int guard = 0; result == 0 && guard < 1000; ++guard) {
       aaqxbs(&result);
       if (calls != nullptr)
-        calls->push_back({c.resultRowPending != 0 ? resultRowVector()[0] : -1.0, c.INFO[0]});
+        calls->push_back({c.resultRowPending != 0 ? resultRowVector()[0] : -1.0, c.INFO[0],
+                          c.resultRowPending});
       c.resultRowPending = 0;
     }
     return result;
@@ -223,6 +226,47 @@ TEST_F(LoopTest, StepEventsOnlyWhenTheModelAsks) {
     EXPECT_GT(accepted, 5);
     EXPECT_EQ(marks, accepted);
     EXPECT_EQ(getModelInfoRecord()[miStepEvent - 1], 0);
+    freeIntegratorWork();
+    freeBlockVectors();
+    registryFreeInitialTables();
+  }
+}
+
+// A time event on a grid point: with evgrid 0 the grid row is still
+// written; with evgrid 1 the rows before and after the event are both
+// written only when a stored value changed there.  Here only the
+// derivatives change, so the second row comes only when they are stored.
+TEST_F(LoopTest, RowsOfAnEventOnAGridPoint) {
+  const struct {
+    int32_t evgrid, lxd, pendingAtEvent;
+  } cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 2}};
+  for (const auto& k : cases) {
+    twoStates([](const ModelCall& c) {
+      if (c.t >= 0.5 - 1e-9) {
+        c.f[0] = -2 * c.x[0];
+        c.f[1] = -2 * c.x[1];
+      }
+      return 0;
+    });
+    ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+    RuntimeContext& c = *getRuntimeContext();
+    c.method.evgrid = k.evgrid;
+    c.settings.lxd = k.lxd;
+    getTimeEventRecord()[teNextEvent - 1] = 0.5;
+    std::vector<LoopCall> calls;
+    EXPECT_EQ(run(1.0, &calls), 1) << cap.errors();
+    std::vector<double> times;
+    int32_t pending = 0;
+    for (const LoopCall& call : calls) {
+      if (call.rowTime < 0) continue;
+      times.push_back(call.rowTime);
+      if (std::fabs(call.rowTime - 0.5) < 1e-9) pending = call.pending;
+    }
+    ASSERT_EQ(times.size(), 11u) << k.evgrid << " " << k.lxd;
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.1 * i, 1e-9) << i;
+    EXPECT_EQ(pending, k.pendingAtEvent) << k.evgrid << " " << k.lxd;
+    EXPECT_EQ(loopStatistics().resultPoints, k.pendingAtEvent == 2 ? 12 : 11)
+        << k.evgrid << " " << k.lxd;
     freeIntegratorWork();
     freeBlockVectors();
     registryFreeInitialTables();
