@@ -58,8 +58,14 @@ RuntimeContext& ctx() { return *getRuntimeContext(); }
 
 double teps() { return ctx().method.teps; }
 
+// Two times are equal when they differ by at most factor × teps × the
+// smaller of their magnitudes (near) or × the magnitude of the current time
+// t (closeTo).
 bool near(double a, double b, double factor) {
-  return std::fabs(a - b) <= factor * teps() * std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= factor * teps() * std::min(std::fabs(a), std::fabs(b));
+}
+bool closeTo(double t, double b, double factor) {
+  return std::fabs(t - b) <= factor * teps() * std::fabs(t);
 }
 
 void simulatorMessage(int32_t level, int32_t number, std::initializer_list<double> reals,
@@ -432,19 +438,49 @@ void takeTimeEventsAt() {
   if (l.timeEvent || l.inputEventFlag) l.eventPending = true;
 }
 
-// The keyed messages of a failing integrator return; true when the run goes on.
+// The tolerance the integrator raised (IDID -2): the first relative, else
+// the first absolute tolerance that differs from Tolerance; 0 when none does.
+int32_t raisedTolerance(const char** name, double* value) {
+  const RuntimeContext& c = ctx();
+  const double tolerance = c.experiment.Tolerance;
+  const struct {
+    const char* name;
+    const double* values;
+  } vectors[] = {{"TolRel", workDoubles(modelLayout().relTol)},
+                 {"TolAbs", workDoubles(modelLayout().absTol)}};
+  for (const auto& v : vectors)
+    for (int32_t i = 0; i < c.nx; ++i)
+      if (v.values[i] != tolerance) {
+        *name = v.name;
+        *value = v.values[i];
+        return i + 1;
+      }
+  *name = "TOLABS/TOLREL NOT MODIFIED";
+  *value = 0;
+  return 0;
+}
+
+// The keyed messages of a failing integrator return; true when the run goes
+// on.  The warnings (kinds 1, 2, 4, 5; any kind above 12 is kind 1) print
+// every time with error 1 or 2, else only the first time of each kind.
 bool reportFailure(int32_t idid) {
   RuntimeContext& c = ctx();
   LoopState& l = loop;
   const int32_t k = -idid;
-  if (k >= 1 && k <= 12) ++l.iddCounts[k];
+  const int32_t kind = k >= 1 && k <= 12 ? k : 1;
+  ++l.iddCounts[kind];
   const double t = c.currentTime, h = c.integratorStep;
   const int32_t error = c.method.error;
   const int32_t level = error == 2 ? msgError : msgWarning;
-  const bool print = error != 0 || (k >= 1 && k <= 12 && l.iddCounts[k] <= 1);
-  switch (k) {
+  const bool print = error != 0 || l.iddCounts[kind] <= 1;
+  switch (kind) {
     case 2:
-      if (print) simulatorMessage(level, 49, {t, 0.0}, {0}, "TOLABS/TOLREL NOT MODIFIED");
+      if (print) {
+        const char* name = nullptr;
+        double value = 0;
+        const int32_t index = raisedTolerance(&name, &value);
+        simulatorMessage(level, 49, {t, value}, {index}, name);
+      }
       return true;
     case 4:
       if (print) simulatorMessage(level, 51, {t, l.lastTout, l.tout}, {});
@@ -461,7 +497,10 @@ bool reportFailure(int32_t idid) {
     case 11: simulatorMessage(msgError, 57, {t, h}, {}); return false;
     case 12: simulatorMessage(msgError, 58, {t, h}, {}); return false;
     default:
-      if (print) simulatorMessage(level, 48, {t, l.lastTout, l.tout}, {});
+      if (print) {
+        printErrorStatistics();
+        simulatorMessage(level, 48, {t, l.lastTout, l.tout}, {});
+      }
       return true;
   }
 }
@@ -518,15 +557,18 @@ int32_t afterIntegratorReturn(bool* again) {
 int32_t integrateOn() {
   RuntimeContext& c = ctx();
   LoopState& l = loop;
+  bool callAgain = false;  // after a warning: the same interval once more
   for (;;) {
-    if (c.method.fmax >= 1 && c.nFEvaluations >= l.fLimit) {
+    if (callAgain) {
+      callAgain = false;
+    } else if (c.method.fmax >= 1 && c.nFEvaluations >= l.fLimit) {
       const int32_t limit = static_cast<int32_t>(l.fLimit),
                     evaluations = static_cast<int32_t>(c.nFEvaluations);
       simulatorMessage(msgError, 47, {c.currentTime}, {limit, evaluations, c.method.fmax});
       l.fLimit += c.method.fmax;
       return 2;
     }
-    if (l.outputDue) {
+    else if (l.outputDue) {
       l.outputDue = false;
       l.lastTout = l.tout;
       ++l.gridIndex;
@@ -579,7 +621,10 @@ int32_t integrateOn() {
     if (idid < 0) {
       if (!reportFailure(idid)) return 2;
       c.INFO[0] = 1;
-      if (!near(c.currentTime, l.tout, 1)) continue;
+      if (!closeTo(c.currentTime, l.tout, 1)) {
+        callAgain = true;
+        continue;
+      }
     }
     if (c.nx > 0) {
       l.stats.maxOrder = std::max(l.stats.maxOrder, c.integratorOrder);
@@ -603,7 +648,7 @@ int32_t integrateOn() {
     } else if (idid == 5) {
       l.stepEvent = true;
       l.eventPending = true;
-      if (near(c.currentTime, l.nextGrid, 1)) {
+      if (closeTo(c.currentTime, l.nextGrid, 1)) {
         l.outputDue = true;
         l.nextGrid = c.currentTime;
       }
@@ -611,7 +656,7 @@ int32_t integrateOn() {
     } else {
       switch (l.timeEventState) {
         case 2:
-          l.outputDue = near(c.currentTime, l.nextGrid, 2);
+          l.outputDue = closeTo(c.currentTime, l.nextGrid, 2);
           break;
         case 3: l.outputDue = true; break;
         default: l.outputDue = true; break;

@@ -273,6 +273,62 @@ TEST_F(LoopTest, RowsOfAnEventOnAGridPoint) {
   }
 }
 
+int32_t occurrences(const std::string& text, const std::string& part) {
+  int32_t n = 0;
+  for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+// More than 500 steps in one interval (a tiny maximum step size) is a
+// warning and the integration goes on: printed once with error 0, every
+// time with error 1, at error level with error 2; the error statistics of
+// the states come before it when they are on.
+TEST_F(LoopTest, FiveHundredStepsMessage) {
+  const char* text = "a large amount of work has been expended\n(about 500 steps)";
+  for (const int32_t error : {0, 1, 2}) {
+    MessageCapture local;
+    twoStates();
+    ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
+    RuntimeContext& c = *getRuntimeContext();
+    c.method.error = error;
+    c.method.hmax = 1.5e-4;
+    getModelInfoRecord()[miDiagnosticFlags - 1] |= mdErrorStatistics;
+    EXPECT_EQ(run(0.3), 1) << local.errors();
+    EXPECT_NEAR(c.currentTime, 0.3, 1e-12);
+    const std::string errors = local.errors();
+    const int32_t n = occurrences(errors, text);
+    if (error == 0)
+      EXPECT_EQ(n, 1) << errors;
+    else
+      EXPECT_GE(n, 3) << errors;
+    const char* header = error == 2 ? "Error message from" : "Warning message from";
+    EXPECT_EQ(occurrences(errors, header), n) << errors;
+    const std::string messages = local.messages();
+    EXPECT_NE(messages.find("  Limit stepsize, Dominate error, Exceeds 10% of error Component "
+                            "(#number)\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find(" x2 (#  2) \n"), std::string::npos) << messages;
+    freeIntegratorWork();
+    freeBlockVectors();
+    registryFreeInitialTables();
+  }
+}
+
+// Tolerances too stringent for the integrator: it raises them, the warning
+// names the first raised relative tolerance and its new value, and the
+// integration goes on.
+TEST_F(LoopTest, RaisedTolerancesAreNamed) {
+  twoStates();
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  getRuntimeContext()->experiment.Tolerance = 1e-20;
+  EXPECT_EQ(run(0.3), 1) << cap.errors();
+  const std::string errors = cap.errors();
+  EXPECT_NE(errors.find("the error tolerances are too stringent."), std::string::npos) << errors;
+  EXPECT_NE(errors.find("(e.g. TolRel (1) = "), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("NOT MODIFIED"), std::string::npos) << errors;
+}
+
 // The start banner of a real-time run names how the process communicates.
 TEST_F(LoopTest, RealTimeBanner) {
   twoStates();
