@@ -45,7 +45,9 @@ struct LoopState {
   int32_t iddCounts[13] = {};
   int64_t fLimit = 0;
   double lastStateEventTime = 0, lastInputTime = 0;
-  int64_t runStepsBase = 0;
+  // Totals of the integrator's run statistics over the runs before the
+  // current one (the integrator counts from 0 again after each restart).
+  int64_t totalSteps = 0, totalH = 0, totalJacobians = 0;
   LoopStatistics stats;
   double startClock = 0;
   bool inFinalEvaluation = false;
@@ -187,10 +189,14 @@ double takeInputEvent() {
   return next;
 }
 
+// The run statistics of the integrator (steps, H- and Jacobian
+// evaluations) added to the totals and cleared.
 void addRunStatistics() {
   RuntimeContext& c = ctx();
-  loop.runStepsBase += c.ISTAT[10];
-  c.ISTAT[10] = 0;
+  loop.totalSteps += c.ISTAT[10];
+  loop.totalH += c.ISTAT[7];
+  loop.totalJacobians += c.ISTAT[8];
+  c.ISTAT[10] = c.ISTAT[7] = c.ISTAT[8] = 0;
 }
 
 void restart() {
@@ -961,7 +967,11 @@ void printRunBanner(int32_t result) {
     resultFileMarkRun();
     return;
   }
-  addRunStatistics();
+  // A status probe comes in the middle of an integrator run, which goes on
+  // counting from where it is: its figures are shown, not added.
+  if (result != 3) addRunStatistics();
+  const int64_t steps = l.totalSteps + c.ISTAT[10], hEvaluations = l.totalH + c.ISTAT[7],
+                jacobians = l.totalJacobians + c.ISTAT[8];
   if (result == 3) {
     printMessageF(msgPlain, "Integration status probed at T = %.10g\n", c.currentTime);
   } else if (result == 1 || c.method.grid > 3) {
@@ -972,7 +982,6 @@ void printRunBanner(int32_t result) {
     printMessageF(msgPlain, "Integration terminated before reaching \"StopTime\" at T = %.3g\n",
                   c.currentTime);
   }
-  const int64_t steps = l.runStepsBase;
   l.stats.steps = steps;
   const char* hint = result == 3 ? "Enable logging of events by pressing ctrl-c twice and then: "
                                    "log event true\ncontinue"
@@ -992,6 +1001,7 @@ void printRunBanner(int32_t result) {
                    "  WARNING: You have many input events. This is probably due to fast sampling "
                    "of input.\n  If you have smooth input please contact Brantek.\n");
   }
+  printErrorStatistics();
   const double cpu = (elapsedClockMs() - l.startClock) / 1000;
   const std::string node = trimmed(c.nodeName, 8);
   if (node.empty() || node == "++++")
@@ -1012,10 +1022,10 @@ void printRunBanner(int32_t result) {
                   static_cast<long>(c.nFEvaluations));
   if (c.nz > 0)
     printMessageF(msgPlain, "   Number of H-evaluations       : %ld\n",
-                  static_cast<long>(c.ISTAT[7]));
+                  static_cast<long>(hEvaluations));
   if (modelLayout().nxDeclared > 0)
     printMessageF(msgPlain, "   Number of Jacobian-evaluations: %ld\n",
-                  static_cast<long>(c.ISTAT[8]));
+                  static_cast<long>(jacobians));
   printMessageF(msgPlain, "   Number of (model) time events : %ld\n",
                 static_cast<long>(l.stats.timeEvents));
   printMessageF(msgPlain, "   Number of (U) time events     : %ld\n",

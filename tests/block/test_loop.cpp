@@ -329,6 +329,63 @@ TEST_F(LoopTest, RaisedTolerancesAreNamed) {
   EXPECT_EQ(errors.find("NOT MODIFIED"), std::string::npos) << errors;
 }
 
+// A figure of the end statistics.
+long statistic(const std::string& text, const std::string& label) {
+  const size_t p = text.rfind(label);
+  return p == std::string::npos ? -1 : std::stol(text.substr(p + label.size()));
+}
+
+// The end statistics count the integrator's work over all its restarts (a
+// time event every 0.15 restarts it, and each start needs new Jacobians); a
+// status probe in the middle of the run changes none of the figures.
+TEST_F(LoopTest, StatisticsOverRestartsAndProbes) {
+  struct Figures {
+    long steps, jacobians, h;
+  } figures[2];
+  for (const bool probe : {false, true}) {
+    MessageCapture local;
+    twoStates([](const ModelCall& c) {
+      if (c.request == mrEvent || c.request == mrStart) c.rest[teNextEvent - 1] = c.t + 0.15;
+      return 0;
+    });
+    ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
+    RuntimeContext& c = *getRuntimeContext();
+    c.experiment.StartTime = 0;
+    c.experiment.StopTime = 1;
+    c.experiment.Increment = 0.1;
+    c.experiment.nInterval = 0;
+    getTimeEventRecord()[teNextEvent - 1] = 0.15;
+    int32_t status = -1;
+    prepareIntegration(&status);
+    ASSERT_EQ(status, 0) << local.errors();
+    printRunBanner(0);
+    int32_t result = 0;
+    for (int guard = 0; result == 0 && guard < 1000; ++guard) {
+      aaqxbs(&result);
+      c.resultRowPending = 0;
+      if (probe && c.currentTime > 0.48 && c.currentTime < 0.52) printRunBanner(3);
+    }
+    EXPECT_EQ(result, 1) << local.errors();
+    printRunBanner(result);
+    const std::string text = local.messages();
+    figures[probe] = {statistic(text, "Number of (successful) steps  : "),
+                      statistic(text, "Number of Jacobian-evaluations: "),
+                      statistic(text, "Number of H-evaluations       : ")};
+    EXPECT_EQ(statistic(text, "Number of (model) time events : "), 6) << text;
+    // Seven integrator runs, each of them starting anew.
+    EXPECT_GE(figures[probe].jacobians, 20) << text;
+    EXPECT_GE(figures[probe].h, 20) << text;
+    EXPECT_EQ(figures[probe].steps, loopStatistics().steps);
+    if (probe) EXPECT_NE(text.find("Integration status probed at T = "), std::string::npos);
+    freeIntegratorWork();
+    freeBlockVectors();
+    registryFreeInitialTables();
+  }
+  EXPECT_EQ(figures[1].steps, figures[0].steps);
+  EXPECT_EQ(figures[1].jacobians, figures[0].jacobians);
+  EXPECT_EQ(figures[1].h, figures[0].h);
+}
+
 // The start banner of a real-time run names how the process communicates.
 TEST_F(LoopTest, RealTimeBanner) {
   twoStates();
