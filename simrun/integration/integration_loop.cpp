@@ -234,9 +234,28 @@ void outputPoint(int32_t request, int32_t* result, int32_t* status) {
   *status = 0;
   resultRowVector()[0] = c.currentTime;
   bool failed = false;
-  if (request == 2 && c.nx > 0) unscale();
+  if (request == 2 && c.nx > 0) {
+    unscale();
+    // Stored derivatives of an ODE model are the model's own at T (the
+    // integrator's are those of its interpolation); a DAE model's are the
+    // integrator's.
+    if (c.settings.lxd == 1 && c.modelKind == 0) {
+      int64_t index = 0;
+      int32_t ierr = 0;
+      outputDerivatives(&index, &ierr);
+      if (ierr != 0) {
+        failed = true;
+      } else {
+        const double* scaled = workDoubles(index);
+        const double* xs = stateScales();
+        double* xd = modelDerivatives();
+        for (int32_t i = 0; i < c.nx; ++i)
+          xd[i] = modelDerivativeArgument()[i] = scaled[i] * xs[i];
+      }
+    }
+  }
   evaluateInputs(c.currentTime, modelInputs());
-  if (evaluateOutputs() != 0) failed = true;
+  if (!failed && evaluateOutputs() != 0) failed = true;
   if (!failed) {
     int32_t ierr = 0;
     c.blockRequestState[1] = c.settings.lw;

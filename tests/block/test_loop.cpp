@@ -235,14 +235,18 @@ TEST_F(LoopTest, StepEventsOnlyWhenTheModelAsks) {
 // A time event on a grid point: with evgrid 0 the grid row is still
 // written; with evgrid 1 the rows before and after the event are both
 // written only when a stored value changed there.  Here only the
-// derivatives change, so the second row comes only when they are stored.
+// derivatives change (the model switches its equations at the event), so
+// the second row comes only when they are stored.
 TEST_F(LoopTest, RowsOfAnEventOnAGridPoint) {
   const struct {
     int32_t evgrid, lxd, pendingAtEvent;
   } cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 2}};
   for (const auto& k : cases) {
+    static bool switched;
+    switched = false;
     twoStates([](const ModelCall& c) {
-      if (c.t >= 0.5 - 1e-9) {
+      if (c.request == mrEvent) switched = true;
+      if (switched) {
         c.f[0] = -2 * c.x[0];
         c.f[1] = -2 * c.x[1];
       }
@@ -271,6 +275,34 @@ TEST_F(LoopTest, RowsOfAnEventOnAGridPoint) {
     freeBlockVectors();
     registryFreeInitialTables();
   }
+}
+
+// Stored derivatives of an ODE model are the model's own at the output point,
+// not the integrator's approximation of them.
+TEST_F(LoopTest, StoredDerivativesAreTheModels) {
+  twoStates();
+  ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+  RuntimeContext& c = *getRuntimeContext();
+  c.settings.lxd = 1;
+  c.experiment.StartTime = 0;
+  c.experiment.StopTime = 1;
+  c.experiment.Increment = 0.1;
+  c.experiment.nInterval = 0;
+  int32_t status = -1;
+  prepareIntegration(&status);
+  ASSERT_EQ(status, 0) << cap.errors();
+  const int64_t offset = derivativeArgumentIndex() - c.resultRowIndex;
+  int32_t result = 0, rows = 0;
+  for (int guard = 0; result == 0 && guard < 1000; ++guard) {
+    aaqxbs(&result);
+    if (c.resultRowPending == 0) continue;
+    c.resultRowPending = 0;
+    ++rows;
+    const double* row = resultRowVector();
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(row[offset + i], -row[1 + i]) << row[0] << " " << i;
+  }
+  EXPECT_EQ(result, 1) << cap.errors();
+  EXPECT_EQ(rows, 11);
 }
 
 int32_t occurrences(const std::string& text, const std::string& part) {
