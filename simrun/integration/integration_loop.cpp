@@ -742,7 +742,7 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
       *failed = true;
       return -1;
     }
-    if (answer == 0 && k.value != k.current) {
+    if (reply.answer == 0 && k.value != k.current) {
       simulatorMessage(msgWarning, k.changed, {t}, {k.current, k.value});
       answer = 1;
     }
