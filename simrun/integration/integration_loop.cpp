@@ -293,7 +293,10 @@ void prepareIntegration(int32_t* status) {
   const int32_t byNumber = 0;
   int32_t ierr = 0;
   setMethod(&e.Algorithm, name, &byNumber, &ierr, 8);
-  if (ierr != 0) return;
+  if (ierr != 0) {
+    freeIntegratorWork();
+    return;
+  }
   // Communication step.
   double dt = 0;
   if (e.nInterval > 0 && e.Increment > 0) {
@@ -311,6 +314,7 @@ void prepareIntegration(int32_t* status) {
     dt = e.Increment;
     if (!(dt > 0)) {
       simulatorMessage(msgError, 40, {}, {});
+      freeIntegratorWork();
       return;
     }
   }
