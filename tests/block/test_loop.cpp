@@ -309,6 +309,57 @@ TEST_F(LoopTest, StoredDerivativesAreTheModels) {
   EXPECT_EQ(rows, 11);
 }
 
+int32_t occurrences(const std::string& text, const std::string& part);
+
+// An output point whose evaluation fails: with the model's skip flag the
+// point is skipped with a note (none with the quiet bit) and the run goes
+// on, and a skipped first point ends the run as a success; without it the
+// run fails.
+TEST_F(LoopTest, FailingOutputPoints) {
+  const struct {
+    bool skip, quiet;
+    double failFrom, failTo;
+    int32_t result, rows, notes;
+  } cases[] = {{true, false, 0.25, 0.35, 1, 10, 1}, {true, true, 0.25, 0.35, 1, 10, 0},
+               {false, false, 0.25, 0.35, 2, 3, 0}, {true, false, -1, 0.05, 1, 0, 1}};
+  for (const auto& k : cases) {
+    MessageCapture local;
+    static double from, to;
+    from = k.failFrom;
+    to = k.failTo;
+    ScriptedModel& s = twoStates([](const ModelCall& c) {
+      c.y[0] = c.x[0];
+      return c.request == mrOutputs && c.t > from && c.t < to ? 3 : 0;
+    });
+    s.sig[2] = 1;
+    s.dim[2] = 1;
+    s.partitions[1] = 1;
+    s.dim[8] += 1;
+    s.definitions = [](double* x0, double*) {
+      BLO3SX("x2", "second state", 0, 0);
+      BLO3SY("y", "output", 0, 0);
+      x0[0] = 1;
+      x0[1] = 2;
+    };
+    ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
+    int32_t* info = getModelInfoRecord();
+    info[miSkipFailingOutput - 1] = k.skip ? 1 : 0;
+    if (k.quiet) info[miDiagnosticFlags - 1] |= mdQuiet;
+    std::vector<LoopCall> calls;
+    EXPECT_EQ(run(1.0, &calls), k.result) << local.errors();
+    const std::vector<double> times = rowTimes(calls);
+    EXPECT_EQ(static_cast<int32_t>(times.size()), k.rows) << k.failFrom;
+    for (double t : times) EXPECT_FALSE(t > k.failFrom && t < k.failTo) << t;
+    EXPECT_EQ(occurrences(local.messages(),
+                          "Skipping output point due to failure to evaluate model.\n"),
+              k.notes)
+        << local.messages();
+    freeIntegratorWork();
+    freeBlockVectors();
+    registryFreeInitialTables();
+  }
+}
+
 int32_t occurrences(const std::string& text, const std::string& part) {
   int32_t n = 0;
   for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
