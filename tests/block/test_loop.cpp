@@ -46,9 +46,11 @@ class LoopTest : public BlockTest {
     };
     return s;
   }
-  // Prepares the run from 0 to stopTime in steps of 0.1 and calls the loop
-  // until it ends; the loop's calls and the end result.
-  int32_t run(double stopTime, std::vector<LoopCall>* calls = nullptr) {
+  // Prepares the run from 0 to stopTime in steps of 0.1, prints the start
+  // banner and calls the loop until it ends, `each` after every call (the
+  // row mark still set); the loop's calls and the end result.
+  int32_t run(double stopTime, std::vector<LoopCall>* calls = nullptr,
+              const std::function<void()>& each = nullptr) {
     RuntimeContext& c = *getRuntimeContext();
     c.experiment.StartTime = 0;
     c.experiment.StopTime = stopTime;
@@ -58,12 +60,14 @@ class LoopTest : public BlockTest {
     prepareIntegration(&status);
     EXPECT_EQ(status, 0) << cap.errors();
     if (status != 0) return -1;
+    printRunBanner(0);
     int32_t result = 0;
     for (int guard = 0; result == 0 && guard < 1000; ++guard) {
       aaqxbs(&result);
       if (calls != nullptr)
         calls->push_back({c.resultRowPending != 0 ? resultRowVector()[0] : -1.0, c.INFO[0],
                           c.resultRowPending});
+      if (each) each();
       c.resultRowPending = 0;
     }
     return result;
@@ -288,24 +292,18 @@ TEST_F(LoopTest, StoredDerivativesAreTheModels) {
   ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
   RuntimeContext& c = *getRuntimeContext();
   c.settings.lxd = 1;
-  c.experiment.StartTime = 0;
-  c.experiment.StopTime = 1;
-  c.experiment.Increment = 0.1;
-  c.experiment.nInterval = 0;
-  int32_t status = -1;
-  prepareIntegration(&status);
-  ASSERT_EQ(status, 0) << cap.errors();
-  const int64_t offset = derivativeArgumentIndex() - c.resultRowIndex;
-  int32_t result = 0, rows = 0;
-  for (int guard = 0; result == 0 && guard < 1000; ++guard) {
-    aaqxbs(&result);
-    if (c.resultRowPending == 0) continue;
-    c.resultRowPending = 0;
-    ++rows;
-    const double* row = resultRowVector();
-    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(row[offset + i], -row[1 + i]) << row[0] << " " << i;
-  }
-  EXPECT_EQ(result, 1) << cap.errors();
+  int32_t rows = 0;
+  EXPECT_EQ(run(1.0, nullptr,
+                [&] {
+                  if (c.resultRowPending == 0) return;
+                  ++rows;
+                  const double* row = resultRowVector();
+                  const int64_t offset = derivativeArgumentIndex() - c.resultRowIndex;
+                  for (int32_t i = 0; i < 2; ++i)
+                    EXPECT_EQ(row[offset + i], -row[1 + i]) << row[0] << " " << i;
+                }),
+            1)
+      << cap.errors();
   EXPECT_EQ(rows, 11);
 }
 
@@ -437,21 +435,10 @@ TEST_F(LoopTest, StatisticsOverRestartsAndProbes) {
     });
     ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
     RuntimeContext& c = *getRuntimeContext();
-    c.experiment.StartTime = 0;
-    c.experiment.StopTime = 1;
-    c.experiment.Increment = 0.1;
-    c.experiment.nInterval = 0;
     getTimeEventRecord()[teNextEvent - 1] = 0.15;
-    int32_t status = -1;
-    prepareIntegration(&status);
-    ASSERT_EQ(status, 0) << local.errors();
-    printRunBanner(0);
-    int32_t result = 0;
-    for (int guard = 0; result == 0 && guard < 1000; ++guard) {
-      aaqxbs(&result);
-      c.resultRowPending = 0;
+    const int32_t result = run(1.0, nullptr, [&] {
       if (probe && c.currentTime > 0.48 && c.currentTime < 0.52) printRunBanner(3);
-    }
+    });
     EXPECT_EQ(result, 1) << local.errors();
     printRunBanner(result);
     const std::string text = local.messages();
