@@ -3,9 +3,12 @@
 // integrators with their weights and local error estimates).
 #include "simrun/control/error_statistics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "simrun/mev_services.h"
+#include "simrun/registry/variable_registry.h"
 
 namespace {
 
@@ -31,6 +34,36 @@ void resetErrorStatistics() {
 }
 
 void freeErrorStatistics() { releaseContextArea(getRuntimeContext()->errorStatistics); }
+
+void printErrorStatistics() {
+  const int32_t* info = getModelInfoRecord();
+  if (info == nullptr || (info[miDiagnosticFlags - 1] & mdErrorStatistics) == 0) return;
+  const ErrorStatisticsArea& a = area();
+  if (!a.created) return;
+  // Each column as wide as the decimal digits of its largest counter.
+  int32_t largest[3] = {0, 0, 0};
+  for (const ErrorCounters& k : a.counters) {
+    largest[0] = std::max(largest[0], k.limitStepSize);
+    largest[1] = std::max(largest[1], k.dominateError);
+    largest[2] = std::max(largest[2], k.exceedsTenthOfError);
+  }
+  int32_t width[3];
+  for (int32_t j = 0; j < 3; ++j) width[j] = static_cast<int32_t>(std::to_string(largest[j]).size());
+  bool header = false;
+  for (size_t i = 0; i < a.counters.size(); ++i) {
+    const ErrorCounters& k = a.counters[i];
+    if (k.limitStepSize <= 0 && k.dominateError <= 0 && k.exceedsTenthOfError <= 0) continue;
+    if (!header) {
+      printMessage(msgPlain,
+                   "  Limit stepsize, Dominate error, Exceeds 10% of error Component (#number)\n");
+      header = true;
+    }
+    const char* name = registrySlotName(rsState, static_cast<int32_t>(i));
+    printMessageF(msgPlain, "  %*d %*d %*d %.100s (#%3d) \n", width[0], k.limitStepSize, width[1],
+                  k.dominateError, width[2], k.exceedsTenthOfError, name != nullptr ? name : "",
+                  static_cast<int32_t>(i + 1));
+  }
+}
 
 const std::vector<ErrorCounters>& errorStatistics() { return area().counters; }
 

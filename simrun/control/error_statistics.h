@@ -22,5 +22,8 @@ void createErrorStatistics(int32_t count);
 void resetErrorStatistics();
 // Frees the table (idempotent).
 void freeErrorStatistics();
+// With the diagnostic bit and a table: one line per state with a counter
+// above 0 (three counters, name, 1-based number), under a header line.
+void printErrorStatistics();
 // The current table; empty when none was created.
 const std::vector<ErrorCounters>& errorStatistics();

@@ -45,7 +45,9 @@ struct LoopState {
   int32_t iddCounts[13] = {};
   int64_t fLimit = 0;
   double lastStateEventTime = 0, lastInputTime = 0;
-  int64_t runStepsBase = 0;
+  // Totals of the integrator's run statistics over the runs before the
+  // current one (the integrator counts from 0 again after each restart).
+  int64_t totalSteps = 0, totalH = 0, totalJacobians = 0;
   LoopStatistics stats;
   double startClock = 0;
   bool inFinalEvaluation = false;
@@ -58,8 +60,14 @@ RuntimeContext& ctx() { return *getRuntimeContext(); }
 
 double teps() { return ctx().method.teps; }
 
+// Two times are equal when they differ by at most factor × teps × the
+// smaller of their magnitudes (near) or × the magnitude of the current time
+// t (closeTo).
 bool near(double a, double b, double factor) {
-  return std::fabs(a - b) <= factor * teps() * std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= factor * teps() * std::min(std::fabs(a), std::fabs(b));
+}
+bool closeTo(double t, double b, double factor) {
+  return std::fabs(t - b) <= factor * teps() * std::fabs(t);
 }
 
 void simulatorMessage(int32_t level, int32_t number, std::initializer_list<double> reals,
@@ -181,10 +189,14 @@ double takeInputEvent() {
   return next;
 }
 
+// The run statistics of the integrator (steps, H- and Jacobian
+// evaluations) added to the totals and cleared.
 void addRunStatistics() {
   RuntimeContext& c = ctx();
-  loop.runStepsBase += c.ISTAT[10];
-  c.ISTAT[10] = 0;
+  loop.totalSteps += c.ISTAT[10];
+  loop.totalH += c.ISTAT[7];
+  loop.totalJacobians += c.ISTAT[8];
+  c.ISTAT[10] = c.ISTAT[7] = c.ISTAT[8] = 0;
 }
 
 void restart() {
@@ -222,9 +234,28 @@ void outputPoint(int32_t request, int32_t* result, int32_t* status) {
   *status = 0;
   resultRowVector()[0] = c.currentTime;
   bool failed = false;
-  if (request == 2 && c.nx > 0) unscale();
+  if (request == 2 && c.nx > 0) {
+    unscale();
+    // Stored derivatives of an ODE model are the model's own at T (the
+    // integrator's are those of its interpolation); a DAE model's are the
+    // integrator's.
+    if (c.settings.lxd == 1 && c.modelKind == 0) {
+      int64_t index = 0;
+      int32_t ierr = 0;
+      outputDerivatives(&index, &ierr);
+      if (ierr != 0) {
+        failed = true;
+      } else {
+        const double* scaled = workDoubles(index);
+        const double* xs = stateScales();
+        double* xd = modelDerivatives();
+        for (int32_t i = 0; i < c.nx; ++i)
+          xd[i] = modelDerivativeArgument()[i] = scaled[i] * xs[i];
+      }
+    }
+  }
   evaluateInputs(c.currentTime, modelInputs());
-  if (evaluateOutputs() != 0) failed = true;
+  if (!failed && evaluateOutputs() != 0) failed = true;
   if (!failed) {
     int32_t ierr = 0;
     c.blockRequestState[1] = c.settings.lw;
@@ -262,7 +293,10 @@ void prepareIntegration(int32_t* status) {
   const int32_t byNumber = 0;
   int32_t ierr = 0;
   setMethod(&e.Algorithm, name, &byNumber, &ierr, 8);
-  if (ierr != 0) return;
+  if (ierr != 0) {
+    freeIntegratorWork();
+    return;
+  }
   // Communication step.
   double dt = 0;
   if (e.nInterval > 0 && e.Increment > 0) {
@@ -280,6 +314,7 @@ void prepareIntegration(int32_t* status) {
     dt = e.Increment;
     if (!(dt > 0)) {
       simulatorMessage(msgError, 40, {}, {});
+      freeIntegratorWork();
       return;
     }
   }
@@ -432,19 +467,49 @@ void takeTimeEventsAt() {
   if (l.timeEvent || l.inputEventFlag) l.eventPending = true;
 }
 
-// The keyed messages of a failing integrator return; true when the run goes on.
+// The tolerance the integrator raised (IDID -2): the first relative, else
+// the first absolute tolerance that differs from Tolerance; 0 when none does.
+int32_t raisedTolerance(const char** name, double* value) {
+  const RuntimeContext& c = ctx();
+  const double tolerance = c.experiment.Tolerance;
+  const struct {
+    const char* name;
+    const double* values;
+  } vectors[] = {{"TolRel", workDoubles(modelLayout().relTol)},
+                 {"TolAbs", workDoubles(modelLayout().absTol)}};
+  for (const auto& v : vectors)
+    for (int32_t i = 0; i < c.nx; ++i)
+      if (v.values[i] != tolerance) {
+        *name = v.name;
+        *value = v.values[i];
+        return i + 1;
+      }
+  *name = "TOLABS/TOLREL NOT MODIFIED";
+  *value = 0;
+  return 0;
+}
+
+// The keyed messages of a failing integrator return; true when the run goes
+// on.  The warnings (kinds 1, 2, 4, 5; any kind above 12 is kind 1) print
+// every time with error 1 or 2, else only the first time of each kind.
 bool reportFailure(int32_t idid) {
   RuntimeContext& c = ctx();
   LoopState& l = loop;
   const int32_t k = -idid;
-  if (k >= 1 && k <= 12) ++l.iddCounts[k];
+  const int32_t kind = k >= 1 && k <= 12 ? k : 1;
+  ++l.iddCounts[kind];
   const double t = c.currentTime, h = c.integratorStep;
   const int32_t error = c.method.error;
   const int32_t level = error == 2 ? msgError : msgWarning;
-  const bool print = error != 0 || (k >= 1 && k <= 12 && l.iddCounts[k] <= 1);
-  switch (k) {
+  const bool print = error != 0 || l.iddCounts[kind] <= 1;
+  switch (kind) {
     case 2:
-      if (print) simulatorMessage(level, 49, {t, 0.0}, {0}, "TOLABS/TOLREL NOT MODIFIED");
+      if (print) {
+        const char* name = nullptr;
+        double value = 0;
+        const int32_t index = raisedTolerance(&name, &value);
+        simulatorMessage(level, 49, {t, value}, {index}, name);
+      }
       return true;
     case 4:
       if (print) simulatorMessage(level, 51, {t, l.lastTout, l.tout}, {});
@@ -461,7 +526,10 @@ bool reportFailure(int32_t idid) {
     case 11: simulatorMessage(msgError, 57, {t, h}, {}); return false;
     case 12: simulatorMessage(msgError, 58, {t, h}, {}); return false;
     default:
-      if (print) simulatorMessage(level, 48, {t, l.lastTout, l.tout}, {});
+      if (print) {
+        printErrorStatistics();
+        simulatorMessage(level, 48, {t, l.lastTout, l.tout}, {});
+      }
       return true;
   }
 }
@@ -518,15 +586,18 @@ int32_t afterIntegratorReturn(bool* again) {
 int32_t integrateOn() {
   RuntimeContext& c = ctx();
   LoopState& l = loop;
+  bool callAgain = false;  // after a warning: the same interval once more
   for (;;) {
-    if (c.method.fmax >= 1 && c.nFEvaluations >= l.fLimit) {
+    if (callAgain) {
+      callAgain = false;
+    } else if (c.method.fmax >= 1 && c.nFEvaluations >= l.fLimit) {
       const int32_t limit = static_cast<int32_t>(l.fLimit),
                     evaluations = static_cast<int32_t>(c.nFEvaluations);
       simulatorMessage(msgError, 47, {c.currentTime}, {limit, evaluations, c.method.fmax});
       l.fLimit += c.method.fmax;
       return 2;
     }
-    if (l.outputDue) {
+    else if (l.outputDue) {
       l.outputDue = false;
       l.lastTout = l.tout;
       ++l.gridIndex;
@@ -579,7 +650,10 @@ int32_t integrateOn() {
     if (idid < 0) {
       if (!reportFailure(idid)) return 2;
       c.INFO[0] = 1;
-      if (!near(c.currentTime, l.tout, 1)) continue;
+      if (!closeTo(c.currentTime, l.tout, 1)) {
+        callAgain = true;
+        continue;
+      }
     }
     if (c.nx > 0) {
       l.stats.maxOrder = std::max(l.stats.maxOrder, c.integratorOrder);
@@ -603,7 +677,7 @@ int32_t integrateOn() {
     } else if (idid == 5) {
       l.stepEvent = true;
       l.eventPending = true;
-      if (near(c.currentTime, l.nextGrid, 1)) {
+      if (closeTo(c.currentTime, l.nextGrid, 1)) {
         l.outputDue = true;
         l.nextGrid = c.currentTime;
       }
@@ -611,7 +685,7 @@ int32_t integrateOn() {
     } else {
       switch (l.timeEventState) {
         case 2:
-          l.outputDue = near(c.currentTime, l.nextGrid, 2);
+          l.outputDue = closeTo(c.currentTime, l.nextGrid, 2);
           break;
         case 3: l.outputDue = true; break;
         default: l.outputDue = true; break;
@@ -672,7 +746,7 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
       *failed = true;
       return -1;
     }
-    if (answer == 0 && k.value != k.current) {
+    if (reply.answer == 0 && k.value != k.current) {
       simulatorMessage(msgWarning, k.changed, {t}, {k.current, k.value});
       answer = 1;
     }
@@ -693,6 +767,28 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
   return -1;
 }
 
+// Whether the event changed a value that the result rows store: the states
+// (lx), derivatives (lxd), outputs (ly) or auxiliaries (lw) of the row
+// `before` against the current result row.
+bool storedValuesChanged(const double* before) {
+  const RuntimeContext& c = ctx();
+  const double* now = resultRowVector();
+  const struct {
+    int32_t flag;
+    int64_t index;
+    int32_t count;
+  } parts[] = {{c.settings.lx, c.xIndex, c.nx},
+               {c.settings.lxd, derivativeArgumentIndex(), c.nx},
+               {c.settings.ly, c.yIndex, c.ny},
+               {c.settings.lw, c.wIndex, c.nw}};
+  for (const auto& p : parts) {
+    if (p.flag != 1 || p.count <= 0 || p.index == 0) continue;
+    const int64_t offset = p.index - c.resultRowIndex;
+    if (!std::equal(before + offset, before + offset + p.count, now + offset)) return true;
+  }
+  return false;
+}
+
 int32_t handleEvent(int32_t* status) {
   RuntimeContext& c = ctx();
   LoopState& l = loop;
@@ -703,16 +799,18 @@ int32_t handleEvent(int32_t* status) {
   const int32_t mode = l.outputDue ? 2 : c.method.evgrid != 0 ? 1 : 0;
   if (mode == 0) c.resultRowPending = 0;
   if (mode > 0) {
-    int32_t r = 0, s = 0;
-    outputPoint(2, &r, &s);
-    if (r != 0) {
+    // The row before the event is the result of this call: the program
+    // writes it before the loop integrates on.
+    int32_t s = 0;
+    outputPoint(2, &result, &s);
+    if (result != 0) {
       *status = 2;
-      return r;
+      return result;
     }
   }
   if (c.currentTime >= l.guardedEnd && c.method.grid <= 3) {
     *status = 1;
-    return 1;
+    return result == -1 ? 1 : result;
   }
   // The values before the event, for the left-limit row.
   double* left = workDoubles(blockState().leftLimit);
@@ -778,8 +876,7 @@ int32_t handleEvent(int32_t* status) {
     *status = 2;
     return 0;
   }
-  const bool changed = !std::equal(before.begin() + 1, before.end(), resultRowVector() + 1);
-  if (afterRowNeeded || changed) {
+  if (afterRowNeeded || storedValuesChanged(before.data())) {
     c.resultRowPending = 2;
   } else {
     --l.stats.resultPoints;
@@ -893,7 +990,11 @@ void printRunBanner(int32_t result) {
     resultFileMarkRun();
     return;
   }
-  addRunStatistics();
+  // A status probe comes in the middle of an integrator run, which goes on
+  // counting from where it is: its figures are shown, not added.
+  if (result != 3) addRunStatistics();
+  const int64_t steps = l.totalSteps + c.ISTAT[10], hEvaluations = l.totalH + c.ISTAT[7],
+                jacobians = l.totalJacobians + c.ISTAT[8];
   if (result == 3) {
     printMessageF(msgPlain, "Integration status probed at T = %.10g\n", c.currentTime);
   } else if (result == 1 || c.method.grid > 3) {
@@ -904,7 +1005,6 @@ void printRunBanner(int32_t result) {
     printMessageF(msgPlain, "Integration terminated before reaching \"StopTime\" at T = %.3g\n",
                   c.currentTime);
   }
-  const int64_t steps = l.runStepsBase;
   l.stats.steps = steps;
   const char* hint = result == 3 ? "Enable logging of events by pressing ctrl-c twice and then: "
                                    "log event true\ncontinue"
@@ -924,6 +1024,7 @@ void printRunBanner(int32_t result) {
                    "  WARNING: You have many input events. This is probably due to fast sampling "
                    "of input.\n  If you have smooth input please contact Brantek.\n");
   }
+  printErrorStatistics();
   const double cpu = (elapsedClockMs() - l.startClock) / 1000;
   const std::string node = trimmed(c.nodeName, 8);
   if (node.empty() || node == "++++")
@@ -944,10 +1045,10 @@ void printRunBanner(int32_t result) {
                   static_cast<long>(c.nFEvaluations));
   if (c.nz > 0)
     printMessageF(msgPlain, "   Number of H-evaluations       : %ld\n",
-                  static_cast<long>(c.ISTAT[7]));
+                  static_cast<long>(hEvaluations));
   if (modelLayout().nxDeclared > 0)
     printMessageF(msgPlain, "   Number of Jacobian-evaluations: %ld\n",
-                  static_cast<long>(c.ISTAT[8]));
+                  static_cast<long>(jacobians));
   printMessageF(msgPlain, "   Number of (model) time events : %ld\n",
                 static_cast<long>(l.stats.timeEvents));
   printMessageF(msgPlain, "   Number of (U) time events     : %ld\n",

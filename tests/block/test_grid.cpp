@@ -50,11 +50,17 @@ TEST_F(GridTest, FailuresOfTheGridCheck) {
   RuntimeContext& c = *getRuntimeContext();
   c.experiment.StopTime = 1;
   c.experiment.nInterval = 0;
-  c.experiment.Increment = 0;
+  c.experiment.Increment = 0.1;
   int32_t status = -1;
+  prepareIntegration(&status);
+  ASSERT_EQ(status, 0) << cap.errors();
+  ASSERT_NE(c.dumIndex, 0);
+  // A failing check frees the work of the previous run.
+  c.experiment.Increment = 0;
   prepareIntegration(&status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(cap.errors().find("are both zero"), std::string::npos) << cap.errors();
+  EXPECT_EQ(c.dumIndex, 0);
 
   // A method without root finding for a model with indicator functions.
   c.experiment.Increment = 0.1;
