@@ -450,7 +450,9 @@ TEST_F(LoopTest, StatisticsOverRestartsAndProbes) {
     EXPECT_GE(figures[probe].jacobians, 20) << text;
     EXPECT_GE(figures[probe].h, 20) << text;
     EXPECT_EQ(figures[probe].steps, loopStatistics().steps);
-    if (probe) EXPECT_NE(text.find("Integration status probed at T = "), std::string::npos);
+    if (probe) {
+      EXPECT_NE(text.find("Integration status probed at T = "), std::string::npos);
+    }
     freeIntegratorWork();
     freeBlockVectors();
     registryFreeInitialTables();
