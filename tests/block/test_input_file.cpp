@@ -6,22 +6,19 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "simrun/amatrix.h"
 #include "simrun/inputfile/input_file.h"
 
 namespace {
 
+// A fresh folder per test; dir("name") is the path of a file in it.
 class TempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/mevinputXXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(dir_); }
-  std::string operator()(const char* name) const { return dir_ + "/" + name; }
+  std::string operator()(const char* name) const { return dir_.file(name); }
 
  private:
-  std::string dir_;
+  test_common::TempDir dir_{"mevinput"};
 };
 
 // A matrix to write: numbers (column-major) or text rows.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "block_fixture.h"
+#include "common/temp_dir.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/result_file.h"
 #include "simrun/registry/variable_registry.h"
@@ -26,16 +27,11 @@ TEST(ResultFile, ClampToFloat) {
 
 class ResultFileTest : public BlockTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/resultfileXXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
   void TearDown() override {
     resultFileClose();
     BlockTest::TearDown();
-    std::filesystem::remove_all(dir_);
   }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
+  std::string path(const char* name) const { return dir_.file(name); }
   // A result file of the given precision and form over the run 0 .. 1.
   static RuntimeContext& resultSettings(int32_t lprec, int32_t lform) {
     RuntimeContext& c = *getRuntimeContext();
@@ -45,7 +41,7 @@ class ResultFileTest : public BlockTest {
     c.experiment.StopTime = 1;
     return c;
   }
-  std::string dir_;
+  test_common::TempDir dir_{"resultfile"};
 };
 
 TEST_F(ResultFileTest, NoFileWithoutLres) {

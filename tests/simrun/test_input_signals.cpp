@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "message_capture.h"
 #include "simrun/integration/input_signals.h"
 
@@ -16,20 +17,10 @@ namespace {
 
 class InputSignalsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/inputsignalsXXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    freeInputSignals();
-    std::filesystem::remove_all(dir_);
-  }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
+  void TearDown() override { freeInputSignals(); }
+  std::string path(const char* name) const { return dir_.file(name); }
   void write(const char* name, const std::string& text) const {
-    FILE* f = std::fopen(path(name).c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+    test_common::spit(path(name), text);
   }
   // A trajectory of two signals over `abscissa`: a at 10 t, b at -t.
   void writeTrajectory(const char* name, const char* abscissa) const {
@@ -39,7 +30,7 @@ class InputSignalsTest : public ::testing::Test {
                     "int dataInfo(3,4)\n0 1 0 -1\n1 2 0 0\n1 3 0 0\n\n"
                     "double data_1(2,3)\n0 0 0\n1 10 -1\n");
   }
-  std::string dir_;
+  test_common::TempDir dir_{"inputsignals"};
 };
 
 TEST_F(InputSignalsTest, UnopenableFileMakesEveryInputZero) {
