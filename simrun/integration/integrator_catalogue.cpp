@@ -127,10 +127,6 @@ void workSizes(int32_t method, int64_t n, int64_t nz, int32_t m, int64_t nT,
 
 bool fitsLength(int64_t length) { return length <= std::numeric_limits<int32_t>::max(); }
 
-}  // namespace
-
-namespace {
-
 bool isFixedStep(int32_t method) { return method >= imEULER && method <= imRKFIX4; }
 
 // Copies the method's code and its property row into the context.
