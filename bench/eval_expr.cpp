@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "eval_expr.h"
+#include "level0/engine/eval_expr.h"
 #include "support/tlm_symbol.h"
 
 namespace {

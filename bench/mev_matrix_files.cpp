@@ -1,9 +1,9 @@
 // Benchmarks of the matrix-file library and of trajectory evaluation: writing
 // and reading a result-sized matrix in both forms, appending rows with the
 // header rewrite, and evaluating a signal while the abscissa moves forward.
-#include "amatrix.h"
-#include "trajectory.h"
-#include "trajectory_interp.h"
+#include "simrun/matfile/amatrix.h"
+#include "simrun/trajectory/trajectory.h"
+#include "simrun/trajectory/trajectory_interp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "support/tlm_symbol.h"
-#include "tlm_compiled.h"
-#include "tlm_sequence.h"
+#include "level0/engine/tlm_compiled.h"
+#include "level0/sim/tlm_sequence.h"
 
 namespace {
 

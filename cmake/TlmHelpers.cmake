@@ -15,7 +15,9 @@ function(tlm_folder_library name)
     set(_srcs ${_empty})
   endif()
   add_library(${name} STATIC ${_srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  # Headers are included by their path from the repository root, so the root
+  # is the only include folder a library exports.
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
@@ -33,7 +35,7 @@ function(tlm_test_folder folder label)
   set(_exe test_${folder})
   add_executable(${_exe} ${_srcs})
   target_link_libraries(${_exe} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${_exe} PRIVATE
     TLM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     TLM_BINARY_DIR="${CMAKE_BINARY_DIR}")

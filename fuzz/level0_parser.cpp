@@ -13,10 +13,10 @@
 #include <ostream>
 #include <string>
 
-#include "level0/parse_param.h"
-#include "level0/parse_verify.h"
-#include "level0/scanner.h"
-#include "level0/tlm0_parser.h"
+#include "level0/parse/parse_param.h"
+#include "level0/parse/parse_verify.h"
+#include "level0/scan/scanner.h"
+#include "level0/parse/tlm0_parser.h"
 #include "support/message_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,9 +2,9 @@
 // file (text or binary form) and read through every reading path, also as a
 // trajectory that is then evaluated; a damaged file must end in a return
 // code, never in a fault.
-#include "amatrix.h"
-#include "trajectory.h"
-#include "trajectory_interp.h"
+#include "simrun/matfile/amatrix.h"
+#include "simrun/trajectory/trajectory.h"
+#include "simrun/trajectory/trajectory_interp.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "support/binfile.h"
-#include "tlm_compiled.h"
-#include "tlm_model.h"
+#include "level0/engine/tlm_compiled.h"
+#include "level0/engine/tlm_model.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
-#include "level0/parser_messages.h"
-#include "level0/scanner.h"
+#include "level0/parse/parser_messages.h"
+#include "level0/scan/scanner.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 

@@ -12,7 +12,7 @@
 
 #include "support/message_catalogue.h"
 #include "support/zstring.h"
-#include "tlm_simulation.h"
+#include "level0/sim/tlm_simulation.h"
 
 namespace {
 

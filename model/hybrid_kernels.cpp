@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "model/scaled_norm.h"
+#include "integrators/linalg/scaled_norm.h"
 
 namespace {
 

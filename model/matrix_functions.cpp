@@ -16,7 +16,7 @@
 
 #include "model/array_buffers.h"
 #include "model/string_buffer.h"
-#include "simrun/amatrix.h"
+#include "simrun/matfile/amatrix.h"
 
 namespace {
 

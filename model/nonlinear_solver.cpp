@@ -18,7 +18,7 @@
 #include <string>
 
 #include "model/hybrid_kernels.h"
-#include "model/scaled_norm.h"
+#include "integrators/linalg/scaled_norm.h"
 #include "simrun/mev_services.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "model/c_locale.h"
 #include "model/vrdnl.h"  // the nonlinear equation solver
-#include "simrun/runtime_context.h"
+#include "simrun/context/runtime_context.h"
 
 // =========================================================================
 // Run-time context and records

@@ -7,7 +7,7 @@
 // belong to the foundation: it follows the XML reader's rows, which the main
 // catalogue enters first.  Other components register their own records next
 // to their code.
-#include "message_catalogue.h"
+#include "support/message_catalogue.h"
 
 #include "support/startup_priority.h"
 #include "support/xml_reader.h"

@@ -1,8 +1,8 @@
 // Probability-law draws: parameter checks, derived parameters and the draw of
 // each kind through the current generator.
-#include "law_draw.h"
+#include "support/law_draw.h"
 
-#include "rng.h"
+#include "support/rng.h"
 
 #include <cmath>
 #include <limits>

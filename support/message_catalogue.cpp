@@ -1,7 +1,7 @@
 // Message keys, display catalogues, registration of record tables and the
 // report operations of message catalogues.  The context stack and the output
 // of messages are in message_output.cpp.
-#include "message_catalogue.h"
+#include "support/message_catalogue.h"
 
 #include "support/tlm_symbol.h"
 
@@ -224,10 +224,10 @@ bool MESSAGE_CATALOGUE::set_language_text(const char* text)
     }
 }
 
-void MESSAGE_CATALOGUE::set_error_mark(const char* mark) { set_mark(m_error_mark, mark); }
-void MESSAGE_CATALOGUE::set_warning_mark(const char* mark) { set_mark(m_warning_mark, mark); }
-void MESSAGE_CATALOGUE::set_info_mark(const char* mark) { set_mark(m_info_mark, mark); }
-void MESSAGE_CATALOGUE::set_indent_mark(const char* mark) { set_mark(m_indent_mark, mark); }
+void MESSAGE_CATALOGUE::set_error_mark(const char* mark) { set_mark(error_mark_, mark); }
+void MESSAGE_CATALOGUE::set_warning_mark(const char* mark) { set_mark(warning_mark_, mark); }
+void MESSAGE_CATALOGUE::set_info_mark(const char* mark) { set_mark(info_mark_, mark); }
+void MESSAGE_CATALOGUE::set_indent_mark(const char* mark) { set_mark(indent_mark_, mark); }
 
 bool MESSAGE_CATALOGUE::report_v(MESSAGE_FORM form, MESSAGE_KEY key, va_list args)
 {

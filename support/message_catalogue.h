@@ -157,8 +157,8 @@ public:
     uint32_t language() const;
     // Null or "": 0; 'f': French; 'a' or 'e': English; otherwise false, unchanged.
     bool set_language_text(const char* text);
-    void set_minimum_severity(int32_t severity) { m_minimum_severity = severity; }
-    int32_t minimum_severity() const { return m_minimum_severity; }
+    void set_minimum_severity(int32_t severity) { minimum_severity_ = severity; }
+    int32_t minimum_severity() const { return minimum_severity_; }
     // Marks keep at most their first 4 characters.
     void set_error_mark(const char* mark);
     void set_warning_mark(const char* mark);
@@ -198,11 +198,11 @@ public:
     BLOCTAB<MESSAGE_CONTEXT> contexts;
 
 private:
-    int32_t m_minimum_severity = 1;
-    char m_error_mark[5] = "";
-    char m_warning_mark[5] = "";
-    char m_info_mark[5] = "";
-    char m_indent_mark[5] = "";
+    int32_t minimum_severity_ = 1;
+    char error_mark_[5] = "";
+    char warning_mark_[5] = "";
+    char info_mark_[5] = "";
+    char indent_mark_[5] = "";
 
     void write_text_form(MESSAGE_FORM form, const char* mark, const char* prefix, char* text);
     void write_xml_form(MESSAGE_FORM form, int32_t severity, const char* prefix, const char* text);
@@ -231,8 +231,8 @@ public:
     void pop();
 
 private:
-    MESSAGE_CATALOGUE* m_catalogue;
-    uint32_t m_depth;
+    MESSAGE_CATALOGUE* catalogue_;
+    uint32_t depth_;
 };
 
 // Registers a table of records when the program starts, after the catalogues

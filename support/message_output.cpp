@@ -4,7 +4,7 @@
 // Every formatting goes into a fixed buffer with a bound: a long message is cut
 // to 1123 characters, a context file name to 259, a prefix or an indentation to
 // 99; none overflows.
-#include "message_catalogue.h"
+#include "support/message_catalogue.h"
 
 #include "support/xml_node.h"
 
@@ -162,7 +162,7 @@ void MESSAGE_CATALOGUE::pop_context_to(uint32_t depth)
 
 bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* format, va_list args)
 {
-    if (severity < m_minimum_severity)
+    if (severity < minimum_severity_)
         return severity >= 6;
 
     char text[text_size];
@@ -175,14 +175,14 @@ bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* 
     const char* mark = "";
     if (severity == 2) {
         word = display->text(info_key);
-        mark = m_info_mark;
+        mark = info_mark_;
     } else if (severity >= 3 && severity <= 5) {
         word = display->text(warning_key);
-        mark = m_warning_mark;
+        mark = warning_mark_;
         ++warning_count;
     } else if (severity == 6) {
         word = display->text(error_key);
-        mark = m_error_mark;
+        mark = error_mark_;
         ++error_count;
     }
     char prefix[small_size] = "";
@@ -215,7 +215,7 @@ void MESSAGE_CATALOGUE::write_text_form(MESSAGE_FORM form, const char* mark, con
         out << mark << indentation;
         put(line.text() ? line.text() : "");
         size_t used = std::strlen(indentation);
-        copy_bounded(indentation + used, small_size - static_cast<uint32_t>(used), m_indent_mark);
+        copy_bounded(indentation + used, small_size - static_cast<uint32_t>(used), indent_mark_);
     }
     out << mark << indentation;
     switch (form) {
@@ -269,7 +269,7 @@ void MESSAGE_CATALOGUE::write_xml_form(MESSAGE_FORM form, int32_t severity, cons
 
 MESSAGE_CONTEXT_GUARD::MESSAGE_CONTEXT_GUARD(MESSAGE_CATALOGUE& catalogue, const char* file_name,
                                              uint32_t line, MESSAGE_KEY key, ...)
-    : m_catalogue(&catalogue), m_depth(catalogue.context_depth())
+    : catalogue_(&catalogue), depth_(catalogue.context_depth())
 {
     va_list args;
     va_start(args, key);
@@ -278,7 +278,7 @@ MESSAGE_CONTEXT_GUARD::MESSAGE_CONTEXT_GUARD(MESSAGE_CATALOGUE& catalogue, const
 }
 
 MESSAGE_CONTEXT_GUARD::MESSAGE_CONTEXT_GUARD(MESSAGE_CATALOGUE& catalogue, MESSAGE_KEY key, ...)
-    : m_catalogue(&catalogue), m_depth(catalogue.context_depth())
+    : catalogue_(&catalogue), depth_(catalogue.context_depth())
 {
     va_list args;
     va_start(args, key);
@@ -286,13 +286,13 @@ MESSAGE_CONTEXT_GUARD::MESSAGE_CONTEXT_GUARD(MESSAGE_CATALOGUE& catalogue, MESSA
     va_end(args);
 }
 
-MESSAGE_CONTEXT_GUARD::~MESSAGE_CONTEXT_GUARD() { m_catalogue->pop_context_to(m_depth); }
+MESSAGE_CONTEXT_GUARD::~MESSAGE_CONTEXT_GUARD() { catalogue_->pop_context_to(depth_); }
 
 void MESSAGE_CONTEXT_GUARD::push(const char* file_name, uint32_t line, MESSAGE_KEY key, ...)
 {
     va_list args;
     va_start(args, key);
-    m_catalogue->push_context_at_v(file_name, line, key, args);
+    catalogue_->push_context_at_v(file_name, line, key, args);
     va_end(args);
 }
 
@@ -300,8 +300,8 @@ void MESSAGE_CONTEXT_GUARD::push(MESSAGE_KEY key, ...)
 {
     va_list args;
     va_start(args, key);
-    m_catalogue->push_context_at_v(nullptr, 0, key, args);
+    catalogue_->push_context_at_v(nullptr, 0, key, args);
     va_end(args);
 }
 
-void MESSAGE_CONTEXT_GUARD::pop() { m_catalogue->pop_context(); }
+void MESSAGE_CONTEXT_GUARD::pop() { catalogue_->pop_context(); }

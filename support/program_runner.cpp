@@ -4,10 +4,10 @@
 // with an argument vector and the processor's environment. Waiting with a
 // limit polls the child with growing pauses (1 to 20 ms) until it ends or
 // the limit passes; then the whole group is killed and the child reaped.
-#include "program_runner.h"
+#include "support/program_runner.h"
 
-#include "runner_messages.h"
-#include "sysutil.h"
+#include "support/runner_messages.h"
+#include "support/sysutil.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // The keys in capitals from XML_TAG_NOT_ALLOWED on are the messages of the
 // configuration and event-tree readers: their texts begin with the line of
 // the file being read.
-#include "request_messages.h"
+#include "support/request_messages.h"
 
 #include "utils/keywords.h"
 

@@ -1,8 +1,8 @@
 // Random generators: the KISS generator, the laws drawn on top of the uniform
 // draws, and the process-wide generator list with its current generator.
-#include "rng.h"
+#include "support/rng.h"
 
-#include "startup_priority.h"
+#include "support/startup_priority.h"
 
 #include <algorithm>
 #include <cassert>

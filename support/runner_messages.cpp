@@ -1,5 +1,5 @@
 // The RPG_ message table and the runner's reports (see runner_messages.h).
-#include "runner_messages.h"
+#include "support/runner_messages.h"
 
 #include "support/message_catalogue.h"
 

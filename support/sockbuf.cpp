@@ -7,9 +7,9 @@
 // next document starts with those kept bytes before the socket is read
 // again. Readiness tests use poll; every send carries MSG_NOSIGNAL so that a
 // closed peer gives an error instead of a signal.
-#include "sockbuf.h"
+#include "support/sockbuf.h"
 
-#include "sysutil.h"
+#include "support/sysutil.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Internet socket buffers and socket streams (see sockinet.h).
-#include "sockinet.h"
+#include "support/sockinet.h"
 
 #include <cerrno>
 #include <cstring>

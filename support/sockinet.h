@@ -6,7 +6,7 @@
 // the workbench on this machine. A stream owns its buffer.
 #pragma once
 
-#include "sockbuf.h"
+#include "support/sockbuf.h"
 
 #include <iostream>
 

@@ -2,7 +2,7 @@
 // cached part-word keys, the process-wide binary file and the hash
 // statistics flag. The catalogues, the name tables, the generator and the
 // keyword tables are defined with their code under the same steps.
-#include "startup.h"
+#include "support/startup.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Mutexes and events (see sync_objects.h). One lock and one condition
 // variable guard every object, so that a wait for several objects can take
 // them all in one step.
-#include "sync_objects.h"
+#include "support/sync_objects.h"
 
 #include <chrono>
 #include <condition_variable>

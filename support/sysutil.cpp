@@ -3,7 +3,7 @@
 // The process-wide result buffers are plain static arrays; every write into
 // them is bounded. The private temporary folder is created once, with mode
 // 0700, and removed at exit when nothing was left in it.
-#include "sysutil.h"
+#include "support/sysutil.h"
 
 #include <cerrno>
 #include <climits>

@@ -17,33 +17,33 @@ SYMBOL_TAB::SYMBOL_TAB() { init_buckets(); }
 
 SYMBOL_TAB::SYMBOL_TAB(const SYMBOL_TAB& other) { *this = other; }
 
-SYMBOL_TAB::~SYMBOL_TAB() { delete[] m_buckets; }
+SYMBOL_TAB::~SYMBOL_TAB() { delete[] buckets_; }
 
 SYMBOL_TAB& SYMBOL_TAB::operator=(const SYMBOL_TAB& other)
 {
     if (this == &other) return *this;
-    m_pool = other.m_pool;    // the used bytes only
-    m_entries = other.m_entries;
-    if (!other.m_buckets) {
-        delete[] m_buckets;
-        m_buckets = nullptr;
-        m_nb_buckets = other.m_nb_buckets;
+    pool_ = other.pool_;    // the used bytes only
+    entries_ = other.entries_;
+    if (!other.buckets_) {
+        delete[] buckets_;
+        buckets_ = nullptr;
+        nb_buckets_ = other.nb_buckets_;
         return *this;
     }
-    if (!m_buckets || m_nb_buckets != other.m_nb_buckets) {
-        delete[] m_buckets;
-        m_buckets = new uint32_t[other.m_nb_buckets];
-        m_nb_buckets = other.m_nb_buckets;
+    if (!buckets_ || nb_buckets_ != other.nb_buckets_) {
+        delete[] buckets_;
+        buckets_ = new uint32_t[other.nb_buckets_];
+        nb_buckets_ = other.nb_buckets_;
     }
-    std::memcpy(m_buckets, other.m_buckets, sizeof(uint32_t) * m_nb_buckets);
+    std::memcpy(buckets_, other.buckets_, sizeof(uint32_t) * nb_buckets_);
     return *this;
 }
 
 void SYMBOL_TAB::init_buckets()
 {
-    delete[] m_buckets;
-    m_buckets = new uint32_t[m_nb_buckets]();
-    m_pool.resize(INITIAL_POOL);
+    delete[] buckets_;
+    buckets_ = new uint32_t[nb_buckets_]();
+    pool_.resize(INITIAL_POOL);
     add("");
 }
 
@@ -55,15 +55,15 @@ uint32_t SYMBOL_TAB::hash(const char* text) const
         uint32_t c = uint32_t(int32_t(static_cast<signed char>(*p)));
         h = (h << 4) + ((h & 15) ^ c);
     }
-    return h % m_nb_buckets;
+    return h % nb_buckets_;
 }
 
 uint32_t SYMBOL_TAB::lookup(const char* text, uint32_t length, uint32_t bucket) const
 {
-    const char* pool = m_pool.data();
-    uint32_t used = m_pool.nb();
-    for (uint32_t e = m_buckets[bucket]; e; e = m_entries.item(e).next) {
-        uint32_t offset = m_entries.item(e).symbol - 1;
+    const char* pool = pool_.data();
+    uint32_t used = pool_.nb();
+    for (uint32_t e = buckets_[bucket]; e; e = entries_.item(e).next) {
+        uint32_t offset = entries_.item(e).symbol - 1;
         if (uint64_t(offset) + length < used && pool[offset + length] == '\0' &&
             std::memcmp(pool + offset, text, length) == 0)
             return offset + 1;
@@ -73,13 +73,13 @@ uint32_t SYMBOL_TAB::lookup(const char* text, uint32_t length, uint32_t bucket) 
 
 uint32_t SYMBOL_TAB::find(const char* text) const
 {
-    if (!m_buckets || !text) return 0;
+    if (!buckets_ || !text) return 0;
     return lookup(text, uint32_t(std::strlen(text)), hash(text));
 }
 
 uint32_t SYMBOL_TAB::intern(const char* text, int extra)
 {
-    if (!text || !m_buckets) return 0;
+    if (!text || !buckets_) return 0;
     uint32_t length = uint32_t(std::strlen(text));
     uint32_t bucket = hash(text);
     uint32_t symbol = lookup(text, length, bucket);
@@ -90,52 +90,52 @@ uint32_t SYMBOL_TAB::intern(const char* text, int extra)
 uint32_t SYMBOL_TAB::add(const char* text)
 {
     if (!text) return 0;
-    if (!m_buckets) init_buckets();
+    if (!buckets_) init_buckets();
     return append(text, uint32_t(std::strlen(text)), 0, hash(text));
 }
 
 void SYMBOL_TAB::ensure_pool(uint64_t bytes)
 {
     assert(bytes < 0xFFFFFFFFull);
-    uint64_t capacity = m_pool.capacity();
+    uint64_t capacity = pool_.capacity();
     if (bytes <= capacity) return;
     while (capacity < bytes) capacity = capacity ? capacity * 2 : 1;
-    m_pool.resize(uint32_t(capacity < 0xFFFFFFFFull ? capacity : 0xFFFFFFFFull));
+    pool_.resize(uint32_t(capacity < 0xFFFFFFFFull ? capacity : 0xFFFFFFFFull));
 }
 
 uint32_t SYMBOL_TAB::append(const char* text, uint32_t length, uint32_t extra, uint32_t bucket)
 {
-    uint32_t offset = m_pool.nb();
+    uint32_t offset = pool_.nb();
     uint64_t end = uint64_t(offset) + length + 1 + extra;
     ensure_pool(end);
-    char* pool = m_pool.data();
+    char* pool = pool_.data();
     std::memcpy(pool + offset, text, length);
     std::memset(pool + offset + length, 0, size_t(extra) + 1);
-    m_pool.set_nb(uint32_t(end));
+    pool_.set_nb(uint32_t(end));
     uint32_t symbol = offset + 1;
-    uint32_t e = m_entries.add({m_buckets[bucket], symbol});
-    m_buckets[bucket] = e;
+    uint32_t e = entries_.add({buckets_[bucket], symbol});
+    buckets_[bucket] = e;
     return symbol;
 }
 
 bool SYMBOL_TAB::rename(const char* old_text, const char* new_text)
 {
-    if (!old_text || !new_text || !m_buckets) return false;
+    if (!old_text || !new_text || !buckets_) return false;
     if (find(new_text)) return false;
     uint32_t old_length = uint32_t(std::strlen(old_text));
     uint32_t old_bucket = hash(old_text);
     uint32_t symbol = lookup(old_text, old_length, old_bucket);
     if (!symbol) return false;
-    uint32_t before = 0, e = m_buckets[old_bucket];
-    while (e && m_entries.item(e).symbol != symbol) {
+    uint32_t before = 0, e = buckets_[old_bucket];
+    while (e && entries_.item(e).symbol != symbol) {
         before = e;
-        e = m_entries.item(e).next;
+        e = entries_.item(e).next;
     }
     assert(e);
 
     // Room: the text, its zero and the zeros after it, less the new zero.
-    char* pool = m_pool.data();
-    uint32_t used = m_pool.nb();
+    char* pool = pool_.data();
+    uint32_t used = pool_.nb();
     uint32_t offset = symbol - 1;
     uint32_t stop = offset + old_length;
     while (stop < used && pool[stop] == '\0') ++stop;
@@ -145,43 +145,43 @@ bool SYMBOL_TAB::rename(const char* old_text, const char* new_text)
     std::memcpy(pool + offset, new_text, new_length);
     std::memset(pool + offset + new_length, 0, room + 1 - new_length);
 
-    SYMBOL_ENTRY& entry = m_entries.item(e);
+    SYMBOL_ENTRY& entry = entries_.item(e);
     if (before)
-        m_entries.item(before).next = entry.next;
+        entries_.item(before).next = entry.next;
     else
-        m_buckets[old_bucket] = entry.next;
+        buckets_[old_bucket] = entry.next;
     uint32_t new_bucket = hash(new_text);
-    entry.next = m_buckets[new_bucket];
-    m_buckets[new_bucket] = e;
+    entry.next = buckets_[new_bucket];
+    buckets_[new_bucket] = e;
     return true;
 }
 
 void SYMBOL_TAB::clear(bool stay_empty)
 {
-    m_pool.clear();
-    m_entries.clear();
-    delete[] m_buckets;
-    m_buckets = nullptr;
+    pool_.clear();
+    entries_.clear();
+    delete[] buckets_;
+    buckets_ = nullptr;
     if (!stay_empty) init_buckets();
 }
 
 void SYMBOL_TAB::write(BINFILE& f) const
 {
-    m_pool.write(f);
-    f.write_u32(m_nb_buckets);
+    pool_.write(f);
+    f.write_u32(nb_buckets_);
 }
 
 void SYMBOL_TAB::write(std::ostream& os) const
 {
-    m_pool.write(os);
-    uint32_t n = m_nb_buckets;
+    pool_.write(os);
+    uint32_t n = nb_buckets_;
     os.write(reinterpret_cast<const char*>(&n), sizeof n);
 }
 
 bool SYMBOL_TAB::read(BINFILE& f)
 {
     clear(true);
-    bool pool_ok = m_pool.read(f);
+    bool pool_ok = pool_.read(f);
     uint32_t buckets = 0;
     bool count_ok = pool_ok && f.read_u32(buckets).ok();
     bool done = finish_read(pool_ok, count_ok, buckets);
@@ -192,7 +192,7 @@ bool SYMBOL_TAB::read(BINFILE& f)
 bool SYMBOL_TAB::read(std::istream& is)
 {
     clear(true);
-    bool pool_ok = m_pool.read(is);
+    bool pool_ok = pool_.read(is);
     uint32_t buckets = 0;
     bool count_ok = pool_ok && is.read(reinterpret_cast<char*>(&buckets), sizeof buckets);
     bool done = finish_read(pool_ok, count_ok, buckets);
@@ -202,38 +202,38 @@ bool SYMBOL_TAB::read(std::istream& is)
 
 bool SYMBOL_TAB::finish_read(bool pool_ok, bool count_ok, uint32_t buckets)
 {
-    uint32_t used = m_pool.nb();
+    uint32_t used = pool_.nb();
     bool valid = pool_ok && count_ok && buckets >= 1 && buckets <= MAX_BUCKETS &&
-                 (used == 0 || m_pool.item(used) == '\0');
+                 (used == 0 || pool_.item(used) == '\0');
     if (valid) {
-        m_nb_buckets = buckets;
+        nb_buckets_ = buckets;
         rebuild();
         return true;
     }
-    m_nb_buckets = DEFAULT_BUCKETS;
+    nb_buckets_ = DEFAULT_BUCKETS;
     clear(false);
     return false;
 }
 
 void SYMBOL_TAB::rebuild()
 {
-    const char* pool = m_pool.data();
-    uint32_t used = m_pool.nb();
+    const char* pool = pool_.data();
+    uint32_t used = pool_.nb();
     uint32_t count = 0;
     if (used > 0 && pool[0] == '\0') count = 1;
     for (uint32_t i = 1; i < used; ++i)
         if (pool[i] == '\0' && pool[i - 1] != '\0') ++count;
-    m_entries.init(count);
-    m_entries.set_nb(count);
-    delete[] m_buckets;
-    m_buckets = new uint32_t[m_nb_buckets]();
+    entries_.init(count);
+    entries_.set_nb(count);
+    delete[] buckets_;
+    buckets_ = new uint32_t[nb_buckets_]();
     uint32_t k = 0, o = 0;
     while (o < used) {
         ++k;
         const char* text = pool + o;
         uint32_t bucket = hash(text);
-        m_entries.item(k) = {m_buckets[bucket], o + 1};
-        m_buckets[bucket] = k;
+        entries_.item(k) = {buckets_[bucket], o + 1};
+        buckets_[bucket] = k;
         if (pool[o] == '\0') {
             ++o;    // the empty text at offset 0
         } else {
@@ -246,11 +246,11 @@ void SYMBOL_TAB::rebuild()
 
 void GLOBAL_NAME::set(const char* text, uint32_t value)
 {
-    m_name = name_table.intern(text);
-    m_value = value;
+    name_ = name_table.intern(text);
+    value_ = value;
 }
 
 GLOBAL_NAME GLOBAL_NAME::rekey(SYMBOL_TAB& other) const
 {
-    return GLOBAL_NAME(m_name ? other.intern(name_table.text(m_name)) : 0, m_value);
+    return GLOBAL_NAME(name_ ? other.intern(name_table.text(name_)) : 0, value_);
 }

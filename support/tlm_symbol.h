@@ -56,9 +56,9 @@ public:
     // pool (a damaged file's symbol never reads outside the table).
     const char* text(uint32_t symbol) const
     {
-        return symbol && symbol <= m_pool.nb() ? text_unchecked(symbol) : "";
+        return symbol && symbol <= pool_.nb() ? text_unchecked(symbol) : "";
     }
-    const char* text_unchecked(uint32_t symbol) const { return m_pool.data() + (symbol - 1); }
+    const char* text_unchecked(uint32_t symbol) const { return pool_.data() + (symbol - 1); }
     // Gives the symbol of old_text the text new_text in place.  False when
     // new_text exists already, old_text does not, or new_text is longer than
     // old_text's room.
@@ -74,12 +74,12 @@ public:
     bool read(BINFILE& f);
     bool read(std::istream& is);
 
-    uint32_t nb_symbols() const { return m_entries.nb(); }
-    uint32_t nb_buckets() const { return m_nb_buckets; }
-    bool has_buckets() const { return m_buckets != nullptr; }
+    uint32_t nb_symbols() const { return entries_.nb(); }
+    uint32_t nb_buckets() const { return nb_buckets_; }
+    bool has_buckets() const { return buckets_ != nullptr; }
     // Bytes of the pool in use (the next text's symbol is this + 1).
-    uint32_t pool_size() const { return m_pool.nb(); }
-    uint32_t pool_capacity() const { return m_pool.capacity(); }
+    uint32_t pool_size() const { return pool_.nb(); }
+    uint32_t pool_capacity() const { return pool_.capacity(); }
 
 private:
     uint32_t lookup(const char* text, uint32_t length, uint32_t bucket) const;
@@ -88,10 +88,10 @@ private:
     void rebuild();
     bool finish_read(bool pool_ok, bool count_ok, uint32_t buckets);
 
-    DYNTAB<char> m_pool;
-    uint32_t m_nb_buckets = DEFAULT_BUCKETS;
-    uint32_t* m_buckets = nullptr;
-    DYNTAB<SYMBOL_ENTRY> m_entries;
+    DYNTAB<char> pool_;
+    uint32_t nb_buckets_ = DEFAULT_BUCKETS;
+    uint32_t* buckets_ = nullptr;
+    DYNTAB<SYMBOL_ENTRY> entries_;
 };
 
 // {name symbol of name_table, 32-bit value}.
@@ -99,14 +99,14 @@ class XML_ITEM;
 class GLOBAL_NAME {
 public:
     GLOBAL_NAME() = default;
-    GLOBAL_NAME(uint32_t name, uint32_t value) : m_name(name), m_value(value) {}
+    GLOBAL_NAME(uint32_t name, uint32_t value) : name_(name), value_(value) {}
 
     // Interns the text in name_table.
     void set(const char* text, uint32_t value);
-    uint32_t name() const { return m_name; }
-    uint32_t value() const { return m_value; }
-    void set_name(uint32_t name) { m_name = name; }
-    void set_value(uint32_t value) { m_value = value; }
+    uint32_t name() const { return name_; }
+    uint32_t value() const { return value_; }
+    void set_name(uint32_t name) { name_ = name; }
+    void set_value(uint32_t value) { value_ = value; }
 
     // The same text as a symbol of another table, with the same value.
     GLOBAL_NAME rekey(SYMBOL_TAB& other) const;
@@ -115,8 +115,8 @@ public:
     static GLOBAL_NAME rekey(const XML_ITEM& item, SYMBOL_TAB& other);
 
 private:
-    uint32_t m_name = 0;
-    uint32_t m_value = 0;
+    uint32_t name_ = 0;
+    uint32_t value_ = 0;
 };
 
 // The process-wide name table, built before any other global object.

@@ -20,13 +20,13 @@ const char* bool_text(bool value) { return value ? "VRAI" : "FAUX"; }
 } // namespace
 
 XML_ITEM::XML_ITEM(const char* name, const char* value)
-    : m_name(intern_or_none(name)), m_value(intern_or_none(value))
+    : name_(intern_or_none(name)), value_(intern_or_none(value))
 {
 }
 
-void XML_ITEM::set_name(const char* text) { m_name = intern_or_none(text); }
+void XML_ITEM::set_name(const char* text) { name_ = intern_or_none(text); }
 
-void XML_ITEM::set_value(const char* text) { m_value = intern_or_none(text); }
+void XML_ITEM::set_value(const char* text) { value_ = intern_or_none(text); }
 
 bool XML_ITEM::has_name(const char* text) const
 {
@@ -35,7 +35,7 @@ bool XML_ITEM::has_name(const char* text) const
 
 const char* XML_ITEM::value(bool empty_if_none) const
 {
-    if (m_value) return name_table.text(m_value);
+    if (value_) return name_table.text(value_);
     return empty_if_none ? "" : nullptr;
 }
 

@@ -29,25 +29,25 @@ public:
     XML_ITEM() = default;
     // Name and value interned; a null text gives 0.
     XML_ITEM(const char* name, const char* value);
-    explicit XML_ITEM(uint32_t name_symbol) : m_name(name_symbol) {}
+    explicit XML_ITEM(uint32_t name_symbol) : name_(name_symbol) {}
 
     void set_name(const char* text);
-    void set_name_symbol(uint32_t symbol) { m_name = symbol; }
+    void set_name_symbol(uint32_t symbol) { name_ = symbol; }
     void set_value(const char* text);
-    uint32_t set_value_symbol(uint32_t symbol) { return m_value = symbol; }
+    uint32_t set_value_symbol(uint32_t symbol) { return value_ = symbol; }
 
-    uint32_t name_symbol() const { return m_name; }
-    uint32_t value_symbol() const { return m_value; }
+    uint32_t name_symbol() const { return name_; }
+    uint32_t value_symbol() const { return value_; }
     // The name text, "" when none.
-    const char* name() const { return symbol_text(m_name); }
+    const char* name() const { return symbol_text(name_); }
     // True when the name text is exactly the text.
     bool has_name(const char* text) const;
     // The value text; without a value, "" when empty_if_none, else null.
     const char* value(bool empty_if_none = true) const;
 
 private:
-    uint32_t m_name = 0;
-    uint32_t m_value = 0;
+    uint32_t name_ = 0;
+    uint32_t value_ = 0;
 };
 
 struct XML_ATTRIBUTE : XML_ITEM {

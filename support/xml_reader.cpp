@@ -7,7 +7,7 @@
 // elements limited to max_depth; an element joins its parent once its end tag
 // has been read, so a failed parse leaves the root and the complete elements
 // read before the fault.
-#include "xml_reader.h"
+#include "support/xml_reader.h"
 
 #include "support/xml_node.h"
 
@@ -76,7 +76,7 @@ void decode(std::string& t)
 class XML_PARSER::READER {
 public:
     READER(XML_PARSER& parser, std::istream& in)
-        : p(parser), buf(in.rdbuf()), file(name_table.intern(parser.m_file_name))
+        : p(parser), buf(in.rdbuf()), file(name_table.intern(parser.file_name_))
     {
     }
 
@@ -91,7 +91,7 @@ public:
     {
         c = bump();
         if (c == '\n')
-            ++p.m_line;
+            ++p.line_;
         return c;
     }
     void skip_blanks()
@@ -106,7 +106,7 @@ public:
     template <class... A>
     bool fail(const char* key, A... args)
     {
-        reported = p.m_catalogue->report_at(p.m_file_name, p.m_line, MESSAGE_KEY(key), args...);
+        reported = p.catalogue_->report_at(p.file_name_, p.line_, MESSAGE_KEY(key), args...);
         stopped = true;
         return false;
     }
@@ -117,7 +117,7 @@ public:
     {
         XML_NODE* n = new XML_NODE(name);
         n->file = file;
-        n->line = p.m_line;
+        n->line = p.line_;
         return n;
     }
 
@@ -198,7 +198,7 @@ public:
                 break;
             bump();
             if (n == '\n')
-                ++p.m_line;
+                ++p.line_;
             t.push_back(static_cast<char>(n));
         }
         decode(t);
@@ -217,7 +217,7 @@ public:
                     do {
                         s = bump();
                         if (s == '\n')
-                            ++p.m_line;
+                            ++p.line_;
                     } while (is_blank(s));
                     if (s == '>')
                         return true;
@@ -235,7 +235,7 @@ public:
             read();
             XML_ATTRIBUTE a;
             a.file = file;
-            a.line = p.m_line;
+            a.line = p.line_;
             a.set_name_symbol(n.symbol);
             a.set_value_symbol(value);
             node->add_attribute_record(a);
@@ -387,7 +387,7 @@ public:
             if (c == END) {   // the token being read is dropped
                 if (list == root)
                     return true;
-                reported = p.m_catalogue->report(MESSAGE_KEY("XML_end_of_file"), p.m_file_name);
+                reported = p.catalogue_->report(MESSAGE_KEY("XML_end_of_file"), p.file_name_);
                 stopped = true;
                 return false;
             }
@@ -447,17 +447,17 @@ public:
 
 // ---------------------------------------------------------------- XML_PARSER
 
-XML_PARSER::XML_PARSER(MESSAGE_CATALOGUE* catalogue) : m_catalogue(catalogue)
+XML_PARSER::XML_PARSER(MESSAGE_CATALOGUE* catalogue) : catalogue_(catalogue)
 {
-    m_catalogue->add_records(xml_reader_table);
+    catalogue_->add_records(xml_reader_table);
 }
 
 XML_PARSER::~XML_PARSER() { clear(); }
 
 void XML_PARSER::clear()
 {
-    delete m_root;
-    m_root = nullptr;
+    delete root_;
+    root_ = nullptr;
 }
 
 static bool openable(const char* file_name, std::ifstream& in)
@@ -475,7 +475,7 @@ bool XML_PARSER::file_exists(const char* file_name)
         return false;
     std::ifstream in;
     if (!openable(file_name, in)) {
-        m_catalogue->report(MESSAGE_KEY("XML_file_does_not_exist"), file_name);
+        catalogue_->report(MESSAGE_KEY("XML_file_does_not_exist"), file_name);
         return false;
     }
     return true;
@@ -483,10 +483,10 @@ bool XML_PARSER::file_exists(const char* file_name)
 
 bool XML_PARSER::load(const char* file_name, bool list_syntax)
 {
-    std::snprintf(m_file_name, sizeof m_file_name, "%s", file_name ? file_name : "");
+    std::snprintf(file_name_, sizeof file_name_, "%s", file_name ? file_name : "");
     std::ifstream in;
     if (file_name == nullptr || !openable(file_name, in)) {
-        m_catalogue->report(MESSAGE_KEY("XML_error_on_loading_file"), m_file_name);
+        catalogue_->report(MESSAGE_KEY("XML_error_on_loading_file"), file_name_);
         return false;
     }
     return list_syntax ? parse_list_stream(in, false) : parse_stream(in, false);
@@ -495,11 +495,11 @@ bool XML_PARSER::load(const char* file_name, bool list_syntax)
 bool XML_PARSER::parse_stream(std::istream& in, bool clear_file_name)
 {
     if (clear_file_name)
-        m_file_name[0] = '\0';
-    if (m_root != nullptr)
-        return !m_catalogue->report(MESSAGE_KEY("XML_parser_not_empty"));
+        file_name_[0] = '\0';
+    if (root_ != nullptr)
+        return !catalogue_->report(MESSAGE_KEY("XML_parser_not_empty"));
     READER r(*this, in);
-    m_line = 1;
+    line_ = 1;
 
     // Text before the first element is only a warning (its line feeds are not counted).
     bool visible = false;
@@ -508,7 +508,7 @@ bool XML_PARSER::parse_stream(std::istream& in, bool clear_file_name)
         visible = visible || !is_blank(n);
     }
     if (visible)
-        m_catalogue->report_at(m_file_name, m_line, MESSAGE_KEY("XML_unknown_char"));
+        catalogue_->report_at(file_name_, line_, MESSAGE_KEY("XML_unknown_char"));
 
     READER::NAME name;
     for (;;) {
@@ -520,24 +520,24 @@ bool XML_PARSER::parse_stream(std::istream& in, bool clear_file_name)
             return r.result();
         }
     }
-    m_root = r.new_node(name.symbol);
+    root_ = r.new_node(name.symbol);
     bool ok = true;
     if (r.c != '/' && r.c != '>')
-        ok = r.read_attributes(m_root);
+        ok = r.read_attributes(root_);
     if (ok && r.c != '/')
-        r.read_content(m_root);
+        r.read_content(root_);
     return r.result();
 }
 
 bool XML_PARSER::parse_list_stream(std::istream& in, bool clear_file_name)
 {
     if (clear_file_name)
-        m_file_name[0] = '\0';
-    if (m_root != nullptr)
-        return !m_catalogue->report(MESSAGE_KEY("XML_parser_not_empty"));
+        file_name_[0] = '\0';
+    if (root_ != nullptr)
+        return !catalogue_->report(MESSAGE_KEY("XML_parser_not_empty"));
     READER r(*this, in);
-    m_line = 1;
-    m_root = r.new_node(name_table.intern("ROOT"));
-    r.read_list(m_root, m_root, 1);
+    line_ = 1;
+    root_ = r.new_node(name_table.intern("ROOT"));
+    r.read_list(root_, root_, 1);
     return r.result();
 }

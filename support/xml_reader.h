@@ -35,7 +35,7 @@ public:
 
     // Deletes the tree; a parser reads again only after this.
     void clear();
-    XML_NODE* root() const { return m_root; }
+    XML_NODE* root() const { return root_; }
 
     // False for a null name (no message) or a file that cannot be opened for
     // reading (XML_file_does_not_exist).
@@ -51,14 +51,14 @@ public:
     // Elements nested deeper than this are refused (XML_no_ending_tag).
     static constexpr uint32_t max_depth = 10000;
 
-    uint32_t line() const { return m_line; }
-    const char* file_name() const { return m_file_name; }
+    uint32_t line() const { return line_; }
+    const char* file_name() const { return file_name_; }
 
 protected:
-    XML_NODE* m_root = nullptr;
-    uint32_t m_line = 0;
-    MESSAGE_CATALOGUE* m_catalogue;
-    char m_file_name[1024] = "";
+    XML_NODE* root_ = nullptr;
+    uint32_t line_ = 0;
+    MESSAGE_CATALOGUE* catalogue_;
+    char file_name_[1024] = "";
 
 private:
     class READER;

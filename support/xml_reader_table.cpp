@@ -1,5 +1,5 @@
 // Messages of the XML reader: entered into its catalogue by every reader.
-#include "xml_reader.h"
+#include "support/xml_reader.h"
 
 const MESSAGE_ROW xml_reader_table[] = {
     {"XML_free_error", 6, "%s", "%s"},

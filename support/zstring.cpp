@@ -1,5 +1,5 @@
 // ZSTRING: owned texts on the C heap.
-#include "zstring.h"
+#include "support/zstring.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -20,18 +20,18 @@ static char* duplicate(const char* text)
     return copy;
 }
 
-ZSTRING::ZSTRING(const char* text) : m_text(duplicate(text)) {}
+ZSTRING::ZSTRING(const char* text) : text_(duplicate(text)) {}
 
-ZSTRING::ZSTRING(const ZSTRING& other) : m_text(duplicate(other.m_text)) {}
+ZSTRING::ZSTRING(const ZSTRING& other) : text_(duplicate(other.text_)) {}
 
-ZSTRING::ZSTRING(ZSTRING&& other) noexcept : m_text(std::exchange(other.m_text, nullptr)) {}
+ZSTRING::ZSTRING(ZSTRING&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
 
 ZSTRING::ZSTRING(int64_t value)
 {
     append(value);
 }
 
-ZSTRING::~ZSTRING() { std::free(m_text); }
+ZSTRING::~ZSTRING() { std::free(text_); }
 
 ZSTRING& ZSTRING::operator=(const ZSTRING& other)
 {
@@ -42,8 +42,8 @@ ZSTRING& ZSTRING::operator=(const ZSTRING& other)
 ZSTRING& ZSTRING::operator=(ZSTRING&& other) noexcept
 {
     if (this != &other) {
-        std::free(m_text);
-        m_text = std::exchange(other.m_text, nullptr);
+        std::free(text_);
+        text_ = std::exchange(other.text_, nullptr);
     }
     return *this;
 }
@@ -56,34 +56,34 @@ ZSTRING& ZSTRING::operator=(const char* text)
 
 void ZSTRING::assign(const char* text)
 {
-    if (text == m_text)
+    if (text == text_)
         return;
     char* copy = duplicate(text);   // text may lie inside the current one
-    std::free(m_text);
-    m_text = copy;
+    std::free(text_);
+    text_ = copy;
 }
 
-void ZSTRING::assign(const ZSTRING& other) { assign(other.m_text); }
+void ZSTRING::assign(const ZSTRING& other) { assign(other.text_); }
 
 void ZSTRING::append(const char* text)
 {
     if (text == nullptr)
         return;
-    if (m_text == nullptr) {
-        m_text = duplicate(text);
+    if (text_ == nullptr) {
+        text_ = duplicate(text);
         return;
     }
-    size_t old_n = std::strlen(m_text), add_n = std::strlen(text);
+    size_t old_n = std::strlen(text_), add_n = std::strlen(text);
     // text may point into our own buffer, which realloc may move.
-    std::ptrdiff_t inside = text >= m_text && text <= m_text + old_n ? text - m_text : -1;
-    char* grown = static_cast<char*>(std::realloc(m_text, old_n + add_n + 1));
+    std::ptrdiff_t inside = text >= text_ && text <= text_ + old_n ? text - text_ : -1;
+    char* grown = static_cast<char*>(std::realloc(text_, old_n + add_n + 1));
     if (grown == nullptr)
         throw std::bad_alloc();
     if (inside >= 0)
         text = grown + inside;
     std::memmove(grown + old_n, text, add_n);
     grown[old_n + add_n] = '\0';
-    m_text = grown;
+    text_ = grown;
 }
 
 void ZSTRING::append(char c)
@@ -107,39 +107,39 @@ ZSTRING& ZSTRING::operator+=(const char* text)
 
 ZSTRING& ZSTRING::operator+=(const ZSTRING& other)
 {
-    append(other.m_text);
+    append(other.text_);
     return *this;
 }
 
 bool ZSTRING::operator==(const ZSTRING& other) const
 {
-    const char* a = m_text ? m_text : "";
-    const char* b = other.m_text ? other.m_text : "";
+    const char* a = text_ ? text_ : "";
+    const char* b = other.text_ ? other.text_ : "";
     return std::strcmp(a, b) == 0;
 }
 
 void ZSTRING::replace_char(char from, char to)
 {
-    if (m_text == nullptr)
+    if (text_ == nullptr)
         return;
-    for (char* p = m_text; *p; ++p)
+    for (char* p = text_; *p; ++p)
         if (*p == from)
             *p = to;
 }
 
 void ZSTRING::to_lower()
 {
-    if (m_text == nullptr)
+    if (text_ == nullptr)
         return;
-    for (char* p = m_text; *p; ++p)
+    for (char* p = text_; *p; ++p)
         if (*p >= 'A' && *p <= 'Z')
             *p = static_cast<char>(*p - 'A' + 'a');
 }
 
 void ZSTRING::truncate(uint32_t n)
 {
-    if (m_text != nullptr && std::strlen(m_text) >= n)
-        m_text[n] = '\0';
+    if (text_ != nullptr && std::strlen(text_) >= n)
+        text_[n] = '\0';
 }
 
 void ZSTRING::overwrite(const char* text)
@@ -147,14 +147,14 @@ void ZSTRING::overwrite(const char* text)
     if (text == nullptr)
         text = "";
     size_t n = std::strlen(text);
-    if (m_text == nullptr || std::strlen(m_text) < n) {
+    if (text_ == nullptr || std::strlen(text_) < n) {
         assign(text);
         return;
     }
-    std::memmove(m_text, text, n + 1);
+    std::memmove(text_, text, n + 1);
 }
 
 uint32_t ZSTRING::length() const
 {
-    return m_text ? static_cast<uint32_t>(std::strlen(m_text)) : 0;
+    return text_ ? static_cast<uint32_t>(std::strlen(text_)) : 0;
 }

@@ -43,10 +43,10 @@ public:
     // Copies a text over the current one in place; a longer text is assigned.
     void overwrite(const char* text);
 
-    const char* text() const { return m_text; }   // null when empty
+    const char* text() const { return text_; }   // null when empty
     uint32_t length() const;
-    bool empty() const { return m_text == nullptr || m_text[0] == '\0'; }
+    bool empty() const { return text_ == nullptr || text_[0] == '\0'; }
 
 private:
-    char* m_text = nullptr;
+    char* text_ = nullptr;
 };

@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "support/binfile.h"
-#include "tlm_compiled.h"
-#include "tlm_model.h"
+#include "level0/engine/tlm_compiled.h"
+#include "level0/engine/tlm_model.h"
 
 namespace {
 

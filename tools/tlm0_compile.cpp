@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "parse_param.h"
+#include "level0/parse/parse_param.h"
 #include "support/message_catalogue.h"
-#include "tlm0_parser.h"
+#include "level0/parse/tlm0_parser.h"
 
 int main(int argc, char** argv)
 {

@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "l0_services.h"
+#include "level0/engine/l0_services.h"
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 #include "support/zstring.h"
-#include "tlm_simulation.h"
+#include "level0/sim/tlm_simulation.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "level0/parser_messages.h"
-#include "level0/scanner.h"
+#include "level0/parse/parser_messages.h"
+#include "level0/scan/scanner.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 

@@ -28,8 +28,8 @@ class BLOCTAB {
 
 public:
     // No storage until the first element; size must be at least 1.
-    explicit BLOCTAB(uint32_t size) : m_size_of_block(size) { assert(size >= 1); }
-    BLOCTAB(const BLOCTAB& other) : m_size_of_block(other.m_size_of_block) { copy_from(other); }
+    explicit BLOCTAB(uint32_t size) : size_of_block_(size) { assert(size >= 1); }
+    BLOCTAB(const BLOCTAB& other) : size_of_block_(other.size_of_block_) { copy_from(other); }
     BLOCTAB& operator=(const BLOCTAB& other)
     {
         if (this != &other) {
@@ -40,60 +40,60 @@ public:
     }
     ~BLOCTAB() { clear(); }
 
-    uint32_t nb_cur() const { return m_nb; }
-    uint32_t size_of_block() const { return m_size_of_block; }
-    uint32_t nb_blocks() const { return m_nb_blocks; }
-    uint32_t nb_slots() const { return m_nb_slots; }
-    uint32_t used() const { return m_used; }
+    uint32_t nb_cur() const { return nb_; }
+    uint32_t size_of_block() const { return size_of_block_; }
+    uint32_t nb_blocks() const { return nb_blocks_; }
+    uint32_t nb_slots() const { return nb_slots_; }
+    uint32_t used() const { return used_; }
 
     // Address of element i, 1 <= i <= nb.
     T* element(uint32_t i) const
     {
-        assert(i >= 1 && i <= m_nb);
+        assert(i >= 1 && i <= nb_);
         uint32_t k = i - 1;
-        return m_blocks[k / m_size_of_block] + k % m_size_of_block;
+        return blocks_[k / size_of_block_] + k % size_of_block_;
     }
 
     // Makes room for one more element (a new block when the last is full).
     void new_block()
     {
-        if (m_nb_blocks > 0 && m_used != m_size_of_block) return;
-        if (m_nb_blocks == m_nb_slots) {
-            uint32_t slots = m_nb_slots ? m_nb_slots * 2 : 1;
+        if (nb_blocks_ > 0 && used_ != size_of_block_) return;
+        if (nb_blocks_ == nb_slots_) {
+            uint32_t slots = nb_slots_ ? nb_slots_ * 2 : 1;
             T** fresh = new T*[slots];
-            for (uint32_t b = 0; b < m_nb_blocks; ++b) fresh[b] = m_blocks[b];
-            for (uint32_t b = m_nb_blocks; b < slots; ++b) fresh[b] = nullptr;
-            delete[] m_blocks;
-            m_blocks = fresh;
-            m_nb_slots = slots;
+            for (uint32_t b = 0; b < nb_blocks_; ++b) fresh[b] = blocks_[b];
+            for (uint32_t b = nb_blocks_; b < slots; ++b) fresh[b] = nullptr;
+            delete[] blocks_;
+            blocks_ = fresh;
+            nb_slots_ = slots;
         }
-        if (!m_blocks[m_nb_blocks]) m_blocks[m_nb_blocks] = new T[m_size_of_block]();
-        ++m_nb_blocks;
-        m_used = 0;
+        if (!blocks_[nb_blocks_]) blocks_[nb_blocks_] = new T[size_of_block_]();
+        ++nb_blocks_;
+        used_ = 0;
     }
 
     // Appends one element as its slot holds it; returns its address.
     T* new_element()
     {
         new_block();
-        ++m_nb;
-        return m_blocks[m_nb_blocks - 1] + m_used++;
+        ++nb_;
+        return blocks_[nb_blocks_ - 1] + used_++;
     }
 
     // Appends a copy of x; returns its index (the new nb).
     uint32_t add(const T& x)
     {
         *new_element() = x;    // elements never move, so x may be one of ours
-        return m_nb;
+        return nb_;
     }
 
     // Inserts x at index i (1 <= i <= nb + 1), moving i..nb up by one.
     T* insert(const T& x, uint32_t i)
     {
-        assert(i >= 1 && i <= m_nb + 1);
+        assert(i >= 1 && i <= nb_ + 1);
         T value(x);
         new_element();
-        for (uint32_t k = m_nb - 1; k >= i; --k) *element(k + 1) = std::move(*element(k));
+        for (uint32_t k = nb_ - 1; k >= i; --k) *element(k + 1) = std::move(*element(k));
         *element(i) = std::move(value);
         return element(i);
     }
@@ -102,55 +102,55 @@ public:
     // the former index of the moved element, 0 when element i was the last.
     uint32_t remove(uint32_t i)
     {
-        assert(i >= 1 && i <= m_nb);
-        --m_nb;
-        bool moved = i - 1 != m_nb;
-        if (moved) *element(i) = std::move(m_blocks[m_nb_blocks - 1][m_used - 1]);
+        assert(i >= 1 && i <= nb_);
+        --nb_;
+        bool moved = i - 1 != nb_;
+        if (moved) *element(i) = std::move(blocks_[nb_blocks_ - 1][used_ - 1]);
         drop_last_slot();
-        return moved ? m_nb + 1 : 0;
+        return moved ? nb_ + 1 : 0;
     }
 
     // Removes element i keeping the order: i+1..nb move down by one.
     void remove_ordered(uint32_t i)
     {
-        assert(i >= 1 && i <= m_nb);
-        for (uint32_t k = i; k < m_nb; ++k) *element(k) = std::move(*element(k + 1));
-        --m_nb;
+        assert(i >= 1 && i <= nb_);
+        for (uint32_t k = i; k < nb_; ++k) *element(k) = std::move(*element(k + 1));
+        --nb_;
         drop_last_slot();
     }
 
     // Keeps the first n elements (n <= nb); n = 0 clears the table.
     void truncate(uint32_t n)
     {
-        assert(n <= m_nb);
+        assert(n <= nb_);
         if (n == 0) {
             clear();
             return;
         }
-        m_nb = n;
-        m_nb_blocks = (n - 1) / m_size_of_block + 1;
-        m_used = (n - 1) % m_size_of_block + 1;
-        for (uint32_t b = m_nb_blocks; b < m_nb_slots; ++b) {
-            delete[] m_blocks[b];
-            m_blocks[b] = nullptr;
+        nb_ = n;
+        nb_blocks_ = (n - 1) / size_of_block_ + 1;
+        used_ = (n - 1) % size_of_block_ + 1;
+        for (uint32_t b = nb_blocks_; b < nb_slots_; ++b) {
+            delete[] blocks_[b];
+            blocks_[b] = nullptr;
         }
-        m_nb_slots = m_nb_blocks;    // the array keeps its allocation
+        nb_slots_ = nb_blocks_;    // the array keeps its allocation
     }
 
     // Frees every block held in the pointer array and the array itself;
     // the counts are left to the caller.
     void free_blocks()
     {
-        for (uint32_t b = 0; b < m_nb_slots; ++b) delete[] m_blocks[b];
-        delete[] m_blocks;
-        m_blocks = nullptr;
+        for (uint32_t b = 0; b < nb_slots_; ++b) delete[] blocks_[b];
+        delete[] blocks_;
+        blocks_ = nullptr;
     }
 
     // Frees all storage; size_of_block is kept.
     void clear()
     {
         free_blocks();
-        m_nb = m_used = m_nb_blocks = m_nb_slots = 0;
+        nb_ = used_ = nb_blocks_ = nb_slots_ = 0;
     }
 
     // Compacted copy of other in one block of max(other.nb, 10) elements; a
@@ -159,24 +159,24 @@ public:
     {
         if (this == &other) return;
         clear();
-        if (other.m_nb_slots == 0) {
-            m_size_of_block = other.m_size_of_block;
+        if (other.nb_slots_ == 0) {
+            size_of_block_ = other.size_of_block_;
             return;
         }
-        m_size_of_block = other.m_nb > 10 ? other.m_nb : 10;
-        m_blocks = new T*[1];
-        m_blocks[0] = nullptr;
-        m_nb_slots = 1;
-        m_blocks[0] = new T[m_size_of_block]();
-        m_nb_blocks = 1;
-        for (uint32_t i = 1; i <= other.m_nb; ++i) m_blocks[0][i - 1] = *other.element(i);
-        m_used = m_nb = other.m_nb;
+        size_of_block_ = other.nb_ > 10 ? other.nb_ : 10;
+        blocks_ = new T*[1];
+        blocks_[0] = nullptr;
+        nb_slots_ = 1;
+        blocks_[0] = new T[size_of_block_]();
+        nb_blocks_ = 1;
+        for (uint32_t i = 1; i <= other.nb_; ++i) blocks_[0][i - 1] = *other.element(i);
+        used_ = nb_ = other.nb_;
     }
 
     // First element equal to the value, null when absent.
     T* find(const T& value) const
     {
-        for (uint32_t i = 1; i <= m_nb; ++i)
+        for (uint32_t i = 1; i <= nb_; ++i)
             if (*element(i) == value) return element(i);
         return nullptr;
     }
@@ -184,7 +184,7 @@ public:
     // Index of the first element whose first 32-bit word equals the value.
     uint32_t index_of(uint32_t value) const
     {
-        for (uint32_t i = 1; i <= m_nb; ++i)
+        for (uint32_t i = 1; i <= nb_; ++i)
             if (table_first_word(*element(i)) == value) return i;
         return 0;
     }
@@ -192,8 +192,8 @@ public:
     // Same count, and every element of this table found in the other.
     bool same_elements(const BLOCTAB& other) const
     {
-        if (m_nb != other.m_nb) return false;
-        for (uint32_t i = 1; i <= m_nb; ++i)
+        if (nb_ != other.nb_) return false;
+        for (uint32_t i = 1; i <= nb_; ++i)
             if (!other.find(*element(i))) return false;
         return true;
     }
@@ -204,22 +204,22 @@ private:
     // The last slot in use is given up; an emptied last block is freed.
     void drop_last_slot()
     {
-        if (m_used < 2) {
-            delete[] m_blocks[m_nb_blocks - 1];
-            m_blocks[m_nb_blocks - 1] = nullptr;
-            --m_nb_blocks;
-            m_used = m_size_of_block;
+        if (used_ < 2) {
+            delete[] blocks_[nb_blocks_ - 1];
+            blocks_[nb_blocks_ - 1] = nullptr;
+            --nb_blocks_;
+            used_ = size_of_block_;
         } else {
-            --m_used;
+            --used_;
         }
     }
 
-    T** m_blocks = nullptr;
-    uint32_t m_nb = 0;
-    uint32_t m_used = 0;
-    uint32_t m_nb_blocks = 0;
-    uint32_t m_nb_slots = 0;
-    uint32_t m_size_of_block;
+    T** blocks_ = nullptr;
+    uint32_t nb_ = 0;
+    uint32_t used_ = 0;
+    uint32_t nb_blocks_ = 0;
+    uint32_t nb_slots_ = 0;
+    uint32_t size_of_block_;
 };
 
 template <class T, class I = unsigned>
@@ -227,15 +227,15 @@ class BLOCTAB_ITERATOR {
 public:
     static constexpr uint32_t BEFORE_FIRST = 0xFFFFFFFFu;
 
-    explicit BLOCTAB_ITERATOR(const BLOCTAB<T, I>* table) : m_table(table) { reset(); }
+    explicit BLOCTAB_ITERATOR(const BLOCTAB<T, I>* table) : table_(table) { reset(); }
 
     // Before the first element.
     void reset()
     {
-        m_block = 0;
-        m_position = BEFORE_FIRST;
-        m_slot = BEFORE_FIRST;
-        m_current = nullptr;
+        block_ = 0;
+        position_ = BEFORE_FIRST;
+        slot_ = BEFORE_FIRST;
+        current_ = nullptr;
     }
 
     // Steps to the following element: its index, or 0 at the end.  At the
@@ -244,75 +244,75 @@ public:
     // element, which is the one returned.
     uint32_t next()
     {
-        uint32_t nb = m_table->m_nb;
-        if (m_position != BEFORE_FIRST && m_position >= nb) {
-            m_current = nullptr;
+        uint32_t nb = table_->nb_;
+        if (position_ != BEFORE_FIRST && position_ >= nb) {
+            current_ = nullptr;
             return 0;
         }
-        if (m_position != BEFORE_FIRST && !m_current) {
-            m_current = m_table->m_blocks[m_block] + m_slot;
-            return m_position + 1;
+        if (position_ != BEFORE_FIRST && !current_) {
+            current_ = table_->blocks_[block_] + slot_;
+            return position_ + 1;
         }
-        ++m_slot;
-        ++m_position;
-        if (m_slot == m_table->m_size_of_block) {
-            ++m_block;
-            m_slot = 0;
+        ++slot_;
+        ++position_;
+        if (slot_ == table_->size_of_block_) {
+            ++block_;
+            slot_ = 0;
         }
-        if (m_position < nb) {
-            m_current = m_table->m_blocks[m_block] + m_slot;
-            return m_position + 1;
+        if (position_ < nb) {
+            current_ = table_->blocks_[block_] + slot_;
+            return position_ + 1;
         }
-        m_current = nullptr;
+        current_ = nullptr;
         return 0;
     }
 
     // Steps back: the index of the element reached, or 0 before the first.
     uint32_t previous()
     {
-        if (m_position == BEFORE_FIRST) return 0;
-        uint32_t old = m_position;
-        --m_slot;
-        --m_position;
-        if (m_slot == BEFORE_FIRST && m_block > 0) {
-            --m_block;
-            m_slot = m_table->m_size_of_block - 1;
+        if (position_ == BEFORE_FIRST) return 0;
+        uint32_t old = position_;
+        --slot_;
+        --position_;
+        if (slot_ == BEFORE_FIRST && block_ > 0) {
+            --block_;
+            slot_ = table_->size_of_block_ - 1;
         }
         if (old == 0) {
-            m_current = nullptr;
+            current_ = nullptr;
             return 0;
         }
-        m_current = m_table->m_blocks[m_block] + m_slot;
-        return m_position + 1;
+        current_ = table_->blocks_[block_] + slot_;
+        return position_ + 1;
     }
 
     // Makes element i (1 <= i <= nb) the current one.
     void seek(uint32_t i)
     {
-        assert(i >= 1 && i <= m_table->m_nb);
-        m_position = i - 1;
-        m_block = m_position / m_table->m_size_of_block;
-        m_slot = m_position % m_table->m_size_of_block;
-        m_current = m_table->m_blocks[m_block] + m_slot;
+        assert(i >= 1 && i <= table_->nb_);
+        position_ = i - 1;
+        block_ = position_ / table_->size_of_block_;
+        slot_ = position_ % table_->size_of_block_;
+        current_ = table_->blocks_[block_] + slot_;
     }
 
     // As next, but starts again from the first element after the end.
     uint32_t next_cyclic()
     {
-        if (m_position >= m_table->m_nb) reset();
+        if (position_ >= table_->nb_) reset();
         return next();
     }
 
-    uint32_t index() const { return m_position + 1; }
-    T* current() const { return m_current; }
-    uint32_t position() const { return m_position; }
-    uint32_t block() const { return m_block; }
-    uint32_t slot() const { return m_slot; }
+    uint32_t index() const { return position_ + 1; }
+    T* current() const { return current_; }
+    uint32_t position() const { return position_; }
+    uint32_t block() const { return block_; }
+    uint32_t slot() const { return slot_; }
 
 private:
-    uint32_t m_block;
-    uint32_t m_position;
-    uint32_t m_slot;
-    T* m_current;
-    const BLOCTAB<T, I>* m_table;
+    uint32_t block_;
+    uint32_t position_;
+    uint32_t slot_;
+    T* current_;
+    const BLOCTAB<T, I>* table_;
 };

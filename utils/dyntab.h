@@ -27,38 +27,38 @@ class DYNTAB_BASE {
     static_assert(std::is_same_v<I, unsigned> && sizeof(unsigned) == 4, "32-bit indices");
 
 public:
-    uint32_t capacity() const { return m_capacity; }
-    uint32_t nb() const { return m_nb; }
+    uint32_t capacity() const { return capacity_; }
+    uint32_t nb() const { return nb_; }
     // Sets the count without touching the storage; n stays within capacity.
     void set_nb(uint32_t n)
     {
-        assert(n <= m_capacity);
-        m_nb = n;
+        assert(n <= capacity_);
+        nb_ = n;
     }
     // Element i, 1 <= i <= capacity (no check beyond an assertion).
     T* element(uint32_t i) const
     {
-        assert(i >= 1 && i <= m_capacity);
-        return m_elements + (i - 1);
+        assert(i >= 1 && i <= capacity_);
+        return elements_ + (i - 1);
     }
     T& item(uint32_t i) const { return *element(i); }
     // The storage itself (element 1 at offset 0); null when capacity is 0.
-    T* data() const { return m_elements; }
+    T* data() const { return elements_; }
 
 protected:
     static T* allocate(uint32_t n) { return n ? new T[n]() : nullptr; }
 
-    uint32_t m_capacity = 0;
-    uint32_t m_nb = 0;
-    T* m_elements = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t nb_ = 0;
+    T* elements_ = nullptr;
 };
 
 template <class T, class I = unsigned>
 class DYNTAB : public DYNTAB_BASE<T, I> {
     using BASE = DYNTAB_BASE<T, I>;
-    using BASE::m_capacity;
-    using BASE::m_elements;
-    using BASE::m_nb;
+    using BASE::capacity_;
+    using BASE::elements_;
+    using BASE::nb_;
 
 public:
     // Capacity n, no element in use.
@@ -67,14 +67,14 @@ public:
     DYNTAB(uint32_t n, const T* value)
     {
         init(n);
-        m_nb = n;
+        nb_ = n;
         if (value)
-            for (uint32_t i = 0; i < n; ++i) m_elements[i] = *value;
+            for (uint32_t i = 0; i < n; ++i) elements_[i] = *value;
     }
     // Same capacity as the source, its nb elements copied.
     DYNTAB(const DYNTAB& other)
     {
-        init(other.m_capacity);
+        init(other.capacity_);
         copy_elements(other);
     }
     // Capacity becomes the source's nb (not its capacity).
@@ -82,19 +82,19 @@ public:
     {
         if (this != &other) {
             clear();
-            init(other.m_nb);
+            init(other.nb_);
             copy_elements(other);
         }
         return *this;
     }
-    ~DYNTAB() { delete[] m_elements; }
+    ~DYNTAB() { delete[] elements_; }
 
     // Fresh storage of n constructed elements, none in use.
     void init(uint32_t n)
     {
         clear();
-        m_elements = BASE::allocate(n);
-        m_capacity = n;
+        elements_ = BASE::allocate(n);
+        capacity_ = n;
     }
 
     // Changes the capacity to n, keeping the first min(nb, n) elements.
@@ -105,54 +105,54 @@ public:
             return;
         }
         T* fresh = BASE::allocate(n);
-        uint32_t keep = m_nb < n ? m_nb : n;
+        uint32_t keep = nb_ < n ? nb_ : n;
         if constexpr (std::is_trivially_copyable_v<T>) {
-            if (keep) std::memcpy(static_cast<void*>(fresh), m_elements, sizeof(T) * keep);
+            if (keep) std::memcpy(static_cast<void*>(fresh), elements_, sizeof(T) * keep);
         } else {
-            for (uint32_t i = 0; i < keep; ++i) fresh[i] = std::move(m_elements[i]);
+            for (uint32_t i = 0; i < keep; ++i) fresh[i] = std::move(elements_[i]);
         }
-        delete[] m_elements;
-        m_elements = fresh;
-        m_capacity = n;
-        m_nb = keep;
+        delete[] elements_;
+        elements_ = fresh;
+        capacity_ = n;
+        nb_ = keep;
     }
 
     // Appends a copy of x; returns its index (the new nb).
     uint32_t add(const T& x)
     {
-        if (m_nb == m_capacity) {
-            if (m_elements <= &x && &x < m_elements + m_capacity) {
+        if (nb_ == capacity_) {
+            if (elements_ <= &x && &x < elements_ + capacity_) {
                 T copy(x);    // x lives in the storage that grow() frees
                 grow();
-                m_elements[m_nb] = std::move(copy);
-                return ++m_nb;
+                elements_[nb_] = std::move(copy);
+                return ++nb_;
             }
             grow();
         }
-        m_elements[m_nb] = x;
-        return ++m_nb;
+        elements_[nb_] = x;
+        return ++nb_;
     }
 
     // Appends one element as the storage holds it; returns its address.
     T* new_element()
     {
-        if (m_nb == m_capacity) grow();
-        return m_elements + m_nb++;
+        if (nb_ == capacity_) grow();
+        return elements_ + nb_++;
     }
 
     // Frees the storage; capacity, nb and elements become 0.
     void clear()
     {
-        delete[] m_elements;
-        m_elements = nullptr;
-        m_capacity = 0;
-        m_nb = 0;
+        delete[] elements_;
+        elements_ = nullptr;
+        capacity_ = 0;
+        nb_ = 0;
     }
 
     // Copies other's elements into the existing storage (capacity >= other.nb).
     void assign_contents(const DYNTAB& other)
     {
-        assert(m_capacity >= other.m_nb);
+        assert(capacity_ >= other.nb_);
         if (this != &other) copy_elements(other);
     }
 
@@ -161,11 +161,11 @@ public:
     template <class V>
     uint32_t index_of(const V& value) const
     {
-        for (uint32_t i = 0; i < m_nb; ++i) {
+        for (uint32_t i = 0; i < nb_; ++i) {
             if constexpr (std::is_same_v<V, T>) {
-                if (m_elements[i] == value) return i + 1;
+                if (elements_[i] == value) return i + 1;
             } else {
-                if (table_first_word(m_elements[i]) == uint32_t(value)) return i + 1;
+                if (table_first_word(elements_[i]) == uint32_t(value)) return i + 1;
             }
         }
         return 0;
@@ -178,15 +178,15 @@ public:
         static_assert(std::is_same_v<T, unsigned>, "sorted sets of unsigned values");
         uint32_t n = add(v);
         for (uint32_t i = 1; i <= n; ++i) {
-            uint32_t e = m_elements[i - 1];
+            uint32_t e = elements_[i - 1];
             if (e == v) {
                 if (i == n) return true;
-                m_nb = n - 1;
+                nb_ = n - 1;
                 return false;
             }
             if (e > v) {
-                std::memmove(m_elements + i, m_elements + i - 1, sizeof(T) * (n - i));
-                m_elements[i - 1] = v;
+                std::memmove(elements_ + i, elements_ + i - 1, sizeof(T) * (n - i));
+                elements_[i - 1] = v;
                 return true;
             }
         }
@@ -197,15 +197,15 @@ public:
     void write(BINFILE& f) const
     {
         static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
-        f.write_u32(m_nb);
-        if (m_nb) f.write_bytes(m_elements, uint64_t(sizeof(T)) * m_nb);
+        f.write_u32(nb_);
+        if (nb_) f.write_bytes(elements_, uint64_t(sizeof(T)) * nb_);
     }
     void write(std::ostream& os) const
     {
         static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
-        uint32_t n = m_nb;
+        uint32_t n = nb_;
         os.write(reinterpret_cast<const char*>(&n), sizeof n);
-        if (n) os.write(reinterpret_cast<const char*>(m_elements), std::streamsize(sizeof(T)) * n);
+        if (n) os.write(reinterpret_cast<const char*>(elements_), std::streamsize(sizeof(T)) * n);
     }
 
     // Replaces the contents by a table read back; capacity and nb become the
@@ -224,11 +224,11 @@ public:
             return false;
         }
         init(n);
-        if (!f.read_bytes(m_elements, bytes)) {
+        if (!f.read_bytes(elements_, bytes)) {
             clear();
             return false;
         }
-        m_nb = n;
+        nb_ = n;
         return true;
     }
     bool read(std::istream& is)
@@ -245,13 +245,13 @@ public:
             uint32_t step = done > 4096 ? done : 4096;
             uint32_t chunk = n - done < step ? n - done : step;
             resize(done + chunk);
-            m_nb = done;
-            if (!is.read(reinterpret_cast<char*>(m_elements + done), std::streamsize(sizeof(T)) * chunk)) {
+            nb_ = done;
+            if (!is.read(reinterpret_cast<char*>(elements_ + done), std::streamsize(sizeof(T)) * chunk)) {
                 clear();
                 return false;
             }
             done += chunk;
-            m_nb = done;
+            nb_ = done;
         }
         return true;
     }
@@ -259,13 +259,13 @@ public:
 private:
     void grow()
     {
-        assert(m_capacity < 0xFFFFFFFFu);
-        resize(m_capacity == 0 ? 1 : m_capacity < 0x80000000u ? m_capacity * 2 : 0xFFFFFFFFu);
+        assert(capacity_ < 0xFFFFFFFFu);
+        resize(capacity_ == 0 ? 1 : capacity_ < 0x80000000u ? capacity_ * 2 : 0xFFFFFFFFu);
     }
 
     void copy_elements(const DYNTAB& other)
     {
-        for (uint32_t i = 0; i < other.m_nb; ++i) m_elements[i] = other.m_elements[i];
-        m_nb = other.m_nb;
+        for (uint32_t i = 0; i < other.nb_; ++i) elements_[i] = other.elements_[i];
+        nb_ = other.nb_;
     }
 };

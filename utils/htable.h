@@ -96,18 +96,18 @@ public:
     // Block size raised to at least 10 (and the bucket count to at least 1);
     // a null function takes the default.
     HTABLE(uint32_t nb_buckets, uint32_t block_size, equal_function equal_fn, code_function code_fn)
-        : m_entries(block_size < 10 ? 10 : block_size),
-          m_nb_buckets(nb_buckets ? nb_buckets : 1),
-          m_code_fn(code_fn),
-          m_equal_fn(equal_fn)
+        : entries_(block_size < 10 ? 10 : block_size),
+          nb_buckets_(nb_buckets ? nb_buckets : 1),
+          code_fn_(code_fn),
+          equal_fn_(equal_fn)
     {
         if constexpr (std::is_trivially_copyable_v<T>) {
-            if (!m_code_fn) m_code_fn = &htable_default_code<T>;
-            if (!m_equal_fn) m_equal_fn = &htable_default_equal<T>;
+            if (!code_fn_) code_fn_ = &htable_default_code<T>;
+            if (!equal_fn_) equal_fn_ = &htable_default_equal<T>;
         }
-        assert(m_code_fn && m_equal_fn);
+        assert(code_fn_ && equal_fn_);
     }
-    HTABLE(const HTABLE& other) : m_entries(10), m_nb_buckets(other.m_nb_buckets) { copy_from(other); }
+    HTABLE(const HTABLE& other) : entries_(10), nb_buckets_(other.nb_buckets_) { copy_from(other); }
     HTABLE& operator=(const HTABLE& other)
     {
         if (this != &other) {
@@ -118,32 +118,32 @@ public:
     }
     virtual ~HTABLE() { clear(); }
 
-    uint32_t nb_cur() const { return m_entries.nb_cur(); }
-    uint32_t nb_buckets() const { return m_nb_buckets; }
-    bool has_buckets() const { return m_buckets != nullptr; }
+    uint32_t nb_cur() const { return entries_.nb_cur(); }
+    uint32_t nb_buckets() const { return nb_buckets_; }
+    bool has_buckets() const { return buckets_ != nullptr; }
     // The entries, in storage order (for walks with a BLOCTAB_ITERATOR).
-    const BLOCTAB<ENTRY, I>& entries() const { return m_entries; }
+    const BLOCTAB<ENTRY, I>& entries() const { return entries_; }
 
     // Creates the bucket array (all chains empty) when there is none.
     void alloc_buckets()
     {
-        if (!m_buckets) m_buckets = new ENTRY*[m_nb_buckets]();
+        if (!buckets_) buckets_ = new ENTRY*[nb_buckets_]();
     }
 
     // Frees the bucket array and every entry.
     void clear()
     {
-        delete[] m_buckets;
-        m_buckets = nullptr;
-        m_free = nullptr;
-        m_entries.clear();
+        delete[] buckets_;
+        buckets_ = nullptr;
+        free_ = nullptr;
+        entries_.clear();
     }
 
     // Stores a copy of x (a released entry is reused first) and links it;
     // returns its index.  Equal elements already present are kept.
     uint32_t add(const T& x)
     {
-        ENTRY* e = m_free;
+        ENTRY* e = free_;
         if (e) {
             unlink(e);
         } else {
@@ -157,9 +157,9 @@ public:
     // Appends an unlinked entry with a default payload.
     ENTRY* new_entry()
     {
-        ENTRY* e = m_entries.new_element();
+        ENTRY* e = entries_.new_element();
         *e = ENTRY();
-        e->index = m_entries.nb_cur();
+        e->index = entries_.nb_cur();
         return e;
     }
 
@@ -167,10 +167,10 @@ public:
     void link_entry(ENTRY* e)
     {
         unlink(e);
-        e->code = m_code_fn(&e->payload);
+        e->code = code_fn_(&e->payload);
         e->state = HENTRY_LINKED;
-        if (!m_buckets) alloc_buckets();
-        ENTRY*& head = m_buckets[e->code % m_nb_buckets];
+        if (!buckets_) alloc_buckets();
+        ENTRY*& head = buckets_[e->code % nb_buckets_];
         e->next = head;
         if (head) head->prev = e;
         head = e;
@@ -179,10 +179,10 @@ public:
     // The linked entry equal to the key (same code first), null when none.
     ENTRY* find_entry(const T* key) const
     {
-        if (!m_buckets) return nullptr;
-        uint32_t c = m_code_fn(key);
-        for (ENTRY* e = m_buckets[c % m_nb_buckets]; e; e = e->next)
-            if (e->code == c && m_equal_fn(&e->payload, key)) return e;
+        if (!buckets_) return nullptr;
+        uint32_t c = code_fn_(key);
+        for (ENTRY* e = buckets_[c % nb_buckets_]; e; e = e->next)
+            if (e->code == c && equal_fn_(&e->payload, key)) return e;
         return nullptr;
     }
     T* find(const T* key) const
@@ -197,28 +197,28 @@ public:
     }
 
     // Payload of entry i, 1 <= i <= nb_cur().
-    T* element(uint32_t i) const { return &m_entries.element(i)->payload; }
-    ENTRY* entry(uint32_t i) const { return m_entries.element(i); }
+    T* element(uint32_t i) const { return &entries_.element(i)->payload; }
+    ENTRY* entry(uint32_t i) const { return entries_.element(i); }
     static ENTRY* entry_of(T* payload) { return ENTRY::entry_of(payload); }
 
     // Releases entry i: unlinked, payload cleared, put on the free list.
     // The indices of all entries stay as they are.
     void release(uint32_t i)
     {
-        ENTRY* e = m_entries.element(i);
+        ENTRY* e = entries_.element(i);
         if (e->state == HENTRY_RELEASED) return;
         unlink(e);
         e->payload = T();
         e->code = 0;
         e->state = HENTRY_RELEASED;
-        e->next = m_free;
-        if (m_free) m_free->prev = e;
-        m_free = e;
+        e->next = free_;
+        if (free_) free_->prev = e;
+        free_ = e;
     }
     uint32_t nb_released() const
     {
         uint32_t n = 0;
-        for (const ENTRY* e = m_free; e; e = e->next) ++n;
+        for (const ENTRY* e = free_; e; e = e->next) ++n;
         return n;
     }
 
@@ -227,7 +227,7 @@ public:
     {
         unlink(e);
         uint32_t i = e->index;
-        if (m_entries.remove(i) == 0) return;
+        if (entries_.remove(i) == 0) return;
         e->index = i;    // e now holds the entry that was last
         relink_moved(e);
     }
@@ -237,8 +237,8 @@ public:
     {
         ENTRY* e = entry_of(payload);
         if (e->state == HENTRY_RELEASED) return true;
-        uint32_t code = m_code_fn(payload);
-        if (e->state == HENTRY_LINKED && e->code % m_nb_buckets == code % m_nb_buckets) {
+        uint32_t code = code_fn_(payload);
+        if (e->state == HENTRY_LINKED && e->code % nb_buckets_ == code % nb_buckets_) {
             e->code = code;
             return true;
         }
@@ -249,10 +249,10 @@ public:
     // Keeps entries 1..n; the others leave their chains or the free list.
     void truncate(uint32_t n)
     {
-        uint32_t nb = m_entries.nb_cur();
+        uint32_t nb = entries_.nb_cur();
         if (n >= nb) return;
-        for (uint32_t i = n + 1; i <= nb; ++i) unlink(m_entries.element(i));
-        m_entries.truncate(n);
+        for (uint32_t i = n + 1; i <= nb; ++i) unlink(entries_.element(i));
+        entries_.truncate(n);
     }
 
     // Deep copy of other (entries compacted into one block), with chains and
@@ -260,32 +260,32 @@ public:
     void copy_from(const HTABLE& other)
     {
         if (this == &other) return;
-        m_nb_buckets = other.m_nb_buckets;
-        m_code_fn = other.m_code_fn;
-        m_equal_fn = other.m_equal_fn;
-        m_entries = other.m_entries;
-        delete[] m_buckets;
-        m_buckets = nullptr;
-        m_free = nullptr;
-        uint32_t nb = m_entries.nb_cur();
+        nb_buckets_ = other.nb_buckets_;
+        code_fn_ = other.code_fn_;
+        equal_fn_ = other.equal_fn_;
+        entries_ = other.entries_;
+        delete[] buckets_;
+        buckets_ = nullptr;
+        free_ = nullptr;
+        uint32_t nb = entries_.nb_cur();
         for (uint32_t i = 1; i <= nb; ++i) {
-            ENTRY* c = m_entries.element(i);
+            ENTRY* c = entries_.element(i);
             c->next = c->prev = nullptr;
         }
-        if (other.m_buckets) alloc_buckets();
+        if (other.buckets_) alloc_buckets();
         for (uint32_t i = 1; i <= nb; ++i) {
-            ENTRY* c = m_entries.element(i);
-            const ENTRY* o = other.m_entries.element(i);
+            ENTRY* c = entries_.element(i);
+            const ENTRY* o = other.entries_.element(i);
             if (c->state != HENTRY_LINKED && c->state != HENTRY_RELEASED) continue;
-            assert(c->state != HENTRY_LINKED || m_buckets);
+            assert(c->state != HENTRY_LINKED || buckets_);
             if (o->prev) {
-                ENTRY* p = m_entries.element(o->prev->index);
+                ENTRY* p = entries_.element(o->prev->index);
                 p->next = c;
                 c->prev = p;
             } else if (c->state == HENTRY_LINKED) {
-                m_buckets[c->code % m_nb_buckets] = c;
+                buckets_[c->code % nb_buckets_] = c;
             } else {
-                m_free = c;
+                free_ = c;
             }
         }
     }
@@ -294,10 +294,10 @@ public:
     void print_statistics(std::ostream& os) const
     {
         uint32_t total = 0, chains = 0, longest = 0, last = 0, collisions = 0;
-        if (m_buckets) {
-            for (uint32_t b = 0; b < m_nb_buckets; ++b) {
+        if (buckets_) {
+            for (uint32_t b = 0; b < nb_buckets_; ++b) {
                 uint32_t len = 0;
-                for (const ENTRY* e = m_buckets[b]; e; e = e->next) ++len;
+                for (const ENTRY* e = buckets_[b]; e; e = e->next) ++len;
                 if (!len) continue;
                 total += len;
                 ++chains;
@@ -307,7 +307,7 @@ public:
             }
         }
         os << "Nb objects                       = " << total << '\n'
-           << "Size of Hash-table               = " << m_nb_buckets << '\n'
+           << "Size of Hash-table               = " << nb_buckets_ << '\n'
            << "Nb chained list not null         = " << chains << '\n'
            << "Size of max chained list         = " << longest << '\n'
            << "Higher indice for non empty list = " << last << '\n'
@@ -323,9 +323,9 @@ private:
             if (e->prev) {
                 e->prev->next = e->next;
             } else if (e->state == HENTRY_LINKED) {
-                m_buckets[e->code % m_nb_buckets] = e->next;
+                buckets_[e->code % nb_buckets_] = e->next;
             } else {
-                m_free = e->next;
+                free_ = e->next;
             }
             e->state = HENTRY_UNLINKED;
         }
@@ -343,19 +343,19 @@ private:
         if (e->prev) {
             e->prev->next = e;
         } else if (e->state == HENTRY_LINKED) {
-            m_buckets[e->code % m_nb_buckets] = e;
+            buckets_[e->code % nb_buckets_] = e;
         } else {
-            m_free = e;
+            free_ = e;
         }
         if (e->next) e->next->prev = e;
     }
 
-    ENTRY** m_buckets = nullptr;
-    BLOCTAB<ENTRY, I> m_entries;
-    uint32_t m_nb_buckets;
-    code_function m_code_fn = nullptr;
-    equal_function m_equal_fn = nullptr;
-    ENTRY* m_free = nullptr;    // released entries, most recent first
+    ENTRY** buckets_ = nullptr;
+    BLOCTAB<ENTRY, I> entries_;
+    uint32_t nb_buckets_;
+    code_function code_fn_ = nullptr;
+    equal_function equal_fn_ = nullptr;
+    ENTRY* free_ = nullptr;    // released entries, most recent first
 };
 
 // A table searched by a key of type K held at the start of each element.
@@ -395,29 +395,29 @@ public:
 template <class T, class I = unsigned>
 class HTABLE_ITERATOR {
 public:
-    explicit HTABLE_ITERATOR(const HTABLE<T, I>* table) : m_it(&table->entries()) {}
+    explicit HTABLE_ITERATOR(const HTABLE<T, I>* table) : it_(&table->entries()) {}
 
-    void reset() { m_it.reset(); }
+    void reset() { it_.reset(); }
     uint32_t next()
     {
         uint32_t i;
-        do i = m_it.next();
-        while (i && m_it.current()->state == HENTRY_RELEASED);
+        do i = it_.next();
+        while (i && it_.current()->state == HENTRY_RELEASED);
         return i;
     }
     uint32_t previous()
     {
         uint32_t i;
-        do i = m_it.previous();
-        while (i && m_it.current()->state == HENTRY_RELEASED);
+        do i = it_.previous();
+        while (i && it_.current()->state == HENTRY_RELEASED);
         return i;
     }
     // Makes entry i the current one (released or not).
-    void seek(uint32_t i) { m_it.seek(i); }
-    uint32_t index() const { return m_it.index(); }
-    T* current() const { return m_it.current() ? &m_it.current()->payload : nullptr; }
-    HTABLE_ENTRY<T>* entry() const { return m_it.current(); }
+    void seek(uint32_t i) { it_.seek(i); }
+    uint32_t index() const { return it_.index(); }
+    T* current() const { return it_.current() ? &it_.current()->payload : nullptr; }
+    HTABLE_ENTRY<T>* entry() const { return it_.current(); }
 
 private:
-    BLOCTAB_ITERATOR<HTABLE_ENTRY<T>, I> m_it;
+    BLOCTAB_ITERATOR<HTABLE_ENTRY<T>, I> it_;
 };

@@ -1,5 +1,5 @@
 // Keyword slot tables and the look-ups between codes and keywords.
-#include "keywords.h"
+#include "utils/keywords.h"
 
 #include "support/startup_priority.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "simrun/amatrix.h"
+#include "simrun/matfile/amatrix.h"
 #include "simrun/mev_services.h"
 
 int32_t initInitialValueData(InitialValueData* data, int32_t nTuner, int32_t nResidue,

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "integrators/sqp_optimizer.h"
+#include "integrators/optim/sqp_optimizer.h"
 #include "model/vrdnl.h"
 #include "simrun/block/block_interface.h"
 #include "simrun/block/block_options.h"

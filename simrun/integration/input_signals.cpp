@@ -5,7 +5,7 @@
 #include <string>
 
 #include "simrun/mev_services.h"
-#include "simrun/trajectory_interp.h"
+#include "simrun/trajectory/trajectory_interp.h"
 
 namespace {
 

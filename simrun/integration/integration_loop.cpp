@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "integrators/dassl.h"
+#include "integrators/dassl/dassl.h"
 #include "simrun/block/block_interface.h"
 #include "simrun/block/block_options.h"
 #include "simrun/block/block_state.h"

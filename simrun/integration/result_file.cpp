@@ -12,7 +12,7 @@
 #include "simrun/integration/integration_state.h"
 #include "simrun/registry/result_selection.h"
 #include "simrun/registry/variable_registry.h"
-#include "simrun/trajectory.h"
+#include "simrun/trajectory/trajectory.h"
 
 namespace {
 

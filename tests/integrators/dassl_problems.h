@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "integrators/dassl.h"
+#include "integrators/dassl/dassl.h"
 
 namespace dassl_test {
 

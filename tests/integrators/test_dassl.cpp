@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dassl_problems.h"
-#include "integrators/column_groups.h"
-#include "integrators/dassl.h"
+#include "tests/integrators/dassl_problems.h"
+#include "integrators/linalg/column_groups.h"
+#include "integrators/dassl/dassl.h"
 
 using namespace dassl_test;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dassl_problems.h"
-#include "integrators/dassl.h"
+#include "tests/integrators/dassl_problems.h"
+#include "integrators/dassl/dassl.h"
 
 using namespace dassl_test;
 

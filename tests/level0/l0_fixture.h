@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "support/tlm_symbol.h"
-#include "tlm_compiled.h"
+#include "level0/engine/tlm_compiled.h"
 
 namespace l0test {
 

@@ -2,8 +2,8 @@
 // attribute entries of the rules file.
 #include <gtest/gtest.h>
 
-#include "eval_expr.h"
-#include "l0_fixture.h"
+#include "level0/engine/eval_expr.h"
+#include "tests/level0/l0_fixture.h"
 #include "support/binfile.h"
 
 using namespace l0test;

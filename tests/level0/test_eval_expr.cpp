@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "eval_expr.h"
-#include "l0_fixture.h"
-#include "l0_services.h"
-#include "tlm_model.h"
+#include "level0/engine/eval_expr.h"
+#include "tests/level0/l0_fixture.h"
+#include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_model.h"
 
 using namespace l0test;
 

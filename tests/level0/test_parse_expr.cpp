@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "attr_index.h"
-#include "eval_expr.h"
-#include "l0_services.h"
-#include "parse_param.h"
-#include "scanner.h"
+#include "level0/engine/attr_index.h"
+#include "level0/engine/eval_expr.h"
+#include "level0/engine/l0_services.h"
+#include "level0/parse/parse_param.h"
+#include "level0/scan/scanner.h"
 #include "support/message_catalogue.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "l0_services.h"
-#include "parse_param.h"
+#include "level0/engine/l0_services.h"
+#include "level0/parse/parse_param.h"
 #include "support/message_catalogue.h"
 
 namespace {

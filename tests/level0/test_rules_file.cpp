@@ -5,11 +5,11 @@
 #include <cstring>
 #include <map>
 
-#include "l0_fixture.h"
-#include "l0_services.h"
+#include "tests/level0/l0_fixture.h"
+#include "level0/engine/l0_services.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
-#include "tlm_model.h"
+#include "level0/engine/tlm_model.h"
 
 using namespace l0test;
 

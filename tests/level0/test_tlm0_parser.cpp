@@ -10,18 +10,18 @@
 #include <sstream>
 #include <string>
 
-#include "l0_fixture.h"
-#include "l0_services.h"
-#include "parse_actions.h"
-#include "parse_param.h"
-#include "parse_verify.h"
-#include "scanner.h"
+#include "tests/level0/l0_fixture.h"
+#include "level0/engine/l0_services.h"
+#include "level0/parse/parse_actions.h"
+#include "level0/parse/parse_param.h"
+#include "level0/parse/parse_verify.h"
+#include "level0/scan/scanner.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
-#include "tlm0_grammar.h"
-#include "tlm0_parser.h"
-#include "tlm_compiled.h"
-#include "tlm_model.h"
+#include "level0/parse/tlm0_grammar.h"
+#include "level0/parse/tlm0_parser.h"
+#include "level0/engine/tlm_compiled.h"
+#include "level0/engine/tlm_model.h"
 
 namespace {
 

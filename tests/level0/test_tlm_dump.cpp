@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "l0_study.h"
-#include "tlm_model.h"
+#include "tests/level0/l0_study.h"
+#include "level0/engine/tlm_model.h"
 
 using namespace l0test;
 

@@ -6,10 +6,10 @@
 #include <limits>
 #include <sstream>
 
-#include "l0_fixture.h"
-#include "l0_services.h"
+#include "tests/level0/l0_fixture.h"
+#include "level0/engine/l0_services.h"
 #include "support/binfile.h"
-#include "tlm_expr.h"
+#include "level0/engine/tlm_expr.h"
 
 using namespace l0test;
 

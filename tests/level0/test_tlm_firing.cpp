@@ -2,8 +2,8 @@
 // stage conditions, turn limits, the writer index and the stepwise firing.
 #include <gtest/gtest.h>
 
-#include "l0_study.h"
-#include "tlm_model.h"
+#include "tests/level0/l0_study.h"
+#include "level0/engine/tlm_model.h"
 
 using namespace l0test;
 

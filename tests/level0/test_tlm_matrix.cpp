@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tlm_matrix.h"
+#include "level0/engine/tlm_matrix.h"
 
 namespace {
 

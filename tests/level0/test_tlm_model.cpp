@@ -2,9 +2,9 @@
 // their solution, and affectation lists over a set of values.
 #include <gtest/gtest.h>
 
-#include "l0_fixture.h"
-#include "l0_services.h"
-#include "tlm_model.h"
+#include "tests/level0/l0_fixture.h"
+#include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_model.h"
 
 using namespace l0test;
 

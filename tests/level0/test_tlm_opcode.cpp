@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "l0_services.h"
-#include "tlm_law.h"
-#include "tlm_opcode.h"
+#include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_law.h"
+#include "level0/engine/tlm_opcode.h"
 
 namespace {
 

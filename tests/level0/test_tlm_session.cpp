@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "l0_study.h"
-#include "tlm_sequence.h"
+#include "tests/level0/l0_study.h"
+#include "level0/sim/tlm_sequence.h"
 
 using namespace l0test;
 

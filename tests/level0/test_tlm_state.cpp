@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "l0_study.h"
-#include "tlm_law.h"
-#include "tlm_state.h"
+#include "tests/level0/l0_study.h"
+#include "level0/engine/tlm_law.h"
+#include "level0/sim/tlm_state.h"
 
 using namespace l0test;
 

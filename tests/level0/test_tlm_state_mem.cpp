@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "l0_study.h"
-#include "tlm_state_mem.h"
+#include "tests/level0/l0_study.h"
+#include "level0/sim/tlm_state_mem.h"
 
 using namespace l0test;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "simrun/message_capture.h"
+#include "tests/simrun/message_capture.h"
 
 inline std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;

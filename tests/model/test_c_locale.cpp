@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "model/c_locale.h"
 
 namespace {

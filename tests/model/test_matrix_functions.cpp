@@ -11,8 +11,8 @@
 #include "model/matrix_functions.h"
 #include "model/model_messages.h"
 #include "model/string_buffer.h"
-#include "model_test_support.h"
-#include "simrun/amatrix.h"
+#include "tests/model/model_test_support.h"
+#include "simrun/matfile/amatrix.h"
 
 namespace {
 

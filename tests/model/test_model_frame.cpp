@@ -9,7 +9,7 @@
 
 #include "model/model_frame.h"
 #include "model/model_messages.h"
-#include "model_test_support.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/model_messages.h"
-#include "model_test_support.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

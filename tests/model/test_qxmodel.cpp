@@ -18,7 +18,7 @@
 #include "model/array_buffers.h"
 #include "model/model_frame.h"
 #include "model/model_messages.h"
-#include "model_test_support.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

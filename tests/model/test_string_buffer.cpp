@@ -7,7 +7,7 @@
 #include "model/array_buffers.h"
 #include "model/model_messages.h"
 #include "model/string_buffer.h"
-#include "model_test_support.h"
+#include "tests/model/model_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // indicator pair, a time event, two parameters and an alias.
 #include <cmath>
 
-#include "test_models.h"
+#include "tests/models/test_models.h"
 
 namespace {
 

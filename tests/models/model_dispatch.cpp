@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "test_models.h"
+#include "tests/models/test_models.h"
 
 extern const TestModel kDecayModel;
 extern const TestModel kNoStatesModel;

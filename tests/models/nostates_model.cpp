@@ -1,6 +1,6 @@
 // "nostates": no states of its own (the runtime defines "_dummy"), one
 // parameter p = 3 and one output y = p.
-#include "test_models.h"
+#include "tests/models/test_models.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // "scripted": the block definition and the evaluation a test sets up.
 #include <algorithm>
 
-#include "test_models.h"
+#include "tests/models/test_models.h"
 
 namespace {
 

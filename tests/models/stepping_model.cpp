@@ -1,7 +1,7 @@
 // "stepping": the "decay" model that declares step events and asks for one,
 // once, in the first evaluation of its indicators with x1 below 0.5, that is
 // while the integrator locates its state event.
-#include "test_models.h"
+#include "tests/models/test_models.h"
 
 extern const TestModel kDecayModel;
 

@@ -2,8 +2,8 @@
 // and write, and building and comparing amatrix records.
 #pragma once
 
-#include "amatrix.h"
-#include "common/temp_dir.h"
+#include "simrun/matfile/amatrix.h"
+#include "tests/common/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Matrix-file library: round trips in both forms, opening and class checks,
 // reading with constraints and type requests, list reading, row-wise writing
 // and the text-matrix helpers.
-#include "matfile_fixture.h"
+#include "tests/simrun/matfile_fixture.h"
 
 #include <cmath>
 #include <cstring>

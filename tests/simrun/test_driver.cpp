@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "program_runner.h"
+#include "tests/simrun/program_runner.h"
 #include "simrun/driver/driver.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/temp_dir.h"
-#include "message_capture.h"
+#include "tests/common/temp_dir.h"
+#include "tests/simrun/message_capture.h"
 #include "simrun/integration/input_signals.h"
 
 namespace {

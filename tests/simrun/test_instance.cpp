@@ -2,7 +2,7 @@
 // start-value marks, printing with an instance current.
 #include <gtest/gtest.h>
 
-#include "message_capture.h"
+#include "tests/simrun/message_capture.h"
 #include "simrun/block/block_setup.h"
 #include "simrun/context/instance.h"
 

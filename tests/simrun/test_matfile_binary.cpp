@@ -1,7 +1,7 @@
 // Binary matrix files: the exact bytes written, the layout as a whole file
 // (every written file is a plain sequence of well-formed version 4
 // matrices), and damaged or truncated files.
-#include "matfile_fixture.h"
+#include "tests/simrun/matfile_fixture.h"
 
 #include <cstring>
 

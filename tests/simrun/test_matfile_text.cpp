@@ -1,6 +1,6 @@
 // Text matrix files: the exact text the writers produce, and the grammar the
 // reader accepts or refuses.
-#include "matfile_fixture.h"
+#include "tests/simrun/matfile_fixture.h"
 
 #include <limits>
 

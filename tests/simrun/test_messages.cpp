@@ -8,7 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "message_capture.h"
+#include "tests/simrun/message_capture.h"
 #include "simrun/messages/message_catalogue.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "message_capture.h"
+#include "tests/simrun/message_capture.h"
 #include "simrun/control/run_control.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/integrator_catalogue.h"
 #include "simrun/integration/settings_checks.h"
-#include "message_capture.h"
+#include "tests/simrun/message_capture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "program_runner.h"
+#include "tests/simrun/program_runner.h"
 
 namespace {
 

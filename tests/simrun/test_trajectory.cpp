@@ -1,8 +1,8 @@
 // Trajectories: writing whole and row by row, reading back in every storage
 // kind and form, validation of dataInfo and abscissae, the older and plain
 // layouts, row access and the update read of a growing file.
-#include "matfile_fixture.h"
-#include "trajectory.h"
+#include "tests/simrun/matfile_fixture.h"
+#include "simrun/trajectory/trajectory.h"
 
 namespace {
 

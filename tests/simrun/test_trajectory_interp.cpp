@@ -1,7 +1,7 @@
 // Trajectory evaluation: interval search, discontinuities as events,
 // extrapolation, splines, wrong types and names, and curve extraction.
-#include "matfile_fixture.h"
-#include "trajectory_interp.h"
+#include "tests/simrun/matfile_fixture.h"
+#include "simrun/trajectory/trajectory_interp.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // formulas and the draws built on them can be checked against exact numbers.
 #pragma once
 
-#include "rng.h"
+#include "support/rng.h"
 
 #include <cstddef>
 #include <cstdint>

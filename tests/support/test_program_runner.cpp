@@ -1,12 +1,12 @@
 // Running programs (exit codes, redirection, time-outs that kill a child
 // and its children, the search of the program file) and the preprocessor
 // (constants and includes, failures, a file preprocessed onto itself).
-#include "program_runner.h"
-#include "sysutil.h"
+#include "support/program_runner.h"
+#include "support/sysutil.h"
 
 #include "support/message_catalogue.h"
 
-#include "common/temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The request table and its registration into main_catalogue.
-#include "request_messages.h"
-#include "sockinet.h"
-#include "closed_port.h"
+#include "support/request_messages.h"
+#include "support/sockinet.h"
+#include "tests/support/closed_port.h"
 
 #include "utils/keywords.h"
 

@@ -2,8 +2,8 @@
 // the workbench: NUL-framed documents both ways, two documents in one send,
 // a peer that closes in the middle of a document, time-outs and the errors
 // of connecting and of address look-ups.
-#include "sockinet.h"
-#include "closed_port.h"
+#include "support/sockinet.h"
+#include "tests/support/closed_port.h"
 
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"

@@ -1,8 +1,8 @@
 // Start-up registration: the catalogues work before main, the request texts
 // appear once add_request_messages has run, the part-word keys are cached,
 // and the objects built at start-up outlive the ones built after them.
-#include "request_messages.h"
-#include "startup.h"
+#include "support/request_messages.h"
+#include "support/startup.h"
 
 #include "utils/keywords.h"
 

@@ -1,7 +1,7 @@
 // Process, path and time utilities.
-#include "sysutil.h"
+#include "support/sysutil.h"
 
-#include "common/temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,62 @@
+// The rows of the level-0 operator table and the queries over it.  The table
+// itself is generated from TLM_OPCODE_ROWS in tlm_opcode.h, so the enum of
+// opcode names and the rows cannot drift apart.
+#include "level0/engine/tlm_opcode.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "level0/engine/l0_services.h"
+
+#define B NATURE_BOOLEAN
+#define I NATURE_INTEGER
+#define R NATURE_REAL
+#define S NATURE_SYMBOL
+#define U NATURE_UNRESOLVED
+const TLM_OPCODE_ROW TLM_OPCODE_TABLE[TLM_OPCODE_COUNT] = {
+#define TLM_OPCODE_ROW_INIT(name, prefix, infix, result, operand, count) \
+    {name, prefix, infix, result, operand, count},
+    TLM_OPCODE_ROWS(TLM_OPCODE_ROW_INIT)
+#undef TLM_OPCODE_ROW_INIT
+};
+#undef B
+#undef I
+#undef R
+#undef S
+#undef U
+
+static const TLM_OPCODE_ROW& row(unsigned opcode) { return tlm_opcode_row(opcode); }
+
+const char* tlm_translate_table_text(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    // A key has its '0' in the fourth position (TLM0_...); no other table
+    // text has.  Shorter texts cannot be keys.
+    if (std::strlen(text) >= 4 && text[3] == '0')
+        return l0_display_text(text);
+    return text;
+}
+
+const char* tlm_opcode_prefix_text(unsigned opcode) { return tlm_translate_table_text(row(opcode).prefix); }
+const char* tlm_opcode_infix_text(unsigned opcode) { return tlm_translate_table_text(row(opcode).infix); }
+
+const char* tlm_opcode_text(unsigned opcode)
+{
+    return row(opcode).operand_count >= 2 ? tlm_opcode_infix_text(opcode) : tlm_opcode_prefix_text(opcode);
+}
+
+static int generic_lookup(const char* text, const char* (*field)(unsigned))
+{
+    if (text == nullptr)
+        return -1;
+    for (unsigned op = TLM_FIRST_GENERIC_OPCODE; op < TLM_OPCODE_COUNT; ++op) {
+        const char* t = field(op);
+        if (t != nullptr && std::strcmp(t, text) == 0)
+            return static_cast<int>(op);
+    }
+    return -1;
+}
+
+int tlm_generic_opcode_by_prefix(const char* text) { return generic_lookup(text, tlm_opcode_prefix_text); }
+int tlm_generic_opcode_by_infix(const char* text) { return generic_lookup(text, tlm_opcode_infix_text); }

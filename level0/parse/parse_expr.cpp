@@ -1,0 +1,642 @@
+// Parse-time expressions: building, name resolution, named constants,
+// folding, compilation into instructions, printing and copying.
+//
+// Folding computes a constant operator through the evaluator itself (an
+// instruction over constant operands), so that a folded expression has the
+// value, and reports the messages, that its evaluation would have.  A real
+// division or an integer remainder by zero is left unfolded: evaluation
+// reports it when it runs.
+#include "level0/parse/parse_expr.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "level0/engine/attr_index.h"
+#include "level0/engine/l0_services.h"
+#include "level0/scan/scanner.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+constexpr const char* SOURCE = "parse_expr";
+
+PARSE_OPERAND constant_operand(int32_t domain, uint32_t line)
+{
+    PARSE_OPERAND op;
+    op.kind = OPERAND_CONSTANT;
+    op.domain = domain;
+    op.line = line != 0 ? line : scan_line;
+    return op;
+}
+
+bool is_access(uint16_t opcode)
+{
+    return opcode == OPC_BOOLEAN_ACCESS || opcode == OPC_INTEGER_ACCESS || opcode == OPC_REAL_ACCESS ||
+           opcode == OPC_SYMBOL_ACCESS;
+}
+
+uint16_t access_opcode(int32_t domain)
+{
+    switch (domain) {
+    case DOMAIN_BOOLEAN:
+        return OPC_BOOLEAN_ACCESS;
+    case DOMAIN_INTEGER:
+        return OPC_INTEGER_ACCESS;
+    case DOMAIN_REAL:
+        return OPC_REAL_ACCESS;
+    default:
+        return OPC_SYMBOL_ACCESS;
+    }
+}
+
+bool is_select(uint16_t opcode)
+{
+    return opcode == OPC_BOOLEAN_SELECT || opcode == OPC_INTEGER_SELECT || opcode == OPC_REAL_SELECT ||
+           opcode == OPC_SYMBOL_SELECT;
+}
+
+// The typed opcodes that folding computes (besides accesses and selections).
+bool is_computed(uint16_t opcode)
+{
+    switch (opcode) {
+    case OPC_BOOL_INTO_INTEGER:
+    case OPC_BOOL_INTO_REAL:
+    case OPC_INTEGER_INTO_REAL:
+    case OPC_BOOLEAN_EQUAL:
+    case OPC_BOOLEAN_NOT_EQUAL:
+    case OPC_BOOLEAN_AND:
+    case OPC_BOOLEAN_OR:
+    case OPC_BOOLEAN_NOT:
+    case OPC_AT_LEAST:
+    case OPC_INTEGER_MUL:
+    case OPC_INTEGER_PLUS:
+    case OPC_INTEGER_MINUS:
+    case OPC_INTEGER_MODULO:
+    case OPC_INTEGER_UNARY_MINUS:
+    case OPC_INTEGER_EQUAL:
+    case OPC_INTEGER_NOT_EQUAL:
+    case OPC_INTEGER_LESS:
+    case OPC_INTEGER_LESS_OR_EQ:
+    case OPC_INTEGER_GREATER:
+    case OPC_INTEGER_GREATER_OR_EQ:
+    case OPC_INTEGER_SEPARATION:
+    case OPC_INTEGER_MIN:
+    case OPC_INTEGER_MAX:
+    case OPC_INTEGER_ABS:
+    case OPC_INTEGER_FACT:
+    case OPC_INTEGER_LNFACT:
+    case OPC_REAL_CEIL:
+    case OPC_REAL_FLOOR:
+    case OPC_REAL_NINT:
+    case OPC_REAL_MUL:
+    case OPC_REAL_DIV:
+    case OPC_REAL_PLUS:
+    case OPC_REAL_MINUS:
+    case OPC_REAL_POWER:
+    case OPC_REAL_UNARY_MINUS:
+    case OPC_REAL_EQUAL:
+    case OPC_REAL_NOT_EQUAL:
+    case OPC_REAL_LESS:
+    case OPC_REAL_LESS_OR_EQ:
+    case OPC_REAL_GREATER:
+    case OPC_REAL_GREATER_OR_EQ:
+    case OPC_REAL_MIN:
+    case OPC_REAL_MAX:
+    case OPC_REAL_ABS:
+    case OPC_REAL_SIN:
+    case OPC_REAL_COS:
+    case OPC_REAL_TAN:
+    case OPC_REAL_ATAN:
+    case OPC_REAL_EXP:
+    case OPC_REAL_LN:
+    case OPC_REAL_LOG:
+    case OPC_REAL_SQRT:
+    case OPC_SYMBOL_EQUAL:
+    case OPC_SYMBOL_NOT_EQUAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool known(int32_t domain) { return domain != 0 && domain != -1; }
+
+// The instruction operand of a constant: the same eight bytes.
+TLM_OPERAND value_operand(const PARSE_OPERAND& constant)
+{
+    TLM_OPERAND op;
+    op.kind = OPERAND_CONSTANT;
+    std::memcpy(op.words, constant.words, sizeof op.words);
+    return op;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ operands
+
+PARSE_OPERAND PARSE_OPERAND::expression(uint32_t node, uint32_t line)
+{
+    PARSE_OPERAND op;
+    op.kind = OPERAND_EXPRESSION;
+    op.words[0] = node;
+    op.line = line;
+    return op;
+}
+
+PARSE_OPERAND make_boolean_constant(bool value, uint32_t line)
+{
+    PARSE_OPERAND op = constant_operand(DOMAIN_BOOLEAN, line);
+    op.boolean = value ? 1 : 0;
+    return op;
+}
+
+PARSE_OPERAND make_integer_constant(int32_t value, uint32_t line)
+{
+    PARSE_OPERAND op = constant_operand(DOMAIN_INTEGER, line);
+    op.integer = value;
+    return op;
+}
+
+PARSE_OPERAND make_real_constant(double value, uint32_t line)
+{
+    PARSE_OPERAND op = constant_operand(DOMAIN_REAL, line);
+    op.real = value;
+    return op;
+}
+
+PARSE_OPERAND make_symbol_constant(uint32_t symbol, uint32_t line)
+{
+    PARSE_OPERAND op = constant_operand(DOMAIN_ENUMERATED, line);
+    op.symbol = symbol;
+    return op;
+}
+
+PARSE_OPERAND make_name(uint32_t object, uint32_t attribute, uint32_t line)
+{
+    PARSE_OPERAND op;
+    op.kind = OPERAND_NAMED;
+    op.words[0] = object;
+    op.words[1] = attribute;
+    op.line = line;
+    return op;
+}
+
+void PARSE_EXPR::replace_by_constant(const PARSE_OPERAND& constant)
+{
+    opcode = access_opcode(constant.domain);
+    nature = tlm_opcode_result_nature(opcode);
+    op1 = constant;
+    op1.line = line;
+    op2 = PARSE_OPERAND();
+}
+
+TLM0_PARSE_ITEM* PARSE_OBJECT::find_attribute(uint32_t wanted, uint32_t* number) const
+{
+    for (uint32_t i = 1; i <= attributes.nb(); ++i) {
+        if (attributes.item(i).name == wanted) {
+            if (number != nullptr)
+                *number = i;
+            return attributes.element(i);
+        }
+    }
+    if (number != nullptr)
+        *number = 0;
+    return nullptr;
+}
+
+// ------------------------------------------------------ compiled table
+
+PARSE_TLM_EXPR_TAB::PARSE_TLM_EXPR_TAB(const SYMBOL_TAB* names, const DYNTAB<PARSE_OBJECT>* objects)
+    : TLM_EXPR_TAB(names, 1000), objects_(objects)
+{
+}
+
+std::pair<uint32_t, uint32_t> PARSE_TLM_EXPR_TAB::attribute_names(uint32_t object, uint32_t attribute) const
+{
+    if (objects_ == nullptr || object < 1 || object > objects_->nb())
+        return {0, 0};
+    const PARSE_OBJECT& o = objects_->item(object);
+    if (attribute < 1 || attribute > o.attributes.nb())
+        return {0, 0};
+    return {o.name, o.attributes.item(attribute).name};
+}
+
+void PARSE_TLM_EXPR_TAB::truncate(uint32_t n)
+{
+    if (n < instructions_.size())
+        instructions_.resize(n);
+}
+
+// ------------------------------------------------------- the node table
+
+PARSE_EXPR_TAB::PARSE_EXPR_TAB(SYMBOL_TAB* symbols, DYNTAB<PARSE_OBJECT>* objects, uint32_t block_size,
+                               uint8_t fold_level)
+    : BLOCTAB<PARSE_EXPR>(block_size),
+      BASE_EXPR_TAB(symbols),
+      symbols_(symbols),
+      fold_level_(fold_level),
+      objects_(objects),
+      instructions_(symbols, objects)
+{
+}
+
+PARSE_EXPR_TAB::~PARSE_EXPR_TAB()
+{
+    instructions_.clear();
+    BLOCTAB<PARSE_EXPR>::clear();
+}
+
+PARSE_OPERAND PARSE_EXPR_TAB::make_operator(uint16_t opcode, const PARSE_OPERAND& first,
+                                            const PARSE_OPERAND& second, uint32_t line)
+{
+    assert(opcode < TLM_OPCODE_COUNT);
+    PARSE_EXPR e;
+    e.opcode = opcode;
+    e.nature = tlm_opcode_result_nature(opcode);
+    e.op1 = first;
+    e.op2 = second;
+    e.line = line;
+    return PARSE_OPERAND::expression(add_node(e), line);
+}
+
+PARSE_OPERAND PARSE_EXPR_TAB::make_operator(uint16_t opcode, const PARSE_OPERAND& first, uint32_t line)
+{
+    return make_operator(opcode, first, PARSE_OPERAND(), line);
+}
+
+uint32_t PARSE_EXPR_TAB::store(const PARSE_OPERAND& operand)
+{
+    if (operand.kind == OPERAND_EXPRESSION)
+        return operand.node();
+    PARSE_EXPR e;
+    e.opcode = OPC_GEN_EMPTY;
+    e.op1 = operand;
+    e.line = operand.line;
+    return add_node(e);
+}
+
+uint32_t PARSE_EXPR_TAB::add_node(const PARSE_EXPR& e) { return add(e); }
+
+uint32_t PARSE_EXPR_TAB::find_object(uint32_t name) const
+{
+    if (objects_ == nullptr)
+        return 0;
+    for (uint32_t i = 1; i <= objects_->nb(); ++i)
+        if (objects_->item(i).name == name)
+            return i;
+    return 0;
+}
+
+const PARSE_OBJECT* PARSE_EXPR_TAB::object(uint32_t n) const
+{
+    return objects_ != nullptr && n >= 1 && n <= objects_->nb() ? objects_->element(n) : nullptr;
+}
+
+bool PARSE_EXPR_TAB::set_global_object(uint32_t name)
+{
+    global_object_ = find_object(name);
+    return global_object_ != 0;
+}
+
+void PARSE_EXPR_TAB::set_mark(bool rollback)
+{
+    if (!rollback) {
+        mark_nodes_ = nb_nodes();
+        mark_instructions_ = instructions_.count();
+        return;
+    }
+    if (mark_nodes_ < nb_nodes())
+        truncate(mark_nodes_);
+    instructions_.truncate(mark_instructions_);
+}
+
+void PARSE_EXPR_TAB::clear()
+{
+    BLOCTAB<PARSE_EXPR>::clear();
+    instructions_.clear();
+    current_operator_ = -1;
+    mark_nodes_ = mark_instructions_ = 0;
+}
+
+// ----------------------------------------------------- names and numbers
+
+TLM0_PARSE_ITEM* PARSE_EXPR_TAB::resolve_variable(PARSE_OPERAND& name, const PARSE_OBJECT* context,
+                                                  bool constants_allowed, uint32_t line)
+{
+    const uint32_t object_name = name.object_name();
+    const PARSE_OBJECT* o = nullptr;
+    if (current_object_ != nullptr && object_name != 0 && object_name == current_object_->name) {
+        o = current_object_;
+    } else if (object_name != 0) {
+        if (context != nullptr && context->name == object_name)
+            o = context;
+        else
+            o = object(find_object(object_name));
+        if (o == nullptr) {
+            l0_report("VER_unknown_object", static_cast<int>(line), symbols_->text(object_name));
+            return nullptr;
+        }
+    } else {
+        o = context;
+        if (o == nullptr) {
+            l0_report("VER_unknown_object", static_cast<int>(line), "");
+            return nullptr;
+        }
+    }
+    TLM0_PARSE_ITEM* item = o->find_attribute(name.attribute_name());
+    if (item == nullptr && global_object_ != 0) {
+        o = object(global_object_);
+        item = o->find_attribute(name.attribute_name());
+    }
+    if (item != nullptr && (constants_allowed || !item->is_constant())) {
+        name.words[0] = o->name;
+        return item;
+    }
+    l0_report("VER_unknown_variable", static_cast<int>(line), symbols_->text(name.attribute_name()),
+              symbols_->text(o->name));
+    return nullptr;
+}
+
+std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_numbers(uint32_t object_name, uint32_t attribute_name) const
+{
+    const uint32_t n = find_object(object_name);
+    if (n == 0)
+        return {0, 0};
+    uint32_t m = 0;
+    object(n)->find_attribute(attribute_name, &m);
+    return {n, m};
+}
+
+std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_names(uint32_t object_number, uint32_t attribute) const
+{
+    return instructions_.attribute_names(object_number, attribute);
+}
+
+PARSE_OPERAND PARSE_EXPR_TAB::named_constant(uint32_t object_name, uint32_t attribute_name)
+{
+    PARSE_OPERAND none;
+    none.domain = -1;
+    PARSE_OPERAND name = make_name(object_name, attribute_name, 0);
+    const TLM0_PARSE_ITEM* item = resolve_variable(name, nullptr, true, 0);
+    if (item == nullptr || !item->is_constant())
+        return none;
+    // The value as it was parsed, also once verification compiled it.
+    const uint32_t v = item->first_value;
+    if (v < 1 || v > nb_nodes())
+        return none;
+    const PARSE_EXPR& e = node(v);
+    if (!known(e.nature) || !is_access(e.opcode) || e.op1.kind != OPERAND_CONSTANT)
+        return none;
+    return e.op1;
+}
+
+// ------------------------------------------------------------- folding
+
+int32_t PARSE_EXPR_TAB::fold_operand(PARSE_OPERAND& op)
+{
+    switch (op.kind) {
+    case OPERAND_CONSTANT:
+        return op.domain;
+    case OPERAND_EXPRESSION: {
+        if (op.node() < 1 || op.node() > nb_nodes())
+            return -1;
+        const int32_t d = fold(op.node());
+        if (d == -1)
+            return -1;
+        const uint32_t line = op.line;
+        op = node(op.node()).op1;
+        op.line = line;
+        return op.domain;
+    }
+    case OPERAND_NAMED: {
+        const PARSE_OPERAND c = named_constant(op.object_name(), op.attribute_name());
+        if (c.domain == -1)
+            return -1;
+        const uint32_t line = op.line;
+        op = c;
+        op.line = line;
+        return op.domain;
+    }
+    default:
+        return -1;
+    }
+}
+
+int32_t PARSE_EXPR_TAB::fold(uint32_t n)
+{
+    if (fold_level_ == 0 || n < 1 || n > nb_nodes())
+        return -1;
+    PARSE_EXPR& e = node(n);
+    if (is_access(e.opcode)) {
+        if (e.op1.kind == OPERAND_NAMED) {
+            if (fold_level_ < 2)
+                return -1;
+            const PARSE_OPERAND c = named_constant(e.op1.object_name(), e.op1.attribute_name());
+            if (c.domain == -1)
+                return -1;
+            e.replace_by_constant(c);
+            return e.nature;
+        }
+        return e.op1.kind == OPERAND_CONSTANT && known(e.nature) ? e.nature : -1;
+    }
+    if (e.opcode >= OPC_RAND)
+        return -1;
+    const int32_t count = tlm_opcode_operand_count(e.opcode);
+    int32_t d = fold_operand(e.op1);
+    if (count == 2 && known(d))
+        d = fold_operand(e.op2);
+    if (!known(d))
+        return -1;
+    if (is_select(e.opcode))
+        return fold_select(e);
+    if (!is_computed(e.opcode))
+        return -1;
+    return fold_value(e);
+}
+
+int32_t PARSE_EXPR_TAB::fold_select(PARSE_EXPR& e)
+{
+    // The alternative numbered by the constant selector, when it folds.
+    PARSE_OPERAND* chosen = list_element(e.op2, e.op1.integer);
+    if (chosen == nullptr || !known(fold_operand(*chosen)))
+        return -1;
+    PARSE_OPERAND c = *chosen;
+    c.domain = e.nature;
+    e.replace_by_constant(c);
+    return e.nature;
+}
+
+int32_t PARSE_EXPR_TAB::fold_value(PARSE_EXPR& e)
+{
+    const TLM_OPERAND a = value_operand(e.op1);
+    const TLM_OPERAND b = value_operand(e.op2);
+    if (e.opcode == OPC_REAL_DIV && b.real == 0.0)
+        return -1;
+    if (e.opcode == OPC_INTEGER_MODULO && b.integer == 0)
+        return -1;
+    const bool two = tlm_opcode_operand_count(e.opcode) == 2;
+    const TLM_EXPR instruction(e.opcode, &a, two ? &b : nullptr);
+    ATTR_VALUES evaluator;
+    TLM_VALUE v;
+    evaluator.eval_instruction(v, instruction);
+    PARSE_OPERAND c;
+    c.kind = OPERAND_CONSTANT;
+    c.domain = tlm_opcode_result_nature(e.opcode);
+    std::memcpy(c.words, v.words, sizeof c.words);
+    e.replace_by_constant(c);
+    return e.nature;
+}
+
+// --------------------------------------------------------- compilation
+
+TLM_OPERAND PARSE_EXPR_TAB::compile_operand(TLM_EXPR_TAB& target, const PARSE_OPERAND& op)
+{
+    switch (op.kind) {
+    case OPERAND_CONSTANT:
+        return value_operand(op);
+    case OPERAND_EXPRESSION:
+        if (op.node() >= 1 && op.node() <= nb_nodes())
+            return TLM_OPERAND::make(OPERAND_EXPRESSION, compile(target, op.node()));
+        break;
+    case OPERAND_NAMED:
+        if (op.object_name() != 0) {
+            const auto [n, m] = attribute_numbers(op.object_name(), op.attribute_name());
+            return TLM_OPERAND::make(OPERAND_ATTRIBUTE, n, m);
+        }
+        // Left untyped: the value of the attribute of that name in the
+        // current object.
+        if (current_object_ != nullptr)
+            if (const TLM0_PARSE_ITEM* item = current_object_->find_attribute(op.attribute_name()))
+                if (item->value != 0)
+                    return TLM_OPERAND::make(OPERAND_EXPRESSION, item->value);
+        break;
+    default:
+        break;
+    }
+    return TLM_OPERAND::make(OPERAND_NONE, 0, 0);
+}
+
+uint32_t PARSE_EXPR_TAB::compile(TLM_EXPR_TAB& target, uint32_t n)
+{
+    assert(n >= 1 && n <= nb_nodes());
+    const PARSE_EXPR e = node(n);
+    const int32_t count = tlm_opcode_operand_count(e.opcode);
+    TLM_OPERAND a, b;
+    if (count >= 1)
+        a = compile_operand(target, e.op1);
+    if (count >= 2)
+        b = compile_operand(target, e.op2);
+    return target.add(TLM_EXPR(e.opcode, count >= 1 ? &a : nullptr, count >= 2 ? &b : nullptr));
+}
+
+// ------------------------------------------------------------- copying
+
+PARSE_OPERAND PARSE_EXPR_TAB::duplicate_operand(const PARSE_OPERAND& op)
+{
+    tlm_assertion_failed(SOURCE, op.line, "cannot_duplicate_operand");
+    return op;
+}
+
+uint32_t PARSE_EXPR_TAB::duplicate(uint32_t n)
+{
+    assert(n >= 1 && n <= nb_nodes());
+    PARSE_EXPR copy = node(n);
+    for (PARSE_OPERAND* op : {&copy.op1, &copy.op2}) {
+        switch (op->kind) {
+        case 0:
+        case OPERAND_CONSTANT:
+        case OPERAND_NAMED:
+            break;
+        case OPERAND_EXPRESSION:
+            if (op->node() >= 1 && op->node() <= nb_nodes()) {
+                const int32_t domain = op->domain;
+                *op = PARSE_OPERAND::expression(duplicate(op->node()), op->line);
+                op->domain = domain;
+            }
+            break;
+        default:
+            *op = duplicate_operand(*op);
+            break;
+        }
+    }
+    return add_node(copy);
+}
+
+// ------------------------------------------------------------ printing
+
+void PARSE_EXPR_TAB::print_instruction(std::ostream&, const TLM_EXPR&, bool) const {}
+
+void PARSE_EXPR_TAB::print_operand(std::ostream& out, const PARSE_OPERAND& op, int32_t domain) const
+{
+    switch (op.kind) {
+    case OPERAND_CONSTANT:
+        value_operand(op).print(out, known(op.domain) ? op.domain : domain, symbols_);
+        break;
+    case OPERAND_EXPRESSION:
+        print_expression(out, op.node(), false);
+        break;
+    case OPERAND_NAMED:
+        out << symbols_->text(op.attribute_name()) << '(' << symbols_->text(op.object_name()) << ')';
+        break;
+    default:
+        break;
+    }
+}
+
+void PARSE_EXPR_TAB::print_expression(std::ostream& out, uint32_t n, bool top) const
+{
+    if (n < 1 || n > nb_nodes())
+        return;
+    const PARSE_EXPR& e = node(n);
+    const char* prefix = tlm_opcode_prefix_text(e.opcode);
+    const char* infix = tlm_opcode_infix_text(e.opcode);
+    const int32_t domain = tlm_opcode_operand_nature(e.opcode);
+    const TLM_EXPR shape(e.opcode);
+    switch (tlm_opcode_operand_count(e.opcode)) {
+    case 0:
+        out << ' ' << (prefix ? prefix : "") << ' ';
+        break;
+    case 1:
+        if (prefix) {
+            out << prefix << '(';
+            print_operand(out, e.op1, domain);
+            out << ')';
+        } else {
+            print_operand(out, e.op1, domain);
+        }
+        break;
+    case 2: {
+        bool close = false;
+        if (prefix)
+            out << prefix;
+        if (shape.takes_parentheses() && (!top || prefix)) {
+            out << '(';
+            close = true;
+        } else if (!(top && !prefix)) {
+            out << ' ';
+        }
+        print_operand(out, e.op1, domain);
+        out << ' ' << (infix ? infix : "") << ' ';
+        const bool listed = e.opcode == OPC_AT_LEAST || e.opcode == OPC_GEN_AT_LEAST;
+        if (listed)
+            out << '(';
+        print_operand(out, e.op2, domain);
+        if (listed)
+            out << ')';
+        if (close)
+            out << ')';
+        break;
+    }
+    default:
+        if (!top)
+            out << '(';
+        print_operand(out, e.op1, domain);
+        out << ' ' << (infix ? infix : "") << '(';
+        print_operand(out, e.op2, e.nature);
+        out << ')';
+        if (!top)
+            out << ')';
+        break;
+    }
+    out.flush();
+}

@@ -1,0 +1,35 @@
+// The level-0 parse and compile drivers: reading a level-0 text into a parse
+// context, parsing a single level-0 expression, verifying a parsed study, and
+// writing a verified context as a compiled rules file.
+//
+// Calling sequence of a compilation: build a PARSE_PARAM (fold level 0 for a
+// simulation, 1 for a fault tree); parse_tlm0_file on the text; only when it
+// returned true, compile_tlm0_model on the rules file name; drop the context.
+// Success is judged by the error count of level0_catalogue; one parse or
+// compilation at a time in a process.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "level0/parse/parse_param.h"
+
+// Reads an open level-0 text stream (its file name for the messages) into
+// the context.  After a failed parse the message contexts it pushed are
+// removed; after a successful one the standard groups get their words in the
+// level-0 language.
+void parse_stream(PARSE_PARAM& context, FILE* file, const char* name);
+
+// Parses a level-0 expression text into the expression table, names interned
+// into the symbol table; its expression number, or 0 (a syntax error, or a
+// text of paragraphs, which is read and discarded).
+uint32_t parse_tlm0_expression(PARSE_EXPR_TAB& expressions, SYMBOL_TAB& symbols, const char* text);
+
+// Opens, parses and, when the parse drew no error, verifies a level-0 text.
+// True when the study was read without a new error and accepted.
+bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name);
+
+// Writes a verified context as a compiled rules file (created or
+// overwritten).  True when written without a new error; a file that drew an
+// error is removed.
+bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name);

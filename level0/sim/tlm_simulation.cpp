@@ -1,0 +1,466 @@
+// The simulation session: loading a compiled rules file into a runtime model
+// with its observation and target tables, the group selection, the binding of
+// study variables to storage places, options, the simulation actions, the
+// value readers, printing, stopping, and the free functions over the one
+// session.
+#include "level0/sim/tlm_simulation.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "level0/engine/l0_services.h"
+#include "level0/engine/section_reader.h"
+#include "support/binfile.h"
+#include "support/message_catalogue.h"
+#include "support/rng.h"
+#include "support/startup.h"
+#include "support/sysutil.h"
+#include "support/zstring.h"
+#include "level0/engine/tlm_compiled.h"
+
+TLM_OBSERVATION_TABLE observation_table;
+int32_t same_date_limit = 0;
+double min_probability = 0.0;
+int32_t step_limit = 0;
+int32_t memorisation_depth = 0;
+void (*simulation_sleep)(uint32_t milliseconds) = sleep_ms;
+
+namespace {
+
+TLM_SIMULATION session TLM_STARTUP(STARTUP_SIMULATION_SESSION);
+
+const MESSAGE_ROW simulation_records[] = {
+    {"TLMSEQ_error_model_already_loaded", 6, "Modèle déjà chargé", "Model already loaded."},
+    {"TLMSEQ_error_model_not_loaded", 6, "Le modèle n'est pas chargé", "Model not loaded."},
+    {"TLMSEQ_error_model_not_completed", 6, "Le modèle n'est pas complet", "Model not complete."},
+    {"TLMSEQ_error_model_already_completed", 6, "Le modèle est déjà complet", "Model already complete."},
+    {"TLMSEQ_error_simu_already_started", 6, "Une simulation est déjà en cours", "A simulation is already running."},
+    {"TLMSEQ_error_bad_model_type", 6, "Le modèle n'est pas du type adéquat", "Model not of the right type."},
+    {"TLMSEQ_error_function_not_available", 6, "La fonction %s n'est pas disponible.",
+     "The function %s is not available."},
+    {"TLMSEQ_error_RIR_generation", 6, "Erreur lors de la génération du fichier RIR",
+     "Error during the generation of the RIR file."},
+    {"TLMSEQ_error_in_loading_rir", 6, "Erreur lors du chargement du fichier RIR",
+     "Error during loading of the RIR file."},
+    {"TLMSEQ_error_object_not_defined", 6, "L'objet '%s' n'est pas défini", "The object'%s' is not defined."},
+    {"TLMSEQ_error_empty_object_name", 6, "Nom d'objet vide", "The object name is not defined."},
+    {"TLMSEQ_error_transition_not_fired", 6, "Etat absorbant : la transition n'a pas été appliquée",
+     "Absorbing state : transition is not applied."},
+    {"TLMSEQ_error_choose_transition", 6, "Vous devez choisir une transition.", "You have to choose a transition."},
+    {"TLMSEQ_error_fire_date", 6, "Erreur sur la date de tirage", "Error on fire date."},
+    {"TLMSEQ_error_transition_failed_fired", 6, "Erreur lors de l'application de la transition",
+     "Error during the application of the transition."},
+    {"TLMSEQ_error_trans_duration", 6, "Erreur lors de la modification de la durée de la transition",
+     "Error while modifying the transition duration."},
+    {"TLMSEQ_error_choose_transition_failed", 6,
+     "La transition '%s' choisie n'est pas applicable dans l'état courant",
+     "The transition '%s' can't be applied in this state."},
+    {"TLMSEQ_error_no_backtrack", 6, "Déjà en début de séquence", "Already at the beginning of the sequence."},
+    {"TLMSEQ_info_no_variable", 2, "Aucune variable à afficher", "No variable to display."},
+    {"TLMSEQ_initial_state_is_a_target", 6, "L'état initial est une cible", "Initial state is a target"},
+    {"TLMSEQ_info_simu_started", 2, "Le simulateur a démarré avec succès", "Simulator sucessfully started"},
+    {"TLMSEQ_info_action_completed", 2, "Action exécutée", "Action completed"},
+    {"TLMSEQ_info_transition_set", 2, "Transition '%s' choisie", "The transition '%s' successfully set"},
+    {"TLMSEQ_info_no_attributes_modified", 2, "Aucun attribut n'a été modifié", "No attribute is modified."},
+    {"TLMSEQ_info_no_used_rules", 2, "Aucune règle n'a été utilisée", "No rule is used."},
+    {"TLMSEQ_error_old_function_not_available", 6,
+     "Cette fonctionnalité n'est plus disponible dans le simulateur de RN5 V3",
+     "This function is not available in RN5 V3 simulator."},
+    {"TLMSEQ_analyse_target_in_a_fast_state", 3, "La cible d'analyse %s inclut un état rapide.",
+     "The analyse target %s include a fast state."},
+    {"TLMSEQ_analyse_target_only_fast_state", 3, "La cible d'analyse %s n'inclut que des états rapides.",
+     "The analyse target %s include only fast states."},
+    {"TLMSEQ_simultaneous_occurrences", 3,
+     "Les règles suivantes sont simultanées ; seule la première a été tirée : %s.",
+     "Folowing rules are simultaneous ; only the first one has been fired : %s."},
+    {"TLMSEQ_simultaneous_occurrences_error", 6, "Les règles suivantes sont simultanées : %s.",
+     "Folowing rules are simultaneous : %s."},
+    {"TLMSEQ_dependent_occurrences", 3, "L'occurrence suivante est invalidée par les précédentes : %s.",
+     "Folowing occurrence is invalidateted by previous occurences : %s."},
+    {"TLMSEQ_dependent_occurrences_error", 6, "L'occurrence suivante est invalidée par les précédentes : %s.",
+     "Folowing occurrence is invalidateted by previous occurences : %s."},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+bool read_observations(TLM_SECTION_FILE& file)
+{
+    SECTION_READER r(file, SECTION_SESSION);
+    auto u32 = [&](uint32_t& v) { return r.u32(v); };
+    auto real = [&](double& v) { return r.real(v); };
+    if (!r.list(observation_table.dates, 8, real))
+        return false;
+    // The writer of the compiled tables ends the section after the dates.
+    if (r.left() == 0)
+        return true;
+    return r.list(observation_table.records, 16, [&](TLM_OBSERVATION& o) {
+        return r.u32(o.unused) && r.list(o.expressions, 4, u32) && r.list(o.conditions, 4, u32) &&
+               r.list(o.dates, 8, real);
+    });
+}
+
+bool read_targets(TLM_SECTION_FILE& file)
+{
+    SECTION_READER r(file, SECTION_TARGETS);
+    return r.list(target_table, 16, [&](TLM_TARGET& t) {
+        return r.u32(t.unused) && r.u32(t.condition) && r.u32(t.kind) && r.u32(t.filter);
+    });
+}
+
+// Texts of the two default groups as the workbench names them.
+const char* group_text(const char* name)
+{
+    if (name == nullptr)
+        return "";
+    if (std::strcmp(name, "TOUT") == 0)
+        return l0_display_text("TLM0_group_all");
+    if (std::strcmp(name, "SANS_NOM") == 0)
+        return l0_display_text("TLM0_group_without_name");
+    return name;
+}
+
+} // namespace
+
+TLM_SIMULATION& simulation_session() { return session; }
+
+void simulation_register_messages() { l0_register_messages(simulation_records); }
+
+TLM_SIMULATION::~TLM_SIMULATION()
+{
+    delete sequence;
+    if (owns_model)
+        delete model;
+}
+
+// ------------------------------------------------------------ loading
+
+bool TLM_SIMULATION::load_model(const char* file_name)
+{
+    simulation_register_messages();
+    if (model != nullptr)
+        return !l0_report("TLMSEQ_error_model_already_loaded");
+    const char* name = file_name != nullptr ? file_name : "";
+    for (int waits = 0; ::access(name, R_OK) != 0; ++waits) {
+        if (waits == 50)
+            return !l0_report("TLMSEQ_error_RIR_generation");
+        simulation_sleep(100);
+    }
+    struct stat st;
+    if (::stat(name, &st) != 0 || st.st_size == 0)
+        return !l0_report("TLMSEQ_error_RIR_generation");
+    model = new TLM_RUNTIME_MODEL();
+    owns_model = true;
+    BINFILE in;
+    if (!in.open_read(name)) {
+        stop();
+        return false;
+    }
+    TLM_SECTION_FILE file(in);
+    if (!model->load(file)) {
+        l0_report("TLMSEQ_error_in_loading_rir");
+        stop();
+        return false;
+    }
+    observation_table.clear();
+    target_table.clear();
+    // A damaged table is refused with the file: the sequences would read it.
+    if ((file.section(SECTION_SESSION).length != 0 && !read_observations(file)) ||
+        (file.section(SECTION_TARGETS).length != 0 && !read_targets(file))) {
+        l0_report("TLMSEQ_error_in_loading_rir");
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool TLM_SIMULATION::define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules)
+{
+    if (model == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_loaded");
+    if (model->law_mask != 0)
+        return !l0_report("TLMSEQ_error_model_already_completed");
+    model->writer_index_wanted = compiled_rules;
+    std::vector<std::string> texts;
+    bool unknown = false;
+    for (uint32_t i = 1; i <= names.nb_cur(); ++i) {
+        const char* written = names.element(i)->text();
+        const char* text = group_text(written);
+        texts.emplace_back(text);
+        if (model->names.find(text) == 0) {
+            l0_report("TLM_unknown_group", written != nullptr ? written : "");
+            unknown = true;
+        }
+    }
+    if (unknown)
+        return false;
+    if (!model->select_groups(texts, true))
+        return false;
+    for (TLM_OCCUR_RULE& r : model->occur_rules)
+        r.bind_transitions();
+    model->layout_values();
+    return true;
+}
+
+int32_t TLM_SIMULATION::register_variable(const char* object, const char* variable, bool registered)
+{
+    if (model == nullptr || object == nullptr || variable == nullptr)
+        return -1;
+    if (last_object == nullptr || std::strcmp(model->text(last_object->name), object) != 0)
+        last_object = model->find_object(object);
+    if (last_object == nullptr)
+        return -1;
+    const uint32_t symbol = model->names.find(variable);
+    const uint32_t n = symbol != 0 ? last_object->attributes.find(symbol) : 0;
+    if (n == 0)
+        return -1;
+    TLM_ATTRIBUTE& a = last_object->attributes[n - 1];
+    a.registered = registered ? 1 : 0;
+    return static_cast<int32_t>(a.place);
+}
+
+bool TLM_SIMULATION::print_model(const char* file_name)
+{
+    if (model == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_loaded");
+    if (file_name == nullptr)
+        return !l0_report_main("ALL_error_in_open_file", "null");
+    std::ofstream out(file_name, std::ios::out | std::ios::trunc);
+    if (!out)
+        return false;
+    model->print(out);
+    return true;
+}
+
+void TLM_SIMULATION::stop()
+{
+    delete sequence;
+    sequence = nullptr;
+    delete model;
+    model = nullptr;
+    observation_table.clear();
+    target_table.clear();
+    last_object = nullptr;
+}
+
+// ------------------------------------------------------------ options
+
+bool TLM_SIMULATION::set_option(int32_t code, ...)
+{
+    va_list args;
+    va_start(args, code);
+    const bool r = set_option_v(code, args);
+    va_end(args);
+    return r;
+}
+
+bool TLM_SIMULATION::set_option_v(int32_t code, va_list args)
+{
+    if (model == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_loaded");
+    const uint32_t c = static_cast<uint32_t>(code);
+    if (c < 1 || c > 11)
+        return true;
+    if (c == 3) {
+        min_probability = va_arg(args, double);
+        return true;
+    }
+    const int32_t v = va_arg(args, int32_t);
+    switch (c) {
+    case 1:
+        // 0 and negative limits leave the limit unchanged.
+        if (v > 0)
+            model->rule_turn_limit = static_cast<uint32_t>(v);
+        break;
+    case 2:
+        same_date_limit = v;
+        break;
+    case 4:
+        generator_seed = v;
+        break;
+    case 5:
+        generator_start_value = v;
+        break;
+    case 6:
+        generator_skip = v;
+        break;
+    case 8:
+        step_limit = v;
+        break;
+    case 9:
+        memorisation_depth = v;
+        break;
+    case 10:
+        model->settings[0] = v;
+        break;
+    case 11:
+        model->settings[1] = v;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ actions
+
+bool TLM_SIMULATION::do_action(int32_t code, ...)
+{
+    va_list args;
+    va_start(args, code);
+    const bool r = do_action_v(code, args);
+    va_end(args);
+    return r;
+}
+
+bool TLM_SIMULATION::do_action_v(int32_t code, va_list args)
+{
+    if (model == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_loaded");
+    if (sequence == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_completed");
+    TLM_STATE* state = sequence->current_state;
+    bool ok = true;
+    switch (static_cast<uint32_t>(code)) {
+    case 0:
+        break;
+    case 1:
+        sequence->restart();
+        break;
+    case 2:
+        sequence->backtrack();
+        break;
+    case 3:
+        sequence->backtrack_all();
+        break;
+    case 4: {
+        const char* object = va_arg(args, const char*);
+        if (state != nullptr)
+            state->list_object_variables(object);
+        break;
+    }
+    case 5:
+        if (state != nullptr)
+            state->list_modified_variables();
+        break;
+    case 6:
+        if (state != nullptr)
+            state->list_rules();
+        break;
+    case 7: {
+        const char* object = va_arg(args, const char*);
+        const char* rule = va_arg(args, const char*);
+        const char* transition = va_arg(args, const char*);
+        ok = state != nullptr && state->choose_transition(object, rule, transition);
+        break;
+    }
+    case 8:
+        ok = state != nullptr && sequence->fire();
+        break;
+    case 9:
+        if (state != nullptr)
+            state->list_transitions();
+        break;
+    case 10: {
+        const double duration = va_arg(args, double);
+        ok = state != nullptr && state->transition_duration(duration, true);
+        break;
+    }
+    default:
+        l0_report("TLMSEQ_error_old_function_not_available");
+        break;
+    }
+    l0_report("TLMSEQ_info_action_completed");
+    return ok;
+}
+
+// ------------------------------------------------------------ start
+
+bool TLM_SIMULATION::start_interactive()
+{
+    if (sequence != nullptr)
+        return !l0_report("TLMSEQ_error_simu_already_started");
+    if (model == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_loaded");
+    sequence = new TLM_SEQUENCE_INT(model);
+    if (!model->initialise(true) || !sequence->start()) {
+        stop();
+        return false;
+    }
+    l0_report("TLMSEQ_info_simu_started");
+    return true;
+}
+
+// ------------------------------------------------------------ values
+
+int32_t TLM_SIMULATION::integer_value(uint32_t place) const
+{
+    const TLM_STATE* s = current();
+    return s != nullptr && place + 4 <= s->total_size() ? static_cast<int32_t>(s->get_word(place)) : 0;
+}
+
+double TLM_SIMULATION::real_value(uint32_t place) const
+{
+    const TLM_STATE* s = current();
+    return s != nullptr && place + 8 <= s->total_size() ? s->get_real(place) : 0.0;
+}
+
+bool TLM_SIMULATION::boolean_value(uint32_t place) const
+{
+    const TLM_STATE* s = current();
+    return s != nullptr && place / 32 + 4 <= s->total_size() ? s->get_bit(place) : false;
+}
+
+const char* TLM_SIMULATION::symbol_value(uint32_t place) const
+{
+    const TLM_STATE* s = current();
+    if (s == nullptr || place + 4 > s->total_size())
+        return nullptr;
+    const uint32_t symbol = s->get_word(place);
+    return symbol == 0 ? "" : model->text(symbol);
+}
+
+// ------------------------------------------------------------ free functions
+
+bool simulation_load_model(const char* file_name) { return session.load_model(file_name); }
+
+bool simulation_set_option(int32_t code, ...)
+{
+    va_list args;
+    va_start(args, code);
+    const bool r = session.set_option_v(code, args);
+    va_end(args);
+    return r;
+}
+
+bool simulation_define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules)
+{
+    return session.define_groups(names, compiled_rules);
+}
+
+bool simulation_start_interactive() { return session.start_interactive(); }
+bool simulation_print_model(const char* file_name) { return session.print_model(file_name); }
+void simulation_stop() { session.stop(); }
+
+bool simulation_do_action(int32_t code, ...)
+{
+    va_list args;
+    va_start(args, code);
+    const bool r = session.do_action_v(code, args);
+    va_end(args);
+    return r;
+}
+
+int32_t simulation_register_variable(const char* object, const char* variable, bool registered)
+{
+    return session.register_variable(object, variable, registered);
+}
+
+int32_t simulation_integer_value(uint32_t place) { return session.integer_value(place); }
+double simulation_real_value(uint32_t place) { return session.real_value(place); }
+bool simulation_boolean_value(uint32_t place) { return session.boolean_value(place); }
+const char* simulation_symbol_value(uint32_t place) { return session.symbol_value(place); }
+TLM_SEQUENCE* simulation_current_sequence() { return session.sequence; }
+TLM_RUNTIME_MODEL* simulation_runtime_model() { return session.model; }
+RNG* simulation_current_generator() { return current_generator; }

@@ -1,0 +1,107 @@
+// The simulation session: the one object through which the rest of the
+// processor reaches a simulation.  It holds the runtime model loaded from a
+// compiled rules file, the current sequence of states and the options; the
+// free functions simulation_* act on the one session and are the whole
+// interface of the simulation.
+//
+// The session is in one of three conditions: no model, model loaded (no
+// sequence), simulation running (model and sequence).
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <vector>
+
+#include "level0/sim/tlm_sequence.h"
+#include "utils/bloctab.h"
+
+class ZSTRING;
+class RNG;
+
+// The process-wide observation table read from the compiled rules file.
+struct TLM_OBSERVATION {
+    uint32_t unused = 0;
+    std::vector<uint32_t> expressions;
+    std::vector<uint32_t> conditions;
+    std::vector<double> dates; // empty: the common dates apply
+};
+struct TLM_OBSERVATION_TABLE {
+    std::vector<double> dates;
+    std::vector<TLM_OBSERVATION> records;
+    void clear()
+    {
+        dates.clear();
+        records.clear();
+    }
+};
+extern TLM_OBSERVATION_TABLE observation_table;
+
+// Process-wide settings written by the options.
+extern int32_t same_date_limit;
+extern double min_probability;
+extern int32_t step_limit;
+extern int32_t memorisation_depth;
+
+// The pause between two tests of a rules file that is not readable yet;
+// tests replace it.
+extern void (*simulation_sleep)(uint32_t milliseconds);
+
+class TLM_SIMULATION {
+public:
+    TLM_SIMULATION() = default;
+    TLM_SIMULATION(const TLM_SIMULATION&) = delete;
+    TLM_SIMULATION& operator=(const TLM_SIMULATION&) = delete;
+    virtual ~TLM_SIMULATION();
+
+    bool load_model(const char* file_name);
+    bool define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules);
+    int32_t register_variable(const char* object, const char* variable, bool registered);
+    bool print_model(const char* file_name);
+    void stop();
+
+    bool set_option(int32_t code, ...);
+    bool set_option_v(int32_t code, va_list args);
+    bool do_action(int32_t code, ...);
+    bool do_action_v(int32_t code, va_list args);
+
+    bool start_interactive();
+
+    int32_t integer_value(uint32_t place) const;
+    double real_value(uint32_t place) const;
+    bool boolean_value(uint32_t place) const;
+    const char* symbol_value(uint32_t place) const;
+
+    TLM_OBJECT* last_object = nullptr;
+    TLM_SEQUENCE* sequence = nullptr;
+    TLM_RUNTIME_MODEL* model = nullptr;
+    bool owns_model = false;
+    int32_t generator_seed = -1;
+    int32_t generator_start_value = 0;
+    int32_t generator_skip = 0;
+
+private:
+    const TLM_STATE* current() const { return sequence != nullptr ? sequence->current_state : nullptr; }
+};
+
+// Registers the session's message table in the level-0 catalogue (each load
+// of a model does it first).
+void simulation_register_messages();
+
+// The one session.
+TLM_SIMULATION& simulation_session();
+
+bool simulation_load_model(const char* file_name);
+bool simulation_set_option(int32_t code, ...);
+bool simulation_define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules);
+bool simulation_start_interactive();
+bool simulation_print_model(const char* file_name);
+void simulation_stop();
+bool simulation_do_action(int32_t code, ...);
+int32_t simulation_register_variable(const char* object, const char* variable, bool registered);
+int32_t simulation_integer_value(uint32_t place);
+double simulation_real_value(uint32_t place);
+bool simulation_boolean_value(uint32_t place);
+const char* simulation_symbol_value(uint32_t place);
+TLM_SEQUENCE* simulation_current_sequence();
+TLM_RUNTIME_MODEL* simulation_runtime_model();
+RNG* simulation_current_generator();

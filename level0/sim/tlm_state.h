@@ -1,0 +1,201 @@
+// Simulation states: one complete set of attribute values with the
+// bookkeeping of that moment of a simulation (dates, the occurrence rules that
+// are due, links to the previous and next states of the path), and the kinds
+// of the interactive, Monte Carlo and state-graph sequences.
+//
+// A path is a doubly linked chain from the first state (owned by its
+// sequence); destroying a state relinks its neighbours.  The transition logic
+// (which rules are due, choice, firing) is in tlm_transition.cpp, the XML
+// listings in tlm_listing.cpp.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "level0/engine/attr_index.h"
+#include "level0/engine/tlm_model.h"
+
+// One fired transition: rule number, transition number.
+struct TLM_FIRED {
+    uint32_t rule = 0;
+    uint32_t transition = 0;
+    bool operator==(const TLM_FIRED& o) const { return rule == o.rule && transition == o.transition; }
+};
+
+// One step of a path: the transitions that fired and their date.
+struct TLM_STEP {
+    std::vector<TLM_FIRED> fired;
+    uint32_t successor = 0; // stored number of the state reached (memorisation only)
+    double date = 0.0;
+};
+
+// The transition record of one occurrence rule in a state.
+struct TLM_TRANSITION_RECORD {
+    double date = -1.0;             // -1: none
+    uint32_t chosen = 0;            // 1-based; 0: the rule is not due
+    std::vector<double> parameters; // law parameters last evaluated for the state
+    void reset()
+    {
+        date = -1.0;
+        chosen = 0;
+        parameters.clear();
+    }
+};
+
+// Date far beyond any simulation: a postponed rule.
+constexpr double TLM_NEVER = 1e100;
+
+// Modes of a state.
+enum : uint32_t { STATE_NOTHING_DUE = 0, STATE_INSTANTANEOUS = 1, STATE_TIMED = 2 };
+
+// Report-once flags of the simultaneous and dependent occurrence checks; every
+// sequence start sets them.
+extern bool tlm_simultaneous_report;
+extern bool tlm_dependent_report;
+
+// Capacity of the used-rules list of the interactive states (0: not recorded).
+extern uint32_t used_rules_capacity;
+
+class TLM_STATE : public ATTR_VALUES {
+public:
+    // A first state: the model's initial values.
+    explicit TLM_STATE(TLM_RUNTIME_MODEL* model);
+    // A clone of `source` whose values come from `values` when given.
+    TLM_STATE(const TLM_STATE& source, const ATTR_VALUES* values);
+    // States are cloned, never copied: a copy would share the links of the path.
+    TLM_STATE(const TLM_STATE&) = delete;
+    TLM_STATE& operator=(const TLM_STATE&) = delete;
+    ~TLM_STATE() override;
+
+    bool foreign_boolean(const TLM_EXPR& instruction) override;
+    double foreign_real(const TLM_EXPR& instruction) override;
+
+    virtual int32_t kind() const { return 1; }
+    virtual TLM_STATE* clone(const ATTR_VALUES* values) const { return new TLM_STATE(*this, values); }
+    // Computes which rules are due and when; false after a reported error.
+    virtual bool successors();
+    virtual void clear_successors();
+    // The successor built by firing the chosen transitions (and stabilising it
+    // when no values are given); null on failure.
+    virtual TLM_STATE* next_state(const ATTR_VALUES* values);
+    virtual TLM_STATE* apply_transitions(const ATTR_VALUES* values);
+    virtual bool stabilise();
+    virtual void transitions_at_date(TLM_STEP& step);
+
+    void link_after(TLM_STATE* next);
+    void set_dates(double date) { current_date = entry_date = date; }
+    double constant_time_date() const { return mode == STATE_INSTANTANEOUS ? 0.0 : next_constant_date; }
+    double only_constant_time_date() const
+    {
+        return mode != STATE_INSTANTANEOUS && due_timed == 0 ? next_constant_date : 0.0;
+    }
+    void values_before(std::vector<TLM_ATTRIBUTE*>& list, bool registered_only, ATTR_VALUES* other);
+
+    // Choice and firing (tlm_transition.cpp).
+    bool select_transition(uint32_t rule, uint32_t transition);
+    bool choose_transition(const char* object, const char* rule, const char* transition);
+    bool transition_duration(double duration, bool report);
+    uint32_t state_class();
+    bool check_simultaneous(bool count_timed);
+    void age_suspended();
+    // The dependent-occurrence check of rule r before it fires in this state;
+    // false when it reported an error.
+    bool check_dependent(const TLM_OCCUR_RULE& rule);
+
+    // XML listings into the current answer (tlm_listing.cpp).
+    void list_transitions();
+    void list_rules();
+    void list_modified_variables();
+    void list_object_variables(const char* object);
+
+    TLM_OCCUR_RULE& rule(uint32_t n) const { return model->occur_rules[n - 1]; }
+    TLM_TRANSITION_RECORD& record(uint32_t n) { return table[n - 1]; }
+
+    TLM_STATE* predecessor = nullptr;
+    TLM_STATE* successor = nullptr;
+    TLM_RUNTIME_MODEL* model;
+    std::vector<TLM_TRANSITION_RECORD> table; // one record per occurrence rule
+    std::vector<uint32_t> due;                // numbers of the due rules, in rule order
+    uint32_t due_constant = 0;                // due rules with a constant-time law
+    uint32_t due_timed = 0;                   // due rules counted as timed
+    uint32_t due_choice = 0;                  // due instantaneous rules with a choice
+    uint32_t instantaneous_run = 0;
+    double current_date = 0.0;
+    double entry_date = 0.0;
+    double next_date = -1.0;
+    double next_constant_date = -1.0;
+    uint32_t mode = STATE_NOTHING_DUE;
+
+protected:
+    // The interactive bookkeeping after a selection (interactive kind only).
+    virtual void after_selection() {}
+};
+
+class TLM_STATE_INT : public TLM_STATE {
+public:
+    explicit TLM_STATE_INT(TLM_RUNTIME_MODEL* model) : TLM_STATE(model) {}
+    TLM_STATE_INT(const TLM_STATE_INT& source, const ATTR_VALUES* values) : TLM_STATE(source, values) {}
+
+    TLM_STATE* clone(const ATTR_VALUES* values) const override { return new TLM_STATE_INT(*this, values); }
+    bool successors() override;
+    void clear_successors() override;
+    bool stabilise() override;
+
+    TLM_STATE* apply_transitions_timed(const ATTR_VALUES* values);
+    TLM_STATE* advance_to_next_date();
+    // Continues the firing of the previous date and the stabilisation,
+    // pausing between steps; false after a reported error.
+    bool stabilise_step(int32_t step_mode);
+
+    TLM_STEP_RECORD stepping;
+    double total_rate = 0.0;
+    double step_probability = 0.0;
+    double elapsed_time = 0.0;
+    double sequence_probability = 1.0;
+    TLM_USED_RULES used_rules;
+
+protected:
+    void after_selection() override;
+
+private:
+    // Elapsed time and sequence probability of a successor built from here.
+    void time_successor(TLM_STATE_INT& next) const;
+};
+
+class TLM_STATE_MC : public TLM_STATE {
+public:
+    explicit TLM_STATE_MC(TLM_RUNTIME_MODEL* model) : TLM_STATE(model) {}
+    TLM_STATE_MC(const TLM_STATE_MC& source, const ATTR_VALUES* values) : TLM_STATE(source, values) {}
+
+    int32_t kind() const override { return 3; }
+    TLM_STATE* clone(const ATTR_VALUES* values) const override { return new TLM_STATE_MC(*this, values); }
+    bool successors() override;
+
+    uint32_t stored_number = 0;
+};
+
+class TLM_STATE_SRI : public TLM_STATE {
+public:
+    explicit TLM_STATE_SRI(TLM_RUNTIME_MODEL* model) : TLM_STATE(model), sequence_probability(1.0) {}
+    TLM_STATE_SRI(const TLM_STATE_SRI& source, const ATTR_VALUES* values) : TLM_STATE(source, values) {}
+
+    int32_t kind() const override { return 4; }
+    TLM_STATE* clone(const ATTR_VALUES* values) const override { return new TLM_STATE_SRI(*this, values); }
+    bool successors() override;
+    TLM_STATE* next_state(const ATTR_VALUES* values) override;
+    void transitions_at_date(TLM_STEP& step) override;
+
+    // Branch enumeration: the probability of the branch, 0 when none is left.
+    double first_branch();
+    double next_branch();
+    void clear_lists(uint32_t count);
+
+    double total_rate = 0.0;
+    double branch_probability = 0.0;
+    double mean_time = 0.0;
+    double sequence_probability = 0.0;
+    std::vector<uint32_t> positions;
+    std::vector<uint32_t> targets;
+    std::vector<int32_t> end_types;
+    std::vector<uint32_t> extra;
+};

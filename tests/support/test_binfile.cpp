@@ -1,0 +1,188 @@
+// Binary file stream: byte layout, byte reversal, texts, positions, failures.
+#include "support/binfile.h"
+
+#include "tests/common/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using test_common::slurp;
+using test_common::TempDir;
+using test_common::spit;
+
+TEST(Binfile, ValueLayoutInBothOrders)
+{
+    TempDir dir("binfile_");
+    struct Case { int order; std::string expected; };
+    const Case cases[] = {
+        {1, std::string("\x01\0\0\0" "\xff\xff\xff\xff" "\xfe\xff\xff\xff" "\x41\xe9"
+                        "\0\0\x80\x3f" "\0\0\0\0\0\0\xf0\x3f", 26)},
+        {0, std::string("\0\0\0\x01" "\xff\xff\xff\xff" "\xff\xff\xff\xfe" "\x41\xe9"
+                        "\x3f\x80\0\0" "\x3f\xf0\0\0\0\0\0\0", 26)},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.file("v.bin");
+        {
+            BINFILE f(c.order);
+            ASSERT_TRUE(f.open_write(path.c_str()));
+            f.write_u32(1).write_i32(-1).write_long(-2).write_char('A').write_uchar(0xE9);
+            f.write_float(1.0f).write_double(1.0);
+            EXPECT_TRUE(f.ok());
+        }
+        EXPECT_EQ(slurp(path), c.expected) << "order " << c.order;
+        BINFILE f(c.order);
+        ASSERT_TRUE(f.open_read(path.c_str()));
+        uint32_t u = 0;
+        int32_t i = 0, l = 0;
+        char ch = 0;
+        unsigned char uc = 0;
+        float fl = 0;
+        double d = 0;
+        f.read_u32(u).read_i32(i).read_long(l).read_char(ch).read_uchar(uc).read_float(fl).read_double(d);
+        EXPECT_TRUE(f.ok());
+        EXPECT_EQ(u, 1u);
+        EXPECT_EQ(i, -1);
+        EXPECT_EQ(l, -2);
+        EXPECT_EQ(ch, 'A');
+        EXPECT_EQ(uc, 0xE9);
+        EXPECT_EQ(fl, 1.0f);
+        EXPECT_EQ(d, 1.0);
+        EXPECT_FALSE(f.at_end());
+    }
+    EXPECT_FALSE(BINFILE().swapping());
+    EXPECT_FALSE(BINFILE(1).swapping());
+    EXPECT_TRUE(BINFILE(2).swapping());
+}
+
+TEST(Binfile, ReverseBytes)
+{
+    unsigned char b[5] = {1, 2, 3, 4, 5};
+    BINFILE::reverse_bytes(b, 5);
+    EXPECT_EQ(std::memcmp(b, "\5\4\3\2\1", 5), 0);
+    BINFILE::reverse_bytes(b, 4);
+    EXPECT_EQ(std::memcmp(b, "\2\3\4\5\1", 5), 0);
+    BINFILE::reverse_bytes(b, 1);
+    BINFILE::reverse_bytes(b, 0);
+    EXPECT_EQ(b[0], 2);
+}
+
+TEST(Binfile, ReadingAtTheEndKeepsTheDestinationAndFails)
+{
+    TempDir dir("binfile_");
+    std::string path = dir.file("short.bin");
+    spit(path, std::string("\x07\0\0\0\xAA\xBB", 6));
+    BINFILE f;
+    ASSERT_TRUE(f.open_read(path.c_str()));
+    uint32_t a = 0, b = 0x11111111u;
+    f.read_u32(a);
+    EXPECT_EQ(f.remaining(), 2u);
+    EXPECT_TRUE(f.ok());
+    f.read_u32(b);
+    EXPECT_FALSE(f.ok());
+    EXPECT_TRUE(f.at_end());
+    EXPECT_EQ(a, 7u);
+    EXPECT_EQ(b, 0x11111111u);
+    f.clear_error();
+    EXPECT_TRUE(f.ok());
+}
+
+TEST(Binfile, ReversingFloatReadTouchesFourBytes)
+{
+    TempDir dir("binfile_");
+    std::string path = dir.file("f.bin");
+    spit(path, std::string("\x3f\x80\0\0", 4));
+    BINFILE f(0);
+    ASSERT_TRUE(f.open_read(path.c_str()));
+    struct { float value; unsigned char guard[4]; } dest;
+    std::memset(&dest, 0x5A, sizeof dest);
+    f.read_float(dest.value);
+    EXPECT_EQ(dest.value, 1.0f);
+    for (unsigned char g : dest.guard) EXPECT_EQ(g, 0x5A);
+}
+
+TEST(Binfile, Texts)
+{
+    TempDir dir("binfile_");
+    std::string path = dir.file("t.bin");
+    {
+        BINFILE f;
+        ASSERT_TRUE(f.open_write(path.c_str()));
+        f.write_text("abc").write_text(nullptr).write_text("").write_text("\xe9t\xe9");
+    }
+    EXPECT_EQ(slurp(path), std::string("abc\0\0\0\xe9t\xe9\0", 10));
+    BINFILE f;
+    ASSERT_TRUE(f.open_read(path.c_str()));
+    char* t = nullptr;
+    f.read_text(t);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "abc");
+    std::free(t);
+    f.read_text(t);
+    EXPECT_EQ(t, nullptr);
+    f.read_text(t);
+    EXPECT_EQ(t, nullptr);
+    f.read_text(t);
+    EXPECT_STREQ(t, "\xe9t\xe9");
+    std::free(t);
+    EXPECT_TRUE(f.ok());
+    // The file ends before the zero byte: no text, a failed stream, no hang.
+    std::string cut = dir.file("cut.bin");
+    spit(cut, "abc");
+    BINFILE g;
+    ASSERT_TRUE(g.open_read(cut.c_str()));
+    g.read_text(t);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_FALSE(g.ok());
+    EXPECT_TRUE(g.at_end());
+}
+
+TEST(Binfile, PositionsAndSeeks)
+{
+    TempDir dir("binfile_");
+    std::string path = dir.file("p.bin");
+    {
+        BINFILE f;
+        ASSERT_TRUE(f.open_write(path.c_str()));
+        f.write_u32(0);
+        BINFILE::position mark = f.tell_write();
+        f.write_u32(0).write_u32(3);
+        f.seek_write(mark);
+        f.write_u32(2);    // patched in place
+        f.seek_write(0, std::ios::beg);
+        f.write_u32(1);
+        f.seek_write(0, std::ios::end);
+        f.write_u32(4);
+        f.seek_write(-4, std::ios::cur);
+        f.write_u32(5);
+    }
+    EXPECT_EQ(slurp(path), std::string("\1\0\0\0\2\0\0\0\3\0\0\0\5\0\0\0", 16));
+
+    BINFILE f;
+    ASSERT_TRUE(f.open_read(path.c_str()));
+    uint32_t v = 0;
+    f.seek_read(8, std::ios::beg);
+    f.read_u32(v);
+    EXPECT_EQ(v, 3u);
+    f.seek_read(-8, std::ios::cur);
+    f.read_u32(v);
+    EXPECT_EQ(v, 2u);
+    f.seek_read(-4, std::ios::end);
+    BINFILE::position p = f.tell_read();
+    f.read_u32(v);
+    EXPECT_EQ(v, 5u);
+    EXPECT_TRUE(f.seek_read(p));
+    EXPECT_TRUE(BINFILE::same_position(f.tell_read(), p));
+    EXPECT_FALSE(BINFILE::same_position(p, BINFILE::position(0)));
+
+    BINFILE closed;
+    EXPECT_FALSE(closed.seek_read(BINFILE::position(4)));
+    EXPECT_EQ(closed.remaining(), 0u);
+    EXPECT_FALSE(closed.open_read(dir.file("missing").c_str()));
+}
+
+} // namespace
