@@ -15,7 +15,8 @@ std::vector<std::string> names(size_t n)
 {
     std::vector<std::string> v;
     v.reserve(n);
-    for (size_t i = 0; i < n; ++i) v.push_back("name_" + std::to_string(i * 7919));
+    for (size_t i = 0; i < n; ++i)
+        v.push_back("name_" + std::to_string(i * 7919));
     return v;
 }
 
@@ -23,7 +24,8 @@ void DyntabAppend(benchmark::State& state)
 {
     for (auto _ : state) {
         DYNTAB<uint32_t> t;
-        for (uint32_t i = 0; i < uint32_t(state.range(0)); ++i) t.add(i);
+        for (uint32_t i = 0; i < uint32_t(state.range(0)); ++i)
+            t.add(i);
         benchmark::DoNotOptimize(t.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -34,10 +36,12 @@ void BloctabAppendAndWalk(benchmark::State& state)
 {
     for (auto _ : state) {
         BLOCTAB<uint32_t> t(10);
-        for (uint32_t i = 0; i < uint32_t(state.range(0)); ++i) t.add(i);
+        for (uint32_t i = 0; i < uint32_t(state.range(0)); ++i)
+            t.add(i);
         BLOCTAB_ITERATOR<uint32_t> it(&t);
         uint64_t sum = 0;
-        while (it.next()) sum += *it.current();
+        while (it.next())
+            sum += *it.current();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -49,7 +53,8 @@ void SymbolIntern(benchmark::State& state)
     std::vector<std::string> texts = names(size_t(state.range(0)));
     for (auto _ : state) {
         SYMBOL_TAB t;
-        for (const std::string& s : texts) benchmark::DoNotOptimize(t.intern(s.c_str()));
+        for (const std::string& s : texts)
+            benchmark::DoNotOptimize(t.intern(s.c_str()));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -59,9 +64,11 @@ void SymbolFind(benchmark::State& state)
 {
     std::vector<std::string> texts = names(size_t(state.range(0)));
     SYMBOL_TAB t;
-    for (const std::string& s : texts) t.intern(s.c_str());
+    for (const std::string& s : texts)
+        t.intern(s.c_str());
     for (auto _ : state)
-        for (const std::string& s : texts) benchmark::DoNotOptimize(t.find(s.c_str()));
+        for (const std::string& s : texts)
+            benchmark::DoNotOptimize(t.find(s.c_str()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(SymbolFind)->Arg(10000);
@@ -70,9 +77,11 @@ void HtableAddFind(benchmark::State& state)
 {
     for (auto _ : state) {
         TLM_HNAME_TAB set;
-        for (uint32_t i = 1; i <= uint32_t(state.range(0)); ++i) set.add(i * 31);
+        for (uint32_t i = 1; i <= uint32_t(state.range(0)); ++i)
+            set.add(i * 31);
         uint32_t hits = 0;
-        for (uint32_t i = 1; i <= uint32_t(state.range(0)); ++i) hits += set.find(i * 31);
+        for (uint32_t i = 1; i <= uint32_t(state.range(0)); ++i)
+            hits += set.find(i * 31);
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

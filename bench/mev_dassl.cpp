@@ -18,57 +18,62 @@ using namespace dassl_test;
 namespace {
 
 struct Variant {
-  Problem (*make)();
-  bool jacobian;  // analytic iteration matrix
-  bool band;      // banded iteration matrix
+    Problem (*make)();
+    bool jacobian; // analytic iteration matrix
+    bool band;     // banded iteration matrix
 };
 
 // Integrates the problem from its start to its end point; returns the last IDID.
-int32_t integrate(Runner& r, const Problem& p, const Variant& v) {
-  r.info[4] = v.jacobian ? 1 : 0;
-  r.info[5] = v.band ? 1 : 0;
-  r.istat[0] = p.ml;
-  r.istat[1] = p.mu;
-  int32_t idid = 0;
-  for (int32_t calls = 0; calls < 100; ++calls) {
-    idid = r.integrateTo(p.tend);
-    if (idid != -1) break;
-    r.info[0] = 1;  // 500 steps in one call: go on
-  }
-  return idid;
+int32_t integrate(Runner& r, const Problem& p, const Variant& v)
+{
+    r.info[4] = v.jacobian ? 1 : 0;
+    r.info[5] = v.band ? 1 : 0;
+    r.istat[0] = p.ml;
+    r.istat[1] = p.mu;
+    int32_t idid = 0;
+    for (int32_t calls = 0; calls < 100; ++calls) {
+        idid = r.integrateTo(p.tend);
+        if (idid != -1)
+            break;
+        r.info[0] = 1; // 500 steps in one call: go on
+    }
+    return idid;
 }
 
-void runDassl(benchmark::State& state, Variant v) {
-  const double rtol = std::pow(10.0, -static_cast<double>(state.range(0)));
-  const double atol = rtol * 1e-4;
-  const Problem p = v.make();
-  for (auto _ : state) {
+void runDassl(benchmark::State& state, Variant v)
+{
+    const double rtol = std::pow(10.0, -static_cast<double>(state.range(0)));
+    const double atol = rtol * 1e-4;
+    const Problem p = v.make();
+    for (auto _ : state) {
+        Runner r(p, rtol, atol);
+        benchmark::DoNotOptimize(integrate(r, p, v));
+        benchmark::DoNotOptimize(r.y.data());
+    }
+    // Counters from one more run, outside the timing.
     Runner r(p, rtol, atol);
-    benchmark::DoNotOptimize(integrate(r, p, v));
-    benchmark::DoNotOptimize(r.y.data());
-  }
-  // Counters from one more run, outside the timing.
-  Runner r(p, rtol, atol);
-  const int32_t idid = integrate(r, p, v);
-  if (idid != 3) state.SkipWithError(("IDID " + std::to_string(idid)).c_str());
-  double errAbs = 0;
-  for (size_t i = 0; i < p.yend.size(); ++i) errAbs = std::max(errAbs, std::fabs(r.y[i] - p.yend[i]));
-  state.counters["steps"] = r.steps();
-  state.counters["NRE"] = r.residuals();
-  state.counters["NJE"] = r.jacobians();
-  state.counters["NETF"] = r.istat[12];
-  state.counters["NCFN"] = r.istat[13];
-  state.counters["err_tol"] = scaledError(r.y, p.yend, rtol, atol);
-  state.counters["err_abs"] = errAbs;
+    const int32_t idid = integrate(r, p, v);
+    if (idid != 3)
+        state.SkipWithError(("IDID " + std::to_string(idid)).c_str());
+    double errAbs = 0;
+    for (size_t i = 0; i < p.yend.size(); ++i)
+        errAbs = std::max(errAbs, std::fabs(r.y[i] - p.yend[i]));
+    state.counters["steps"] = r.steps();
+    state.counters["NRE"] = r.residuals();
+    state.counters["NJE"] = r.jacobians();
+    state.counters["NETF"] = r.istat[12];
+    state.counters["NCFN"] = r.istat[13];
+    state.counters["err_tol"] = scaledError(r.y, p.yend, rtol, atol);
+    state.counters["err_abs"] = errAbs;
 }
 
-}  // namespace
+} // namespace
 
-#define MEV_DASSL_BENCH(name, ...)                                                   \
-  BENCHMARK_CAPTURE(runDassl, name, Variant{__VA_ARGS__})                            \
-      ->ArgName("digits")                                                            \
-      ->DenseRange(4, 10, 2)                                                         \
-      ->Unit(benchmark::kMicrosecond)
+#define MEV_DASSL_BENCH(name, ...)                                                                           \
+    BENCHMARK_CAPTURE(runDassl, name, Variant{__VA_ARGS__})                                                  \
+        ->ArgName("digits")                                                                                  \
+        ->DenseRange(4, 10, 2)                                                                               \
+        ->Unit(benchmark::kMicrosecond)
 
 MEV_DASSL_BENCH(robertson_ode_differences, robertsonOdeProblem, false, false);
 MEV_DASSL_BENCH(robertson_ode_jacobian, robertsonOdeProblem, true, false);

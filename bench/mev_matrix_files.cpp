@@ -113,4 +113,4 @@ void evaluateForward(benchmark::State& state)
 }
 BENCHMARK(evaluateForward)->Arg(0)->Arg(2)->Arg(4);
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 
 namespace {
 
-void solveProblem(benchmark::State& state, const NonlinearProblem& p) {
+void solveProblem(benchmark::State& state, const NonlinearProblem& p)
+{
     const int32_t n = p.n, type = 2;
     const double tol = 1e-10;
     const int32_t lw = static_cast<int32_t>(nonlinearWorkLength(n));
@@ -24,10 +25,11 @@ void solveProblem(benchmark::State& state, const NonlinearProblem& p) {
         int32_t ido = -1;
         calls = 0;
         do {
-            vrdnl_(&ido, &type, &n, x.data(), f.data(), fjac.data(), &tol, &tol, &info, work.data(),
-                   &lw, iwork.data(), nullptr);
+            vrdnl_(&ido, &type, &n, x.data(), f.data(), fjac.data(), &tol, &tol, &info, work.data(), &lw,
+                   iwork.data(), nullptr);
             ++calls;
-            if (ido != 0) p.residuals(n, x.data(), f.data());
+            if (ido != 0)
+                p.residuals(n, x.data(), f.data());
         } while (ido != 0);
         evaluations = nonlinearEvaluationCount(iwork.data());
         benchmark::DoNotOptimize(x.data());
@@ -41,10 +43,10 @@ void solveProblem(benchmark::State& state, const NonlinearProblem& p) {
 const bool registered = [] {
     static const std::vector<NonlinearProblem> problems = nonlinear_problems::all();
     for (const NonlinearProblem& p : problems)
-        benchmark::RegisterBenchmark(("mev_nonlinear/" + p.name).c_str(),
-                                     [&p](benchmark::State& s) { solveProblem(s, p); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("mev_nonlinear/" + p.name).c_str(), [&p](benchmark::State& s) {
+            solveProblem(s, p);
+        })->Unit(benchmark::kMicrosecond);
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -26,9 +26,9 @@ BENCHMARK(BM_SaveRestore);
 // One draw of each law kind, with typical parameters.
 static void BM_LawDraw(benchmark::State& state)
 {
-    static const double params[15][4] = {
-        {}, {2}, {1, 0, 10, 2}, {10, 5}, {1, 0.5, 2, 1}, {0, 1}, {0, 10, 5}, {1, 2}, {0, 1, 2},
-        {0, 1, 2, 3}, {5, 1}, {2, 3}, {1, 10, 2}, {2, 0, 1, 3.5}, {2, 3, 0, 1}};
+    static const double params[15][4] = {{},     {2},        {1, 0, 10, 2}, {10, 5},        {1, 0.5, 2, 1},
+                                         {0, 1}, {0, 10, 5}, {1, 2},        {0, 1, 2},      {0, 1, 2, 3},
+                                         {5, 1}, {2, 3},     {1, 10, 2},    {2, 0, 1, 3.5}, {2, 3, 0, 1}};
     static const uint32_t counts[15] = {0, 1, 4, 2, 4, 2, 3, 2, 3, 4, 2, 2, 3, 4, 4};
     const int32_t kind = static_cast<int32_t>(state.range(0));
     current_generator->seed(-1);

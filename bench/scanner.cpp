@@ -21,11 +21,13 @@ std::string study(int objects, bool as_file)
     std::string s = as_file ? "# 1 \"bench.tk\"\nORDRE_DES_ETAPES e1 ;\n" : "ORDRE_DES_ETAPES e1 ;\n";
     for (int i = 0; i < objects; ++i) {
         const std::string n = std::to_string(i);
-        s += "OBJET pompe_" + n + " EST_UN pompe\n"
-             + (as_file ? "  (* composant " + n + " (* de la ligne *) *)\n" : std::string()) +
-             "  ATTRIBUT debit_" + n + " DOMAINE REEL REINITIALISATION 1.5e-3 * (2 + " + n + ") ;\n"
+        s += "OBJET pompe_" + n + " EST_UN pompe\n" +
+             (as_file ? "  (* composant " + n + " (* de la ligne *) *)\n" : std::string()) +
+             "  ATTRIBUT debit_" + n + " DOMAINE REEL REINITIALISATION 1.5e-3 * (2 + " + n +
+             ") ;\n"
              "  ATTRIBUT etat DOMAINE 'marche' 'panne' LIBELLE \"etat de la pompe\" ;\n"
-             "  SI etat = 'panne' ET NON |a b| ALORS debit_" + n + " <-- 0.0 ;\n";
+             "  SI etat = 'panne' ET NON |a b| ALORS debit_" +
+             n + " <-- 0.0 ;\n";
     }
     return s;
 }
@@ -107,10 +109,10 @@ void TypeFoldCompile(benchmark::State& state)
         PARSE_EXPR_TAB& t = ctx.expressions;
         PARSE_OPERAND e = make_name(0, x.name, 1);
         for (int i = 0; i < terms; ++i)
-            e = t.make_operator(i % 2 ? OPC_GEN_PLUS : OPC_GEN_MUL, e,
-                                t.make_operator(OPC_GEN_PLUS, make_integer_constant(i, 1),
-                                                make_integer_constant(2, 1), 1),
-                                1);
+            e = t.make_operator(
+                i % 2 ? OPC_GEN_PLUS : OPC_GEN_MUL, e,
+                t.make_operator(OPC_GEN_PLUS, make_integer_constant(i, 1), make_integer_constant(2, 1), 1),
+                1);
         uint32_t slot = t.store(e);
         benchmark::DoNotOptimize(t.verify_expression(slot, ctx.objects.element(1), 3, true));
     }
@@ -118,4 +120,4 @@ void TypeFoldCompile(benchmark::State& state)
 }
 BENCHMARK(TypeFoldCompile)->Arg(1000)->Arg(4000);
 
-}  // namespace
+} // namespace

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "support/tlm_symbol.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/sim/tlm_sequence.h"
+#include "support/tlm_symbol.h"
 
 namespace {
 
@@ -91,9 +91,11 @@ struct Study {
             stage.rules.push_back(static_cast<uint32_t>(t.inter_rules.size()));
 
             TLM_COMPILED_OCCUR_RULE fail;
-            fail.name = s("fail"), fail.object = c.name, fail.group_set = 1, fail.condition = is_up, fail.law = 2;
+            fail.name = s("fail"), fail.object = c.name, fail.group_set = 1, fail.condition = is_up,
+            fail.law = 2;
             TLM_COMPILED_TRANSITION fails;
-            fails.name = s("fails"), fails.kind = 2, fails.parameters = {rate}, fails.affectations = {go_down};
+            fails.name = s("fails"), fails.kind = 2, fails.parameters = {rate},
+            fails.affectations = {go_down};
             fail.transitions.push_back(fails);
             t.occur_rules.push_back(fail);
             TLM_COMPILED_OCCUR_RULE mend = fail;
@@ -132,7 +134,8 @@ void fire_transitions(benchmark::State& state)
         }
         ++fired;
     }
-    state.counters["transitions/s"] = benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kIsRate);
+    state.counters["transitions/s"] =
+        benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -15,13 +15,13 @@
 
 #include "level0/parse/parse_param.h"
 #include "level0/parse/parse_verify.h"
-#include "level0/scan/scanner.h"
 #include "level0/parse/tlm0_parser.h"
+#include "level0/scan/scanner.h"
 #include "support/message_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::ostream discard(nullptr);   // reports are formatted, then dropped
+    static std::ostream discard(nullptr); // reports are formatted, then dropped
     level0_catalogue.stream = &discard;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 

@@ -14,63 +14,71 @@
 namespace {
 
 // The input is written to a file in a private folder of this process.
-const std::string& inputPath() {
-  static const std::string path = [] {
-    static char folder[] = "/tmp/mev_input_file_XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    std::atexit([] {
-      unlink((std::string(folder) + "/qxin.txt").c_str());
-      rmdir(folder);
-    });
-    return std::string(folder) + "/qxin.txt";
-  }();
-  return path;
+const std::string& inputPath()
+{
+    static const std::string path = [] {
+        static char folder[] = "/tmp/mev_input_file_XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            std::abort();
+        std::atexit([] {
+            unlink((std::string(folder) + "/qxin.txt").c_str());
+            rmdir(folder);
+        });
+        return std::string(folder) + "/qxin.txt";
+    }();
+    return path;
 }
 
 // A record of its own with one row of each category.
-InputRecord* modelRecord() {
-  static const char* const names[] = {"p", "x", "der(x)", "y", "u", "w", "s"};
-  static const uint8_t categories[] = {svParameter, svState, svDerivative, svOutput,
-                                       svInput,     svAuxiliary, svString};
-  InputRecord* r = newInputRecord();
-  if (r == nullptr) return nullptr;
-  r->nRows = 7;
-  r->ownsTables = 1;
-  r->names = static_cast<char**>(std::calloc(7, sizeof(char*)));
-  r->descriptions = static_cast<char**>(std::calloc(7, sizeof(char*)));
-  r->rows = static_cast<StartValueRow*>(std::calloc(7, sizeof(StartValueRow)));
-  for (int i = 0; i < 7; ++i) {
-    r->names[i] = strdup(names[i]);
-    r->descriptions[i] = strdup("");
-    r->rows[i].category = categories[i];
-  }
-  return r;
+InputRecord* modelRecord()
+{
+    static const char* const names[] = {"p", "x", "der(x)", "y", "u", "w", "s"};
+    static const uint8_t categories[] = {svParameter, svState,     svDerivative, svOutput,
+                                         svInput,     svAuxiliary, svString};
+    InputRecord* r = newInputRecord();
+    if (r == nullptr)
+        return nullptr;
+    r->nRows = 7;
+    r->ownsTables = 1;
+    r->names = static_cast<char**>(std::calloc(7, sizeof(char*)));
+    r->descriptions = static_cast<char**>(std::calloc(7, sizeof(char*)));
+    r->rows = static_cast<StartValueRow*>(std::calloc(7, sizeof(StartValueRow)));
+    for (int i = 0; i < 7; ++i) {
+        r->names[i] = strdup(names[i]);
+        r->descriptions[i] = strdup("");
+        r->rows[i].category = categories[i];
+    }
+    return r;
 }
 
-void release(InputRecord* r) {
-  freeInputRecord(r);
-  std::free(r);
+void release(InputRecord* r)
+{
+    freeInputRecord(r);
+    std::free(r);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    RuntimeContext& c = *getRuntimeContext();
-    c.messageStream = std::fopen("/dev/null", "w");
-    c.errorStream = c.messageStream;
-    return true;
-  }();
-  (void)quiet;
-  const std::string& path = inputPath();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  if (InputRecord* r = amevrunRead(path.c_str(), nullptr)) release(r);
-  if (InputRecord* given = modelRecord()) {
-    amevrunRead(path.c_str(), given);
-    release(given);
-  }
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool quiet = [] {
+        RuntimeContext& c = *getRuntimeContext();
+        c.messageStream = std::fopen("/dev/null", "w");
+        c.errorStream = c.messageStream;
+        return true;
+    }();
+    (void)quiet;
+    const std::string& path = inputPath();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    if (InputRecord* r = amevrunRead(path.c_str(), nullptr))
+        release(r);
+    if (InputRecord* given = modelRecord()) {
+        amevrunRead(path.c_str(), given);
+        release(given);
+    }
+    return 0;
 }

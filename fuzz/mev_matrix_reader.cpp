@@ -80,7 +80,7 @@ void readTrajectory(const char* path, int32_t kind)
     atrajDelete(t);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
-#include "support/binfile.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
+#include "support/binfile.h"
 
 namespace {
 

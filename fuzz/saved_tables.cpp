@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     char path[] = "/tmp/fuzz_saved_tables_XXXXXX";
     int fd = mkstemp(path);
-    if (fd < 0) return 0;
+    if (fd < 0)
+        return 0;
     if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
         close(fd);
         unlink(path);

@@ -27,12 +27,12 @@ void scan_all()
     yy_set_input(nullptr, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static DISPLAY_CATALOGUE display;
-    static std::ostream discard(nullptr);   // reports are formatted, then dropped
+    static std::ostream discard(nullptr); // reports are formatted, then dropped
     static MESSAGE_CATALOGUE catalogue(&display, level0_parser_rows, &discard);
 
     SYMBOL_TAB symbols;

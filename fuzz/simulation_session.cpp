@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
+#include "level0/sim/tlm_simulation.h"
 #include "support/message_catalogue.h"
 #include "support/zstring.h"
-#include "level0/sim/tlm_simulation.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     simulation_do_action(5);
                     simulation_do_action(6);
                     simulation_do_action(4, static_cast<const char*>(nullptr));
-                    if (simulation_do_action(7, static_cast<const char*>(nullptr), static_cast<const char*>(nullptr),
+                    if (simulation_do_action(7, static_cast<const char*>(nullptr),
+                                             static_cast<const char*>(nullptr),
                                              static_cast<const char*>(nullptr)))
                         simulation_do_action(8);
                 }

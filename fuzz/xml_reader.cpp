@@ -1,8 +1,8 @@
 // Fuzz target of the XML reader: any bytes, read as an XML document and as
 // the list syntax, must give a result and a tree without a crash or a hang.
+#include "support/xml_reader.h"
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
-#include "support/xml_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static DISPLAY_CATALOGUE display;
-    static std::ostream discard(nullptr);   // reports are formatted, then dropped
+    static std::ostream discard(nullptr); // reports are formatted, then dropped
     static MESSAGE_CATALOGUE catalogue(&display, nullptr, &discard);
 
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             parser.parse_stream(in, true);
         if (XML_NODE* root = parser.root()) {
             std::ostringstream out;
-            root->write(out, 0);   // the tree that was read is whole
+            root->write(out, 0); // the tree that was read is whole
         }
     }
     return 0;

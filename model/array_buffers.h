@@ -21,43 +21,43 @@
 
 // Capacities of the buffers, in elements.
 enum : int32_t {
-  kRealbufferSize = 7000000,
-  kIntegerbufferSize = 50000,
-  kSizebufferSize = 50000,
-  kStringbufferSize = 10000,
-  kVAHandlerSize = 100
+    kRealbufferSize = 7000000,
+    kIntegerbufferSize = 50000,
+    kSizebufferSize = 50000,
+    kStringbufferSize = 10000,
+    kVAHandlerSize = 100
 };
 
 // The four tops (each the next free element of its buffer).
 struct ArrayPlace {
-  double* Realbuffer;
-  int32_t* Integerbuffer;
-  int32_t* Sizebuffer;
-  char** Stringbuffer;
+    double* Realbuffer;
+    int32_t* Integerbuffer;
+    int32_t* Sizebuffer;
+    char** Stringbuffer;
 };
 
 // The mark: the tops in use and the place of the most recent PushMark.
 struct ArrayMark {
-  ArrayPlace place;
-  ArrayPlace markedPlace;
+    ArrayPlace place;
+    ArrayPlace markedPlace;
 };
 
 // Subscript kinds of a subscript list.
 enum SubscriptKind : int32_t {
-  skColon = 0,    // the whole dimension
-  skRange = 1,    // start, stop (stored start, 1, stop)
-  skStrided = 2,  // start, stride, stop
-  skVector = 3,   // an IntegerArray of indices, by value
-  skScalar = 4,   // one index (the dimension is dropped)
-  skEnd = 5       // end of the list
+    skColon = 0,   // the whole dimension
+    skRange = 1,   // start, stop (stored start, 1, stop)
+    skStrided = 2, // start, stride, stop
+    skVector = 3,  // an IntegerArray of indices, by value
+    skScalar = 4,  // one index (the dimension is dropped)
+    skEnd = 5      // end of the list
 };
 
 // One entry of the subscript table: the kind, its integer words and, for a
 // vector subscript, its index array.
 struct SubscriptEntry {
-  int32_t kind;
-  int32_t words[3];
-  IntegerArray vector;
+    int32_t kind;
+    int32_t words[3];
+    IntegerArray vector;
 };
 
 extern "C" {
@@ -117,4 +117,4 @@ int32_t FlatIndexOf(int32_t ndims, const int32_t* dims, const int32_t* indices);
 // including skEnd) into VA_handler[0], [1], ... and returns the table.
 SubscriptEntry* ReadSubscripts(va_list* list);
 
-}  // extern "C"
+} // extern "C"

@@ -33,7 +33,7 @@ StringArray listMatrixNames(const char* fileName);
 // name dropped) followed by this one.  The arguments are checked before
 // anything is written ("Only writing of matrices").  0 on success, 1 when a
 // file could not be read, opened or written.
-int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims,
-                        const int32_t* dims, const double* elements, int32_t append);
+int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims, const int32_t* dims,
+                        const double* elements, int32_t append);
 
-}  // extern "C"
+} // extern "C"

@@ -21,23 +21,23 @@
 
 // One entry of the function-name stack; owned by the function it names.
 struct ModelFunctionFrame {
-  const char* name;
-  ModelFunctionFrame* link;  // the next outer frame
+    const char* name;
+    ModelFunctionFrame* link; // the next outer frame
 };
 
 // Terminate codes (besides 0 none).
 enum ModelTerminateCode : int32_t {
-  tcError = 1,                  // a model error
-  tcTerminated = msTerminate,   // terminated by the model with success (-999)
-  tcTerminatedQuiet = msRestart  // terminated without success message (-998)
+    tcError = 1,                  // a model error
+    tcTerminated = msTerminate,   // terminated by the model with success (-999)
+    tcTerminatedQuiet = msRestart // terminated without success message (-998)
 };
 
 // Process-wide state of the model's messages and trap.
 struct ModelTrapState {
-  double time = 0;                      // current model time, printed by reports
-  int32_t terminateCode = 0;            // ModelTerminateCode or 0
-  ModelFunctionFrame* top = nullptr;    // function-name stack (null: empty)
-  int32_t trapDepth = 0;                // traps armed
+    double time = 0;                   // current model time, printed by reports
+    int32_t terminateCode = 0;         // ModelTerminateCode or 0
+    ModelFunctionFrame* top = nullptr; // function-name stack (null: empty)
+    int32_t trapDepth = 0;             // traps armed
 };
 ModelTrapState& modelTrapState();
 
@@ -46,33 +46,34 @@ struct ModelErrorUnwind {};
 
 // Runs body() under an armed trap: 0 when it returned, 1 when a model error
 // unwound out of it (already reported).
-template <typename Body>
-int32_t runInModelTrap(Body&& body) {
-  ModelTrapState& s = modelTrapState();
-  const int32_t depth = s.trapDepth++;
-  try {
-    body();
-  } catch (const ModelErrorUnwind&) {
+template <typename Body> int32_t runInModelTrap(Body&& body)
+{
+    ModelTrapState& s = modelTrapState();
+    const int32_t depth = s.trapDepth++;
+    try {
+        body();
+    } catch (const ModelErrorUnwind&) {
+        s.trapDepth = depth;
+        return 1;
+    }
     s.trapDepth = depth;
-    return 1;
-  }
-  s.trapDepth = depth;
-  return 0;
+    return 0;
 }
 
 // Pushes a frame on the function-name stack for the scope of the guard and
 // restores the saved link when the scope ends.
 class ModelFunctionScope {
- public:
-  explicit ModelFunctionScope(const char* name) : frame_{name, modelTrapState().top} {
-    modelTrapState().top = &frame_;
-  }
-  ~ModelFunctionScope() { modelTrapState().top = frame_.link; }
-  ModelFunctionScope(const ModelFunctionScope&) = delete;
-  ModelFunctionScope& operator=(const ModelFunctionScope&) = delete;
+public:
+    explicit ModelFunctionScope(const char* name) : frame_{name, modelTrapState().top}
+    {
+        modelTrapState().top = &frame_;
+    }
+    ~ModelFunctionScope() { modelTrapState().top = frame_.link; }
+    ModelFunctionScope(const ModelFunctionScope&) = delete;
+    ModelFunctionScope& operator=(const ModelFunctionScope&) = delete;
 
- private:
-  ModelFunctionFrame frame_;
+private:
+    ModelFunctionFrame frame_;
 };
 
 extern "C" {
@@ -104,8 +105,7 @@ void modelMessageMatrix(const char* name, const double* values, int32_t rows, in
 int32_t modelReport(const char* text, int32_t level);
 // When condition is 0: prints the condition text, then modelReport(message,
 // 1) for level 1 (execution continues) or modelError(message) otherwise.
-void modelAssertAt(int condition, const char* conditionText, const char* message,
-                   int32_t level);
+void modelAssertAt(int condition, const char* conditionText, const char* message, int32_t level);
 // Unless the code is already -999: "Simulation successfully terminated", the
 // message, terminate code -999.
 void modelTerminate(const char* message);
@@ -114,4 +114,4 @@ void modelTerminateCode(void);
 // Releases all work buffers (ResetMarks) and empties the function stack.
 void modelResetRuntime(void);
 
-}  // extern "C"
+} // extern "C"

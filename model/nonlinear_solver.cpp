@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <string>
 
-#include "model/hybrid_kernels.h"
 #include "integrators/linalg/scaled_norm.h"
+#include "model/hybrid_kernels.h"
 #include "simrun/mev_services.h"
 
 namespace {
@@ -29,52 +29,95 @@ constexpr double kLargest = DBL_MAX;
 // What the solver waits for: the phase saved between calls.
 enum Phase : int32_t {
     phNone = 0,
-    phStart,          // residuals at the start point
-    phJacSupplied,    // the caller's Jacobian
-    phJacColumn,      // forward point of a numeric Jacobian column
-    phJacColumnBack,  // backward point of a central column
-    phTrial,          // residuals at a trial point
-    phExplore,        // a point of the failure exploration
-    phSignSearch,     // a point of the sign-change search
-    phPerturbEval,    // residuals after a perturbation move
-    phPerturbBack,    // residuals after a move was partly taken back
-    phRestart,        // residuals at x after a restart code
-    phJacCompare      // the caller's Jacobian, to compare with the numeric one
+    phStart,         // residuals at the start point
+    phJacSupplied,   // the caller's Jacobian
+    phJacColumn,     // forward point of a numeric Jacobian column
+    phJacColumnBack, // backward point of a central column
+    phTrial,         // residuals at a trial point
+    phExplore,       // a point of the failure exploration
+    phSignSearch,    // a point of the sign-change search
+    phPerturbEval,   // residuals after a perturbation move
+    phPerturbBack,   // residuals after a move was partly taken back
+    phRestart,       // residuals at x after a restart code
+    phJacCompare     // the caller's Jacobian, to compare with the numeric one
 };
 
 // Saved integers (iwork).
 enum IntSlot : int32_t {
-    iwPhase, iwNfev, iwNjev, iwIter, iwNcsuc, iwNcfail, iwNslow1, iwNslow2, iwFresh,
-    iwPerturbK,       // 0 not started, 1..n the moved variable, -1 search finished
-    iwBracket,        // BracketFlag bits
-    iwColumn, iwStartTries, iwHaveFactor, iwStepsLeft, iwMaxfev, iwMoved, iwExplorePoints,
-    iwFromPrompt, iwFirstJacUsed, iwCentral, iwType, iwRestartCode, iwCompare,
+    iwPhase,
+    iwNfev,
+    iwNjev,
+    iwIter,
+    iwNcsuc,
+    iwNcfail,
+    iwNslow1,
+    iwNslow2,
+    iwFresh,
+    iwPerturbK, // 0 not started, 1..n the moved variable, -1 search finished
+    iwBracket,  // BracketFlag bits
+    iwColumn,
+    iwStartTries,
+    iwHaveFactor,
+    iwStepsLeft,
+    iwMaxfev,
+    iwMoved,
+    iwExplorePoints,
+    iwFromPrompt,
+    iwFirstJacUsed,
+    iwCentral,
+    iwType,
+    iwRestartCode,
+    iwCompare,
     iwSlots = 40
 };
 
 // Saved doubles (work).
 enum RealSlot : int32_t {
-    wActred, wDelta, wFnorm, wFnorm1, wPnorm, wPrered, wRatio, wSum, wNorm, wXtol, wFtol,
-    wPStep, wPRef, wPMove, wLo, wHi, wSave, wStep, wExploreRef, wSlots = 20
+    wActred,
+    wDelta,
+    wFnorm,
+    wFnorm1,
+    wPnorm,
+    wPrered,
+    wRatio,
+    wSum,
+    wNorm,
+    wXtol,
+    wFtol,
+    wPStep,
+    wPRef,
+    wPMove,
+    wLo,
+    wHi,
+    wSave,
+    wStep,
+    wExploreRef,
+    wSlots = 20
 };
 
 // Bracket flags of a scalar equation.
 enum BracketFlag : int32_t {
-    kNegativeSeen = 1, kPositiveSeen = 2, kBisection = 4, kDerivativePositive = 8,
-    kDerivativeNegative = 16, kEndPointTaken = 64
+    kNegativeSeen = 1,
+    kPositiveSeen = 2,
+    kBisection = 4,
+    kDerivativePositive = 8,
+    kDerivativeNegative = 16,
+    kEndPointTaken = 64
 };
 
 // Plain messages of the solver.  They belong to the model's message output;
 // until that exists they go to the runtime's plain message stream.
 void solverMessage(const std::string& text) { printMessageF(msgPlain, "%s\n", text.c_str()); }
 
-void solverMessageReal(const char* text, double value) {
+void solverMessageReal(const char* text, double value)
+{
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, " %g", value);
     solverMessage(std::string(text) + buffer);
 }
 
-std::string formatG(const char* format, double value) {
+std::string formatG(const char* format, double value)
+{
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
@@ -83,9 +126,10 @@ std::string formatG(const char* format, double value) {
 // The runtime's CTRL-C prompt; the reference is weak until every program
 // links the runtime's interrupt handling.
 #pragma weak pollInterruptPrompt
-bool userStoppedSolver(int32_t evaluations, const int32_t* n, const double* x,
-                       const char* const* names) {
-    if (&pollInterruptPrompt == nullptr) return false;
+bool userStoppedSolver(int32_t evaluations, const int32_t* n, const double* x, const char* const* names)
+{
+    if (&pollInterruptPrompt == nullptr)
+        return false;
     return pollInterruptPrompt(&evaluations, n, x, names) != 0;
 }
 
@@ -114,9 +158,7 @@ struct Hybrid {
     double* wa4() const { return w + wSlots + 6 * static_cast<int64_t>(n); }
     double* r() const { return w + wSlots + 7 * static_cast<int64_t>(n); }
     int32_t* ipvt() const { return iw + iwSlots; }
-    double& J(int32_t i, int32_t j) const {
-        return fjac[(static_cast<int64_t>(j) - 1) * n + (i - 1)];
-    }
+    double& J(int32_t i, int32_t j) const { return fjac[(static_cast<int64_t>(j) - 1) * n + (i - 1)]; }
 
     double typ(int32_t j) const { return typx ? typx[j - 1] : 1.0; }
     bool details() const { return (flags & nlDetailsFlag) != 0; }
@@ -124,28 +166,34 @@ struct Hybrid {
     const char* name(int32_t j) const { return names ? names[j - 1] : "?"; }
 
     // Norm of the scaled residuals rscale .* f.
-    double scaledNorm(const double* f) const {
+    double scaledNorm(const double* f) const
+    {
         double* t = wa3();
-        for (int32_t i = 0; i < n; ++i) t[i] = rscale()[i] * f[i];
+        for (int32_t i = 0; i < n; ++i)
+            t[i] = rscale()[i] * f[i];
         return finiteOrLargest(scaled_norm2_unit(n, t));
     }
 
-    void request(int32_t code, Phase phase) {
+    void request(int32_t code, Phase phase)
+    {
         *ido = code;
         iw[iwPhase] = phase;
     }
 
-    void end() {
+    void end()
+    {
         *ido = nlFinished;
         iw[iwPhase] = phNone;
     }
 
     // ---------------------------------------------------------------- start
-    void start(double xtol, double ftol, int32_t maxfev) {
+    void start(double xtol, double ftol, int32_t maxfev)
+    {
         std::fill(iw, iw + iwSlots, 0);
         std::fill(w, w + wSlots, 0.0);
         bool ok = n > 0 && xtol >= 0.0 && maxfev > 0;
-        for (int32_t j = 1; ok && j <= n; ++j) ok = typ(j) > 0.0;
+        for (int32_t j = 1; ok && j <= n; ++j)
+            ok = typ(j) > 0.0;
         if (!ok) {
             *info = 0;
             end();
@@ -163,7 +211,8 @@ struct Hybrid {
     // The restart codes: -20..-30 continue on the kept factorisation (-20
     // with a new Jacobian), -11..-19 allow up to nine further steps (-11 with
     // a new Jacobian).
-    void restart(int32_t code) {
+    void restart(int32_t code)
+    {
         if (iw[iwHaveFactor] == 0) {
             *info = 0;
             end();
@@ -177,7 +226,8 @@ struct Hybrid {
     }
 
     // ------------------------------------------------------------- dispatch
-    void resume() {
+    void resume()
+    {
         const bool failed = *ido > nlFailedOffset;
         const int32_t phase = iw[iwPhase];
         if (phase != phExplore) {
@@ -188,25 +238,37 @@ struct Hybrid {
             }
         }
         switch (phase) {
-            case phStart: return onStart(failed);
-            case phJacSupplied: return onJacobianSupplied(failed);
-            case phJacColumn: return onJacobianColumn(failed);
-            case phJacColumnBack: return onJacobianColumnBack(failed);
-            case phTrial: return onTrial(failed);
-            case phExplore: return onExplore(failed);
-            case phSignSearch: return onSignSearch(failed);
-            case phPerturbEval: return onPerturbEval(failed);
-            case phPerturbBack: return onPerturbBack(failed);
-            case phRestart: return onRestart(failed);
-            case phJacCompare: return onJacobianCompare(failed);
-            default:
-                // Called again after the end, or with a foreign work array.
-                *info = 0;
-                end();
+        case phStart:
+            return onStart(failed);
+        case phJacSupplied:
+            return onJacobianSupplied(failed);
+        case phJacColumn:
+            return onJacobianColumn(failed);
+        case phJacColumnBack:
+            return onJacobianColumnBack(failed);
+        case phTrial:
+            return onTrial(failed);
+        case phExplore:
+            return onExplore(failed);
+        case phSignSearch:
+            return onSignSearch(failed);
+        case phPerturbEval:
+            return onPerturbEval(failed);
+        case phPerturbBack:
+            return onPerturbBack(failed);
+        case phRestart:
+            return onRestart(failed);
+        case phJacCompare:
+            return onJacobianCompare(failed);
+        default:
+            // Called again after the end, or with a foreign work array.
+            *info = 0;
+            end();
         }
     }
 
-    void finishWith(int32_t code) {
+    void finishWith(int32_t code)
+    {
         *info = code;
         if (code != 1 && details()) {
             startExploration(false);
@@ -218,8 +280,10 @@ struct Hybrid {
     bool evaluationsExhausted() const { return iw[iwNfev] >= iw[iwMaxfev]; }
 
     // Records the abscissa of a scalar equation by the sign of its residual.
-    void recordBracket() {
-        if (n != 1 || !std::isfinite(fvec[0])) return;
+    void recordBracket()
+    {
+        if (n != 1 || !std::isfinite(fvec[0]))
+            return;
         if (fvec[0] < 0.0) {
             w[wLo] = x[0];
             iw[iwBracket] |= kNegativeSeen;
@@ -228,16 +292,20 @@ struct Hybrid {
             iw[iwBracket] |= kPositiveSeen;
         }
     }
-    bool bracketComplete() const {
+    bool bracketComplete() const
+    {
         return (iw[iwBracket] & (kNegativeSeen | kPositiveSeen)) == (kNegativeSeen | kPositiveSeen);
     }
 
-    void onStart(bool failed) {
+    void onStart(bool failed)
+    {
         if (failed) {
             if (iw[iwStartTries] == 0) {
-                if (trace()) solverMessage("Trying to modify values.");
+                if (trace())
+                    solverMessage("Trying to modify values.");
                 iw[iwStartTries] = 1;
-                for (int32_t j = 1; j <= n; ++j) x[j - 1] += (std::fabs(x[j - 1]) + typ(j)) * 1e-8;
+                for (int32_t j = 1; j <= n; ++j)
+                    x[j - 1] += (std::fabs(x[j - 1]) + typ(j)) * 1e-8;
                 request(nlResiduals, phStart);
                 return;
             }
@@ -251,7 +319,8 @@ struct Hybrid {
         beginJacobian(false);
     }
 
-    void onRestart(bool failed) {
+    void onRestart(bool failed)
+    {
         if (failed) {
             *info = 5;
             end();
@@ -266,10 +335,12 @@ struct Hybrid {
         }
         // Q'F of the new residuals on the kept factorisation (Q is in fjac).
         double* sf = wa4();
-        for (int32_t i = 0; i < n; ++i) sf[i] = rscale()[i] * fvec[i];
+        for (int32_t i = 0; i < n; ++i)
+            sf[i] = rscale()[i] * fvec[i];
         for (int32_t j = 1; j <= n; ++j) {
             double sum = 0.0;
-            for (int32_t i = 1; i <= n; ++i) sum += J(i, j) * sf[i - 1];
+            for (int32_t i = 1; i <= n; ++i)
+                sum += J(i, j) * sf[i - 1];
             qtf()[j - 1] = sum;
         }
         w[wFnorm] = scaledNorm(fvec);
@@ -277,9 +348,10 @@ struct Hybrid {
     }
 
     // ------------------------------------------------------------- Jacobian
-    void beginJacobian(bool forceNumeric) {
-        const bool numeric = forceNumeric || type == 2 || iw[iwPerturbK] == -1 ||
-                             (type == 3 && iw[iwFirstJacUsed] != 0);
+    void beginJacobian(bool forceNumeric)
+    {
+        const bool numeric =
+            forceNumeric || type == 2 || iw[iwPerturbK] == -1 || (type == 3 && iw[iwFirstJacUsed] != 0);
         iw[iwCompare] = 0;
         if (numeric && !forceNumeric && type == 1 && details()) {
             // The numeric Jacobian replaces the supplied one: fetch that one
@@ -300,12 +372,14 @@ struct Hybrid {
         startNumericJacobian();
     }
 
-    void onJacobianCompare(bool failed) {
+    void onJacobianCompare(bool failed)
+    {
         iw[iwCompare] = failed ? 0 : 1;
         startNumericJacobian();
     }
 
-    void onJacobianSupplied(bool failed) {
+    void onJacobianSupplied(bool failed)
+    {
         if (failed) {
             startNumericJacobian();
             return;
@@ -314,20 +388,24 @@ struct Hybrid {
         afterJacobian();
     }
 
-    double columnStep(int32_t j) const {
+    double columnStep(int32_t j) const
+    {
         const double h = iw[iwCentral] ? 1e-6 : std::sqrt(kEpsilon);
         const double step = h * std::max(std::fabs(x[j - 1]), typ(j));
         return step == 0.0 ? h : step;
     }
 
-    void startNumericJacobian() {
-        if (trace()) solverMessage("Compute numeric Jacobian");
+    void startNumericJacobian()
+    {
+        if (trace())
+            solverMessage("Compute numeric Jacobian");
         iw[iwCentral] = iw[iwNslow2] > 5 ? 1 : 0;
-        std::copy(fvec, fvec + n, wa4());  // residuals at the base point
+        std::copy(fvec, fvec + n, wa4()); // residuals at the base point
         displaceColumn(1);
     }
 
-    void displaceColumn(int32_t j) {
+    void displaceColumn(int32_t j)
+    {
         iw[iwColumn] = j;
         w[wSave] = x[j - 1];
         w[wStep] = columnStep(j);
@@ -335,12 +413,16 @@ struct Hybrid {
         request(nlJacobianColumn, phJacColumn);
     }
 
-    void onJacobianColumn(bool failed) {
-        if (failed) return abortJacobian();
+    void onJacobianColumn(bool failed)
+    {
+        if (failed)
+            return abortJacobian();
         const int32_t j = iw[iwColumn];
         const double h = w[wStep];
-        if (iw[iwCompare]) reportSuppliedColumn(j, h);
-        for (int32_t i = 1; i <= n; ++i) J(i, j) = (fvec[i - 1] - wa4()[i - 1]) / h;
+        if (iw[iwCompare])
+            reportSuppliedColumn(j, h);
+        for (int32_t i = 1; i <= n; ++i)
+            J(i, j) = (fvec[i - 1] - wa4()[i - 1]) / h;
         if (iw[iwCentral]) {
             x[j - 1] = w[wSave] - h;
             request(nlJacobianColumn, phJacColumnBack);
@@ -351,9 +433,11 @@ struct Hybrid {
 
     // Column j of fjac still holds the caller's values: report the elements
     // that differ from the forward quotient.
-    void reportSuppliedColumn(int32_t j, double h) {
+    void reportSuppliedColumn(int32_t j, double h)
+    {
         double sum = 0.0;
-        for (int32_t i = 1; i <= n; ++i) sum += std::fabs(J(i, j));
+        for (int32_t i = 1; i <= n; ++i)
+            sum += std::fabs(J(i, j));
         for (int32_t i = 1; i <= n; ++i) {
             const double forward = (fvec[i - 1] - wa4()[i - 1]) / h;
             if (std::fabs(J(i, j) - forward) > 0.001 * sum) {
@@ -366,19 +450,22 @@ struct Hybrid {
         }
     }
 
-    void onJacobianColumnBack(bool failed) {
-        if (failed) return abortJacobian();
+    void onJacobianColumnBack(bool failed)
+    {
+        if (failed)
+            return abortJacobian();
         const int32_t j = iw[iwColumn];
         const double h = w[wStep];
         double sum = 0.0;
-        for (int32_t i = 1; i <= n; ++i) sum += std::fabs(J(i, j));
+        for (int32_t i = 1; i <= n; ++i)
+            sum += std::fabs(J(i, j));
         for (int32_t i = 1; i <= n; ++i) {
             const double forward = J(i, j);
             const double backward = (wa4()[i - 1] - fvec[i - 1]) / h;
             if (details() && std::fabs(forward - backward) > 0.001 * sum) {
                 char line[700];
-                std::snprintf(line, sizeof line, "Jacobian element(%d %.400s,%d)= is %g or %g [sum=%g]",
-                              j, names ? names[j - 1] : "", i, forward, backward, sum);
+                std::snprintf(line, sizeof line, "Jacobian element(%d %.400s,%d)= is %g or %g [sum=%g]", j,
+                              names ? names[j - 1] : "", i, forward, backward, sum);
                 solverMessage(line);
             }
             J(i, j) = 0.5 * (forward + backward);
@@ -386,7 +473,8 @@ struct Hybrid {
         nextColumn();
     }
 
-    void nextColumn() {
+    void nextColumn()
+    {
         const int32_t j = iw[iwColumn];
         x[j - 1] = w[wSave];
         if (j < n) {
@@ -400,17 +488,20 @@ struct Hybrid {
     }
 
     // A column could not be evaluated: reject like a failed trial point.
-    void abortJacobian() {
+    void abortJacobian()
+    {
         const int32_t j = iw[iwColumn];
         x[j - 1] = w[wSave];
         std::copy(wa4(), wa4() + n, fvec);
         iw[iwNfev] += j;
-        if (trace()) solverMessage("Error for numeric Jacobian");
+        if (trace())
+            solverMessage("Error for numeric Jacobian");
         if (iw[iwHaveFactor] == 0 || evaluationsExhausted()) {
             finishWith(evaluationsExhausted() ? 2 : 5);
             return;
         }
-        if (trace()) solverMessage("Handled error by setting error to max");
+        if (trace())
+            solverMessage("Handled error by setting error to max");
         w[wDelta] *= 0.5;
         ++iw[iwNcfail];
         iw[iwNcsuc] = 0;
@@ -419,7 +510,8 @@ struct Hybrid {
 
     // Scaling, factorisation and the decision between the perturbation
     // search, the sign-change search and the iteration.
-    void afterJacobian() {
+    void afterJacobian()
+    {
         iw[iwFresh] = 1;
         const bool first = iw[iwHaveFactor] == 0;
 
@@ -437,20 +529,27 @@ struct Hybrid {
         bool mismatch = false;
         for (int32_t i = 1; i <= n; ++i) {
             double s = 0.0;
-            for (int32_t j = 1; j <= n; ++j) s += std::fabs(J(i, j)) * (std::fabs(x[j - 1]) + typ(j));
-            if (!std::isfinite(s)) s = kLargest;
+            for (int32_t j = 1; j <= n; ++j)
+                s += std::fabs(J(i, j)) * (std::fabs(x[j - 1]) + typ(j));
+            if (!std::isfinite(s))
+                s = kLargest;
             if (trace()) {
                 char line[96];
                 std::snprintf(line, sizeof line, "Residual scale row %d, J_sum=%g", i, s);
                 solverMessage(line);
             }
             if (s == 0.0) {
-                if (details() && !trace()) solverMessage("Row " + std::to_string(i) + " of Jacobian is zero");
-                if (fvec[i - 1] == 0.0) ++zeroRows; else mismatch = true;
+                if (details() && !trace())
+                    solverMessage("Row " + std::to_string(i) + " of Jacobian is zero");
+                if (fvec[i - 1] == 0.0)
+                    ++zeroRows;
+                else
+                    mismatch = true;
             }
             const double scale = 1.0 / (s + 1.0);
             rscale()[i - 1] = scale;
-            for (int32_t j = 1; j <= n; ++j) J(i, j) *= scale;
+            for (int32_t j = 1; j <= n; ++j)
+                J(i, j) *= scale;
         }
         w[wFnorm] = scaledNorm(fvec);
 
@@ -458,38 +557,48 @@ struct Hybrid {
         qrPivotFactor(n, n, fjac, n, ipvt(), wa1(), wa2(), wa3());
         int32_t zeroDiag = 0;
         for (int32_t j = 0; j < n; ++j)
-            if (wa1()[j] == 0.0) ++zeroDiag;
-        if (details()) reportSmallPivots();
+            if (wa1()[j] == 0.0)
+                ++zeroDiag;
+        if (details())
+            reportSmallPivots();
 
         // Variable scaling.
         for (int32_t j = 1; j <= n; ++j) {
             const double d = 1.0 / (std::fabs(x[j - 1]) + typ(j));
-            if (first || iw[iwNslow2] < 6) diag()[j - 1] = d;
-            else diag()[j - 1] = std::min(diag()[j - 1], d);
+            if (first || iw[iwNslow2] < 6)
+                diag()[j - 1] = d;
+            else
+                diag()[j - 1] = std::min(diag()[j - 1], d);
         }
-        if (first) w[wDelta] = 100.0;
+        if (first)
+            w[wDelta] = 100.0;
 
         // Q'F (scaled), then pack R and form Q in fjac.
         double* sf = wa4();
-        for (int32_t i = 0; i < n; ++i) sf[i] = rscale()[i] * fvec[i];
+        for (int32_t i = 0; i < n; ++i)
+            sf[i] = rscale()[i] * fvec[i];
         for (int32_t j = 1; j <= n; ++j) {
             if (J(j, j) != 0.0) {
                 double sum = 0.0;
-                for (int32_t i = j; i <= n; ++i) sum += J(i, j) * sf[i - 1];
+                for (int32_t i = j; i <= n; ++i)
+                    sum += J(i, j) * sf[i - 1];
                 const double temp = -sum / J(j, j);
-                for (int32_t i = j; i <= n; ++i) sf[i - 1] += J(i, j) * temp;
+                for (int32_t i = j; i <= n; ++i)
+                    sf[i - 1] += J(i, j) * temp;
             }
             qtf()[j - 1] = sf[j - 1];
         }
         for (int32_t j = 1; j <= n; ++j) {
-            for (int32_t i = 1; i < j; ++i) r()[packedIndex(n, i, j)] = J(i, j);
+            for (int32_t i = 1; i < j; ++i)
+                r()[packedIndex(n, i, j)] = J(i, j);
             r()[packedIndex(n, j, j)] = wa1()[j - 1];
         }
         formQ(n, n, fjac, n, wa1());
         iw[iwHaveFactor] = 1;
 
         if (zeroDiag > 0) {
-            if (details()) solverMessage("Singular Jacobian matrix");
+            if (details())
+                solverMessage("Singular Jacobian matrix");
         } else if (trace()) {
             double big = 0.0, small = kLargest;
             for (int32_t j = 1; j <= n; ++j) {
@@ -500,8 +609,8 @@ struct Hybrid {
             solverMessageReal("Condition estimate of Jacobian matrix", big / small);
         }
 
-        if (zeroDiag > 0 && w[wFnorm] != 0.0 && (zeroDiag != zeroRows || mismatch) &&
-            iw[iwPerturbK] != -1 && (n != 1 || !bracketComplete())) {
+        if (zeroDiag > 0 && w[wFnorm] != 0.0 && (zeroDiag != zeroRows || mismatch) && iw[iwPerturbK] != -1 &&
+            (n != 1 || !bracketComplete())) {
             perturb();
             return;
         }
@@ -512,32 +621,39 @@ struct Hybrid {
         iterate();
     }
 
-    void reportSmallPivots() {
+    void reportSmallPivots()
+    {
         const double* rdiag = wa1();
         const double* acnorm = wa2();
         int32_t last = 0;
         for (int32_t j = 1; j <= n; ++j)
-            if (std::fabs(rdiag[j - 1]) < 1e-9) last = j;
-        if (last == 0) return;
+            if (std::fabs(rdiag[j - 1]) < 1e-9)
+                last = j;
+        if (last == 0)
+            return;
         solverMessage("The non-linear system is difficult to solve, this could either be\n"
                       "due to a dependency between equations, or due to bad start-values.");
         bool anySmall = false;
-        for (int32_t j = 0; j < n; ++j) anySmall = anySmall || acnorm[j] < 1e-9;
+        for (int32_t j = 0; j < n; ++j)
+            anySmall = anySmall || acnorm[j] < 1e-9;
         if (!anySmall)
             solverMessage("Note: None of the columns are small on their own - the problem only "
                           "occurred after eliminating other dependencies between variables.");
         for (int32_t j = 1; j <= n; ++j) {
-            if (std::fabs(rdiag[j - 1]) >= 1e-9) continue;
+            if (std::fabs(rdiag[j - 1]) >= 1e-9)
+                continue;
             const int32_t v = ipvt()[j - 1];
             char line[700];
-            std::snprintf(line, sizeof line, "Variable %d(%.400s)=%g has small pivot %g and is hard to solve%s",
-                          v, name(v), x[v - 1], std::fabs(rdiag[j - 1]), j < last ? "," : ".");
+            std::snprintf(line, sizeof line,
+                          "Variable %d(%.400s)=%g has small pivot %g and is hard to solve%s", v, name(v),
+                          x[v - 1], std::fabs(rdiag[j - 1]), j < last ? "," : ".");
             solverMessage(line);
         }
     }
 
     // ------------------------------------------------------ perturbation
-    void perturb() {
+    void perturb()
+    {
         int32_t k = iw[iwPerturbK];
         if (k == 0) {
             w[wPRef] = w[wFnorm];
@@ -576,20 +692,24 @@ struct Hybrid {
     }
 
     // The search gave up: numeric Jacobians from now on, at the unmoved point.
-    void finishPerturbation() {
+    void finishPerturbation()
+    {
         iw[iwPerturbK] = -1;
-        if (details() && type != 2) solverMessage("Using Numeric Jacobian");
-        beginJacobian(false);  // numeric from now on
+        if (details() && type != 2)
+            solverMessage("Using Numeric Jacobian");
+        beginJacobian(false); // numeric from now on
     }
 
-    void onPerturbEval(bool failed) {
+    void onPerturbEval(bool failed)
+    {
         double norm = kLargest;
         if (!failed) {
             ++iw[iwNfev];
             norm = scaledNorm(fvec);
         }
         if (norm > w[wPRef]) {
-            if (details()) solverMessage("Have found non-singular matrix, but larger error");
+            if (details())
+                solverMessage("Have found non-singular matrix, but larger error");
             takeBackHalf();
             return;
         }
@@ -597,14 +717,16 @@ struct Hybrid {
         beginJacobian(false);
     }
 
-    void takeBackHalf() {
+    void takeBackHalf()
+    {
         const int32_t k = iw[iwPerturbK];
         w[wPMove] *= 0.5;
         x[k - 1] -= w[wPMove];
         request(nlPerturbBack, phPerturbBack);
     }
 
-    void onPerturbBack(bool failed) {
+    void onPerturbBack(bool failed)
+    {
         const int32_t k = iw[iwPerturbK];
         double norm = kLargest;
         if (!failed) {
@@ -620,7 +742,8 @@ struct Hybrid {
             x[k - 1] -= w[wPMove];
             iw[iwMoved] = 0;
             iw[iwPerturbK] = -1;
-            if (details() && type != 2) solverMessage("Using Numeric Jacobian");
+            if (details() && type != 2)
+                solverMessage("Using Numeric Jacobian");
             request(nlResiduals, phStart);
             iw[iwStartTries] = 1;
             return;
@@ -630,14 +753,18 @@ struct Hybrid {
     }
 
     // ----------------------------------------------------------- iteration
-    void iterate() {
+    void iterate()
+    {
         double* p = wa1();
         double* diagp = wa4();
-        for (int32_t j = 0; j < n; ++j) diagp[j] = diag()[ipvt()[j] - 1];
+        for (int32_t j = 0; j < n; ++j)
+            diagp[j] = diag()[ipvt()[j] - 1];
         doglegStep(n, r(), diagp, qtf(), w[wDelta], p, wa2(), wa3());
         // Back to the original order, negated: the trial point is x + p.
-        for (int32_t j = 0; j < n; ++j) wa2()[ipvt()[j] - 1] = p[j];
-        for (int32_t j = 0; j < n; ++j) p[j] = -wa2()[j];
+        for (int32_t j = 0; j < n; ++j)
+            wa2()[ipvt()[j] - 1] = p[j];
+        for (int32_t j = 0; j < n; ++j)
+            p[j] = -wa2()[j];
 
         iw[iwBracket] &= ~kBisection;
         if (n == 1 && bracketComplete()) {
@@ -654,31 +781,36 @@ struct Hybrid {
                 }
                 p[0] = target - x[0];
                 iw[iwBracket] |= kBisection;
-                if (trace()) solverMessage("Using bisection");
+                if (trace())
+                    solverMessage("Using bisection");
             }
         }
 
-        std::copy(x, x + n, wa2());  // the current point
+        std::copy(x, x + n, wa2()); // the current point
         for (int32_t j = 0; j < n; ++j) {
             x[j] += p[j];
             wa3()[j] = diag()[j] * p[j];
         }
         w[wPnorm] = finiteOrLargest(scaled_norm2_unit(n, wa3()));
-        if (iw[iwIter] == 1) w[wDelta] = std::min(w[wDelta], w[wPnorm]);
-        std::copy(fvec, fvec + n, wa4());  // the residuals at the current point
+        if (iw[iwIter] == 1)
+            w[wDelta] = std::min(w[wDelta], w[wPnorm]);
+        std::copy(fvec, fvec + n, wa4()); // the residuals at the current point
         request(nlTrialPoint, phTrial);
     }
 
-    void onTrial(bool failed) {
+    void onTrial(bool failed)
+    {
         double fnorm1 = kLargest;
         if (failed) {
             std::copy(wa4(), wa4() + n, fvec);
-            if (trace()) solverMessage("Handled error by setting error to max");
+            if (trace())
+                solverMessage("Handled error by setting error to max");
         } else {
             ++iw[iwNfev];
             recordBracket();
             fnorm1 = scaledNorm(fvec);
-            if (trace()) solverMessageReal("Scaled residual", fnorm1);
+            if (trace())
+                solverMessageReal("Scaled residual", fnorm1);
         }
         w[wFnorm1] = fnorm1;
         const double fnorm = w[wFnorm];
@@ -686,10 +818,12 @@ struct Hybrid {
 
         // Predicted reduction from R (P'p) + Q'F.
         double* rp = wa3();
-        for (int32_t j = 0; j < n; ++j) rp[j] = wa1()[ipvt()[j] - 1];
+        for (int32_t j = 0; j < n; ++j)
+            rp[j] = wa1()[ipvt()[j] - 1];
         for (int32_t i = 1; i <= n; ++i) {
             double sum = 0.0;
-            for (int32_t j = i; j <= n; ++j) sum += r()[packedIndex(n, i, j)] * rp[j - 1];
+            for (int32_t j = i; j <= n; ++j)
+                sum += r()[packedIndex(n, i, j)] * rp[j - 1];
             rp[i - 1] = sum + qtf()[i - 1];
         }
         const double temp = finiteOrLargest(scaled_norm2_unit(n, rp));
@@ -702,8 +836,10 @@ struct Hybrid {
         if (trace() && prered > 0.0) {
             solverMessageReal("Old Residual", fnorm);
             solverMessageReal("Predicted relative decrease", 1.0 - std::sqrt(1.0 - prered));
-            if (fnorm1 == kLargest) solverMessage("Failed to evaluate");
-            else solverMessageReal("Actual relative decrease", 1.0 - fnorm1 / fnorm);
+            if (fnorm1 == kLargest)
+                solverMessage("Failed to evaluate");
+            else
+                solverMessageReal("Actual relative decrease", 1.0 - fnorm1 / fnorm);
         }
         if (n == 1 && (iw[iwBracket] & kBisection) && fnorm1 != kLargest && fnorm1 >= fnorm)
             w[wDelta] = std::min(w[wDelta], std::fabs(w[wHi] - w[wLo]) * diag()[0]);
@@ -716,8 +852,10 @@ struct Hybrid {
         } else {
             iw[iwNcfail] = 0;
             ++iw[iwNcsuc];
-            if (ratio > 0.5 || iw[iwNcsuc] > 1) w[wDelta] = std::max(w[wDelta], 2.0 * pnorm);
-            if (std::fabs(ratio - 1.0) <= 0.1) w[wDelta] = 2.0 * pnorm;
+            if (ratio > 0.5 || iw[iwNcsuc] > 1)
+                w[wDelta] = std::max(w[wDelta], 2.0 * pnorm);
+            if (std::fabs(ratio - 1.0) <= 0.1)
+                w[wDelta] = 2.0 * pnorm;
         }
 
         // A non-finite residual norm or step never passes.
@@ -728,13 +866,19 @@ struct Hybrid {
             iw[iwMoved] = 0;
         } else {
             std::copy(wa2(), wa2() + n, x);
-            if (!failed) std::swap_ranges(fvec, fvec + n, wa4());  // wa4: trial residuals
+            if (!failed)
+                std::swap_ranges(fvec, fvec + n, wa4()); // wa4: trial residuals
         }
 
         // Progress counters.
-        if (actred >= 0.001) iw[iwNslow1] = 0; else ++iw[iwNslow1];
-        if (iw[iwFresh]) ++iw[iwNslow2];
-        if (actred >= 0.1) iw[iwNslow2] = 0;
+        if (actred >= 0.001)
+            iw[iwNslow1] = 0;
+        else
+            ++iw[iwNslow1];
+        if (iw[iwFresh])
+            ++iw[iwNslow2];
+        if (actred >= 0.1)
+            iw[iwNslow2] = 0;
 
         // Tests.
         const double fnormNow = w[wFnorm];
@@ -745,16 +889,21 @@ struct Hybrid {
             result = 2;
         } else if (0.1 * std::max(pnorm, 0.1 * w[wDelta]) <= kEpsilon) {
             result = 3;
-            if (details()) solverMessageReal("Cannot reach precision since step bound is", w[wDelta]);
+            if (details())
+                solverMessageReal("Cannot reach precision since step bound is", w[wDelta]);
         } else if (iw[iwNslow2] == 10) {
             result = 4;
-            if (details()) solverMessage("Too many Jacobian evaluations due to slow iterations");
+            if (details())
+                solverMessage("Too many Jacobian evaluations due to slow iterations");
         } else if (iw[iwNslow1] == 45) {
             result = 5;
-            if (details()) solverMessage("Too many slow iterations with no progress");
+            if (details())
+                solverMessage("Too many slow iterations with no progress");
         }
-        if (result >= 2 && pnorm <= w[wXtol] && fnormNow < w[wXtol]) result = 1;
-        if (result == 0 && accepted && iw[iwStepsLeft] > 0 && --iw[iwStepsLeft] == 0) result = 1;
+        if (result >= 2 && pnorm <= w[wXtol] && fnormNow < w[wXtol])
+            result = 1;
+        if (result == 0 && accepted && iw[iwStepsLeft] > 0 && --iw[iwStepsLeft] == 0)
+            result = 1;
         if (result != 0) {
             finishWith(result);
             return;
@@ -780,16 +929,19 @@ struct Hybrid {
 
     // Broyden update of Q, R and Q'F with the trial residuals (in fvec when
     // the point was accepted, else in wa4); true when R became singular.
-    bool updateFactorisation(bool accepted) {
+    bool updateFactorisation(bool accepted)
+    {
         const double* ftrial = accepted ? fvec : wa4();
         const double pnorm = w[wPnorm];
         double* v = wa2();
-        const double* rpq = wa3();  // R P'p + Q'F
+        const double* rpq = wa3(); // R P'p + Q'F
         for (int32_t j = 1; j <= n; ++j) {
             double sum = 0.0;
-            for (int32_t i = 1; i <= n; ++i) sum += J(i, j) * rscale()[i - 1] * ftrial[i - 1];
+            for (int32_t i = 1; i <= n; ++i)
+                sum += J(i, j) * rscale()[i - 1] * ftrial[i - 1];
             v[j - 1] = (sum - rpq[j - 1]) / pnorm;
-            if (accepted) qtf()[j - 1] = sum;
+            if (accepted)
+                qtf()[j - 1] = sum;
         }
         double* u = wa4();
         for (int32_t j = 0; j < n; ++j) {
@@ -803,8 +955,10 @@ struct Hybrid {
     }
 
     // ------------------------------------------------- sign-change search
-    void startSignSearch() {
-        if (trace()) solverMessage("Line search to find interval with sign change");
+    void startSignSearch()
+    {
+        if (trace())
+            solverMessage("Line search to find interval with sign change");
         w[wSave] = x[0];
         wa4()[0] = fvec[0];
         w[wStep] = 0.001 * (std::fabs(x[0]) + typ(1));
@@ -812,7 +966,8 @@ struct Hybrid {
         request(nlSignSearch, phSignSearch);
     }
 
-    void onSignSearch(bool failed) {
+    void onSignSearch(bool failed)
+    {
         if (!failed) {
             ++iw[iwNfev];
             recordBracket();
@@ -825,7 +980,7 @@ struct Hybrid {
         if (std::fabs(w[wStep]) > 1e30 * typ(1) || evaluationsExhausted()) {
             x[0] = w[wSave];
             fvec[0] = wa4()[0];
-            wa1()[0] = std::fabs(x[0]) + typ(1);  // the exploration takes 0.001 of it
+            wa1()[0] = std::fabs(x[0]) + typ(1); // the exploration takes 0.001 of it
             finishWith(evaluationsExhausted() ? 2 : 5);
             return;
         }
@@ -836,7 +991,8 @@ struct Hybrid {
     // --------------------------------------------------- failure exploration
     // One row of the printed table: step norm, scaled residual norm, then the
     // unscaled residuals, five a line.
-    void printExplorationRow(double dnorm, double residualNorm, bool last) {
+    void printExplorationRow(double dnorm, double residualNorm, bool last)
+    {
         std::string line = "{ " + formatG("%.16g", dnorm) + ", " + formatG("%.16g", residualNorm);
         for (int32_t i = 1; i <= n; ++i) {
             line += ", " + formatG("%.16g", fvec[i - 1]);
@@ -848,15 +1004,19 @@ struct Hybrid {
         solverMessage(line + (last ? "}};" : "},"));
     }
 
-    void startExploration(bool fromPrompt) {
+    void startExploration(bool fromPrompt)
+    {
         iw[iwFromPrompt] = fromPrompt ? 1 : 0;
         double* d = wa1();
         bool zero = true;
-        for (int32_t j = 0; j < n; ++j) zero = zero && !(d[j] != 0.0 && std::isfinite(d[j]));
+        for (int32_t j = 0; j < n; ++j)
+            zero = zero && !(d[j] != 0.0 && std::isfinite(d[j]));
         if (iw[iwHaveFactor] == 0 || zero) {
-            for (int32_t j = 1; j <= n; ++j) d[j - 1] = std::fabs(x[j - 1]) + typ(j);
+            for (int32_t j = 1; j <= n; ++j)
+                d[j - 1] = std::fabs(x[j - 1]) + typ(j);
         }
-        for (int32_t j = 0; j < n; ++j) d[j] *= 0.001;
+        for (int32_t j = 0; j < n; ++j)
+            d[j] *= 0.001;
         solverMessage("Line search: DX-norm scaled-residua-norm residual (unscaled)");
         if (n == 1 && bracketComplete()) {
             solverMessage("Had interval with sign-change and still failed");
@@ -878,26 +1038,31 @@ struct Hybrid {
         std::copy(fvec, fvec + n, wa4());
         w[wExploreRef] = iw[iwHaveFactor] ? scaledNorm(fvec) : kLargest;
         iw[iwExplorePoints] = 0;
-        if (!fromPrompt) printExplorationRow(0.0, w[wExploreRef], false);
+        if (!fromPrompt)
+            printExplorationRow(0.0, w[wExploreRef], false);
         stepExploration();
     }
 
-    void stepExploration() {
-        for (int32_t j = 0; j < n; ++j) x[j] = wa2()[j] + wa1()[j];
+    void stepExploration()
+    {
+        for (int32_t j = 0; j < n; ++j)
+            x[j] = wa2()[j] + wa1()[j];
         request(nlLineSearch, phExplore);
     }
 
-    void onExplore(bool failed) {
+    void onExplore(bool failed)
+    {
         ++iw[iwExplorePoints];
         const double norm = failed ? kLargest : scaledNorm(fvec);
         const double dnorm = scaled_norm2_unit(n, wa1());
         const double ref = w[wExploreRef];
-        const bool last = (iw[iwExplorePoints] > 19 && norm >= 1.1 * ref &&
-                           (n != 1 || norm >= 1000.0 * ref)) ||
-                          dnorm * 1.1 >= 1e100;
+        const bool last =
+            (iw[iwExplorePoints] > 19 && norm >= 1.1 * ref && (n != 1 || norm >= 1000.0 * ref)) ||
+            dnorm * 1.1 >= 1e100;
         printExplorationRow(dnorm, norm, last);
         if (!last) {
-            for (int32_t j = 0; j < n; ++j) wa1()[j] *= -1.1;
+            for (int32_t j = 0; j < n; ++j)
+                wa1()[j] *= -1.1;
             stepExploration();
             return;
         }
@@ -909,16 +1074,16 @@ struct Hybrid {
     }
 };
 
-}  // namespace
+} // namespace
 
 int64_t nonlinearWorkLength(int64_t n) { return n * (n + 15) / 2 + 20; }
 int64_t nonlinearIworkLength(int64_t n) { return n + iwSlots; }
 int32_t nonlinearEvaluationCount(const int32_t* iwork) { return iwork[iwNfev]; }
 
-int32_t nonlinearSolverSetup(int32_t* ido, int32_t type, int32_t n, double* x, double* fvec,
-                             double* fjac, double tol, double tol2, int32_t* info, double* work,
-                             int64_t workLength, int32_t* iwork, const double* typx,
-                             const char* const* names, int32_t flags) {
+int32_t nonlinearSolverSetup(int32_t* ido, int32_t type, int32_t n, double* x, double* fvec, double* fjac,
+                             double tol, double tol2, int32_t* info, double* work, int64_t workLength,
+                             int32_t* iwork, const double* typx, const char* const* names, int32_t flags)
+{
     if (type < 1 || type > 3 || n <= 0 || workLength < nonlinearWorkLength(n)) {
         *info = 0;
         *ido = nlFinished;
@@ -932,7 +1097,8 @@ int32_t nonlinearSolverSetup(int32_t* ido, int32_t type, int32_t n, double* x, d
         } else {
             const double sqrtN = std::sqrt(static_cast<double>(n));
             double xtol = sqrtN * tol;
-            if (!(xtol > 0.0)) xtol = std::sqrt(kEpsilon);
+            if (!(xtol > 0.0))
+                xtol = std::sqrt(kEpsilon);
             const double ftol = std::min(xtol, sqrtN * tol2);
             const int64_t maxfev = (type == 2 ? 200 : 100) * (static_cast<int64_t>(n) + 1);
             h.start(xtol, ftol, static_cast<int32_t>(std::min<int64_t>(maxfev, INT32_MAX)));
@@ -940,13 +1106,15 @@ int32_t nonlinearSolverSetup(int32_t* ido, int32_t type, int32_t n, double* x, d
     } else {
         h.resume();
     }
-    if (*ido == nlFinished && *info == 5) *info = 4;
+    if (*ido == nlFinished && *info == 5)
+        *info = 4;
     return 0;
 }
 
-int32_t vrdnlValue(int32_t* ido, int32_t type, int32_t n, double* x, double* fvec, double* fjac,
-                   double tol, double tol2, int32_t* info, double* work, int32_t workLength,
-                   int32_t* iwork, const double* typx) {
-    return nonlinearSolverSetup(ido, type, n, x, fvec, fjac, tol, tol2, info, work, workLength,
-                                iwork, typx, nullptr, 0);
+int32_t vrdnlValue(int32_t* ido, int32_t type, int32_t n, double* x, double* fvec, double* fjac, double tol,
+                   double tol2, int32_t* info, double* work, int32_t workLength, int32_t* iwork,
+                   const double* typx)
+{
+    return nonlinearSolverSetup(ido, type, n, x, fvec, fjac, tol, tol2, info, work, workLength, iwork, typx,
+                                nullptr, 0);
 }

@@ -38,8 +38,7 @@ const char* StringConcat(const char* first, const char* second);
 // "%*.*g" (width and digits below 40).
 const char* StringOfReal(double x, int32_t minwidth, int32_t precision);
 // "%-*.*g" when leftJustify is non-zero, else "%*.*g".
-const char* StringOfRealJustified(double x, int32_t leftJustify, int32_t minwidth,
-                                  int32_t precision);
+const char* StringOfRealJustified(double x, int32_t leftJustify, int32_t minwidth, int32_t precision);
 // StringOfRealJustified with 6 digits.
 const char* StringOfRealDefault(double x, int32_t leftJustify, int32_t minwidth);
 // "%*.*ld".
@@ -60,11 +59,10 @@ void externalMessage(const char* text);
 void externalFormatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The model error with the text; never returns.
 [[noreturn]] void externalError(const char* text);
-[[noreturn]] void externalFormatError(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void externalFormatError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Room for len characters, holding the empty text.
 char* externalAllocateString(int32_t len);
 // The same, or null without an error when the buffer has no room.
 char* externalAllocateStringOrNull(int32_t len);
 
-}  // extern "C"
+} // extern "C"

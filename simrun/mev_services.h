@@ -18,7 +18,7 @@
 #include <cstdio>
 
 #include "model/c_locale.h"
-#include "model/vrdnl.h"  // the nonlinear equation solver
+#include "model/vrdnl.h" // the nonlinear equation solver
 #include "simrun/context/runtime_context.h"
 
 // =========================================================================
@@ -63,9 +63,8 @@ int32_t BLO3SY(const char* name, const char* text, int32_t nameLength, int32_t t
 int32_t BLO3SW(const char* name, const char* text, int32_t nameLength, int32_t textLength);
 // Alias of element `element` (1-based) of category 1..7 (X U Y Z W D, 7
 // parameters) with a sign; alias of the variable named `reference`.
-int32_t BLO3SA(const char* name, const char* text, const int32_t* category,
-               const int32_t* element, const int32_t* sign, int32_t nameLength,
-               int32_t textLength);
+int32_t BLO3SA(const char* name, const char* text, const int32_t* category, const int32_t* element,
+               const int32_t* sign, int32_t nameLength, int32_t textLength);
 int32_t BLO3SR(const char* name, const char* text, const char* reference, const int32_t* sign,
                int32_t nameLength, int32_t textLength, int32_t referenceLength);
 // The variable defined last: constant (inputs, outputs, indicators,
@@ -79,8 +78,8 @@ int32_t BLO3FL(const int32_t* flags);
 int32_t BLO3TZ(const char* name, const char* text, const int32_t* ndim, const int32_t* dim,
                int32_t nameLength, int32_t textLength);
 int32_t BLO3TA(const char* name, const char* text, const int32_t* ndim, const int32_t* dim,
-               const int32_t* category, const int32_t* first, const int32_t* sign,
-               int32_t nameLength, int32_t textLength);
+               const int32_t* category, const int32_t* first, const int32_t* sign, int32_t nameLength,
+               int32_t textLength);
 // A scalar / an array double parameter (its value: the model's DP).
 int32_t BLO3PD(const char* name, const char* text, int32_t nameLength, int32_t textLength);
 int32_t BLO3RD(const char* name, const char* text, const int32_t* ndim, const int32_t* dim,
@@ -129,10 +128,9 @@ void msgdbll_(int32_t level, const char* text, const double* value, int32_t leng
 void msgdbl_(const char* text, const double* value, int32_t length);
 void msgintl_(int32_t level, const char* text, const int32_t* value, int32_t length);
 void msgint_(const char* text, const int32_t* value, int32_t length);
-void msgdbltxtl_(int32_t level, const char* text, const double* value, const char* text2,
-                 int32_t length, int32_t length2);
-void msgdbltxt_(const char* text, const double* value, const char* text2, int32_t length,
-                int32_t length2);
+void msgdbltxtl_(int32_t level, const char* text, const double* value, const char* text2, int32_t length,
+                 int32_t length2);
+void msgdbltxt_(const char* text, const double* value, const char* text2, int32_t length, int32_t length2);
 // Label (NUL-terminated), then "{", the n values " %G" separated by ",",
 // five a line, then " }".
 void msgvecl_(int32_t level, const char* label, const double* values, const int32_t* n);
@@ -145,12 +143,12 @@ void msgstrl_(int32_t level, const char* text);
 // Integrator message 1..50 at its fixed level; returns 1.
 int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integers);
 // Simulator 1..79, block-interface 1001..1053, storage/dialogue 1..7.
-int32_t qxerrs_(const int32_t* level, const int32_t* number, const double* reals,
-                const int32_t* integers, const char* text, const int32_t* textLength);
-int32_t qxerru_(const int32_t* level, const int32_t* number, const double* reals,
-                const int32_t* integers, const char* text, const int32_t* textLength);
-int32_t qxerrr_(const int32_t* level, const int32_t* number, const double* reals,
-                const int32_t* integers, const char* text, const int32_t* textLength);
+int32_t qxerrs_(const int32_t* level, const int32_t* number, const double* reals, const int32_t* integers,
+                const char* text, const int32_t* textLength);
+int32_t qxerru_(const int32_t* level, const int32_t* number, const double* reals, const int32_t* integers,
+                const char* text, const int32_t* textLength);
+int32_t qxerrr_(const int32_t* level, const int32_t* number, const double* reals, const int32_t* integers,
+                const char* text, const int32_t* textLength);
 
 // Optimiser errors: "\nRPERRT ERROR %d: %-*.*s\n" into globalMessageBuffer,
 // the number into RuntimeContext::optimizerError; prints nothing; returns 1.
@@ -167,21 +165,21 @@ int32_t defaultStopHook(const int32_t* level);
 
 // First argument of every model callback of an integrator.
 struct IntegratorControl {
-  int32_t level;           // computed level at the current point
-  int32_t callerFlag;      // the integrator's own bookkeeping
-  int32_t stepEventQuery;  // 1 asks for the step-event state only
+    int32_t level;          // computed level at the current point
+    int32_t callerFlag;     // the integrator's own bookkeeping
+    int32_t stepEventQuery; // 1 asks for the step-event state only
 };
 
 // MEXX request vector: which parts the constrained right-hand side computes.
 struct MexxJob {
-  int32_t derivatives;
-  int32_t velocityConstraints;
-  int32_t positionConstraints;
+    int32_t derivatives;
+    int32_t velocityConstraints;
+    int32_t positionConstraints;
 };
 
 // Per-component error statistics (only with diagnostic bit 0x8000).
-int32_t stepErrorStatistics(const int32_t* count, const double* wt, const double* e,
-                            const double* err, const double* scale, const int32_t* flag);
+int32_t stepErrorStatistics(const int32_t* count, const double* wt, const double* e, const double* err,
+                            const double* scale, const int32_t* flag);
 // Accepted DAE step at time t: the model's step-accepted routine, if any.
 int32_t notifyStepAccepted(const double* t);
 // Step-event query: word 3 of the control := pending flag, flag cleared; 0.
@@ -189,40 +187,36 @@ int32_t checkStepEvent(IntegratorControl* control);
 
 // Adapters; each returns 1 when the model call failed (already reported), 0
 // otherwise.  y is scaled by the state scale factors.
-int32_t AAQXFF(IntegratorControl* control, const double* t, const double* y, double* ydot,
-               double* rpar, int32_t* ipar);
-int32_t hdaeRightHandSide(IntegratorControl* control, const MexxJob* job, const double* t,
-                          const double* y, double* out, double* rpar, int32_t* ipar);
-int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y,
-               const double* yprime, double* delta, int32_t* ires, double* rpar, int32_t* ipar);
-int32_t AAQXFI(IntegratorControl* control, const double* t, const double* y, double* yprime,
-               double* area, const int32_t* larea, int32_t* ires, double* rpar, int32_t* ipar);
-int32_t AAQXFH(IntegratorControl* control, const double* t, const double* y, double* gout,
-               double* rpar, int32_t* ipar);
+int32_t AAQXFF(IntegratorControl* control, const double* t, const double* y, double* ydot, double* rpar,
+               int32_t* ipar);
+int32_t hdaeRightHandSide(IntegratorControl* control, const MexxJob* job, const double* t, const double* y,
+                          double* out, double* rpar, int32_t* ipar);
+int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y, const double* yprime,
+               double* delta, int32_t* ires, double* rpar, int32_t* ipar);
+int32_t AAQXFI(IntegratorControl* control, const double* t, const double* y, double* yprime, double* area,
+               const int32_t* larea, int32_t* ires, double* rpar, int32_t* ipar);
+int32_t AAQXFH(IntegratorControl* control, const double* t, const double* y, double* gout, double* rpar,
+               int32_t* ipar);
 // Jacobian: ODE form (dense pd(nrowpd, n)) and DAE form (dG/dY + CJ dG/dYPRIME).
 int32_t AAQXJ1(IntegratorControl* control, const double* t, const double* y, double* pd,
                const int32_t* nrowpd, double* rpar, int32_t* ipar);
-int32_t AAQXJ1DAE(IntegratorControl* control, const double* t, const double* y,
-                  const double* yprime, double* pd, const int32_t* neq, const double* cj,
-                  double* rpar, int32_t* ipar);
+int32_t AAQXJ1DAE(IntegratorControl* control, const double* t, const double* y, const double* yprime,
+                  double* pd, const int32_t* neq, const double* cj, double* rpar, int32_t* ipar);
 
 // Pointer types of the adapters, as the integrators take them.
-typedef int32_t (*RhsFunction)(IntegratorControl*, const double*, const double*, double*,
-                               double*, int32_t*);
-typedef int32_t (*MexxRhsFunction)(IntegratorControl*, const MexxJob*, const double*,
-                                   const double*, double*, double*, int32_t*);
-typedef int32_t (*ResidualFunction)(IntegratorControl*, const double*, const double*,
-                                    const double*, double*, int32_t*, double*, int32_t*);
-typedef int32_t (*InlineResidualFunction)(IntegratorControl*, const double*, const double*,
-                                          double*, double*, const int32_t*, int32_t*, double*,
-                                          int32_t*);
-typedef int32_t (*IndicatorFunction)(IntegratorControl*, const double*, const double*, double*,
-                                     double*, int32_t*);
-typedef int32_t (*OdeJacobianFunction)(IntegratorControl*, const double*, const double*,
-                                       double*, const int32_t*, double*, int32_t*);
-typedef int32_t (*DaeJacobianFunction)(IntegratorControl*, const double*, const double*,
-                                       const double*, double*, const int32_t*, const double*,
-                                       double*, int32_t*);
+typedef int32_t (*RhsFunction)(IntegratorControl*, const double*, const double*, double*, double*, int32_t*);
+typedef int32_t (*MexxRhsFunction)(IntegratorControl*, const MexxJob*, const double*, const double*, double*,
+                                   double*, int32_t*);
+typedef int32_t (*ResidualFunction)(IntegratorControl*, const double*, const double*, const double*, double*,
+                                    int32_t*, double*, int32_t*);
+typedef int32_t (*InlineResidualFunction)(IntegratorControl*, const double*, const double*, double*, double*,
+                                          const int32_t*, int32_t*, double*, int32_t*);
+typedef int32_t (*IndicatorFunction)(IntegratorControl*, const double*, const double*, double*, double*,
+                                     int32_t*);
+typedef int32_t (*OdeJacobianFunction)(IntegratorControl*, const double*, const double*, double*,
+                                       const int32_t*, double*, int32_t*);
+typedef int32_t (*DaeJacobianFunction)(IntegratorControl*, const double*, const double*, const double*,
+                                       double*, const int32_t*, const double*, double*, int32_t*);
 
 // =========================================================================
 // Model-side services of the runtime
@@ -240,37 +234,41 @@ int32_t pollInterruptPrompt(const int32_t* evaluations, const int32_t* n, const 
 // =========================================================================
 
 enum AmatType : int32_t {
-  voidMatrix = 0, integerMatrix = 1, realMatrix = 2, doubleMatrix = 3, charMatrix = 4,
-  realRowMatrix = 5, doubleRowMatrix = 6
+    voidMatrix = 0,
+    integerMatrix = 1,
+    realMatrix = 2,
+    doubleMatrix = 3,
+    charMatrix = 4,
+    realRowMatrix = 5,
+    doubleRowMatrix = 6
 };
 
 // One matrix in memory; elements column-major (row-pointer types: by row).
 struct amatrix {
-  char* name;          // owned; null when not yet known
-  int32_t nrow;
-  int32_t ncol;        // char matrix: length of its longest row
-  int32_t type;        // AmatType
-  void* data;
-  int32_t rowCapacity; // row-pointer types; negative: window mode
-  int32_t rowCursor;   // rows read so far / start row of amatTextFind
+    char* name; // owned; null when not yet known
+    int32_t nrow;
+    int32_t ncol; // char matrix: length of its longest row
+    int32_t type; // AmatType
+    void* data;
+    int32_t rowCapacity; // row-pointer types; negative: window mode
+    int32_t rowCursor;   // rows read so far / start row of amatTextFind
 };
 
 // A matrix file open for reading.
 struct amatInFile {
-  char* name;
-  FILE* file;
-  int32_t format;          // 0 text, 1 binary
-  int32_t transposed;      // 1 for "binTrans"
-  amatrix classMatrix;
-  int32_t peeked;
-  int32_t peekedPrecision;
-  amatrix header;
+    char* name;
+    FILE* file;
+    int32_t format;     // 0 text, 1 binary
+    int32_t transposed; // 1 for "binTrans"
+    amatrix classMatrix;
+    int32_t peeked;
+    int32_t peekedPrecision;
+    amatrix header;
 };
 
 // Opens a matrix file and checks its class (unless "NoClass"); 0 on success,
 // else a code with the text in globalMessageBuffer.
-int32_t amatGetOpen(const char* path, const char* className, const char* version,
-                    amatInFile* file);
+int32_t amatGetOpen(const char* path, const char* className, const char* version, amatInFile* file);
 // Empties a matrix record.
 amatrix* amatInit(amatrix* matrix);
 // Next matrix into the record: 0, 3 at the end, other values on errors.
@@ -302,11 +300,10 @@ int32_t writeNamedArrays(const char* fileName, int32_t count, ...);
 // Allocates n vectors of a storage type (1..6) with lengths(i) elements;
 // indexes(i) = 1-based element index from workOrigin.  error: 0, 1 length
 // <= 0, 2 bad type, 3 no memory.  Returns 0.
-int32_t storageAlloc(int64_t* indexes, const int32_t* lengths, const int32_t* n,
-                     const int32_t* type, int32_t* error);
+int32_t storageAlloc(int64_t* indexes, const int32_t* lengths, const int32_t* n, const int32_t* type,
+                     int32_t* error);
 // Releases n vectors (index 0 and bad types are skipped; indexes become 0).
-int32_t storageFree(int64_t* indexes, const int32_t* lengths, const int32_t* n,
-                    const int32_t* type);
+int32_t storageFree(int64_t* indexes, const int32_t* lengths, const int32_t* n, const int32_t* type);
 // 1-based position of the first / last character other than ' '; 0 if none.
 int32_t firstNonBlank(const char* text, int32_t length);
 int32_t lastNonBlank(const char* text, int32_t length);
@@ -317,8 +314,13 @@ int32_t lastNonBlank(const char* text, int32_t length);
 
 // Model request codes.
 enum ModelRequest : int32_t {
-  mrStart = 0, mrOutputs = 1, mrDerivatives = 2, mrAuxiliaries = 3, mrIndicators = 4,
-  mrEvent = 5, mrTerminal = 7
+    mrStart = 0,
+    mrOutputs = 1,
+    mrDerivatives = 2,
+    mrAuxiliaries = 3,
+    mrIndicators = 4,
+    mrEvent = 5,
+    mrTerminal = 7
 };
 
 // Error codes of modelEntry besides 0 (success) and 1 (model error caught).
@@ -327,31 +329,28 @@ enum ModelStatus : int32_t { msTerminate = -999, msRestart = -998 };
 // The model entry: evaluates the model for a request; returns 0.  The call
 // record's first word becomes 4 after a complete evaluation; at start and
 // event the next time event goes to element 3 of the time-event partition.
-int32_t modelEntry(int32_t* request, int32_t* callRecord, const double* time, double* x,
-                   double* xd, double* u, double* dp, int32_t* ip, int32_t* lp, double* f,
-                   double* y, double* w, double* z, double* duser, int32_t* modelInfo,
-                   int32_t* luser, int32_t* ierr);
+int32_t modelEntry(int32_t* request, int32_t* callRecord, const double* time, double* x, double* xd,
+                   double* u, double* dp, int32_t* ip, int32_t* lp, double* f, double* y, double* w,
+                   double* z, double* duser, int32_t* modelInfo, int32_t* luser, int32_t* ierr);
 // The block definition (IOPT 1..4); returns 0.
-int32_t modelDefineBlock(const int32_t* iopt, int32_t* info, int32_t* sig, int32_t* dim,
-                         double* startTime, double* x0, double* xd0, double* dp, int32_t* ip,
-                         int32_t* lp, double* duser, int32_t* iuser, int32_t* luser,
-                         int32_t* ierr);
+int32_t modelDefineBlock(const int32_t* iopt, int32_t* info, int32_t* sig, int32_t* dim, double* startTime,
+                         double* x0, double* xd0, double* dp, int32_t* ip, int32_t* lp, double* duser,
+                         int32_t* iuser, int32_t* luser, int32_t* ierr);
 // Accepted step of a DAE method.
-int32_t modelStepAccepted(const double* time, double* x, double* xd, double* u, double* dp,
-                          int32_t* ip, int32_t* lp, double* f, double* y, double* w, double* z,
-                          double* duser, int32_t* modelInfo, int32_t* luser);
+int32_t modelStepAccepted(const double* time, double* x, double* xd, double* u, double* dp, int32_t* ip,
+                          int32_t* lp, double* f, double* y, double* w, double* z, double* duser,
+                          int32_t* modelInfo, int32_t* luser);
 // The model's eleven size numbers (the first is its number of states).
-int32_t modelDimensions(int32_t* d1, int32_t* d2, int32_t* d3, int32_t* d4, int32_t* d5,
-                        int32_t* d6, int32_t* d7, int32_t* d8, int32_t* d9, int32_t* d10,
-                        int32_t* d11);
+int32_t modelDimensions(int32_t* d1, int32_t* d2, int32_t* d3, int32_t* d4, int32_t* d5, int32_t* d6,
+                        int32_t* d7, int32_t* d8, int32_t* d9, int32_t* d10, int32_t* d11);
 
 // Jacobian request words read by the model's request 2 (set by the block
 // layer before, cleared after).
 struct ModelJacobianRequest {
-  double* matrix;       // first form
-  int32_t dimension;
-  double* matrices[3];  // second form
-  int32_t dimension2;   // its room; the sparse form leaves its element count here
+    double* matrix; // first form
+    int32_t dimension;
+    double* matrices[3]; // second form
+    int32_t dimension2;  // its room; the sparse form leaves its element count here
 };
 extern ModelJacobianRequest modelJacobianRequest;
 
@@ -372,11 +371,23 @@ void modelMessage(const char* text);
 void printNamedValues(int32_t count, const double* values, const char* const* names);
 
 // Array records: row-major elements on the work buffers.
-struct RealArray { int32_t ndims; int32_t* dims; double* data; };
-struct IntegerArray { int32_t ndims; int32_t* dims; int32_t* data; };
-struct StringArray { int32_t ndims; int32_t* dims; char** data; };
+struct RealArray {
+    int32_t ndims;
+    int32_t* dims;
+    double* data;
+};
+struct IntegerArray {
+    int32_t ndims;
+    int32_t* dims;
+    int32_t* data;
+};
+struct StringArray {
+    int32_t ndims;
+    int32_t* dims;
+    char** data;
+};
 
-}  // extern "C"
+} // extern "C"
 
 // Entry of the program: what main() runs (the driver).
 int simulatorMain(int argc, char** argv);

@@ -7,19 +7,22 @@
 
 BINFILE::~BINFILE()
 {
-    if (is_open()) close();
+    if (is_open())
+        close();
 }
 
 bool BINFILE::open_read(const char* path)
 {
-    if (is_open()) close();
+    if (is_open())
+        close();
     clear_error();
     return open(path, std::ios::in | std::ios::binary) != nullptr;
 }
 
 bool BINFILE::open_write(const char* path)
 {
-    if (is_open()) close();
+    if (is_open())
+        close();
     clear_error();
     return open(path, std::ios::out | std::ios::binary | std::ios::trunc) != nullptr;
 }
@@ -42,9 +45,10 @@ BINFILE& BINFILE::read_value(void* value, unsigned n)
     if (got != std::streamsize(n)) {
         failed = true;
         end_met = true;
-        return *this;    // the destination keeps its bytes
+        return *this; // the destination keeps its bytes
     }
-    if (swap) reverse_bytes(buf, n);
+    if (swap)
+        reverse_bytes(buf, n);
     std::memcpy(value, buf, n);
     return *this;
 }
@@ -53,8 +57,10 @@ BINFILE& BINFILE::write_value(const void* value, unsigned n)
 {
     unsigned char buf[8];
     std::memcpy(buf, value, n);
-    if (swap) reverse_bytes(buf, n);
-    if (sputn(reinterpret_cast<const char*>(buf), n) != std::streamsize(n)) failed = true;
+    if (swap)
+        reverse_bytes(buf, n);
+    if (sputn(reinterpret_cast<const char*>(buf), n) != std::streamsize(n))
+        failed = true;
     return *this;
 }
 
@@ -75,7 +81,8 @@ BINFILE& BINFILE::write_double(double v) { return write_value(&v, 8); }
 
 BINFILE& BINFILE::write_text(const char* text)
 {
-    if (!text) text = "";
+    if (!text)
+        text = "";
     return write_bytes(text, std::strlen(text) + 1);
 }
 
@@ -90,12 +97,15 @@ BINFILE& BINFILE::read_text(char*& text)
             end_met = true;
             return *this;
         }
-        if (c == 0) break;
+        if (c == 0)
+            break;
         bytes.push_back(traits_type::to_char_type(c));
     }
-    if (bytes.empty()) return *this;
+    if (bytes.empty())
+        return *this;
     text = static_cast<char*>(std::malloc(bytes.size() + 1));
-    if (!text) throw std::bad_alloc();
+    if (!text)
+        throw std::bad_alloc();
     std::memcpy(text, bytes.c_str(), bytes.size() + 1);
     return *this;
 }
@@ -155,11 +165,14 @@ void BINFILE::seek_write(int64_t offset, std::ios_base::seekdir reference)
 
 uint64_t BINFILE::remaining()
 {
-    if (!is_open()) return 0;
+    if (!is_open())
+        return 0;
     position here = pubseekoff(0, std::ios::cur, std::ios::in);
-    if (std::streamoff(here) < 0) return 0;
+    if (std::streamoff(here) < 0)
+        return 0;
     position end = pubseekoff(0, std::ios::end, std::ios::in);
     pubseekpos(here, std::ios::in);
-    if (std::streamoff(end) < std::streamoff(here)) return 0;
+    if (std::streamoff(end) < std::streamoff(here))
+        return 0;
     return uint64_t(std::streamoff(end) - std::streamoff(here));
 }

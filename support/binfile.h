@@ -79,7 +79,11 @@ public:
     bool ok() const { return !failed; }
     // True once a read met the end of the file.
     bool at_end() const { return end_met; }
-    void clear_error() { failed = false; end_met = false; }
+    void clear_error()
+    {
+        failed = false;
+        end_met = false;
+    }
     // Marks the stream as failed (a reader found the file damaged).
     void set_failed() { failed = true; }
     // Bytes between the reading position and the end of the file; 0 when

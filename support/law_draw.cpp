@@ -17,21 +17,21 @@ struct LAW_DRAW_ROW {
 };
 
 constexpr LAW_DRAW_ROW law_draw_table[] = {
-    {0, nullptr},                       // 0 none
-    {1, "TLM_exp_error"},               // 1 exponential: rate
-    {4, "TLM_weibull_S_error"},         // 2 Weibull: S, T, A, beta
-    {2, "TLM_cycle_T_error"},           // 3 cycle: T, first date
-    {-2, "TLM_point_F_error"},          // 4 point: pairs (Tj, Fj)
-    {2, "TLM_uniform_AB_error"},        // 5 uniform: A, B
-    {3, "TLM_triang_ABM_error"},        // 6 triangle: A, B, M
-    {2, "TLM_gumbel_error"},            // 7 Gumbel: mean, deviation
-    {3, "TLM_frechet_error"},           // 8 Frechet: offset, scale, shape
-    {4, "TLM_pareto_error"},            // 9 Pareto: offset, a, b, c
-    {2, "TLM_normal_error"},            // 10 normal: mean, deviation
-    {-2, "TLM_erlang_lambda_error"},    // 11 Erlang: pairs (lambda, k)
-    {3, "TLM_lgn_S_error"},             // 12 log-normal: S, P1, P2
-    {4, "TLM_gamma_S_error"},           // 13 gamma: S, T, A, B
-    {4, "TLM_beta_ab_error"},           // 14 beta: alpha, beta, a, b
+    {0, nullptr},                    // 0 none
+    {1, "TLM_exp_error"},            // 1 exponential: rate
+    {4, "TLM_weibull_S_error"},      // 2 Weibull: S, T, A, beta
+    {2, "TLM_cycle_T_error"},        // 3 cycle: T, first date
+    {-2, "TLM_point_F_error"},       // 4 point: pairs (Tj, Fj)
+    {2, "TLM_uniform_AB_error"},     // 5 uniform: A, B
+    {3, "TLM_triang_ABM_error"},     // 6 triangle: A, B, M
+    {2, "TLM_gumbel_error"},         // 7 Gumbel: mean, deviation
+    {3, "TLM_frechet_error"},        // 8 Frechet: offset, scale, shape
+    {4, "TLM_pareto_error"},         // 9 Pareto: offset, a, b, c
+    {2, "TLM_normal_error"},         // 10 normal: mean, deviation
+    {-2, "TLM_erlang_lambda_error"}, // 11 Erlang: pairs (lambda, k)
+    {3, "TLM_lgn_S_error"},          // 12 log-normal: S, P1, P2
+    {4, "TLM_gamma_S_error"},        // 13 gamma: S, T, A, B
+    {4, "TLM_beta_ab_error"},        // 14 beta: alpha, beta, a, b
 };
 
 constexpr int32_t law_draw_kinds = static_cast<int32_t>(sizeof law_draw_table / sizeof law_draw_table[0]);
@@ -48,7 +48,7 @@ bool truncate_int32(double value, int32_t* out)
 
 RNG& generator() { return *current_generator; }
 
-}  // namespace
+} // namespace
 
 int32_t law_operand_count(int32_t kind)
 {
@@ -109,7 +109,7 @@ const char* draw_from_law(int32_t kind, const double* p, uint32_t count, uint8_t
                 return "TLM_cycle_T_error";
             *acc = first + (static_cast<double>(n) + 1.0) * period;
         } else {
-            *acc = first;   // the first date of the cycle lies after t
+            *acc = first; // the first date of the cycle lies after t
         }
         return nullptr;
     }

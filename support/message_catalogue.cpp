@@ -48,7 +48,7 @@ std::unordered_set<std::string>& text_pool()
     return *pool;
 }
 
-}  // namespace
+} // namespace
 
 const char* registered_text(const char* utf8)
 {
@@ -94,7 +94,7 @@ void DISPLAY_CATALOGUE::add_texts(const DISPLAY_ROW* table)
         const char* french = row->french ? registered_text(row->french) : undefined_message_text;
         entry.record.texts[0] = french;
         entry.record.texts[1] = row->english ? registered_text(row->english) : french;
-        records.add(entry);   // new entry at the head of its chain: the latest is found
+        records.add(entry); // new entry at the head of its chain: the latest is found
     }
 }
 
@@ -126,7 +126,7 @@ const char* DISPLAY_CATALOGUE::format(MESSAGE_KEY key, ...)
     static char buffer[1024];
     const char* templ = text(key, 0);
     if (std::strlen(templ) >= 924) {
-        format_to_buffer(buffer, sizeof buffer, "%s", templ);   // copied, not formatted
+        format_to_buffer(buffer, sizeof buffer, "%s", templ); // copied, not formatted
         return buffer;
     }
     va_list args;
@@ -156,12 +156,9 @@ const DISPLAY_ROW severity_words[] = {
     {nullptr, nullptr, nullptr},
 };
 
-void set_mark(char (&mark)[5], const char* text)
-{
-    std::snprintf(mark, sizeof mark, "%s", text ? text : "");
-}
+void set_mark(char (&mark)[5], const char* text) { std::snprintf(mark, sizeof mark, "%s", text ? text : ""); }
 
-}  // namespace
+} // namespace
 
 MESSAGE_CATALOGUE::MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display_catalogue, const MESSAGE_ROW* table,
                                      std::ostream* out)
@@ -274,7 +271,7 @@ bool output_fixed(MESSAGE_CATALOGUE& c, MESSAGE_FORM form, int32_t severity, con
     va_end(args);
     return result;
 }
-}  // namespace
+} // namespace
 
 bool MESSAGE_CATALOGUE::report_text(int32_t severity, const char* text)
 {

@@ -212,15 +212,15 @@ public:
     uint32_t warning_count = 0;
     std::ostream* stream;
     std::ostream* xml_stream = nullptr;
-    XML_NODE* answer_node = nullptr;   // takes precedence over xml_stream
+    XML_NODE* answer_node = nullptr; // takes precedence over xml_stream
     uint32_t last_key = 0;
 };
 
 // Pushes a context entry and pops back to the depth it found when destroyed.
 class MESSAGE_CONTEXT_GUARD {
 public:
-    MESSAGE_CONTEXT_GUARD(MESSAGE_CATALOGUE& catalogue, const char* file_name, uint32_t line,
-                          MESSAGE_KEY key, ...);
+    MESSAGE_CONTEXT_GUARD(MESSAGE_CATALOGUE& catalogue, const char* file_name, uint32_t line, MESSAGE_KEY key,
+                          ...);
     MESSAGE_CONTEXT_GUARD(MESSAGE_CATALOGUE& catalogue, MESSAGE_KEY key, ...);
     ~MESSAGE_CONTEXT_GUARD();
     MESSAGE_CONTEXT_GUARD(const MESSAGE_CONTEXT_GUARD&) = delete;
@@ -239,7 +239,10 @@ private:
 // are built: `static const MESSAGE_REGISTRATION r(main_catalogue, my_rows);`
 // next to the component's code (in a file that the program links anyway).
 struct MESSAGE_REGISTRATION {
-    MESSAGE_REGISTRATION(MESSAGE_CATALOGUE& catalogue, const MESSAGE_ROW* rows) { catalogue.add_records(rows); }
+    MESSAGE_REGISTRATION(MESSAGE_CATALOGUE& catalogue, const MESSAGE_ROW* rows)
+    {
+        catalogue.add_records(rows);
+    }
     MESSAGE_REGISTRATION(DISPLAY_CATALOGUE& catalogue, const DISPLAY_ROW* rows) { catalogue.add_texts(rows); }
 };
 
@@ -251,8 +254,7 @@ uint32_t format_to_buffer_v(char* buffer, uint32_t size, const char* format, va_
 // The same for a buffer of fixed size (1024 bytes in the callers).
 template <uint32_t N>
 uint32_t format_to_buffer(char (&buffer)[N], const char* format, ...) __attribute__((format(printf, 2, 3)));
-template <uint32_t N>
-uint32_t format_to_buffer(char (&buffer)[N], const char* format, ...)
+template <uint32_t N> uint32_t format_to_buffer(char (&buffer)[N], const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -263,8 +265,7 @@ uint32_t format_to_buffer(char (&buffer)[N], const char* format, ...)
 // The same operation under the name of the callers of 100-character buffers.
 template <uint32_t N>
 uint32_t format_text_100(char (&buffer)[N], const char* format, ...) __attribute__((format(printf, 2, 3)));
-template <uint32_t N>
-uint32_t format_text_100(char (&buffer)[N], const char* format, ...)
+template <uint32_t N> uint32_t format_text_100(char (&buffer)[N], const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -274,7 +275,7 @@ uint32_t format_text_100(char (&buffer)[N], const char* format, ...)
 }
 
 // The catalogues of the processor, built before main.
-extern DISPLAY_CATALOGUE message_display;          // language of the messages
+extern DISPLAY_CATALOGUE message_display; // language of the messages
 extern DISPLAY_CATALOGUE level0_display;
 extern DISPLAY_CATALOGUE spare_display;
 extern DISPLAY_CATALOGUE keyword_catalogue;        // level-1 keywords and server texts

@@ -62,10 +62,7 @@ void format_context(char (&out)[text_size], const char* templ, va_list args)
     va_end(again);
 }
 
-bool console_stream(const std::ostream* s)
-{
-    return s == &std::cerr || s == &std::cout || s == &std::clog;
-}
+bool console_stream(const std::ostream* s) { return s == &std::cerr || s == &std::cout || s == &std::clog; }
 
 // Console text leaves as UTF-8 (the processor's texts are ISO-8859-1).
 std::string console_text(const char* text)
@@ -82,7 +79,7 @@ std::string console_text(const char* text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- MESSAGE_CONTEXT
 
@@ -125,7 +122,7 @@ uint32_t MESSAGE_CATALOGUE::push_context(const char* file_name, uint32_t line, M
     MESSAGE_CONTEXT below;
     const char* file = file_name;
     if (file_name == nullptr && contexts.nb_cur() >= 2) {
-        below = *contexts.element(contexts.nb_cur() - 1);   // second from the top
+        below = *contexts.element(contexts.nb_cur() - 1); // second from the top
         file = below.file_name;
         line = below.line;
     }
@@ -252,7 +249,7 @@ void MESSAGE_CATALOGUE::write_xml_form(MESSAGE_FORM form, int32_t severity, cons
             if (c->file_name[0] != '\0')
                 item->add_child("FILENAME", c->file_name);
             if (c->line != 0) {
-                char line[12];   // the unsigned line, as in the text form
+                char line[12]; // the unsigned line, as in the text form
                 format_to_buffer(line, "%u", c->line);
                 item->add_child("LINE", line);
             }

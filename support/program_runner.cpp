@@ -28,60 +28,75 @@ extern char** environ;
 
 namespace {
 
-void copy_text(char* out, size_t size, const char* text) {
-    if (text == nullptr) text = "";
+void copy_text(char* out, size_t size, const char* text)
+{
+    if (text == nullptr)
+        text = "";
     size_t n = strnlen(text, size - 1);
     memcpy(out, text, n);
     out[n] = '\0';
 }
 
 // The command line as a user would type it, for messages only.
-std::string command_text(const char* program, const std::vector<std::string>& arguments) {
+std::string command_text(const char* program, const std::vector<std::string>& arguments)
+{
     std::string line = "\"";
     line += program;
     line += "\"";
     for (const std::string& a : arguments) {
         line += ' ';
         bool quote = a.empty() || a.find_first_of(" \t\"") != std::string::npos;
-        if (quote) line += '"';
+        if (quote)
+            line += '"';
         for (char c : a) {
-            if (c == '"') line += '\\';
+            if (c == '"')
+                line += '\\';
             line += c;
         }
-        if (quote) line += '"';
+        if (quote)
+            line += '"';
     }
     return line;
 }
 
-uint64_t monotonic_ms() {
+uint64_t monotonic_ms()
+{
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-int32_t exit_code_of(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+int32_t exit_code_of(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
     return -1;
 }
 
-void kill_group(pid_t pid) {
+void kill_group(pid_t pid)
+{
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
 }
 
-pid_t wait_child(pid_t pid, int* status, int options) {
+pid_t wait_child(pid_t pid, int* status, int options)
+{
     pid_t r;
-    do r = waitpid(pid, status, options);
+    do
+        r = waitpid(pid, status, options);
     while (r < 0 && errno == EINTR);
     return r;
 }
 
 // Lets a kept program run on without leaving a zombie: reaps it now when it
 // has ended, otherwise on a thread of its own when it ends.
-void release_child(pid_t pid) {
+void release_child(pid_t pid)
+{
     int status;
-    if (pid <= 0 || wait_child(pid, &status, WNOHANG) != 0) return;
+    if (pid <= 0 || wait_child(pid, &status, WNOHANG) != 0)
+        return;
     try {
         std::thread([pid] {
             int end;
@@ -92,26 +107,34 @@ void release_child(pid_t pid) {
     }
 }
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> split_arguments(const char* text) {
+std::vector<std::string> split_arguments(const char* text)
+{
     std::vector<std::string> words;
-    if (text == nullptr) return words;
+    if (text == nullptr)
+        return words;
     const char* p = text;
     while (true) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-        if (*p == '\0') break;
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+        if (*p == '\0')
+            break;
         std::string word;
         bool quoted = false;
         for (; *p != '\0'; ++p) {
-            if (!quoted && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) break;
+            if (!quoted && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+                break;
             if (*p == '\\') {
                 size_t count = 0;
-                while (p[count] == '\\') ++count;
+                while (p[count] == '\\')
+                    ++count;
                 if (p[count] == '"') {
                     word.append(count / 2, '\\');
-                    if (count % 2 == 1) word += '"';
-                    else quoted = !quoted;
+                    if (count % 2 == 1)
+                        word += '"';
+                    else
+                        quoted = !quoted;
                     p += count;
                 } else {
                     word.append(count, '\\');
@@ -128,12 +151,15 @@ std::vector<std::string> split_arguments(const char* text) {
     return words;
 }
 
-PROGRAM_RUNNER::PROGRAM_RUNNER(const char* program_text, MESSAGE_CATALOGUE* messages) : catalogue(messages) {
+PROGRAM_RUNNER::PROGRAM_RUNNER(const char* program_text, MESSAGE_CATALOGUE* messages) : catalogue(messages)
+{
     set_program(program_text);
-    if (catalogue != nullptr) register_runner_messages(catalogue);
+    if (catalogue != nullptr)
+        register_runner_messages(catalogue);
 }
 
-PROGRAM_RUNNER::~PROGRAM_RUNNER() {
+PROGRAM_RUNNER::~PROGRAM_RUNNER()
+{
     unlink_file(true);
     unlink_file(false);
     release_child(process);
@@ -141,11 +167,13 @@ PROGRAM_RUNNER::~PROGRAM_RUNNER() {
 
 void PROGRAM_RUNNER::set_program(const char* text) { copy_text(program, sizeof program, text); }
 
-void PROGRAM_RUNNER::set_working_folder(const char* folder) {
+void PROGRAM_RUNNER::set_working_folder(const char* folder)
+{
     copy_text(working_folder, sizeof working_folder, folder);
 }
 
-bool PROGRAM_RUNNER::link_file(const char* file_name, bool output) {
+bool PROGRAM_RUNNER::link_file(const char* file_name, bool output)
+{
     int& slot = output ? output_file : input_file;
     if (slot >= 0) {
         runner_report(catalogue, "RPG_file_already_linked", output ? "out" : "in");
@@ -159,7 +187,8 @@ bool PROGRAM_RUNNER::link_file(const char* file_name, bool output) {
                         : open(file_name, O_RDONLY | O_CLOEXEC);
         else
             errno = ENOENT;
-        if (fd >= 0) break;
+        if (fd >= 0)
+            break;
         if (attempt < attempts) {
             int err = errno;
             sleep_ms(1000);
@@ -174,66 +203,86 @@ bool PROGRAM_RUNNER::link_file(const char* file_name, bool output) {
     return true;
 }
 
-bool PROGRAM_RUNNER::unlink_file(bool output) {
+bool PROGRAM_RUNNER::unlink_file(bool output)
+{
     int& slot = output ? output_file : input_file;
-    if (slot < 0) return true;
+    if (slot < 0)
+        return true;
     bool ok = close(slot) == 0;
     slot = -1;
     return ok;
 }
 
-std::string PROGRAM_RUNNER::find_program() const {
+std::string PROGRAM_RUNNER::find_program() const
+{
     std::string text = program;
-    if (text.empty()) return text;
-    if (text[0] == '.' || text[0] == '/' || (text.size() > 1 && text[1] == ':')) return text;
+    if (text.empty())
+        return text;
+    if (text[0] == '.' || text[0] == '/' || (text.size() > 1 && text[1] == ':'))
+        return text;
     std::string folder = program_folder();
     std::string candidate = folder;
-    if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+    if (!candidate.empty() && candidate.back() != '/')
+        candidate += '/';
     candidate += text;
-    if (file_exists(candidate.c_str())) return candidate;
+    if (file_exists(candidate.c_str()))
+        return candidate;
     const char* path = getenv("PATH");
-    if (path == nullptr || path[0] == '\0') return candidate;
+    if (path == nullptr || path[0] == '\0')
+        return candidate;
     // Entries are separated by ';' (as the server writes them) or ':'.
     std::string entries = path;
     size_t start = 0;
     while (start <= entries.size()) {
         size_t end = entries.find_first_of(";:", start);
-        if (end == std::string::npos) end = entries.size();
+        if (end == std::string::npos)
+            end = entries.size();
         std::string entry = entries.substr(start, end - start);
         std::string c = entry;
-        if (!c.empty() && c.back() != '/' && c.back() != '\\') c += '/';
+        if (!c.empty() && c.back() != '/' && c.back() != '\\')
+            c += '/';
         c += text;
         if (c.size() <= TLM_PATH_MAX) {
             candidate = c;
-            if (file_exists(candidate.c_str())) return candidate;
+            if (file_exists(candidate.c_str()))
+                return candidate;
         }
         start = end + 1;
     }
     return candidate;
 }
 
-int32_t PROGRAM_RUNNER::run(const char* program_text, const char* arguments, int32_t timeout) {
-    if (program_text != nullptr) set_program(program_text);
-    if (timeout > -2) timeout_ms = timeout;
+int32_t PROGRAM_RUNNER::run(const char* program_text, const char* arguments, int32_t timeout)
+{
+    if (program_text != nullptr)
+        set_program(program_text);
+    if (timeout > -2)
+        timeout_ms = timeout;
     RUNNER_CONTEXT context(catalogue, program);
     std::string line = std::string("\"") + program + "\" " + (arguments ? arguments : "");
     return start_and_wait(split_arguments(arguments), line);
 }
 
 int32_t PROGRAM_RUNNER::run(const char* program_text, const std::vector<std::string>& arguments,
-                            int32_t timeout) {
-    if (program_text != nullptr) set_program(program_text);
-    if (timeout > -2) timeout_ms = timeout;
+                            int32_t timeout)
+{
+    if (program_text != nullptr)
+        set_program(program_text);
+    if (timeout > -2)
+        timeout_ms = timeout;
     RUNNER_CONTEXT context(catalogue, program);
     return start_and_wait(arguments, command_text(program, arguments));
 }
 
-int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments, const std::string& command_line) {
+int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments,
+                                       const std::string& command_line)
+{
     std::string path = find_program();
 
     std::vector<char*> argv;
     argv.push_back(program);
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -243,11 +292,13 @@ int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t defaults, none;
     sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD})
+        sigaddset(&defaults, sig);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     // A stream without its file reads or writes nothing unless the console
     // is inherited.
@@ -265,35 +316,42 @@ int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments
         else if (!inherit_console)
             posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }
-    if (working_folder[0] != '\0') posix_spawn_file_actions_addchdir_np(&actions, working_folder);
+    if (working_folder[0] != '\0')
+        posix_spawn_file_actions_addchdir_np(&actions, working_folder);
 
     pid_t pid = -1;
-    int err = path.empty() ? ENOENT : posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    int err =
+        path.empty() ? ENOENT : posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (err != 0) {
-        runner_report(catalogue, "RPG_system_error", command_line.c_str(), error_text(static_cast<uint32_t>(err)));
+        runner_report(catalogue, "RPG_system_error", command_line.c_str(),
+                      error_text(static_cast<uint32_t>(err)));
         return -1;
     }
 
     if (timeout_ms == 0) {
-        release_child(process);  // a program kept by an earlier run
+        release_child(process); // a program kept by an earlier run
         process = pid;
         return 0;
     }
     int status = 0;
     if (timeout_ms < 0) {
-        if (wait_child(pid, &status, 0) != pid) return -1;
+        if (wait_child(pid, &status, 0) != pid)
+            return -1;
         return exit_code_of(status);
     }
     uint64_t deadline = monotonic_ms() + static_cast<uint64_t>(timeout_ms);
     uint32_t pause = 1;
     while (true) {
         pid_t r = wait_child(pid, &status, WNOHANG);
-        if (r == pid) return exit_code_of(status);
-        if (r < 0) return -1;
+        if (r == pid)
+            return exit_code_of(status);
+        if (r < 0)
+            return -1;
         uint64_t now = monotonic_ms();
-        if (now >= deadline) break;
+        if (now >= deadline)
+            break;
         sleep_ms(static_cast<uint32_t>(std::min<uint64_t>(pause, deadline - now)));
         pause = std::min<uint32_t>(pause * 2, 20);
     }
@@ -303,37 +361,46 @@ int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments
     return -2;
 }
 
-const char* PROGRAM_RUNNER::terminate() {
-    if (process <= 0) return nullptr;
+const char* PROGRAM_RUNNER::terminate()
+{
+    if (process <= 0)
+        return nullptr;
     pid_t pid = process;
     process = -1;
-    if (kill(-pid, SIGKILL) != 0 && kill(pid, SIGKILL) != 0) return error_text(0);
+    if (kill(-pid, SIGKILL) != 0 && kill(pid, SIGKILL) != 0)
+        return error_text(0);
     int status;
     wait_child(pid, &status, 0);
     return nullptr;
 }
 
-pid_t PROGRAM_RUNNER::take_process() {
+pid_t PROGRAM_RUNNER::take_process()
+{
     pid_t pid = process;
     process = -1;
     return pid;
 }
 
 int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const char* arguments,
-                    const char* output_file, int32_t timeout) {
+                    const char* output_file, int32_t timeout)
+{
     PROGRAM_RUNNER runner(program, catalogue);
-    if (output_file != nullptr) runner.link_file(output_file, true);
+    if (output_file != nullptr)
+        runner.link_file(output_file, true);
     return runner.run(nullptr, arguments, timeout);
 }
 
-int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const std::vector<std::string>& arguments,
-                    const char* output_file, int32_t timeout) {
+int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program,
+                    const std::vector<std::string>& arguments, const char* output_file, int32_t timeout)
+{
     PROGRAM_RUNNER runner(program, catalogue);
-    if (output_file != nullptr) runner.link_file(output_file, true);
+    if (output_file != nullptr)
+        runner.link_file(output_file, true);
     return runner.run(nullptr, arguments, timeout);
 }
 
-const char* preprocessor_path() {
+const char* preprocessor_path()
+{
     static std::string path;
     if (path.empty()) {
         for (const char* candidate : {"/usr/bin/cpp", "/bin/cpp", "/usr/local/bin/cpp"}) {
@@ -348,15 +415,18 @@ const char* preprocessor_path() {
 
 namespace {
 
-off_t file_size(const char* path) {
+off_t file_size(const char* path)
+{
     struct stat st;
     return stat(path, &st) == 0 ? st.st_size : -1;
 }
 
 // Copies from into to (truncated); false when either file fails.
-bool copy_file(const char* from, const char* to, bool with_content) {
+bool copy_file(const char* from, const char* to, bool with_content)
+{
     int out = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) return false;
+    if (out < 0)
+        return false;
     int in = open(from, O_RDONLY | O_CLOEXEC);
     bool ok = in >= 0;
     if (ok && with_content) {
@@ -364,13 +434,15 @@ bool copy_file(const char* from, const char* to, bool with_content) {
         ssize_t n;
         while (ok && (n = read(in, buffer, sizeof buffer)) != 0) {
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 ok = false;
                 break;
             }
             for (ssize_t done = 0; done < n;) {
                 ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-                if (w < 0 && errno == EINTR) continue;
+                if (w < 0 && errno == EINTR)
+                    continue;
                 if (w <= 0) {
                     ok = false;
                     break;
@@ -379,22 +451,27 @@ bool copy_file(const char* from, const char* to, bool with_content) {
             }
         }
     }
-    if (in >= 0) close(in);
-    if (close(out) != 0) ok = false;
+    if (in >= 0)
+        close(in);
+    if (close(out) != 0)
+        ok = false;
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
-                     const char* options) {
+                     const char* options)
+{
     return precompile_file(catalogue, source, destination, split_arguments(options));
 }
 
 bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const char* destination,
-                     const std::vector<std::string>& options) {
+                     const std::vector<std::string>& options)
+{
     char short_source[TLM_PATH_MAX + 1];
-    if (source == nullptr || destination == nullptr || short_path_name(source, short_source) == 0) return false;
+    if (source == nullptr || destination == nullptr || short_path_name(source, short_source) == 0)
+        return false;
 
     PROGRAM_RUNNER runner(preprocessor_path(), catalogue);
     std::string folder = temp_folder();
@@ -404,7 +481,7 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
         runner_report(catalogue, "RPG_error_in_create_file", "cpp.tmp", error_text(0));
         return false;
     }
-    unlink(cpp_tmp.c_str());  // a stale result must not pass for a new one
+    unlink(cpp_tmp.c_str()); // a stale result must not pass for a new one
 
     std::vector<std::string> arguments = {"-traditional-cpp", "-undef", "-nostdinc"};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -423,19 +500,22 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
     runner.unlink_file(true);
     unlink(cpp_out.c_str());
 
-    if (cpp_tmp == destination) return true;
+    if (cpp_tmp == destination)
+        return true;
 
     struct stat st;
     bool exists = stat(destination, &st) == 0;
     if (exists && file_is_read_write(destination)) {
         for (int attempt = 0; attempt <= 10; ++attempt) {
-            if (unlink(destination) == 0 || errno == ENOENT) break;
+            if (unlink(destination) == 0 || errno == ENOENT)
+                break;
             sleep_ms(100);
         }
         exists = stat(destination, &st) == 0;
     }
     // A destination that its mode bits protect is never replaced.
-    if (!exists && rename(cpp_tmp.c_str(), destination) == 0) return true;
+    if (!exists && rename(cpp_tmp.c_str(), destination) == 0)
+        return true;
     if (exists && !file_is_read_write(destination)) {
         runner_report(catalogue, "RPG_error_in_renaming_file", cpp_tmp.c_str(), destination);
         return false;

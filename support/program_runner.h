@@ -59,7 +59,7 @@ public:
     char working_folder[260] = {};
     char program[260] = {};
     int32_t timeout_ms = -1;
-    bool show_window = false;    // no windows on this platform; kept for callers
+    bool show_window = false; // no windows on this platform; kept for callers
     bool inherit_console = false;
     pid_t process = -1;
     int output_file = -1;
@@ -78,8 +78,8 @@ std::vector<std::string> split_arguments(const char* text);
 // and error; -2 as time-out keeps the default, no limit.
 int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const char* arguments,
                     const char* output_file, int32_t timeout);
-int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program, const std::vector<std::string>& arguments,
-                    const char* output_file, int32_t timeout);
+int32_t run_program(MESSAGE_CATALOGUE* catalogue, const char* program,
+                    const std::vector<std::string>& arguments, const char* output_file, int32_t timeout);
 
 // Absolute path of the system C preprocessor ("" when none is installed).
 const char* preprocessor_path();

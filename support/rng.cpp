@@ -22,7 +22,7 @@ struct DRAW_SCALE_SETUP {
     DRAW_SCALE_SETUP() { kiss_draw_scale = std::exp(-32.0 * std::log(2.0)); }
 };
 DRAW_SCALE_SETUP draw_scale_setup TLM_STARTUP(7);
-}  // namespace
+} // namespace
 
 static KISS_RNG the_default_generator TLM_STARTUP(8)(-1);
 
@@ -39,7 +39,7 @@ static int list_count()
 static bool list_add(RNG* g)
 {
     int n = list_count();
-    if (n >= generator_list_size - 1)   // the last entry stays null as the end mark
+    if (n >= generator_list_size - 1) // the last entry stays null as the end mark
         return false;
     generator_list[n] = g;
     return true;
@@ -124,8 +124,8 @@ double RNG::triangle(double low, double mode, double high)
 // Cheng's log-logistic acceptance bound T for shape k > 1 at the point X.  The
 // plain product is used where every factor is finite; otherwise the same
 // quantity is computed from logarithms, so that large shapes do not overflow.
-static double cheng_bound(double k, double a, double p1, double p2, double ln_p1, double ln_p2,
-                          double x, double ln_x)
+static double cheng_bound(double k, double a, double p1, double p2, double ln_p1, double ln_p2, double x,
+                          double ln_x)
 {
     double xa = std::pow(x, a);
     double f1 = std::pow(xa + p1, 2.0);
@@ -138,8 +138,7 @@ static double cheng_bound(double k, double a, double p1, double p2, double ln_p1
     double ln_xa = a * ln_x;
     double hi = std::max(ln_xa, ln_p1);
     double ln_sum = hi + std::log1p(std::exp(-std::fabs(ln_xa - ln_p1)));
-    double ln_t = 2.0 * ln_sum + (k - 1.0) * ln_x + (k - x) + ln_x + std::log(0.25) -
-                  (ln_p2 + ln_p1 + ln_xa);
+    double ln_t = 2.0 * ln_sum + (k - 1.0) * ln_x + (k - x) + ln_x + std::log(0.25) - (ln_p2 + ln_p1 + ln_xa);
     return std::exp(ln_t);
 }
 
@@ -149,18 +148,18 @@ double RNG::gamma(double scale, double shape)
     // Both rejection loops are bounded; the acceptance rate is high, so the
     // bound is only reached by degenerate parameters.
     const uint32_t limit = std::max<uint32_t>(retry_limit, 1);
-    if (k > 0.0 && k < 1.0) {   // Johnk
+    if (k > 0.0 && k < 1.0) { // Johnk
         double x = 0.0, y = 0.0;
         bool accepted = false;
         for (uint32_t n = 0; n < limit && !accepted; ++n) {
             x = std::pow(draw(), 1.0 / k);
             y = std::pow(draw(), 1.0 / (1.0 - k));
-            accepted = x + y <= 1.0 && x + y > 0.0;   // a sum that underflows to 0 is drawn again
+            accepted = x + y <= 1.0 && x + y > 0.0; // a sum that underflows to 0 is drawn again
         }
         double ratio = accepted ? x / (x + y) : k;
         return -ratio * std::log(draw_above_zero()) * scale;
     }
-    if (!(k > 1.0))   // k <= 0, k == 1 (and a shape that is not a number)
+    if (!(k > 1.0)) // k <= 0, k == 1 (and a shape that is not a number)
         return -std::log(draw_above_zero()) * scale;
     if (std::isinf(k))
         return k * scale;

@@ -12,7 +12,7 @@
 class RNG {
 public:
     RNG();
-    virtual ~RNG();   // unregisters the generator
+    virtual ~RNG(); // unregisters the generator
     RNG(const RNG&) = delete;
     RNG& operator=(const RNG&) = delete;
 
@@ -21,18 +21,18 @@ public:
 
     virtual const char* name() const = 0;
     virtual void seed(int32_t seed) = 0;
-    virtual double draw() = 0;             // [0, 1]
-    virtual double draw_below_one() = 0;   // [0, 1): 1.0 or more becomes 0.99999999999
-    virtual double draw_above_zero() = 0;  // (0, 1]: an exact 0 becomes 1e-11
-    virtual double draw_open() = 0;        // (0, 1): both replacements
+    virtual double draw() = 0;            // [0, 1]
+    virtual double draw_below_one() = 0;  // [0, 1): 1.0 or more becomes 0.99999999999
+    virtual double draw_above_zero() = 0; // (0, 1]: an exact 0 becomes 1e-11
+    virtual double draw_open() = 0;       // (0, 1): both replacements
     virtual void save_state() = 0;
-    virtual void restore_state() = 0;      // the draws after save_state repeat
+    virtual void restore_state() = 0; // the draws after save_state repeat
 
     // Laws drawn from the uniform draws above.
     virtual double exponential(double rate);
     // A normal draw within [low, high]; after retry_limit draws the last is kept.
     virtual double normal_bounded(double mean, double deviation, double low, double high);
-    virtual double normal(double mean, double deviation);   // Box-Muller
+    virtual double normal(double mean, double deviation); // Box-Muller
     virtual double lognormal(double mu, double sigma);
     virtual double uniform(double a, double b);
     virtual double triangle(double low, double mode, double high);
@@ -86,9 +86,9 @@ public:
 
 // Room of the generator list: at most generator_list_size - 1 generators.
 constexpr int generator_list_size = 20;
-extern RNG* generator_list[generator_list_size];   // ended by the first null entry
-extern RNG* current_generator;                      // null until the first registration
-extern double kiss_draw_scale;                      // exp(-32 ln 2)
+extern RNG* generator_list[generator_list_size]; // ended by the first null entry
+extern RNG* current_generator;                   // null until the first registration
+extern double kiss_draw_scale;                   // exp(-32 ln 2)
 
 // Registers g (the default generator first when none is current); returns false,
 // leaving the list unchanged, when the list is full.

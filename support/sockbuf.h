@@ -65,13 +65,13 @@ public:
     virtual sockaddr* address() = 0;
     virtual int32_t size() const = 0;
     virtual int32_t family() const = 0;
-    virtual sockaddr* address_record() = 0;  // same answer as address()
+    virtual sockaddr* address_record() = 0; // same answer as address()
 };
 
 // An internet (AF_INET) address: family, port and address in network order.
 class sockinetaddr : public sockAddr, public sockaddr_in {
 public:
-    sockinetaddr();  // the any-address, port 0
+    sockinetaddr(); // the any-address, port 0
     sockinetaddr(uint32_t address, int32_t port);
     sockinetaddr(uint32_t address, const char* service, const char* protocol = "tcp");
     sockinetaddr(const char* host, int32_t port);
@@ -106,10 +106,10 @@ private:
 struct SOCKET_RECORD {
     int socket = -1;
     int32_t references = 1;
-    int32_t send_timeout = -1;  // seconds, -1 none
+    int32_t send_timeout = -1; // seconds, -1 none
     int32_t recv_timeout = -1;
     bool oob_check = false;
-    std::string pending;  // bytes received after the end of a document
+    std::string pending; // bytes received after the end of a document
 };
 
 struct socklinger {
@@ -126,9 +126,9 @@ public:
     static void init_sockets();
     static void cleanup_sockets();
 
-    sockbuf(int family, int type, int protocol);  // creates a socket
-    explicit sockbuf(int socket);                  // takes an open socket
-    sockbuf(const sockbuf& other);                 // shares the socket
+    sockbuf(int family, int type, int protocol); // creates a socket
+    explicit sockbuf(int socket);                // takes an open socket
+    sockbuf(const sockbuf& other);               // shares the socket
     sockbuf& operator=(const sockbuf&) = delete;
     ~sockbuf() override;
 
@@ -236,5 +236,5 @@ private:
     char* put_block_ = nullptr;
     int32_t get_size_ = 0;
     int32_t put_size_ = 0;
-    int send_errno_ = 0;  // error of the last failed platform send
+    int send_errno_ = 0; // error of the last failed platform send
 };

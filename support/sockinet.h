@@ -12,16 +12,16 @@
 
 class sockinetbuf : public sockbuf {
 public:
-    sockinetbuf(int type, int protocol);  // a new AF_INET socket
-    explicit sockinetbuf(int socket);          // takes an open socket
-    explicit sockinetbuf(const sockbuf& other);  // shares its socket
+    sockinetbuf(int type, int protocol);        // a new AF_INET socket
+    explicit sockinetbuf(int socket);           // takes an open socket
+    explicit sockinetbuf(const sockbuf& other); // shares its socket
     ~sockinetbuf() override = default;
 
     // Bind to, or connect to, the address built from the arguments (see
     // sockinetaddr for how hosts and services are read); a failure throws
     // sockerr.
     void bind(sockAddr& address) override;
-    void bind(int32_t port);  // the any-address
+    void bind(int32_t port); // the any-address
     void bind(uint32_t address, int32_t port);
     void bind(const char* host, int32_t port);
     void bind(uint32_t address, const char* service, const char* protocol = "tcp");
@@ -55,7 +55,7 @@ public:
     std::string peer_host_name();
 
     bool tcpnodelay();
-    bool tcpnodelay(bool on);  // returns the old value
+    bool tcpnodelay(bool on); // returns the old value
 };
 
 // Streams over a socket buffer that they own and delete.

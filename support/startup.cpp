@@ -19,7 +19,7 @@ struct HASH_STATISTICS_FLAG {
     bool on = read_hash_statistics_flag();
 };
 const HASH_STATISTICS_FLAG hash_statistics_flag TLM_STARTUP(STARTUP_HASH_STATISTICS_FLAG);
-}  // namespace
+} // namespace
 
 bool read_hash_statistics_flag() { return getenv("TALMEK_HINFO") != nullptr; }
 

@@ -25,14 +25,12 @@ void sleep_ms(uint32_t milliseconds);
 // Formats printf-style at *position, writing at most room bytes including
 // the terminator; returns the number of characters written (at most
 // room - 1). The position itself is not moved: the caller advances it.
-int format_at(char** position, size_t room, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int format_at(char** position, size_t room, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Formats into a buffer of 520 bytes (519 characters and the terminator),
 // truncating; returns the number of characters written.
 constexpr size_t FORMAT_INTO_SIZE = 520;
-int format_into(char* buffer, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int format_into(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The system's message for an error number; 0 means the calling thread's
 // last error (errno). Valid until the next call.

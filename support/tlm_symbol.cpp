@@ -9,7 +9,8 @@ SYMBOL_TAB* message_key_table = nullptr;
 
 SYMBOL_TAB& message_keys()
 {
-    if (!message_key_table) message_key_table = new SYMBOL_TAB;
+    if (!message_key_table)
+        message_key_table = new SYMBOL_TAB;
     return *message_key_table;
 }
 
@@ -21,8 +22,9 @@ SYMBOL_TAB::~SYMBOL_TAB() { delete[] buckets_; }
 
 SYMBOL_TAB& SYMBOL_TAB::operator=(const SYMBOL_TAB& other)
 {
-    if (this == &other) return *this;
-    pool_ = other.pool_;    // the used bytes only
+    if (this == &other)
+        return *this;
+    pool_ = other.pool_; // the used bytes only
     entries_ = other.entries_;
     if (!other.buckets_) {
         delete[] buckets_;
@@ -73,24 +75,29 @@ uint32_t SYMBOL_TAB::lookup(const char* text, uint32_t length, uint32_t bucket) 
 
 uint32_t SYMBOL_TAB::find(const char* text) const
 {
-    if (!buckets_ || !text) return 0;
+    if (!buckets_ || !text)
+        return 0;
     return lookup(text, uint32_t(std::strlen(text)), hash(text));
 }
 
 uint32_t SYMBOL_TAB::intern(const char* text, int extra)
 {
-    if (!text || !buckets_) return 0;
+    if (!text || !buckets_)
+        return 0;
     uint32_t length = uint32_t(std::strlen(text));
     uint32_t bucket = hash(text);
     uint32_t symbol = lookup(text, length, bucket);
-    if (symbol) return symbol;
+    if (symbol)
+        return symbol;
     return append(text, length, extra > 0 ? uint32_t(extra) : 0, bucket);
 }
 
 uint32_t SYMBOL_TAB::add(const char* text)
 {
-    if (!text) return 0;
-    if (!buckets_) init_buckets();
+    if (!text)
+        return 0;
+    if (!buckets_)
+        init_buckets();
     return append(text, uint32_t(std::strlen(text)), 0, hash(text));
 }
 
@@ -98,8 +105,10 @@ void SYMBOL_TAB::ensure_pool(uint64_t bytes)
 {
     assert(bytes < 0xFFFFFFFFull);
     uint64_t capacity = pool_.capacity();
-    if (bytes <= capacity) return;
-    while (capacity < bytes) capacity = capacity ? capacity * 2 : 1;
+    if (bytes <= capacity)
+        return;
+    while (capacity < bytes)
+        capacity = capacity ? capacity * 2 : 1;
     pool_.resize(uint32_t(capacity < 0xFFFFFFFFull ? capacity : 0xFFFFFFFFull));
 }
 
@@ -120,12 +129,15 @@ uint32_t SYMBOL_TAB::append(const char* text, uint32_t length, uint32_t extra, u
 
 bool SYMBOL_TAB::rename(const char* old_text, const char* new_text)
 {
-    if (!old_text || !new_text || !buckets_) return false;
-    if (find(new_text)) return false;
+    if (!old_text || !new_text || !buckets_)
+        return false;
+    if (find(new_text))
+        return false;
     uint32_t old_length = uint32_t(std::strlen(old_text));
     uint32_t old_bucket = hash(old_text);
     uint32_t symbol = lookup(old_text, old_length, old_bucket);
-    if (!symbol) return false;
+    if (!symbol)
+        return false;
     uint32_t before = 0, e = buckets_[old_bucket];
     while (e && entries_.item(e).symbol != symbol) {
         before = e;
@@ -138,10 +150,12 @@ bool SYMBOL_TAB::rename(const char* old_text, const char* new_text)
     uint32_t used = pool_.nb();
     uint32_t offset = symbol - 1;
     uint32_t stop = offset + old_length;
-    while (stop < used && pool[stop] == '\0') ++stop;
+    while (stop < used && pool[stop] == '\0')
+        ++stop;
     uint32_t room = stop - offset - 1;
     uint32_t new_length = uint32_t(std::strlen(new_text));
-    if (new_length > room) return false;
+    if (new_length > room)
+        return false;
     std::memcpy(pool + offset, new_text, new_length);
     std::memset(pool + offset + new_length, 0, room + 1 - new_length);
 
@@ -162,7 +176,8 @@ void SYMBOL_TAB::clear(bool stay_empty)
     entries_.clear();
     delete[] buckets_;
     buckets_ = nullptr;
-    if (!stay_empty) init_buckets();
+    if (!stay_empty)
+        init_buckets();
 }
 
 void SYMBOL_TAB::write(BINFILE& f) const
@@ -185,7 +200,8 @@ bool SYMBOL_TAB::read(BINFILE& f)
     uint32_t buckets = 0;
     bool count_ok = pool_ok && f.read_u32(buckets).ok();
     bool done = finish_read(pool_ok, count_ok, buckets);
-    if (!done) f.set_failed();
+    if (!done)
+        f.set_failed();
     return done;
 }
 
@@ -196,7 +212,8 @@ bool SYMBOL_TAB::read(std::istream& is)
     uint32_t buckets = 0;
     bool count_ok = pool_ok && is.read(reinterpret_cast<char*>(&buckets), sizeof buckets);
     bool done = finish_read(pool_ok, count_ok, buckets);
-    if (!done) is.setstate(std::ios::failbit);
+    if (!done)
+        is.setstate(std::ios::failbit);
     return done;
 }
 
@@ -220,9 +237,11 @@ void SYMBOL_TAB::rebuild()
     const char* pool = pool_.data();
     uint32_t used = pool_.nb();
     uint32_t count = 0;
-    if (used > 0 && pool[0] == '\0') count = 1;
+    if (used > 0 && pool[0] == '\0')
+        count = 1;
     for (uint32_t i = 1; i < used; ++i)
-        if (pool[i] == '\0' && pool[i - 1] != '\0') ++count;
+        if (pool[i] == '\0' && pool[i - 1] != '\0')
+            ++count;
     entries_.init(count);
     entries_.set_nb(count);
     delete[] buckets_;
@@ -235,11 +254,12 @@ void SYMBOL_TAB::rebuild()
         entries_.item(k) = {buckets_[bucket], o + 1};
         buckets_[bucket] = k;
         if (pool[o] == '\0') {
-            ++o;    // the empty text at offset 0
+            ++o; // the empty text at offset 0
         } else {
             o += uint32_t(std::strlen(text));
         }
-        while (o < used && pool[o] == '\0') ++o;
+        while (o < used && pool[o] == '\0')
+            ++o;
     }
     assert(k == count);
 }

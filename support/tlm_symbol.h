@@ -22,7 +22,7 @@
 #include "utils/dyntab.h"
 
 struct SYMBOL_ENTRY {
-    uint32_t next;      // next entry of the same chain, from 1; 0 ends it
+    uint32_t next; // next entry of the same chain, from 1; 0 ends it
     uint32_t symbol;
 };
 

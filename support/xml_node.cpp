@@ -28,14 +28,12 @@ void XML_ITEM::set_name(const char* text) { name_ = intern_or_none(text); }
 
 void XML_ITEM::set_value(const char* text) { value_ = intern_or_none(text); }
 
-bool XML_ITEM::has_name(const char* text) const
-{
-    return text && std::strcmp(name(), text) == 0;
-}
+bool XML_ITEM::has_name(const char* text) const { return text && std::strcmp(name(), text) == 0; }
 
 const char* XML_ITEM::value(bool empty_if_none) const
 {
-    if (value_) return name_table.text(value_);
+    if (value_)
+        return name_table.text(value_);
     return empty_if_none ? "" : nullptr;
 }
 
@@ -67,12 +65,14 @@ void XML_NODE::delete_children()
     // Each node handed to delete has no children left, so deleting a deep
     // tree takes no recursion.
     std::vector<XML_NODE*> pending;
-    for (uint32_t i = 1; i <= nb_children(); ++i) pending.push_back(child(i));
+    for (uint32_t i = 1; i <= nb_children(); ++i)
+        pending.push_back(child(i));
     children.clear();
     while (!pending.empty()) {
         XML_NODE* node = pending.back();
         pending.pop_back();
-        for (uint32_t i = 1; i <= node->nb_children(); ++i) pending.push_back(node->child(i));
+        for (uint32_t i = 1; i <= node->nb_children(); ++i)
+            pending.push_back(node->child(i));
         node->children.clear();
         delete node;
     }
@@ -92,7 +92,10 @@ XML_NODE* XML_NODE::insert_child(XML_NODE* node, uint32_t position)
     return node;
 }
 
-XML_NODE* XML_NODE::add_child(const char* name, const char* value) { return append_child(new XML_NODE(name, value)); }
+XML_NODE* XML_NODE::add_child(const char* name, const char* value)
+{
+    return append_child(new XML_NODE(name, value));
+}
 
 XML_NODE* XML_NODE::add_child_symbol(uint32_t name_symbol) { return append_child(new XML_NODE(name_symbol)); }
 
@@ -119,7 +122,10 @@ XML_NODE* XML_NODE::add_child_real(const char* name, double value, const char* f
     return node;
 }
 
-XML_NODE* XML_NODE::add_child_real(const char* name, float value) { return add_child_real(name, double(value), "%g"); }
+XML_NODE* XML_NODE::add_child_real(const char* name, float value)
+{
+    return add_child_real(name, double(value), "%g");
+}
 
 XML_NODE* XML_NODE::add_child_copy(const XML_NODE* node) { return append_child(new XML_NODE(*node)); }
 
@@ -138,15 +144,18 @@ uint32_t XML_NODE::next_child_same_name(uint32_t index) const
 {
     uint32_t symbol = child(index)->name_symbol();
     for (uint32_t i = index + 1; i <= nb_children(); ++i)
-        if (child(i)->name_symbol() == symbol) return i;
+        if (child(i)->name_symbol() == symbol)
+            return i;
     return 0;
 }
 
 uint32_t XML_NODE::child_index_by_symbol(uint32_t symbol) const
 {
-    if (!symbol) return 0;
+    if (!symbol)
+        return 0;
     for (uint32_t i = 1; i <= nb_children(); ++i)
-        if (child(i)->name_symbol() == symbol) return i;
+        if (child(i)->name_symbol() == symbol)
+            return i;
     return 0;
 }
 
@@ -175,9 +184,11 @@ const char* XML_NODE::child_text_by_symbol(uint32_t symbol) const
 
 uint32_t XML_NODE::attribute_index_by_symbol(uint32_t symbol) const
 {
-    if (!symbol) return 0;
+    if (!symbol)
+        return 0;
     for (uint32_t i = 1; i <= nb_attributes(); ++i)
-        if (attribute(i)->name_symbol() == symbol) return i;
+        if (attribute(i)->name_symbol() == symbol)
+            return i;
     return 0;
 }
 
@@ -203,7 +214,10 @@ XML_ATTRIBUTE* XML_NODE::add_attribute(const char* name, const char* value)
     return attributes.element(attributes.add(XML_ATTRIBUTE(name, value)));
 }
 
-XML_ATTRIBUTE* XML_NODE::add_attribute(const char* name, bool value) { return add_attribute(name, bool_text(value)); }
+XML_ATTRIBUTE* XML_NODE::add_attribute(const char* name, bool value)
+{
+    return add_attribute(name, bool_text(value));
+}
 
 XML_ATTRIBUTE* XML_NODE::add_attribute(const char* name, int32_t value)
 {
@@ -265,7 +279,8 @@ void XML_NODE::remove_attribute(uint32_t index) { attributes.remove(index); }
 XML_ATTRIBUTE* XML_NODE::set_attribute(const char* name, const char* value)
 {
     XML_ATTRIBUTE* a = find_attribute(name);
-    if (!a) return add_attribute(name, value);
+    if (!a)
+        return add_attribute(name, value);
     a->set_value(value);
     return a;
 }
@@ -281,6 +296,7 @@ void XML_NODE::set_schema_location(const char* location)
     }
     for (const char* name : {namespace_name, location_name}) {
         uint32_t i = attribute_index(name);
-        if (i) remove_attribute(i);
+        if (i)
+            remove_attribute(i);
     }
 }

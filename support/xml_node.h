@@ -23,8 +23,8 @@ const char* symbol_text(uint32_t symbol);
 
 class XML_ITEM {
 public:
-    uint32_t file = 0;    // symbol of the file the item was read from
-    uint32_t line = 0;    // line where the reader created it
+    uint32_t file = 0; // symbol of the file the item was read from
+    uint32_t line = 0; // line where the reader created it
 
     XML_ITEM() = default;
     // Name and value interned; a null text gives 0.
@@ -76,11 +76,11 @@ public:
     // Children: each new or given node is owned by this node afterwards.
     XML_NODE* add_child(const char* name, const char* value = nullptr);
     XML_NODE* add_child_symbol(uint32_t name_symbol);
-    XML_NODE* add_child_int(const char* name, int32_t value);            // "%d"
-    XML_NODE* add_child_bool(const char* name, bool value);              // "VRAI" / "FAUX"
+    XML_NODE* add_child_int(const char* name, int32_t value); // "%d"
+    XML_NODE* add_child_bool(const char* name, bool value);   // "VRAI" / "FAUX"
     XML_NODE* add_child_real(const char* name, double value, int digits);
     XML_NODE* add_child_real(const char* name, double value, const char* format);
-    XML_NODE* add_child_real(const char* name, float value);             // "%g"
+    XML_NODE* add_child_real(const char* name, float value); // "%g"
     XML_NODE* append_child(XML_NODE* node);
     // At a 1-based position, the following children one place up.
     XML_NODE* insert_child(XML_NODE* node, uint32_t position);
@@ -98,34 +98,46 @@ public:
     XML_NODE* find_child_either(const char* name1, const char* name2) const;
     uint32_t child_index(const char* name) const { return child_index_by_symbol(name_table.find(name)); }
     uint32_t child_index_by_symbol(uint32_t symbol) const;
-    uint32_t child_value_symbol(const char* name) const { return child_value_symbol_by_symbol(name_table.find(name)); }
+    uint32_t child_value_symbol(const char* name) const
+    {
+        return child_value_symbol_by_symbol(name_table.find(name));
+    }
     uint32_t child_value_symbol_by_symbol(uint32_t symbol) const;
     const char* child_text(const char* name) const { return child_text_by_symbol(name_table.find(name)); }
     const char* child_text_by_symbol(uint32_t symbol) const;
     // A pointer into the attribute table, valid until the table changes.
-    XML_ATTRIBUTE* find_attribute(const char* name) const { return find_attribute_by_symbol(name_table.find(name)); }
+    XML_ATTRIBUTE* find_attribute(const char* name) const
+    {
+        return find_attribute_by_symbol(name_table.find(name));
+    }
     XML_ATTRIBUTE* find_attribute_by_symbol(uint32_t symbol) const;
-    uint32_t attribute_index(const char* name) const { return attribute_index_by_symbol(name_table.find(name)); }
+    uint32_t attribute_index(const char* name) const
+    {
+        return attribute_index_by_symbol(name_table.find(name));
+    }
     uint32_t attribute_index_by_symbol(uint32_t symbol) const;
     uint32_t attribute_value_symbol(const char* name) const
     {
         return attribute_value_symbol_by_symbol(name_table.find(name));
     }
     uint32_t attribute_value_symbol_by_symbol(uint32_t symbol) const;
-    const char* attribute_text(const char* name) const { return attribute_text_by_symbol(name_table.find(name)); }
+    const char* attribute_text(const char* name) const
+    {
+        return attribute_text_by_symbol(name_table.find(name));
+    }
     const char* attribute_text_by_symbol(uint32_t symbol) const;
 
     // Attributes, appended {0, 0, name, value}; each returns the new record
     // (valid until the table changes).
-    XML_ATTRIBUTE* add_attribute(const char* name, const char* value);    // null: no value
-    XML_ATTRIBUTE* add_attribute(const char* name, bool value);           // "VRAI" / "FAUX"
+    XML_ATTRIBUTE* add_attribute(const char* name, const char* value); // null: no value
+    XML_ATTRIBUTE* add_attribute(const char* name, bool value);        // "VRAI" / "FAUX"
     XML_ATTRIBUTE* add_attribute(const char* name, int32_t value);
-    XML_ATTRIBUTE* add_attribute(const char* name, uint32_t value);       // "%u"
+    XML_ATTRIBUTE* add_attribute(const char* name, uint32_t value); // "%u"
     XML_ATTRIBUTE* add_attribute(const char* name, int64_t value);
     XML_ATTRIBUTE* add_attribute_real(const char* name, double value, int digits);
     XML_ATTRIBUTE* add_attribute_real(const char* name, double value, const char* format);
     XML_ATTRIBUTE* add_attribute_real(const char* name, float value, const char* format);
-    XML_ATTRIBUTE* add_attribute_symbol(uint32_t name_symbol);            // no value
+    XML_ATTRIBUTE* add_attribute_symbol(uint32_t name_symbol); // no value
     XML_ATTRIBUTE* add_attribute_record(const XML_ATTRIBUTE& record);
     XML_ATTRIBUTE* insert_attribute(const XML_ATTRIBUTE& record, uint32_t position);
     // Removes attribute i; the last attribute takes its place.

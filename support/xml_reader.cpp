@@ -35,8 +35,11 @@ bool is_name_char(int c)
 // into one ISO-8859-1 byte, trailing blanks dropped.
 void decode(std::string& t)
 {
-    static const struct { const char* name; char c; } entities[] = {
-        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&nbsp;", ' '}};
+    static const struct {
+        const char* name;
+        char c;
+    } entities[] = {{"&lt;", '<'},   {"&gt;", '>'},    {"&amp;", '&'},
+                    {"&quot;", '"'}, {"&apos;", '\''}, {"&nbsp;", ' '}};
     size_t i = 0;
     while (i < t.size() && (is_blank(static_cast<unsigned char>(t[i])) || t[i] == '"'))
         ++i;
@@ -59,7 +62,8 @@ void decode(std::string& t)
                 out.push_back(t[i++]);
         } else if ((b == 0xC2 || b == 0xC3) && i + 1 < t.size() &&
                    (static_cast<unsigned char>(t[i + 1]) & 0xC0) == 0x80) {
-            out.push_back(static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3F)));
+            out.push_back(
+                static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3F)));
             i += 2;
         } else {
             out.push_back(t[i++]);
@@ -70,7 +74,7 @@ void decode(std::string& t)
     t.swap(out);
 }
 
-}  // namespace
+} // namespace
 
 // The state of one parse: the stream, the current character and the work text.
 class XML_PARSER::READER {
@@ -82,7 +86,7 @@ public:
 
     struct NAME {
         uint32_t symbol = 0;
-        bool cdata = false;   // a CDATA text rather than a name
+        bool cdata = false; // a CDATA text rather than a name
     };
 
     int peek() { return buf ? buf->sgetc() : END; }
@@ -103,8 +107,7 @@ public:
     uint32_t intern(const std::string& t) { return name_table.intern(t.c_str()); }
 
     // Reports a fault at the current line and stops the parse.
-    template <class... A>
-    bool fail(const char* key, A... args)
+    template <class... A> bool fail(const char* key, A... args)
     {
         reported = p.catalogue_->report_at(p.file_name_, p.line_, MESSAGE_KEY(key), args...);
         stopped = true;
@@ -128,7 +131,7 @@ public:
         t.clear();
         bool closed = read_piece(t);
         if (t.compare(0, 7, "[CDATA[") != 0) {
-            c = '>';   // comment, declaration or processing instruction: skipped
+            c = '>'; // comment, declaration or processing instruction: skipped
             return {};
         }
         t.erase(0, 7);
@@ -141,7 +144,7 @@ public:
                 return {intern(t), true};
             }
             if (!closed) {
-                c = '>';   // cut off by the end of the stream
+                c = '>'; // cut off by the end of the stream
                 return {};
             }
             t.push_back('>');
@@ -179,7 +182,7 @@ public:
         if (t.empty())
             return {};
         NAME n{intern(t), false};
-        if (c == '/') {   // an empty element: up to its '>', '/' stays current
+        if (c == '/') { // an empty element: up to its '>', '/' stays current
             while (c != '>' && c != END)
                 read();
             c = '/';
@@ -230,7 +233,7 @@ public:
                 return fail("XML_attr_without_value");
             skip_blanks();
             if (c != '"')
-                return fail("XML_attr_without_value");   // single quotes are not accepted
+                return fail("XML_attr_without_value"); // single quotes are not accepted
             uint32_t value = read_text('"');
             read();
             XML_ATTRIBUTE a;
@@ -297,7 +300,7 @@ public:
                 return give_up();
             }
             if (c == '>')
-                continue;   // a skipped comment or declaration
+                continue; // a skipped comment or declaration
             fail("XML_no_ending_tag", node->name());
             return give_up();
         }
@@ -384,7 +387,7 @@ public:
                 }
                 t.push_back(static_cast<char>(c));
             }
-            if (c == END) {   // the token being read is dropped
+            if (c == END) { // the token being read is dropped
                 if (list == root)
                     return true;
                 reported = p.catalogue_->report(MESSAGE_KEY("XML_end_of_file"), p.file_name_);

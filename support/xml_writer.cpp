@@ -16,40 +16,56 @@ namespace {
 const char* indent_line()
 {
     static char line[XML_MAX_INDENT + 1];
-    if (!line[0]) std::memset(line, '\t', XML_MAX_INDENT);
+    if (!line[0])
+        std::memset(line, '\t', XML_MAX_INDENT);
     return line;
 }
 
 void line_end(std::ostream& os, int indentation)
 {
-    if (indentation >= 0) os.put('\n');
+    if (indentation >= 0)
+        os.put('\n');
 }
 
 // Text of a non-finite value, null for a finite one.
 const char* special_text(double value)
 {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "+INF" : "-INF";
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "+INF" : "-INF";
     return nullptr;
 }
 
-constexpr size_t NUMBER_BUFFER = 400;    // at most 399 characters
+constexpr size_t NUMBER_BUFFER = 400; // at most 399 characters
 
 } // namespace
 
 void write_escaped(std::ostream& os, const char* text)
 {
-    if (!text) return;
+    if (!text)
+        return;
     const char* run = text;
     for (const char* p = text;; ++p) {
         const char* entity = nullptr;
         switch (*p) {
-        case '"': entity = "&quot;"; break;
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '\0': os.write(run, p - run); return;
-        default: continue;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '\0':
+            os.write(run, p - run);
+            return;
+        default:
+            continue;
         }
         os.write(run, p - run);
         os << entity;
@@ -59,13 +75,15 @@ void write_escaped(std::ostream& os, const char* text)
 
 void write_indent(std::ostream& os, int n)
 {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     os.write(indent_line(), n < XML_MAX_INDENT ? n : XML_MAX_INDENT);
 }
 
 uint32_t number_symbol(double value, int digits)
 {
-    if (const char* special = special_text(value)) return name_table.intern(special);
+    if (const char* special = special_text(value))
+        return name_table.intern(special);
     double scaled = std::fabs(value);
     int exponent = 0;
     if (scaled != 0) {
@@ -80,24 +98,30 @@ uint32_t number_symbol(double value, int digits)
     }
     // More decimals than the text can hold would only be cut off.
     long long decimals = (long long)digits - exponent - 1;
-    if (decimals < 0) decimals = 0;
-    if (decimals > (long long)NUMBER_BUFFER) decimals = NUMBER_BUFFER;
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > (long long)NUMBER_BUFFER)
+        decimals = NUMBER_BUFFER;
     char format[16];
     std::snprintf(format, sizeof format, "%%.%df", int(decimals));
     char text[NUMBER_BUFFER];
     std::snprintf(text, sizeof text, format, value);
     if (std::strchr(text, '.')) {
         size_t n = std::strlen(text);
-        while (n > 1 && text[n - 1] == '0') text[--n] = '\0';
-        if (n > 1 && text[n - 1] == '.') text[--n] = '\0';
+        while (n > 1 && text[n - 1] == '0')
+            text[--n] = '\0';
+        if (n > 1 && text[n - 1] == '.')
+            text[--n] = '\0';
     }
     return name_table.intern(text);
 }
 
 uint32_t number_symbol(double value, const char* format)
 {
-    if (const char* special = special_text(value)) return name_table.intern(special);
-    if (!format) format = "%g";
+    if (const char* special = special_text(value))
+        return name_table.intern(special);
+    if (!format)
+        format = "%g";
     char text[NUMBER_BUFFER];
     std::snprintf(text, sizeof text, format, value);
     return name_table.intern(text);
@@ -136,7 +160,8 @@ void XML_NODE::write(std::ostream& os, int indentation) const
                 for (uint32_t i = 1; i <= node->nb_attributes(); ++i) {
                     const XML_ATTRIBUTE* a = node->attribute(i);
                     os << ' ' << a->name() << "=\"";
-                    if (a->value_symbol()) write_escaped(os, a->value());
+                    if (a->value_symbol())
+                        write_escaped(os, a->value());
                     os << '"';
                 }
                 if (!node->value_symbol() && node->nb_children() == 0) {
@@ -159,7 +184,7 @@ void XML_NODE::write(std::ostream& os, int indentation) const
         if (f.next <= node->nb_children()) {
             const XML_NODE* child = node->child(f.next++);
             int child_indentation = named && n >= 0 ? n + 1 : n;
-            frames.push_back({child, child_indentation, 0});    // f is not used after this
+            frames.push_back({child, child_indentation, 0}); // f is not used after this
             continue;
         }
         if (named) {
@@ -174,8 +199,11 @@ void XML_NODE::write(std::ostream& os, int indentation) const
 void XML_NODE::write_document(std::ostream& os, const char* doctype, const char* stylesheet) const
 {
     os << "<?xml version= \"1.0\" encoding=\"ISO-8859-1\" ?>";
-    if (stylesheet) os << "<?xml-stylesheet type=\"text/xsl\" href=\"file:///" << stylesheet << "\"?>";
-    if (xml_pretty) os << '\n';
-    if (doctype && *doctype && name_symbol()) os << "<!DOCTYPE " << name() << " SYSTEM \"" << doctype << "\">\n";
+    if (stylesheet)
+        os << "<?xml-stylesheet type=\"text/xsl\" href=\"file:///" << stylesheet << "\"?>";
+    if (xml_pretty)
+        os << '\n';
+    if (doctype && *doctype && name_symbol())
+        os << "<!DOCTYPE " << name() << " SYSTEM \"" << doctype << "\">\n";
     write(os, xml_pretty ? 0 : -1);
 }

@@ -26,10 +26,7 @@ ZSTRING::ZSTRING(const ZSTRING& other) : text_(duplicate(other.text_)) {}
 
 ZSTRING::ZSTRING(ZSTRING&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
 
-ZSTRING::ZSTRING(int64_t value)
-{
-    append(value);
-}
+ZSTRING::ZSTRING(int64_t value) { append(value); }
 
 ZSTRING::~ZSTRING() { std::free(text_); }
 
@@ -58,7 +55,7 @@ void ZSTRING::assign(const char* text)
 {
     if (text == text_)
         return;
-    char* copy = duplicate(text);   // text may lie inside the current one
+    char* copy = duplicate(text); // text may lie inside the current one
     std::free(text_);
     text_ = copy;
 }
@@ -154,7 +151,4 @@ void ZSTRING::overwrite(const char* text)
     std::memmove(text_, text, n + 1);
 }
 
-uint32_t ZSTRING::length() const
-{
-    return text_ ? static_cast<uint32_t>(std::strlen(text_)) : 0;
-}
+uint32_t ZSTRING::length() const { return text_ ? static_cast<uint32_t>(std::strlen(text_)) : 0; }

@@ -6,16 +6,27 @@
 #include <cstdio>
 #include <iostream>
 
-#include "support/binfile.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
+#include "support/binfile.h"
 
 namespace {
 
 const char* const section_names[TLM_SECTION_COUNT] = {
-    "none",   "instructions", "equations",         "affectations", "session table",
-    "parse extra table", "objects", "stages", "interaction rules", "occurrence rules",
-    "groups", "group sets",   "target records",    "name table",
+    "none",
+    "instructions",
+    "equations",
+    "affectations",
+    "session table",
+    "parse extra table",
+    "objects",
+    "stages",
+    "interaction rules",
+    "occurrence rules",
+    "groups",
+    "group sets",
+    "target records",
+    "name table",
 };
 
 } // namespace

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "level0/parse/parse_param.h"
-#include "support/message_catalogue.h"
 #include "level0/parse/tlm0_parser.h"
+#include "support/message_catalogue.h"
 
 int main(int argc, char** argv)
 {
@@ -33,7 +33,8 @@ int main(int argc, char** argv)
     } else {
         const size_t dot = text.find_last_of('.');
         const size_t slash = text.find_last_of('/');
-        rules = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? text.substr(0, dot) : text) +
+        rules = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? text.substr(0, dot)
+                                                                                         : text) +
                 ".rir";
     }
 
@@ -49,8 +50,8 @@ int main(int argc, char** argv)
     }
     std::printf("%s: %u objects, %u occurrence rules, %u interaction rules, %u stages, %u equations, "
                 "%u instructions -> %s (%u warnings)\n",
-                text.c_str(), context.objects.nb(), context.occurrence_rules.nb(), context.interaction_rules.nb(),
-                context.stages.nb(), context.equations.nb(), context.expressions.instructions().count(),
-                rules.c_str(), level0_catalogue.warning_count);
+                text.c_str(), context.objects.nb(), context.occurrence_rules.nb(),
+                context.interaction_rules.nb(), context.stages.nb(), context.equations.nb(),
+                context.expressions.instructions().count(), rules.c_str(), level0_catalogue.warning_count);
     return 0;
 }

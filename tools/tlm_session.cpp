@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "level0/engine/l0_services.h"
+#include "level0/sim/tlm_simulation.h"
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 #include "support/zstring.h"
-#include "level0/sim/tlm_simulation.h"
 
 namespace {
 

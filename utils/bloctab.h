@@ -19,11 +19,9 @@
 
 #include "utils/table_key.h"
 
-template <class T, class I>
-class BLOCTAB_ITERATOR;
+template <class T, class I> class BLOCTAB_ITERATOR;
 
-template <class T, class I = unsigned>
-class BLOCTAB {
+template <class T, class I = unsigned> class BLOCTAB {
     static_assert(std::is_same_v<I, unsigned> && sizeof(unsigned) == 4, "32-bit indices");
 
 public:
@@ -57,17 +55,21 @@ public:
     // Makes room for one more element (a new block when the last is full).
     void new_block()
     {
-        if (nb_blocks_ > 0 && used_ != size_of_block_) return;
+        if (nb_blocks_ > 0 && used_ != size_of_block_)
+            return;
         if (nb_blocks_ == nb_slots_) {
             uint32_t slots = nb_slots_ ? nb_slots_ * 2 : 1;
             T** fresh = new T*[slots];
-            for (uint32_t b = 0; b < nb_blocks_; ++b) fresh[b] = blocks_[b];
-            for (uint32_t b = nb_blocks_; b < slots; ++b) fresh[b] = nullptr;
+            for (uint32_t b = 0; b < nb_blocks_; ++b)
+                fresh[b] = blocks_[b];
+            for (uint32_t b = nb_blocks_; b < slots; ++b)
+                fresh[b] = nullptr;
             delete[] blocks_;
             blocks_ = fresh;
             nb_slots_ = slots;
         }
-        if (!blocks_[nb_blocks_]) blocks_[nb_blocks_] = new T[size_of_block_]();
+        if (!blocks_[nb_blocks_])
+            blocks_[nb_blocks_] = new T[size_of_block_]();
         ++nb_blocks_;
         used_ = 0;
     }
@@ -83,7 +85,7 @@ public:
     // Appends a copy of x; returns its index (the new nb).
     uint32_t add(const T& x)
     {
-        *new_element() = x;    // elements never move, so x may be one of ours
+        *new_element() = x; // elements never move, so x may be one of ours
         return nb_;
     }
 
@@ -93,7 +95,8 @@ public:
         assert(i >= 1 && i <= nb_ + 1);
         T value(x);
         new_element();
-        for (uint32_t k = nb_ - 1; k >= i; --k) *element(k + 1) = std::move(*element(k));
+        for (uint32_t k = nb_ - 1; k >= i; --k)
+            *element(k + 1) = std::move(*element(k));
         *element(i) = std::move(value);
         return element(i);
     }
@@ -105,7 +108,8 @@ public:
         assert(i >= 1 && i <= nb_);
         --nb_;
         bool moved = i - 1 != nb_;
-        if (moved) *element(i) = std::move(blocks_[nb_blocks_ - 1][used_ - 1]);
+        if (moved)
+            *element(i) = std::move(blocks_[nb_blocks_ - 1][used_ - 1]);
         drop_last_slot();
         return moved ? nb_ + 1 : 0;
     }
@@ -114,7 +118,8 @@ public:
     void remove_ordered(uint32_t i)
     {
         assert(i >= 1 && i <= nb_);
-        for (uint32_t k = i; k < nb_; ++k) *element(k) = std::move(*element(k + 1));
+        for (uint32_t k = i; k < nb_; ++k)
+            *element(k) = std::move(*element(k + 1));
         --nb_;
         drop_last_slot();
     }
@@ -134,14 +139,15 @@ public:
             delete[] blocks_[b];
             blocks_[b] = nullptr;
         }
-        nb_slots_ = nb_blocks_;    // the array keeps its allocation
+        nb_slots_ = nb_blocks_; // the array keeps its allocation
     }
 
     // Frees every block held in the pointer array and the array itself;
     // the counts are left to the caller.
     void free_blocks()
     {
-        for (uint32_t b = 0; b < nb_slots_; ++b) delete[] blocks_[b];
+        for (uint32_t b = 0; b < nb_slots_; ++b)
+            delete[] blocks_[b];
         delete[] blocks_;
         blocks_ = nullptr;
     }
@@ -157,7 +163,8 @@ public:
     // source that never allocated gives an empty table of its block size.
     void copy_from(const BLOCTAB& other)
     {
-        if (this == &other) return;
+        if (this == &other)
+            return;
         clear();
         if (other.nb_slots_ == 0) {
             size_of_block_ = other.size_of_block_;
@@ -169,7 +176,8 @@ public:
         nb_slots_ = 1;
         blocks_[0] = new T[size_of_block_]();
         nb_blocks_ = 1;
-        for (uint32_t i = 1; i <= other.nb_; ++i) blocks_[0][i - 1] = *other.element(i);
+        for (uint32_t i = 1; i <= other.nb_; ++i)
+            blocks_[0][i - 1] = *other.element(i);
         used_ = nb_ = other.nb_;
     }
 
@@ -177,7 +185,8 @@ public:
     T* find(const T& value) const
     {
         for (uint32_t i = 1; i <= nb_; ++i)
-            if (*element(i) == value) return element(i);
+            if (*element(i) == value)
+                return element(i);
         return nullptr;
     }
 
@@ -185,16 +194,19 @@ public:
     uint32_t index_of(uint32_t value) const
     {
         for (uint32_t i = 1; i <= nb_; ++i)
-            if (table_first_word(*element(i)) == value) return i;
+            if (table_first_word(*element(i)) == value)
+                return i;
         return 0;
     }
 
     // Same count, and every element of this table found in the other.
     bool same_elements(const BLOCTAB& other) const
     {
-        if (nb_ != other.nb_) return false;
+        if (nb_ != other.nb_)
+            return false;
         for (uint32_t i = 1; i <= nb_; ++i)
-            if (!other.find(*element(i))) return false;
+            if (!other.find(*element(i)))
+                return false;
         return true;
     }
 
@@ -222,8 +234,7 @@ private:
     uint32_t size_of_block_;
 };
 
-template <class T, class I = unsigned>
-class BLOCTAB_ITERATOR {
+template <class T, class I = unsigned> class BLOCTAB_ITERATOR {
 public:
     static constexpr uint32_t BEFORE_FIRST = 0xFFFFFFFFu;
 
@@ -270,7 +281,8 @@ public:
     // Steps back: the index of the element reached, or 0 before the first.
     uint32_t previous()
     {
-        if (position_ == BEFORE_FIRST) return 0;
+        if (position_ == BEFORE_FIRST)
+            return 0;
         uint32_t old = position_;
         --slot_;
         --position_;
@@ -299,7 +311,8 @@ public:
     // As next, but starts again from the first element after the end.
     uint32_t next_cyclic()
     {
-        if (position_ >= table_->nb_) reset();
+        if (position_ >= table_->nb_)
+            reset();
         return next();
     }
 

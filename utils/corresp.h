@@ -11,14 +11,12 @@
 
 #include "utils/htable.h"
 
-template <class T, class I = unsigned>
-struct CORRESP {
+template <class T, class I = unsigned> struct CORRESP {
     uint32_t key = 0;
     T record{};
 };
 
-template <class T, class I = unsigned>
-class CORRESP_TAB : public HTABLE<CORRESP<T, I>, I> {
+template <class T, class I = unsigned> class CORRESP_TAB : public HTABLE<CORRESP<T, I>, I> {
 public:
     using ELEMENT = CORRESP<T, I>;
     using BASE = HTABLE<ELEMENT, I>;

@@ -22,8 +22,7 @@
 #include "support/binfile.h"
 #include "utils/table_key.h"
 
-template <class T, class I = unsigned>
-class DYNTAB_BASE {
+template <class T, class I = unsigned> class DYNTAB_BASE {
     static_assert(std::is_same_v<I, unsigned> && sizeof(unsigned) == 4, "32-bit indices");
 
 public:
@@ -53,8 +52,7 @@ protected:
     T* elements_ = nullptr;
 };
 
-template <class T, class I = unsigned>
-class DYNTAB : public DYNTAB_BASE<T, I> {
+template <class T, class I = unsigned> class DYNTAB : public DYNTAB_BASE<T, I> {
     using BASE = DYNTAB_BASE<T, I>;
     using BASE::capacity_;
     using BASE::elements_;
@@ -69,7 +67,8 @@ public:
         init(n);
         nb_ = n;
         if (value)
-            for (uint32_t i = 0; i < n; ++i) elements_[i] = *value;
+            for (uint32_t i = 0; i < n; ++i)
+                elements_[i] = *value;
     }
     // Same capacity as the source, its nb elements copied.
     DYNTAB(const DYNTAB& other)
@@ -107,9 +106,11 @@ public:
         T* fresh = BASE::allocate(n);
         uint32_t keep = nb_ < n ? nb_ : n;
         if constexpr (std::is_trivially_copyable_v<T>) {
-            if (keep) std::memcpy(static_cast<void*>(fresh), elements_, sizeof(T) * keep);
+            if (keep)
+                std::memcpy(static_cast<void*>(fresh), elements_, sizeof(T) * keep);
         } else {
-            for (uint32_t i = 0; i < keep; ++i) fresh[i] = std::move(elements_[i]);
+            for (uint32_t i = 0; i < keep; ++i)
+                fresh[i] = std::move(elements_[i]);
         }
         delete[] elements_;
         elements_ = fresh;
@@ -122,7 +123,7 @@ public:
     {
         if (nb_ == capacity_) {
             if (elements_ <= &x && &x < elements_ + capacity_) {
-                T copy(x);    // x lives in the storage that grow() frees
+                T copy(x); // x lives in the storage that grow() frees
                 grow();
                 elements_[nb_] = std::move(copy);
                 return ++nb_;
@@ -136,7 +137,8 @@ public:
     // Appends one element as the storage holds it; returns its address.
     T* new_element()
     {
-        if (nb_ == capacity_) grow();
+        if (nb_ == capacity_)
+            grow();
         return elements_ + nb_++;
     }
 
@@ -153,19 +155,21 @@ public:
     void assign_contents(const DYNTAB& other)
     {
         assert(capacity_ >= other.nb_);
-        if (this != &other) copy_elements(other);
+        if (this != &other)
+            copy_elements(other);
     }
 
     // Index of the first element equal to the value (records: whose first
     // 32-bit word equals it); 0 when absent.
-    template <class V>
-    uint32_t index_of(const V& value) const
+    template <class V> uint32_t index_of(const V& value) const
     {
         for (uint32_t i = 0; i < nb_; ++i) {
             if constexpr (std::is_same_v<V, T>) {
-                if (elements_[i] == value) return i + 1;
+                if (elements_[i] == value)
+                    return i + 1;
             } else {
-                if (table_first_word(elements_[i]) == uint32_t(value)) return i + 1;
+                if (table_first_word(elements_[i]) == uint32_t(value))
+                    return i + 1;
             }
         }
         return 0;
@@ -180,7 +184,8 @@ public:
         for (uint32_t i = 1; i <= n; ++i) {
             uint32_t e = elements_[i - 1];
             if (e == v) {
-                if (i == n) return true;
+                if (i == n)
+                    return true;
                 nb_ = n - 1;
                 return false;
             }
@@ -198,14 +203,16 @@ public:
     {
         static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
         f.write_u32(nb_);
-        if (nb_) f.write_bytes(elements_, uint64_t(sizeof(T)) * nb_);
+        if (nb_)
+            f.write_bytes(elements_, uint64_t(sizeof(T)) * nb_);
     }
     void write(std::ostream& os) const
     {
         static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
         uint32_t n = nb_;
         os.write(reinterpret_cast<const char*>(&n), sizeof n);
-        if (n) os.write(reinterpret_cast<const char*>(elements_), std::streamsize(sizeof(T)) * n);
+        if (n)
+            os.write(reinterpret_cast<const char*>(elements_), std::streamsize(sizeof(T)) * n);
     }
 
     // Replaces the contents by a table read back; capacity and nb become the
@@ -216,8 +223,10 @@ public:
         static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
         clear();
         uint32_t n = 0;
-        if (!f.read_u32(n).ok()) return false;
-        if (n == 0) return true;
+        if (!f.read_u32(n).ok())
+            return false;
+        if (n == 0)
+            return true;
         uint64_t bytes = uint64_t(sizeof(T)) * n;
         if (bytes > f.remaining()) {
             f.set_failed();
@@ -236,7 +245,8 @@ public:
         static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
         clear();
         uint32_t n = 0;
-        if (!is.read(reinterpret_cast<char*>(&n), sizeof n)) return false;
+        if (!is.read(reinterpret_cast<char*>(&n), sizeof n))
+            return false;
         // The stream may not tell its length: the storage grows with what is
         // actually read, so a damaged count cannot claim more than twice the
         // bytes present.
@@ -265,7 +275,8 @@ private:
 
     void copy_elements(const DYNTAB& other)
     {
-        for (uint32_t i = 0; i < other.nb_; ++i) elements_[i] = other.elements_[i];
+        for (uint32_t i = 0; i < other.nb_; ++i)
+            elements_[i] = other.elements_[i];
         nb_ = other.nb_;
     }
 };

@@ -18,25 +18,25 @@
 
 struct HTABLE_SHAPE {
     uint32_t nb_buckets;
-    uint32_t block_size;    // as asked; HTABLE raises it to at least 10
+    uint32_t block_size; // as asked; HTABLE raises it to at least 10
 };
 
 enum class HTABLE_KIND : uint32_t {
-    error_messages,      // CORRESP_TAB<ERROR_MESSAGE>
-    display_messages,    // CORRESP_TAB<DISPLAY_MESSAGE>
-    expressions,         // TLM1_EXPRESSION_TAB (buckets: next prime from 5003)
-    types,               // TLM1_TYPE_TAB
-    objects,             // TLM1_OBJECT_TAB
-    precomp_constants,   // TLM1_PRECOMP_CST_TAB (HTABLE_CODE)
-    opt_attributes,      // OPT_ATTR_TAB (HTABLE_CODE, 64-bit key)
-    variables,           // TLM1_VARIABLE_TAB
-    inter_rules,         // TLM1_INTER_RULE_TAB
-    occur_rules,         // TLM1_OCCUR_RULE_TAB
-    interfaces,          // TLM1_INTERFACE_TAB
-    object_interfaces,   // TLM0_INTERFACE_TAB
-    name_sets,           // TLM_HNAME_TAB
-    fiab_models,         // TLM1_FIAB_MODEL_MODEL_TAB
-    algorithms,          // ALGORITHME_OD_TAB
+    error_messages,    // CORRESP_TAB<ERROR_MESSAGE>
+    display_messages,  // CORRESP_TAB<DISPLAY_MESSAGE>
+    expressions,       // TLM1_EXPRESSION_TAB (buckets: next prime from 5003)
+    types,             // TLM1_TYPE_TAB
+    objects,           // TLM1_OBJECT_TAB
+    precomp_constants, // TLM1_PRECOMP_CST_TAB (HTABLE_CODE)
+    opt_attributes,    // OPT_ATTR_TAB (HTABLE_CODE, 64-bit key)
+    variables,         // TLM1_VARIABLE_TAB
+    inter_rules,       // TLM1_INTER_RULE_TAB
+    occur_rules,       // TLM1_OCCUR_RULE_TAB
+    interfaces,        // TLM1_INTERFACE_TAB
+    object_interfaces, // TLM0_INTERFACE_TAB
+    name_sets,         // TLM_HNAME_TAB
+    fiab_models,       // TLM1_FIAB_MODEL_MODEL_TAB
+    algorithms,        // ALGORITHME_OD_TAB
 };
 
 // The first odd number from n (n itself when odd) that no odd number from
@@ -44,13 +44,17 @@ enum class HTABLE_KIND : uint32_t {
 constexpr uint32_t next_prime(uint32_t n)
 {
     uint32_t d = 0;
-    while (uint64_t(d + 1) * (d + 1) <= n) ++d;
-    if (d % 2 == 0) ++d;
+    while (uint64_t(d + 1) * (d + 1) <= n)
+        ++d;
+    if (d % 2 == 0)
+        ++d;
     uint32_t candidate = n % 2 == 0 ? n + 1 : n;
     for (;; candidate += 2) {
         bool divided = false;
-        for (uint32_t k = d; k >= 3 && !divided; k -= 2) divided = candidate % k == 0;
-        if (!divided) return candidate;
+        for (uint32_t k = d; k >= 3 && !divided; k -= 2)
+            divided = candidate % k == 0;
+        if (!divided)
+            return candidate;
     }
 }
 
@@ -78,25 +82,15 @@ constexpr HTABLE_SHAPE htable_shape(HTABLE_KIND kind) { return htable_shapes[uin
 
 // Keyed by a 32-bit name symbol in a field (Key: a pointer to that member,
 // possibly of a base class of T).
-template <class T, auto Key>
-uint32_t field_key_code(const T* e)
-{
-    return e->*Key;
-}
-template <class T, auto Key>
-bool field_key_equal(const T* stored, const T* probe)
+template <class T, auto Key> uint32_t field_key_code(const T* e) { return e->*Key; }
+template <class T, auto Key> bool field_key_equal(const T* stored, const T* probe)
 {
     return stored->*Key == probe->*Key;
 }
 
 // Keyed by the symbol a const member function returns (the rules' name).
-template <class T, auto Name>
-uint32_t method_key_code(const T* e)
-{
-    return (e->*Name)();
-}
-template <class T, auto Name>
-bool method_key_equal(const T* stored, const T* probe)
+template <class T, auto Name> uint32_t method_key_code(const T* e) { return (e->*Name)(); }
+template <class T, auto Name> bool method_key_equal(const T* stored, const T* probe)
 {
     return (stored->*Name)() == (probe->*Name)();
 }
@@ -106,16 +100,14 @@ constexpr uint32_t three_word_code(uint32_t a, uint32_t b, uint32_t c)
 {
     return ((b << 16) | (b >> 16)) ^ c ^ a;
 }
-template <class T>
-uint32_t three_word_key_code(const T* e)
+template <class T> uint32_t three_word_key_code(const T* e)
 {
     static_assert(sizeof(T) == 12 && std::is_trivially_copyable_v<T>, "three 32-bit words");
     uint32_t w[3];
     std::memcpy(w, e, sizeof w);
     return three_word_code(w[0], w[1], w[2]);
 }
-template <class T>
-bool three_word_key_equal(const T* stored, const T* probe)
+template <class T> bool three_word_key_equal(const T* stored, const T* probe)
 {
     static_assert(sizeof(T) == 12 && std::is_trivially_copyable_v<T>, "three 32-bit words");
     return std::memcmp(stored, probe, sizeof(T)) == 0;
@@ -138,7 +130,6 @@ inline bool hname_equal(const unsigned* a, const unsigned* b) { return *a == *b;
 
 class TLM_HNAME_TAB : public KEYED_HTABLE<unsigned, HTABLE_KIND::name_sets, &hname_code, &hname_equal> {
 public:
-
     // Stores the id without looking for it first; returns its index.
     uint32_t add(unsigned name) { return HTABLE<unsigned>::add(name); }
     // True when the id is held.

@@ -33,8 +33,7 @@ enum : uint32_t {
     HENTRY_RELEASED = 3,
 };
 
-template <class T>
-struct HTABLE_ENTRY {
+template <class T> struct HTABLE_ENTRY {
     uint32_t index = 0;
     uint32_t code = 0;
     T payload{};
@@ -63,8 +62,7 @@ struct HTABLE_ENTRY {
 };
 
 // Default code: the bitwise OR of the element's 32-bit words.
-template <class T>
-uint32_t htable_default_code(const T* element)
+template <class T> uint32_t htable_default_code(const T* element)
 {
     static_assert(std::is_trivially_copyable_v<T>, "default code reads the element's bytes");
     unsigned char bytes[(sizeof(T) + 3) / 4 * 4] = {};
@@ -79,15 +77,13 @@ uint32_t htable_default_code(const T* element)
 }
 
 // Default equality: the same bytes.
-template <class T>
-bool htable_default_equal(const T* stored, const T* key)
+template <class T> bool htable_default_equal(const T* stored, const T* key)
 {
     static_assert(std::is_trivially_copyable_v<T>, "default equality compares bytes");
     return std::memcmp(stored, key, sizeof(T)) == 0;
 }
 
-template <class T, class I = unsigned>
-class HTABLE {
+template <class T, class I = unsigned> class HTABLE {
 public:
     using ENTRY = HTABLE_ENTRY<T>;
     using code_function = uint32_t (*)(const T*);
@@ -96,14 +92,14 @@ public:
     // Block size raised to at least 10 (and the bucket count to at least 1);
     // a null function takes the default.
     HTABLE(uint32_t nb_buckets, uint32_t block_size, equal_function equal_fn, code_function code_fn)
-        : entries_(block_size < 10 ? 10 : block_size),
-          nb_buckets_(nb_buckets ? nb_buckets : 1),
-          code_fn_(code_fn),
-          equal_fn_(equal_fn)
+        : entries_(block_size < 10 ? 10 : block_size), nb_buckets_(nb_buckets ? nb_buckets : 1),
+          code_fn_(code_fn), equal_fn_(equal_fn)
     {
         if constexpr (std::is_trivially_copyable_v<T>) {
-            if (!code_fn_) code_fn_ = &htable_default_code<T>;
-            if (!equal_fn_) equal_fn_ = &htable_default_equal<T>;
+            if (!code_fn_)
+                code_fn_ = &htable_default_code<T>;
+            if (!equal_fn_)
+                equal_fn_ = &htable_default_equal<T>;
         }
         assert(code_fn_ && equal_fn_);
     }
@@ -127,7 +123,8 @@ public:
     // Creates the bucket array (all chains empty) when there is none.
     void alloc_buckets()
     {
-        if (!buckets_) buckets_ = new ENTRY*[nb_buckets_]();
+        if (!buckets_)
+            buckets_ = new ENTRY*[nb_buckets_]();
     }
 
     // Frees the bucket array and every entry.
@@ -169,20 +166,24 @@ public:
         unlink(e);
         e->code = code_fn_(&e->payload);
         e->state = HENTRY_LINKED;
-        if (!buckets_) alloc_buckets();
+        if (!buckets_)
+            alloc_buckets();
         ENTRY*& head = buckets_[e->code % nb_buckets_];
         e->next = head;
-        if (head) head->prev = e;
+        if (head)
+            head->prev = e;
         head = e;
     }
 
     // The linked entry equal to the key (same code first), null when none.
     ENTRY* find_entry(const T* key) const
     {
-        if (!buckets_) return nullptr;
+        if (!buckets_)
+            return nullptr;
         uint32_t c = code_fn_(key);
         for (ENTRY* e = buckets_[c % nb_buckets_]; e; e = e->next)
-            if (e->code == c && equal_fn_(&e->payload, key)) return e;
+            if (e->code == c && equal_fn_(&e->payload, key))
+                return e;
         return nullptr;
     }
     T* find(const T* key) const
@@ -206,19 +207,22 @@ public:
     void release(uint32_t i)
     {
         ENTRY* e = entries_.element(i);
-        if (e->state == HENTRY_RELEASED) return;
+        if (e->state == HENTRY_RELEASED)
+            return;
         unlink(e);
         e->payload = T();
         e->code = 0;
         e->state = HENTRY_RELEASED;
         e->next = free_;
-        if (free_) free_->prev = e;
+        if (free_)
+            free_->prev = e;
         free_ = e;
     }
     uint32_t nb_released() const
     {
         uint32_t n = 0;
-        for (const ENTRY* e = free_; e; e = e->next) ++n;
+        for (const ENTRY* e = free_; e; e = e->next)
+            ++n;
         return n;
     }
 
@@ -227,8 +231,9 @@ public:
     {
         unlink(e);
         uint32_t i = e->index;
-        if (entries_.remove(i) == 0) return;
-        e->index = i;    // e now holds the entry that was last
+        if (entries_.remove(i) == 0)
+            return;
+        e->index = i; // e now holds the entry that was last
         relink_moved(e);
     }
 
@@ -236,7 +241,8 @@ public:
     bool rekey(T* payload)
     {
         ENTRY* e = entry_of(payload);
-        if (e->state == HENTRY_RELEASED) return true;
+        if (e->state == HENTRY_RELEASED)
+            return true;
         uint32_t code = code_fn_(payload);
         if (e->state == HENTRY_LINKED && e->code % nb_buckets_ == code % nb_buckets_) {
             e->code = code;
@@ -250,8 +256,10 @@ public:
     void truncate(uint32_t n)
     {
         uint32_t nb = entries_.nb_cur();
-        if (n >= nb) return;
-        for (uint32_t i = n + 1; i <= nb; ++i) unlink(entries_.element(i));
+        if (n >= nb)
+            return;
+        for (uint32_t i = n + 1; i <= nb; ++i)
+            unlink(entries_.element(i));
         entries_.truncate(n);
     }
 
@@ -259,7 +267,8 @@ public:
     // free list in the same order as other's.
     void copy_from(const HTABLE& other)
     {
-        if (this == &other) return;
+        if (this == &other)
+            return;
         nb_buckets_ = other.nb_buckets_;
         code_fn_ = other.code_fn_;
         equal_fn_ = other.equal_fn_;
@@ -272,11 +281,13 @@ public:
             ENTRY* c = entries_.element(i);
             c->next = c->prev = nullptr;
         }
-        if (other.buckets_) alloc_buckets();
+        if (other.buckets_)
+            alloc_buckets();
         for (uint32_t i = 1; i <= nb; ++i) {
             ENTRY* c = entries_.element(i);
             const ENTRY* o = other.entries_.element(i);
-            if (c->state != HENTRY_LINKED && c->state != HENTRY_RELEASED) continue;
+            if (c->state != HENTRY_LINKED && c->state != HENTRY_RELEASED)
+                continue;
             assert(c->state != HENTRY_LINKED || buckets_);
             if (o->prev) {
                 ENTRY* p = entries_.element(o->prev->index);
@@ -297,11 +308,14 @@ public:
         if (buckets_) {
             for (uint32_t b = 0; b < nb_buckets_; ++b) {
                 uint32_t len = 0;
-                for (const ENTRY* e = buckets_[b]; e; e = e->next) ++len;
-                if (!len) continue;
+                for (const ENTRY* e = buckets_[b]; e; e = e->next)
+                    ++len;
+                if (!len)
+                    continue;
                 total += len;
                 ++chains;
-                if (len > longest) longest = len;
+                if (len > longest)
+                    longest = len;
                 last = b;
                 collisions += len - 1;
             }
@@ -319,7 +333,8 @@ private:
     void unlink(ENTRY* e)
     {
         if (e->state == HENTRY_LINKED || e->state == HENTRY_RELEASED) {
-            if (e->next) e->next->prev = e->prev;
+            if (e->next)
+                e->next->prev = e->prev;
             if (e->prev) {
                 e->prev->next = e->next;
             } else if (e->state == HENTRY_LINKED) {
@@ -347,7 +362,8 @@ private:
         } else {
             free_ = e;
         }
-        if (e->next) e->next->prev = e;
+        if (e->next)
+            e->next->prev = e;
     }
 
     ENTRY** buckets_ = nullptr;
@@ -355,12 +371,11 @@ private:
     uint32_t nb_buckets_;
     code_function code_fn_ = nullptr;
     equal_function equal_fn_ = nullptr;
-    ENTRY* free_ = nullptr;    // released entries, most recent first
+    ENTRY* free_ = nullptr; // released entries, most recent first
 };
 
 // A table searched by a key of type K held at the start of each element.
-template <class T, class I, class K>
-class HTABLE_CODE : public HTABLE<T, I> {
+template <class T, class I, class K> class HTABLE_CODE : public HTABLE<T, I> {
     static_assert(std::is_standard_layout_v<T>, "the key is the element's first member");
     static_assert(sizeof(K) == 4 || sizeof(K) == 8, "32-bit or 64-bit keys");
 
@@ -392,8 +407,7 @@ public:
 };
 
 // Walks the payloads of a table in storage order, skipping released entries.
-template <class T, class I = unsigned>
-class HTABLE_ITERATOR {
+template <class T, class I = unsigned> class HTABLE_ITERATOR {
 public:
     explicit HTABLE_ITERATOR(const HTABLE<T, I>* table) : it_(&table->entries()) {}
 
@@ -401,14 +415,16 @@ public:
     uint32_t next()
     {
         uint32_t i;
-        do i = it_.next();
+        do
+            i = it_.next();
         while (i && it_.current()->state == HENTRY_RELEASED);
         return i;
     }
     uint32_t previous()
     {
         uint32_t i;
-        do i = it_.previous();
+        do
+            i = it_.previous();
         while (i && it_.current()->state == HENTRY_RELEASED);
         return i;
     }

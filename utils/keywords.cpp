@@ -18,43 +18,58 @@ uint32_t law_keys[40];
 uint32_t law_alias_keys[5];
 uint32_t graphic_rule_keys[9];
 
-const char* const model_kind_xml_names[9] = {"UNKNOWN", "FIGE", "GLM", "GLTM", "G",
-                                             "F",       "TA",   "TPE", "WB"};
-const char* const law_parameter_xml_names[16] = {
-    "UNKNOWN",     "GAMMA",       "LAMBDA",       "MU",     "TM",    "FREQUENCE",
-    "GAMMA_TEST",  "GAMMA_NON_DETECTION", "GAMMA_RECONFIG", "LAMBDA_TEST", "T_INIT_TEST",
-    "T_INTER_TEST", "T_TEST",     "ALPHA",        "BETA",   "T0"};
+const char* const model_kind_xml_names[9] = {"UNKNOWN", "FIGE", "GLM", "GLTM", "G", "F", "TA", "TPE", "WB"};
+const char* const law_parameter_xml_names[16] = {"UNKNOWN",
+                                                 "GAMMA",
+                                                 "LAMBDA",
+                                                 "MU",
+                                                 "TM",
+                                                 "FREQUENCE",
+                                                 "GAMMA_TEST",
+                                                 "GAMMA_NON_DETECTION",
+                                                 "GAMMA_RECONFIG",
+                                                 "LAMBDA_TEST",
+                                                 "T_INIT_TEST",
+                                                 "T_INTER_TEST",
+                                                 "T_TEST",
+                                                 "ALPHA",
+                                                 "BETA",
+                                                 "T0"};
 const char* const config_kind_names[6] = {"UNKNOWN", "PROFIL", "BASE", "SURCHARGE", "VARIANTE", "DRAPEAU"};
 
 namespace {
 
 // The keys of each slot table, by code; null: no key.
-const char* const domain_key_texts[6] = {
-    "ALL_unknown_keyword", "INST_d_boolean_keyword", "INST_d_integer_keyword",
-    "INST_d_real_keyword", "INST_d_object_keyword", "INST_d_symbol_keyword"};
+const char* const domain_key_texts[6] = {"ALL_unknown_keyword",    "INST_d_boolean_keyword",
+                                         "INST_d_integer_keyword", "INST_d_real_keyword",
+                                         "INST_d_object_keyword",  "INST_d_symbol_keyword"};
 
 const char* const edition_key_texts[2][16] = {
     {"ALL_unknown_keyword", "INST_ed_not_visible_keyword", "INST_ed_visible_keyword",
      "INST_ed_visible_keyword", "INST_ed_changeable_keyword", "INST_ed_changeable_keyword",
      "INST_ed_changeable_keyword", "INST_ed_changeable_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword"},
-    {"ALL_unknown_keyword", "INST_ed_invisible_keyword", "INST_ed_visible_keyword",
-     "INST_ed_visible_keyword", "INST_ed_changeable_keyword", "INST_ed_changeable_keyword",
-     "INST_ed_changeable_keyword", "INST_ed_changeable_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword"},
+     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
+     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword"},
+    {"ALL_unknown_keyword", "INST_ed_invisible_keyword", "INST_ed_visible_keyword", "INST_ed_visible_keyword",
+     "INST_ed_changeable_keyword", "INST_ed_changeable_keyword", "INST_ed_changeable_keyword",
+     "INST_ed_changeable_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
+     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
+     "INST_ed_forced_keyword", "INST_ed_forced_keyword"},
 };
 
-const char* const role_key_texts[15] = {
-    "ALL_unknown_keyword", "INST_ro_simple_keyword", "INST_ro_conception_keyword", nullptr,
-    "INST_ro_reference_keyword", nullptr, nullptr, nullptr, "INST_ro_temporary_keyword"};
+const char* const role_key_texts[15] = {"ALL_unknown_keyword",
+                                        "INST_ro_simple_keyword",
+                                        "INST_ro_conception_keyword",
+                                        nullptr,
+                                        "INST_ro_reference_keyword",
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        "INST_ro_temporary_keyword"};
 
 const char* const characteristic_key_texts[6] = {
-    "ALL_unknown_keyword", "INST_constant_keyword", nullptr, "INST_effect_keyword",
-    "INST_attribute_keyword", "INST_failure_keyword"};
+    "ALL_unknown_keyword", "INST_constant_keyword",  nullptr,
+    "INST_effect_keyword", "INST_attribute_keyword", "INST_failure_keyword"};
 
 const char* const transition_kind_key_texts[5] = {
     "ALL_unknown_keyword", "INST_transition_transition_keyword", "INST_failure_transition_keyword",
@@ -65,51 +80,52 @@ const char* const linear_key_texts[2] = {"ALL_unknown_keyword", "INST_linear_key
 const char* const boolean_key_texts[2] = {"INST_op_false_keyword", "INST_op_true_keyword"};
 
 const char* const model_kind_key_texts[9] = {
-    "ALL_unknown_keyword", "INST_fm_fige_keyword", "INST_fm_glm_keyword", "INST_fm_gltm_keyword",
-    "INST_fm_g_keyword",   "INST_fm_f_keyword",    "INST_fm_ta_keyword",  "INST_fm_tpe_keyword",
-    "INST_fm_wb_keyword"};
+    "ALL_unknown_keyword",  "INST_fm_fige_keyword", "INST_fm_glm_keyword",
+    "INST_fm_gltm_keyword", "INST_fm_g_keyword",    "INST_fm_f_keyword",
+    "INST_fm_ta_keyword",   "INST_fm_tpe_keyword",  "INST_fm_wb_keyword"};
 
-const char* const law_parameter_key_texts[16] = {
-    "ALL_unknown_keyword",          "INST_p_gamma_keyword",
-    "INST_p_lambda_keyword",        "INST_p_mu_keyword",
-    "INST_p_tm_keyword",            "INST_p_frequence_keyword",
-    "INST_p_gamma_test_keyword",    "INST_p_gamma_non_detection_keyword",
-    "INST_p_gamma_reconfig_keyword", "INST_p_lambda_test_keyword",
-    "INST_p_t_init_test_keyword",   "INST_p_t_inter_test_keyword",
-    "INST_p_t_test_keyword",        "INST_p_alpha_keyword",
-    "INST_p_beta_keyword",          "INST_p_t0_keyword"};
+const char* const law_parameter_key_texts[16] = {"ALL_unknown_keyword",
+                                                 "INST_p_gamma_keyword",
+                                                 "INST_p_lambda_keyword",
+                                                 "INST_p_mu_keyword",
+                                                 "INST_p_tm_keyword",
+                                                 "INST_p_frequence_keyword",
+                                                 "INST_p_gamma_test_keyword",
+                                                 "INST_p_gamma_non_detection_keyword",
+                                                 "INST_p_gamma_reconfig_keyword",
+                                                 "INST_p_lambda_test_keyword",
+                                                 "INST_p_t_init_test_keyword",
+                                                 "INST_p_t_inter_test_keyword",
+                                                 "INST_p_t_test_keyword",
+                                                 "INST_p_alpha_keyword",
+                                                 "INST_p_beta_keyword",
+                                                 "INST_p_t0_keyword"};
 
 const char* const law_key_texts[40] = {
-    "ALL_unknown_keyword",    "INST_inst_keyword",       "INST_exp_keyword",
-    "INST_ctm_keyword",       "INST_wei_keyword",        "INST_cycle_keyword",
-    "INST_point_keyword",     "INST_uniform_keyword",    "INST_triangle_keyword",
-    "INST_gumbel_keyword",    "INST_frechet_keyword",    "INST_pareto_keyword",
-    "INST_normal_keyword",    "INST_erlang_keyword",     "INST_lgn_keyword",
-    "INST_gamma_keyword",     "INST_beta_keyword",       "INST_ctm_m_keyword",
-    "INST_cycle_m_keyword",   "INST_point_m_keyword",    "INST_uniform_m_keyword",
-    "INST_triangle_m_keyword", "INST_weibull_m_keyword", "INST_gumbel_m_keyword",
-    "INST_frechet_m_keyword", "INST_pareto_m_keyword",   "INST_normal_m_keyword",
-    "INST_erlang_m_keyword",  "INST_lgn_m_keyword",      "INST_gamma_m_keyword",
-    "INST_beta_m_keyword",    "INST_triangle_c_keyword", "INST_weibull_c_keyword",
-    "INST_gumbel_c_keyword",  "INST_frechet_c_keyword",  "INST_pareto_c_keyword",
-    "INST_normal_c_keyword",  "INST_lgn_c_keyword",      "INST_gamma_c_keyword",
-    "INST_beta_c_keyword"};
+    "ALL_unknown_keyword",    "INST_inst_keyword",       "INST_exp_keyword",       "INST_ctm_keyword",
+    "INST_wei_keyword",       "INST_cycle_keyword",      "INST_point_keyword",     "INST_uniform_keyword",
+    "INST_triangle_keyword",  "INST_gumbel_keyword",     "INST_frechet_keyword",   "INST_pareto_keyword",
+    "INST_normal_keyword",    "INST_erlang_keyword",     "INST_lgn_keyword",       "INST_gamma_keyword",
+    "INST_beta_keyword",      "INST_ctm_m_keyword",      "INST_cycle_m_keyword",   "INST_point_m_keyword",
+    "INST_uniform_m_keyword", "INST_triangle_m_keyword", "INST_weibull_m_keyword", "INST_gumbel_m_keyword",
+    "INST_frechet_m_keyword", "INST_pareto_m_keyword",   "INST_normal_m_keyword",  "INST_erlang_m_keyword",
+    "INST_lgn_m_keyword",     "INST_gamma_m_keyword",    "INST_beta_m_keyword",    "INST_triangle_c_keyword",
+    "INST_weibull_c_keyword", "INST_gumbel_c_keyword",   "INST_frechet_c_keyword", "INST_pareto_c_keyword",
+    "INST_normal_c_keyword",  "INST_lgn_c_keyword",      "INST_gamma_c_keyword",   "INST_beta_c_keyword"};
 
-const char* const law_alias_key_texts[5] = {
-    "ALL_unknown_keyword", "INST_instantaneous_keyword", "INST_exponentiel_keyword",
-    "INST_constant_time_keyword", "INST_weibull_keyword"};
+const char* const law_alias_key_texts[5] = {"ALL_unknown_keyword", "INST_instantaneous_keyword",
+                                            "INST_exponentiel_keyword", "INST_constant_time_keyword",
+                                            "INST_weibull_keyword"};
 
 uint32_t key_of(const char* text) { return text ? MESSAGE_KEY(text).symbol : 0; }
 
-template <size_t N>
-void fill(uint32_t (&slots)[N], const char* const (&texts)[N])
+template <size_t N> void fill(uint32_t (&slots)[N], const char* const (&texts)[N])
 {
     for (size_t i = 0; i < N; ++i)
         slots[i] = key_of(texts[i]);
 }
 
-template <size_t N>
-void clear_with_empty_key(uint32_t (&slots)[N])
+template <size_t N> void clear_with_empty_key(uint32_t (&slots)[N])
 {
     for (size_t i = 0; i < N; ++i)
         slots[i] = 0;
@@ -152,7 +168,7 @@ struct KEYWORD_TABLES_SETUP {
 };
 KEYWORD_TABLES_SETUP keyword_tables_setup TLM_STARTUP(36);
 
-}  // namespace
+} // namespace
 
 void clear_keyword_tables()
 {
@@ -229,7 +245,10 @@ const char* xml_fiab_param_name(int32_t code)
     return law_parameter_xml_names[code >= 1 && code <= 15 ? code : 0];
 }
 
-const char* xml_fiab_model_name(int32_t code) { return model_kind_xml_names[code >= 1 && code <= 8 ? code : 0]; }
+const char* xml_fiab_model_name(int32_t code)
+{
+    return model_kind_xml_names[code >= 1 && code <= 8 ? code : 0];
+}
 
 const char* config_kind_name(int32_t code) { return config_kind_names[code >= 1 && code <= 5 ? code : 0]; }
 

@@ -15,22 +15,22 @@
 
 #include <cstdint>
 
-extern const DISPLAY_ROW keyword_table[];          // 362 records, level 1
-extern const DISPLAY_ROW level0_keyword_table[];   // 58 records, level 0
+extern const DISPLAY_ROW keyword_table[];        // 362 records, level 1
+extern const DISPLAY_ROW level0_keyword_table[]; // 58 records, level 0
 
 // Slot tables: key symbols of message_keys() indexed by code; 0 = no keyword.
 extern uint32_t domain_keys[6];
-extern uint32_t edition_keys[2][16];   // [0] first column, [1] second column
+extern uint32_t edition_keys[2][16]; // [0] first column, [1] second column
 extern uint32_t role_keys[15];
 extern uint32_t characteristic_keys[6];
 extern uint32_t transition_kind_keys[5];
 extern uint32_t linear_keys[2];
-extern uint32_t boolean_keys[2];       // slot 0 false, slot 1 true
+extern uint32_t boolean_keys[2]; // slot 0 false, slot 1 true
 extern uint32_t model_kind_keys[9];
 extern uint32_t law_parameter_keys[16];
 extern uint32_t law_keys[40];
 extern uint32_t law_alias_keys[5];
-extern uint32_t graphic_rule_keys[9];  // slots 1-8 filled by the graphic descriptions
+extern uint32_t graphic_rule_keys[9]; // slots 1-8 filled by the graphic descriptions
 
 // Fixed upper-case names used as values in XML files (not translated).
 extern const char* const model_kind_xml_names[9];
@@ -62,7 +62,7 @@ const char* config_kind_name(int32_t code);
 int32_t role_code(const char* text);
 int32_t edition_code(const char* text);
 int32_t characteristic_code(const char* text);
-int32_t boolean_code(const char* text);   // 0 false, 1 true, -1 neither
+int32_t boolean_code(const char* text); // 0 false, 1 true, -1 neither
 int32_t law_code(const char* text);
 int32_t xml_fiab_param_code(const char* text);
 int32_t xml_fiab_model_code(const char* text);

@@ -11,8 +11,7 @@
 
 // The first 32-bit word of an element: the value itself for an integral
 // element, otherwise the first four bytes of a standard-layout record.
-template <class T>
-inline uint32_t table_first_word(const T& element)
+template <class T> inline uint32_t table_first_word(const T& element)
 {
     if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
         return static_cast<uint32_t>(element);

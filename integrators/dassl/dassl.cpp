@@ -22,83 +22,90 @@ extern "C" {
 // Shared routines
 // ---------------------------------------------------------------------------
 
-int32_t daErrorWeights(const int32_t* neq, const int32_t* iwt, const double* rtol,
-                       const double* atol, const double* y, double* wt, double*, int32_t*) {
-  double rtoli = rtol[0], atoli = atol[0];
-  for (int32_t i = 0; i < *neq; ++i) {
-    if (*iwt != 0) {
-      rtoli = rtol[i];
-      atoli = atol[i];
+int32_t daErrorWeights(const int32_t* neq, const int32_t* iwt, const double* rtol, const double* atol,
+                       const double* y, double* wt, double*, int32_t*)
+{
+    double rtoli = rtol[0], atoli = atol[0];
+    for (int32_t i = 0; i < *neq; ++i) {
+        if (*iwt != 0) {
+            rtoli = rtol[i];
+            atoli = atol[i];
+        }
+        wt[i] = rtoli * std::fabs(y[i]) + atoli;
     }
-    wt[i] = rtoli * std::fabs(y[i]) + atoli;
-  }
-  return 0;
+    return 0;
 }
 
-double daWeightedNorm(const int32_t* neq, const double* v, const double* wt, double*, int32_t*) {
-  double vmax = 0;
-  bool nan = false;
-  for (int32_t i = 0; i < *neq; ++i) {
-    const double r = std::fabs(v[i] / wt[i]);
-    if (r > vmax) vmax = r;
-    nan = nan || std::isnan(r);
-  }
-  if (nan) return std::nan("");
-  if (vmax <= 0) return 0;
-  if (std::isinf(vmax)) return vmax;
-  double sum = 0;
-  for (int32_t i = 0; i < *neq; ++i) {
-    const double r = (v[i] / wt[i]) / vmax;
-    sum += r * r;
-  }
-  return vmax * std::sqrt(sum / *neq);
+double daWeightedNorm(const int32_t* neq, const double* v, const double* wt, double*, int32_t*)
+{
+    double vmax = 0;
+    bool nan = false;
+    for (int32_t i = 0; i < *neq; ++i) {
+        const double r = std::fabs(v[i] / wt[i]);
+        if (r > vmax)
+            vmax = r;
+        nan = nan || std::isnan(r);
+    }
+    if (nan)
+        return std::nan("");
+    if (vmax <= 0)
+        return 0;
+    if (std::isinf(vmax))
+        return vmax;
+    double sum = 0;
+    for (int32_t i = 0; i < *neq; ++i) {
+        const double r = (v[i] / wt[i]) / vmax;
+        sum += r * r;
+    }
+    return vmax * std::sqrt(sum / *neq);
 }
 
-int32_t daInterpolate(const double* x, const double* xout, double* yout, double* ypout,
-                      const int32_t* neq, const int32_t* kold, const double* phi,
-                      const double* psi) {
-  const int32_t n = *neq;
-  const double temp1 = *xout - *x;
-  for (int32_t i = 0; i < n; ++i) {
-    yout[i] = phi[i];
-    ypout[i] = 0;
-  }
-  double c = 1, d = 0, gamma = temp1 / psi[0];
-  for (int32_t j = 2; j <= *kold + 1; ++j) {
-    d = d * gamma + c / psi[j - 2];
-    c = c * gamma;
-    gamma = (temp1 + psi[j - 2]) / psi[j - 1];
-    const double* pj = phi + static_cast<int64_t>(j - 1) * n;
+int32_t daInterpolate(const double* x, const double* xout, double* yout, double* ypout, const int32_t* neq,
+                      const int32_t* kold, const double* phi, const double* psi)
+{
+    const int32_t n = *neq;
+    const double temp1 = *xout - *x;
     for (int32_t i = 0; i < n; ++i) {
-      yout[i] += c * pj[i];
-      ypout[i] += d * pj[i];
+        yout[i] = phi[i];
+        ypout[i] = 0;
     }
-  }
-  return 0;
+    double c = 1, d = 0, gamma = temp1 / psi[0];
+    for (int32_t j = 2; j <= *kold + 1; ++j) {
+        d = d * gamma + c / psi[j - 2];
+        c = c * gamma;
+        gamma = (temp1 + psi[j - 2]) / psi[j - 1];
+        const double* pj = phi + static_cast<int64_t>(j - 1) * n;
+        for (int32_t i = 0; i < n; ++i) {
+            yout[i] += c * pj[i];
+            ypout[i] += d * pj[i];
+        }
+    }
+    return 0;
 }
 
-int32_t daSolveLinear(const int32_t* neq, double* delta, const double* wm, const int32_t* iwm) {
-  static const int32_t job = 0;
-  const int32_t* pivots = iwm + (daPivots - 1);
-  switch (iwm[daMTYPE - 1]) {
+int32_t daSolveLinear(const int32_t* neq, double* delta, const double* wm, const int32_t* iwm)
+{
+    static const int32_t job = 0;
+    const int32_t* pivots = iwm + (daPivots - 1);
+    switch (iwm[daMTYPE - 1]) {
     case 1:
     case 2:
-      dgesl_(wm, neq, neq, pivots, delta, &job);
-      break;
+        dgesl_(wm, neq, neq, pivots, delta, &job);
+        break;
     case 4:
     case 5: {
-      const int32_t ml = iwm[daML - 1], mu = iwm[daMU - 1];
-      const int32_t lda = 2 * ml + mu + 1;
-      dgbsl_(wm, &lda, neq, &ml, &mu, pivots, delta, &job);
-      break;
+        const int32_t ml = iwm[daML - 1], mu = iwm[daMU - 1];
+        const int32_t lda = 2 * ml + mu + 1;
+        dgbsl_(wm, &lda, neq, &ml, &mu, pivots, delta, &job);
+        break;
     }
-    default:  // 3: no matrix
-      break;
-  }
-  return 0;
+    default: // 3: no matrix
+        break;
+    }
+    return 0;
 }
 
-}  // extern "C"
+} // extern "C"
 
 // ---------------------------------------------------------------------------
 // The driver of both entries
@@ -110,561 +117,634 @@ constexpr int32_t kMaxStepsPerCall = 500;
 
 // What RPDAB1 adds to the calling sequence.
 struct IndicatorArgs {
-  IndicatorFunction g;
-  const int32_t* ng;
-  const int32_t* jcross;
-  int32_t* jroot;
+    IndicatorFunction g;
+    const int32_t* ng;
+    const int32_t* jcross;
+    int32_t* jroot;
 };
 
 class DasslDriver {
- public:
-  DasslDriver(const char* name, ResidualFunction res, const int32_t* neq, double* t, double* y,
-              double* yprime, const double* tout, int32_t* info, double* rtol, double* atol,
-              double* rinfo, int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum,
-              int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar,
-              DaeJacobianFunction jac, const IndicatorArgs* roots)
-      : name_(name), res_(res), neq_(neq), t_(t), y_(y), yprime_(yprime), tout_(tout),
-        info_(info), rtol_(rtol), atol_(atol), rinfo_(rinfo), istat_(istat), idid_(idid),
-        dum_(dum), ldum_(ldum), idum_(idum), lidum_(lidum), rpar_(rpar), ipar_(ipar),
-        jac_(jac), roots_(roots) {}
+public:
+    DasslDriver(const char* name, ResidualFunction res, const int32_t* neq, double* t, double* y,
+                double* yprime, const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo,
+                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
+                const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac,
+                const IndicatorArgs* roots)
+        : name_(name), res_(res), neq_(neq), t_(t), y_(y), yprime_(yprime), tout_(tout), info_(info),
+          rtol_(rtol), atol_(atol), rinfo_(rinfo), istat_(istat), idid_(idid), dum_(dum), ldum_(ldum),
+          idum_(idum), lidum_(lidum), rpar_(rpar), ipar_(ipar), jac_(jac), roots_(roots)
+    {
+    }
 
-  int32_t run();
+    int32_t run();
 
- private:
-  // How a stage of the call ends.
-  enum class Next {
-    Step,     // go on stepping
-    Output,   // normal return with IDID 1, 2 or 3 (step-event query first)
-    Done,     // normal return with IDID 4 or 5
-    Failure,  // failure return, IDID < 0
-    Error     // error exit (message printed, if any)
-  };
+private:
+    // How a stage of the call ends.
+    enum class Next {
+        Step,    // go on stepping
+        Output,  // normal return with IDID 1, 2 or 3 (step-event query first)
+        Done,    // normal return with IDID 4 or 5
+        Failure, // failure return, IDID < 0
+        Error    // error exit (message printed, if any)
+    };
 
-  Next firstCallChecks();
-  Next checkTolerances();
-  Next firstCallStart();
-  Next continuationStart();
-  Next stepLoop();
-  Next stopTests();
-  Next rootCheck(int32_t job);
-  Next message(int32_t number, std::initializer_list<double> reals = {},
-               std::initializer_list<int32_t> ints = {});
-  bool stepEventQuery(bool* pending);
-  int32_t finish(Next next);
-  void interpolate(double target);
-  void writeOutputs();
-  void locateVectors();
+    Next firstCallChecks();
+    Next checkTolerances();
+    Next firstCallStart();
+    Next continuationStart();
+    Next stepLoop();
+    Next stopTests();
+    Next rootCheck(int32_t job);
+    Next message(int32_t number, std::initializer_list<double> reals = {},
+                 std::initializer_list<int32_t> ints = {});
+    bool stepEventQuery(bool* pending);
+    int32_t finish(Next next);
+    void interpolate(double target);
+    void writeOutputs();
+    void locateVectors();
 
-  int32_t& iw(int32_t k) { return idum_[k - 1]; }
-  double& dw(int32_t k) { return dum_[k - 1]; }
-  bool hasRoots() const { return roots_ != nullptr; }
-  int32_t ng() const { return roots_ ? *roots_->ng : 0; }
-  int32_t lenpdWord() const { return hasRoots() ? daLENPDRoots : daLENPD; }
+    int32_t& iw(int32_t k) { return idum_[k - 1]; }
+    double& dw(int32_t k) { return dum_[k - 1]; }
+    bool hasRoots() const { return roots_ != nullptr; }
+    int32_t ng() const { return roots_ ? *roots_->ng : 0; }
+    int32_t lenpdWord() const { return hasRoots() ? daLENPDRoots : daLENPD; }
 
-  const char* name_;
-  ResidualFunction res_;
-  const int32_t* neq_;
-  double* t_;
-  double* y_;
-  double* yprime_;
-  const double* tout_;
-  int32_t* info_;
-  double* rtol_;
-  double* atol_;
-  double* rinfo_;
-  int32_t* istat_;
-  int32_t* idid_;
-  double* dum_;
-  const int32_t* ldum_;
-  int32_t* idum_;
-  const int32_t* lidum_;
-  double* rpar_;
-  int32_t* ipar_;
-  DaeJacobianFunction jac_;
-  const IndicatorArgs* roots_;
+    const char* name_;
+    ResidualFunction res_;
+    const int32_t* neq_;
+    double* t_;
+    double* y_;
+    double* yprime_;
+    const double* tout_;
+    int32_t* info_;
+    double* rtol_;
+    double* atol_;
+    double* rinfo_;
+    int32_t* istat_;
+    int32_t* idid_;
+    double* dum_;
+    const int32_t* ldum_;
+    int32_t* idum_;
+    const int32_t* lidum_;
+    double* rpar_;
+    int32_t* ipar_;
+    DaeJacobianFunction jac_;
+    const IndicatorArgs* roots_;
 
-  IntegratorControl control_{0, 0, 0};
-  bool stepSizesSet_ = false;  // RINFO(9..10) set in this call
-  // Vectors in DUM (0-based offsets), fixed by the layout of the entry.
-  double* delta_ = nullptr;
-  double* e_ = nullptr;
-  double* wt_ = nullptr;
-  double* phi_ = nullptr;
-  double* pd_ = nullptr;
-  double* g0_ = nullptr;
-  double* g1_ = nullptr;
-  double* gx_ = nullptr;
+    IntegratorControl control_{0, 0, 0};
+    bool stepSizesSet_ = false; // RINFO(9..10) set in this call
+    // Vectors in DUM (0-based offsets), fixed by the layout of the entry.
+    double* delta_ = nullptr;
+    double* e_ = nullptr;
+    double* wt_ = nullptr;
+    double* phi_ = nullptr;
+    double* pd_ = nullptr;
+    double* g0_ = nullptr;
+    double* g1_ = nullptr;
+    double* gx_ = nullptr;
 };
 
-void DasslDriver::locateVectors() {
-  const int64_t n = *neq_;
-  const int64_t base = hasRoots() ? daVectorsRoots - 1 : daVectors - 1;
-  const int64_t ngl = ng();
-  delta_ = dum_ + base;
-  if (hasRoots()) {
-    g0_ = delta_ + n;
-    g1_ = g0_ + ngl;
-    gx_ = g1_ + ngl;
-    e_ = gx_ + ngl;
-  } else {
-    e_ = delta_ + n;
-  }
-  wt_ = e_ + n;
-  phi_ = wt_ + n;
-  pd_ = phi_ + (static_cast<int64_t>(iw(daMXORD)) + 1) * n;
+void DasslDriver::locateVectors()
+{
+    const int64_t n = *neq_;
+    const int64_t base = hasRoots() ? daVectorsRoots - 1 : daVectors - 1;
+    const int64_t ngl = ng();
+    delta_ = dum_ + base;
+    if (hasRoots()) {
+        g0_ = delta_ + n;
+        g1_ = g0_ + ngl;
+        gx_ = g1_ + ngl;
+        e_ = gx_ + ngl;
+    } else {
+        e_ = delta_ + n;
+    }
+    wt_ = e_ + n;
+    phi_ = wt_ + n;
+    pd_ = phi_ + (static_cast<int64_t>(iw(daMXORD)) + 1) * n;
 }
 
 DasslDriver::Next DasslDriver::message(int32_t number, std::initializer_list<double> reals,
-                                       std::initializer_list<int32_t> ints) {
-  double r[4] = {0, 0, 0, 0};
-  int32_t k[4] = {0, 0, 0, 0};
-  std::copy(reals.begin(), reals.end(), r);
-  std::copy(ints.begin(), ints.end(), k);
-  rpderr_(&number, r, k);
-  return Next::Error;
+                                       std::initializer_list<int32_t> ints)
+{
+    double r[4] = {0, 0, 0, 0};
+    int32_t k[4] = {0, 0, 0, 0};
+    std::copy(reals.begin(), reals.end(), r);
+    std::copy(ints.begin(), ints.end(), k);
+    rpderr_(&number, r, k);
+    return Next::Error;
 }
 
-int32_t DasslDriver::run() {
-  *idid_ = 0;
-  const int32_t start = info_[0];
-  bool first = false;
-  if (start == 0) {
-    first = true;
-    if (firstCallChecks() == Next::Error) return finish(Next::Error);
-  } else if (start == 1) {
-    dw(daTSTOP) = rinfo_[0];
-    iw(daNSTL) = iw(daNST);
-  } else if (start == -1) {
-    return finish(message(21, {*t_}));
-  } else {
-    return finish(message(1));
-  }
-  locateVectors();
-
-  if (hasRoots()) {
-    for (int32_t j = 1; j <= ng(); ++j) {
-      const int32_t c = roots_->jcross[j - 1];
-      if (c < -1 || c > 1) return finish(message(23, {static_cast<double>(c)}, {j}));
-    }
-  }
-  if (checkTolerances() == Next::Error) return finish(Next::Error);
-
-  Next next = first ? firstCallStart() : continuationStart();
-  if (next == Next::Step) next = stepLoop();
-  return finish(next);
-}
-
-DasslDriver::Next DasslDriver::firstCallChecks() {
-  const int32_t ml = istat_[0], mu = istat_[1], maxordIn = istat_[2];
-  for (int32_t i = 2; i <= 11; ++i)
-    if (info_[i - 1] != 0 && info_[i - 1] != 1) return message(1);
-  if (info_[17] != 0 && info_[17] != 1) return message(1);
-  const int32_t neq = *neq_;
-  if (neq < 1) return message(2, {}, {neq});
-  if (hasRoots() && ng() < 0) return message(19, {}, {ng()});
-  int32_t maxord = 5;
-  if (info_[8] == 1) {
-    maxord = maxordIn;
-    if (maxord < 1 || maxord > 5) return message(3, {}, {maxord});
-  }
-  const int64_t n = neq;
-  int32_t mtype;
-  int64_t lenpd, extra = 0;
-  if (info_[5] == 0) {
-    mtype = 2 - info_[4];
-    lenpd = n * n;
-  } else {
-    if (ml < 0 || ml >= neq) return message(16, {}, {ml});
-    if (mu < 0 || mu >= neq) return message(17, {}, {mu});
-    mtype = info_[4] == 0 ? 5 : 4;
-    lenpd = (2 * static_cast<int64_t>(ml) + mu + 1) * n;
-    if (mtype == 5) extra = 2 * (n / (static_cast<int64_t>(ml) + mu + 1) + 1);
-  }
-  const int64_t base = hasRoots() ? 50 + 3 * static_cast<int64_t>(ng()) : 40;
-  const int64_t lenrw = base + (maxord + 4) * n + lenpd + extra;
-  const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
-  if (*ldum_ < lenrw) return message(4, {}, {fit(lenrw), *ldum_});
-  if (*lidum_ < n + 20) return message(5, {}, {fit(n + 20), *lidum_});
-  if (!std::isfinite(*t_) || !std::isfinite(*tout_)) return message(11, {*tout_, *t_});
-  if (*tout_ == *t_) return message(18, {*t_});
-  const double hmax = rinfo_[1];
-  if (info_[6] == 1 && !(hmax > 0 && std::isfinite(hmax))) return message(10, {hmax});
-
-  // The arrays are long enough: set up the problem's words.
-  iw(daML) = ml;
-  iw(daMU) = mu;
-  iw(daMXORD) = maxord;
-  iw(daMTYPE) = mtype;
-  iw(lenpdWord()) = static_cast<int32_t>(lenpd);
-  dw(daTSTOP) = rinfo_[0];
-  dw(daHMAX) = hmax;
-  dw(daH) = rinfo_[2];
-  iw(daNSTL) = 0;
-  iw(daNST) = 0;
-  iw(daNRE) = 0;
-  iw(daNJE) = 0;
-  if (hasRoots()) iw(daNGE) = 0;
-  // Also the statistics that the first step resets, so that a failure return
-  // before any step reports zeros, not what the arrays held.
-  iw(daNETF) = 0;
-  iw(daNCFN) = 0;
-  dw(daHOLD) = 0;
-  // No order yet: marks a problem whose first step has not been started, so
-  // that a continuation after a failure return without a step starts it.
-  iw(daK) = 0;
-  iw(daKOLD) = 0;
-  *idid_ = 1;
-  return Next::Step;
-}
-
-DasslDriver::Next DasslDriver::checkTolerances() {
-  const int32_t count = info_[1] == 0 ? 1 : *neq_;
-  bool positive = false;
-  for (int32_t i = 0; i < count; ++i) {
-    if (rtol_[i] < 0) return message(6);
-    if (atol_[i] < 0) return message(7);
-    positive = positive || rtol_[i] > 0 || atol_[i] > 0;
-  }
-  if (!positive) return message(8);
-  return Next::Step;
-}
-
-DasslDriver::Next DasslDriver::firstCallStart() {
-  const int32_t n = *neq_;
-  double& tn = dw(daTN);
-  tn = *t_;
-  *idid_ = 1;
-  daErrorWeights(neq_, &info_[1], rtol_, atol_, y_, wt_, rpar_, ipar_);
-  for (int32_t i = 0; i < n; ++i)
-    if (wt_[i] <= 0) return message(13);
-  const double uround = daUnitRoundoff;
-  dw(daUROUND) = uround;
-  double hmin = 4 * uround * std::max(std::fabs(*t_), std::fabs(*tout_));
-  if (std::fabs(*tout_ - *t_) < hmin) return message(14, {*tout_, *t_});
-
-  double h0;
-  if (info_[7] == 1) {
-    h0 = dw(daH);
-    if (!std::isfinite(h0)) return message(12);
-    if ((*tout_ - *t_) * h0 < 0) return message(11, {*tout_, *t_});
-    if (h0 == 0) return message(12);
-  } else {
-    h0 = 0.001 * std::fabs(*tout_ - *t_);
-    const double ypnorm = daWeightedNorm(neq_, yprime_, wt_, rpar_, ipar_);
-    if (std::isfinite(ypnorm) && ypnorm > 0.5 / h0) h0 = 0.5 / ypnorm;
-    h0 = std::copysign(h0, *tout_ - *t_);
-  }
-  if (info_[6] == 1) {
-    const double rh = std::fabs(h0) / dw(daHMAX);
-    if (rh > 1) h0 /= rh;
-  }
-  if (info_[3] == 1) {
-    const double tstop = dw(daTSTOP);
-    if (!std::isfinite(tstop) || (tstop - *t_) * h0 < 0) return message(15, {tstop, *t_});
-    // Direction of integration, kept when the step is cut to TSTOP = T.
-    const double direction = h0;
-    if ((*t_ + h0 - tstop) * h0 > 0) h0 = tstop - *t_;
-    if ((tstop - *tout_) * direction < 0) return message(9, {tstop, *tout_});
-  }
-  const int32_t ntemp = iw(lenpdWord()) + 1;
-  if (info_[10] == 1) {
-    if (RPDAZ3(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h0, wt_, idid_, rpar_, ipar_,
-               phi_, delta_, e_, pd_, idum_, &hmin, &uround, &info_[9], &ntemp) == 1)
-      return Next::Error;
-    dw(daH) = h0;  // possibly reduced
-    if (*idid_ < 0) return Next::Failure;
-  }
-  dw(daH) = h0;
-  double* phi2 = phi_ + n;
-  for (int32_t i = 0; i < n; ++i) {
-    phi_[i] = y_[i];
-    phi2[i] = h0 * yprime_[i];
-  }
-  iw(daStepFlag) = 0;
-
-  if (hasRoots()) {
-    dw(daT0) = *t_;
-    iw(daIRFND) = 0;
-    dw(daPSI) = h0;
-    dw(daPSI + 1) = 2 * h0;
-    iw(daKOLD) = 1;
-    if (ng() > 0) {
-      const Next r = rootCheck(1);
-      if (r != Next::Step) return r;
-      if (info_[10] == 1) return rootCheck(3);
-    }
-  }
-  return Next::Step;
-}
-
-DasslDriver::Next DasslDriver::continuationStart() {
-  const double uround = dw(daUROUND);
-  const double tn = dw(daTN);
-  double& h = dw(daH);
-  if (hasRoots() && ng() > 0) {
-    const Next r = rootCheck(2);
-    if (r != Next::Step) return r;
-  }
-  if (info_[6] == 1) {
-    const double rh = std::fabs(h) / dw(daHMAX);
-    if (rh > 1) h /= rh;
-  }
-  if (!std::isfinite(*t_) || !std::isfinite(*tout_)) return message(11, {*tout_, *t_});
-  if (*t_ == *tout_) return message(18, {*t_});
-  if ((*t_ - *tout_) * h > 0) return message(11, {*tout_, *t_});
-
-  // Returns possible without a step: TOUT (or, with intermediate output, TN)
-  // already reached.
-  const auto earlyReturn = [&]() {
-    if (info_[2] == 0) {
-      if ((tn - *tout_) * h >= 0) {
-        interpolate(*tout_);
-        *t_ = *tout_;
-        *idid_ = 3;
-        return true;
-      }
-    } else if ((tn - *t_) * h > 0) {
-      if ((tn - *tout_) * h > 0) {
-        interpolate(*tout_);
-        *t_ = *tout_;
-        *idid_ = 3;
-      } else {
-        interpolate(tn);
-        *t_ = tn;
-        *idid_ = 1;
-      }
-      return true;
-    }
-    return false;
-  };
-
-  if (info_[3] == 0) {
-    if (earlyReturn()) return Next::Output;
-  } else {
-    const double tstop = dw(daTSTOP);
-    if (!std::isfinite(tstop) || (tn - tstop) * h > 0) return message(15, {tstop, *t_});
-    if ((tstop - *tout_) * h < 0) return message(9, {tstop, *tout_});
-    if (earlyReturn()) return Next::Output;
-    if (std::fabs(tn - tstop) <= 100 * uround * (std::fabs(tn) + std::fabs(h))) {
-      interpolate(tstop);
-      *t_ = tstop;
-      *idid_ = 2;
-      return Next::Output;
-    }
-    if ((tn + h - tstop) * h > 0) h = tstop - tn;
-  }
-  iw(daStepFlag) = 0;
-  if (iw(daK) < 1 || iw(daK) > iw(daMXORD)) info_[0] = 0;  // first step not yet started
-  return Next::Step;
-}
-
-DasslDriver::Next DasslDriver::stepLoop() {
-  const int32_t n = *neq_;
-  double& tn = dw(daTN);
-  double& h = dw(daH);
-  const double uround = dw(daUROUND);
-  const int32_t ntemp = iw(lenpdWord()) + 1;
-  for (;;) {
-    if (iw(daNST) - iw(daNSTL) >= kMaxStepsPerCall) {
-      *idid_ = -1;
-      return Next::Failure;
-    }
-    if (iw(daStepFlag) == 1) {
-      if (info_[17] == 1) {
-        bool pending = false;
-        if (!stepEventQuery(&pending)) return Next::Error;
-        if (pending) {
-          *idid_ = 5;
-          *t_ = tn;
-          return Next::Done;
-        }
-      }
-      control_.callerFlag = 0;
-      control_.stepEventQuery = 0;
-    }
-
-    daErrorWeights(neq_, &info_[1], rtol_, atol_, phi_, wt_, rpar_, ipar_);
-    for (int32_t i = 0; i < n; ++i) {
-      if (wt_[i] <= 0) {
-        *idid_ = -3;
-        return Next::Failure;
-      }
-    }
-    const double r = daWeightedNorm(neq_, phi_, wt_, rpar_, ipar_) * 100 * uround;
-    if (r > 1) {
-      const int32_t count = info_[1] == 0 ? 1 : n;
-      for (int32_t i = 0; i < count; ++i) {
-        rtol_[i] *= r;
-        atol_[i] *= r;
-      }
-      *idid_ = -2;
-      return Next::Failure;
-    }
-    const double hmin = 4 * uround * std::max(std::fabs(tn), std::fabs(*tout_));
-
-    double hused = 0;
-    if (RPDAZ5(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h, &hused, wt_, info_, idid_,
-               rpar_, ipar_, phi_, delta_, e_, pd_, idum_, &dw(daALPHA), &dw(daBETA),
-               &dw(daGAMMA), &dw(daPSI), &dw(daSIGMA), &dw(daCJ), &dw(daCJOLD), &dw(daHOLD),
-               &dw(daS), &hmin, &uround, &iw(daIPHASE), &iw(daJCALC), &iw(daK), &iw(daKOLD),
-               &iw(daNS), &info_[9], &ntemp) == 1)
-      return Next::Error;
-    if (*idid_ < 0) return Next::Failure;
-
-    // A step that ends within HMIN beyond TSTOP ends at TSTOP.
-    const double tstop = dw(daTSTOP);
-    if (!hasRoots() && info_[3] == 1 && (tn - tstop) * hused > 0 && std::fabs(tn - tstop) < hmin)
-      tn = tstop;
-    if (!stepSizesSet_) {
-      rinfo_[8] = hused;
-      rinfo_[9] = hused;
-      stepSizesSet_ = true;
+int32_t DasslDriver::run()
+{
+    *idid_ = 0;
+    const int32_t start = info_[0];
+    bool first = false;
+    if (start == 0) {
+        first = true;
+        if (firstCallChecks() == Next::Error)
+            return finish(Next::Error);
+    } else if (start == 1) {
+        dw(daTSTOP) = rinfo_[0];
+        iw(daNSTL) = iw(daNST);
+    } else if (start == -1) {
+        return finish(message(21, {*t_}));
     } else {
-      rinfo_[8] = std::min(rinfo_[8], hused);
-      rinfo_[9] = std::max(rinfo_[9], hused);
+        return finish(message(1));
+    }
+    locateVectors();
+
+    if (hasRoots()) {
+        for (int32_t j = 1; j <= ng(); ++j) {
+            const int32_t c = roots_->jcross[j - 1];
+            if (c < -1 || c > 1)
+                return finish(message(23, {static_cast<double>(c)}, {j}));
+        }
+    }
+    if (checkTolerances() == Next::Error)
+        return finish(Next::Error);
+
+    Next next = first ? firstCallStart() : continuationStart();
+    if (next == Next::Step)
+        next = stepLoop();
+    return finish(next);
+}
+
+DasslDriver::Next DasslDriver::firstCallChecks()
+{
+    const int32_t ml = istat_[0], mu = istat_[1], maxordIn = istat_[2];
+    for (int32_t i = 2; i <= 11; ++i)
+        if (info_[i - 1] != 0 && info_[i - 1] != 1)
+            return message(1);
+    if (info_[17] != 0 && info_[17] != 1)
+        return message(1);
+    const int32_t neq = *neq_;
+    if (neq < 1)
+        return message(2, {}, {neq});
+    if (hasRoots() && ng() < 0)
+        return message(19, {}, {ng()});
+    int32_t maxord = 5;
+    if (info_[8] == 1) {
+        maxord = maxordIn;
+        if (maxord < 1 || maxord > 5)
+            return message(3, {}, {maxord});
+    }
+    const int64_t n = neq;
+    int32_t mtype;
+    int64_t lenpd, extra = 0;
+    if (info_[5] == 0) {
+        mtype = 2 - info_[4];
+        lenpd = n * n;
+    } else {
+        if (ml < 0 || ml >= neq)
+            return message(16, {}, {ml});
+        if (mu < 0 || mu >= neq)
+            return message(17, {}, {mu});
+        mtype = info_[4] == 0 ? 5 : 4;
+        lenpd = (2 * static_cast<int64_t>(ml) + mu + 1) * n;
+        if (mtype == 5)
+            extra = 2 * (n / (static_cast<int64_t>(ml) + mu + 1) + 1);
+    }
+    const int64_t base = hasRoots() ? 50 + 3 * static_cast<int64_t>(ng()) : 40;
+    const int64_t lenrw = base + (maxord + 4) * n + lenpd + extra;
+    const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+    if (*ldum_ < lenrw)
+        return message(4, {}, {fit(lenrw), *ldum_});
+    if (*lidum_ < n + 20)
+        return message(5, {}, {fit(n + 20), *lidum_});
+    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
+        return message(11, {*tout_, *t_});
+    if (*tout_ == *t_)
+        return message(18, {*t_});
+    const double hmax = rinfo_[1];
+    if (info_[6] == 1 && !(hmax > 0 && std::isfinite(hmax)))
+        return message(10, {hmax});
+
+    // The arrays are long enough: set up the problem's words.
+    iw(daML) = ml;
+    iw(daMU) = mu;
+    iw(daMXORD) = maxord;
+    iw(daMTYPE) = mtype;
+    iw(lenpdWord()) = static_cast<int32_t>(lenpd);
+    dw(daTSTOP) = rinfo_[0];
+    dw(daHMAX) = hmax;
+    dw(daH) = rinfo_[2];
+    iw(daNSTL) = 0;
+    iw(daNST) = 0;
+    iw(daNRE) = 0;
+    iw(daNJE) = 0;
+    if (hasRoots())
+        iw(daNGE) = 0;
+    // Also the statistics that the first step resets, so that a failure return
+    // before any step reports zeros, not what the arrays held.
+    iw(daNETF) = 0;
+    iw(daNCFN) = 0;
+    dw(daHOLD) = 0;
+    // No order yet: marks a problem whose first step has not been started, so
+    // that a continuation after a failure return without a step starts it.
+    iw(daK) = 0;
+    iw(daKOLD) = 0;
+    *idid_ = 1;
+    return Next::Step;
+}
+
+DasslDriver::Next DasslDriver::checkTolerances()
+{
+    const int32_t count = info_[1] == 0 ? 1 : *neq_;
+    bool positive = false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (rtol_[i] < 0)
+            return message(6);
+        if (atol_[i] < 0)
+            return message(7);
+        positive = positive || rtol_[i] > 0 || atol_[i] > 0;
+    }
+    if (!positive)
+        return message(8);
+    return Next::Step;
+}
+
+DasslDriver::Next DasslDriver::firstCallStart()
+{
+    const int32_t n = *neq_;
+    double& tn = dw(daTN);
+    tn = *t_;
+    *idid_ = 1;
+    daErrorWeights(neq_, &info_[1], rtol_, atol_, y_, wt_, rpar_, ipar_);
+    for (int32_t i = 0; i < n; ++i)
+        if (wt_[i] <= 0)
+            return message(13);
+    const double uround = daUnitRoundoff;
+    dw(daUROUND) = uround;
+    double hmin = 4 * uround * std::max(std::fabs(*t_), std::fabs(*tout_));
+    if (std::fabs(*tout_ - *t_) < hmin)
+        return message(14, {*tout_, *t_});
+
+    double h0;
+    if (info_[7] == 1) {
+        h0 = dw(daH);
+        if (!std::isfinite(h0))
+            return message(12);
+        if ((*tout_ - *t_) * h0 < 0)
+            return message(11, {*tout_, *t_});
+        if (h0 == 0)
+            return message(12);
+    } else {
+        h0 = 0.001 * std::fabs(*tout_ - *t_);
+        const double ypnorm = daWeightedNorm(neq_, yprime_, wt_, rpar_, ipar_);
+        if (std::isfinite(ypnorm) && ypnorm > 0.5 / h0)
+            h0 = 0.5 / ypnorm;
+        h0 = std::copysign(h0, *tout_ - *t_);
     }
     if (info_[6] == 1) {
-      const double rh = std::fabs(h) / dw(daHMAX);
-      if (rh > 1) h /= rh;
+        const double rh = std::fabs(h0) / dw(daHMAX);
+        if (rh > 1)
+            h0 /= rh;
     }
-    iw(daStepFlag) = 1;
-    if (hasRoots() && ng() > 0) {
-      const Next rc = rootCheck(3);
-      if (rc != Next::Step) return rc;
+    if (info_[3] == 1) {
+        const double tstop = dw(daTSTOP);
+        if (!std::isfinite(tstop) || (tstop - *t_) * h0 < 0)
+            return message(15, {tstop, *t_});
+        // Direction of integration, kept when the step is cut to TSTOP = T.
+        const double direction = h0;
+        if ((*t_ + h0 - tstop) * h0 > 0)
+            h0 = tstop - *t_;
+        if ((tstop - *tout_) * direction < 0)
+            return message(9, {tstop, *tout_});
     }
-    const Next next = stopTests();
-    if (next != Next::Step) return next;
-  }
+    const int32_t ntemp = iw(lenpdWord()) + 1;
+    if (info_[10] == 1) {
+        if (RPDAZ3(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h0, wt_, idid_, rpar_, ipar_, phi_, delta_,
+                   e_, pd_, idum_, &hmin, &uround, &info_[9], &ntemp) == 1)
+            return Next::Error;
+        dw(daH) = h0; // possibly reduced
+        if (*idid_ < 0)
+            return Next::Failure;
+    }
+    dw(daH) = h0;
+    double* phi2 = phi_ + n;
+    for (int32_t i = 0; i < n; ++i) {
+        phi_[i] = y_[i];
+        phi2[i] = h0 * yprime_[i];
+    }
+    iw(daStepFlag) = 0;
+
+    if (hasRoots()) {
+        dw(daT0) = *t_;
+        iw(daIRFND) = 0;
+        dw(daPSI) = h0;
+        dw(daPSI + 1) = 2 * h0;
+        iw(daKOLD) = 1;
+        if (ng() > 0) {
+            const Next r = rootCheck(1);
+            if (r != Next::Step)
+                return r;
+            if (info_[10] == 1)
+                return rootCheck(3);
+        }
+    }
+    return Next::Step;
 }
 
-DasslDriver::Next DasslDriver::stopTests() {
-  const double tn = dw(daTN);
-  double& h = dw(daH);
-  if ((tn - *tout_) * h >= 0) {
-    interpolate(*tout_);
-    *t_ = *tout_;
-    *idid_ = 3;
-    return Next::Output;
-  }
-  if (info_[3] == 1) {
-    const double tstop = dw(daTSTOP);
-    if (std::fabs(tn - tstop) <= 100 * dw(daUROUND) * (std::fabs(tn) + std::fabs(h))) {
-      interpolate(tstop);
-      *t_ = tstop;
-      *idid_ = 2;
-      return Next::Output;
+DasslDriver::Next DasslDriver::continuationStart()
+{
+    const double uround = dw(daUROUND);
+    const double tn = dw(daTN);
+    double& h = dw(daH);
+    if (hasRoots() && ng() > 0) {
+        const Next r = rootCheck(2);
+        if (r != Next::Step)
+            return r;
     }
-    if (info_[2] == 0) {
-      if ((tn + h - tstop) * h > 0) h = tstop - tn;
-      return Next::Step;
+    if (info_[6] == 1) {
+        const double rh = std::fabs(h) / dw(daHMAX);
+        if (rh > 1)
+            h /= rh;
     }
-  } else if (info_[2] == 0) {
+    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
+        return message(11, {*tout_, *t_});
+    if (*t_ == *tout_)
+        return message(18, {*t_});
+    if ((*t_ - *tout_) * h > 0)
+        return message(11, {*tout_, *t_});
+
+    // Returns possible without a step: TOUT (or, with intermediate output, TN)
+    // already reached.
+    const auto earlyReturn = [&]() {
+        if (info_[2] == 0) {
+            if ((tn - *tout_) * h >= 0) {
+                interpolate(*tout_);
+                *t_ = *tout_;
+                *idid_ = 3;
+                return true;
+            }
+        } else if ((tn - *t_) * h > 0) {
+            if ((tn - *tout_) * h > 0) {
+                interpolate(*tout_);
+                *t_ = *tout_;
+                *idid_ = 3;
+            } else {
+                interpolate(tn);
+                *t_ = tn;
+                *idid_ = 1;
+            }
+            return true;
+        }
+        return false;
+    };
+
+    if (info_[3] == 0) {
+        if (earlyReturn())
+            return Next::Output;
+    } else {
+        const double tstop = dw(daTSTOP);
+        if (!std::isfinite(tstop) || (tn - tstop) * h > 0)
+            return message(15, {tstop, *t_});
+        if ((tstop - *tout_) * h < 0)
+            return message(9, {tstop, *tout_});
+        if (earlyReturn())
+            return Next::Output;
+        if (std::fabs(tn - tstop) <= 100 * uround * (std::fabs(tn) + std::fabs(h))) {
+            interpolate(tstop);
+            *t_ = tstop;
+            *idid_ = 2;
+            return Next::Output;
+        }
+        if ((tn + h - tstop) * h > 0)
+            h = tstop - tn;
+    }
+    iw(daStepFlag) = 0;
+    if (iw(daK) < 1 || iw(daK) > iw(daMXORD))
+        info_[0] = 0; // first step not yet started
     return Next::Step;
-  }
-  // Intermediate output: Y and YPRIME are the step's solution.
-  *t_ = tn;
-  *idid_ = 1;
-  return Next::Output;
+}
+
+DasslDriver::Next DasslDriver::stepLoop()
+{
+    const int32_t n = *neq_;
+    double& tn = dw(daTN);
+    double& h = dw(daH);
+    const double uround = dw(daUROUND);
+    const int32_t ntemp = iw(lenpdWord()) + 1;
+    for (;;) {
+        if (iw(daNST) - iw(daNSTL) >= kMaxStepsPerCall) {
+            *idid_ = -1;
+            return Next::Failure;
+        }
+        if (iw(daStepFlag) == 1) {
+            if (info_[17] == 1) {
+                bool pending = false;
+                if (!stepEventQuery(&pending))
+                    return Next::Error;
+                if (pending) {
+                    *idid_ = 5;
+                    *t_ = tn;
+                    return Next::Done;
+                }
+            }
+            control_.callerFlag = 0;
+            control_.stepEventQuery = 0;
+        }
+
+        daErrorWeights(neq_, &info_[1], rtol_, atol_, phi_, wt_, rpar_, ipar_);
+        for (int32_t i = 0; i < n; ++i) {
+            if (wt_[i] <= 0) {
+                *idid_ = -3;
+                return Next::Failure;
+            }
+        }
+        const double r = daWeightedNorm(neq_, phi_, wt_, rpar_, ipar_) * 100 * uround;
+        if (r > 1) {
+            const int32_t count = info_[1] == 0 ? 1 : n;
+            for (int32_t i = 0; i < count; ++i) {
+                rtol_[i] *= r;
+                atol_[i] *= r;
+            }
+            *idid_ = -2;
+            return Next::Failure;
+        }
+        const double hmin = 4 * uround * std::max(std::fabs(tn), std::fabs(*tout_));
+
+        double hused = 0;
+        if (RPDAZ5(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h, &hused, wt_, info_, idid_, rpar_, ipar_,
+                   phi_, delta_, e_, pd_, idum_, &dw(daALPHA), &dw(daBETA), &dw(daGAMMA), &dw(daPSI),
+                   &dw(daSIGMA), &dw(daCJ), &dw(daCJOLD), &dw(daHOLD), &dw(daS), &hmin, &uround,
+                   &iw(daIPHASE), &iw(daJCALC), &iw(daK), &iw(daKOLD), &iw(daNS), &info_[9], &ntemp) == 1)
+            return Next::Error;
+        if (*idid_ < 0)
+            return Next::Failure;
+
+        // A step that ends within HMIN beyond TSTOP ends at TSTOP.
+        const double tstop = dw(daTSTOP);
+        if (!hasRoots() && info_[3] == 1 && (tn - tstop) * hused > 0 && std::fabs(tn - tstop) < hmin)
+            tn = tstop;
+        if (!stepSizesSet_) {
+            rinfo_[8] = hused;
+            rinfo_[9] = hused;
+            stepSizesSet_ = true;
+        } else {
+            rinfo_[8] = std::min(rinfo_[8], hused);
+            rinfo_[9] = std::max(rinfo_[9], hused);
+        }
+        if (info_[6] == 1) {
+            const double rh = std::fabs(h) / dw(daHMAX);
+            if (rh > 1)
+                h /= rh;
+        }
+        iw(daStepFlag) = 1;
+        if (hasRoots() && ng() > 0) {
+            const Next rc = rootCheck(3);
+            if (rc != Next::Step)
+                return rc;
+        }
+        const Next next = stopTests();
+        if (next != Next::Step)
+            return next;
+    }
+}
+
+DasslDriver::Next DasslDriver::stopTests()
+{
+    const double tn = dw(daTN);
+    double& h = dw(daH);
+    if ((tn - *tout_) * h >= 0) {
+        interpolate(*tout_);
+        *t_ = *tout_;
+        *idid_ = 3;
+        return Next::Output;
+    }
+    if (info_[3] == 1) {
+        const double tstop = dw(daTSTOP);
+        if (std::fabs(tn - tstop) <= 100 * dw(daUROUND) * (std::fabs(tn) + std::fabs(h))) {
+            interpolate(tstop);
+            *t_ = tstop;
+            *idid_ = 2;
+            return Next::Output;
+        }
+        if (info_[2] == 0) {
+            if ((tn + h - tstop) * h > 0)
+                h = tstop - tn;
+            return Next::Step;
+        }
+    } else if (info_[2] == 0) {
+        return Next::Step;
+    }
+    // Intermediate output: Y and YPRIME are the step's solution.
+    *t_ = tn;
+    *idid_ = 1;
+    return Next::Output;
 }
 
 // Runs the root check JOB and turns a root into the IDID 4 return.
-DasslDriver::Next DasslDriver::rootCheck(int32_t job) {
-  int32_t irt = 0;
-  const int32_t kold = iw(daKOLD);
-  if (RPDAB2(&job, &control_, roots_->g, roots_->ng, neq_, &dw(daTN), tout_, y_, e_, phi_,
-             &dw(daPSI), &kold, g0_, g1_, gx_, roots_->jcross, roots_->jroot, &irt,
-             &dum_[daUROUND - 1], &info_[2], dum_, idum_, rpar_, ipar_) == 1)
-    return Next::Error;
-  if (irt == -1) return message(20);
-  if (irt == 1) {
-    iw(daIRFND) = 1;
-    *t_ = dw(daT0);
-    *idid_ = 4;
-    return Next::Done;
-  }
-  return Next::Step;
+DasslDriver::Next DasslDriver::rootCheck(int32_t job)
+{
+    int32_t irt = 0;
+    const int32_t kold = iw(daKOLD);
+    if (RPDAB2(&job, &control_, roots_->g, roots_->ng, neq_, &dw(daTN), tout_, y_, e_, phi_, &dw(daPSI),
+               &kold, g0_, g1_, gx_, roots_->jcross, roots_->jroot, &irt, &dum_[daUROUND - 1], &info_[2],
+               dum_, idum_, rpar_, ipar_) == 1)
+        return Next::Error;
+    if (irt == -1)
+        return message(20);
+    if (irt == 1) {
+        iw(daIRFND) = 1;
+        *t_ = dw(daT0);
+        *idid_ = 4;
+        return Next::Done;
+    }
+    return Next::Step;
 }
 
 // Asks the model whether a step event is pending; false when RES returned 1.
-bool DasslDriver::stepEventQuery(bool* pending) {
-  iw(daStepFlag) = 0;
-  int32_t ires = 0;
-  control_.stepEventQuery = 1;
-  if (res_(&control_, t_, y_, yprime_, delta_, &ires, rpar_, ipar_) == 1) return false;
-  *pending = control_.stepEventQuery == 1;
-  return true;
+bool DasslDriver::stepEventQuery(bool* pending)
+{
+    iw(daStepFlag) = 0;
+    int32_t ires = 0;
+    control_.stepEventQuery = 1;
+    if (res_(&control_, t_, y_, yprime_, delta_, &ires, rpar_, ipar_) == 1)
+        return false;
+    *pending = control_.stepEventQuery == 1;
+    return true;
 }
 
-void DasslDriver::interpolate(double target) {
-  const int32_t kold = iw(daKOLD);
-  daInterpolate(&dw(daTN), &target, y_, yprime_, neq_, &kold, phi_, &dw(daPSI));
+void DasslDriver::interpolate(double target)
+{
+    const int32_t kold = iw(daKOLD);
+    daInterpolate(&dw(daTN), &target, y_, yprime_, neq_, &kold, phi_, &dw(daPSI));
 }
 
-void DasslDriver::writeOutputs() {
-  istat_[4] = iw(daKOLD);
-  istat_[5] = iw(daK);
-  istat_[6] = iw(daNRE);
-  if (hasRoots()) istat_[7] = iw(daNGE);
-  istat_[8] = iw(daNJE);
-  istat_[10] = iw(daNST);
-  istat_[12] = iw(daNETF);
-  istat_[13] = iw(daNCFN);
-  rinfo_[3] = dw(daHOLD);
-  rinfo_[4] = dw(daH);
-  rinfo_[6] = dw(daTN);
+void DasslDriver::writeOutputs()
+{
+    istat_[4] = iw(daKOLD);
+    istat_[5] = iw(daK);
+    istat_[6] = iw(daNRE);
+    if (hasRoots())
+        istat_[7] = iw(daNGE);
+    istat_[8] = iw(daNJE);
+    istat_[10] = iw(daNST);
+    istat_[12] = iw(daNETF);
+    istat_[13] = iw(daNCFN);
+    rinfo_[3] = dw(daHOLD);
+    rinfo_[4] = dw(daH);
+    rinfo_[6] = dw(daTN);
 }
 
-int32_t DasslDriver::finish(Next next) {
-  if (next == Next::Output && info_[17] == 1) {
-    bool pending = false;
-    if (!stepEventQuery(&pending)) next = Next::Error;
-    else if (pending) *idid_ = 5;
-  }
-  switch (next) {
+int32_t DasslDriver::finish(Next next)
+{
+    if (next == Next::Output && info_[17] == 1) {
+        bool pending = false;
+        if (!stepEventQuery(&pending))
+            next = Next::Error;
+        else if (pending)
+            *idid_ = 5;
+    }
+    switch (next) {
     case Next::Output:
     case Next::Done:
-      if (hasRoots()) dw(daTLAST) = *t_;
-      writeOutputs();
-      return 0;
+        if (hasRoots())
+            dw(daTLAST) = *t_;
+        writeOutputs();
+        return 0;
     case Next::Failure:
-      info_[0] = -1;
-      *t_ = dw(daTN);
-      writeOutputs();
-      return 0;
+        info_[0] = -1;
+        *t_ = dw(daTN);
+        writeOutputs();
+        return 0;
     case Next::Step:
-      assert(!"the driver ended while still stepping");
-      [[fallthrough]];
+        assert(!"the driver ended while still stepping");
+        [[fallthrough]];
     case Next::Error:
-      break;
-  }
-  traceRoutine(name_, 6);
-  info_[0] = -1;
-  *idid_ = 0;
-  return 1;
+        break;
+    }
+    traceRoutine(name_, 6);
+    info_[0] = -1;
+    *idid_ = 0;
+    return 1;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
 int32_t RPDAA1(ResidualFunction res, const int32_t* neq, double* t, double* y, double* yprime,
-               const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo,
-               int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-               const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac) {
-  DasslDriver driver("RPDAA1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid,
-                     dum, ldum, idum, lidum, rpar, ipar, jac, nullptr);
-  return driver.run();
+               const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
+               int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
+               double* rpar, int32_t* ipar, DaeJacobianFunction jac)
+{
+    DasslDriver driver("RPDAA1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum,
+                       ldum, idum, lidum, rpar, ipar, jac, nullptr);
+    return driver.run();
 }
 
 int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, double* yprime,
-               const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo,
-               int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-               const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac,
-               IndicatorFunction g, const int32_t* ng, const int32_t* jcross, int32_t* jroot) {
-  const IndicatorArgs roots{g, ng, jcross, jroot};
-  DasslDriver driver("RPDAB1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid,
-                     dum, ldum, idum, lidum, rpar, ipar, jac, &roots);
-  return driver.run();
+               const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
+               int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
+               double* rpar, int32_t* ipar, DaeJacobianFunction jac, IndicatorFunction g, const int32_t* ng,
+               const int32_t* jcross, int32_t* jroot)
+{
+    const IndicatorArgs roots{g, ng, jcross, jroot};
+    DasslDriver driver("RPDAB1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum,
+                       ldum, idum, lidum, rpar, ipar, jac, &roots);
+    return driver.run();
 }
 
-}  // extern "C"
+} // extern "C"

@@ -13,8 +13,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "integrators/linalg/column_groups.h"
 #include "integrators/dassl/dassl.h"
+#include "integrators/linalg/column_groups.h"
 #include "integrators/linalg/linpack.h"
 
 namespace {
@@ -22,12 +22,11 @@ namespace {
 inline int32_t& iw(int32_t* iwm, int32_t k) { return iwm[k - 1]; }
 
 // Column j (from 1) of the NEQ x (MAXORD+1) difference array.
-inline double* column(double* phi, int32_t neq, int32_t j) {
-  return phi + static_cast<int64_t>(j - 1) * neq;
-}
+inline double* column(double* phi, int32_t neq, int32_t j) { return phi + static_cast<int64_t>(j - 1) * neq; }
 
-inline double norm(int32_t neq, const double* v, const double* wt, double* rpar, int32_t* ipar) {
-  return daWeightedNorm(&neq, v, wt, rpar, ipar);
+inline double norm(int32_t neq, const double* v, const double* wt, double* rpar, int32_t* ipar)
+{
+    return daWeightedNorm(&neq, v, wt, rpar, ipar);
 }
 
 // |a| with the sign of b (positive when b is zero).
@@ -36,14 +35,15 @@ inline double signOf(double a, double b) { return b < 0 ? -std::fabs(a) : std::f
 // The in-Jacobian word of the model information record.
 void setInJacobian(int32_t value) { getModelInfoRecord()[miInJacobian - 1] = value; }
 
-int32_t trace(const char* name) {
-  traceRoutine(name, 6);
-  return 1;
+int32_t trace(const char* name)
+{
+    traceRoutine(name, 6);
+    return 1;
 }
 
 enum class Corrector { Converged, Failed, NewMatrix };
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -51,332 +51,358 @@ extern "C" {
 // RPDAZ5: one step
 // ---------------------------------------------------------------------------
 
-int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq,
-               IntegratorControl* control, ResidualFunction res, DaeJacobianFunction jac,
-               double* h, double* hused, double* wt, int32_t* info, int32_t* idid, double* rpar,
-               int32_t* ipar, double* phi, double* delta, double* e, double* wm, int32_t* iwm,
-               double* alpha, double* beta, double* gamma, double* psi, double* sigma,
-               double* cj, double* cjold, double* hold, double* s, const double* hmin,
-               const double* uround, int32_t* iphase, int32_t* jcalc, int32_t* k, int32_t* kold,
-               int32_t* ns, const int32_t* nonneg, const int32_t* ntemp) {
-  const int32_t n = *neq;
-  const int32_t maxord = iw(iwm, daMXORD);
+int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, IntegratorControl* control,
+               ResidualFunction res, DaeJacobianFunction jac, double* h, double* hused, double* wt,
+               int32_t* info, int32_t* idid, double* rpar, int32_t* ipar, double* phi, double* delta,
+               double* e, double* wm, int32_t* iwm, double* alpha, double* beta, double* gamma, double* psi,
+               double* sigma, double* cj, double* cjold, double* hold, double* s, const double* hmin,
+               const double* uround, int32_t* iphase, int32_t* jcalc, int32_t* k, int32_t* kold, int32_t* ns,
+               const int32_t* nonneg, const int32_t* ntemp)
+{
+    const int32_t n = *neq;
+    const int32_t maxord = iw(iwm, daMXORD);
 
-  // Start of a problem.
-  if (info[0] == 0) {
-    iw(iwm, daNETF) = 0;
-    iw(iwm, daNCFN) = 0;
-    *k = 1;
-    *kold = 0;
-    *hold = 0;
-    info[0] = 1;
-    psi[0] = *h;
-    *cjold = 1.0 / *h;
-    *cj = *cjold;
-    *s = 100;
-    *jcalc = -1;
-    *iphase = 0;
-    *ns = 0;
-  }
-  assert(*k >= 1 && *k <= maxord && maxord <= 5);  // PHI has MAXORD+1 columns
-  int32_t nef = 0, ncf = 0, nsf = 0;
-  const double xold = *x;
-
-  for (;;) {  // one attempt with the current H and K
-    const int32_t kk = *k, kp1 = kk + 1, kp2 = kk + 2;
-
-    // Coefficients of the variable-step formulas.
-    if (*h != *hold || kk != *kold) *ns = 0;
-    *ns = std::min(*ns + 1, *kold + 2);
-    const int32_t nsp1 = *ns + 1;
-    if (kp1 >= *ns) {
-      beta[0] = 1;
-      alpha[0] = 1;
-      double temp1 = *h;
-      gamma[0] = 0;
-      sigma[0] = 1;
-      for (int32_t i = 2; i <= kp1; ++i) {
-        const double temp2 = psi[i - 2];
-        psi[i - 2] = temp1;
-        beta[i - 1] = beta[i - 2] * psi[i - 2] / temp2;
-        temp1 = temp2 + *h;
-        alpha[i - 1] = *h / temp1;
-        sigma[i - 1] = (i - 1) * sigma[i - 2] * alpha[i - 1];
-        gamma[i - 1] = gamma[i - 2] + alpha[i - 2] / *h;
-      }
-      psi[kp1 - 1] = temp1;
-    }
-    double alphas = 0, alpha0 = 0;
-    for (int32_t i = 1; i <= kk; ++i) {
-      alphas -= 1.0 / i;
-      alpha0 -= alpha[i - 1];
-    }
-    const double cjlast = *cj;
-    *cj = -alphas / *h;
-    const double ck = std::max(std::fabs(alpha[kp1 - 1] + alphas - alpha0), alpha[kp1 - 1]);
-    const double lowRatio = (1.0 - 0.25) / (1.0 + 0.25), highRatio = 1.0 / lowRatio;
-    if (*cj / *cjold < lowRatio || *cj / *cjold > highRatio) *jcalc = -1;
-    if (*cj != cjlast) *s = 100;
-    for (int32_t j = nsp1; j <= kp1; ++j) {
-      double* pj = column(phi, n, j);
-      for (int32_t i = 0; i < n; ++i) pj[i] *= beta[j - 1];
-    }
-    *x += *h;
-
-    // Predictor and modified Newton corrector; a divergence with an old
-    // matrix repeats both once with a new matrix.
-    int32_t ier = 0, ires = 0;
-    Corrector outcome;
-    do {
-      for (int32_t i = 0; i < n; ++i) {
-        y[i] = phi[i];
-        yprime[i] = 0;
-      }
-      for (int32_t j = 2; j <= kp1; ++j) {
-        const double* pj = column(phi, n, j);
-        for (int32_t i = 0; i < n; ++i) {
-          y[i] += pj[i];
-          yprime[i] += gamma[j - 1] * pj[i];
-        }
-      }
-      const double pnorm = norm(n, y, wt, rpar, ipar);
-
-      outcome = Corrector::Converged;
-      int32_t m = 0;
-      double oldnrm = 0;
-      ++iw(iwm, daNRE);
-      ires = 0;
-      if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1) return trace("RPDAZ5");
-      if (ires < 0) {
-        outcome = Corrector::Failed;
-        break;
-      }
-      if (*jcalc == -1) {
-        ++iw(iwm, daNJE);
-        *jcalc = 0;
-        if (RPDAZ8(neq, x, y, yprime, delta, cj, h, &ier, wt, e, wm, iwm, control, res, &ires,
-                   uround, jac, rpar, ipar, ntemp) == 1)
-          return trace("RPDAZ5");
-        *cjold = *cj;
-        *s = 100;
-        if (ires < 0 || ier != 0) {
-          outcome = Corrector::Failed;
-          break;
-        }
-        nsf = 0;
-      }
-      for (int32_t i = 0; i < n; ++i) e[i] = 0;
-      for (;;) {
-        const double temp1 = 2.0 / (1.0 + *cj / *cjold);
-        for (int32_t i = 0; i < n; ++i) delta[i] *= temp1;
-        daSolveLinear(neq, delta, wm, iwm);
-        for (int32_t i = 0; i < n; ++i) {
-          y[i] -= delta[i];
-          e[i] -= delta[i];
-          yprime[i] -= *cj * delta[i];
-        }
-        const double delnrm = norm(n, delta, wt, rpar, ipar);
-        if (!std::isfinite(delnrm)) {
-          outcome = Corrector::NewMatrix;
-          break;
-        }
-        if (delnrm <= 100 * *uround * pnorm) break;
-        if (m == 0) {
-          oldnrm = delnrm;
-        } else {
-          const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
-          if (rate > 0.9) {
-            outcome = Corrector::NewMatrix;
-            break;
-          }
-          *s = rate / (1.0 - rate);
-        }
-        if (*s * delnrm <= 0.33) break;
-        if (++m >= 4) {
-          outcome = Corrector::NewMatrix;
-          break;
-        }
-        ++iw(iwm, daNRE);
-        ires = 0;
-        if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1) return trace("RPDAZ5");
-        if (ires < 0) {
-          outcome = Corrector::Failed;
-          break;
-        }
-      }
-      if (outcome == Corrector::NewMatrix) {
-        if (*jcalc == 0) {
-          outcome = Corrector::Failed;
-        } else {
-          *jcalc = -1;
-        }
-      }
-    } while (outcome == Corrector::NewMatrix);
-
-    if (outcome == Corrector::Converged && *nonneg != 0) {
-      for (int32_t i = 0; i < n; ++i) delta[i] = std::min(y[i], 0.0);
-      if (norm(n, delta, wt, rpar, ipar) > 0.33) {
-        outcome = Corrector::Failed;
-      } else {
-        for (int32_t i = 0; i < n; ++i) e[i] -= delta[i];
-      }
-    }
-    *jcalc = 1;
-    const bool convgd = outcome == Corrector::Converged;
-
-    // Error test, with the estimates at orders K-1 and K-2 for the order choice.
-    double erkm1 = 0, terkm1 = 0, terk = 0, est = 0;
-    int32_t knew = kk;
-    bool errorTestPassed = false;
-    if (convgd) {
-      double enorm = norm(n, e, wt, rpar, ipar);
-      if (!std::isfinite(enorm)) enorm = HUGE_VAL;
-      const double erk = sigma[kp1 - 1] * enorm;
-      terk = (kk + 1) * erk;
-      est = erk;
-      {
-        const double err = ck * enorm, scale = ck / std::sqrt(static_cast<double>(n));
-        const int32_t flag = 1;
-        stepErrorStatistics(neq, wt, e, &err, &scale, &flag);
-      }
-      if (kk > 1) {
-        const double* pk1 = column(phi, n, kp1);
-        for (int32_t i = 0; i < n; ++i) delta[i] = pk1[i] + e[i];
-        erkm1 = sigma[kk - 1] * norm(n, delta, wt, rpar, ipar);
-        terkm1 = kk * erkm1;
-        if (kk <= 2) {
-          if (terkm1 <= 0.5 * terk) {
-            knew = kk - 1;
-            est = erkm1;
-          }
-        } else {
-          const double* pk = column(phi, n, kk);
-          for (int32_t i = 0; i < n; ++i) delta[i] = pk[i] + delta[i];
-          const double erkm2 = sigma[kk - 2] * norm(n, delta, wt, rpar, ipar);
-          const double terkm2 = (kk - 1) * erkm2;
-          if (std::max(terkm1, terkm2) <= terk) {
-            knew = kk - 1;
-            est = erkm1;
-          }
-        }
-      }
-      errorTestPassed = ck * enorm <= 1.0;
-    }
-
-    if (errorTestPassed) {
-      // The step is accepted.
-      notifyStepAccepted(x);
-      *idid = 1;
-      ++iw(iwm, daNST);
-      const int32_t kdiff = kk - *kold;
-      *kold = kk;
-      *hold = *h;
-      *hused = *h;
-
-      if (knew == kk - 1 || kk == maxord) *iphase = 1;
-      if (*iphase == 0) {
-        // Initial phase: raise the order and double the step.
-        *k = kk + 1;
-        *h *= 2;
-      } else {
-        if (knew == kk - 1) {
-          *k = kk - 1;
-          est = erkm1;
-        } else if (!(kk == maxord || kp1 >= *ns || kdiff == 1)) {
-          const double* pk2 = column(phi, n, kp2);
-          for (int32_t i = 0; i < n; ++i) delta[i] = e[i] - pk2[i];
-          const double terkp1 = norm(n, delta, wt, rpar, ipar);
-          const double erkp1 = terkp1 / (kk + 2);
-          bool raise = false, lower = false;
-          if (kk == 1) {
-            raise = !(terkp1 >= 0.5 * terk);
-          } else if (terkm1 <= std::min(terk, terkp1)) {
-            lower = true;
-          } else {
-            raise = !(terkp1 >= terk || kk == maxord);
-          }
-          if (lower) {
-            *k = kk - 1;
-            est = erkm1;
-          } else if (raise) {
-            *k = kk + 1;
-            est = erkp1;
-          }
-        }
-        const double r = std::pow(2 * est + 0.0001, -1.0 / (*k + 1));
-        if (r >= 2) {
-          *h *= 2;
-        } else if (r <= 1) {
-          *h *= std::max(0.5, std::min(0.9, r));
-        }
-      }
-
-      // Update the differences with the order of the step just taken.
-      if (kk != maxord) {
-        double* pk2 = column(phi, n, kp2);
-        for (int32_t i = 0; i < n; ++i) pk2[i] = e[i];
-      }
-      double* pk1 = column(phi, n, kp1);
-      for (int32_t i = 0; i < n; ++i) pk1[i] += e[i];
-      for (int32_t j = kk; j >= 1; --j) {
-        double* pj = column(phi, n, j);
-        const double* pj1 = column(phi, n, j + 1);
-        for (int32_t i = 0; i < n; ++i) pj[i] += pj1[i];
-      }
-      return 0;
-    }
-
-    // Failure: restore X, PHI and PSI, then shrink the step or give up.
-    *iphase = 1;
-    *x = xold;
-    for (int32_t j = nsp1; j <= kp1; ++j) {
-      double* pj = column(phi, n, j);
-      for (int32_t i = 0; i < n; ++i) pj[i] /= beta[j - 1];
-    }
-    for (int32_t i = 2; i <= kp1; ++i) psi[i - 2] = psi[i - 1] - *h;
-
-    bool retry = false;
-    if (!convgd) {
-      ++iw(iwm, daNCFN);
-      if (ier != 0) {
-        ++nsf;
-        *h *= 0.25;
-        retry = nsf < 3 && std::fabs(*h) >= *hmin;
-        if (!retry) *idid = -8;
-      } else if (ires < -1) {
-        *idid = -11;
-      } else {
-        ++ncf;
-        *h *= 0.25;
-        retry = ncf < 10 && std::fabs(*h) >= *hmin;
-        if (!retry) {
-          *idid = -7;
-          if (ires < 0) *idid = -10;
-          if (nef >= 3) *idid = -9;
-        }
-      }
-    } else {
-      ++iw(iwm, daNETF);
-      ++nef;
-      if (nef == 1) {
-        *k = knew;
-        const double r = 0.9 * std::pow(2 * est + 0.0001, -1.0 / (*k + 1));
-        *h *= std::max(0.25, std::min(0.9, r));
-      } else if (nef == 2) {
-        *k = knew;
-        *h *= 0.25;
-      } else {
+    // Start of a problem.
+    if (info[0] == 0) {
+        iw(iwm, daNETF) = 0;
+        iw(iwm, daNCFN) = 0;
         *k = 1;
-        *h *= 0.25;
-      }
-      retry = std::fabs(*h) >= *hmin;
-      if (!retry) *idid = -6;
+        *kold = 0;
+        *hold = 0;
+        info[0] = 1;
+        psi[0] = *h;
+        *cjold = 1.0 / *h;
+        *cj = *cjold;
+        *s = 100;
+        *jcalc = -1;
+        *iphase = 0;
+        *ns = 0;
     }
-    if (!retry) {
-      daInterpolate(x, x, y, yprime, neq, k, phi, psi);
-      return 0;
+    assert(*k >= 1 && *k <= maxord && maxord <= 5); // PHI has MAXORD+1 columns
+    int32_t nef = 0, ncf = 0, nsf = 0;
+    const double xold = *x;
+
+    for (;;) { // one attempt with the current H and K
+        const int32_t kk = *k, kp1 = kk + 1, kp2 = kk + 2;
+
+        // Coefficients of the variable-step formulas.
+        if (*h != *hold || kk != *kold)
+            *ns = 0;
+        *ns = std::min(*ns + 1, *kold + 2);
+        const int32_t nsp1 = *ns + 1;
+        if (kp1 >= *ns) {
+            beta[0] = 1;
+            alpha[0] = 1;
+            double temp1 = *h;
+            gamma[0] = 0;
+            sigma[0] = 1;
+            for (int32_t i = 2; i <= kp1; ++i) {
+                const double temp2 = psi[i - 2];
+                psi[i - 2] = temp1;
+                beta[i - 1] = beta[i - 2] * psi[i - 2] / temp2;
+                temp1 = temp2 + *h;
+                alpha[i - 1] = *h / temp1;
+                sigma[i - 1] = (i - 1) * sigma[i - 2] * alpha[i - 1];
+                gamma[i - 1] = gamma[i - 2] + alpha[i - 2] / *h;
+            }
+            psi[kp1 - 1] = temp1;
+        }
+        double alphas = 0, alpha0 = 0;
+        for (int32_t i = 1; i <= kk; ++i) {
+            alphas -= 1.0 / i;
+            alpha0 -= alpha[i - 1];
+        }
+        const double cjlast = *cj;
+        *cj = -alphas / *h;
+        const double ck = std::max(std::fabs(alpha[kp1 - 1] + alphas - alpha0), alpha[kp1 - 1]);
+        const double lowRatio = (1.0 - 0.25) / (1.0 + 0.25), highRatio = 1.0 / lowRatio;
+        if (*cj / *cjold < lowRatio || *cj / *cjold > highRatio)
+            *jcalc = -1;
+        if (*cj != cjlast)
+            *s = 100;
+        for (int32_t j = nsp1; j <= kp1; ++j) {
+            double* pj = column(phi, n, j);
+            for (int32_t i = 0; i < n; ++i)
+                pj[i] *= beta[j - 1];
+        }
+        *x += *h;
+
+        // Predictor and modified Newton corrector; a divergence with an old
+        // matrix repeats both once with a new matrix.
+        int32_t ier = 0, ires = 0;
+        Corrector outcome;
+        do {
+            for (int32_t i = 0; i < n; ++i) {
+                y[i] = phi[i];
+                yprime[i] = 0;
+            }
+            for (int32_t j = 2; j <= kp1; ++j) {
+                const double* pj = column(phi, n, j);
+                for (int32_t i = 0; i < n; ++i) {
+                    y[i] += pj[i];
+                    yprime[i] += gamma[j - 1] * pj[i];
+                }
+            }
+            const double pnorm = norm(n, y, wt, rpar, ipar);
+
+            outcome = Corrector::Converged;
+            int32_t m = 0;
+            double oldnrm = 0;
+            ++iw(iwm, daNRE);
+            ires = 0;
+            if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1)
+                return trace("RPDAZ5");
+            if (ires < 0) {
+                outcome = Corrector::Failed;
+                break;
+            }
+            if (*jcalc == -1) {
+                ++iw(iwm, daNJE);
+                *jcalc = 0;
+                if (RPDAZ8(neq, x, y, yprime, delta, cj, h, &ier, wt, e, wm, iwm, control, res, &ires, uround,
+                           jac, rpar, ipar, ntemp) == 1)
+                    return trace("RPDAZ5");
+                *cjold = *cj;
+                *s = 100;
+                if (ires < 0 || ier != 0) {
+                    outcome = Corrector::Failed;
+                    break;
+                }
+                nsf = 0;
+            }
+            for (int32_t i = 0; i < n; ++i)
+                e[i] = 0;
+            for (;;) {
+                const double temp1 = 2.0 / (1.0 + *cj / *cjold);
+                for (int32_t i = 0; i < n; ++i)
+                    delta[i] *= temp1;
+                daSolveLinear(neq, delta, wm, iwm);
+                for (int32_t i = 0; i < n; ++i) {
+                    y[i] -= delta[i];
+                    e[i] -= delta[i];
+                    yprime[i] -= *cj * delta[i];
+                }
+                const double delnrm = norm(n, delta, wt, rpar, ipar);
+                if (!std::isfinite(delnrm)) {
+                    outcome = Corrector::NewMatrix;
+                    break;
+                }
+                if (delnrm <= 100 * *uround * pnorm)
+                    break;
+                if (m == 0) {
+                    oldnrm = delnrm;
+                } else {
+                    const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
+                    if (rate > 0.9) {
+                        outcome = Corrector::NewMatrix;
+                        break;
+                    }
+                    *s = rate / (1.0 - rate);
+                }
+                if (*s * delnrm <= 0.33)
+                    break;
+                if (++m >= 4) {
+                    outcome = Corrector::NewMatrix;
+                    break;
+                }
+                ++iw(iwm, daNRE);
+                ires = 0;
+                if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1)
+                    return trace("RPDAZ5");
+                if (ires < 0) {
+                    outcome = Corrector::Failed;
+                    break;
+                }
+            }
+            if (outcome == Corrector::NewMatrix) {
+                if (*jcalc == 0) {
+                    outcome = Corrector::Failed;
+                } else {
+                    *jcalc = -1;
+                }
+            }
+        } while (outcome == Corrector::NewMatrix);
+
+        if (outcome == Corrector::Converged && *nonneg != 0) {
+            for (int32_t i = 0; i < n; ++i)
+                delta[i] = std::min(y[i], 0.0);
+            if (norm(n, delta, wt, rpar, ipar) > 0.33) {
+                outcome = Corrector::Failed;
+            } else {
+                for (int32_t i = 0; i < n; ++i)
+                    e[i] -= delta[i];
+            }
+        }
+        *jcalc = 1;
+        const bool convgd = outcome == Corrector::Converged;
+
+        // Error test, with the estimates at orders K-1 and K-2 for the order choice.
+        double erkm1 = 0, terkm1 = 0, terk = 0, est = 0;
+        int32_t knew = kk;
+        bool errorTestPassed = false;
+        if (convgd) {
+            double enorm = norm(n, e, wt, rpar, ipar);
+            if (!std::isfinite(enorm))
+                enorm = HUGE_VAL;
+            const double erk = sigma[kp1 - 1] * enorm;
+            terk = (kk + 1) * erk;
+            est = erk;
+            {
+                const double err = ck * enorm, scale = ck / std::sqrt(static_cast<double>(n));
+                const int32_t flag = 1;
+                stepErrorStatistics(neq, wt, e, &err, &scale, &flag);
+            }
+            if (kk > 1) {
+                const double* pk1 = column(phi, n, kp1);
+                for (int32_t i = 0; i < n; ++i)
+                    delta[i] = pk1[i] + e[i];
+                erkm1 = sigma[kk - 1] * norm(n, delta, wt, rpar, ipar);
+                terkm1 = kk * erkm1;
+                if (kk <= 2) {
+                    if (terkm1 <= 0.5 * terk) {
+                        knew = kk - 1;
+                        est = erkm1;
+                    }
+                } else {
+                    const double* pk = column(phi, n, kk);
+                    for (int32_t i = 0; i < n; ++i)
+                        delta[i] = pk[i] + delta[i];
+                    const double erkm2 = sigma[kk - 2] * norm(n, delta, wt, rpar, ipar);
+                    const double terkm2 = (kk - 1) * erkm2;
+                    if (std::max(terkm1, terkm2) <= terk) {
+                        knew = kk - 1;
+                        est = erkm1;
+                    }
+                }
+            }
+            errorTestPassed = ck * enorm <= 1.0;
+        }
+
+        if (errorTestPassed) {
+            // The step is accepted.
+            notifyStepAccepted(x);
+            *idid = 1;
+            ++iw(iwm, daNST);
+            const int32_t kdiff = kk - *kold;
+            *kold = kk;
+            *hold = *h;
+            *hused = *h;
+
+            if (knew == kk - 1 || kk == maxord)
+                *iphase = 1;
+            if (*iphase == 0) {
+                // Initial phase: raise the order and double the step.
+                *k = kk + 1;
+                *h *= 2;
+            } else {
+                if (knew == kk - 1) {
+                    *k = kk - 1;
+                    est = erkm1;
+                } else if (!(kk == maxord || kp1 >= *ns || kdiff == 1)) {
+                    const double* pk2 = column(phi, n, kp2);
+                    for (int32_t i = 0; i < n; ++i)
+                        delta[i] = e[i] - pk2[i];
+                    const double terkp1 = norm(n, delta, wt, rpar, ipar);
+                    const double erkp1 = terkp1 / (kk + 2);
+                    bool raise = false, lower = false;
+                    if (kk == 1) {
+                        raise = !(terkp1 >= 0.5 * terk);
+                    } else if (terkm1 <= std::min(terk, terkp1)) {
+                        lower = true;
+                    } else {
+                        raise = !(terkp1 >= terk || kk == maxord);
+                    }
+                    if (lower) {
+                        *k = kk - 1;
+                        est = erkm1;
+                    } else if (raise) {
+                        *k = kk + 1;
+                        est = erkp1;
+                    }
+                }
+                const double r = std::pow(2 * est + 0.0001, -1.0 / (*k + 1));
+                if (r >= 2) {
+                    *h *= 2;
+                } else if (r <= 1) {
+                    *h *= std::max(0.5, std::min(0.9, r));
+                }
+            }
+
+            // Update the differences with the order of the step just taken.
+            if (kk != maxord) {
+                double* pk2 = column(phi, n, kp2);
+                for (int32_t i = 0; i < n; ++i)
+                    pk2[i] = e[i];
+            }
+            double* pk1 = column(phi, n, kp1);
+            for (int32_t i = 0; i < n; ++i)
+                pk1[i] += e[i];
+            for (int32_t j = kk; j >= 1; --j) {
+                double* pj = column(phi, n, j);
+                const double* pj1 = column(phi, n, j + 1);
+                for (int32_t i = 0; i < n; ++i)
+                    pj[i] += pj1[i];
+            }
+            return 0;
+        }
+
+        // Failure: restore X, PHI and PSI, then shrink the step or give up.
+        *iphase = 1;
+        *x = xold;
+        for (int32_t j = nsp1; j <= kp1; ++j) {
+            double* pj = column(phi, n, j);
+            for (int32_t i = 0; i < n; ++i)
+                pj[i] /= beta[j - 1];
+        }
+        for (int32_t i = 2; i <= kp1; ++i)
+            psi[i - 2] = psi[i - 1] - *h;
+
+        bool retry = false;
+        if (!convgd) {
+            ++iw(iwm, daNCFN);
+            if (ier != 0) {
+                ++nsf;
+                *h *= 0.25;
+                retry = nsf < 3 && std::fabs(*h) >= *hmin;
+                if (!retry)
+                    *idid = -8;
+            } else if (ires < -1) {
+                *idid = -11;
+            } else {
+                ++ncf;
+                *h *= 0.25;
+                retry = ncf < 10 && std::fabs(*h) >= *hmin;
+                if (!retry) {
+                    *idid = -7;
+                    if (ires < 0)
+                        *idid = -10;
+                    if (nef >= 3)
+                        *idid = -9;
+                }
+            }
+        } else {
+            ++iw(iwm, daNETF);
+            ++nef;
+            if (nef == 1) {
+                *k = knew;
+                const double r = 0.9 * std::pow(2 * est + 0.0001, -1.0 / (*k + 1));
+                *h *= std::max(0.25, std::min(0.9, r));
+            } else if (nef == 2) {
+                *k = knew;
+                *h *= 0.25;
+            } else {
+                *k = 1;
+                *h *= 0.25;
+            }
+            retry = std::fabs(*h) >= *hmin;
+            if (!retry)
+                *idid = -6;
+        }
+        if (!retry) {
+            daInterpolate(x, x, y, yprime, neq, k, phi, psi);
+            return 0;
+        }
     }
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -386,326 +412,362 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq,
 namespace {
 
 struct MatrixArgs {
-  int32_t n;
-  const double* x;
-  double* y;
-  double* yprime;
-  const double* delta;
-  double cj, h;
-  const double* wt;
-  double* e;
-  double* wm;
-  IntegratorControl* control;
-  ResidualFunction res;
-  int32_t* ires;
-  double squr;
-  double* rpar;
-  int32_t* ipar;
+    int32_t n;
+    const double* x;
+    double* y;
+    double* yprime;
+    const double* delta;
+    double cj, h;
+    const double* wt;
+    double* e;
+    double* wm;
+    IntegratorControl* control;
+    ResidualFunction res;
+    int32_t* ires;
+    double squr;
+    double* rpar;
+    int32_t* ipar;
 };
 
 // Dense differences one column at a time, perturbing Y only: the residual has
 // dG/dYPRIME = -I, so CJ is subtracted on the diagonal.  A failing column is
 // retried once with an increment from |Y| and |H*YPRIME| alone.  Returns 1
 // when RES returned 1; *ires < 0 when a column failed.
-int32_t denseDifferences(const MatrixArgs& a) {
-  *a.ires = 0;
-  for (int32_t i = 1; i <= a.n; ++i) {
-    setInJacobian(i);
-    const double hyp = a.h * a.yprime[i - 1];
-    const double u = std::max(std::fabs(a.y[i - 1]), std::fabs(hyp));
-    const double w = std::fabs(a.wt[i - 1]);
-    double del = signOf(a.squr * std::max(u, w), hyp);
-    const bool retryAllowed = w > u && u > 0;
-    for (int32_t attempt = 0;; ++attempt) {
-      const double ysave = a.y[i - 1];
-      a.y[i - 1] += del;
-      del = a.y[i - 1] - ysave;
-      *a.ires = 0;
-      const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
-      a.y[i - 1] = ysave;
-      if (rc == 1) return 1;
-      if (*a.ires >= 0) break;
-      if (!(retryAllowed && attempt == 0)) return 0;
-      del = signOf(a.squr * std::max(u, 1e-100), hyp);
+int32_t denseDifferences(const MatrixArgs& a)
+{
+    *a.ires = 0;
+    for (int32_t i = 1; i <= a.n; ++i) {
+        setInJacobian(i);
+        const double hyp = a.h * a.yprime[i - 1];
+        const double u = std::max(std::fabs(a.y[i - 1]), std::fabs(hyp));
+        const double w = std::fabs(a.wt[i - 1]);
+        double del = signOf(a.squr * std::max(u, w), hyp);
+        const bool retryAllowed = w > u && u > 0;
+        for (int32_t attempt = 0;; ++attempt) {
+            const double ysave = a.y[i - 1];
+            a.y[i - 1] += del;
+            del = a.y[i - 1] - ysave;
+            *a.ires = 0;
+            const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
+            a.y[i - 1] = ysave;
+            if (rc == 1)
+                return 1;
+            if (*a.ires >= 0)
+                break;
+            if (!(retryAllowed && attempt == 0))
+                return 0;
+            del = signOf(a.squr * std::max(u, 1e-100), hyp);
+        }
+        double* pdcol = a.wm + static_cast<int64_t>(i - 1) * a.n;
+        for (int32_t l = 0; l < a.n; ++l)
+            pdcol[l] = (a.e[l] - a.delta[l]) / del;
+        pdcol[i - 1] -= a.cj;
     }
-    double* pdcol = a.wm + static_cast<int64_t>(i - 1) * a.n;
-    for (int32_t l = 0; l < a.n; ++l) pdcol[l] = (a.e[l] - a.delta[l]) / del;
-    pdcol[i - 1] -= a.cj;
-  }
-  return 0;
+    return 0;
 }
 
 // Dense differences by the model's column groups: one residual call per
 // group.  Returns 1 when RES returned 1; *ires < 0 when a group failed.
-int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups) {
-  *a.ires = 0;
-  const int64_t nn = static_cast<int64_t>(a.n) * a.n;
-  for (int64_t i = 0; i < nn; ++i) a.wm[i] = 0;
-  double* ysave = groups.save.data();
-  for (int32_t i = 0; i < a.n; ++i) ysave[i] = a.y[i];
-  setInJacobian(1);
-  size_t pos = 0;
-  for (int32_t grp = 0; grp < groups.count; ++grp) {
-    const int32_t count = groups.lists[pos++];
-    const int32_t* cols = groups.lists.data() + pos;
-    pos += static_cast<size_t>(count);
-    for (int32_t c = 0; c < count; ++c) {
-      const int32_t q = cols[c] - 1;
-      const double hyp = a.h * a.yprime[q];
-      const double del = a.squr * std::max({std::fabs(a.y[q]), std::fabs(hyp), std::fabs(a.wt[q])});
-      a.y[q] += signOf(del, hyp);
-    }
+int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups)
+{
     *a.ires = 0;
-    const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
-    if (rc != 1 && *a.ires >= 0) {
-      const std::vector<int32_t>& rows = groups.rows[static_cast<size_t>(grp)];
-      for (int32_t l = 0; l < a.n; ++l) {
-        const int32_t q = rows[static_cast<size_t>(l)];
-        if (q > 0)
-          a.wm[static_cast<int64_t>(q - 1) * a.n + l] =
-              (a.e[l] - a.delta[l]) / (a.y[q - 1] - ysave[q - 1]);
-      }
+    const int64_t nn = static_cast<int64_t>(a.n) * a.n;
+    for (int64_t i = 0; i < nn; ++i)
+        a.wm[i] = 0;
+    double* ysave = groups.save.data();
+    for (int32_t i = 0; i < a.n; ++i)
+        ysave[i] = a.y[i];
+    setInJacobian(1);
+    size_t pos = 0;
+    for (int32_t grp = 0; grp < groups.count; ++grp) {
+        const int32_t count = groups.lists[pos++];
+        const int32_t* cols = groups.lists.data() + pos;
+        pos += static_cast<size_t>(count);
+        for (int32_t c = 0; c < count; ++c) {
+            const int32_t q = cols[c] - 1;
+            const double hyp = a.h * a.yprime[q];
+            const double del = a.squr * std::max({std::fabs(a.y[q]), std::fabs(hyp), std::fabs(a.wt[q])});
+            a.y[q] += signOf(del, hyp);
+        }
+        *a.ires = 0;
+        const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
+        if (rc != 1 && *a.ires >= 0) {
+            const std::vector<int32_t>& rows = groups.rows[static_cast<size_t>(grp)];
+            for (int32_t l = 0; l < a.n; ++l) {
+                const int32_t q = rows[static_cast<size_t>(l)];
+                if (q > 0)
+                    a.wm[static_cast<int64_t>(q - 1) * a.n + l] =
+                        (a.e[l] - a.delta[l]) / (a.y[q - 1] - ysave[q - 1]);
+            }
+        }
+        for (int32_t c = 0; c < count; ++c)
+            a.y[cols[c] - 1] = ysave[cols[c] - 1];
+        if (rc == 1)
+            return 1;
+        if (*a.ires < 0)
+            return 0;
     }
-    for (int32_t c = 0; c < count; ++c) a.y[cols[c] - 1] = ysave[cols[c] - 1];
-    if (rc == 1) return 1;
-    if (*a.ires < 0) return 0;
-  }
-  for (int32_t i = 0; i < a.n; ++i) a.wm[static_cast<int64_t>(i) * a.n + i] -= a.cj;
-  return 0;
+    for (int32_t i = 0; i < a.n; ++i)
+        a.wm[static_cast<int64_t>(i) * a.n + i] -= a.cj;
+    return 0;
 }
 
 // Banded differences: every MBAND-th column perturbed together, Y and YPRIME
 // both; the saved values go to WM(NTEMP..).  Returns 1 when RES returned 1.
-int32_t bandDifferences(const MatrixArgs& a, int32_t ml, int32_t mu, int32_t ntemp) {
-  const int32_t mband = ml + mu + 1;
-  const int32_t mba = std::min(mband, a.n);
-  const int32_t meband = mband + ml;
-  const int32_t msave = a.n / mband + 1;
-  double* ysave = a.wm + (ntemp - 1);
-  double* ypsave = ysave + msave;
-  const int64_t lenpd = static_cast<int64_t>(meband) * a.n;
-  for (int64_t i = 0; i < lenpd; ++i) a.wm[i] = 0;
-  auto increment = [&](int32_t col) {
-    const double hyp = a.h * a.yprime[col - 1];
-    double del = signOf(a.squr * std::max({std::fabs(a.y[col - 1]), std::fabs(hyp),
-                                           std::fabs(a.wt[col - 1])}),
-                        hyp);
-    return (a.y[col - 1] + del) - a.y[col - 1];
-  };
-  *a.ires = 0;
-  for (int32_t j = 1; j <= mba; ++j) {
-    for (int32_t col = j, kk = 0; col <= a.n; col += mband, ++kk) {
-      ysave[kk] = a.y[col - 1];
-      ypsave[kk] = a.yprime[col - 1];
-      const double del = increment(col);
-      a.y[col - 1] += del;
-      a.yprime[col - 1] += a.cj * del;
-    }
+int32_t bandDifferences(const MatrixArgs& a, int32_t ml, int32_t mu, int32_t ntemp)
+{
+    const int32_t mband = ml + mu + 1;
+    const int32_t mba = std::min(mband, a.n);
+    const int32_t meband = mband + ml;
+    const int32_t msave = a.n / mband + 1;
+    double* ysave = a.wm + (ntemp - 1);
+    double* ypsave = ysave + msave;
+    const int64_t lenpd = static_cast<int64_t>(meband) * a.n;
+    for (int64_t i = 0; i < lenpd; ++i)
+        a.wm[i] = 0;
+    auto increment = [&](int32_t col) {
+        const double hyp = a.h * a.yprime[col - 1];
+        double del = signOf(
+            a.squr * std::max({std::fabs(a.y[col - 1]), std::fabs(hyp), std::fabs(a.wt[col - 1])}), hyp);
+        return (a.y[col - 1] + del) - a.y[col - 1];
+    };
     *a.ires = 0;
-    const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
-    const bool ok = rc != 1 && *a.ires >= 0;
-    for (int32_t col = j, kk = 0; col <= a.n; col += mband, ++kk) {
-      a.y[col - 1] = ysave[kk];
-      a.yprime[col - 1] = ypsave[kk];
-      if (!ok) continue;
-      const double del = increment(col);
-      const int32_t i1 = std::max(1, col - mu), i2 = std::min(a.n, col + ml);
-      double* pdcol = a.wm + static_cast<int64_t>(col - 1) * meband;
-      for (int32_t i = i1; i <= i2; ++i) pdcol[i - col + mband - 1] = (a.e[i - 1] - a.delta[i - 1]) / del;
+    for (int32_t j = 1; j <= mba; ++j) {
+        for (int32_t col = j, kk = 0; col <= a.n; col += mband, ++kk) {
+            ysave[kk] = a.y[col - 1];
+            ypsave[kk] = a.yprime[col - 1];
+            const double del = increment(col);
+            a.y[col - 1] += del;
+            a.yprime[col - 1] += a.cj * del;
+        }
+        *a.ires = 0;
+        const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
+        const bool ok = rc != 1 && *a.ires >= 0;
+        for (int32_t col = j, kk = 0; col <= a.n; col += mband, ++kk) {
+            a.y[col - 1] = ysave[kk];
+            a.yprime[col - 1] = ypsave[kk];
+            if (!ok)
+                continue;
+            const double del = increment(col);
+            const int32_t i1 = std::max(1, col - mu), i2 = std::min(a.n, col + ml);
+            double* pdcol = a.wm + static_cast<int64_t>(col - 1) * meband;
+            for (int32_t i = i1; i <= i2; ++i)
+                pdcol[i - col + mband - 1] = (a.e[i - 1] - a.delta[i - 1]) / del;
+        }
+        if (rc == 1)
+            return 1;
+        if (*a.ires < 0)
+            return 0;
     }
-    if (rc == 1) return 1;
-    if (*a.ires < 0) return 0;
-  }
-  return 0;
+    return 0;
 }
 
-}  // namespace
+} // namespace
 
-int32_t RPDAZ8(const int32_t* neq, const double* x, double* y, double* yprime,
-               const double* delta, const double* cj, const double* h, int32_t* ier,
-               const double* wt, double* e, double* wm, int32_t* iwm, IntegratorControl* control,
-               ResidualFunction res, int32_t* ires, const double* uround, DaeJacobianFunction jac,
-               double* rpar, int32_t* ipar, const int32_t* ntemp) {
-  const int32_t n = *neq;
-  const int32_t ml = iw(iwm, daML), mu = iw(iwm, daMU);
-  int32_t* pivots = iwm + (daPivots - 1);
-  *ier = 0;
-  setInJacobian(1);
-  const MatrixArgs a{n,  x,     y,  yprime,  delta, *cj,  *h,   wt,   e, wm,
-                     control, res, ires, std::sqrt(*uround), rpar, ipar};
-  int32_t rc = 0;
-  switch (iw(iwm, daMTYPE)) {
+int32_t RPDAZ8(const int32_t* neq, const double* x, double* y, double* yprime, const double* delta,
+               const double* cj, const double* h, int32_t* ier, const double* wt, double* e, double* wm,
+               int32_t* iwm, IntegratorControl* control, ResidualFunction res, int32_t* ires,
+               const double* uround, DaeJacobianFunction jac, double* rpar, int32_t* ipar,
+               const int32_t* ntemp)
+{
+    const int32_t n = *neq;
+    const int32_t ml = iw(iwm, daML), mu = iw(iwm, daMU);
+    int32_t* pivots = iwm + (daPivots - 1);
+    *ier = 0;
+    setInJacobian(1);
+    const MatrixArgs a{
+        n, x, y, yprime, delta, *cj, *h, wt, e, wm, control, res, ires, std::sqrt(*uround), rpar, ipar};
+    int32_t rc = 0;
+    switch (iw(iwm, daMTYPE)) {
     case 2: {
-      ColumnGroups& groups = modelColumnGroups();
-      if (columnGroupsUsable(groups, n)) {
-        rc = groupDifferences(a, groups);
-        if (rc == 0 && *ires < 0) rc = denseDifferences(a);
-      } else {
-        rc = denseDifferences(a);
-      }
-      if (rc == 0 && *ires >= 0) dgefa_(wm, neq, neq, pivots, ier);
-      break;
+        ColumnGroups& groups = modelColumnGroups();
+        if (columnGroupsUsable(groups, n)) {
+            rc = groupDifferences(a, groups);
+            if (rc == 0 && *ires < 0)
+                rc = denseDifferences(a);
+        } else {
+            rc = denseDifferences(a);
+        }
+        if (rc == 0 && *ires >= 0)
+            dgefa_(wm, neq, neq, pivots, ier);
+        break;
     }
     case 3:
-      break;
+        break;
     case 4: {
-      const int32_t lda = 2 * ml + mu + 1;
-      const int64_t lenpd = static_cast<int64_t>(lda) * n;
-      for (int64_t i = 0; i < lenpd; ++i) wm[i] = 0;
-      rc = jac(control, x, y, yprime, wm, neq, cj, rpar, ipar);
-      if (rc != 1) dgbfa_(wm, &lda, neq, &ml, &mu, pivots, ier);
-      break;
+        const int32_t lda = 2 * ml + mu + 1;
+        const int64_t lenpd = static_cast<int64_t>(lda) * n;
+        for (int64_t i = 0; i < lenpd; ++i)
+            wm[i] = 0;
+        rc = jac(control, x, y, yprime, wm, neq, cj, rpar, ipar);
+        if (rc != 1)
+            dgbfa_(wm, &lda, neq, &ml, &mu, pivots, ier);
+        break;
     }
     case 5: {
-      rc = bandDifferences(a, ml, mu, *ntemp);
-      const int32_t lda = 2 * ml + mu + 1;
-      if (rc == 0 && *ires >= 0) dgbfa_(wm, &lda, neq, &ml, &mu, pivots, ier);
-      break;
+        rc = bandDifferences(a, ml, mu, *ntemp);
+        const int32_t lda = 2 * ml + mu + 1;
+        if (rc == 0 && *ires >= 0)
+            dgbfa_(wm, &lda, neq, &ml, &mu, pivots, ier);
+        break;
     }
-    default: {  // 1 and anything outside 1..5: dense from JAC
-      const int64_t nn = static_cast<int64_t>(n) * n;
-      for (int64_t i = 0; i < nn; ++i) wm[i] = 0;
-      rc = jac(control, x, y, yprime, wm, neq, cj, rpar, ipar);
-      if (rc != 1) dgefa_(wm, neq, neq, pivots, ier);
-      break;
+    default: { // 1 and anything outside 1..5: dense from JAC
+        const int64_t nn = static_cast<int64_t>(n) * n;
+        for (int64_t i = 0; i < nn; ++i)
+            wm[i] = 0;
+        rc = jac(control, x, y, yprime, wm, neq, cj, rpar, ipar);
+        if (rc != 1)
+            dgefa_(wm, neq, neq, pivots, ier);
+        break;
     }
-  }
-  setInJacobian(0);
-  if (rc == 1) return trace("RPDAZ8");
-  return 0;
+    }
+    setInJacobian(0);
+    if (rc == 1)
+        return trace("RPDAZ8");
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
 // RPDAZ3: consistent initial values
 // ---------------------------------------------------------------------------
 
-int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq,
-               IntegratorControl* control, ResidualFunction res, DaeJacobianFunction jac,
-               double* h, double* wt, int32_t* idid, double* rpar, int32_t* ipar, double* phi,
-               double* delta, double* e, double* wm, int32_t* iwm, const double* hmin,
-               const double* uround, const int32_t* nonneg, const int32_t* ntemp) {
-  const int32_t n = *neq;
-  *idid = 1;
-  int32_t nef = 0, ncf = 0, nsf = 0;
-  const double xold = *x;
-  const double ynorm = norm(n, y, wt, rpar, ipar);
-  double* phi1 = column(phi, n, 1);
-  double* phi2 = column(phi, n, 2);
-  for (int32_t i = 0; i < n; ++i) {
-    phi1[i] = y[i];
-    phi2[i] = yprime[i];
-  }
-
-  for (;;) {  // one implicit Euler step of size H
-    double cj = 1.0 / *h;
-    *x += *h;
-    for (int32_t i = 0; i < n; ++i) y[i] += *h * yprime[i];
-    int32_t jcalc = -1, m = 0, ier = 0, ires = 0;
-    double s = 0, oldnrm = 0;
-    bool convgd = true;
-
-    for (;;) {  // corrector
-      ++iw(iwm, daNRE);
-      ires = 0;
-      if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1) return trace("RPDAZ3");
-      if (ires < 0) {
-        convgd = false;
-        break;
-      }
-      if (jcalc == -1) {
-        ++iw(iwm, daNJE);
-        jcalc = 0;
-        if (RPDAZ8(neq, x, y, yprime, delta, &cj, h, &ier, wt, e, wm, iwm, control, res, &ires,
-                   uround, jac, rpar, ipar, ntemp) == 1)
-          return trace("RPDAZ3");
-        s = 1000000;
-        if (ires < 0 || ier != 0) {
-          convgd = false;
-          break;
-        }
-        nsf = 0;
-      }
-      for (int32_t i = 0; i < n; ++i) delta[i] *= 0.75;
-      daSolveLinear(neq, delta, wm, iwm);
-      for (int32_t i = 0; i < n; ++i) {
-        y[i] -= delta[i];
-        yprime[i] -= cj * delta[i];
-      }
-      const double delnrm = norm(n, delta, wt, rpar, ipar);
-      if (!std::isfinite(delnrm)) {
-        convgd = false;
-        break;
-      }
-      if (delnrm <= 100 * *uround * ynorm) break;
-      if (m == 0) {
-        oldnrm = delnrm;
-      } else {
-        const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
-        if (rate > 0.9) {
-          convgd = false;
-          break;
-        }
-        s = rate / (1.0 - rate);
-      }
-      if (s * delnrm <= 0.33) break;
-      if (++m >= 10) {
-        convgd = false;
-        break;
-      }
-      if (m % 5 == 0) jcalc = -1;
-    }
-
-    if (convgd && *nonneg != 0) {
-      for (int32_t i = 0; i < n; ++i) delta[i] = std::min(y[i], 0.0);
-      if (norm(n, delta, wt, rpar, ipar) > 0.33) {
-        convgd = false;
-      } else {
-        for (int32_t i = 0; i < n; ++i) {
-          y[i] -= delta[i];
-          yprime[i] -= cj * delta[i];
-        }
-      }
-    }
-
-    double err = 0;
-    if (convgd) {
-      for (int32_t i = 0; i < n; ++i) e[i] = y[i] - phi1[i];
-      err = norm(n, e, wt, rpar, ipar);
-      if (!std::isfinite(err)) err = HUGE_VAL;
-      const double scale = 1.0 / std::sqrt(static_cast<double>(n));
-      const int32_t flag = 1;
-      stepErrorStatistics(neq, wt, e, &err, &scale, &flag);
-      if (err <= 1) return 0;
-    }
-
-    // Failure: back to the start, smaller H or give up.
-    *x = xold;
+int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq, IntegratorControl* control,
+               ResidualFunction res, DaeJacobianFunction jac, double* h, double* wt, int32_t* idid,
+               double* rpar, int32_t* ipar, double* phi, double* delta, double* e, double* wm, int32_t* iwm,
+               const double* hmin, const double* uround, const int32_t* nonneg, const int32_t* ntemp)
+{
+    const int32_t n = *neq;
+    *idid = 1;
+    int32_t nef = 0, ncf = 0, nsf = 0;
+    const double xold = *x;
+    const double ynorm = norm(n, y, wt, rpar, ipar);
+    double* phi1 = column(phi, n, 1);
+    double* phi2 = column(phi, n, 2);
     for (int32_t i = 0; i < n; ++i) {
-      y[i] = phi1[i];
-      yprime[i] = phi2[i];
+        phi1[i] = y[i];
+        phi2[i] = yprime[i];
     }
-    bool again = false;
-    if (!convgd) {
-      if (ier != 0) {
-        ++nsf;
-        *h *= 0.25;
-        again = nsf < 3 && std::fabs(*h) >= *hmin;
-      } else if (ires >= -1) {
-        ++ncf;
-        *h *= 0.25;
-        again = ncf < 10 && std::fabs(*h) >= *hmin;
-      }
-    } else {
-      ++nef;
-      const double r = 0.9 / (2 * err + 0.0001);
-      *h *= std::max(0.1, std::min(0.5, r));
-      again = std::fabs(*h) >= *hmin && nef < 10;
+
+    for (;;) { // one implicit Euler step of size H
+        double cj = 1.0 / *h;
+        *x += *h;
+        for (int32_t i = 0; i < n; ++i)
+            y[i] += *h * yprime[i];
+        int32_t jcalc = -1, m = 0, ier = 0, ires = 0;
+        double s = 0, oldnrm = 0;
+        bool convgd = true;
+
+        for (;;) { // corrector
+            ++iw(iwm, daNRE);
+            ires = 0;
+            if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1)
+                return trace("RPDAZ3");
+            if (ires < 0) {
+                convgd = false;
+                break;
+            }
+            if (jcalc == -1) {
+                ++iw(iwm, daNJE);
+                jcalc = 0;
+                if (RPDAZ8(neq, x, y, yprime, delta, &cj, h, &ier, wt, e, wm, iwm, control, res, &ires,
+                           uround, jac, rpar, ipar, ntemp) == 1)
+                    return trace("RPDAZ3");
+                s = 1000000;
+                if (ires < 0 || ier != 0) {
+                    convgd = false;
+                    break;
+                }
+                nsf = 0;
+            }
+            for (int32_t i = 0; i < n; ++i)
+                delta[i] *= 0.75;
+            daSolveLinear(neq, delta, wm, iwm);
+            for (int32_t i = 0; i < n; ++i) {
+                y[i] -= delta[i];
+                yprime[i] -= cj * delta[i];
+            }
+            const double delnrm = norm(n, delta, wt, rpar, ipar);
+            if (!std::isfinite(delnrm)) {
+                convgd = false;
+                break;
+            }
+            if (delnrm <= 100 * *uround * ynorm)
+                break;
+            if (m == 0) {
+                oldnrm = delnrm;
+            } else {
+                const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
+                if (rate > 0.9) {
+                    convgd = false;
+                    break;
+                }
+                s = rate / (1.0 - rate);
+            }
+            if (s * delnrm <= 0.33)
+                break;
+            if (++m >= 10) {
+                convgd = false;
+                break;
+            }
+            if (m % 5 == 0)
+                jcalc = -1;
+        }
+
+        if (convgd && *nonneg != 0) {
+            for (int32_t i = 0; i < n; ++i)
+                delta[i] = std::min(y[i], 0.0);
+            if (norm(n, delta, wt, rpar, ipar) > 0.33) {
+                convgd = false;
+            } else {
+                for (int32_t i = 0; i < n; ++i) {
+                    y[i] -= delta[i];
+                    yprime[i] -= cj * delta[i];
+                }
+            }
+        }
+
+        double err = 0;
+        if (convgd) {
+            for (int32_t i = 0; i < n; ++i)
+                e[i] = y[i] - phi1[i];
+            err = norm(n, e, wt, rpar, ipar);
+            if (!std::isfinite(err))
+                err = HUGE_VAL;
+            const double scale = 1.0 / std::sqrt(static_cast<double>(n));
+            const int32_t flag = 1;
+            stepErrorStatistics(neq, wt, e, &err, &scale, &flag);
+            if (err <= 1)
+                return 0;
+        }
+
+        // Failure: back to the start, smaller H or give up.
+        *x = xold;
+        for (int32_t i = 0; i < n; ++i) {
+            y[i] = phi1[i];
+            yprime[i] = phi2[i];
+        }
+        bool again = false;
+        if (!convgd) {
+            if (ier != 0) {
+                ++nsf;
+                *h *= 0.25;
+                again = nsf < 3 && std::fabs(*h) >= *hmin;
+            } else if (ires >= -1) {
+                ++ncf;
+                *h *= 0.25;
+                again = ncf < 10 && std::fabs(*h) >= *hmin;
+            }
+        } else {
+            ++nef;
+            const double r = 0.9 / (2 * err + 0.0001);
+            *h *= std::max(0.1, std::min(0.5, r));
+            again = std::fabs(*h) >= *hmin && nef < 10;
+        }
+        if (!again) {
+            *idid = -12;
+            return 0;
+        }
     }
-    if (!again) {
-      *idid = -12;
-      return 0;
-    }
-  }
 }
 
-}  // extern "C"
+} // extern "C"

@@ -11,11 +11,11 @@
 #include <vector>
 
 struct ColumnGroups {
-  int32_t count = 0;                       // number of groups
-  std::vector<int32_t> lists;              // per group: n, then its n column numbers
-  std::vector<std::vector<int32_t>> rows;  // per group, per row: the group's column
-                                           // that affects the row, 0 when none
-  std::vector<double> save;                // NEQ saved values of Y
+    int32_t count = 0;                      // number of groups
+    std::vector<int32_t> lists;             // per group: n, then its n column numbers
+    std::vector<std::vector<int32_t>> rows; // per group, per row: the group's column
+                                            // that affects the row, 0 when none
+    std::vector<double> save;               // NEQ saved values of Y
 };
 
 // The process-wide tables.

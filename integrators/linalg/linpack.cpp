@@ -14,22 +14,27 @@ namespace {
 
 constexpr int32_t kOne = 1;
 
-inline double* at(double* a, int32_t lda, int32_t i, int32_t j) {
+inline double* at(double* a, int32_t lda, int32_t i, int32_t j)
+{
     return a + (static_cast<int64_t>(j) - 1) * lda + (i - 1);
 }
-inline const double* at(const double* a, int32_t lda, int32_t i, int32_t j) {
+inline const double* at(const double* a, int32_t lda, int32_t i, int32_t j)
+{
     return a + (static_cast<int64_t>(j) - 1) * lda + (i - 1);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-void axpy_unit_stride(const int32_t* n, const double* a, const double* x, double* y) {
+void axpy_unit_stride(const int32_t* n, const double* a, const double* x, double* y)
+{
     const double da = *a;
-    if (da == 0.0) return;
+    if (da == 0.0)
+        return;
     const int32_t nn = *n;
-    if (nn <= 0) return;
+    if (nn <= 0)
+        return;
     const int32_t blocks = nn - nn % 4;
     int32_t i = 0;
     for (; i < blocks; i += 4) {
@@ -38,13 +43,16 @@ void axpy_unit_stride(const int32_t* n, const double* a, const double* x, double
         y[i + 2] = da * x[i + 2] + y[i + 2];
         y[i + 3] = da * x[i + 3] + y[i + 3];
     }
-    for (; i < nn; ++i) y[i] = da * x[i] + y[i];
+    for (; i < nn; ++i)
+        y[i] = da * x[i] + y[i];
 }
 
-double dot_unit_stride(const int32_t* n, const double* x, const double* y) {
+double dot_unit_stride(const int32_t* n, const double* x, const double* y)
+{
     const int32_t nn = *n;
     double sum = 0.0;
-    if (nn <= 0) return sum;
+    if (nn <= 0)
+        return sum;
     const int32_t blocks = nn - nn % 4;
     int32_t i = 0;
     for (; i < blocks; i += 4) {
@@ -53,11 +61,13 @@ double dot_unit_stride(const int32_t* n, const double* x, const double* y) {
         sum += x[i + 2] * y[i + 2];
         sum += x[i + 3] * y[i + 3];
     }
-    for (; i < nn; ++i) sum += x[i] * y[i];
+    for (; i < nn; ++i)
+        sum += x[i] * y[i];
     return sum;
 }
 
-void dgefa_(double* a, const int32_t* lda, const int32_t* n, int32_t* ipvt, int32_t* info) {
+void dgefa_(double* a, const int32_t* lda, const int32_t* n, int32_t* ipvt, int32_t* info)
+{
     const int32_t ld = *lda;
     const int32_t nn = *n;
     *info = 0;
@@ -88,12 +98,14 @@ void dgefa_(double* a, const int32_t* lda, const int32_t* n, int32_t* ipvt, int3
     }
     if (nn >= 1) {
         ipvt[nn - 1] = nn;
-        if (*at(a, ld, nn, nn) == 0.0) *info = nn;
+        if (*at(a, ld, nn, nn) == 0.0)
+            *info = nn;
     }
 }
 
-void dgesl_(const double* a, const int32_t* lda, const int32_t* n, const int32_t* ipvt,
-            double* b, const int32_t* job) {
+void dgesl_(const double* a, const int32_t* lda, const int32_t* n, const int32_t* ipvt, double* b,
+            const int32_t* job)
+{
     const int32_t ld = *lda;
     const int32_t nn = *n;
     if (*job == 0) {
@@ -134,8 +146,9 @@ void dgesl_(const double* a, const int32_t* lda, const int32_t* n, const int32_t
     }
 }
 
-void dgbfa_(double* abd, const int32_t* lda, const int32_t* n, const int32_t* ml,
-            const int32_t* mu, int32_t* ipvt, int32_t* info) {
+void dgbfa_(double* abd, const int32_t* lda, const int32_t* n, const int32_t* ml, const int32_t* mu,
+            int32_t* ipvt, int32_t* info)
+{
     const int32_t ld = *lda;
     const int32_t nn = *n;
     const int32_t nml = *ml;
@@ -147,7 +160,8 @@ void dgbfa_(double* abd, const int32_t* lda, const int32_t* n, const int32_t* ml
     const int32_t j0 = nmu + 2;
     const int32_t j1 = (nn < m ? nn : m) - 1;
     for (int32_t jz = j0; jz <= j1; ++jz) {
-        for (int32_t i = m + 1 - jz; i <= nml; ++i) *at(abd, ld, i, jz) = 0.0;
+        for (int32_t i = m + 1 - jz; i <= nml; ++i)
+            *at(abd, ld, i, jz) = 0.0;
     }
     int32_t jz = j1;
     int32_t ju = 0;
@@ -155,7 +169,8 @@ void dgbfa_(double* abd, const int32_t* lda, const int32_t* n, const int32_t* ml
     for (int32_t k = 1; k <= nn - 1; ++k) {
         ++jz;
         if (jz <= nn && nml >= 1) {
-            for (int32_t i = 1; i <= nml; ++i) *at(abd, ld, i, jz) = 0.0;
+            for (int32_t i = 1; i <= nml; ++i)
+                *at(abd, ld, i, jz) = 0.0;
         }
         const int32_t lm = nml < nn - k ? nml : nn - k;
         const int32_t len = lm + 1;
@@ -189,12 +204,14 @@ void dgbfa_(double* abd, const int32_t* lda, const int32_t* n, const int32_t* ml
     }
     if (nn >= 1) {
         ipvt[nn - 1] = nn;
-        if (*at(abd, ld, m, nn) == 0.0) *info = nn;
+        if (*at(abd, ld, m, nn) == 0.0)
+            *info = nn;
     }
 }
 
-void dgbsl_(const double* abd, const int32_t* lda, const int32_t* n, const int32_t* ml,
-            const int32_t* mu, const int32_t* ipvt, double* b, const int32_t* job) {
+void dgbsl_(const double* abd, const int32_t* lda, const int32_t* n, const int32_t* ml, const int32_t* mu,
+            const int32_t* ipvt, double* b, const int32_t* job)
+{
     const int32_t ld = *lda;
     const int32_t nn = *n;
     const int32_t nml = *ml;
@@ -243,4 +260,4 @@ void dgbsl_(const double* abd, const int32_t* lda, const int32_t* n, const int32
     }
 }
 
-}  // extern "C"
+} // extern "C"

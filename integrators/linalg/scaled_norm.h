@@ -14,5 +14,4 @@ double scaled_norm2(const int32_t* n, const double* x, const int32_t* incx);
 double scaled_norm2_byval(int32_t n, const double* x, int32_t incx);
 // The same with unit stride.
 double scaled_norm2_unit(int32_t n, const double* x);
-
 }

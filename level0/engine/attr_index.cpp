@@ -56,8 +56,7 @@ bool read_u32(BINFILE& in, uint64_t& limit, uint32_t& v)
 }
 
 // The value stored at `at`, or 0 where there is no such place (null).
-template <class T>
-T load_value(const uint8_t* at)
+template <class T> T load_value(const uint8_t* at)
 {
     T v{};
     if (at != nullptr)
@@ -66,8 +65,7 @@ T load_value(const uint8_t* at)
 }
 
 // Stores `v` at `at`; a null place (out of the row) is left alone.
-template <class T>
-void store_value(uint8_t* at, T v)
+template <class T> void store_value(uint8_t* at, T v)
 {
     if (at != nullptr)
         std::memcpy(at, &v, sizeof v);
@@ -101,7 +99,8 @@ uint8_t TLM_ATTRIBUTE::flags() const
 
 bool TLM_ATTRIBUTE::read(BINFILE& in, uint64_t& limit)
 {
-    if (!read_u32(in, limit, name) || !read_u32(in, limit, label) || !read_u32(in, limit, initial) || limit < 1)
+    if (!read_u32(in, limit, name) || !read_u32(in, limit, label) || !read_u32(in, limit, initial) ||
+        limit < 1)
         return false;
     unsigned char f = 0;
     --limit;
@@ -287,14 +286,16 @@ const uint8_t* ATTR_VALUES::address(uint32_t byte_offset, uint32_t size) const
 {
     if (static_cast<uint64_t>(byte_offset) + size > total_size_)
         return nullptr;
-    return byte_offset < shared_size_ ? shared_block_ + byte_offset : own_block_ + (byte_offset - shared_size_);
+    return byte_offset < shared_size_ ? shared_block_ + byte_offset
+                                      : own_block_ + (byte_offset - shared_size_);
 }
 
 uint8_t* ATTR_VALUES::address(uint32_t byte_offset, uint32_t size)
 {
     if (static_cast<uint64_t>(byte_offset) + size > total_size_)
         return nullptr;
-    return byte_offset < shared_size_ ? shared_block_ + byte_offset : own_block_ + (byte_offset - shared_size_);
+    return byte_offset < shared_size_ ? shared_block_ + byte_offset
+                                      : own_block_ + (byte_offset - shared_size_);
 }
 
 bool ATTR_VALUES::get_bit(uint32_t place) const
@@ -318,25 +319,13 @@ void ATTR_VALUES::set_bit(uint32_t place, bool value)
     std::memcpy(at, &word, 4);
 }
 
-uint32_t ATTR_VALUES::get_word(uint32_t place) const
-{
-    return load_value<uint32_t>(address(place, 4));
-}
+uint32_t ATTR_VALUES::get_word(uint32_t place) const { return load_value<uint32_t>(address(place, 4)); }
 
-void ATTR_VALUES::set_word(uint32_t place, uint32_t value)
-{
-    store_value(address(place, 4), value);
-}
+void ATTR_VALUES::set_word(uint32_t place, uint32_t value) { store_value(address(place, 4), value); }
 
-double ATTR_VALUES::get_real(uint32_t place) const
-{
-    return load_value<double>(address(place, 8));
-}
+double ATTR_VALUES::get_real(uint32_t place) const { return load_value<double>(address(place, 8)); }
 
-void ATTR_VALUES::set_real(uint32_t place, double value)
-{
-    store_value(address(place, 8), value);
-}
+void ATTR_VALUES::set_real(uint32_t place, double value) { store_value(address(place, 8), value); }
 
 void ATTR_VALUES::set_value(TLM_ATTRIBUTE& a, const TLM_VALUE& v)
 {
@@ -406,7 +395,8 @@ bool ATTR_VALUES::take_modified()
     return m;
 }
 
-void ATTR_VALUES::modified_attributes(std::vector<TLM_ATTRIBUTE*>& list, bool registered_only, ATTR_VALUES& other)
+void ATTR_VALUES::modified_attributes(std::vector<TLM_ATTRIBUTE*>& list, bool registered_only,
+                                      ATTR_VALUES& other)
 {
     for (TLM_OBJECT& o : *expressions_->objects())
         for (TLM_ATTRIBUTE& a : o.attributes) {

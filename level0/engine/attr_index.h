@@ -47,13 +47,13 @@ enum : uint8_t {
 
 // An attribute of the runtime model.
 struct TLM_ATTRIBUTE {
-    uint8_t watch = 0;       // a change raises the values' modified flag
+    uint8_t watch = 0; // a change raises the values' modified flag
     uint32_t name = 0;
-    uint32_t owner = 0;      // name of the owning object
+    uint32_t owner = 0; // name of the owning object
     uint32_t label = 0;
     int32_t domain = 0;
     uint8_t kind = 0;
-    uint32_t initial = 0;    // initial-value expression, 0 when none
+    uint32_t initial = 0;         // initial-value expression, 0 when none
     std::vector<uint32_t> values; // symbols of an enumerated domain
     uint8_t reinitialised = 0;
     uint8_t variable = 0;
@@ -208,6 +208,6 @@ private:
     EVAL_EXPR_TAB* expressions_ = nullptr;
     bool modified_ = false;
     TLM_EQUATION_TABLES* systems_ = nullptr;
-    uint32_t init_depth_ = 0;      // nested initialisations under way
+    uint32_t init_depth_ = 0;       // nested initialisations under way
     uintptr_t init_stack_base_ = 0; // frame of the outermost one
 };

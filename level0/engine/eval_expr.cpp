@@ -23,8 +23,8 @@ uint32_t u(int32_t v) { return static_cast<uint32_t>(v); }
 
 bool is_separation(uint16_t opcode)
 {
-    return opcode == OPC_BOOL_SEPARATION || opcode == OPC_INTEGER_SEPARATION || opcode == OPC_REAL_SEPARATION ||
-           opcode == OPC_SYMBOL_SEPARATION || opcode == OPC_GEN_SEPARATION;
+    return opcode == OPC_BOOL_SEPARATION || opcode == OPC_INTEGER_SEPARATION ||
+           opcode == OPC_REAL_SEPARATION || opcode == OPC_SYMBOL_SEPARATION || opcode == OPC_GEN_SEPARATION;
 }
 
 } // namespace
@@ -447,12 +447,18 @@ bool ATTR_VALUES::eval_boolean(const TLM_EXPR& e)
         const int32_t a = integer_operand(e.op1);
         const int32_t b = integer_operand(e.op2);
         switch (e.opcode) {
-        case OPC_INTEGER_EQUAL: return a == b;
-        case OPC_INTEGER_NOT_EQUAL: return a != b;
-        case OPC_INTEGER_LESS: return a < b;
-        case OPC_INTEGER_LESS_OR_EQ: return a <= b;
-        case OPC_INTEGER_GREATER: return a > b;
-        default: return a >= b;
+        case OPC_INTEGER_EQUAL:
+            return a == b;
+        case OPC_INTEGER_NOT_EQUAL:
+            return a != b;
+        case OPC_INTEGER_LESS:
+            return a < b;
+        case OPC_INTEGER_LESS_OR_EQ:
+            return a <= b;
+        case OPC_INTEGER_GREATER:
+            return a > b;
+        default:
+            return a >= b;
         }
     }
     case OPC_REAL_EQUAL:
@@ -464,12 +470,18 @@ bool ATTR_VALUES::eval_boolean(const TLM_EXPR& e)
         const double a = real_operand(e.op1);
         const double b = real_operand(e.op2);
         switch (e.opcode) {
-        case OPC_REAL_EQUAL: return a == b;
-        case OPC_REAL_NOT_EQUAL: return a != b;
-        case OPC_REAL_LESS: return a < b;
-        case OPC_REAL_LESS_OR_EQ: return a <= b;
-        case OPC_REAL_GREATER: return a > b;
-        default: return a >= b;
+        case OPC_REAL_EQUAL:
+            return a == b;
+        case OPC_REAL_NOT_EQUAL:
+            return a != b;
+        case OPC_REAL_LESS:
+            return a < b;
+        case OPC_REAL_LESS_OR_EQ:
+            return a <= b;
+        case OPC_REAL_GREATER:
+            return a > b;
+        default:
+            return a >= b;
         }
     }
     case OPC_SYMBOL_EQUAL: {
@@ -580,8 +592,8 @@ double ATTR_VALUES::draw_law(const TLM_EXPR& e)
     for (const TLM_OPERAND* item : leaves)
         parameters.push_back(item != nullptr ? real_operand(*item) : 0.0);
     double accumulator = 0.0;
-    if (const char* key = l0_draw_from_law(static_cast<int32_t>(e.opcode) - 69, parameters.data(), n, false,
-                                           &accumulator))
+    if (const char* key =
+            l0_draw_from_law(static_cast<int32_t>(e.opcode) - 69, parameters.data(), n, false, &accumulator))
         l0_report(key);
     return accumulator;
 }

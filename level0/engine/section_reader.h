@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/binfile.h"
 #include "level0/engine/tlm_compiled.h"
+#include "support/binfile.h"
 
 class SECTION_READER {
 public:
@@ -63,8 +63,7 @@ public:
         return true;
     }
     // A counted list of records of at least `least` bytes, each read by `read`.
-    template <class T, class F>
-    bool list(std::vector<T>& v, uint64_t least, F read)
+    template <class T, class F> bool list(std::vector<T>& v, uint64_t least, F read)
     {
         uint32_t n = 0;
         if (!count(n, least))

@@ -7,8 +7,8 @@
 #include "level0/engine/attr_index.h"
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
-#include "support/tlm_symbol.h"
 #include "level0/engine/tlm_model.h"
+#include "support/tlm_symbol.h"
 
 bool affectation_list_contains(const TLM_AFFECTATION_LIST& list, uint32_t number)
 {

@@ -45,6 +45,7 @@ public:
     // An affectation of an unknown kind: asserts, evaluates, gives false.
     virtual bool apply_unknown(const TLM_AFFECTATION& affectation, ATTR_VALUES& values);
     // The list as level-0 text: "a(o)<--expr,RESOUDRE s".
-    static void print_list(const TLM_AFFECTATION_LIST& list, std::ostream& out, const TLM_EXPR_TAB& expressions,
-                           const TLM_AFFECTATION_TAB& affectations, const std::vector<TLM_SYSTEM>* systems);
+    static void print_list(const TLM_AFFECTATION_LIST& list, std::ostream& out,
+                           const TLM_EXPR_TAB& expressions, const TLM_AFFECTATION_TAB& affectations,
+                           const std::vector<TLM_SYSTEM>* systems);
 };

@@ -78,8 +78,8 @@ void write_list(BINFILE& out, const std::deque<uint32_t>& list)
 
 uint8_t attribute_flags(const TLM_COMPILED_ATTRIBUTE& a)
 {
-    return static_cast<uint8_t>(((a.kind & 7u) << 5) | (((a.domain + 1) & 7u) << 2) | ((a.variable ? 1u : 0u) << 1) |
-                                (a.reinitialised ? 1u : 0u));
+    return static_cast<uint8_t>(((a.kind & 7u) << 5) | (((a.domain + 1) & 7u) << 2) |
+                                ((a.variable ? 1u : 0u) << 1) | (a.reinitialised ? 1u : 0u));
 }
 
 void write_equations(const TLM_COMPILED_TABLES& t, BINFILE& out)
@@ -140,7 +140,11 @@ void write_inter_rules(const TLM_COMPILED_TABLES& t, BINFILE& out)
 {
     out.write_u32(static_cast<uint32_t>(t.inter_rules.size()));
     for (const TLM_COMPILED_INTER_RULE& r : t.inter_rules) {
-        out.write_u32(r.name).write_u32(r.object).write_u32(r.label).write_u32(r.group_set).write_u32(r.condition);
+        out.write_u32(r.name)
+            .write_u32(r.object)
+            .write_u32(r.label)
+            .write_u32(r.group_set)
+            .write_u32(r.condition);
         write_list(out, r.then_list);
         write_list(out, r.else_list);
     }
@@ -150,7 +154,11 @@ void write_occur_rules(const TLM_COMPILED_TABLES& t, BINFILE& out)
 {
     out.write_u32(static_cast<uint32_t>(t.occur_rules.size()));
     for (const TLM_COMPILED_OCCUR_RULE& r : t.occur_rules) {
-        out.write_u32(r.name).write_u32(r.object).write_u32(r.label).write_u32(r.group_set).write_u32(r.condition);
+        out.write_u32(r.name)
+            .write_u32(r.object)
+            .write_u32(r.label)
+            .write_u32(r.group_set)
+            .write_u32(r.condition);
         out.write_u32(r.law).write_u32(static_cast<uint32_t>(r.transitions.size()));
         for (const TLM_COMPILED_TRANSITION& tr : r.transitions) {
             out.write_u32(tr.name).write_u32(tr.label).write_u32(tr.kind);

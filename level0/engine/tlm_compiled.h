@@ -89,11 +89,11 @@ private:
 
 struct TLM_COMPILED_ATTRIBUTE {
     uint32_t name = 0;
-    uint32_t owner = 0;     // name of the owning object (not written)
+    uint32_t owner = 0; // name of the owning object (not written)
     uint32_t label = 0;
     uint32_t domain = 0;
-    uint32_t kind = 0;      // 1 constant, 2 law parameter, 4 attribute or effect
-    uint32_t initial = 0;   // initial-value expression
+    uint32_t kind = 0;    // 1 constant, 2 law parameter, 4 attribute or effect
+    uint32_t initial = 0; // initial-value expression
     uint8_t reinitialised = 0;
     uint8_t variable = 0;
     std::vector<uint32_t> values; // allowed symbols of an enumerated domain
@@ -125,7 +125,7 @@ struct TLM_COMPILED_TRANSITION {
     std::vector<uint32_t> affectations;
     uint32_t name = 0;
     uint32_t label = 0;
-    uint32_t kind = 0;      // 1 TRANSITION, 2 DEFAILLANCE, 3 REPARATION, 4 INDISPONIBILITE
+    uint32_t kind = 0; // 1 TRANSITION, 2 DEFAILLANCE, 3 REPARATION, 4 INDISPONIBILITE
     std::vector<uint32_t> parameters;
 };
 
@@ -162,7 +162,7 @@ struct TLM_COMPILED_EQUATION {
     uint32_t label = 0;
     uint32_t condition = 0;
     uint32_t rhs = 0;
-    uint32_t kind = 1;      // 1: declared linear (always so from the instantiation)
+    uint32_t kind = 1; // 1: declared linear (always so from the instantiation)
 };
 
 // An equation system under construction.

@@ -166,8 +166,8 @@ void TLM_RUNTIME_MODEL::print(std::ostream& out)
             out << "\tIL_PEUT_SE_PRODUIRE\n";
             for (size_t t = 0; t < r.transitions.size(); ++t) {
                 const TLM_TRANSITION& tr = r.transitions[t];
-                out << (t == 0 ? "\t" : "\n\tOU_BIEN ") << transition_word(tr.kind) << text(tr.name) << " LOI "
-                    << tlm_law_name(r.law) << '(';
+                out << (t == 0 ? "\t" : "\n\tOU_BIEN ") << transition_word(tr.kind) << text(tr.name)
+                    << " LOI " << tlm_law_name(r.law) << '(';
                 for (size_t p = 0; p < tr.parameters.size(); ++p) {
                     if (p != 0)
                         out << ',';

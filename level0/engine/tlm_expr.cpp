@@ -284,7 +284,8 @@ void TLM_EXPR_TAB::print_expression(std::ostream& out, uint32_t expression, bool
 void TLM_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, int32_t domain) const
 {
     auto print_pair = [&](uint32_t object_name, uint32_t attribute_name) {
-        out << tlm_symbol_text(names(), attribute_name) << '(' << tlm_symbol_text(names(), object_name) << ')';
+        out << tlm_symbol_text(names(), attribute_name) << '(' << tlm_symbol_text(names(), object_name)
+            << ')';
     };
     switch (operand.kind) {
     case OPERAND_CONSTANT:
@@ -302,7 +303,8 @@ void TLM_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, 
         print_expression(out, operand.first(), false);
         break;
     case OPERAND_PLACE: {
-        auto [object_name, attribute_name] = attribute_names(operand.second() & 0xFFFFu, operand.second() >> 16);
+        auto [object_name, attribute_name] =
+            attribute_names(operand.second() & 0xFFFFu, operand.second() >> 16);
         print_pair(object_name, attribute_name);
         break;
     }

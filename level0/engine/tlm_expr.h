@@ -92,7 +92,8 @@ struct TLM_EXPR {
 
     TLM_EXPR() = default;
     // Copies each given operand; an absent one stays all zero.
-    explicit TLM_EXPR(uint16_t opcode, const TLM_OPERAND* first = nullptr, const TLM_OPERAND* second = nullptr);
+    explicit TLM_EXPR(uint16_t opcode, const TLM_OPERAND* first = nullptr,
+                      const TLM_OPERAND* second = nullptr);
 
     bool is_access() const;
     bool is_foldable() const;

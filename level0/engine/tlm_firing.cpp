@@ -90,7 +90,7 @@ bool TLM_RUNTIME_MODEL::initialise_attributes(ATTR_VALUES& values, EVAL_EXPR_TAB
 // --------------------------------------------------------- writer index
 
 const std::vector<TLM_WRITER_ENTRY>& TLM_RUNTIME_MODEL::writer_entries(const TLM_ATTRIBUTE* attribute,
-                                                                        uint32_t stage) const
+                                                                       uint32_t stage) const
 {
     auto it = writer_index.find(attribute);
     if (it == writer_index.end() || stage < 1 || stage > it->second.size())
@@ -176,7 +176,8 @@ bool TLM_RUNTIME_MODEL::stabilise_stage(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TA
             return true;
         if (stage.watched.empty()) {
             for (TLM_INTER_RULE* r : stage.rules) {
-                const TLM_AFFECTATION_LIST& list = condition_true(values, r->condition) ? r->then_list : r->else_list;
+                const TLM_AFFECTATION_LIST& list =
+                    condition_true(values, r->condition) ? r->then_list : r->else_list;
                 if (!list.empty() && !TLM_AFFECTATION_TAB::apply_list(list, table, values))
                     return false;
             }
@@ -184,8 +185,8 @@ bool TLM_RUNTIME_MODEL::stabilise_stage(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TA
             for (TLM_ATTRIBUTE* a : stage.watched) {
                 values.copy_value(*a, entry);
                 for (const TLM_WRITER_ENTRY& e : writer_entries(a, stage_number)) {
-                    const uint32_t n = condition_true(values, e.rule->condition) ? e.then_affectation
-                                                                                 : e.else_affectation;
+                    const uint32_t n =
+                        condition_true(values, e.rule->condition) ? e.then_affectation : e.else_affectation;
                     if (n != 0 && !table.apply(n, values))
                         return false;
                 }
@@ -230,8 +231,8 @@ int TLM_RUNTIME_MODEL::stabilise_traced(ATTR_VALUES& values, TLM_STEP_RECORD& st
         if (step.mode == STEP_EACH_STAGE && !first_visited && !step.begun)
             return -1;
         first_visited = false;
-        const int r = fire_rules(stage, affectations, values, step_previous_values, rule_turn_limit, step, options,
-                                 used);
+        const int r = fire_rules(stage, affectations, values, step_previous_values, rule_turn_limit, step,
+                                 options, used);
         if (r <= 0)
             return r;
     }
@@ -241,8 +242,8 @@ int TLM_RUNTIME_MODEL::stabilise_traced(ATTR_VALUES& values, TLM_STEP_RECORD& st
 }
 
 int TLM_RUNTIME_MODEL::fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& table, ATTR_VALUES& values,
-                                  ATTR_VALUES& previous, uint32_t limit, TLM_STEP_RECORD& step, uint32_t options,
-                                  TLM_USED_RULES* used)
+                                  ATTR_VALUES& previous, uint32_t limit, TLM_STEP_RECORD& step,
+                                  uint32_t options, TLM_USED_RULES* used)
 {
     const char* name = stage.names.empty() ? "" : names.text(stage.names[0]);
     const bool pausing = step.mode >= STEP_EACH_RULE && step.mode <= STEP_EACH_STAGE;
@@ -295,7 +296,8 @@ int TLM_RUNTIME_MODEL::fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& tab
         if (used != nullptr && used->entries.size() < used->capacity)
             used->entries.push_back(entry);
         if (options & FIRING_REPORT_RULES) {
-            l0_report_plain("TLM_used_rule", names.text(r.name), names.text(r.object), holds ? "THEN" : "ELSE");
+            l0_report_plain("TLM_used_rule", names.text(r.name), names.text(r.object),
+                            holds ? "THEN" : "ELSE");
             if (report_changed)
                 report_changes(values, *before);
         }

@@ -58,7 +58,7 @@ struct long_name {
 };
 
 const long_name long_names[] = {
-    {"EXPONENTIELLE", 2}, {"EXPONENTIAL", 2},   {"INSTANTANEE", 1},   {"INSTANTANEOUS", 1},
+    {"EXPONENTIELLE", 2},  {"EXPONENTIAL", 2},   {"INSTANTANEE", 1}, {"INSTANTANEOUS", 1},
     {"TEMPS_CONSTANT", 3}, {"CONSTANT_TIME", 3}, {"WEIBULL", 4},
 };
 

@@ -12,10 +12,10 @@ constexpr uint32_t TLM_LAW_COUNT = 40;
 constexpr int32_t TLM_LAW_PAIRS = -2;
 
 struct TLM_LAW_ROW {
-    int32_t code;             // equal to the row index
-    const char* name;         // a text, or a TLM0_ key of the display catalogue
-    int32_t parameter_count;  // exact count, or TLM_LAW_PAIRS
-    int32_t draw_kind;        // kind of the law draw; 0 draws nothing
+    int32_t code;            // equal to the row index
+    const char* name;        // a text, or a TLM0_ key of the display catalogue
+    int32_t parameter_count; // exact count, or TLM_LAW_PAIRS
+    int32_t draw_kind;       // kind of the law draw; 0 draws nothing
 };
 
 extern const TLM_LAW_ROW TLM_LAW_TABLE[TLM_LAW_COUNT];

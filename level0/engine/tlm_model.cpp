@@ -8,10 +8,10 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/section_reader.h"
-#include "support/binfile.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/engine/tlm_matrix.h"
+#include "support/binfile.h"
 
 namespace {
 
@@ -79,19 +79,19 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
     if (!file.read_header())
         return fail("header");
 
-    {   // 13: the name table.
+    { // 13: the name table.
         const TLM_SECTION s = file.section(SECTION_NAMES);
         if (!file.seek_section(SECTION_NAMES) || !names.read(file.stream()))
             return fail("name table");
         if (static_cast<std::streamoff>(file.stream().tell_read()) > s.start + s.length)
             return fail("name table overruns its section");
     }
-    {   // 1: the instructions.
+    { // 1: the instructions.
         SECTION_READER r(file, SECTION_INSTRUCTIONS);
         if (!r.ok() || !loaded.read(r.stream(), r.left()))
             return fail("instruction table");
     }
-    {   // 3: the affectations, 16 bytes each.
+    { // 3: the affectations, 16 bytes each.
         SECTION_READER r(file, SECTION_AFFECTATIONS);
         uint32_t n = 0;
         if (!r.count(n, 16))
@@ -106,7 +106,7 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
         if (!r.ok())
             return fail("affectations");
     }
-    {   // 6: the objects.
+    { // 6: the objects.
         SECTION_READER r(file, SECTION_OBJECTS);
         uint32_t n = 0;
         if (!r.count(n, 20))
@@ -128,7 +128,7 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
                 return fail("objects");
         }
     }
-    {   // 11: the group sets, before the groups.
+    { // 11: the group sets, before the groups.
         SECTION_READER r(file, SECTION_GROUP_SETS);
         uint32_t n = 0;
         if (!r.count(n, 4))
@@ -140,7 +140,7 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
             return fail("group sets");
         group_set_count = n;
     }
-    {   // 10: the groups.
+    { // 10: the groups.
         SECTION_READER r(file, SECTION_GROUPS);
         uint32_t n = 0;
         if (!r.count(n, 12))
@@ -159,7 +159,7 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
             }
         }
     }
-    {   // 8: the interaction rules.
+    { // 8: the interaction rules.
         SECTION_READER r(file, SECTION_INTER_RULES);
         uint32_t n = 0;
         if (!r.count(n, 28))
@@ -167,14 +167,15 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
         inter_rules.assign(n, TLM_INTER_RULE());
         uint32_t number = 0;
         for (TLM_INTER_RULE& rule : inter_rules) {
-            r.u32(rule.name), r.u32(rule.object), r.u32(rule.label), r.u32(rule.group_set), r.u32(rule.condition);
+            r.u32(rule.name), r.u32(rule.object), r.u32(rule.label), r.u32(rule.group_set),
+                r.u32(rule.condition);
             r.list(rule.then_list), r.list(rule.else_list);
             rule.number = ++number;
         }
         if (!r.ok())
             return fail("interaction rules");
     }
-    {   // 9: the occurrence rules with their transitions.
+    { // 9: the occurrence rules with their transitions.
         SECTION_READER r(file, SECTION_OCCUR_RULES);
         uint32_t n = 0;
         if (!r.count(n, 28))
@@ -182,7 +183,8 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
         occur_rules.assign(n, TLM_OCCUR_RULE());
         uint32_t number = 0;
         for (TLM_OCCUR_RULE& rule : occur_rules) {
-            r.u32(rule.name), r.u32(rule.object), r.u32(rule.label), r.u32(rule.group_set), r.u32(rule.condition);
+            r.u32(rule.name), r.u32(rule.object), r.u32(rule.label), r.u32(rule.group_set),
+                r.u32(rule.condition);
             r.u32(rule.law);
             uint32_t nt = 0;
             if (!r.count(nt, 20))
@@ -195,7 +197,7 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
                 return fail("occurrence rules");
         }
     }
-    {   // 2: the equation systems, then the equations.
+    { // 2: the equation systems, then the equations.
         SECTION_READER r(file, SECTION_EQUATIONS);
         uint32_t n = 0;
         if (!r.count(n, 12))
@@ -218,7 +220,7 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
                 return fail("equations");
         }
     }
-    {   // 7: the stages.
+    { // 7: the stages.
         SECTION_READER r(file, SECTION_STAGES);
         uint32_t n = 0;
         if (!r.count(n, 20))
@@ -337,11 +339,12 @@ bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
 
     const size_t n_aff = affectations.size();
     auto rule_words = [&](uint32_t name, uint32_t object, uint32_t label, uint32_t set, uint32_t condition) {
-        return symbol(name) && symbol(object) && symbol(label) && set <= group_sets.size() && expression(condition);
+        return symbol(name) && symbol(object) && symbol(label) && set <= group_sets.size() &&
+               expression(condition);
     };
     for (const TLM_INTER_RULE& r : inter_rules)
-        if (!rule_words(r.name, r.object, r.label, r.group_set, r.condition) || !all_in_range(r.then_list, n_aff) ||
-            !all_in_range(r.else_list, n_aff))
+        if (!rule_words(r.name, r.object, r.label, r.group_set, r.condition) ||
+            !all_in_range(r.then_list, n_aff) || !all_in_range(r.else_list, n_aff))
             return fail("interaction rule");
     for (const TLM_OCCUR_RULE& r : occur_rules) {
         if (!rule_words(r.name, r.object, r.label, r.group_set, r.condition) || r.law >= TLM_LAW_COUNT)
@@ -589,7 +592,8 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         const bool has_unknown = e.collect_unknowns(values, unknowns);
         const double rhs = e.evaluate_rhs(values);
         if (!has_unknown) {
-            if (rhs != 0.0 && l0_report("TLM_uncoherent_equation", tlm_symbol_text(names, e.name), tlm_symbol_text(names, e.object)))
+            if (rhs != 0.0 && l0_report("TLM_uncoherent_equation", tlm_symbol_text(names, e.name),
+                                        tlm_symbol_text(names, e.object)))
                 ok = false;
             continue;
         }

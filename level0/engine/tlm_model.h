@@ -16,8 +16,8 @@
 
 #include "level0/engine/attr_index.h"
 #include "level0/engine/eval_expr.h"
-#include "support/tlm_symbol.h"
 #include "level0/engine/tlm_action.h"
+#include "support/tlm_symbol.h"
 
 class BINFILE;
 class TLM_COMPILED_TABLES;
@@ -285,7 +285,10 @@ public:
     ATTR_VALUES step_previous_values;
 
     TLM_OBJECT* object(uint32_t n) { return n >= 1 && n <= objects.size() ? &objects[n - 1] : nullptr; }
-    TLM_ATTRIBUTE* attribute(uint32_t object, uint32_t attribute) { return loaded.attribute(object, attribute); }
+    TLM_ATTRIBUTE* attribute(uint32_t object, uint32_t attribute)
+    {
+        return loaded.attribute(object, attribute);
+    }
 
 private:
     bool fail(const char* why);

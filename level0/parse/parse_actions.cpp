@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "level0/engine/l0_services.h"
-#include "support/message_catalogue.h"
 #include "level0/parse/tlm0_grammar.h"
+#include "support/message_catalogue.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ uint32_t node_over(uint16_t opcode, uint32_t a, uint32_t b, uint32_t line)
 
 uint32_t node_line(uint32_t n) { return tlm0_expressions->node(n).line; }
 
-}  // namespace
+} // namespace
 
 // ----------------------------------------------------------- expressions
 
@@ -184,7 +184,8 @@ void rename_standard_groups(PARSE_PARAM& context)
     const char* keys[2] = {"TLM0_group_all", "TLM0_group_without_name"};
     const uint32_t symbols[2] = {context.group_all_key, context.group_without_name_key};
     for (int i = 0; i < 2; ++i) {
-        const char* word = level0_keyword_catalogue.text(MESSAGE_KEY(keys[i]), level0_keyword_catalogue.language);
+        const char* word =
+            level0_keyword_catalogue.text(MESSAGE_KEY(keys[i]), level0_keyword_catalogue.language);
         context.symbols.rename(context.symbols.text(symbols[i]), word);
     }
 }
@@ -233,7 +234,10 @@ void start_transition(int32_t kind)
     action_target = &current_transition.actions;
 }
 
-void add_transition(const PARSE_TRANSITION& transition) { current_occurrence_rule.transitions.add(transition); }
+void add_transition(const PARSE_TRANSITION& transition)
+{
+    current_occurrence_rule.transitions.add(transition);
+}
 
 void add_action(const PARSE_CONSEQUENT& action)
 {
@@ -302,7 +306,8 @@ void add_terms(PARSE_LINEAR_FORM& left, const PARSE_LINEAR_FORM& right)
             PARSE_WORK_TERM& lt = equation_unknowns.item(same);
             const PARSE_WORK_TERM& rt = equation_unknowns.item(t);
             if (lt.negated == rt.negated) {
-                lt.coefficient = node_over(OPC_GEN_PLUS, lt.coefficient, rt.coefficient, node_line(lt.coefficient));
+                lt.coefficient =
+                    node_over(OPC_GEN_PLUS, lt.coefficient, rt.coefficient, node_line(lt.coefficient));
             } else {
                 const uint32_t positive = lt.negated ? rt.coefficient : lt.coefficient;
                 const uint32_t negative = lt.negated ? lt.coefficient : rt.coefficient;
@@ -333,14 +338,16 @@ void set_formula(const PARSE_LINEAR_FORM& form, PARSE_EQUATION& equation)
         const PARSE_WORK_TERM& work = equation_unknowns.item(t);
         PARSE_TERM term = work;
         if (work.negated)
-            term.coefficient = node_over(OPC_GEN_UNARY_MINUS, work.coefficient, 0, node_line(work.coefficient));
+            term.coefficient =
+                node_over(OPC_GEN_UNARY_MINUS, work.coefficient, 0, node_line(work.coefficient));
         equation.terms.add(term);
     }
 }
 
 // ---------------------------------------------------------- action text
 
-void parse_consequent_text(const PARSE_CONSEQUENT& action, std::ostream& out, const PARSE_EXPR_TAB& expressions)
+void parse_consequent_text(const PARSE_CONSEQUENT& action, std::ostream& out,
+                           const PARSE_EXPR_TAB& expressions)
 {
     const SYMBOL_TAB* symbols = expressions.symbols();
     if (action.attribute == 0) {

@@ -87,4 +87,5 @@ void add_terms(PARSE_LINEAR_FORM& left, const PARSE_LINEAR_FORM& right);
 void set_formula(const PARSE_LINEAR_FORM& form, PARSE_EQUATION& equation);
 
 // Writes an action as level-0 text.
-void parse_consequent_text(const PARSE_CONSEQUENT& action, std::ostream& out, const PARSE_EXPR_TAB& expressions);
+void parse_consequent_text(const PARSE_CONSEQUENT& action, std::ostream& out,
+                           const PARSE_EXPR_TAB& expressions);

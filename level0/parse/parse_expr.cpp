@@ -130,7 +130,7 @@ TLM_OPERAND value_operand(const PARSE_OPERAND& constant)
     return op;
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------ operands
 
@@ -231,12 +231,8 @@ void PARSE_TLM_EXPR_TAB::truncate(uint32_t n)
 
 PARSE_EXPR_TAB::PARSE_EXPR_TAB(SYMBOL_TAB* symbols, DYNTAB<PARSE_OBJECT>* objects, uint32_t block_size,
                                uint8_t fold_level)
-    : BLOCTAB<PARSE_EXPR>(block_size),
-      BASE_EXPR_TAB(symbols),
-      symbols_(symbols),
-      fold_level_(fold_level),
-      objects_(objects),
-      instructions_(symbols, objects)
+    : BLOCTAB<PARSE_EXPR>(block_size), BASE_EXPR_TAB(symbols), symbols_(symbols), fold_level_(fold_level),
+      objects_(objects), instructions_(symbols, objects)
 {
 }
 
@@ -357,7 +353,8 @@ TLM0_PARSE_ITEM* PARSE_EXPR_TAB::resolve_variable(PARSE_OPERAND& name, const PAR
     return nullptr;
 }
 
-std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_numbers(uint32_t object_name, uint32_t attribute_name) const
+std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_numbers(uint32_t object_name,
+                                                                uint32_t attribute_name) const
 {
     const uint32_t n = find_object(object_name);
     if (n == 0)
@@ -367,7 +364,8 @@ std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_numbers(uint32_t object_
     return {n, m};
 }
 
-std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_names(uint32_t object_number, uint32_t attribute) const
+std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_names(uint32_t object_number,
+                                                              uint32_t attribute) const
 {
     return instructions_.attribute_names(object_number, attribute);
 }

@@ -19,8 +19,8 @@
 #include <ostream>
 #include <utility>
 
-#include "level0/parse/parse_records.h"
 #include "level0/engine/tlm_expr.h"
+#include "level0/parse/parse_records.h"
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
@@ -37,7 +37,7 @@ struct PARSE_OPERAND {
         uint32_t words[2];
     };
     uint32_t line = 0;
-    int32_t domain = 0;   // a constant's domain; for the others 0 until typed, -1 after an error
+    int32_t domain = 0; // a constant's domain; for the others 0 until typed, -1 after an error
 
     PARSE_OPERAND() : real(0.0) {}
     // An expression operand to node n, domain 0.
@@ -96,7 +96,8 @@ public:
     // stays within what the rules-file loader accepts.
     static constexpr uint32_t MAX_EXPRESSION_DEPTH = 4096;
 
-    PARSE_EXPR_TAB(SYMBOL_TAB* symbols, DYNTAB<PARSE_OBJECT>* objects, uint32_t block_size, uint8_t fold_level);
+    PARSE_EXPR_TAB(SYMBOL_TAB* symbols, DYNTAB<PARSE_OBJECT>* objects, uint32_t block_size,
+                   uint8_t fold_level);
     PARSE_EXPR_TAB(const PARSE_EXPR_TAB&) = delete;
     PARSE_EXPR_TAB& operator=(const PARSE_EXPR_TAB&) = delete;
     ~PARSE_EXPR_TAB() override;
@@ -151,8 +152,8 @@ public:
     // Resolves a name in the context object (constants and law parameters
     // only when allowed); on success the name's object symbol becomes its
     // object's name.  Reports and gives null when it is not found.
-    TLM0_PARSE_ITEM* resolve_variable(PARSE_OPERAND& name, const PARSE_OBJECT* context, bool constants_allowed,
-                                      uint32_t line);
+    TLM0_PARSE_ITEM* resolve_variable(PARSE_OPERAND& name, const PARSE_OBJECT* context,
+                                      bool constants_allowed, uint32_t line);
     void convert_operand(PARSE_OPERAND& operand, int32_t domain);
     void convert_list(PARSE_OPERAND& operand, int32_t domain);
     uint32_t list_length(const PARSE_OPERAND& operand) const;

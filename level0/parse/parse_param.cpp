@@ -7,14 +7,13 @@
 #include <string>
 
 #include "level0/engine/l0_services.h"
-#include "level0/parse/parser_messages.h"
 #include "level0/engine/tlm_compiled.h"
+#include "level0/parse/parser_messages.h"
 
 namespace {
 
 // The first record of a table whose name field equals the name.
-template <class T>
-uint32_t find_named(const DYNTAB<T>& table, uint32_t name)
+template <class T> uint32_t find_named(const DYNTAB<T>& table, uint32_t name)
 {
     for (uint32_t i = 1; i <= table.nb(); ++i)
         if (table.item(i).name == name)
@@ -50,7 +49,7 @@ void roll_back_symbols(SYMBOL_TAB& symbols, uint32_t mark)
     symbols.read(in);
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------ OPT_ATTR_TAB
 
@@ -125,7 +124,10 @@ uint32_t PARSE_PARAM::add_object(const PARSE_OBJECT& object) { return objects.ad
 uint32_t PARSE_PARAM::declare_type(const PARSE_TYPE& type) { return types.add(type); }
 uint32_t PARSE_PARAM::add_equation(const PARSE_EQUATION& equation) { return equations.add(equation); }
 uint32_t PARSE_PARAM::add_occurrence_rule(const PARSE_OCC_RULE& rule) { return occurrence_rules.add(rule); }
-uint32_t PARSE_PARAM::add_interaction_rule(const PARSE_INTER_RULE& rule) { return interaction_rules.add(rule); }
+uint32_t PARSE_PARAM::add_interaction_rule(const PARSE_INTER_RULE& rule)
+{
+    return interaction_rules.add(rule);
+}
 
 uint32_t PARSE_PARAM::declare_stage(uint32_t line, const PARSE_LIST& names, uint32_t label, int32_t number,
                                     uint32_t condition)

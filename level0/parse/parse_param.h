@@ -24,7 +24,7 @@ class TLM_SECTION_FILE;
 // An attribute of the attribute optimiser with the actions that read and
 // write it; keyed by {object name, attribute name} read as one 64-bit value.
 struct OPT_ATTR {
-    OPT_ATTR() {}   // not an aggregate: the lists are built by their constructor
+    OPT_ATTR() {} // not an aggregate: the lists are built by their constructor
 
     uint32_t object = 0;
     uint32_t attribute = 0;
@@ -99,9 +99,9 @@ public:
     DYNTAB<PARSE_SYSTEM> systems;
     DYNTAB<PARSE_EQUATION>& system_equations;
     DYNTAB<PARSE_GROUP> groups;
-    uint32_t group_without_name = 0;      // the two standard groups
+    uint32_t group_without_name = 0; // the two standard groups
     uint32_t group_all = 0;
-    uint32_t group_without_name_key = 0;  // symbols of their keys
+    uint32_t group_without_name_key = 0; // symbols of their keys
     uint32_t group_all_key = 0;
     DYNTAB<PARSE_GROUP_SET> group_sets;
     uint32_t default_group_set = 0;

@@ -22,38 +22,38 @@ using PARSE_LIST = DYNTAB<uint32_t>;
 enum : uint8_t {
     PARSE_ITEM_CONSTANT = 1,
     PARSE_ITEM_LAW_PARAMETER = 2,
-    PARSE_ITEM_ATTRIBUTE = 4,   // also an effect
+    PARSE_ITEM_ATTRIBUTE = 4, // also an effect
 };
 
 // An attribute, effect, constant or law parameter.
 struct TLM0_PARSE_ITEM {
     uint32_t name = 0;
-    uint32_t object = 0;        // name of the owning object
+    uint32_t object = 0; // name of the owning object
     uint32_t label = 0;
-    int32_t domain = 0;         // 1, 2, 3, 5; 0 when none was given
+    int32_t domain = 0; // 1, 2, 3, 5; 0 when none was given
     uint8_t kind = 0;
-    uint32_t value = 0;         // expression of the value, 0 when none
+    uint32_t value = 0; // expression of the value, 0 when none
     uint8_t reinitialisation = 0;
     uint8_t modified = 0;       // set by verification
     PARSE_LIST symbolic_values; // the allowed values of a symbolic domain
     uint32_t line = 0;
-    uint32_t first_value = 0;   // the value's parse-time expression, kept once set
+    uint32_t first_value = 0; // the value's parse-time expression, kept once set
 
     // True for a constant or a law parameter.
     bool is_constant() const { return kind == PARSE_ITEM_CONSTANT || kind == PARSE_ITEM_LAW_PARAMETER; }
 };
 
 struct PARSE_INTERFACE {
-    PARSE_LIST objects;         // object names, in the order written
+    PARSE_LIST objects; // object names, in the order written
     uint32_t name = 0;
     uint32_t line = 0;
 };
 
 struct PARSE_OBJECT {
     DYNTAB<PARSE_INTERFACE> interfaces;
-    DYNTAB<TLM0_PARSE_ITEM> attributes;  // in declaration order
+    DYNTAB<TLM0_PARSE_ITEM> attributes; // in declaration order
     uint32_t name = 0;
-    uint32_t type = 0;          // the EST_UN type name, 0 when none
+    uint32_t type = 0; // the EST_UN type name, 0 when none
     uint32_t description = 0;
     uint32_t line = 0;
 
@@ -63,18 +63,18 @@ struct PARSE_OBJECT {
 };
 
 struct PARSE_TYPE {
-    PARSE_LIST super_types;     // each at most once
+    PARSE_LIST super_types; // each at most once
     uint32_t name = 0;
     uint32_t description = 0;
 };
 
 struct PARSE_STAGE {
-    PARSE_LIST names;           // a stage may carry several names
+    PARSE_LIST names; // a stage may carry several names
     uint32_t line = 0;
     uint32_t condition = 0;
     int32_t number = 0;
     uint32_t label = 0;
-    PARSE_LIST inter_rules;     // filled by verification
+    PARSE_LIST inter_rules; // filled by verification
 };
 
 // Law-kind flags of a group.
@@ -86,7 +86,7 @@ enum : uint32_t {
 };
 
 struct PARSE_GROUP {
-    PARSE_LIST group_sets;      // the sets that contain this group
+    PARSE_LIST group_sets; // the sets that contain this group
     uint32_t name = 0;
     uint32_t label = 0;
     uint32_t law_kinds = 0;
@@ -98,16 +98,16 @@ struct PARSE_GROUP_SET {
 };
 
 struct PARSE_SYSTEM {
-    PARSE_LIST equations;       // filled by verification
+    PARSE_LIST equations; // filled by verification
     uint32_t name = 0;
     uint32_t label = 0;
 };
 
 // An unknown of an equation with its coefficient.
 struct PARSE_TERM {
-    uint32_t coefficient = 0;   // expression
+    uint32_t coefficient = 0; // expression
     uint32_t line = 0;
-    uint32_t object = 0;        // 0 when written without object
+    uint32_t object = 0; // 0 when written without object
     uint32_t attribute = 0;
     uint32_t object_number = 0; // set by verification
     uint32_t attribute_number = 0;
@@ -116,7 +116,7 @@ struct PARSE_TERM {
 // A term of a linear form being read.
 struct PARSE_WORK_TERM : PARSE_TERM {
     uint8_t negated = 0;
-    uint32_t next = 0;          // next term of the same form, 0 at the end
+    uint32_t next = 0; // next term of the same form, 0 at the end
 };
 
 // Sum of coefficient times unknown = right-hand side.
@@ -124,10 +124,10 @@ struct PARSE_EQUATION {
     DYNTAB<PARSE_TERM> terms;
     uint32_t line = 0;
     uint32_t name = 0;
-    PARSE_LIST systems;         // system names
+    PARSE_LIST systems; // system names
     uint32_t object = 0;
     uint32_t label = 0;
-    int32_t kind = 0;           // 1: declared linear
+    int32_t kind = 0; // 1: declared linear
     uint32_t condition = 0;
     uint32_t rhs = 0;
 };
@@ -155,8 +155,8 @@ struct PARSE_CONSEQUENT {
     uint32_t line = 0;
     uint32_t object = 0;
     uint32_t attribute = 0;
-    uint32_t value = 0;         // expression; for a resolution the system number
-    uint32_t affectation = 0;   // set by verification
+    uint32_t value = 0;       // expression; for a resolution the system number
+    uint32_t affectation = 0; // set by verification
 };
 
 struct PARSE_INTER_RULE : PARSE_RULE {
@@ -177,8 +177,8 @@ struct PARSE_TRANSITION {
     int32_t kind = 0;
     uint32_t name = 0;
     uint32_t label = 0;
-    int32_t law = 0;            // law code, 0 when none
-    PARSE_LIST parameters;      // expressions
+    int32_t law = 0;       // law code, 0 when none
+    PARSE_LIST parameters; // expressions
     DYNTAB<PARSE_CONSEQUENT> actions;
 };
 

@@ -36,8 +36,8 @@ enum TYPING_KIND : uint8_t {
     TYPE_LIST,
     TYPE_SELECT,
     TYPE_MIN_MAX,
-    TYPE_ROUNDING,   // candidates[0]: the rounding opcode
-    TYPE_SPECIAL,    // candidates[0]: the opcode without operand
+    TYPE_ROUNDING, // candidates[0]: the rounding opcode
+    TYPE_SPECIAL,  // candidates[0]: the opcode without operand
     TYPE_LAW,
 };
 
@@ -47,7 +47,7 @@ enum : unsigned { CAND_SYMBOL = 0, CAND_BOOLEAN = 1, CAND_INTEGER = 2, CAND_REAL
 struct TYPING_ROW {
     uint16_t generic;
     TYPING_KIND kind;
-    int16_t candidates[4];   // symbolic, boolean, integer, real
+    int16_t candidates[4]; // symbolic, boolean, integer, real
 };
 
 constexpr int16_t NO = -1;
@@ -61,7 +61,8 @@ constexpr TYPING_ROW typing_table[] = {
     {OPC_GEN_MINUS, TYPE_BINARY, {NO, NO, OPC_INTEGER_MINUS, OPC_REAL_MINUS}},
     {OPC_GEN_UNARY_MINUS, TYPE_UNARY, {NO, NO, OPC_INTEGER_UNARY_MINUS, OPC_REAL_UNARY_MINUS}},
     {OPC_GEN_EQUAL, TYPE_BINARY, {OPC_SYMBOL_EQUAL, OPC_BOOLEAN_EQUAL, OPC_INTEGER_EQUAL, OPC_REAL_EQUAL}},
-    {OPC_GEN_NOT_EQUAL, TYPE_BINARY,
+    {OPC_GEN_NOT_EQUAL,
+     TYPE_BINARY,
      {OPC_SYMBOL_NOT_EQUAL, OPC_BOOLEAN_NOT_EQUAL, OPC_INTEGER_NOT_EQUAL, OPC_REAL_NOT_EQUAL}},
     {OPC_GEN_LESS, TYPE_BINARY, {NO, NO, OPC_INTEGER_LESS, OPC_REAL_LESS}},
     {OPC_GEN_LESS_OR_EQ, TYPE_BINARY, {NO, NO, OPC_INTEGER_LESS_OR_EQ, OPC_REAL_LESS_OR_EQ}},
@@ -138,20 +139,24 @@ const char* prefix_of(unsigned opcode) { return text_or_empty(tlm_opcode_prefix_
 const char* infix_of(unsigned opcode) { return text_or_empty(tlm_opcode_infix_text(opcode)); }
 const char* text_of(int32_t opcode)
 {
-    return opcode >= 0 && opcode < TLM_OPCODE_COUNT ? text_or_empty(tlm_opcode_text(static_cast<unsigned>(opcode)))
-                                                    : "";
+    return opcode >= 0 && opcode < TLM_OPCODE_COUNT
+               ? text_or_empty(tlm_opcode_text(static_cast<unsigned>(opcode)))
+               : "";
 }
 
 bool is_separation(uint16_t opcode)
 {
-    return opcode == OPC_BOOL_SEPARATION || opcode == OPC_INTEGER_SEPARATION || opcode == OPC_REAL_SEPARATION ||
-           opcode == OPC_SYMBOL_SEPARATION || opcode == OPC_GEN_SEPARATION;
+    return opcode == OPC_BOOL_SEPARATION || opcode == OPC_INTEGER_SEPARATION ||
+           opcode == OPC_REAL_SEPARATION || opcode == OPC_SYMBOL_SEPARATION || opcode == OPC_GEN_SEPARATION;
 }
 
 // Sets the current operator for the life of the object, then restores it.
 class OPERATOR_SCOPE {
 public:
-    OPERATOR_SCOPE(int32_t& current, int32_t opcode) : current_(current), saved_(current) { current_ = opcode; }
+    OPERATOR_SCOPE(int32_t& current, int32_t opcode) : current_(current), saved_(current)
+    {
+        current_ = opcode;
+    }
     ~OPERATOR_SCOPE() { current_ = saved_; }
     OPERATOR_SCOPE(const OPERATOR_SCOPE&) = delete;
     OPERATOR_SCOPE& operator=(const OPERATOR_SCOPE&) = delete;
@@ -170,7 +175,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 int32_t tlm_common_nature(int32_t d1, int32_t d2)
 {
@@ -198,8 +203,9 @@ int32_t PARSE_EXPR_TAB::nature(uint32_t n)
     if (typing_depth_ == 0)
         depth_reported_ = false;
     if (typing_depth_ >= MAX_EXPRESSION_DEPTH) {
-        if (!depth_reported_)   // one report for the whole expression
-            l0_report("VER_expression_too_deep", static_cast<int>(e.line), static_cast<int>(MAX_EXPRESSION_DEPTH));
+        if (!depth_reported_) // one report for the whole expression
+            l0_report("VER_expression_too_deep", static_cast<int>(e.line),
+                      static_cast<int>(MAX_EXPRESSION_DEPTH));
         depth_reported_ = true;
         e.nature = -1;
         return -1;
@@ -276,7 +282,7 @@ int32_t PARSE_EXPR_TAB::type_access(PARSE_EXPR& e)
     const int32_t d = operand_nature(e.op1);
     switch (d) {
     case -1:
-        e.nature = -1;   // the operand has reported
+        e.nature = -1; // the operand has reported
         return -1;
     case 0:
         return e.nature;
@@ -411,7 +417,8 @@ int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e)
         }
         return e.nature;
     }
-    l0_report("VER_error_nb_operands", static_cast<int>(e.line), op >= 0 ? text_of(op) : infix_of(e.opcode), 1);
+    l0_report("VER_error_nb_operands", static_cast<int>(e.line), op >= 0 ? text_of(op) : infix_of(e.opcode),
+              1);
     e.nature = -1;
     return -1;
 }
@@ -488,7 +495,7 @@ int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e)
         e.nature = -1;
         return -1;
     }
-    return set_typed(e, n == DOMAIN_BOOLEAN ? OPC_BOOL_INTO_INTEGER
+    return set_typed(e, n == DOMAIN_BOOLEAN   ? OPC_BOOL_INTO_INTEGER
                         : n == DOMAIN_INTEGER ? OPC_INTEGER_ACCESS
                                               : OPC_REAL_ACCESS);
 }
@@ -536,7 +543,8 @@ int32_t PARSE_EXPR_TAB::type_law(PARSE_EXPR& e)
     }
     const uint32_t m = list_length(e.op1);
     const int32_t c = law_operand_count(static_cast<int32_t>(e.opcode) - 124);
-    const bool accepted = (c > 0 && m == static_cast<uint32_t>(c)) || (c < 0 && m % static_cast<uint32_t>(-c) == 0);
+    const bool accepted =
+        (c > 0 && m == static_cast<uint32_t>(c)) || (c < 0 && m % static_cast<uint32_t>(-c) == 0);
     if (!accepted) {
         const int32_t expected = c > 0 ? c : static_cast<int32_t>(m - m % static_cast<uint32_t>(-c));
         l0_report("SCAN_error_nb_law_parameters", static_cast<int>(e.line), expected, static_cast<int>(m));
@@ -667,7 +675,8 @@ bool PARSE_EXPR_TAB::convert_to_domain(uint32_t n, int32_t domain)
     return true;
 }
 
-bool PARSE_EXPR_TAB::verify_expression(uint32_t& slot, const PARSE_OBJECT* object, int32_t domain, bool compile_it)
+bool PARSE_EXPR_TAB::verify_expression(uint32_t& slot, const PARSE_OBJECT* object, int32_t domain,
+                                       bool compile_it)
 {
     if (!check(slot, object))
         return false;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "level0/engine/l0_services.h"
-#include "support/message_catalogue.h"
 #include "level0/engine/tlm_law.h"
+#include "support/message_catalogue.h"
 
 namespace {
 
@@ -110,7 +110,8 @@ bool verify_interface_names(PARSE_PARAM& context)
             for (uint32_t k = 1; k <= interface.objects.nb(); ++k) {
                 const uint32_t name = interface.objects.item(k);
                 if (context.find_object(name) == 0) {
-                    l0_report("SCAN_not_an_object_name", static_cast<int>(interface.line), text_of(context, name));
+                    l0_report("SCAN_not_an_object_name", static_cast<int>(interface.line),
+                              text_of(context, name));
                     ok = false;
                 }
             }
@@ -170,9 +171,18 @@ bool verify_actions(PARSE_PARAM& context, DYNTAB<PARSE_CONSEQUENT>& actions, con
 int32_t law_parameter_domain(int32_t law, uint32_t k)
 {
     switch (law) {
-    case 4: case 14: case 15: case 22: case 28: case 29: case 32: case 37: case 38:
+    case 4:
+    case 14:
+    case 15:
+    case 22:
+    case 28:
+    case 29:
+    case 32:
+    case 37:
+    case 38:
         return k == 1 ? DOMAIN_INTEGER : DOMAIN_REAL;
-    case 13: case 27:
+    case 13:
+    case 27:
         return k % 2 == 1 ? DOMAIN_REAL : DOMAIN_INTEGER;
     default:
         return law >= 1 && law <= 39 ? DOMAIN_REAL : 0;
@@ -182,7 +192,8 @@ int32_t law_parameter_domain(int32_t law, uint32_t k)
 bool verify_transition(PARSE_PARAM& context, PARSE_TRANSITION& transition, const PARSE_OBJECT* object)
 {
     MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), transition.line,
-                                MESSAGE_KEY("SCAN_in_verifying_transition"), text_of(context, transition.name));
+                                MESSAGE_KEY("SCAN_in_verifying_transition"),
+                                text_of(context, transition.name));
     bool ok = true;
     const int32_t expected = tlm_law_parameter_count(static_cast<uint32_t>(transition.law));
     const uint32_t given = transition.parameters.nb();
@@ -229,7 +240,8 @@ uint32_t complement_expression(PARSE_EXPR_TAB& expressions, const std::vector<ui
     while (sums.size() > 1) {
         std::vector<uint32_t> next;
         for (size_t i = 0; i + 1 < sums.size(); i += 2)
-            next.push_back(expressions.make_operator(OPC_GEN_PLUS, operand(sums[i]), operand(sums[i + 1]), 0).node());
+            next.push_back(
+                expressions.make_operator(OPC_GEN_PLUS, operand(sums[i]), operand(sums[i + 1]), 0).node());
         if (sums.size() % 2 == 1)
             next.push_back(sums.back());
         sums = std::move(next);
@@ -333,8 +345,8 @@ bool verify_equation_terms(PARSE_PARAM& context, PARSE_EQUATION& equation)
         if (item->domain == DOMAIN_REAL) {
             ok = verify_slot(context, term.coefficient, object, DOMAIN_REAL) && ok;
         } else {
-            l0_report("SCAN_bad_unknown_domain", static_cast<int>(term.line), text_of(context, term.attribute),
-                      text_of(context, name.object_name()));
+            l0_report("SCAN_bad_unknown_domain", static_cast<int>(term.line),
+                      text_of(context, term.attribute), text_of(context, name.object_name()));
             ok = false;
         }
     }
@@ -350,7 +362,7 @@ void attach_equation(PARSE_PARAM& context, const PARSE_EQUATION& equation, uint3
     }
 }
 
-}  // namespace
+} // namespace
 
 bool verify(PARSE_PARAM& context, const char* file_name)
 {
@@ -379,7 +391,7 @@ bool verify_objects(PARSE_PARAM& context)
                 continue;
             if (item.kind == PARSE_ITEM_ATTRIBUTE)
                 ok = verify_slot(context, item.value, &object, item.domain) && ok;
-            else  // typed and folded with the constants
+            else // typed and folded with the constants
                 item.value = expressions.compile(expressions.instructions(), item.value);
         }
     }
@@ -403,7 +415,8 @@ bool verify_stages(PARSE_PARAM& context)
             const uint32_t name = stage.names.item(i);
             for (uint32_t j = 1; j < i; ++j)
                 if (stage.names.item(j) == name) {
-                    l0_report("SCAN_step_name_declared_twice", static_cast<int>(stage.line), text_of(context, name));
+                    l0_report("SCAN_step_name_declared_twice", static_cast<int>(stage.line),
+                              text_of(context, name));
                     break;
                 }
         }
@@ -437,7 +450,8 @@ bool verify_equations(PARSE_PARAM& context)
     for (uint32_t e = 1; e <= context.equations.nb(); ++e) {
         PARSE_EQUATION& equation = context.equations.item(e);
         MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), equation.line,
-                                    MESSAGE_KEY("SCAN_in_verifying_equation"), text_of(context, equation.name));
+                                    MESSAGE_KEY("SCAN_in_verifying_equation"),
+                                    text_of(context, equation.name));
         if (!verify_equation_systems(context, equation) || !verify_equation_terms(context, equation)) {
             ok = false;
             continue;

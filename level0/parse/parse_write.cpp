@@ -4,8 +4,8 @@
 // compile path (tlm_compiled.h).
 #include <cassert>
 
-#include "level0/parse/parse_param.h"
 #include "level0/engine/tlm_compiled.h"
+#include "level0/parse/parse_param.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ std::vector<uint32_t> list_of(const PARSE_LIST& list)
     return std::vector<uint32_t>(list.data(), list.data() + list.nb());
 }
 
-template <class ACTIONS>
-std::vector<uint32_t> affectations_of(const ACTIONS& actions)
+template <class ACTIONS> std::vector<uint32_t> affectations_of(const ACTIONS& actions)
 {
     std::vector<uint32_t> numbers;
     numbers.reserve(actions.nb());
@@ -90,8 +89,7 @@ void copy_equations(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
 
 // Copies what every rule has, whatever its kind: name, object, label,
 // group set and condition.
-template <class PARSED, class COMPILED>
-void copy_rule_head(const PARSED& rule, COMPILED& cr)
+template <class PARSED, class COMPILED> void copy_rule_head(const PARSED& rule, COMPILED& cr)
 {
     cr.name = rule.name;
     cr.object = rule.object;
@@ -151,7 +149,7 @@ void copy_groups(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
         t.group_sets.push_back(list_of(context.group_sets.item(s).groups));
 }
 
-}  // namespace
+} // namespace
 
 bool PARSE_PARAM::write_compiled(TLM_SECTION_FILE& file)
 {

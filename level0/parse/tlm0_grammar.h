@@ -16,11 +16,11 @@
 // One entry of the value stack: the scanner's fields, then what the actions
 // fill for nonterminals.
 struct TLM0_VALUE : TOKEN_VALUE {
-    PARSE_LIST* names;        // etape_id.., id_list
-    PARSE_OPERAND expr;       // expressions and names
-    uint32_t unknown;         // inconnue, inconnue_coef
-    PARSE_LINEAR_FORM terms;  // equa_comp, equa_exp
-    uint32_t groups;          // facette_groupe
+    PARSE_LIST* names;       // etape_id.., id_list
+    PARSE_OPERAND expr;      // expressions and names
+    uint32_t unknown;        // inconnue, inconnue_coef
+    PARSE_LINEAR_FORM terms; // equa_comp, equa_exp
+    uint32_t groups;         // facette_groupe
 };
 
 // Deepest expression the parser builds, in operator nodes from the top to a

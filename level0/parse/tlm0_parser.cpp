@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_compiled.h"
 #include "level0/parse/parse_actions.h"
 #include "level0/parse/parse_verify.h"
+#include "level0/parse/tlm0_grammar.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
-#include "level0/parse/tlm0_grammar.h"
-#include "level0/engine/tlm_compiled.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ int run_parser()
     return result;
 }
 
-}  // namespace
+} // namespace
 
 void parse_stream(PARSE_PARAM& context, FILE* file, const char* name)
 {

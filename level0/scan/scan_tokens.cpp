@@ -19,7 +19,7 @@ constexpr bool rows_without_gap()
     return expected == scan_token::LAST + 1;
 }
 static_assert(rows_without_gap(), "token rows in code order from 258 to 402");
-}  // namespace
+} // namespace
 
 const char* scan_token_name(int code)
 {

@@ -31,11 +31,11 @@ class SYMBOL_TAB;
 // Every token sets file and line; symbol, integer and real are set only by
 // the tokens that carry them and otherwise keep what the record held.
 struct TOKEN_VALUE {
-    uint32_t file;     // symbol of the source file name; 0 while scanning a text
+    uint32_t file; // symbol of the source file name; 0 while scanning a text
     uint32_t line;
-    uint32_t symbol;   // ID, QUOTID, LITERAL_STRING
-    int32_t integer;   // LITERAL_INTEGER
-    double real;       // LITERAL_REAL
+    uint32_t symbol; // ID, QUOTID, LITERAL_STRING
+    int32_t integer; // LITERAL_INTEGER
+    double real;     // LITERAL_REAL
 };
 
 // The keyword sets (the current set is the scanner's start condition).
@@ -51,17 +51,17 @@ enum SCAN_KEYWORD_SET : int {
 };
 
 // Set by the caller before a scan.
-extern SYMBOL_TAB* scan_symbols;           // identifiers, texts and file names are interned here
-extern MESSAGE_CATALOGUE* scan_catalogue;  // receives the scanner's reports
-extern uint32_t* scan_language_word;       // the caller's language word, or null
-extern bool scan_level0;                   // level-0 text
-extern bool scan_actions;                  // the action keywords follow ALORS / THEN
+extern SYMBOL_TAB* scan_symbols;          // identifiers, texts and file names are interned here
+extern MESSAGE_CATALOGUE* scan_catalogue; // receives the scanner's reports
+extern uint32_t* scan_language_word;      // the caller's language word, or null
+extern bool scan_level0;                  // level-0 text
+extern bool scan_actions;                 // the action keywords follow ALORS / THEN
 
 // Read by the grammars and the drivers.
-extern uint8_t scan_error;   // an error was reported during the scan or the parse
+extern uint8_t scan_error; // an error was reported during the scan or the parse
 extern uint32_t scan_line;
-extern uint32_t scan_file;   // symbol of the current file name; 0 for a text
-extern char* yytext;         // text of the token just returned
+extern uint32_t scan_file; // symbol of the current file name; 0 for a text
+extern char* yytext;       // text of the token just returned
 
 // Records the language mode (1 French, 2 English, other: not yet known); a
 // display language or caller's language word that is still 0 takes it too.

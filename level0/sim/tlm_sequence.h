@@ -15,7 +15,7 @@ struct TLM_TARGET {
     uint32_t unused = 0;
     uint32_t condition = 0; // expression number
     uint32_t kind = 0;
-    uint32_t filter = 0;    // state filter: 0 any, 1 instantaneous states only, else the others
+    uint32_t filter = 0; // state filter: 0 any, 1 instantaneous states only, else the others
 };
 extern std::vector<TLM_TARGET> target_table;
 

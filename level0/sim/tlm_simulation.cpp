@@ -13,13 +13,13 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/section_reader.h"
+#include "level0/engine/tlm_compiled.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
 #include "support/rng.h"
 #include "support/startup.h"
 #include "support/sysutil.h"
 #include "support/zstring.h"
-#include "level0/engine/tlm_compiled.h"
 
 TLM_OBSERVATION_TABLE observation_table;
 int32_t same_date_limit = 0;
@@ -37,7 +37,8 @@ const MESSAGE_ROW simulation_records[] = {
     {"TLMSEQ_error_model_not_loaded", 6, "Le modèle n'est pas chargé", "Model not loaded."},
     {"TLMSEQ_error_model_not_completed", 6, "Le modèle n'est pas complet", "Model not complete."},
     {"TLMSEQ_error_model_already_completed", 6, "Le modèle est déjà complet", "Model already complete."},
-    {"TLMSEQ_error_simu_already_started", 6, "Une simulation est déjà en cours", "A simulation is already running."},
+    {"TLMSEQ_error_simu_already_started", 6, "Une simulation est déjà en cours",
+     "A simulation is already running."},
     {"TLMSEQ_error_bad_model_type", 6, "Le modèle n'est pas du type adéquat", "Model not of the right type."},
     {"TLMSEQ_error_function_not_available", 6, "La fonction %s n'est pas disponible.",
      "The function %s is not available."},
@@ -49,7 +50,8 @@ const MESSAGE_ROW simulation_records[] = {
     {"TLMSEQ_error_empty_object_name", 6, "Nom d'objet vide", "The object name is not defined."},
     {"TLMSEQ_error_transition_not_fired", 6, "Etat absorbant : la transition n'a pas été appliquée",
      "Absorbing state : transition is not applied."},
-    {"TLMSEQ_error_choose_transition", 6, "Vous devez choisir une transition.", "You have to choose a transition."},
+    {"TLMSEQ_error_choose_transition", 6, "Vous devez choisir une transition.",
+     "You have to choose a transition."},
     {"TLMSEQ_error_fire_date", 6, "Erreur sur la date de tirage", "Error on fire date."},
     {"TLMSEQ_error_transition_failed_fired", 6, "Erreur lors de l'application de la transition",
      "Error during the application of the transition."},
@@ -58,7 +60,8 @@ const MESSAGE_ROW simulation_records[] = {
     {"TLMSEQ_error_choose_transition_failed", 6,
      "La transition '%s' choisie n'est pas applicable dans l'état courant",
      "The transition '%s' can't be applied in this state."},
-    {"TLMSEQ_error_no_backtrack", 6, "Déjà en début de séquence", "Already at the beginning of the sequence."},
+    {"TLMSEQ_error_no_backtrack", 6, "Déjà en début de séquence",
+     "Already at the beginning of the sequence."},
     {"TLMSEQ_info_no_variable", 2, "Aucune variable à afficher", "No variable to display."},
     {"TLMSEQ_initial_state_is_a_target", 6, "L'état initial est une cible", "Initial state is a target"},
     {"TLMSEQ_info_simu_started", 2, "Le simulateur a démarré avec succès", "Simulator sucessfully started"},

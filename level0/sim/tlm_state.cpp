@@ -21,17 +21,10 @@ TLM_STATE::TLM_STATE(TLM_RUNTIME_MODEL* m) : ATTR_VALUES(m->initial_values), mod
 }
 
 TLM_STATE::TLM_STATE(const TLM_STATE& source, const ATTR_VALUES* values)
-    : ATTR_VALUES(values != nullptr ? *values : static_cast<const ATTR_VALUES&>(source)),
-      model(source.model),
-      table(source.table),
-      due_constant(source.due_constant),
-      due_timed(source.due_timed),
-      due_choice(source.due_choice),
-      current_date(source.entry_date),
-      entry_date(source.entry_date),
-      next_date(source.next_date),
-      next_constant_date(source.next_constant_date),
-      mode(source.mode)
+    : ATTR_VALUES(values != nullptr ? *values : static_cast<const ATTR_VALUES&>(source)), model(source.model),
+      table(source.table), due_constant(source.due_constant), due_timed(source.due_timed),
+      due_choice(source.due_choice), current_date(source.entry_date), entry_date(source.entry_date),
+      next_date(source.next_date), next_constant_date(source.next_constant_date), mode(source.mode)
 {
 }
 
@@ -52,7 +45,7 @@ void TLM_STATE::link_after(TLM_STATE* next)
 
 void TLM_STATE::values_before(std::vector<TLM_ATTRIBUTE*>& list, bool registered_only, ATTR_VALUES* other)
 {
-    ATTR_VALUES& against = other != nullptr ? *other
+    ATTR_VALUES& against = other != nullptr         ? *other
                            : predecessor != nullptr ? static_cast<ATTR_VALUES&>(*predecessor)
                                                     : model->initial_values;
     modified_attributes(list, registered_only, against);
@@ -147,7 +140,7 @@ void TLM_STATE_INT::time_successor(TLM_STATE_INT& next) const
         next.elapsed_time = -1.0;
     } else {
         const double step = step_probability < 0 || due_timed == 0 || total_rate <= 0 ? next_date - entry_date
-                                                                                     : 1.0 / total_rate;
+                                                                                      : 1.0 / total_rate;
         next.elapsed_time = elapsed_time + step;
     }
     next.sequence_probability = std::fabs(step_probability) * sequence_probability;
@@ -194,8 +187,8 @@ bool TLM_STATE_INT::stabilise_step(int32_t step_mode)
             if ((occ.pauses() || step_mode == STEP_EACH_RULE) && advanced && step_mode < STEP_EACH_STAGE)
                 return true;
             if (rec.chosen >= 1 && rec.chosen <= occ.transitions.size() &&
-                !TLM_AFFECTATION_TAB::apply_list(occ.transitions[rec.chosen - 1].affectations, model->affectations,
-                                                 *this))
+                !TLM_AFFECTATION_TAB::apply_list(occ.transitions[rec.chosen - 1].affectations,
+                                                 model->affectations, *this))
                 return false;
             rec.reset();
             if (take_modified()) {

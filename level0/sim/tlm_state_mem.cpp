@@ -14,20 +14,19 @@ namespace {
 constexpr uint64_t MEMORY_FLOOR = 50000000;
 
 const char* const state_type_names[10] = {
-    "ETAT_LENT",        "ERREUR",   "MAX_TOURS_RI", "MAX_TOURS_TPS_FIXE", "MAX_BRANCHES", "MIN_PROBABILITE",
-    "MAX_TEMPS",        "ABSORBANT", "CIBLE",       "BOUCLE",
+    "ETAT_LENT",    "ERREUR",          "MAX_TOURS_RI", "MAX_TOURS_TPS_FIXE",
+    "MAX_BRANCHES", "MIN_PROBABILITE", "MAX_TEMPS",    "ABSORBANT",
+    "CIBLE",        "BOUCLE",
 };
 
 bool same_fired(const std::vector<TLM_FIRED>& a, const std::vector<TLM_FIRED>& b) { return a == b; }
 
-template <class T>
-void put(std::ostream& out, T v)
+template <class T> void put(std::ostream& out, T v)
 {
     out.write(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-template <class T>
-bool get(std::istream& in, T& v)
+template <class T> bool get(std::istream& in, T& v)
 {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
 }

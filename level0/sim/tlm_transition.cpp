@@ -46,7 +46,8 @@ double as_real(ATTR_VALUES& values, uint32_t expression)
 }
 
 // The report of a positive policy clears its flag; 2 reports the error key.
-bool report_policy(int32_t policy, bool& flag, const char* warning, const char* error, const std::string& text)
+bool report_policy(int32_t policy, bool& flag, const char* warning, const char* error,
+                   const std::string& text)
 {
     if (policy > 0)
         flag = false;
@@ -86,7 +87,7 @@ bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double
 {
     // Instantaneous law: the probability of each transition; other laws: the
     // parameters of the first transition.
-    const size_t n = law == 1 ? transitions.size()
+    const size_t n = law == 1                           ? transitions.size()
                      : law != 0 && !transitions.empty() ? transitions[0].parameters.size()
                                                         : 0;
     // The first use allocates the array, which counts as a change.
@@ -324,8 +325,8 @@ bool TLM_STATE::check_simultaneous(bool count_timed)
             text += ' ';
             text += rule_text(*model, r);
         }
-        const bool stays = !kept_instantaneous &&
-                           (due_constant == 0 || (timed && !count_timed && due_timed == 0));
+        const bool stays =
+            !kept_instantaneous && (due_constant == 0 || (timed && !count_timed && due_timed == 0));
         if (stays) {
             due.push_back(n);
             if (is_constant_time(r.law))

@@ -26,42 +26,44 @@ BlockOutputCallback outputCallback = nullptr;
 BlockStepEventCallback externalStepEvent = nullptr;
 
 // User message `number` at a level with integers and one text.
-void userMessage(int32_t level, int32_t number, const int32_t* integers, const char* text,
-                 int32_t length) {
-  qxerru_(&level, &number, nullptr, integers, text, &length);
+void userMessage(int32_t level, int32_t number, const int32_t* integers, const char* text, int32_t length)
+{
+    qxerru_(&level, &number, nullptr, integers, text, &length);
 }
 
 // IERR := 0; a wrong identifier reports 1010 and gives IERR = 999.
-bool wrongBlock(const int32_t* id, int32_t* ierr) {
-  *ierr = 0;
-  if (*id == 1) return false;
-  const int32_t values[2] = {*id, kBlockCount};
-  userMessage(msgError, 1010, values, " ", 1);
-  *ierr = 999;
-  return true;
+bool wrongBlock(const int32_t* id, int32_t* ierr)
+{
+    *ierr = 0;
+    if (*id == 1)
+        return false;
+    const int32_t values[2] = {*id, kBlockCount};
+    userMessage(msgError, 1010, values, " ", 1);
+    *ierr = 999;
+    return true;
 }
 
-}  // namespace
+} // namespace
 
 // The partitions of DUSER by the sizes in IUSER(1..4), never beyond the
 // allocated work vector.
-BlockPartitions blockPartitions() {
-  BlockState& b = blockState();
-  const int32_t* iuser = blockIntegers(baIUSER);
-  double* duser = blockDoubles(baDUSER);
-  int32_t left = b.areaLength[baDUSER];
-  int32_t sizes[4];
-  double* starts[5];
-  int32_t offset = 0;
-  for (int k = 0; k < 4; ++k) {
-    sizes[k] = std::clamp(iuser[k], 0, std::max(left, 0));
-    starts[k] = duser + offset;
-    offset += sizes[k];
-    left -= sizes[k];
-  }
-  starts[4] = duser + offset;
-  return {sizes[0], sizes[1], sizes[2], sizes[3], starts[0], starts[1], starts[2], starts[3],
-          starts[4]};
+BlockPartitions blockPartitions()
+{
+    BlockState& b = blockState();
+    const int32_t* iuser = blockIntegers(baIUSER);
+    double* duser = blockDoubles(baDUSER);
+    int32_t left = b.areaLength[baDUSER];
+    int32_t sizes[4];
+    double* starts[5];
+    int32_t offset = 0;
+    for (int k = 0; k < 4; ++k) {
+        sizes[k] = std::clamp(iuser[k], 0, std::max(left, 0));
+        starts[k] = duser + offset;
+        offset += sizes[k];
+        left -= sizes[k];
+    }
+    starts[4] = duser + offset;
+    return {sizes[0], sizes[1], sizes[2], sizes[3], starts[0], starts[1], starts[2], starts[3], starts[4]};
 }
 
 namespace {
@@ -70,32 +72,36 @@ int32_t* modelInfoWords() { return blockIntegers(baIUSER) + 4; }
 
 // One call of the model entry with the block's areas.
 void callModel(int32_t request, int32_t* state, const double* t, double* x, double* xd, double* u,
-               int32_t* ierr) {
-  BlockPartitions p = blockPartitions();
-  int32_t code = request;
-  *ierr = 0;
-  modelEntry(&code, state, t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP),
-             blockIntegers(baLP), p.f, p.y, p.w, p.z, p.rest, modelInfoWords(),
-             blockIntegers(baLUSER), ierr);
+               int32_t* ierr)
+{
+    BlockPartitions p = blockPartitions();
+    int32_t code = request;
+    *ierr = 0;
+    modelEntry(&code, state, t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP), blockIntegers(baLP), p.f,
+               p.y, p.w, p.z, p.rest, modelInfoWords(), blockIntegers(baLUSER), ierr);
 }
 
-void copyOut(const double* from, int32_t n, double* to) {
-  if (n > 0 && to != nullptr) std::memcpy(to, from, sizeof(double) * static_cast<size_t>(n));
+void copyOut(const double* from, int32_t n, double* to)
+{
+    if (n > 0 && to != nullptr)
+        std::memcpy(to, from, sizeof(double) * static_cast<size_t>(n));
 }
 
 // The step-event query: 1 when a step event is pending (asking the external
 // source when none is); the pending flag is cleared.
-int32_t takeStepEvent() {
-  int32_t* info = modelInfoWords();
-  int32_t pending = info[miStepEvent - 1] != 0 ? 1 : 0;
-  if (externalStepEvent != nullptr && pending == 0) pending = externalStepEvent() != 0 ? 1 : 0;
-  info[miStepEvent - 1] = 0;
-  return pending;
+int32_t takeStepEvent()
+{
+    int32_t* info = modelInfoWords();
+    int32_t pending = info[miStepEvent - 1] != 0 ? 1 : 0;
+    if (externalStepEvent != nullptr && pending == 0)
+        pending = externalStepEvent() != 0 ? 1 : 0;
+    info[miStepEvent - 1] = 0;
+    return pending;
 }
 
 void printLine(const char* text) { printMessageF(msgPlain, "%s\n", text); }
 
-}  // namespace
+} // namespace
 
 double* blockTimeEventRecord() { return blockPartitions().rest; }
 
@@ -107,290 +113,329 @@ BlockStepEventCallback stepEventCallback() { return externalStepEvent; }
 extern "C" {
 
 int32_t blockB(const int32_t* id, const int32_t* iopt, int32_t* info, int32_t* sig, int32_t* dim,
-               double* startTime, double* x0, double* xd0, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  RuntimeContext& c = *getRuntimeContext();
-  if (*iopt == 2 && (c.host.stepEvent != nullptr || externalStepEvent != nullptr)) info[1] = 1;
-  modelDefineBlock(iopt, info, sig, dim, startTime, x0, xd0, blockDoubles(baDP),
-                   blockIntegers(baIP), blockIntegers(baLP), blockDoubles(baDUSER),
-                   blockIntegers(baIUSER), blockIntegers(baLUSER), ierr);
-  return 0;
-}
-
-int32_t blockClose(const int32_t* id, const int32_t*, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  RuntimeContext& c = *getRuntimeContext();
-  if (c.host.version >= 2 && c.host.endCallback != nullptr)
-    c.host.endCallback(&c);
-  else
-    resetModelMemory();
-  return 0;
-}
-
-int32_t checkStepEvent(IntegratorControl* control) {
-  control->stepEventQuery = takeStepEvent();
-  return 0;
-}
-
-int32_t blockOutputs(const int32_t* id, int32_t* state, const double* t, double* x, double* xd,
-                     double* u, double* result, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  BlockPartitions p = blockPartitions();
-  if (p.ny > 0) {
-    if (state[0] <= 0) callModel(mrOutputs, state, t, x, xd, u, ierr);
-    copyOut(p.y, p.ny, result);
-  }
-  return 0;
-}
-
-int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, double* x,
-                         double* xd, double* u, double* result, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  if (state[2] != 0) {
-    state[2] = takeStepEvent();
+               double* startTime, double* x0, double* xd0, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    RuntimeContext& c = *getRuntimeContext();
+    if (*iopt == 2 && (c.host.stepEvent != nullptr || externalStepEvent != nullptr))
+        info[1] = 1;
+    modelDefineBlock(iopt, info, sig, dim, startTime, x0, xd0, blockDoubles(baDP), blockIntegers(baIP),
+                     blockIntegers(baLP), blockDoubles(baDUSER), blockIntegers(baIUSER),
+                     blockIntegers(baLUSER), ierr);
     return 0;
-  }
-  BlockPartitions p = blockPartitions();
-  if (p.nx > 0) {
-    if (state[0] < 2) callModel(mrDerivatives, state, t, x, xd, u, ierr);
-    copyOut(p.f, p.nx, result);
-  } else if (p.ng > 0 && result != nullptr) {
-    result[0] = 0;
-  }
-  return 0;
 }
 
-int32_t blockIndicators(const int32_t* id, int32_t* state, const double* t, double* x,
-                        double* xd, double* u, double* result, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  BlockPartitions p = blockPartitions();
-  if (p.ng > 0 || modelInfoWords()[miFixedStepFlags - 1] != 0) {
-    if (state[0] < 4) callModel(mrIndicators, state, t, x, xd, u, ierr);
-    copyOut(p.z, p.ng, result);
-  }
-  return 0;
+int32_t blockClose(const int32_t* id, const int32_t*, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    RuntimeContext& c = *getRuntimeContext();
+    if (c.host.version >= 2 && c.host.endCallback != nullptr)
+        c.host.endCallback(&c);
+    else
+        resetModelMemory();
+    return 0;
 }
 
-int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, double* x,
-                         double* xd, double* u, double* result, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  callModel(mrAuxiliaries, state, t, x, xd, u, ierr);
-  BlockPartitions p = blockPartitions();
-  copyOut(p.w, p.nw, result);
-  if (*ierr == 0) *ierr = serveRunControl(*t);
-  if (outputCallback != nullptr)
-    outputCallback(t, x, xd, u, blockDoubles(baDP), p.y, p.w, p.z, ierr);
-  return 0;
+int32_t checkStepEvent(IntegratorControl* control)
+{
+    control->stepEventQuery = takeStepEvent();
+    return 0;
 }
 
-int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void*) {
-  BlockPartitions p = blockPartitions();
-  if (p.nx <= 0) return 0;
-  // Word 7 holds the model's pending step event between evaluations; only
-  // while its accepted-step routine runs does it carry the step-accepted
-  // mark, so an accepted step never reads as a request for a step event.
-  int32_t* info = modelInfoWords();
-  const int32_t pending = info[miStepEvent - 1];
-  info[miStepEvent - 1] = 1;
-  modelStepAccepted(t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP), blockIntegers(baLP),
-                    p.f, p.y, p.w, p.z, p.rest, info, blockIntegers(baLUSER));
-  info[miStepEvent - 1] = pending;
-  return 0;
-}
-
-int32_t blockJacobian(const int32_t* id, int32_t*, const double* t, double* x, double* xd,
-                      double* u, void*, double* matrix, const int32_t* dimension,
-                      int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  modelJacobianRequest = ModelJacobianRequest{};
-  modelJacobianRequest.matrix = matrix;
-  modelJacobianRequest.dimension = *dimension;
-  int32_t fresh[3] = {0, 0, 0};
-  callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
-  modelJacobianRequest = ModelJacobianRequest{};
-  return 0;
-}
-
-int32_t blockJacobianSecond(const int32_t* id, int32_t*, const double* t, double* x,
-                            double* xd, double* u, void*, double* m1, double* m2, double* m3,
-                            int32_t* dimension, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  modelJacobianRequest = ModelJacobianRequest{};
-  modelJacobianRequest.matrices[0] = m1;
-  modelJacobianRequest.matrices[1] = m2;
-  modelJacobianRequest.matrices[2] = m3;
-  modelJacobianRequest.dimension2 = *dimension;
-  int32_t fresh[3] = {0, 0, 0};
-  callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
-  *dimension = modelJacobianRequest.dimension2;
-  modelJacobianRequest = ModelJacobianRequest{};
-  return 0;
-}
-
-int32_t blockReserved(const int32_t* id, void*, void*, void*, void*, void*, void*, void*,
-                      int32_t* ierr) {
-  wrongBlock(id, ierr);
-  return 0;
-}
-
-int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double* u,
-               double* tnext, int32_t* direction, void*, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  BlockState& b = blockState();
-  BlockPartitions p = blockPartitions();
-  p.rest[teNextEvent - 1] = 1e37;
-  b.startTime = *t;
-  b.inStartOrEvent = 1;
-  int32_t state[3] = {-1, 0, 0};
-  callModel(mrStart, state, t, x, xd, u, ierr);
-  if (*ierr == msRestart) {
-    *ierr = 0;
-  } else if (*ierr == msTerminate) {
-    if (modelInfoWords()[miIgnoreStartTerminate - 1] != 0) {
-      printLine("Ignoring terminate at starting point and continuing simulating.");
-      *ierr = 0;
-    } else {
-      printLine("Error: Terminate command at starting point.");
+int32_t blockOutputs(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                     double* result, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    BlockPartitions p = blockPartitions();
+    if (p.ny > 0) {
+        if (state[0] <= 0)
+            callModel(mrOutputs, state, t, x, xd, u, ierr);
+        copyOut(p.y, p.ny, result);
     }
-  } else if (*ierr != 0) {
-    printLine("Error: Failed to start model.");
-  }
-  p = blockPartitions();
-  tnext[0] = p.rest[teNextEvent - 1];
-  for (int32_t i = 1; i <= p.ng / 2; ++i) {
-    direction[2 * i - 2] = 1;
-    direction[2 * i - 1] = -1;
-  }
-  if (delayResetCounters != nullptr) delayResetCounters();
-  b.inStartOrEvent = 0;
-  return 0;
-}
-
-int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, double* x,
-                      double* xd, double* u, double* result, int32_t* ierr) {
-  if (wrongBlock(id, ierr)) return 0;
-  if (*flag != 1) return 0;
-  int32_t fresh[3] = {0, 0, 0};
-  callModel(mrTerminal, fresh, t, x, xd, u, ierr);
-  BlockPartitions p = blockPartitions();
-  copyOut(p.y, p.ny, result);
-  return 0;
-}
-
-int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double* x, double* xd,
-               double* u, void*, void*, double* tnext, int32_t*, int32_t*, int32_t*,
-               int32_t* answer) {
-  *answer = 0;
-  if (*id != 1) {
-    const int32_t values[2] = {*id, kBlockCount};
-    userMessage(msgError, 1010, values, " ", 1);
-    *answer = 999;
     return 0;
-  }
-  BlockState& b = blockState();
-  RuntimeContext& c = *getRuntimeContext();
-  state[0] = 0;
-  int32_t request = mrEvent;
-  int32_t restarts = 0;
-  for (;;) {
+}
+
+int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                         double* result, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    if (state[2] != 0) {
+        state[2] = takeStepEvent();
+        return 0;
+    }
+    BlockPartitions p = blockPartitions();
+    if (p.nx > 0) {
+        if (state[0] < 2)
+            callModel(mrDerivatives, state, t, x, xd, u, ierr);
+        copyOut(p.f, p.nx, result);
+    } else if (p.ng > 0 && result != nullptr) {
+        result[0] = 0;
+    }
+    return 0;
+}
+
+int32_t blockIndicators(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                        double* result, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    BlockPartitions p = blockPartitions();
+    if (p.ng > 0 || modelInfoWords()[miFixedStepFlags - 1] != 0) {
+        if (state[0] < 4)
+            callModel(mrIndicators, state, t, x, xd, u, ierr);
+        copyOut(p.z, p.ng, result);
+    }
+    return 0;
+}
+
+int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                         double* result, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    callModel(mrAuxiliaries, state, t, x, xd, u, ierr);
+    BlockPartitions p = blockPartitions();
+    copyOut(p.w, p.nw, result);
+    if (*ierr == 0)
+        *ierr = serveRunControl(*t);
+    if (outputCallback != nullptr)
+        outputCallback(t, x, xd, u, blockDoubles(baDP), p.y, p.w, p.z, ierr);
+    return 0;
+}
+
+int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void*)
+{
+    BlockPartitions p = blockPartitions();
+    if (p.nx <= 0)
+        return 0;
+    // Word 7 holds the model's pending step event between evaluations; only
+    // while its accepted-step routine runs does it carry the step-accepted
+    // mark, so an accepted step never reads as a request for a step event.
+    int32_t* info = modelInfoWords();
+    const int32_t pending = info[miStepEvent - 1];
+    info[miStepEvent - 1] = 1;
+    modelStepAccepted(t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP), blockIntegers(baLP), p.f, p.y,
+                      p.w, p.z, p.rest, info, blockIntegers(baLUSER));
+    info[miStepEvent - 1] = pending;
+    return 0;
+}
+
+int32_t blockJacobian(const int32_t* id, int32_t*, const double* t, double* x, double* xd, double* u, void*,
+                      double* matrix, const int32_t* dimension, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    modelJacobianRequest = ModelJacobianRequest{};
+    modelJacobianRequest.matrix = matrix;
+    modelJacobianRequest.dimension = *dimension;
+    int32_t fresh[3] = {0, 0, 0};
+    callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
+    modelJacobianRequest = ModelJacobianRequest{};
+    return 0;
+}
+
+int32_t blockJacobianSecond(const int32_t* id, int32_t*, const double* t, double* x, double* xd, double* u,
+                            void*, double* m1, double* m2, double* m3, int32_t* dimension, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    modelJacobianRequest = ModelJacobianRequest{};
+    modelJacobianRequest.matrices[0] = m1;
+    modelJacobianRequest.matrices[1] = m2;
+    modelJacobianRequest.matrices[2] = m3;
+    modelJacobianRequest.dimension2 = *dimension;
+    int32_t fresh[3] = {0, 0, 0};
+    callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
+    *dimension = modelJacobianRequest.dimension2;
+    modelJacobianRequest = ModelJacobianRequest{};
+    return 0;
+}
+
+int32_t blockReserved(const int32_t* id, void*, void*, void*, void*, void*, void*, void*, int32_t* ierr)
+{
+    wrongBlock(id, ierr);
+    return 0;
+}
+
+int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double* u, double* tnext,
+               int32_t* direction, void*, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    BlockState& b = blockState();
     BlockPartitions p = blockPartitions();
     p.rest[teNextEvent - 1] = 1e37;
+    b.startTime = *t;
     b.inStartOrEvent = 1;
-    if (eventCallback != nullptr) {
-      if (eventCallback(t, x, xd, u, blockDoubles(baDP)) != 0)
-        modelInfoWords()[miRunCounter - 1] += 1;
-    } else if (c.runControlFlag > 1) {
-      c.runControlFlag = 0;
-      pollRequestFile(x, blockDoubles(baDP), const_cast<double*>(t), p.w);
-      c.runControlFlag = 1;
+    int32_t state[3] = {-1, 0, 0};
+    callModel(mrStart, state, t, x, xd, u, ierr);
+    if (*ierr == msRestart) {
+        *ierr = 0;
+    } else if (*ierr == msTerminate) {
+        if (modelInfoWords()[miIgnoreStartTerminate - 1] != 0) {
+            printLine("Ignoring terminate at starting point and continuing simulating.");
+            *ierr = 0;
+        } else {
+            printLine("Error: Terminate command at starting point.");
+        }
+    } else if (*ierr != 0) {
+        printLine("Error: Failed to start model.");
     }
-    int32_t code = 0;
-    callModel(request, state, t, x, xd, u, &code);
-    tnext[0] = blockPartitions().rest[teNextEvent - 1];
-    *answer = 1;
-    if (code == msRestart && restarts == 0) {
-      ++restarts;
-      state[0] = -1;
-      request = mrStart;
-      continue;
+    p = blockPartitions();
+    tnext[0] = p.rest[teNextEvent - 1];
+    for (int32_t i = 1; i <= p.ng / 2; ++i) {
+        direction[2 * i - 2] = 1;
+        direction[2 * i - 1] = -1;
     }
-    if (code != 0 && code != msRestart) *answer = code == msTerminate ? 3 : 2;
-    break;
-  }
-  modelInfoWords()[miStepEvent - 1] = 0;
-  b.inStartOrEvent = 0;
-  return 0;
-}
-
-int32_t blockNameToId(const char* name, int32_t* id, int32_t* ierr, int32_t nameLength) {
-  *ierr = 0;
-  const int32_t n = std::max(nameLength, 0);
-  bool blank = true, same = true;
-  for (int32_t i = 0; i < n; ++i) {
-    const char ch = name[i];
-    if (ch != ' ') blank = false;
-    if (ch != (i < kBlockNameLength ? kBlockName[i] : ' ')) same = false;
-  }
-  if (blank) {
-    *id = kBlockCount;
-  } else if (same) {
-    *id = 1;
-  } else {
-    userMessage(msgError, 1011, nullptr, name, n);
-    *ierr = 1;
-  }
-  return 0;
-}
-
-int32_t blockIdToName(const int32_t* id, char* name, int32_t* ierr, int32_t nameLength) {
-  *ierr = 0;
-  if (*id != 1) {
-    const int32_t values[2] = {*id, kBlockCount};
-    userMessage(msgError, 1010, values, " ", 1);
-    *ierr = 1;
+    if (delayResetCounters != nullptr)
+        delayResetCounters();
+    b.inStartOrEvent = 0;
     return 0;
-  }
-  storeBlankPadded(name, nameLength, kBlockName, kBlockNameLength);
-  return 0;
+}
+
+int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, double* x, double* xd,
+                      double* u, double* result, int32_t* ierr)
+{
+    if (wrongBlock(id, ierr))
+        return 0;
+    if (*flag != 1)
+        return 0;
+    int32_t fresh[3] = {0, 0, 0};
+    callModel(mrTerminal, fresh, t, x, xd, u, ierr);
+    BlockPartitions p = blockPartitions();
+    copyOut(p.y, p.ny, result);
+    return 0;
+}
+
+int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double* x, double* xd, double* u,
+               void*, void*, double* tnext, int32_t*, int32_t*, int32_t*, int32_t* answer)
+{
+    *answer = 0;
+    if (*id != 1) {
+        const int32_t values[2] = {*id, kBlockCount};
+        userMessage(msgError, 1010, values, " ", 1);
+        *answer = 999;
+        return 0;
+    }
+    BlockState& b = blockState();
+    RuntimeContext& c = *getRuntimeContext();
+    state[0] = 0;
+    int32_t request = mrEvent;
+    int32_t restarts = 0;
+    for (;;) {
+        BlockPartitions p = blockPartitions();
+        p.rest[teNextEvent - 1] = 1e37;
+        b.inStartOrEvent = 1;
+        if (eventCallback != nullptr) {
+            if (eventCallback(t, x, xd, u, blockDoubles(baDP)) != 0)
+                modelInfoWords()[miRunCounter - 1] += 1;
+        } else if (c.runControlFlag > 1) {
+            c.runControlFlag = 0;
+            pollRequestFile(x, blockDoubles(baDP), const_cast<double*>(t), p.w);
+            c.runControlFlag = 1;
+        }
+        int32_t code = 0;
+        callModel(request, state, t, x, xd, u, &code);
+        tnext[0] = blockPartitions().rest[teNextEvent - 1];
+        *answer = 1;
+        if (code == msRestart && restarts == 0) {
+            ++restarts;
+            state[0] = -1;
+            request = mrStart;
+            continue;
+        }
+        if (code != 0 && code != msRestart)
+            *answer = code == msTerminate ? 3 : 2;
+        break;
+    }
+    modelInfoWords()[miStepEvent - 1] = 0;
+    b.inStartOrEvent = 0;
+    return 0;
+}
+
+int32_t blockNameToId(const char* name, int32_t* id, int32_t* ierr, int32_t nameLength)
+{
+    *ierr = 0;
+    const int32_t n = std::max(nameLength, 0);
+    bool blank = true, same = true;
+    for (int32_t i = 0; i < n; ++i) {
+        const char ch = name[i];
+        if (ch != ' ')
+            blank = false;
+        if (ch != (i < kBlockNameLength ? kBlockName[i] : ' '))
+            same = false;
+    }
+    if (blank) {
+        *id = kBlockCount;
+    } else if (same) {
+        *id = 1;
+    } else {
+        userMessage(msgError, 1011, nullptr, name, n);
+        *ierr = 1;
+    }
+    return 0;
+}
+
+int32_t blockIdToName(const int32_t* id, char* name, int32_t* ierr, int32_t nameLength)
+{
+    *ierr = 0;
+    if (*id != 1) {
+        const int32_t values[2] = {*id, kBlockCount};
+        userMessage(msgError, 1010, values, " ", 1);
+        *ierr = 1;
+        return 0;
+    }
+    storeBlankPadded(name, nameLength, kBlockName, kBlockNameLength);
+    return 0;
 }
 
 int32_t blockRoutineNames(const int32_t* id, char* names, const int32_t* count, int32_t* ierr,
-                          int32_t elementLength) {
-  *ierr = 0;
-  if (*count < kRoutineNameCount) {
-    const int32_t values[2] = {*count, kRoutineNameCount};
-    userMessage(msgError, 1009, values, " ", 1);
-    *ierr = 1;
+                          int32_t elementLength)
+{
+    *ierr = 0;
+    if (*count < kRoutineNameCount) {
+        const int32_t values[2] = {*count, kRoutineNameCount};
+        userMessage(msgError, 1009, values, " ", 1);
+        *ierr = 1;
+        return 0;
+    }
+    if (*id != 1) {
+        const int32_t values[2] = {*id, kBlockCount};
+        userMessage(msgError, 1010, values, " ", 1);
+        *ierr = 1;
+        return 0;
+    }
+    for (int32_t k = 0; k < kRoutineNameCount; ++k)
+        storeBlankPadded(names + static_cast<ptrdiff_t>(k) * elementLength, elementLength,
+                         kBlockRoutineNames + 8 * k, 8);
     return 0;
-  }
-  if (*id != 1) {
-    const int32_t values[2] = {*id, kBlockCount};
-    userMessage(msgError, 1010, values, " ", 1);
-    *ierr = 1;
+}
+
+int32_t blockClearName(char* name, int32_t* first, int32_t* second, int32_t nameLength)
+{
+    storeBlankPadded(name, nameLength, "", 0);
+    *first = 0;
+    *second = 0;
     return 0;
-  }
-  for (int32_t k = 0; k < kRoutineNameCount; ++k)
-    storeBlankPadded(names + static_cast<ptrdiff_t>(k) * elementLength, elementLength,
-                     kBlockRoutineNames + 8 * k, 8);
-  return 0;
 }
 
-int32_t blockClearName(char* name, int32_t* first, int32_t* second, int32_t nameLength) {
-  storeBlankPadded(name, nameLength, "", 0);
-  *first = 0;
-  *second = 0;
-  return 0;
+int32_t blockUtility(const int32_t* type, char* name, int32_t* id, char* names, const int32_t* count,
+                     int32_t* ierr, int32_t nameLength, int32_t elementLength)
+{
+    switch (*type) {
+    case 1:
+        return blockClearName(name, id, ierr, nameLength);
+    case 2:
+        return blockIdToName(id, name, ierr, nameLength);
+    case 3:
+        return blockRoutineNames(id, names, count, ierr, elementLength);
+    default:
+        return blockNameToId(name, id, ierr, nameLength);
+    }
 }
 
-int32_t blockUtility(const int32_t* type, char* name, int32_t* id, char* names,
-                     const int32_t* count, int32_t* ierr, int32_t nameLength,
-                     int32_t elementLength) {
-  switch (*type) {
-    case 1: return blockClearName(name, id, ierr, nameLength);
-    case 2: return blockIdToName(id, name, ierr, nameLength);
-    case 3: return blockRoutineNames(id, names, count, ierr, elementLength);
-    default: return blockNameToId(name, id, ierr, nameLength);
-  }
-}
-
-}  // extern "C"
+} // extern "C"

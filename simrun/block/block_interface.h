@@ -34,14 +34,14 @@ int32_t blockB(const int32_t* id, const int32_t* iopt, int32_t* info, int32_t* s
 int32_t blockClose(const int32_t* id, const int32_t* code, int32_t* ierr);
 // Requests 1 (outputs), 2 (derivatives), 4 (indicator functions) and 3
 // (auxiliaries and the output-point services).
-int32_t blockOutputs(const int32_t* id, int32_t* state, const double* t, double* x, double* xd,
-                     double* u, double* result, int32_t* ierr);
-int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, double* x,
-                         double* xd, double* u, double* result, int32_t* ierr);
-int32_t blockIndicators(const int32_t* id, int32_t* state, const double* t, double* x,
-                        double* xd, double* u, double* result, int32_t* ierr);
-int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, double* x,
-                         double* xd, double* u, double* result, int32_t* ierr);
+int32_t blockOutputs(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                     double* result, int32_t* ierr);
+int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                         double* result, int32_t* ierr);
+int32_t blockIndicators(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                        double* result, int32_t* ierr);
+int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                         double* result, int32_t* ierr);
 // Accepted step (no identifier, no IERR): the model's step-accepted routine
 // when the block has states.
 int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void* ignored);
@@ -49,29 +49,28 @@ int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, voi
 // the sparse form lists the values, row and column indexes of its elements).
 // The second form's dimension is the room of the three going in and what the
 // model left in the request words (the number of elements listed) coming out.
-int32_t blockJacobian(const int32_t* id, int32_t* state, const double* t, double* x, double* xd,
-                      double* u, void* ignored, double* matrix, const int32_t* dimension,
-                      int32_t* ierr);
-int32_t blockJacobianSecond(const int32_t* id, int32_t* state, const double* t, double* x,
-                            double* xd, double* u, void* ignored, double* m1, double* m2,
-                            double* m3, int32_t* dimension, int32_t* ierr);
+int32_t blockJacobian(const int32_t* id, int32_t* state, const double* t, double* x, double* xd, double* u,
+                      void* ignored, double* matrix, const int32_t* dimension, int32_t* ierr);
+int32_t blockJacobianSecond(const int32_t* id, int32_t* state, const double* t, double* x, double* xd,
+                            double* u, void* ignored, double* m1, double* m2, double* m3, int32_t* dimension,
+                            int32_t* ierr);
 // Serves a pending interrupt report only.
-int32_t blockReserved(const int32_t* id, void* a1, void* a2, void* a3, void* a4, void* a5,
-                      void* a6, void* a7, int32_t* ierr);
+int32_t blockReserved(const int32_t* id, void* a1, void* a2, void* a3, void* a4, void* a5, void* a6, void* a7,
+                      int32_t* ierr);
 // Start (request 0): next time event into tnext(1), crossing directions of
 // the indicator pairs into direction.
-int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double* u,
-               double* tnext, int32_t* direction, void* ignored, int32_t* ierr);
+int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double* u, double* tnext,
+               int32_t* direction, void* ignored, int32_t* ierr);
 // Terminal (request 7) when flag is 1: final outputs into result.
-int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, double* x,
-                      double* xd, double* u, double* result, int32_t* ierr);
+int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, double* x, double* xd,
+                      double* u, double* result, int32_t* ierr);
 // Event (request 5).  answer: 1 restart the integration, 2 failure,
 // 3 terminate requested, 999 wrong block.  The new numbers of states and
 // indicator functions and the priority are left as the caller set them: the
 // block of a generated program keeps its dimensions.
-int32_t blockV(const int32_t* id, int32_t* state, void* ignored1, const double* t, double* x,
-               double* xd, double* u, void* auxiliaries, void* ignored2, double* tnext,
-               int32_t* newStates, int32_t* newIndicators, int32_t* priority, int32_t* answer);
+int32_t blockV(const int32_t* id, int32_t* state, void* ignored1, const double* t, double* x, double* xd,
+               double* u, void* auxiliaries, void* ignored2, double* tnext, int32_t* newStates,
+               int32_t* newIndicators, int32_t* priority, int32_t* answer);
 
 // Name service (blank-padded texts with their lengths).
 int32_t blockNameToId(const char* name, int32_t* id, int32_t* ierr, int32_t nameLength);
@@ -81,11 +80,10 @@ int32_t blockRoutineNames(const int32_t* id, char* names, const int32_t* count, 
 int32_t blockClearName(char* name, int32_t* first, int32_t* second, int32_t nameLength);
 // type 1 blockClearName, 2 blockIdToName, 3 blockRoutineNames, else
 // blockNameToId.
-int32_t blockUtility(const int32_t* type, char* name, int32_t* id, char* names,
-                     const int32_t* count, int32_t* ierr, int32_t nameLength,
-                     int32_t elementLength);
+int32_t blockUtility(const int32_t* type, char* name, int32_t* id, char* names, const int32_t* count,
+                     int32_t* ierr, int32_t nameLength, int32_t elementLength);
 
-}  // extern "C"
+} // extern "C"
 
 // The time-event record of the block: the doubles of DUSER behind its four
 // partitions (at least four of them).
@@ -94,17 +92,17 @@ double* blockTimeEventRecord();
 // derivatives, outputs, auxiliaries, indicator functions, and the rest (its
 // first three doubles the time-event record); sizes bounded by the vector.
 struct BlockPartitions {
-  int32_t nx, ny, nw, ng;
-  double *f, *y, *w, *z, *rest;
+    int32_t nx, ny, nw, ng;
+    double *f, *y, *w, *z, *rest;
 };
 BlockPartitions blockPartitions();
 
 // Host hooks of block 1 (process-wide, null when not installed).
-using BlockEventCallback = int (*)(const double* t, const double* x, const double* xd,
-                                   const double* u, const double* dp);
-using BlockOutputCallback = void (*)(const double* t, const double* x, const double* xd,
-                                     const double* u, const double* dp, const double* y,
-                                     const double* w, const double* z, int32_t* ierr);
+using BlockEventCallback = int (*)(const double* t, const double* x, const double* xd, const double* u,
+                                   const double* dp);
+using BlockOutputCallback = void (*)(const double* t, const double* x, const double* xd, const double* u,
+                                     const double* dp, const double* y, const double* w, const double* z,
+                                     int32_t* ierr);
 using BlockStepEventCallback = int (*)();
 void setEventCallback(BlockEventCallback callback);
 void setOutputCallback(BlockOutputCallback callback);

@@ -26,11 +26,9 @@ void getBlockGU(int32_t* gu, int32_t* further);
 // 4: the options of the simulator for the block (5 doubles, 4 integers).
 void setSimulatorOptions(const double* doubles, const int32_t* integers);
 // 5 to 8: description (132) and version (8), help texts (255, marked stored).
-void setBlockDescription(const char* text, const char* version, int32_t length,
-                         int32_t versionLength);
+void setBlockDescription(const char* text, const char* version, int32_t length, int32_t versionLength);
 void setBlockHelp(const char* text, int32_t length);
-void setModelDescription(const char* text, const char* version, int32_t length,
-                         int32_t versionLength);
+void setModelDescription(const char* text, const char* version, int32_t length, int32_t versionLength);
 void setModelHelp(const char* text, int32_t length);
 // 12 and 13: the model increment (grid 4).
 void setModelIncrement(double value);

@@ -19,10 +19,9 @@
 extern "C" {
 // IERR 0 on success; 1 (or the model's own code from blockB) on failure,
 // after the message of the failing check.
-int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* dim,
-              double* startTime, int64_t* x0Index, int64_t* xd0Index, int64_t* scaleIndex,
-              double* experimentDoubles, int32_t* experimentIntegers, int32_t* gxd, int32_t* kxd,
-              int32_t* ierr);
+int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* dim, double* startTime,
+              int64_t* x0Index, int64_t* xd0Index, int64_t* scaleIndex, double* experimentDoubles,
+              int32_t* experimentIntegers, int32_t* gxd, int32_t* kxd, int32_t* ierr);
 // The host's short set-up: the options' reset and the model's IOPT 1 answer.
 int32_t QXUSE0(const int32_t* id, int32_t* info, int32_t* ierr);
 }

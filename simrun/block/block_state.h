@@ -22,40 +22,40 @@ enum { kIuserLength = 4 + miWordCount };
 
 // Options that the block sets for the simulator, and its texts.
 struct BlockOptions {
-  // StopTime, Increment, h0, hmin, hmax, Tolerance, delaym, MaxFixedStep.
-  double doubles[8] = {0, 0, 0, 0, 0, 0.0001, 0, 0};
-  // fmax, ordmax, stiffness option, dense, precision, nInterval.
-  int32_t integers[6] = {0, 0, 0, 3, 2, 0};
-  int32_t gu = 1, gxd = 0, kxd = 0, further = 0;
-  int32_t incrementSet = 0;
-  double increment = 0;
-  int32_t xscaleLength = -1;  // -1 until the states are registered
-  int64_t xscaleIndex = 0;
-  char blockDescription[132], blockVersion[8], blockHelp[255];
-  char modelDescription[132], modelVersion[8], modelHelp[255], modelName[255];
-  int32_t blockHelpStored = 0, modelHelpStored = 0;
-  BlockOptions();
+    // StopTime, Increment, h0, hmin, hmax, Tolerance, delaym, MaxFixedStep.
+    double doubles[8] = {0, 0, 0, 0, 0, 0.0001, 0, 0};
+    // fmax, ordmax, stiffness option, dense, precision, nInterval.
+    int32_t integers[6] = {0, 0, 0, 3, 2, 0};
+    int32_t gu = 1, gxd = 0, kxd = 0, further = 0;
+    int32_t incrementSet = 0;
+    double increment = 0;
+    int32_t xscaleLength = -1; // -1 until the states are registered
+    int64_t xscaleIndex = 0;
+    char blockDescription[132], blockVersion[8], blockHelp[255];
+    char modelDescription[132], modelVersion[8], modelHelp[255], modelName[255];
+    int32_t blockHelpStored = 0, modelHelpStored = 0;
+    BlockOptions();
 };
 
 // What QXUSE keeps of the block for the listing of its description.
 struct BlockDescription {
-  char blockName[8];
-  int32_t instantiationType = 0, modelType = 0, stepEvents = 0, analyticJacobian = 0;
-  int32_t sig[6] = {};
-  int32_t dim[16] = {};
+    char blockName[8];
+    int32_t instantiationType = 0, modelType = 0, stepEvents = 0, analyticJacobian = 0;
+    int32_t sig[6] = {};
+    int32_t dim[16] = {};
 };
 
 struct BlockState {
-  int64_t area[baCount] = {};
-  int32_t areaLength[baCount] = {};  // elements allocated (0: empty)
-  BlockOptions options;
-  BlockDescription description;
-  int32_t inStartOrEvent = 0;        // set during the start and event requests
-  double startTime = 0;              // set by blockS
-  // The runtime's vectors laid out by the block set-up.
-  int64_t resultRow = 0, leftLimit = 0;
-  int32_t resultRowLength = 0, leftLimitLength = 0;
-  int32_t startVectorLength = 0;     // of the start states, derivatives, scales
+    int64_t area[baCount] = {};
+    int32_t areaLength[baCount] = {}; // elements allocated (0: empty)
+    BlockOptions options;
+    BlockDescription description;
+    int32_t inStartOrEvent = 0; // set during the start and event requests
+    double startTime = 0;       // set by blockS
+    // The runtime's vectors laid out by the block set-up.
+    int64_t resultRow = 0, leftLimit = 0;
+    int32_t resultRowLength = 0, leftLimitLength = 0;
+    int32_t startVectorLength = 0; // of the start states, derivatives, scales
 };
 
 // The block record of the current context.
@@ -64,9 +64,7 @@ BlockState& blockState();
 // Address of a block area (the zeroed dummy area when it is empty).
 void* blockAreaAddress(int32_t area);
 inline double* blockDoubles(int32_t area) { return static_cast<double*>(blockAreaAddress(area)); }
-inline int32_t* blockIntegers(int32_t area) {
-  return static_cast<int32_t*>(blockAreaAddress(area));
-}
+inline int32_t* blockIntegers(int32_t area) { return static_cast<int32_t*>(blockAreaAddress(area)); }
 
 // Copies a text into a blank-padded field of `width` characters; a source
 // length of 0 or less means a NUL-terminated source.

@@ -17,37 +17,40 @@
 #include "simrun/mev_services.h"
 
 enum SignalCategory : int32_t {
-  scState = 1, scInput = 2, scOutput = 3, scIndicator = 4, scAuxiliary = 5, scDerivative = 6,
-  scAlias = 7
+    scState = 1,
+    scInput = 2,
+    scOutput = 3,
+    scIndicator = 4,
+    scAuxiliary = 5,
+    scDerivative = 6,
+    scAlias = 7
 };
 
 // 0: the required signals and maximum elements of the seven categories; the
 // defined counts and the failure flag cleared; in registry mode -1 the
 // registry is opened (a failure gives IERR = 1).
-void signalDefinitionsInit(const int32_t signals[7], const int32_t elements[7], int32_t mode,
-                           int32_t* ierr);
+void signalDefinitionsInit(const int32_t signals[7], const int32_t elements[7], int32_t mode, int32_t* ierr);
 // 1: closes the registry.
 void signalDefinitionsRelease();
 // A signal of categories 1..6: scalar when ndim is 0, else an array.
 void defineSignal(int32_t category, const char* name, const char* description, int32_t ndim,
                   const int32_t* dim, int32_t nameLength, int32_t descriptionLength);
 // Aliases: of an element, by reference name, and an alias vector.
-void defineAlias(const char* name, const char* description, int32_t category, int32_t element,
-                 int32_t sign, int32_t nameLength, int32_t descriptionLength);
-void defineAliasByName(const char* name, const char* description, const char* reference,
-                       int32_t sign, int32_t nameLength, int32_t descriptionLength,
-                       int32_t referenceLength);
-void defineAliasVector(const char* name, const char* description, int32_t ndim,
-                       const int32_t* dim, int32_t category, int32_t first, int32_t sign,
-                       int32_t nameLength, int32_t descriptionLength);
+void defineAlias(const char* name, const char* description, int32_t category, int32_t element, int32_t sign,
+                 int32_t nameLength, int32_t descriptionLength);
+void defineAliasByName(const char* name, const char* description, const char* reference, int32_t sign,
+                       int32_t nameLength, int32_t descriptionLength, int32_t referenceLength);
+void defineAliasVector(const char* name, const char* description, int32_t ndim, const int32_t* dim,
+                       int32_t category, int32_t first, int32_t sign, int32_t nameLength,
+                       int32_t descriptionLength);
 // 19: X, U, Y, Z, W have all their signals and elements (IERR 0), else 1.
 void signalDefinitionsCheck(int32_t* ierr);
 
 // 0: counts of the parameters; DP, IP, LP allocated (an empty one gets the
 // index 10000 and no storage); the registry told the counts.
-void parameterDefinitionsInit(const char* blockName, int32_t id, int32_t parameters,
-                              int32_t doubles, int32_t integers, int32_t logicals,
-                              int32_t strings, int32_t mode, int32_t* ierr);
+void parameterDefinitionsInit(const char* blockName, int32_t id, int32_t parameters, int32_t doubles,
+                              int32_t integers, int32_t logicals, int32_t strings, int32_t mode,
+                              int32_t* ierr);
 // 1: frees DP, IP and LP.
 void parameterDefinitionsRelease();
 // A parameter of a kind: scalar when ndim is 0, else an array.

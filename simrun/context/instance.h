@@ -13,17 +13,16 @@
 #include "simrun/mev_services.h"
 
 struct RuntimeInstance {
-  RuntimeContext context;
-  std::string resultFile;
-  int32_t started = 0;
-  int32_t hostWords[2] = {};
+    RuntimeContext context;
+    std::string resultFile;
+    int32_t started = 0;
+    int32_t hostWords[2] = {};
 };
 
 // A new instance set up for a run, or null when its block set-up failed.
-RuntimeInstance* createInstance(const HostSettings* settings, const char* logFile,
-                                const char* resultFile, const char* programName,
-                                FILE* messageStream, FILE* errorStream, MessageHook hook,
-                                int32_t runControlFlag);
+RuntimeInstance* createInstance(const HostSettings* settings, const char* logFile, const char* resultFile,
+                                const char* programName, FILE* messageStream, FILE* errorStream,
+                                MessageHook hook, int32_t runControlFlag);
 // Reads an input file into the instance's record; 1 on success.
 int32_t loadInputFile(RuntimeInstance* instance, const char* file);
 // Starts the simulation once; 1 on success.

@@ -10,92 +10,103 @@ namespace {
 // Typed storage addresses every work vector from this origin.
 alignas(16) char workAnchor[16];
 
-void applyDefaults(RuntimeContext& c) {
-  c.logFileName = "?????";
-  c.programName = "?????";
-  c.finalStatesFile = "qxfinal.txt";
-  c.workOrigin = workAnchor;
-  c.modelInfo = c.ownModelInfo;
-  c.timeEvent = c.ownTimeEvent;
-  c.timeEvent[teNextEvent - 1] = 1e37;
-  c.blockIntOptions[0] = 2;
-  c.blockIntOptions[1] = 100;
-  c.blockIntOptions[2] = 20;
-  c.blockIntOptions[3] = 0;
-  c.blockDoubleOptions[3] = 1e-10;
-  c.blockDoubleOptions[4] = 1e-4;
-  c.messageStream = stdout;
-  c.errorStream = stderr;
+void applyDefaults(RuntimeContext& c)
+{
+    c.logFileName = "?????";
+    c.programName = "?????";
+    c.finalStatesFile = "qxfinal.txt";
+    c.workOrigin = workAnchor;
+    c.modelInfo = c.ownModelInfo;
+    c.timeEvent = c.ownTimeEvent;
+    c.timeEvent[teNextEvent - 1] = 1e37;
+    c.blockIntOptions[0] = 2;
+    c.blockIntOptions[1] = 100;
+    c.blockIntOptions[2] = 20;
+    c.blockIntOptions[3] = 0;
+    c.blockDoubleOptions[3] = 1e-10;
+    c.blockDoubleOptions[4] = 1e-4;
+    c.messageStream = stdout;
+    c.errorStream = stderr;
 }
 
-RuntimeContext& makeDefault() {
-  static RuntimeContext c;
-  applyDefaults(c);
-  return c;
+RuntimeContext& makeDefault()
+{
+    static RuntimeContext c;
+    applyDefaults(c);
+    return c;
 }
 
 RuntimeContext* currentContext = nullptr;
 
-void releaseAreas(RuntimeContext& c) {
-  releaseContextArea(c.integrationState);
-  releaseContextArea(c.lsodeState);
-  releaseContextArea(c.odasslState);
-  releaseContextArea(c.idasslState);
-  releaseContextArea(c.optimizerState);
-  releaseContextArea(c.delayState);
-  releaseContextArea(c.dopriState);
-  releaseContextArea(c.registryState);
-  releaseContextArea(c.blockState);
-  releaseContextArea(c.definitionState);
-  releaseContextArea(c.errorStatistics);
-  for (ContextArea& a : c.extraAreas) releaseContextArea(a);
+void releaseAreas(RuntimeContext& c)
+{
+    releaseContextArea(c.integrationState);
+    releaseContextArea(c.lsodeState);
+    releaseContextArea(c.odasslState);
+    releaseContextArea(c.idasslState);
+    releaseContextArea(c.optimizerState);
+    releaseContextArea(c.delayState);
+    releaseContextArea(c.dopriState);
+    releaseContextArea(c.registryState);
+    releaseContextArea(c.blockState);
+    releaseContextArea(c.definitionState);
+    releaseContextArea(c.errorStatistics);
+    for (ContextArea& a : c.extraAreas)
+        releaseContextArea(a);
 }
-}  // namespace
+} // namespace
 
-RuntimeContext* getRuntimeContext() {
-  if (currentContext != nullptr) return currentContext;
-  static RuntimeContext& fallback = makeDefault();
-  return &fallback;
+RuntimeContext* getRuntimeContext()
+{
+    if (currentContext != nullptr)
+        return currentContext;
+    static RuntimeContext& fallback = makeDefault();
+    return &fallback;
 }
 
 void setCurrentContext(RuntimeContext* context) { currentContext = context; }
 
 void clearCurrentContext() { currentContext = nullptr; }
 
-void initRuntimeState() {
-  RuntimeContext& c = *getRuntimeContext();
-  releaseAreas(c);
-  std::free(c.auxiliaryBuffer);
-  c = RuntimeContext{};
-  applyDefaults(c);
+void initRuntimeState()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    releaseAreas(c);
+    std::free(c.auxiliaryBuffer);
+    c = RuntimeContext{};
+    applyDefaults(c);
 }
 
-void freeRuntimeResources() {
-  RuntimeContext& c = *getRuntimeContext();
-  std::free(c.auxiliaryBuffer);
-  c.auxiliaryBuffer = nullptr;
-  loadExternalLibraries(c.externalLibraries, &c.libraryHandles, 0);
-  delete[] c.libraryHandles;
-  c.libraryHandles = nullptr;
-  releaseAreas(c);
+void freeRuntimeResources()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    std::free(c.auxiliaryBuffer);
+    c.auxiliaryBuffer = nullptr;
+    loadExternalLibraries(c.externalLibraries, &c.libraryHandles, 0);
+    delete[] c.libraryHandles;
+    c.libraryHandles = nullptr;
+    releaseAreas(c);
 }
 
 extern "C" {
 
-void setInfoRecords(int32_t* modelInfo, double* timeEvent) {
-  RuntimeContext& c = *getRuntimeContext();
-  c.modelInfo = modelInfo != nullptr ? modelInfo : c.ownModelInfo;
-  c.timeEvent = timeEvent != nullptr ? timeEvent : c.ownTimeEvent;
+void setInfoRecords(int32_t* modelInfo, double* timeEvent)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    c.modelInfo = modelInfo != nullptr ? modelInfo : c.ownModelInfo;
+    c.timeEvent = timeEvent != nullptr ? timeEvent : c.ownTimeEvent;
 }
 
-int32_t* getModelInfoRecord(void) {
-  RuntimeContext& c = *getRuntimeContext();
-  return c.modelInfo != nullptr ? c.modelInfo : c.ownModelInfo;
+int32_t* getModelInfoRecord(void)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    return c.modelInfo != nullptr ? c.modelInfo : c.ownModelInfo;
 }
 
-double* getTimeEventRecord(void) {
-  RuntimeContext& c = *getRuntimeContext();
-  return c.timeEvent != nullptr ? c.timeEvent : c.ownTimeEvent;
+double* getTimeEventRecord(void)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    return c.timeEvent != nullptr ? c.timeEvent : c.ownTimeEvent;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -11,9 +11,9 @@
 #include <vector>
 
 struct ErrorCounters {
-  int32_t limitStepSize = 0;
-  int32_t dominateError = 0;
-  int32_t exceedsTenthOfError = 0;
+    int32_t limitStepSize = 0;
+    int32_t dominateError = 0;
+    int32_t exceedsTenthOfError = 0;
 };
 
 // Creates a zeroed table for count states (0 becomes 1), replacing any table.

@@ -32,21 +32,20 @@ using RequestLineCallback = void (*)(const char* line);
 // Renames the file to its backup (0 when that fails), reads its lines (up to
 // 1,999 characters each) to the handler and the callback, removes the backup;
 // 1 once renamed.
-int32_t readRequestFile(const char* fileName, double* parameters, double* second, void* data,
-                        double* third, RequestLineHandler handler, RequestLineCallback callback);
+int32_t readRequestFile(const char* fileName, double* parameters, double* second, void* data, double* third,
+                        RequestLineHandler handler, RequestLineCallback callback);
 // Installs the host's request-line handler (none in this program).
 void setRequestHandler(RequestLineHandler handler);
 
 // Variable look-up used by "set" commands: kind, 1-based index and factor of
 // a name; returns 0 when the name is unknown.  Installed by the registry.
-using VariableLookup = int32_t (*)(const char* name, int32_t* kind, int32_t* index,
-                                   double* factor);
+using VariableLookup = int32_t (*)(const char* name, int32_t* kind, int32_t* index, double* factor);
 void setVariableLookup(VariableLookup lookup);
 
 // The request-line handler a host can install: "tscale_=", "realtime_=" and
 // "set %ul name value" commands separated by ";".
-int applyRequestLine(const char* line, int vectorsPresent, double* parameters, double* second,
-                     void* data, double* third);
+int applyRequestLine(const char* line, int vectorsPresent, double* parameters, double* second, void* data,
+                     double* third);
 // A line that is exactly "Stop" or "Stop\n" sets the stop flag.
 void stopRequestLine(const char* line);
 // Reads "request." with the installed handler; returns the stop flag.

@@ -36,21 +36,25 @@ namespace {
 volatile sig_atomic_t interruptPresses = 0;
 volatile sig_atomic_t terminationSignal = 0;
 
-void onInterrupt(int) {
-  if (interruptPresses < 1000) interruptPresses = interruptPresses + 1;
-  // A fifth pending press ends the program in order, as a termination.
-  if (interruptPresses > 4) terminationSignal = SIGINT;
+void onInterrupt(int)
+{
+    if (interruptPresses < 1000)
+        interruptPresses = interruptPresses + 1;
+    // A fifth pending press ends the program in order, as a termination.
+    if (interruptPresses > 4)
+        terminationSignal = SIGINT;
 }
 
 void onTermination(int signal) { terminationSignal = signal; }
 
-void installHandler(int signal, void (*handler)(int)) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+void installHandler(int signal, void (*handler)(int))
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
 }
 
 // The model's built-in list of external libraries: none in this program.
@@ -58,74 +62,92 @@ const char* const kBuiltInLibraries[] = {nullptr};
 
 // State of one driver call that terminateRun needs besides its arguments.
 struct RunFlags {
-  bool modelStarted = false;  // the model's start request succeeded
-  bool blockSetUp = false;    // the block was set up and may be closed
+    bool modelStarted = false; // the model's start request succeeded
+    bool blockSetUp = false;   // the block was set up and may be closed
 };
 RunFlags runFlags;
 
 // Reports a termination requested by a signal; true when the run must end.
-bool signalledEnd() {
-  int s = terminationSignal;
-  if (s == 0) return false;
-  const char* name = s == SIGINT    ? " (= SIGINT; <CTRL> C).\n"
-                     : s == SIGTERM ? " (= SIGTERM; kill <process-ID>).\n"
-                                    : ".\n";
-  snprintf(globalMessageBuffer, sizeof globalMessageBuffer, "\n%s terminated since signal %d raised%s",
-           getProgramName(), s, name);
-  printMessage(msgPlain, globalMessageBuffer);
-  return true;
+bool signalledEnd()
+{
+    int s = terminationSignal;
+    if (s == 0)
+        return false;
+    const char* name = s == SIGINT    ? " (= SIGINT; <CTRL> C).\n"
+                       : s == SIGTERM ? " (= SIGTERM; kill <process-ID>).\n"
+                                      : ".\n";
+    snprintf(globalMessageBuffer, sizeof globalMessageBuffer, "\n%s terminated since signal %d raised%s",
+             getProgramName(), s, name);
+    printMessage(msgPlain, globalMessageBuffer);
+    return true;
 }
 
 // The error message of an option error code, with the base name.
-void printOptionError(const DriverOptions& o, const char* base) {
-  switch (o.error) {
-    case oeMissingD: printMessageF(msgError, "%s: argument for option -d is missing.\n", base); break;
-    case oeMissingC: printMessageF(msgError, "%s: argument for option -c is missing.\n", base); break;
-    case oeMissingU: printMessageF(msgError, "%s: argument for option -u is missing.\n", base); break;
-    case oeMissingW: printMessageF(msgError, "%s: argument for option -w is missing.\n", base); break;
+void printOptionError(const DriverOptions& o, const char* base)
+{
+    switch (o.error) {
+    case oeMissingD:
+        printMessageF(msgError, "%s: argument for option -d is missing.\n", base);
+        break;
+    case oeMissingC:
+        printMessageF(msgError, "%s: argument for option -c is missing.\n", base);
+        break;
+    case oeMissingU:
+        printMessageF(msgError, "%s: argument for option -u is missing.\n", base);
+        break;
+    case oeMissingW:
+        printMessageF(msgError, "%s: argument for option -w is missing.\n", base);
+        break;
     case oeIllegal:
-      printMessageF(msgError, "%s: illegal option \"%c\".\n", base, o.lastLetter);
-      break;
+        printMessageF(msgError, "%s: illegal option \"%c\".\n", base, o.lastLetter);
+        break;
     case oeSeveralActions:
-      printMessage(msgError, "only ONE of the action options \"ehilst\" is allowed.\n");
-      break;
-    default: break;  // -f without a value prints nothing
-  }
+        printMessage(msgError, "only ONE of the action options \"ehilst\" is allowed.\n");
+        break;
+    default:
+        break; // -f without a value prints nothing
+    }
 }
 
 // Runs the command of -c with the platform's command interpreter.
-void runCommand(const char* command) {
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+void runCommand(const char* command)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
     }
-  }
+    if (child > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
-void removeUnless(const char* file, const std::string& input) {
-  if (input != file) std::remove(file);
+void removeUnless(const char* file, const std::string& input)
+{
+    if (input != file)
+        std::remove(file);
 }
 
 // Closes the block (the code is not used by the block) when it was set up.
-void closeBlock(int32_t code) {
-  if (!runFlags.blockSetUp) return;
-  int32_t id = 1, ierr = 0;
-  blockClose(&id, &code, &ierr);
+void closeBlock(int32_t code)
+{
+    if (!runFlags.blockSetUp)
+        return;
+    int32_t id = 1, ierr = 0;
+    blockClose(&id, &code, &ierr);
 }
 
 // Writes the record as an input file, old format when -o was given.
-int32_t writeInput(const char* file, int32_t binary, const InputRecord& record, const char* text) {
-  return getRuntimeContext()->oldInputFormat != 0 ? inputFileWriteOld(file, binary, &record, text)
-                                                  : inputFileWrite(file, binary, &record, text);
+int32_t writeInput(const char* file, int32_t binary, const InputRecord& record, const char* text)
+{
+    return getRuntimeContext()->oldInputFormat != 0 ? inputFileWriteOld(file, binary, &record, text)
+                                                    : inputFileWrite(file, binary, &record, text);
 }
 
-}  // namespace
+} // namespace
 
 const char* const kExamplesText =
     "  Examples for using mevrun:\n"
@@ -142,111 +164,180 @@ const char* const kExamplesText =
     "    mevrun -s -u u.mat            -- perform simulation using input signals\n"
     "                                   -- from u.mat\n";
 
-std::string usageText(const char* programName) {
-  std::string s = "  Usage: ";
-  s += programName != nullptr ? programName : "";
-  s += " [-ehilst] [-bdfoprvc] [file_in [file_out]]\n"
-       "         simulate, trim, linearize a model with mevrun\n"
-       "  Use at most ONE of the ACTION options (default: -s)\n"
-       "    -e       list command examples\n"
-       "    -h       list this command summary\n"
-       "    -i       generate Mevrun input file\n"
-       "    -l       linearize at initial value\n"
-       "    -s       simulate\n"
-       "    -t       trim (= implicit for -l,-s; initial value calculation)\n"
-       "    -m       multi-simulation\n"
-       "    -M       multi-simulation and stdout redirected to nul\n"
-       "  Use any of the additional options\n"
-       "    -1 file  set default input file for multi-simulation (default multIn.csv) #5 means "
-       "file-descriptor 5\n"
-       "    -2 file  set default output header file for multi-simulation (default "
-       "multOutHeader.csv)\n"
-       "    -3 file  set default output file for multi-simulation (default multOut.csv)\n"
-       "    -b       generate file in binary format (only for -i, -t)\n"
-       "    -c cmd   execute command cmd after simulation end\n"
-       "    -d file  use input defaults from \"file\"\n"
-       "    -f file  store final states on \"file\" (default: \"qxfinal.txt\"; no log for "
-       "file=\"nolog\" only for -s)\n"
-       "    -n       if -t successful, use default weights in output file (only for -t)\n"
-       "    -o       generate input file in old format (only for -i)\n"
-       "    -p       precede output lines by program name (useful for multi-processes)\n"
-       "    -r       generate Mevrun input file using timer defaults (only for -i)\n"
-       "    -u file  read input signals from \"file\" (default: \"qxu.txt\")\n"
-       "    -v       verify input (store complete input in \"qxinver.txt\")\n"
-       "    -w file  write log output (default: \"qxlog.txt\"; no log for file=\"nolog\")\n";
-  return s;
+std::string usageText(const char* programName)
+{
+    std::string s = "  Usage: ";
+    s += programName != nullptr ? programName : "";
+    s += " [-ehilst] [-bdfoprvc] [file_in [file_out]]\n"
+         "         simulate, trim, linearize a model with mevrun\n"
+         "  Use at most ONE of the ACTION options (default: -s)\n"
+         "    -e       list command examples\n"
+         "    -h       list this command summary\n"
+         "    -i       generate Mevrun input file\n"
+         "    -l       linearize at initial value\n"
+         "    -s       simulate\n"
+         "    -t       trim (= implicit for -l,-s; initial value calculation)\n"
+         "    -m       multi-simulation\n"
+         "    -M       multi-simulation and stdout redirected to nul\n"
+         "  Use any of the additional options\n"
+         "    -1 file  set default input file for multi-simulation (default multIn.csv) #5 means "
+         "file-descriptor 5\n"
+         "    -2 file  set default output header file for multi-simulation (default "
+         "multOutHeader.csv)\n"
+         "    -3 file  set default output file for multi-simulation (default multOut.csv)\n"
+         "    -b       generate file in binary format (only for -i, -t)\n"
+         "    -c cmd   execute command cmd after simulation end\n"
+         "    -d file  use input defaults from \"file\"\n"
+         "    -f file  store final states on \"file\" (default: \"qxfinal.txt\"; no log for "
+         "file=\"nolog\" only for -s)\n"
+         "    -n       if -t successful, use default weights in output file (only for -t)\n"
+         "    -o       generate input file in old format (only for -i)\n"
+         "    -p       precede output lines by program name (useful for multi-processes)\n"
+         "    -r       generate Mevrun input file using timer defaults (only for -i)\n"
+         "    -u file  read input signals from \"file\" (default: \"qxu.txt\")\n"
+         "    -v       verify input (store complete input in \"qxinver.txt\")\n"
+         "    -w file  write log output (default: \"qxlog.txt\"; no log for file=\"nolog\")\n";
+    return s;
 }
 
-DriverOptions parseDriverOptions(int argc, char** argv) {
-  DriverOptions o;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (arg == nullptr || arg[0] != '-') break;
-    for (const char* p = arg + 1; *p != '\0'; ++p) {
-      const char letter = *p;
-      o.lastLetter = letter;
-      int32_t action = -1;
-      switch (letter) {
-        case 'e': action = actExamples; break;
-        case 'h': action = actUsage; break;
-        case 'i': action = actWriteInput; break;
-        case 'l': action = actLinearize; break;
-        case 't': action = actTrim; break;
-        case 's': action = actSimulate; break;
-        case 'm': action = actSimulate; o.multi = 1; break;
-        case 'M': action = actSimulate; o.multi = 1; o.quiet = 1; break;
-        default: break;
-      }
-      if (action >= 0) {
-        ++o.actionLetters;
-        o.action = action;
-        if (action == actExamples || action == actUsage) o.helpAction = action;
-        continue;
-      }
-      switch (letter) {
-        case 'b': o.binary = 1; continue;
-        case 'n': o.defaultWeights = 1; continue;
-        case 'o': o.oldFormat = 1; continue;
-        case 'p': o.prefix = 1; continue;
-        case 'r': o.timerDefaults = 1; continue;
-        case 'v': o.verify = 1; continue;
-        default: break;
-      }
-      // Value options: the next argument is the value and ends the cluster.
-      int32_t missing = oeNone;
-      std::string* target = nullptr;
-      switch (letter) {
-        case '1': target = &o.multiIn; missing = oeMissingD; break;
-        case '2': target = &o.multiHeader; missing = oeMissingD; break;
-        case '3': target = &o.multiOut; missing = oeMissingD; break;
-        case 'c': target = &o.command; missing = oeMissingC; break;
-        case 'd': target = &o.defaultInput; missing = oeMissingD; break;
-        case 'f': target = &o.finalStates; missing = oeMissingF; break;
-        case 'u': target = &o.inputSignals; missing = oeMissingU; break;
-        case 'w': target = &o.logFile; missing = oeMissingW; break;
-        default: break;
-      }
-      if (target == nullptr) {
-        o.error = oeIllegal;
-        continue;
-      }
-      if (i + 1 >= argc || argv[i + 1] == nullptr) {
-        o.error = missing;
-        continue;
-      }
-      *target = argv[++i];
-      if (letter == 'c') o.commandFlag = 1;
-      if (letter == 'd') o.defaultInputFlag = 1;
-      if (letter == 'f') o.finalStatesGiven = 1;
-      if (letter == 'u') o.inputSignalsGiven = 1;
-      break;
+DriverOptions parseDriverOptions(int argc, char** argv)
+{
+    DriverOptions o;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg == nullptr || arg[0] != '-')
+            break;
+        for (const char* p = arg + 1; *p != '\0'; ++p) {
+            const char letter = *p;
+            o.lastLetter = letter;
+            int32_t action = -1;
+            switch (letter) {
+            case 'e':
+                action = actExamples;
+                break;
+            case 'h':
+                action = actUsage;
+                break;
+            case 'i':
+                action = actWriteInput;
+                break;
+            case 'l':
+                action = actLinearize;
+                break;
+            case 't':
+                action = actTrim;
+                break;
+            case 's':
+                action = actSimulate;
+                break;
+            case 'm':
+                action = actSimulate;
+                o.multi = 1;
+                break;
+            case 'M':
+                action = actSimulate;
+                o.multi = 1;
+                o.quiet = 1;
+                break;
+            default:
+                break;
+            }
+            if (action >= 0) {
+                ++o.actionLetters;
+                o.action = action;
+                if (action == actExamples || action == actUsage)
+                    o.helpAction = action;
+                continue;
+            }
+            switch (letter) {
+            case 'b':
+                o.binary = 1;
+                continue;
+            case 'n':
+                o.defaultWeights = 1;
+                continue;
+            case 'o':
+                o.oldFormat = 1;
+                continue;
+            case 'p':
+                o.prefix = 1;
+                continue;
+            case 'r':
+                o.timerDefaults = 1;
+                continue;
+            case 'v':
+                o.verify = 1;
+                continue;
+            default:
+                break;
+            }
+            // Value options: the next argument is the value and ends the cluster.
+            int32_t missing = oeNone;
+            std::string* target = nullptr;
+            switch (letter) {
+            case '1':
+                target = &o.multiIn;
+                missing = oeMissingD;
+                break;
+            case '2':
+                target = &o.multiHeader;
+                missing = oeMissingD;
+                break;
+            case '3':
+                target = &o.multiOut;
+                missing = oeMissingD;
+                break;
+            case 'c':
+                target = &o.command;
+                missing = oeMissingC;
+                break;
+            case 'd':
+                target = &o.defaultInput;
+                missing = oeMissingD;
+                break;
+            case 'f':
+                target = &o.finalStates;
+                missing = oeMissingF;
+                break;
+            case 'u':
+                target = &o.inputSignals;
+                missing = oeMissingU;
+                break;
+            case 'w':
+                target = &o.logFile;
+                missing = oeMissingW;
+                break;
+            default:
+                break;
+            }
+            if (target == nullptr) {
+                o.error = oeIllegal;
+                continue;
+            }
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                o.error = missing;
+                continue;
+            }
+            *target = argv[++i];
+            if (letter == 'c')
+                o.commandFlag = 1;
+            if (letter == 'd')
+                o.defaultInputFlag = 1;
+            if (letter == 'f')
+                o.finalStatesGiven = 1;
+            if (letter == 'u')
+                o.inputSignalsGiven = 1;
+            break;
+        }
     }
-  }
-  for (; i < argc; ++i) o.files.emplace_back(argv[i] != nullptr ? argv[i] : "");
-  if (o.actionLetters > 1) o.error = oeSeveralActions;
-  if (o.helpAction >= 0) o.action = o.helpAction;
-  return o;
+    for (; i < argc; ++i)
+        o.files.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    if (o.actionLetters > 1)
+        o.error = oeSeveralActions;
+    if (o.helpAction >= 0)
+        o.action = o.helpAction;
+    return o;
 }
 
 bool terminationRequested() { return terminationSignal != 0; }
@@ -257,276 +348,303 @@ namespace {
 
 // The terminal section at the final point: outputs, and for a simulation the
 // final model call, one more output point and its result row.
-void callTerminalSection(int32_t success, int32_t action) {
-  RuntimeContext& c = *getRuntimeContext();
-  if (action != actSimulate) return;
-  printMessage(msgPlain, "Calling terminal section\n");
-  if (success == 1) finalModelCall(nullptr);
-  int32_t result = 0, status = 0;
-  outputPoint(1, &result, &status);
-  if (result == 0) resultFileWriteRow();
-  (void)c;
+void callTerminalSection(int32_t success, int32_t action)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    if (action != actSimulate)
+        return;
+    printMessage(msgPlain, "Calling terminal section\n");
+    if (success == 1)
+        finalModelCall(nullptr);
+    int32_t result = 0, status = 0;
+    outputPoint(1, &result, &status);
+    if (result == 0)
+        resultFileWriteRow();
+    (void)c;
 }
 
 // The model's inputs from the input-signal file; a positive result fails the run.
-int32_t setUpInputSignals(InputRecord* record, const DriverOptions& o, int32_t print,
-                          int32_t* indexFlag) {
-  RuntimeContext& c = *getRuntimeContext();
-  *indexFlag = 0;
-  if (record == nullptr || record->rows == nullptr) return 1;
-  const int32_t n = registryInputCount();
-  if (n <= 0) return 0;
-  std::vector<char*> names(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) names[i] = const_cast<char*>(registrySlotName(rsInput, i));
-  int32_t status = 0;
-  const int32_t read =
-      readInputSignals(o.inputSignalsGiven != 0 ? o.inputSignals.c_str() : nullptr, c.currentTime,
-                       &status, print, indexFlag, names.data(), n);
-  if (read != 0) return read;
-  double next = 1e37;
-  int32_t order = c.method.evu == 1 ? c.method.evuord : -1;
-  inputNextDiscontinuity(&next, &order);
-  if (next < 1e36 && next <= c.currentTime) {
-    printMessageF(msgError,
-                  "Next discontinuous point (=%e) of input signals before\ncurrent time instant "
-                  "=%e\n",
-                  next, c.currentTime);
-    return 1;
-  }
-  evaluateInputs(c.currentTime, workDoubles(c.uIndex));
-  const double* u = workDoubles(c.uIndex);
-  int32_t k = 0;
-  for (int32_t i = 0; i < record->nRows && k < n; ++i)
-    if (record->rows[i].category == svInput) record->rows[i].value = u[k++];
-  return 0;
+int32_t setUpInputSignals(InputRecord* record, const DriverOptions& o, int32_t print, int32_t* indexFlag)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    *indexFlag = 0;
+    if (record == nullptr || record->rows == nullptr)
+        return 1;
+    const int32_t n = registryInputCount();
+    if (n <= 0)
+        return 0;
+    std::vector<char*> names(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        names[i] = const_cast<char*>(registrySlotName(rsInput, i));
+    int32_t status = 0;
+    const int32_t read = readInputSignals(o.inputSignalsGiven != 0 ? o.inputSignals.c_str() : nullptr,
+                                          c.currentTime, &status, print, indexFlag, names.data(), n);
+    if (read != 0)
+        return read;
+    double next = 1e37;
+    int32_t order = c.method.evu == 1 ? c.method.evuord : -1;
+    inputNextDiscontinuity(&next, &order);
+    if (next < 1e36 && next <= c.currentTime) {
+        printMessageF(msgError,
+                      "Next discontinuous point (=%e) of input signals before\ncurrent time instant "
+                      "=%e\n",
+                      next, c.currentTime);
+        return 1;
+    }
+    evaluateInputs(c.currentTime, workDoubles(c.uIndex));
+    const double* u = workDoubles(c.uIndex);
+    int32_t k = 0;
+    for (int32_t i = 0; i < record->nRows && k < n; ++i)
+        if (record->rows[i].category == svInput)
+            record->rows[i].value = u[k++];
+    return 0;
 }
 
-}  // namespace
+} // namespace
 
 void terminateRun(int32_t success, InputRecord record, int32_t action, int32_t commandFlag,
-                  const char* command) {
-  RuntimeContext& c = *getRuntimeContext();
-  if (c.endStatus != 0) {
-    if (c.runStarted != 0 && !c.finalStatesFile.empty()) {
-      callTerminalSection(success, action);
-      if (success == 0 && c.endStatus != 0) freeIntegratorWork();
-      finalValuesToInputRecord(&record);
-      printMessageF(msgPlain, "... \"%s\" creating (final states)\n", c.finalStatesFile.c_str());
-      if (writeInput(c.finalStatesFile.c_str(), c.finalStatesBinary, record,
-                     "Final state generated by Mevrun") != 0)
-        printMessage(msgError, globalMessageBuffer);
-    } else if (c.runStarted != 0) {
-      freeIntegratorWork();
+                  const char* command)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    if (c.endStatus != 0) {
+        if (c.runStarted != 0 && !c.finalStatesFile.empty()) {
+            callTerminalSection(success, action);
+            if (success == 0 && c.endStatus != 0)
+                freeIntegratorWork();
+            finalValuesToInputRecord(&record);
+            printMessageF(msgPlain, "... \"%s\" creating (final states)\n", c.finalStatesFile.c_str());
+            if (writeInput(c.finalStatesFile.c_str(), c.finalStatesBinary, record,
+                           "Final state generated by Mevrun") != 0)
+                printMessage(msgError, globalMessageBuffer);
+        } else if (c.runStarted != 0) {
+            freeIntegratorWork();
+        }
+        if (action == actSimulate)
+            resultFileClose();
+        closeBlock(3);
+    } else {
+        if (success == 1 && runFlags.modelStarted)
+            success = finalModelCall(nullptr);
+        resultFileClose();
+        closeBlock(0);
     }
-    if (action == actSimulate) resultFileClose();
-    closeBlock(3);
-  } else {
-    if (success == 1 && runFlags.modelStarted) success = finalModelCall(nullptr);
-    resultFileClose();
-    closeBlock(0);
-  }
-  freeIntegratorWork();
-  freeInputSignals();
+    freeIntegratorWork();
+    freeInputSignals();
 
-  // Every action releases the block's vectors, the registry and the grid
-  // points the input file brought.
-  if (runFlags.blockSetUp) freeBlockVectors();
-  registryFreeInitialTables();
-  freeInputRecord(&record);
-  runFlags = RunFlags{};
-  closeLog(0);
-  writeFinalStatus(success == 1 ? 1 : 0);
-  if (commandFlag != 0 && command != nullptr) runCommand(command);
+    // Every action releases the block's vectors, the registry and the grid
+    // points the input file brought.
+    if (runFlags.blockSetUp)
+        freeBlockVectors();
+    registryFreeInitialTables();
+    freeInputRecord(&record);
+    runFlags = RunFlags{};
+    closeLog(0);
+    writeFinalStatus(success == 1 ? 1 : 0);
+    if (commandFlag != 0 && command != nullptr)
+        runCommand(command);
 }
 
-int simulatorDriver(int argc, char** argv) {
-  // 1. Defaults and a clean context.
-  initRuntimeState();
-  runFlags = RunFlags{};
-  RuntimeContext& c = *getRuntimeContext();
-  c.externalLibraries = kBuiltInLibraries;
-  c.endStatus = 0;
-  c.blockNumber = 1;
-  c.oldInputFormat = 0;
-  c.runStarted = 0;
-  InputRecord record;
+int simulatorDriver(int argc, char** argv)
+{
+    // 1. Defaults and a clean context.
+    initRuntimeState();
+    runFlags = RunFlags{};
+    RuntimeContext& c = *getRuntimeContext();
+    c.externalLibraries = kBuiltInLibraries;
+    c.endStatus = 0;
+    c.blockNumber = 1;
+    c.oldInputFormat = 0;
+    c.runStarted = 0;
+    InputRecord record;
 
-  // 2. Program name and its base name.
-  const char* program = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "mevrun";
-  const std::string base = baseName(program);
+    // 2. Program name and its base name.
+    const char* program = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "mevrun";
+    const std::string base = baseName(program);
 
-  // 3. Signal handlers that only set flags.
-  c.consoleInterrupts = 1;
-  installHandler(SIGINT, onInterrupt);
-  installHandler(SIGTERM, onTermination);
+    // 3. Signal handlers that only set flags.
+    c.consoleInterrupts = 1;
+    installHandler(SIGINT, onInterrupt);
+    installHandler(SIGTERM, onTermination);
 
-  // 4-5. Options.
-  DriverOptions o = parseDriverOptions(argc, argv);
-  const char* command = o.commandFlag != 0 ? o.command.c_str() : nullptr;
-  if (o.finalStatesGiven != 0) c.finalStatesFile = o.finalStates == "nolog" ? "" : o.finalStates;
-  c.oldInputFormat = o.oldFormat;
+    // 4-5. Options.
+    DriverOptions o = parseDriverOptions(argc, argv);
+    const char* command = o.commandFlag != 0 ? o.command.c_str() : nullptr;
+    if (o.finalStatesGiven != 0)
+        c.finalStatesFile = o.finalStates == "nolog" ? "" : o.finalStates;
+    c.oldInputFormat = o.oldFormat;
 
-  auto fail = [&]() {
-    terminateRun(0, record, o.action, o.commandFlag, command);
-    return 2;
-  };
+    auto fail = [&]() {
+        terminateRun(0, record, o.action, o.commandFlag, command);
+        return 2;
+    };
 
-  // 6. Option errors, usage and examples.
-  if (o.error != oeNone || o.action == actExamples || o.action == actUsage) {
+    // 6. Option errors, usage and examples.
+    if (o.error != oeNone || o.action == actExamples || o.action == actUsage) {
+        openLog(program, o.logFile.c_str());
+        printMessageF(msgPlain, "%s started\n", base.c_str());
+        printOptionError(o, base.c_str());
+        printMessage(msgPlain, o.action == actExamples ? kExamplesText : usageText(program).c_str());
+        if (o.action == actExamples || o.action == actUsage) {
+            terminateRun(1, record, o.action, o.commandFlag, command);
+            return 0;
+        }
+        return fail();
+    }
+
+    // 7-8. Log and prefix.
     openLog(program, o.logFile.c_str());
     printMessageF(msgPlain, "%s started\n", base.c_str());
-    printOptionError(o, base.c_str());
-    printMessage(msgPlain, o.action == actExamples ? kExamplesText : usageText(program).c_str());
-    if (o.action == actExamples || o.action == actUsage) {
-      terminateRun(1, record, o.action, o.commandFlag, command);
-      return 0;
-    }
-    return fail();
-  }
+    if (o.prefix != 0)
+        setOutputPrefix();
 
-  // 7-8. Log and prefix.
-  openLog(program, o.logFile.c_str());
-  printMessageF(msgPlain, "%s started\n", base.c_str());
-  if (o.prefix != 0) setOutputPrefix();
-
-  // 9. File names.
-  if (o.files.size() > 2) {
-    printMessageF(msgPlain, "%s: more than two file names given\n\n", base.c_str());
-    printMessage(msgPlain, usageText(program).c_str());
-    return fail();
-  }
-  const std::string input = o.files.empty() ? "qxin.txt" : o.files[0];
-  std::string output = o.files.size() == 2 ? o.files[1] : "";
-
-  // 10. Stale result files.
-  if (o.action == actLinearize) {
-    removeUnless("qxlin.txt", input);
-    removeUnless("qxlin.mat", input);
-  } else {
-    removeUnless("qxres.txt", input);
-    removeUnless("qxres.mat", input);
-  }
-  if (!output.empty() && output != input) std::remove(output.c_str());
-  std::remove("qxshare.txt");
-  if (signalledEnd()) return fail();
-
-  // 11. Block set-up.
-  int32_t setupStatus = 0;
-  blockSetup(1, "++++", &setupStatus, 4);
-  if (setupStatus != 0) {
-    c.finalStatesFile.clear();
-    return fail();
-  }
-  runFlags.blockSetUp = true;
-
-  // 12-13. Timer defaults; the record from the context.
-  if (o.timerDefaults != 0) {
-    c.experiment.Increment = 0.1;
-    c.experiment.nInterval = 0;
-    c.experiment.Algorithm = 11;
-    c.method.grid = 5;
-    c.method.shared = 1;
-    c.settings.lshare = 1;
-  }
-  contextToInputRecord(&record);
-
-  // 14. Default input file.
-  if (o.defaultInputFlag != 0) {
-    printMessageF(msgPlain, "... \"%s\" loading (mevrun default input file)\n",
-                  o.defaultInput.c_str());
-    if (amevrunRead(o.defaultInput.c_str(), &record) == nullptr) {
-      printMessage(msgError, globalMessageBuffer);
-      return fail();
-    }
-  }
-
-  // 15. Write an input file.
-  int32_t runResult = 0;
-  if (o.action == actWriteInput) {
-    inputRecordStateScales(&record, c.stateScalesIndex != 0 ? workDoubles(c.stateScalesIndex)
-                                                            : nullptr);
-    int32_t indexFlag = 0;
-    if (setUpInputSignals(&record, o, 0, &indexFlag) > 0) return fail();
-    printMessageF(msgPlain,
-                  c.oldInputFormat != 0
-                      ? "... \"%s\" creating (mevrun input file of mevrun version 4.1).\n"
-                      : "... \"%s\" creating (mevrun input file).\n",
-                  input.c_str());
-    if (writeInput(input.c_str(), o.binary, record, "Generated by Mevrun") != 0) {
-      printMessage(msgError, globalMessageBuffer);
-      return fail();
-    }
-    runResult = 1;
-  } else {
-    // 16-18. Read the input, check, initial values and the action.
-    loadExternalLibraries(c.externalLibraries, &c.libraryHandles, 1);
-    printMessageF(msgPlain, "... \"%s\" loading (mevrun input file)\n", input.c_str());
-    if (amevrunRead(input.c_str(), &record) == nullptr) {
-      printMessage(msgError, globalMessageBuffer);
-      return fail();
-    }
-    if (o.multi != 0 && notAvailableYet("The multi-simulation")) return fail();
-    inputRecordToContext(&record);
-    int32_t checkStatus = 0;
-    int32_t indexFlag = 0;
-    if (setUpInputSignals(&record, o, 1, &indexFlag) > 0) return fail();
-    checkSettings(&checkStatus);
-    if (checkStatus != 0) return fail();
-    if (o.verify != 0) {
-      printMessageF(msgPlain, "... \"%s\" creating (mevrun verify input file)\n", "qxinver.txt");
-      if (writeInput("qxinver.txt", 0, record, "Generated by Mevrun") != 0) {
-        printMessage(msgError, globalMessageBuffer);
+    // 9. File names.
+    if (o.files.size() > 2) {
+        printMessageF(msgPlain, "%s: more than two file names given\n\n", base.c_str());
+        printMessage(msgPlain, usageText(program).c_str());
         return fail();
-      }
     }
-    const int32_t initialStatus = computeInitialValues(&record, o.defaultWeights);
-    if (initialStatus > 0) return fail();
-    runFlags.modelStarted = true;
-    if (o.action == actTrim) {
-      const std::string out = !output.empty() ? output : o.binary != 0 ? "qxres.mat" : "qxres.txt";
-      printMessageF(msgPlain, "... \"%s\" creating (initial value result file)\n", out.c_str());
-      if (inputFileWrite(out.c_str(), o.binary, &record,
-                         "Generated by initial value calculation of Mevrun") != 0) {
-        printMessage(msgError, globalMessageBuffer);
-        return fail();
-      }
-      runResult = initialStatus == -1 ? 2 : 1;
-    } else if (o.action == actLinearize) {
-      if (notAvailableYet("The linearization")) return fail();
+    const std::string input = o.files.empty() ? "qxin.txt" : o.files[0];
+    std::string output = o.files.size() == 2 ? o.files[1] : "";
+
+    // 10. Stale result files.
+    if (o.action == actLinearize) {
+        removeUnless("qxlin.txt", input);
+        removeUnless("qxlin.mat", input);
     } else {
-      const bool binary = c.settings.lform != 0;
-      const std::string out = !output.empty() ? output : binary ? "qxres.mat" : "qxres.txt";
-      if (c.settings.lres == 1)
-        printMessageF(msgPlain, "... \"%s\" creating (simulation result file)\n", out.c_str());
-      else
-        printMessageF(msgPlain,
-                      "results will NOT be written to file \"%s\", because \"lres=0\".\n",
-                      out.c_str());
-      if (resultFileOpen(out.c_str(), indexFlag) != 0) return fail();
-      if (c.method.grid == 5 && realTimeStart() != 0) return fail();
-      int32_t gridStatus = 0;
-      prepareIntegration(&gridStatus);
-      if (gridStatus != 0) {
-        runResult = 2;
-      } else {
-        printRunBanner(0);
-        c.runStarted = 1;
-        int32_t loopResult = 0;
-        while (loopResult == 0) {
-          aaqxbs(&loopResult);
-          if (resultFileWriteRow() != 0) loopResult = 2;
-          if (loopResult == 0 && signalledEnd()) loopResult = 2;
-        }
-        printRunBanner(loopResult);
-        runResult = loopResult;
-      }
+        removeUnless("qxres.txt", input);
+        removeUnless("qxres.mat", input);
     }
-  }
+    if (!output.empty() && output != input)
+        std::remove(output.c_str());
+    std::remove("qxshare.txt");
+    if (signalledEnd())
+        return fail();
 
-  // 19-20. End of the action.
-  if (runResult == 2 || signalledEnd()) return fail();
-  terminateRun(1, record, o.action, o.commandFlag, command);
-  return runResult == 1 ? 0 : 1;
+    // 11. Block set-up.
+    int32_t setupStatus = 0;
+    blockSetup(1, "++++", &setupStatus, 4);
+    if (setupStatus != 0) {
+        c.finalStatesFile.clear();
+        return fail();
+    }
+    runFlags.blockSetUp = true;
+
+    // 12-13. Timer defaults; the record from the context.
+    if (o.timerDefaults != 0) {
+        c.experiment.Increment = 0.1;
+        c.experiment.nInterval = 0;
+        c.experiment.Algorithm = 11;
+        c.method.grid = 5;
+        c.method.shared = 1;
+        c.settings.lshare = 1;
+    }
+    contextToInputRecord(&record);
+
+    // 14. Default input file.
+    if (o.defaultInputFlag != 0) {
+        printMessageF(msgPlain, "... \"%s\" loading (mevrun default input file)\n", o.defaultInput.c_str());
+        if (amevrunRead(o.defaultInput.c_str(), &record) == nullptr) {
+            printMessage(msgError, globalMessageBuffer);
+            return fail();
+        }
+    }
+
+    // 15. Write an input file.
+    int32_t runResult = 0;
+    if (o.action == actWriteInput) {
+        inputRecordStateScales(&record, c.stateScalesIndex != 0 ? workDoubles(c.stateScalesIndex) : nullptr);
+        int32_t indexFlag = 0;
+        if (setUpInputSignals(&record, o, 0, &indexFlag) > 0)
+            return fail();
+        printMessageF(msgPlain,
+                      c.oldInputFormat != 0
+                          ? "... \"%s\" creating (mevrun input file of mevrun version 4.1).\n"
+                          : "... \"%s\" creating (mevrun input file).\n",
+                      input.c_str());
+        if (writeInput(input.c_str(), o.binary, record, "Generated by Mevrun") != 0) {
+            printMessage(msgError, globalMessageBuffer);
+            return fail();
+        }
+        runResult = 1;
+    } else {
+        // 16-18. Read the input, check, initial values and the action.
+        loadExternalLibraries(c.externalLibraries, &c.libraryHandles, 1);
+        printMessageF(msgPlain, "... \"%s\" loading (mevrun input file)\n", input.c_str());
+        if (amevrunRead(input.c_str(), &record) == nullptr) {
+            printMessage(msgError, globalMessageBuffer);
+            return fail();
+        }
+        if (o.multi != 0 && notAvailableYet("The multi-simulation"))
+            return fail();
+        inputRecordToContext(&record);
+        int32_t checkStatus = 0;
+        int32_t indexFlag = 0;
+        if (setUpInputSignals(&record, o, 1, &indexFlag) > 0)
+            return fail();
+        checkSettings(&checkStatus);
+        if (checkStatus != 0)
+            return fail();
+        if (o.verify != 0) {
+            printMessageF(msgPlain, "... \"%s\" creating (mevrun verify input file)\n", "qxinver.txt");
+            if (writeInput("qxinver.txt", 0, record, "Generated by Mevrun") != 0) {
+                printMessage(msgError, globalMessageBuffer);
+                return fail();
+            }
+        }
+        const int32_t initialStatus = computeInitialValues(&record, o.defaultWeights);
+        if (initialStatus > 0)
+            return fail();
+        runFlags.modelStarted = true;
+        if (o.action == actTrim) {
+            const std::string out = !output.empty() ? output : o.binary != 0 ? "qxres.mat" : "qxres.txt";
+            printMessageF(msgPlain, "... \"%s\" creating (initial value result file)\n", out.c_str());
+            if (inputFileWrite(out.c_str(), o.binary, &record,
+                               "Generated by initial value calculation of Mevrun") != 0) {
+                printMessage(msgError, globalMessageBuffer);
+                return fail();
+            }
+            runResult = initialStatus == -1 ? 2 : 1;
+        } else if (o.action == actLinearize) {
+            if (notAvailableYet("The linearization"))
+                return fail();
+        } else {
+            const bool binary = c.settings.lform != 0;
+            const std::string out = !output.empty() ? output : binary ? "qxres.mat" : "qxres.txt";
+            if (c.settings.lres == 1)
+                printMessageF(msgPlain, "... \"%s\" creating (simulation result file)\n", out.c_str());
+            else
+                printMessageF(msgPlain, "results will NOT be written to file \"%s\", because \"lres=0\".\n",
+                              out.c_str());
+            if (resultFileOpen(out.c_str(), indexFlag) != 0)
+                return fail();
+            if (c.method.grid == 5 && realTimeStart() != 0)
+                return fail();
+            int32_t gridStatus = 0;
+            prepareIntegration(&gridStatus);
+            if (gridStatus != 0) {
+                runResult = 2;
+            } else {
+                printRunBanner(0);
+                c.runStarted = 1;
+                int32_t loopResult = 0;
+                while (loopResult == 0) {
+                    aaqxbs(&loopResult);
+                    if (resultFileWriteRow() != 0)
+                        loopResult = 2;
+                    if (loopResult == 0 && signalledEnd())
+                        loopResult = 2;
+                }
+                printRunBanner(loopResult);
+                runResult = loopResult;
+            }
+        }
+    }
+
+    // 19-20. End of the action.
+    if (runResult == 2 || signalledEnd())
+        return fail();
+    terminateRun(1, record, o.action, o.commandFlag, command);
+    return runResult == 1 ? 0 : 1;
 }
 
 int simulatorMain(int argc, char** argv) { return simulatorDriver(argc, argv); }

@@ -10,36 +10,46 @@
 
 // Actions, in the order of their letters.
 enum DriverAction : int32_t {
-  actExamples = 0, actUsage = 1, actWriteInput = 2, actLinearize = 3, actTrim = 4,
-  actSimulate = 5
+    actExamples = 0,
+    actUsage = 1,
+    actWriteInput = 2,
+    actLinearize = 3,
+    actTrim = 4,
+    actSimulate = 5
 };
 
 // Option error codes (0 none).
 enum OptionError : int32_t {
-  oeNone = 0, oeMissingD = 1, oeMissingC = 2, oeMissingU = 3, oeMissingW = 4, oeIllegal = 5,
-  oeMissingF = 6, oeSeveralActions = 7
+    oeNone = 0,
+    oeMissingD = 1,
+    oeMissingC = 2,
+    oeMissingU = 3,
+    oeMissingW = 4,
+    oeIllegal = 5,
+    oeMissingF = 6,
+    oeSeveralActions = 7
 };
 
 // What the command line asked for.
 struct DriverOptions {
-  int32_t action = actSimulate;
-  int32_t actionLetters = 0;
-  int32_t helpAction = -1;  // -e or -h seen (the last of them); it wins
-  int32_t error = oeNone;
-  char lastLetter = 0;      // the offending letter of an illegal option
-  std::string logFile = "qxlog.txt";
-  std::string multiIn = "multIn.csv", multiHeader = "multOutHeader.csv", multiOut = "multOut.csv";
-  int32_t multi = 0, quiet = 0, binary = 0;
-  int32_t commandFlag = 0;
-  std::string command;
-  int32_t defaultInputFlag = 0;
-  std::string defaultInput;
-  int32_t defaultWeights = 0, prefix = 0, timerDefaults = 0, verify = 0, oldFormat = 0;
-  int32_t finalStatesGiven = 0;
-  std::string finalStates;
-  int32_t inputSignalsGiven = 0;
-  std::string inputSignals;
-  std::vector<std::string> files;
+    int32_t action = actSimulate;
+    int32_t actionLetters = 0;
+    int32_t helpAction = -1; // -e or -h seen (the last of them); it wins
+    int32_t error = oeNone;
+    char lastLetter = 0; // the offending letter of an illegal option
+    std::string logFile = "qxlog.txt";
+    std::string multiIn = "multIn.csv", multiHeader = "multOutHeader.csv", multiOut = "multOut.csv";
+    int32_t multi = 0, quiet = 0, binary = 0;
+    int32_t commandFlag = 0;
+    std::string command;
+    int32_t defaultInputFlag = 0;
+    std::string defaultInput;
+    int32_t defaultWeights = 0, prefix = 0, timerDefaults = 0, verify = 0, oldFormat = 0;
+    int32_t finalStatesGiven = 0;
+    std::string finalStates;
+    int32_t inputSignalsGiven = 0;
+    std::string inputSignals;
+    std::vector<std::string> files;
 };
 
 // Parses the arguments after the program name (argv[1..argc-1]).

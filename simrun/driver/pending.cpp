@@ -3,7 +3,8 @@
 
 #include "simrun/mev_services.h"
 
-int notAvailableYet(const char* step) {
-  printMessageF(msgError, "%s is not available yet in this build of mevrun.\n", step);
-  return 1;
+int notAvailableYet(const char* step)
+{
+    printMessageF(msgError, "%s is not available yet in this build of mevrun.\n", step);
+    return 1;
 }

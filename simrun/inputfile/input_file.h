@@ -29,7 +29,5 @@ void inputRecordStateScales(const InputRecord* record, double* scales);
 // Returns the record, or null (a record made here is freed).
 InputRecord* amevrunRead(const char* fileName, InputRecord* record);
 // The current / the old format; 0 on success, 1 on failure.
-int32_t inputFileWrite(const char* fileName, int32_t binary, const InputRecord* record,
-                       const char* text);
-int32_t inputFileWriteOld(const char* fileName, int32_t binary, const InputRecord* record,
-                          const char* text);
+int32_t inputFileWrite(const char* fileName, int32_t binary, const InputRecord* record, const char* text);
+int32_t inputFileWriteOld(const char* fileName, int32_t binary, const InputRecord* record, const char* text);

@@ -24,9 +24,8 @@ int64_t evaluateOutputDerivatives(int32_t* ierr);
 // diagonal elements; every element (i, j) is scaled by xScale(j)/xScale(i).
 // Returns 1 when the model failed or listed a count or an index outside the
 // matrix (reported), else 0.
-extern "C" int32_t AAQXJ2(const int32_t* mode, const double* t, const double* y,
-                          const double* yprime, double* values, double* rows, double* columns,
-                          int32_t* count, const double* cj);
+extern "C" int32_t AAQXJ2(const int32_t* mode, const double* t, const double* y, const double* yprime,
+                          double* values, double* rows, double* columns, int32_t* count, const double* cj);
 
 // Lists the start conditions in lines of at most 80 columns: the start
 // states, for a DAE model the start derivatives, the state scales, the note

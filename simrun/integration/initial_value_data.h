@@ -14,51 +14,51 @@
 enum { kInitialValueMessageSize = 1000 };
 
 struct InitialValueData {
-  int32_t nTuner = 0, nResidue = 0, nDesired = 0;
+    int32_t nTuner = 0, nResidue = 0, nDesired = 0;
 
-  // Per tuner (nTuner each).
-  double* tuner = nullptr;           // current values, the unknowns of the solvers
-  double* desiredTuner = nullptr;    // the row's value
-  double* tunerWeight = nullptr;
-  double* tunerMin = nullptr;
-  double* tunerMax = nullptr;
-  double* tunerScale = nullptr;      // the row's nominal value when positive, else 1
-  double* optimizerScale = nullptr;  // 1 for every tuner
-  double* optimizerLower = nullptr;
-  double* optimizerUpper = nullptr;
-  double** tunerPointer = nullptr;   // the model variable each tuner stands for
-  const char** tunerName = nullptr;
+    // Per tuner (nTuner each).
+    double* tuner = nullptr;        // current values, the unknowns of the solvers
+    double* desiredTuner = nullptr; // the row's value
+    double* tunerWeight = nullptr;
+    double* tunerMin = nullptr;
+    double* tunerMax = nullptr;
+    double* tunerScale = nullptr;     // the row's nominal value when positive, else 1
+    double* optimizerScale = nullptr; // 1 for every tuner
+    double* optimizerLower = nullptr;
+    double* optimizerUpper = nullptr;
+    double** tunerPointer = nullptr; // the model variable each tuner stands for
+    const char** tunerName = nullptr;
 
-  // Per residue (nResidue each).  residue is also the optimiser's function
-  // vector: residue[nResidue] is the criterion.
-  double* fixedOutput = nullptr;     // required values
-  double* residueScale = nullptr;
-  double* residue = nullptr;
-  double** fixedOutputPointer = nullptr;
-  const char** residueName = nullptr;
+    // Per residue (nResidue each).  residue is also the optimiser's function
+    // vector: residue[nResidue] is the criterion.
+    double* fixedOutput = nullptr; // required values
+    double* residueScale = nullptr;
+    double* residue = nullptr;
+    double** fixedOutputPointer = nullptr;
+    const char** residueName = nullptr;
 
-  // Per desired value (nDesired each).
-  double* desiredOutput = nullptr;   // required values
-  double* outputWeight = nullptr;
-  double* outputScale = nullptr;
-  double** desiredOutputPointer = nullptr;
+    // Per desired value (nDesired each).
+    double* desiredOutput = nullptr; // required values
+    double* outputWeight = nullptr;
+    double* outputScale = nullptr;
+    double** desiredOutputPointer = nullptr;
 
-  // Widths of the longest tuner and residue names (at least 1 each).
-  int32_t tunerNameWidth = 1, residueNameWidth = 1;
-  char message[kInitialValueMessageSize] = {};
-  double tolerance = 1e-4;
+    // Widths of the longest tuner and residue names (at least 1 each).
+    int32_t tunerNameWidth = 1, residueNameWidth = 1;
+    char message[kInitialValueMessageSize] = {};
+    double tolerance = 1e-4;
 
-  // Indicator functions (the declared number): the values of the last check,
-  // the current values and the marks handed to the event request.
-  int32_t nIndicator = 0;
-  double* previousIndicator = nullptr;
-  double* indicator = nullptr;
-  int32_t* eventMark = nullptr;
+    // Indicator functions (the declared number): the values of the last check,
+    // the current values and the marks handed to the event request.
+    int32_t nIndicator = 0;
+    double* previousIndicator = nullptr;
+    double* indicator = nullptr;
+    int32_t* eventMark = nullptr;
 
-  // The allocations behind the vectors.
-  double* values = nullptr;
-  double** addresses = nullptr;
-  int32_t* marks = nullptr;
+    // The allocations behind the vectors.
+    double* values = nullptr;
+    double** addresses = nullptr;
+    int32_t* marks = nullptr;
 };
 
 // Allocates the vectors for the counts (9 nTuner + 3 nResidue + 3 nDesired
@@ -66,8 +66,8 @@ struct InitialValueData {
 // 2 nIndicator doubles and nIndicator marks), all cleared, and sets the
 // counts; the tolerance becomes 1e-4.  0 on success; 1 when memory is short
 // (nothing then stays allocated).
-int32_t initInitialValueData(InitialValueData* data, int32_t nTuner, int32_t nResidue,
-                             int32_t nDesired, int32_t nIndicator);
+int32_t initInitialValueData(InitialValueData* data, int32_t nTuner, int32_t nResidue, int32_t nDesired,
+                             int32_t nIndicator);
 // Releases the vectors and empties the record (idempotent).
 void freeInitialValueData(InitialValueData* data);
 // The widths of the longest tuner and residue names, at least 1 each.

@@ -30,8 +30,7 @@ void freeInputSignals();
 bool inputsAreZero();
 
 // Real-time interface of this program: fixed answers.
-int32_t realTimeStart();  // prints that real time is not available; 1
+int32_t realTimeStart(); // prints that real time is not available; 1
 int32_t realTimeOutput(const double* row, double* nextPoint);
-int32_t realTimeOutputWithParameters(const double* row, const double* parameters,
-                                     double* nextPoint);
+int32_t realTimeOutputWithParameters(const double* row, const double* parameters, double* nextPoint);
 void realTimeEnd();

@@ -29,7 +29,7 @@ void outputPoint(int32_t request, int32_t* result, int32_t* status);
 // restart needed), 2 failure, 3 stop; the new numbers of states and of
 // indicator functions and the priority of the event.
 struct EventAnswer {
-  int32_t answer, states, indicators, priority;
+    int32_t answer, states, indicators, priority;
 };
 // Called with the block's answer after every event request, and may change
 // it: a stand-in for a block that changes its dimensions at an event (the
@@ -39,9 +39,9 @@ void setEventAnswerHook(EventAnswerHook hook);
 
 // Statistics of the loop, for the tests and the end banner.
 struct LoopStatistics {
-  int64_t resultPoints = 0, gridPoints = 0, steps = 0;
-  int64_t timeEvents = 0, inputEvents = 0, stateEvents = 0, stepEvents = 0;
-  double minStep = 0, maxStep = 0;
-  int32_t maxOrder = 0;
+    int64_t resultPoints = 0, gridPoints = 0, steps = 0;
+    int64_t timeEvents = 0, inputEvents = 0, stateEvents = 0, stepEvents = 0;
+    double minStep = 0, maxStep = 0;
+    int32_t maxOrder = 0;
 };
 LoopStatistics loopStatistics();

@@ -17,38 +17,38 @@
 // set-up's result-row and left-limit vectors (RuntimeContext::xIndex ..
 // xdIndex): the declared counts, the HDAE parts and the nx- and nz-vectors.
 struct ModelLayout {
-  int32_t nxDeclared = 0, nzDeclared = 0;  // current counts: RuntimeContext::nx, nz
-  int32_t stepEvents = 0, analyticJacobian = 0;
-  int32_t nfDeclared[5] = {};  // HDAE part sizes NF1..NF5 as declared
-  int32_t nfUsed[5] = {};      // ... as used
-  int32_t nfTotal = 0;         // NF1 + ... + NF5
-  int32_t maxInlineUnknowns = 0;
-  // nx-vectors (the first holds nfTotal values for an HDAE model).
-  int64_t modelResult = 0, yScaled = 0, ydotScaled = 0, relTol = 0, absTol = 0;
-  int32_t modelResultLength = 0, stateVectorLength = 0;
-  // nz integer vectors.
-  int64_t directions = 0, eventMarks = 0;
-  int32_t indicatorVectorLength = 0;
+    int32_t nxDeclared = 0, nzDeclared = 0; // current counts: RuntimeContext::nx, nz
+    int32_t stepEvents = 0, analyticJacobian = 0;
+    int32_t nfDeclared[5] = {}; // HDAE part sizes NF1..NF5 as declared
+    int32_t nfUsed[5] = {};     // ... as used
+    int32_t nfTotal = 0;        // NF1 + ... + NF5
+    int32_t maxInlineUnknowns = 0;
+    // nx-vectors (the first holds nfTotal values for an HDAE model).
+    int64_t modelResult = 0, yScaled = 0, ydotScaled = 0, relTol = 0, absTol = 0;
+    int32_t modelResultLength = 0, stateVectorLength = 0;
+    // nz integer vectors.
+    int64_t directions = 0, eventMarks = 0;
+    int32_t indicatorVectorLength = 0;
 };
 
 // Bookkeeping of the catalogue entries and the adapters.
 struct CatalogueState {
-  int32_t odeEquations = 0;
-  int32_t partCounts[4] = {};  // F2, F3, F4, F5 equations in use
-  int32_t totalEquations = 0;
-  int32_t hdaeFlags[5] = {};   // HDAE in use, F2 present, F3, F4, F5 used
-  int32_t extraCounts[3] = {}; // handed to MEXX and IDASSL
-  int64_t previousEvaluations = 0;
-  double performance[4] = {};  // time, order, evaluations since last call, step size
-  double statistics[2] = {};   // cleared at every restart
-  int32_t statisticsWords[2] = {};
-  double lastEvaluationTime = 0, lastIndicatorTime = 0;
-  int32_t requestStateFlag = 0;
+    int32_t odeEquations = 0;
+    int32_t partCounts[4] = {}; // F2, F3, F4, F5 equations in use
+    int32_t totalEquations = 0;
+    int32_t hdaeFlags[5] = {};   // HDAE in use, F2 present, F3, F4, F5 used
+    int32_t extraCounts[3] = {}; // handed to MEXX and IDASSL
+    int64_t previousEvaluations = 0;
+    double performance[4] = {}; // time, order, evaluations since last call, step size
+    double statistics[2] = {};  // cleared at every restart
+    int32_t statisticsWords[2] = {};
+    double lastEvaluationTime = 0, lastIndicatorTime = 0;
+    int32_t requestStateFlag = 0;
 };
 
 struct IntegrationState {
-  ModelLayout layout;
-  CatalogueState catalogue;
+    ModelLayout layout;
+    CatalogueState catalogue;
 };
 
 // The record of the current context.
@@ -62,9 +62,10 @@ inline ModelLayout& modelLayout() { return integrationState().layout; }
 inline double* resultRowVector() { return workDoubles(getRuntimeContext()->resultRowIndex); }
 inline double* modelStates() { return workDoubles(getRuntimeContext()->xIndex); }
 inline double* modelInputs() { return workDoubles(getRuntimeContext()->uIndex); }
-inline int64_t derivativeArgumentIndex() {
-  const RuntimeContext& c = *getRuntimeContext();
-  return c.wIndex != 0 ? c.wIndex + c.nw : 0;
+inline int64_t derivativeArgumentIndex()
+{
+    const RuntimeContext& c = *getRuntimeContext();
+    return c.wIndex != 0 ? c.wIndex + c.nw : 0;
 }
 inline double* modelDerivativeArgument() { return workDoubles(derivativeArgumentIndex()); }
 inline double* modelDerivatives() { return workDoubles(getRuntimeContext()->xdIndex); }
@@ -74,7 +75,6 @@ inline double* stateScales() { return workDoubles(getRuntimeContext()->stateScal
 // After the block set-up's vectors: the declared counts, the nx- and
 // nz-vectors and the default method (with the model's stiffness option) and
 // its description.  status 0, or 1 when memory is short.
-void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t stiffness,
-                             int32_t* status);
+void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t stiffness, int32_t* status);
 // Frees the nx- and nz-vectors (idempotent).
 void freeIntegrationVectors();

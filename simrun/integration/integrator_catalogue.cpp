@@ -15,114 +15,143 @@ const MethodEntry kMethods[kMethodCount] = {
     {"DEABM",
      "Multi-step solver for non-stiff ODE's (Adams-Bashforth-Moulton predictor-corrector, "
      "after the published routine deabm)",
-     {0, 0, 0, 0, 0, 0, -12, 0}, false},
-    {"LSODE1", "Multi-step solver for non-stiff ODE's (lsode of ODEPACK)",
-     {0, 0, 1, 1, 0, 0, -5, 0}, false},
-    {"LSODE2", "Multi-step solver for stiff ODE's (lsode of ODEPACK)",
-     {0, 0, 1, 1, 1, 0, -5, 0}, false},
+     {0, 0, 0, 0, 0, 0, -12, 0},
+     false},
+    {"LSODE1", "Multi-step solver for non-stiff ODE's (lsode of ODEPACK)", {0, 0, 1, 1, 0, 0, -5, 0}, false},
+    {"LSODE2", "Multi-step solver for stiff ODE's (lsode of ODEPACK)", {0, 0, 1, 1, 1, 0, -5, 0}, false},
     {"LSODAR",
      "Multi-step solver for stiff and non-stiff ODE's with root finder (lsodar of ODEPACK)",
-     {0, 1, 1, 1, 1, 0, -12, 0}, false},
-    {"DOPRI5", "One-step solver. Runge-Kutta method with 4/5 order formulae of Prince-Dormand.",
-     {0, 0, 0, 0, 0, 0, 5, 0}, false},
-    {"DOPRI8", "One-step solver. Runge-Kutta method with 7/8 order formulae of Prince-Dormand.",
-     {0, 0, 0, 0, 0, 0, 8, 0}, false},
+     {0, 1, 1, 1, 1, 0, -12, 0},
+     false},
+    {"DOPRI5",
+     "One-step solver. Runge-Kutta method with 4/5 order formulae of Prince-Dormand.",
+     {0, 0, 0, 0, 0, 0, 5, 0},
+     false},
+    {"DOPRI8",
+     "One-step solver. Runge-Kutta method with 7/8 order formulae of Prince-Dormand.",
+     {0, 0, 0, 0, 0, 0, 8, 0},
+     false},
     {"GRK4T",
      "One-step solver for stiff and oscillating ODEs. Generalized Runge-Kutta of order 3/4 "
      "(after the published routine grk4t)",
-     {0, 0, 1, 0, 1, 0, 4, 0}, false},
+     {0, 0, 1, 0, 1, 0, 4, 0},
+     false},
     {"DASSL",
      "DAE multi-step solver (the published routines dassl/dasslrt, modified for this runtime)",
-     {1, 1, 1, 0, 1, 1, -5, 0}, true},
-    {"ODASSL", "HDAE multi-step solver (the published routine odassl, based on dassl)",
-     {2, 1, 1, 0, 1, 1, -5, 0}, false},
-    {"MEXX", "HDAE extrapolation solver (a variant of the published routine mexx)",
-     {2, 1, 1, 0, 0, 0, -24, 0}, false},
+     {1, 1, 1, 0, 1, 1, -5, 0},
+     true},
+    {"ODASSL",
+     "HDAE multi-step solver (the published routine odassl, based on dassl)",
+     {2, 1, 1, 0, 1, 1, -5, 0},
+     false},
+    {"MEXX",
+     "HDAE extrapolation solver (a variant of the published routine mexx)",
+     {2, 1, 1, 0, 0, 0, -24, 0},
+     false},
     {"EULER", "One-step solver with fixed stepsize and order 1", {0, 1, 0, 0, 0, 0, 1, 1}, false},
     {"RKFIX2", "One-step solver with fixed stepsize and order 2", {0, 1, 0, 0, 0, 0, 2, 1}, false},
     {"RKFIX3", "One-step solver with fixed stepsize and order 3", {0, 1, 0, 0, 0, 0, 3, 1}, false},
     {"RKFIX4", "One-step solver with fixed stepsize and order 4", {0, 1, 0, 0, 0, 0, 4, 1}, false},
-    {"IDASSL", "DAE multi-step solver with inline integration (inline dassl)",
-     {3, 0, 1, 0, 1, 1, -5, 0}, false},
+    {"IDASSL",
+     "DAE multi-step solver with inline integration (inline dassl)",
+     {3, 0, 1, 0, 1, 1, -5, 0},
+     false},
 };
 
 const char kMethodCodes[kMethodCount * kMethodCodeLength + 1] =
     "DEABM   LSODE1  LSODE2  LSODAR  DOPRI5  DOPRI8  GRK4T   DASSL   ODASSL  MEXX    EULER   "
     "RKFIX2  RKFIX3  RKFIX4  IDASSL  ";
 
-IntegrationState& integrationState() {
-  return contextArea<IntegrationState>(getRuntimeContext()->integrationState);
+IntegrationState& integrationState()
+{
+    return contextArea<IntegrationState>(getRuntimeContext()->integrationState);
 }
 
-bool methodBuilt(int32_t number) {
-  return number >= 1 && number <= kMethodCount && kMethods[number - 1].built;
+bool methodBuilt(int32_t number)
+{
+    return number >= 1 && number <= kMethodCount && kMethods[number - 1].built;
 }
 
-const char* methodDescriptionText(int32_t number) {
-  if (number < 2 || number > kMethodCount) number = 1;
-  return kMethods[number - 1].description;
+const char* methodDescriptionText(int32_t number)
+{
+    if (number < 2 || number > kMethodCount)
+        number = 1;
+    return kMethods[number - 1].description;
 }
 
 namespace {
 
 // The lengths in 64 bits, so that no product of the counts wraps round.
-void workSizes(int32_t method, int64_t n, int64_t nz, int32_t m, int64_t nT,
-               const int32_t mexx[3], int64_t* liw, int64_t* lrw) {
-  const int64_t k5 = m >= 1 && m <= 5 ? m : 5;
-  switch (method) {
+void workSizes(int32_t method, int64_t n, int64_t nz, int32_t m, int64_t nT, const int32_t mexx[3],
+               int64_t* liw, int64_t* lrw)
+{
+    const int64_t k5 = m >= 1 && m <= 5 ? m : 5;
+    switch (method) {
     case imLSODE1: {
-      const int64_t q = m >= 1 && m <= 12 ? m : 12;
-      *liw = 20;
-      *lrw = (q + 4) * n + 20;
-      break;
+        const int64_t q = m >= 1 && m <= 12 ? m : 12;
+        *liw = 20;
+        *lrw = (q + 4) * n + 20;
+        break;
     }
     case imLSODE2:
-      *liw = n + 20;
-      *lrw = n * (n + k5 + 4) + 22;
-      break;
+        *liw = n + 20;
+        *lrw = n * (n + k5 + 4) + 22;
+        break;
     case imLSODAR: {
-      const int64_t qn = m > 0 ? std::min(m, 12) : 12, qs = m > 0 ? std::min(m, 5) : 5;
-      *liw = n + 20;
-      *lrw = std::max((qn + 4) * n + 3 * nz + 20, n * (qs + 2 * n + 4) + 3 * nz + 22);
-      break;
+        const int64_t qn = m > 0 ? std::min(m, 12) : 12, qs = m > 0 ? std::min(m, 5) : 5;
+        *liw = n + 20;
+        *lrw = std::max((qn + 4) * n + 3 * nz + 20, n * (qs + 2 * n + 4) + 3 * nz + 22);
+        break;
     }
     case imDOPRI5:
     case imDOPRI8:
-      *liw = 6;
-      *lrw = 12 * n + 3;
-      break;
+        *liw = 6;
+        *lrw = 12 * n + 3;
+        break;
     case imGRK4T:
-      *liw = n + 13;
-      *lrw = 2 * n * (n + 3) + 3;
-      break;
+        *liw = n + 13;
+        *lrw = 2 * n * (n + 3) + 3;
+        break;
     case imDASSL:
-      *liw = n + 20;
-      *lrw = n * (n + k5 + 4) + (nz > 0 ? 3 * nz + 50 : 40);
-      break;
+        *liw = n + 20;
+        *lrw = n * (n + k5 + 4) + (nz > 0 ? 3 * nz + 50 : 40);
+        break;
     case imODASSL:
-      *liw = nT + 22;
-      *lrw = (k5 + 3) * n + nT * (nT + 3) + (nz > 0 ? 3 * nz + 50 : 40);
-      break;
+        *liw = nT + 22;
+        *lrw = (k5 + 3) * n + nT * (nT + 3) + (nz > 0 ? 3 * nz + 50 : 40);
+        break;
     case imMEXX: {
-      const int64_t a = mexx[0], b = mexx[1], c = mexx[2], g = a + b + c;
-      const int64_t q = m == 0 || m > 24 ? 24 : m <= 2 ? 2 : m;
-      *liw = g;
-      *lrw = (b + c) * a + g * (g + q + 5) + b * b + 1;
-      break;
+        const int64_t a = mexx[0], b = mexx[1], c = mexx[2], g = a + b + c;
+        const int64_t q = m == 0 || m > 24 ? 24 : m <= 2 ? 2 : m;
+        *liw = g;
+        *lrw = (b + c) * a + g * (g + q + 5) + b * b + 1;
+        break;
     }
-    case imEULER: *liw = 0; *lrw = n; break;
-    case imRKFIX2: *liw = 0; *lrw = 3 * n; break;
-    case imRKFIX3: *liw = 0; *lrw = 5 * n; break;
-    case imRKFIX4: *liw = 0; *lrw = 7 * n; break;
+    case imEULER:
+        *liw = 0;
+        *lrw = n;
+        break;
+    case imRKFIX2:
+        *liw = 0;
+        *lrw = 3 * n;
+        break;
+    case imRKFIX3:
+        *liw = 0;
+        *lrw = 5 * n;
+        break;
+    case imRKFIX4:
+        *liw = 0;
+        *lrw = 7 * n;
+        break;
     case imIDASSL:
-      *liw = n + 20;
-      *lrw = n * (n + k5 + 10) + 41;
-      break;
+        *liw = n + 20;
+        *lrw = n * (n + k5 + 10) + 41;
+        break;
     default:
-      *liw = 50;
-      *lrw = 21 * n + 130;
-      break;
-  }
+        *liw = 50;
+        *lrw = 21 * n + 130;
+        break;
+    }
 }
 
 bool fitsLength(int64_t length) { return length <= std::numeric_limits<int32_t>::max(); }
@@ -130,375 +159,442 @@ bool fitsLength(int64_t length) { return length <= std::numeric_limits<int32_t>:
 bool isFixedStep(int32_t method) { return method >= imEULER && method <= imRKFIX4; }
 
 // Copies the method's code and its property row into the context.
-void adoptMethod(int32_t number) {
-  RuntimeContext& c = *getRuntimeContext();
-  const MethodEntry& m = kMethods[number - 1];
-  c.experiment.Algorithm = number;
-  std::memcpy(c.methodName, kMethodCodes + (number - 1) * kMethodCodeLength, kMethodCodeLength);
-  const MethodProperties& p = m.properties;
-  c.methodForm = p.form;
-  c.methodEvents = p.events;
-  c.methodUsesH0 = p.usesH0;
-  c.methodUsesHmin = p.usesHmin;
-  c.methodUsesJacobian = p.jacobian;
-  c.methodNeedsXd0 = p.needsXd0;
-  c.methodOrder = p.order;
-  c.methodFixedStep = p.fixedStep;
+void adoptMethod(int32_t number)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const MethodEntry& m = kMethods[number - 1];
+    c.experiment.Algorithm = number;
+    std::memcpy(c.methodName, kMethodCodes + (number - 1) * kMethodCodeLength, kMethodCodeLength);
+    const MethodProperties& p = m.properties;
+    c.methodForm = p.form;
+    c.methodEvents = p.events;
+    c.methodUsesH0 = p.usesH0;
+    c.methodUsesHmin = p.usesHmin;
+    c.methodUsesJacobian = p.jacobian;
+    c.methodNeedsXd0 = p.needsXd0;
+    c.methodOrder = p.order;
+    c.methodFixedStep = p.fixedStep;
 }
 
-void chooseDefault(int32_t stiffness) {
-  RuntimeContext& c = *getRuntimeContext();
-  const int32_t* info = getModelInfoRecord();
-  int32_t number = imDEABM;
-  if (info[miFixedStepFlags - 1] != 0) {
-    number = imEULER;
-    const double first = getTimeEventRecord()[teFirst - 1];
-    if (first > 0) c.experiment.MaxFixedStep = first;
-  } else {
-    switch (c.modelKind) {
-      case 0:
-        number = modelLayout().nzDeclared > 0 ? imLSODAR : stiffness != 0 ? imLSODE2 : imDEABM;
-        break;
-      case 1: number = imDASSL; break;
-      case 2: number = imODASSL; break;
-      case 3: number = imIDASSL; break;
-      default: number = imDEABM; break;
+void chooseDefault(int32_t stiffness)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const int32_t* info = getModelInfoRecord();
+    int32_t number = imDEABM;
+    if (info[miFixedStepFlags - 1] != 0) {
+        number = imEULER;
+        const double first = getTimeEventRecord()[teFirst - 1];
+        if (first > 0)
+            c.experiment.MaxFixedStep = first;
+    } else {
+        switch (c.modelKind) {
+        case 0:
+            number = modelLayout().nzDeclared > 0 ? imLSODAR : stiffness != 0 ? imLSODE2 : imDEABM;
+            break;
+        case 1:
+            number = imDASSL;
+            break;
+        case 2:
+            number = imODASSL;
+            break;
+        case 3:
+            number = imIDASSL;
+            break;
+        default:
+            number = imDEABM;
+            break;
+        }
     }
-  }
-  adoptMethod(number);
+    adoptMethod(number);
 }
 
-void describeMethod() {
-  RuntimeContext& c = *getRuntimeContext();
-  const char* text = methodDescriptionText(c.experiment.Algorithm);
-  const size_t n = std::min<size_t>(std::strlen(text), kMethodDescriptionLength);
-  std::memset(c.methodDescription, ' ', kMethodDescriptionLength);
-  std::memcpy(c.methodDescription, text, n);
+void describeMethod()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const char* text = methodDescriptionText(c.experiment.Algorithm);
+    const size_t n = std::min<size_t>(std::strlen(text), kMethodDescriptionLength);
+    std::memset(c.methodDescription, ' ', kMethodDescriptionLength);
+    std::memcpy(c.methodDescription, text, n);
 }
 
 // Equation counts and HDAE part flags from the model form and the settings.
-void setEquationCounts() {
-  RuntimeContext& c = *getRuntimeContext();
-  ModelLayout& l = modelLayout();
-  CatalogueState& s = integrationState().catalogue;
-  std::fill(std::begin(s.hdaeFlags), std::end(s.hdaeFlags), 0);
-  std::fill(std::begin(s.partCounts), std::end(s.partCounts), 0);
-  if (c.modelKind == 2) {
-    const int32_t used[3] = {c.method.f3 == 1, c.method.f4 == 1, c.method.f5 == 1};
-    s.hdaeFlags[0] = 1;
-    s.hdaeFlags[1] = l.nfDeclared[1] > 0 ? 1 : 0;
-    s.odeEquations = l.nfDeclared[0];
-    s.partCounts[0] = l.nfDeclared[1];
-    s.totalEquations = l.nfDeclared[0] + l.nfDeclared[1];
-    for (int k = 0; k < 3; ++k) {
-      s.hdaeFlags[2 + k] = used[k];
-      s.partCounts[1 + k] = used[k] != 0 ? l.nfDeclared[2 + k] : 0;
-      s.totalEquations += s.partCounts[1 + k];
+void setEquationCounts()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    ModelLayout& l = modelLayout();
+    CatalogueState& s = integrationState().catalogue;
+    std::fill(std::begin(s.hdaeFlags), std::end(s.hdaeFlags), 0);
+    std::fill(std::begin(s.partCounts), std::end(s.partCounts), 0);
+    if (c.modelKind == 2) {
+        const int32_t used[3] = {c.method.f3 == 1, c.method.f4 == 1, c.method.f5 == 1};
+        s.hdaeFlags[0] = 1;
+        s.hdaeFlags[1] = l.nfDeclared[1] > 0 ? 1 : 0;
+        s.odeEquations = l.nfDeclared[0];
+        s.partCounts[0] = l.nfDeclared[1];
+        s.totalEquations = l.nfDeclared[0] + l.nfDeclared[1];
+        for (int k = 0; k < 3; ++k) {
+            s.hdaeFlags[2 + k] = used[k];
+            s.partCounts[1 + k] = used[k] != 0 ? l.nfDeclared[2 + k] : 0;
+            s.totalEquations += s.partCounts[1 + k];
+        }
+    } else {
+        s.odeEquations = c.nx;
+        s.totalEquations = c.nx;
     }
-  } else {
-    s.odeEquations = c.nx;
-    s.totalEquations = c.nx;
-  }
-  for (int k = 0; k < 5; ++k) l.nfUsed[k] = k == 0 ? l.nfDeclared[0] : s.partCounts[k - 1];
-  if (c.experiment.Algorithm == imMEXX) {
-    s.extraCounts[0] = s.odeEquations;
-    s.extraCounts[1] = s.partCounts[2];
-    s.extraCounts[2] = s.partCounts[3];
-  } else if (c.experiment.Algorithm == imIDASSL) {
-    s.extraCounts[0] = c.nx;
-    s.extraCounts[1] = c.modelKind != 0 ? c.nx - l.nfDeclared[0] : c.nx;
-    s.extraCounts[2] = 0;
-  }
+    for (int k = 0; k < 5; ++k)
+        l.nfUsed[k] = k == 0 ? l.nfDeclared[0] : s.partCounts[k - 1];
+    if (c.experiment.Algorithm == imMEXX) {
+        s.extraCounts[0] = s.odeEquations;
+        s.extraCounts[1] = s.partCounts[2];
+        s.extraCounts[2] = s.partCounts[3];
+    } else if (c.experiment.Algorithm == imIDASSL) {
+        s.extraCounts[0] = c.nx;
+        s.extraCounts[1] = c.modelKind != 0 ? c.nx - l.nfDeclared[0] : c.nx;
+        s.extraCounts[2] = 0;
+    }
 }
 
-void freeWork() {
-  RuntimeContext& c = *getRuntimeContext();
-  const int32_t one = 1, tInt = stInteger, tDouble = stDouble;
-  if (c.idumIndex != 0) storageFree(&c.idumIndex, &c.LIW, &one, &tInt);
-  if (c.dumIndex != 0) storageFree(&c.dumIndex, &c.LRW, &one, &tDouble);
-  c.idumIndex = c.dumIndex = 0;
-  c.LIW = c.LRW = 0;
+void freeWork()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const int32_t one = 1, tInt = stInteger, tDouble = stDouble;
+    if (c.idumIndex != 0)
+        storageFree(&c.idumIndex, &c.LIW, &one, &tInt);
+    if (c.dumIndex != 0)
+        storageFree(&c.dumIndex, &c.LRW, &one, &tDouble);
+    c.idumIndex = c.dumIndex = 0;
+    c.LIW = c.LRW = 0;
 }
 
-void allocateWork(int32_t* ierr) {
-  RuntimeContext& c = *getRuntimeContext();
-  setEquationCounts();
-  const CatalogueState& s = integrationState().catalogue;
-  int64_t liw64 = 0, lrw64 = 0;
-  workSizes(c.experiment.Algorithm, modelLayout().nxDeclared, modelLayout().nzDeclared,
-            c.method.ordmax, s.totalEquations, s.extraCounts, &liw64, &lrw64);
-  freeWork();
-  if (!fitsLength(liw64) || !fitsLength(lrw64)) {
-    // The storage's code for a request it cannot serve.
-    printMessageF(msgError,
-                  "The work arrays of integration method %.8s would hold %lld integers and "
-                  "%lld reals,\nmore than an integrator can address.\n",
-                  c.methodName, static_cast<long long>(liw64), static_cast<long long>(lrw64));
-    *ierr = 3;
-    return;
-  }
-  const int32_t liw = static_cast<int32_t>(liw64), lrw = static_cast<int32_t>(lrw64);
-  const int32_t one = 1, tInt = stInteger, tDouble = stDouble;
-  *ierr = 0;
-  if (liw >= 1) {
-    storageAlloc(&c.idumIndex, &liw, &one, &tInt, ierr);
+void allocateWork(int32_t* ierr)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    setEquationCounts();
+    const CatalogueState& s = integrationState().catalogue;
+    int64_t liw64 = 0, lrw64 = 0;
+    workSizes(c.experiment.Algorithm, modelLayout().nxDeclared, modelLayout().nzDeclared, c.method.ordmax,
+              s.totalEquations, s.extraCounts, &liw64, &lrw64);
+    freeWork();
+    if (!fitsLength(liw64) || !fitsLength(lrw64)) {
+        // The storage's code for a request it cannot serve.
+        printMessageF(msgError,
+                      "The work arrays of integration method %.8s would hold %lld integers and "
+                      "%lld reals,\nmore than an integrator can address.\n",
+                      c.methodName, static_cast<long long>(liw64), static_cast<long long>(lrw64));
+        *ierr = 3;
+        return;
+    }
+    const int32_t liw = static_cast<int32_t>(liw64), lrw = static_cast<int32_t>(lrw64);
+    const int32_t one = 1, tInt = stInteger, tDouble = stDouble;
+    *ierr = 0;
+    if (liw >= 1) {
+        storageAlloc(&c.idumIndex, &liw, &one, &tInt, ierr);
+        if (*ierr != 0) {
+            c.idumIndex = 0;
+            return;
+        }
+        c.LIW = liw;
+    }
+    // A method without real work (no states) still gets one element.
+    const int32_t lrwAlloc = std::max(lrw, 1);
+    storageAlloc(&c.dumIndex, &lrwAlloc, &one, &tDouble, ierr);
     if (*ierr != 0) {
-      c.idumIndex = 0;
-      return;
+        c.dumIndex = 0;
+        return;
     }
-    c.LIW = liw;
-  }
-  // A method without real work (no states) still gets one element.
-  const int32_t lrwAlloc = std::max(lrw, 1);
-  storageAlloc(&c.dumIndex, &lrwAlloc, &one, &tDouble, ierr);
-  if (*ierr != 0) {
-    c.dumIndex = 0;
-    return;
-  }
-  c.LRW = lrw;
+    c.LRW = lrw;
 }
 
-void restart() {
-  RuntimeContext& c = *getRuntimeContext();
-  CatalogueState& s = integrationState().catalogue;
-  c.INFO[0] = 0;
-  c.integratorStep = 0;
-  s.statisticsWords[0] = s.statisticsWords[1] = 0;
-  c.integratorTime = c.experiment.StartTime;
-  c.integratorOrder = 0;
-  s.previousEvaluations = 0;
-  s.statistics[0] = s.statistics[1] = 0;
+void restart()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    CatalogueState& s = integrationState().catalogue;
+    c.INFO[0] = 0;
+    c.integratorStep = 0;
+    s.statisticsWords[0] = s.statisticsWords[1] = 0;
+    c.integratorTime = c.experiment.StartTime;
+    c.integratorOrder = 0;
+    s.previousEvaluations = 0;
+    s.statistics[0] = s.statistics[1] = 0;
 }
 
-void initInfo() {
-  RuntimeContext& c = *getRuntimeContext();
-  MethodBlock& m = c.method;
-  const int32_t method = c.experiment.Algorithm;
-  int32_t* info = c.INFO;
-  std::fill(info, info + 25, 0);
-  info[1] = 1;
-  if (isFixedStep(method) && m.grid == 3) m.grid = 1;
-  if (m.grid == 3) info[2] = 1;
-  if (m.grid < 4 || m.dense <= 2) info[3] = 1;
-  if (m.hmax > 0) {
-    info[6] = 1;
-    c.maxStep = m.hmax;
-  }
-  if (m.hmin > 0) {
-    info[18] = 1;
-    c.minStep = m.hmin;
-  }
-  if (m.h0 > 0) {
-    info[7] = 1;
-    c.initialStep = m.h0;
-  }
-  if (m.ordmax > 0) {
-    info[8] = 1;
-    c.maxOrder = method == imMEXX ? std::max(m.ordmax, 2) : m.ordmax;
-    if (method == imLSODAR) c.maxOrder2 = m.ordmax;
-  }
-  if (isFixedStep(method)) {
-    c.maxStep = c.experiment.MaxFixedStep;
-    info[6] = 1;
-    c.maxOrder = method - 10;
-    info[8] = 1;
-  }
-  if (m.jac != 0) info[4] = 1;
-  if (method == imLSODE2) info[15] = 1;
-  if (modelLayout().stepEvents == 1) info[17] = 1;
-  if (c.modelKind == 3) info[19] = 1;
-  c.blockRequestState[0] = c.blockRequestState[1] = c.blockRequestState[2] = 0;
-  setEquationCounts();
-  restart();
-}
-
-void performance() {
-  RuntimeContext& c = *getRuntimeContext();
-  CatalogueState& s = integrationState().catalogue;
-  const int32_t method = c.experiment.Algorithm;
-  const bool ownTime = method == imDOPRI5 || method == imDOPRI8 || method == imGRK4T ||
-                       method == imMEXX || isFixedStep(method);
-  const bool fixedOrder = method == imDOPRI5 || method == imDOPRI8 || method == imGRK4T ||
-                          isFixedStep(method);
-  s.performance[0] = ownTime ? c.currentTime : c.integratorTime;
-  s.performance[1] = fixedOrder ? c.methodOrder : c.integratorOrder;
-  s.performance[2] = static_cast<double>(c.nFEvaluations - s.previousEvaluations);
-  s.previousEvaluations = c.nFEvaluations;
-  s.performance[3] = c.integratorStep;
-}
-
-void selectMethod(CatalogueArgs& a, int32_t* ierr) {
-  *ierr = 0;
-  int32_t number = a.number;
-  if (number > kMethodCount || number < 0) {
-    *ierr = 2;
-    return;
-  }
-  if (number >= 1) {
-    if (a.name != nullptr && a.nameLength > 0) {
-      const int32_t n = std::min<int32_t>(a.nameLength, kMethodCodeLength);
-      std::memcpy(a.name, kMethodCodes + (number - 1) * kMethodCodeLength, n);
-      if (a.nameLength > n) std::memset(a.name + n, ' ', a.nameLength - n);
+void initInfo()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    MethodBlock& m = c.method;
+    const int32_t method = c.experiment.Algorithm;
+    int32_t* info = c.INFO;
+    std::fill(info, info + 25, 0);
+    info[1] = 1;
+    if (isFixedStep(method) && m.grid == 3)
+        m.grid = 1;
+    if (m.grid == 3)
+        info[2] = 1;
+    if (m.grid < 4 || m.dense <= 2)
+        info[3] = 1;
+    if (m.hmax > 0) {
+        info[6] = 1;
+        c.maxStep = m.hmax;
     }
-    adoptMethod(number);
-    return;
-  }
-  if (a.nameMode == 0) return;
-  if (a.name == nullptr || a.nameLength < 1) {
-    *ierr = 2;
-    return;
-  }
-  int32_t index = 0, status = 0;
-  completeName(a.name, a.nameMode, kMethodCount, &index, &status, kMethodCodes, a.nameLength,
-               kMethodCodeLength);
-  if (status != 0) {
-    *ierr = 2;
-    return;
-  }
-  adoptMethod(index);
+    if (m.hmin > 0) {
+        info[18] = 1;
+        c.minStep = m.hmin;
+    }
+    if (m.h0 > 0) {
+        info[7] = 1;
+        c.initialStep = m.h0;
+    }
+    if (m.ordmax > 0) {
+        info[8] = 1;
+        c.maxOrder = method == imMEXX ? std::max(m.ordmax, 2) : m.ordmax;
+        if (method == imLSODAR)
+            c.maxOrder2 = m.ordmax;
+    }
+    if (isFixedStep(method)) {
+        c.maxStep = c.experiment.MaxFixedStep;
+        info[6] = 1;
+        c.maxOrder = method - 10;
+        info[8] = 1;
+    }
+    if (m.jac != 0)
+        info[4] = 1;
+    if (method == imLSODE2)
+        info[15] = 1;
+    if (modelLayout().stepEvents == 1)
+        info[17] = 1;
+    if (c.modelKind == 3)
+        info[19] = 1;
+    c.blockRequestState[0] = c.blockRequestState[1] = c.blockRequestState[2] = 0;
+    setEquationCounts();
+    restart();
 }
 
-}  // namespace
-
-bool integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT,
-                         const int32_t mexx[3], int32_t* liw, int32_t* lrw) {
-  int64_t li = 0, lr = 0;
-  workSizes(method, n, nz, m, nT, mexx, &li, &lr);
-  const bool fits = fitsLength(li) && fitsLength(lr);
-  *liw = fits ? static_cast<int32_t>(li) : 0;
-  *lrw = fits ? static_cast<int32_t>(lr) : 0;
-  return fits;
+void performance()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    CatalogueState& s = integrationState().catalogue;
+    const int32_t method = c.experiment.Algorithm;
+    const bool ownTime = method == imDOPRI5 || method == imDOPRI8 || method == imGRK4T || method == imMEXX ||
+                         isFixedStep(method);
+    const bool fixedOrder =
+        method == imDOPRI5 || method == imDOPRI8 || method == imGRK4T || isFixedStep(method);
+    s.performance[0] = ownTime ? c.currentTime : c.integratorTime;
+    s.performance[1] = fixedOrder ? c.methodOrder : c.integratorOrder;
+    s.performance[2] = static_cast<double>(c.nFEvaluations - s.previousEvaluations);
+    s.previousEvaluations = c.nFEvaluations;
+    s.performance[3] = c.integratorStep;
 }
 
-int32_t integratorCatalogue(int32_t entry, CatalogueArgs* args, int32_t* ierr) {
-  CatalogueArgs none;
-  CatalogueArgs& a = args != nullptr ? *args : none;
-  int32_t dummy = 0;
-  int32_t* err = ierr != nullptr ? ierr : &dummy;
-  switch (entry) {
-    case ceDefault: *err = 0; chooseDefault(a.number); break;
-    case ceDescription: *err = 0; describeMethod(); break;
-    case ceAllocate: allocateWork(err); break;
-    case ceInitInfo: *err = 0; initInfo(); break;
-    case ceRestart: restart(); break;
-    case ceDerivatives: *err = 0; a.index = evaluateOutputDerivatives(err); break;
-    case cePerformance: performance(); break;
-    case ceSetMethod: selectMethod(a, err); break;
-    case ceFree: freeWork(); break;
-    default: *err = 2; break;
-  }
-  return 0;
+void selectMethod(CatalogueArgs& a, int32_t* ierr)
+{
+    *ierr = 0;
+    int32_t number = a.number;
+    if (number > kMethodCount || number < 0) {
+        *ierr = 2;
+        return;
+    }
+    if (number >= 1) {
+        if (a.name != nullptr && a.nameLength > 0) {
+            const int32_t n = std::min<int32_t>(a.nameLength, kMethodCodeLength);
+            std::memcpy(a.name, kMethodCodes + (number - 1) * kMethodCodeLength, n);
+            if (a.nameLength > n)
+                std::memset(a.name + n, ' ', a.nameLength - n);
+        }
+        adoptMethod(number);
+        return;
+    }
+    if (a.nameMode == 0)
+        return;
+    if (a.name == nullptr || a.nameLength < 1) {
+        *ierr = 2;
+        return;
+    }
+    int32_t index = 0, status = 0;
+    completeName(a.name, a.nameMode, kMethodCount, &index, &status, kMethodCodes, a.nameLength,
+                 kMethodCodeLength);
+    if (status != 0) {
+        *ierr = 2;
+        return;
+    }
+    adoptMethod(index);
 }
 
-int32_t selectDefaultMethod(const int32_t* stiffness, int32_t* ierr) {
-  CatalogueArgs a;
-  a.number = *stiffness;
-  return integratorCatalogue(ceDefault, &a, ierr);
+} // namespace
+
+bool integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT, const int32_t mexx[3],
+                         int32_t* liw, int32_t* lrw)
+{
+    int64_t li = 0, lr = 0;
+    workSizes(method, n, nz, m, nT, mexx, &li, &lr);
+    const bool fits = fitsLength(li) && fitsLength(lr);
+    *liw = fits ? static_cast<int32_t>(li) : 0;
+    *lrw = fits ? static_cast<int32_t>(lr) : 0;
+    return fits;
 }
-int32_t methodDescription(const int32_t*, int32_t* ierr) {
-  return integratorCatalogue(ceDescription, nullptr, ierr);
+
+int32_t integratorCatalogue(int32_t entry, CatalogueArgs* args, int32_t* ierr)
+{
+    CatalogueArgs none;
+    CatalogueArgs& a = args != nullptr ? *args : none;
+    int32_t dummy = 0;
+    int32_t* err = ierr != nullptr ? ierr : &dummy;
+    switch (entry) {
+    case ceDefault:
+        *err = 0;
+        chooseDefault(a.number);
+        break;
+    case ceDescription:
+        *err = 0;
+        describeMethod();
+        break;
+    case ceAllocate:
+        allocateWork(err);
+        break;
+    case ceInitInfo:
+        *err = 0;
+        initInfo();
+        break;
+    case ceRestart:
+        restart();
+        break;
+    case ceDerivatives:
+        *err = 0;
+        a.index = evaluateOutputDerivatives(err);
+        break;
+    case cePerformance:
+        performance();
+        break;
+    case ceSetMethod:
+        selectMethod(a, err);
+        break;
+    case ceFree:
+        freeWork();
+        break;
+    default:
+        *err = 2;
+        break;
+    }
+    return 0;
 }
-int32_t allocateIntegratorWork(int32_t* ierr) {
-  return integratorCatalogue(ceAllocate, nullptr, ierr);
+
+int32_t selectDefaultMethod(const int32_t* stiffness, int32_t* ierr)
+{
+    CatalogueArgs a;
+    a.number = *stiffness;
+    return integratorCatalogue(ceDefault, &a, ierr);
 }
+int32_t methodDescription(const int32_t*, int32_t* ierr)
+{
+    return integratorCatalogue(ceDescription, nullptr, ierr);
+}
+int32_t allocateIntegratorWork(int32_t* ierr) { return integratorCatalogue(ceAllocate, nullptr, ierr); }
 int32_t initIntegratorInfo(int32_t* ierr) { return integratorCatalogue(ceInitInfo, nullptr, ierr); }
 int32_t restartIntegrator() { return integratorCatalogue(ceRestart, nullptr, nullptr); }
-int32_t outputDerivatives(int64_t* index, int32_t* ierr) {
-  CatalogueArgs a;
-  integratorCatalogue(ceDerivatives, &a, ierr);
-  *index = a.index;
-  return 0;
+int32_t outputDerivatives(int64_t* index, int32_t* ierr)
+{
+    CatalogueArgs a;
+    integratorCatalogue(ceDerivatives, &a, ierr);
+    *index = a.index;
+    return 0;
 }
 int32_t recordPerformance() { return integratorCatalogue(cePerformance, nullptr, nullptr); }
 int32_t setMethod(const int32_t* number, char* name, const int32_t* nameMode, int32_t* ierr,
-                  int32_t nameLength) {
-  CatalogueArgs a;
-  a.number = *number;
-  a.name = name;
-  a.nameLength = nameLength;
-  a.nameMode = *nameMode;
-  return integratorCatalogue(ceSetMethod, &a, ierr);
+                  int32_t nameLength)
+{
+    CatalogueArgs a;
+    a.number = *number;
+    a.name = name;
+    a.nameLength = nameLength;
+    a.nameMode = *nameMode;
+    return integratorCatalogue(ceSetMethod, &a, ierr);
 }
 int32_t freeIntegratorWork() { return integratorCatalogue(ceFree, nullptr, nullptr); }
 
 namespace {
 
-bool allocateVector(int64_t* index, int32_t length, int32_t type) {
-  const int32_t one = 1;
-  int32_t error = 0;
-  *index = 0;
-  storageAlloc(index, &length, &one, &type, &error);
-  if (error != 0) *index = 0;
-  return error == 0;
+bool allocateVector(int64_t* index, int32_t length, int32_t type)
+{
+    const int32_t one = 1;
+    int32_t error = 0;
+    *index = 0;
+    storageAlloc(index, &length, &one, &type, &error);
+    if (error != 0)
+        *index = 0;
+    return error == 0;
 }
 
-void releaseVector(int64_t* index, int32_t length, int32_t type) {
-  const int32_t one = 1;
-  if (*index != 0) storageFree(index, &length, &one, &type);
-  *index = 0;
+void releaseVector(int64_t* index, int32_t length, int32_t type)
+{
+    const int32_t one = 1;
+    if (*index != 0)
+        storageFree(index, &length, &one, &type);
+    *index = 0;
 }
 
-}  // namespace
+} // namespace
 
-void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t stiffness,
-                             int32_t* status) {
-  RuntimeContext& c = *getRuntimeContext();
-  ModelLayout& l = modelLayout();
-  *status = 0;
-  freeIntegrationVectors();
-  l.nxDeclared = dim[0];
-  l.nzDeclared = dim[3];
-  l.stepEvents = info[1];
-  l.analyticJacobian = info[2];
-  l.nfTotal = 0;
-  for (int k = 0; k < 5; ++k) {
-    l.nfDeclared[k] = dim[11 + k];
-    l.nfUsed[k] = dim[11 + k];
-    l.nfTotal += dim[11 + k];
-  }
-  l.maxInlineUnknowns = 5 * l.nxDeclared + 1;
-  bool ok = true;
-  if (l.nxDeclared >= 1) {
-    l.stateVectorLength = l.nxDeclared;
-    l.modelResultLength = c.modelKind == 2 ? std::max(l.nfTotal, l.nxDeclared) : l.nxDeclared;
-    ok = allocateVector(&l.modelResult, l.modelResultLength, stDouble) &&
-         allocateVector(&l.yScaled, l.nxDeclared, stDouble) &&
-         allocateVector(&l.ydotScaled, l.nxDeclared, stDouble) &&
-         allocateVector(&l.relTol, l.nxDeclared, stDouble) &&
-         allocateVector(&l.absTol, l.nxDeclared, stDouble);
-  }
-  if (ok && l.nzDeclared >= 1) {
-    l.indicatorVectorLength = l.nzDeclared;
-    ok = allocateVector(&l.directions, l.nzDeclared, stInteger) &&
-         allocateVector(&l.eventMarks, l.nzDeclared, stInteger);
-  }
-  if (!ok) {
+void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t stiffness, int32_t* status)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    ModelLayout& l = modelLayout();
+    *status = 0;
     freeIntegrationVectors();
-    *status = 1;
-    return;
-  }
-  int32_t ierr = 0;
-  selectDefaultMethod(&stiffness, &ierr);
-  // Until every integrator is built, an ODE or DAE model whose default
-  // method is missing gets DASSL, which integrates both forms, so that the
-  // input file written with -i runs as it stands.
-  if (ierr == 0 && !methodBuilt(c.experiment.Algorithm) && c.modelKind >= 0 &&
-      c.modelKind <= 1 && getModelInfoRecord()[miFixedStepFlags - 1] == 0) {
-    const int32_t dassl = imDASSL, byNumber = 0;
-    setMethod(&dassl, nullptr, &byNumber, &ierr, 0);
-  }
-  if (ierr == 0) methodDescription(&ierr, &ierr);
-  if (ierr != 0) *status = 1;
+    l.nxDeclared = dim[0];
+    l.nzDeclared = dim[3];
+    l.stepEvents = info[1];
+    l.analyticJacobian = info[2];
+    l.nfTotal = 0;
+    for (int k = 0; k < 5; ++k) {
+        l.nfDeclared[k] = dim[11 + k];
+        l.nfUsed[k] = dim[11 + k];
+        l.nfTotal += dim[11 + k];
+    }
+    l.maxInlineUnknowns = 5 * l.nxDeclared + 1;
+    bool ok = true;
+    if (l.nxDeclared >= 1) {
+        l.stateVectorLength = l.nxDeclared;
+        l.modelResultLength = c.modelKind == 2 ? std::max(l.nfTotal, l.nxDeclared) : l.nxDeclared;
+        ok = allocateVector(&l.modelResult, l.modelResultLength, stDouble) &&
+             allocateVector(&l.yScaled, l.nxDeclared, stDouble) &&
+             allocateVector(&l.ydotScaled, l.nxDeclared, stDouble) &&
+             allocateVector(&l.relTol, l.nxDeclared, stDouble) &&
+             allocateVector(&l.absTol, l.nxDeclared, stDouble);
+    }
+    if (ok && l.nzDeclared >= 1) {
+        l.indicatorVectorLength = l.nzDeclared;
+        ok = allocateVector(&l.directions, l.nzDeclared, stInteger) &&
+             allocateVector(&l.eventMarks, l.nzDeclared, stInteger);
+    }
+    if (!ok) {
+        freeIntegrationVectors();
+        *status = 1;
+        return;
+    }
+    int32_t ierr = 0;
+    selectDefaultMethod(&stiffness, &ierr);
+    // Until every integrator is built, an ODE or DAE model whose default
+    // method is missing gets DASSL, which integrates both forms, so that the
+    // input file written with -i runs as it stands.
+    if (ierr == 0 && !methodBuilt(c.experiment.Algorithm) && c.modelKind >= 0 && c.modelKind <= 1 &&
+        getModelInfoRecord()[miFixedStepFlags - 1] == 0) {
+        const int32_t dassl = imDASSL, byNumber = 0;
+        setMethod(&dassl, nullptr, &byNumber, &ierr, 0);
+    }
+    if (ierr == 0)
+        methodDescription(&ierr, &ierr);
+    if (ierr != 0)
+        *status = 1;
 }
 
-void freeIntegrationVectors() {
-  ModelLayout& l = modelLayout();
-  releaseVector(&l.modelResult, l.modelResultLength, stDouble);
-  releaseVector(&l.yScaled, l.stateVectorLength, stDouble);
-  releaseVector(&l.ydotScaled, l.stateVectorLength, stDouble);
-  releaseVector(&l.relTol, l.stateVectorLength, stDouble);
-  releaseVector(&l.absTol, l.stateVectorLength, stDouble);
-  releaseVector(&l.directions, l.indicatorVectorLength, stInteger);
-  releaseVector(&l.eventMarks, l.indicatorVectorLength, stInteger);
-  l.modelResultLength = l.stateVectorLength = l.indicatorVectorLength = 0;
+void freeIntegrationVectors()
+{
+    ModelLayout& l = modelLayout();
+    releaseVector(&l.modelResult, l.modelResultLength, stDouble);
+    releaseVector(&l.yScaled, l.stateVectorLength, stDouble);
+    releaseVector(&l.ydotScaled, l.stateVectorLength, stDouble);
+    releaseVector(&l.relTol, l.stateVectorLength, stDouble);
+    releaseVector(&l.absTol, l.stateVectorLength, stDouble);
+    releaseVector(&l.directions, l.indicatorVectorLength, stInteger);
+    releaseVector(&l.eventMarks, l.indicatorVectorLength, stInteger);
+    l.modelResultLength = l.stateVectorLength = l.indicatorVectorLength = 0;
 }

@@ -17,28 +17,40 @@ enum { kMethodCount = 15, kMethodCodeLength = 8, kMethodDescriptionLength = 132 
 
 // Method numbers.
 enum IntegrationMethod : int32_t {
-  imDEABM = 1, imLSODE1 = 2, imLSODE2 = 3, imLSODAR = 4, imDOPRI5 = 5, imDOPRI8 = 6,
-  imGRK4T = 7, imDASSL = 8, imODASSL = 9, imMEXX = 10, imEULER = 11, imRKFIX2 = 12,
-  imRKFIX3 = 13, imRKFIX4 = 14, imIDASSL = 15
+    imDEABM = 1,
+    imLSODE1 = 2,
+    imLSODE2 = 3,
+    imLSODAR = 4,
+    imDOPRI5 = 5,
+    imDOPRI8 = 6,
+    imGRK4T = 7,
+    imDASSL = 8,
+    imODASSL = 9,
+    imMEXX = 10,
+    imEULER = 11,
+    imRKFIX2 = 12,
+    imRKFIX3 = 13,
+    imRKFIX4 = 14,
+    imIDASSL = 15
 };
 
 // One row of the property table (copied into the RuntimeContext on selection).
 struct MethodProperties {
-  int32_t form;       // model form: 0 ODE, 1 DAE, 2 HDAE, 3 inline DAE
-  int32_t events;     // locates state events
-  int32_t usesH0;     // honours H0, HMAX and ORDMAX
-  int32_t usesHmin;   // honours HMIN
-  int32_t jacobian;   // can use the model's Jacobian
-  int32_t needsXd0;   // needs consistent derivatives at every (re)start
-  int32_t order;      // > 0 fixed order; -k variable order up to k
-  int32_t fixedStep;  // fixed step size (MaxFixedStep)
+    int32_t form;      // model form: 0 ODE, 1 DAE, 2 HDAE, 3 inline DAE
+    int32_t events;    // locates state events
+    int32_t usesH0;    // honours H0, HMAX and ORDMAX
+    int32_t usesHmin;  // honours HMIN
+    int32_t jacobian;  // can use the model's Jacobian
+    int32_t needsXd0;  // needs consistent derivatives at every (re)start
+    int32_t order;     // > 0 fixed order; -k variable order up to k
+    int32_t fixedStep; // fixed step size (MaxFixedStep)
 };
 
 struct MethodEntry {
-  const char* code;         // without padding
-  const char* description;  // at most 132 characters
-  MethodProperties properties;
-  bool built;               // the integrator is part of this program
+    const char* code;        // without padding
+    const char* description; // at most 132 characters
+    MethodProperties properties;
+    bool built; // the integrator is part of this program
 };
 
 // The catalogue, addressed from 1: kMethods[number - 1].
@@ -53,17 +65,24 @@ const char* methodDescriptionText(int32_t number);
 
 // Entries of the master routine.
 enum CatalogueEntry : int32_t {
-  ceDefault = 0, ceDescription = 1, ceAllocate = 2, ceInitInfo = 3, ceRestart = 4,
-  ceDerivatives = 5, cePerformance = 6, ceSetMethod = 7, ceFree = 8
+    ceDefault = 0,
+    ceDescription = 1,
+    ceAllocate = 2,
+    ceInitInfo = 3,
+    ceRestart = 4,
+    ceDerivatives = 5,
+    cePerformance = 6,
+    ceSetMethod = 7,
+    ceFree = 8
 };
 
 // Arguments of the master routine; each entry reads the ones it names.
 struct CatalogueArgs {
-  int32_t number = 0;     // entry 0: stiffness option; entry 7: method number
-  char* name = nullptr;   // entry 7: method name (blank-padded, nameLength characters)
-  int32_t nameLength = 0;
-  int32_t nameMode = 0;   // entry 7: 0 by number, > 0 by name, < 0 the next after the name
-  int64_t index = 0;      // entry 5: out, index of the scaled derivative vector
+    int32_t number = 0;   // entry 0: stiffness option; entry 7: method number
+    char* name = nullptr; // entry 7: method name (blank-padded, nameLength characters)
+    int32_t nameLength = 0;
+    int32_t nameMode = 0; // entry 7: 0 by number, > 0 by name, < 0 the next after the name
+    int64_t index = 0;    // entry 5: out, index of the scaled derivative vector
 };
 
 // The master routine: runs `entry` and returns 0; errors in *ierr (entries
@@ -85,5 +104,5 @@ int32_t freeIntegratorWork();
 // LIW and LRW of a method for n states, nz indicator functions, maximum order
 // m (0: not given), nT DAE equations and the three MEXX counts.  False (both
 // lengths 0) when a length does not fit into 32 bits.
-bool integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT,
-                         const int32_t mexx[3], int32_t* liw, int32_t* lrw);
+bool integratorWorkSizes(int32_t method, int32_t n, int32_t nz, int32_t m, int32_t nT, const int32_t mexx[3],
+                         int32_t* liw, int32_t* lrw);

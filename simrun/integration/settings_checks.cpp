@@ -18,401 +18,493 @@ const char kSettingNames[] =
     "lshare  lform   ";
 
 // Simulator message `number` at a level with its values.
-void simulatorMessage(int32_t level, int32_t number, const double* reals, int32_t,
-                      const int32_t* integers, int32_t, const char* text = " ") {
-  const int32_t length = static_cast<int32_t>(std::strlen(text));
-  const double noReal = 0;
-  const int32_t noInteger = 0;
-  qxerrs_(&level, &number, reals != nullptr ? reals : &noReal,
-          integers != nullptr ? integers : &noInteger, text, &length);
+void simulatorMessage(int32_t level, int32_t number, const double* reals, int32_t, const int32_t* integers,
+                      int32_t, const char* text = " ")
+{
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    const double noReal = 0;
+    const int32_t noInteger = 0;
+    qxerrs_(&level, &number, reals != nullptr ? reals : &noReal, integers != nullptr ? integers : &noInteger,
+            text, &length);
 }
 
 void errorReal(int32_t number, double a) { simulatorMessage(msgError, number, &a, 1, nullptr, 0); }
-void errorReals(int32_t number, double a, double b) {
-  const double v[2] = {a, b};
-  simulatorMessage(msgError, number, v, 2, nullptr, 0);
+void errorReals(int32_t number, double a, double b)
+{
+    const double v[2] = {a, b};
+    simulatorMessage(msgError, number, v, 2, nullptr, 0);
 }
 void errorInt(int32_t number, int32_t a) { simulatorMessage(msgError, number, nullptr, 0, &a, 1); }
 
 // One plain note line (trailing blanks dropped), after `blank` empty lines.
-void note(const std::string& text, int32_t blank = 0) {
-  int32_t status = 0;
-  writeLine(&blank, text.c_str(), &status, static_cast<int32_t>(text.size()));
+void note(const std::string& text, int32_t blank = 0)
+{
+    int32_t status = 0;
+    writeLine(&blank, text.c_str(), &status, static_cast<int32_t>(text.size()));
 }
 
-std::string realField(double value, int32_t digits, int32_t width) {
-  char buffer[64];
-  formatRealField(value, digits, buffer, width);
-  return std::string(buffer, static_cast<size_t>(width));
+std::string realField(double value, int32_t digits, int32_t width)
+{
+    char buffer[64];
+    formatRealField(value, digits, buffer, width);
+    return std::string(buffer, static_cast<size_t>(width));
 }
 
-std::string integerField(int64_t value, int32_t width) {
-  char buffer[64];
-  formatIntegerField(value, buffer, width);
-  std::string s(buffer, static_cast<size_t>(width));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+std::string integerField(int64_t value, int32_t width)
+{
+    char buffer[64];
+    formatIntegerField(value, buffer, width);
+    std::string s(buffer, static_cast<size_t>(width));
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
 }
 
-bool changed(double before, double after) {
-  return std::fabs(after - before) > 100 * getRuntimeContext()->unitRoundoff;
+bool changed(double before, double after)
+{
+    return std::fabs(after - before) > 100 * getRuntimeContext()->unitRoundoff;
 }
 
-void noteIncrement(double before) {
-  const ExperimentBlock& e = getRuntimeContext()->experiment;
-  if (changed(before, e.Increment))
-    note("... communication grid size dT changed to " + realField(e.Increment, 5, 11));
+void noteIncrement(double before)
+{
+    const ExperimentBlock& e = getRuntimeContext()->experiment;
+    if (changed(before, e.Increment))
+        note("... communication grid size dT changed to " + realField(e.Increment, 5, 11));
 }
 
-void noteIntervals(int32_t before) {
-  const ExperimentBlock& e = getRuntimeContext()->experiment;
-  if (before != e.nInterval)
-    note("... number of communication intervals nCom changed to " +
-         integerField(e.nInterval, 11));
+void noteIntervals(int32_t before)
+{
+    const ExperimentBlock& e = getRuntimeContext()->experiment;
+    if (before != e.nInterval)
+        note("... number of communication intervals nCom changed to " + integerField(e.nInterval, 11));
 }
 
 // Nearest integer, halves away from zero, at least 1 and at most what an
 // interval count holds.
-int32_t intervalsFor(double span, double increment) {
-  const double q = std::round(span / increment);
-  if (q < 1) return 1;
-  return q < static_cast<double>(INT32_MAX) ? static_cast<int32_t>(q) : INT32_MAX;
+int32_t intervalsFor(double span, double increment)
+{
+    const double q = std::round(span / increment);
+    if (q < 1)
+        return 1;
+    return q < static_cast<double>(INT32_MAX) ? static_cast<int32_t>(q) : INT32_MAX;
 }
 
 std::string methodName() { return std::string(getRuntimeContext()->methodName, 8); }
 
-bool methodIs(const char* prefix) {
-  return std::strncmp(getRuntimeContext()->methodName, prefix, std::strlen(prefix)) == 0;
+bool methodIs(const char* prefix)
+{
+    return std::strncmp(getRuntimeContext()->methodName, prefix, std::strlen(prefix)) == 0;
 }
 
 // Method versus model; status 2 on failure.
-void checkMethodAgainstModel(int32_t* status) {
-  RuntimeContext& c = *getRuntimeContext();
-  const ModelLayout& l = modelLayout();
-  int32_t ierr = 2;
-  if (c.experiment.Algorithm > 0) {
-    char name[8];
-    const int32_t mode = 0;
-    setMethod(&c.experiment.Algorithm, name, &mode, &ierr, 8);
-  }
-  if (c.experiment.Algorithm <= 0 || ierr != 0) {
-    errorInt(10, c.experiment.Algorithm);
-    *status = 2;
-    return;
-  }
-  const std::string name = methodName();
-  const int32_t kind = c.modelKind;
-  if (kind == 1 && c.methodForm != 1) {
-    simulatorMessage(msgError, 11, nullptr, 0, nullptr, 0, name.c_str());
-    *status = 2;
-    return;
-  }
-  if (kind == 2) {
-    const int32_t nf[3] = {l.nfDeclared[1], l.nfDeclared[2], l.nfDeclared[3]};
-    if (c.methodForm == 0) {
-      if (nf[0] > 0 || nf[1] > 0 || nf[2] > 0) {
-        simulatorMessage(msgError, 12, nullptr, 0, nf, 3, name.c_str());
+void checkMethodAgainstModel(int32_t* status)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    int32_t ierr = 2;
+    if (c.experiment.Algorithm > 0) {
+        char name[8];
+        const int32_t mode = 0;
+        setMethod(&c.experiment.Algorithm, name, &mode, &ierr, 8);
+    }
+    if (c.experiment.Algorithm <= 0 || ierr != 0) {
+        errorInt(10, c.experiment.Algorithm);
         *status = 2;
         return;
-      }
-    } else if (std::strncmp(c.methodName, "MEXX", 4) == 0 && nf[0] > 0) {
-      errorInt(13, nf[0]);
-      *status = 2;
-      return;
     }
-  }
-  if (kind == 3 && c.experiment.Algorithm != imIDASSL) {
-    simulatorMessage(msgError, 77, nullptr, 0, nullptr, 0, name.c_str());
-    *status = 2;
-    return;
-  }
-  if (kind != 3 && c.experiment.Algorithm == imIDASSL) {
-    simulatorMessage(msgError, 78, nullptr, 0, nullptr, 0);
-    *status = 2;
-    return;
-  }
-  if (!methodBuilt(c.experiment.Algorithm)) {
-    std::string built;
-    for (int32_t m = 1; m <= kMethodCount; ++m)
-      if (methodBuilt(m))
-        built += std::string(built.empty() ? "" : ", ") + kMethods[m - 1].code + " (= " +
-                 std::to_string(m) + ")";
-    printMessageF(msgError,
-                  "Integration method %s (= %d) is not available in this build of mevrun.\n"
-                  "Available integration methods: %s.\n",
-                  kMethods[c.experiment.Algorithm - 1].code, c.experiment.Algorithm,
-                  built.c_str());
-    *status = 2;
-    return;
-  }
-  int32_t unused = 0;
-  methodDescription(&unused, &ierr);
+    const std::string name = methodName();
+    const int32_t kind = c.modelKind;
+    if (kind == 1 && c.methodForm != 1) {
+        simulatorMessage(msgError, 11, nullptr, 0, nullptr, 0, name.c_str());
+        *status = 2;
+        return;
+    }
+    if (kind == 2) {
+        const int32_t nf[3] = {l.nfDeclared[1], l.nfDeclared[2], l.nfDeclared[3]};
+        if (c.methodForm == 0) {
+            if (nf[0] > 0 || nf[1] > 0 || nf[2] > 0) {
+                simulatorMessage(msgError, 12, nullptr, 0, nf, 3, name.c_str());
+                *status = 2;
+                return;
+            }
+        } else if (std::strncmp(c.methodName, "MEXX", 4) == 0 && nf[0] > 0) {
+            errorInt(13, nf[0]);
+            *status = 2;
+            return;
+        }
+    }
+    if (kind == 3 && c.experiment.Algorithm != imIDASSL) {
+        simulatorMessage(msgError, 77, nullptr, 0, nullptr, 0, name.c_str());
+        *status = 2;
+        return;
+    }
+    if (kind != 3 && c.experiment.Algorithm == imIDASSL) {
+        simulatorMessage(msgError, 78, nullptr, 0, nullptr, 0);
+        *status = 2;
+        return;
+    }
+    if (!methodBuilt(c.experiment.Algorithm)) {
+        std::string built;
+        for (int32_t m = 1; m <= kMethodCount; ++m)
+            if (methodBuilt(m))
+                built += std::string(built.empty() ? "" : ", ") + kMethods[m - 1].code +
+                         " (= " + std::to_string(m) + ")";
+        printMessageF(msgError,
+                      "Integration method %s (= %d) is not available in this build of mevrun.\n"
+                      "Available integration methods: %s.\n",
+                      kMethods[c.experiment.Algorithm - 1].code, c.experiment.Algorithm, built.c_str());
+        *status = 2;
+        return;
+    }
+    int32_t unused = 0;
+    methodDescription(&unused, &ierr);
 }
 
 // The notes on settings the method ignores; status 2 on failure.
-void methodNotes(int32_t* status) {
-  RuntimeContext& c = *getRuntimeContext();
-  MethodBlock& m = c.method;
-  const std::string name = methodName();
-  int32_t blank = 1;  // the first note starts with one empty line
-  auto say = [&](const char* text) {
-    note(text + name, blank);
-    blank = 0;
-  };
-  if (c.methodUsesH0 == 0) {
-    if (m.h0 > 0) say("... Initial stepsize H0 ignored for used integration method ");
-    if (m.hmax > 0) say("... Maximum stepsize HMAX ignored for used integration method ");
-    if (m.ordmax > 0) say("... Maximum integrator order ORDMAX ignored for used integration method ");
-  }
-  if (c.methodUsesHmin == 0 && m.hmin > 0)
-    say("... Minimum stepsize HMIN ignored for used integration method ");
-  if (m.jac != 0) {
-    if (c.modelKind == 2 || (c.modelKind == 0 && c.methodForm == 2)) {
-      simulatorMessage(msgWarning, 1, nullptr, 0, nullptr, 0);
-      m.jac = 0;
-    } else if (c.methodUsesJacobian == 0) {
-      say("... Symbolic calculation of Jacobian not used by integration method ");
+void methodNotes(int32_t* status)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    MethodBlock& m = c.method;
+    const std::string name = methodName();
+    int32_t blank = 1; // the first note starts with one empty line
+    auto say = [&](const char* text) {
+        note(text + name, blank);
+        blank = 0;
+    };
+    if (c.methodUsesH0 == 0) {
+        if (m.h0 > 0)
+            say("... Initial stepsize H0 ignored for used integration method ");
+        if (m.hmax > 0)
+            say("... Maximum stepsize HMAX ignored for used integration method ");
+        if (m.ordmax > 0)
+            say("... Maximum integrator order ORDMAX ignored for used integration method ");
     }
-  }
-  if (c.modelKind == 2) {
-    const int32_t flags[3] = {m.f3, m.f4, m.f5};
-    if (c.methodForm == 0 && m.f5 == 1) {
-      simulatorMessage(msgError, 2, nullptr, 0, nullptr, 0);
-      *status = 2;
-      return;
+    if (c.methodUsesHmin == 0 && m.hmin > 0)
+        say("... Minimum stepsize HMIN ignored for used integration method ");
+    if (m.jac != 0) {
+        if (c.modelKind == 2 || (c.modelKind == 0 && c.methodForm == 2)) {
+            simulatorMessage(msgWarning, 1, nullptr, 0, nullptr, 0);
+            m.jac = 0;
+        } else if (c.methodUsesJacobian == 0) {
+            say("... Symbolic calculation of Jacobian not used by integration method ");
+        }
     }
-    if (c.methodForm == 1 && (m.f5 == 1 || (m.f3 == 1 && m.f4 == 1))) {
-      simulatorMessage(msgError, 3, nullptr, 0, flags, 3, name.c_str());
-      *status = 2;
-      return;
+    if (c.modelKind == 2) {
+        const int32_t flags[3] = {m.f3, m.f4, m.f5};
+        if (c.methodForm == 0 && m.f5 == 1) {
+            simulatorMessage(msgError, 2, nullptr, 0, nullptr, 0);
+            *status = 2;
+            return;
+        }
+        if (c.methodForm == 1 && (m.f5 == 1 || (m.f3 == 1 && m.f4 == 1))) {
+            simulatorMessage(msgError, 3, nullptr, 0, flags, 3, name.c_str());
+            *status = 2;
+            return;
+        }
+        if (c.experiment.Algorithm == imMEXX && m.f3 == 1) {
+            simulatorMessage(msgError, 4, nullptr, 0, nullptr, 0);
+            *status = 2;
+            return;
+        }
     }
-    if (c.experiment.Algorithm == imMEXX && m.f3 == 1) {
-      simulatorMessage(msgError, 4, nullptr, 0, nullptr, 0);
-      *status = 2;
-      return;
+    if (methodIs("RKFIX") && m.grid == 3) {
+        simulatorMessage(msgError, 70, nullptr, 0, nullptr, 0);
+        *status = 2;
     }
-  }
-  if (methodIs("RKFIX") && m.grid == 3) {
-    simulatorMessage(msgError, 70, nullptr, 0, nullptr, 0);
-    *status = 2;
-  }
 }
 
 // hmin above a positive hmax is reduced to hmax.
-void limitHmin() {
-  MethodBlock& m = getRuntimeContext()->method;
-  if (m.hmax > 0 && m.hmin > 0 && m.hmax < m.hmin) {
-    m.hmin = m.hmax;
-    note("... minimum stepsize HMIN bigger than maximum stepsize HMAX.", 1);
-    note("    Reduced to HMIN = " + realField(m.hmin, 1, 8) + " (= HMAX)");
-  }
-}
-
-}  // namespace
-
-void checkExperiment(int32_t index, int32_t* status) {
-  RuntimeContext& c = *getRuntimeContext();
-  ExperimentBlock& e = c.experiment;
-  *status = 0;
-  const double span = e.StopTime - e.StartTime;
-  switch (index) {
-    case 0: methodNotes(status); break;
-    case 1:
-      if (e.StartTime > e.StopTime) {
-        errorReals(5, e.StopTime, e.StartTime);
-        *status = 2;
-      }
-      break;
-    case 2:
-      if (e.StartTime > e.StopTime) {
-        errorReals(38, e.StopTime, e.StartTime);
-        *status = 2;
-        break;
-      }
-      if (e.StartTime < e.StopTime && e.Increment > 0 && e.nInterval > 0) {
-        if (span / e.nInterval > e.Increment) {
-          const int32_t before = e.nInterval;
-          e.nInterval = intervalsFor(span, e.Increment);
-          noteIntervals(before);
-        } else {
-          const double before = e.Increment;
-          e.Increment = span / e.nInterval;
-          noteIncrement(before);
-        }
-      }
-      break;
-    case 3:
-      if (e.Increment < 0) {
-        errorReal(6, e.Increment);
-        *status = 2;
-      } else if (e.Increment == 0 && e.nInterval <= 0) {
-        const double r = e.Increment;
-        const int32_t i = e.nInterval;
-        simulatorMessage(msgError, 7, &r, 1, &i, 1);
-        *status = 2;
-      } else if (e.Increment > 0 && e.nInterval > 0 && e.StartTime < e.StopTime) {
-        const int32_t before = e.nInterval;
-        e.nInterval = intervalsFor(span, e.Increment);
-        noteIntervals(before);
-      }
-      break;
-    case 4:
-      if (e.nInterval < 0) {
-        errorInt(8, e.nInterval);
-        *status = 2;
-      } else if (e.nInterval == 0 && e.Increment <= 0) {
-        const double r = e.Increment;
-        const int32_t i = e.nInterval;
-        simulatorMessage(msgError, 7, &r, 1, &i, 1);
-        *status = 2;
-      } else if (e.nInterval > 0 && e.Increment > 0 && e.StartTime < e.StopTime) {
-        const double before = e.Increment;
-        e.Increment = span / e.nInterval;
-        noteIncrement(before);
-      }
-      break;
-    case 5:
-      if (!(e.Tolerance > 0)) {
-        errorReal(9, e.Tolerance);
-        *status = 2;
-      }
-      break;
-    case 7: checkMethodAgainstModel(status); break;
-    default: break;
-  }
-}
-
-void checkMethodParameter(int32_t index, int32_t* status) {
-  MethodBlock& m = getRuntimeContext()->method;
-  *status = 0;
-  auto range = [&](int32_t value, int32_t low, int32_t high, int32_t number) {
-    if (value < low || value > high) {
-      errorInt(number, value);
-      *status = 2;
+void limitHmin()
+{
+    MethodBlock& m = getRuntimeContext()->method;
+    if (m.hmax > 0 && m.hmin > 0 && m.hmax < m.hmin) {
+        m.hmin = m.hmax;
+        note("... minimum stepsize HMIN bigger than maximum stepsize HMAX.", 1);
+        note("    Reduced to HMIN = " + realField(m.hmin, 1, 8) + " (= HMAX)");
     }
-  };
-  const int32_t big = INT32_MAX;
-  switch (index) {
-    case 1: range(m.grid, 1, 5, 14); break;
-    case 2: range(m.nt, 1, big, 15); break;
-    case 3: range(m.dense, 1, 3, 16); break;
-    case 4: range(m.evgrid, 0, 1, 17); break;
-    case 5: range(m.evu, 0, 1, 69); break;
-    case 6: range(m.evuord, 0, big, 18); break;
-    case 7: range(m.error, 0, 2, 19); break;
-    case 8: range(m.jac, 0, 2, 20); break;
-    case 9: range(m.xd0c, 0, 1, 21); break;
-    case 10: range(m.f3, 0, 1, 22); break;
-    case 11: range(m.f4, 0, 1, 23); break;
-    case 12: range(m.f5, 0, 1, 24); break;
-    case 13: range(m.debug, 0, big, 25); break;
-    case 14: range(m.pdebug, 1, big, 26); break;
-    case 15: range(m.fmax, 0, big, 27); break;
+}
+
+} // namespace
+
+void checkExperiment(int32_t index, int32_t* status)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    ExperimentBlock& e = c.experiment;
+    *status = 0;
+    const double span = e.StopTime - e.StartTime;
+    switch (index) {
+    case 0:
+        methodNotes(status);
+        break;
+    case 1:
+        if (e.StartTime > e.StopTime) {
+            errorReals(5, e.StopTime, e.StartTime);
+            *status = 2;
+        }
+        break;
+    case 2:
+        if (e.StartTime > e.StopTime) {
+            errorReals(38, e.StopTime, e.StartTime);
+            *status = 2;
+            break;
+        }
+        if (e.StartTime < e.StopTime && e.Increment > 0 && e.nInterval > 0) {
+            if (span / e.nInterval > e.Increment) {
+                const int32_t before = e.nInterval;
+                e.nInterval = intervalsFor(span, e.Increment);
+                noteIntervals(before);
+            } else {
+                const double before = e.Increment;
+                e.Increment = span / e.nInterval;
+                noteIncrement(before);
+            }
+        }
+        break;
+    case 3:
+        if (e.Increment < 0) {
+            errorReal(6, e.Increment);
+            *status = 2;
+        } else if (e.Increment == 0 && e.nInterval <= 0) {
+            const double r = e.Increment;
+            const int32_t i = e.nInterval;
+            simulatorMessage(msgError, 7, &r, 1, &i, 1);
+            *status = 2;
+        } else if (e.Increment > 0 && e.nInterval > 0 && e.StartTime < e.StopTime) {
+            const int32_t before = e.nInterval;
+            e.nInterval = intervalsFor(span, e.Increment);
+            noteIntervals(before);
+        }
+        break;
+    case 4:
+        if (e.nInterval < 0) {
+            errorInt(8, e.nInterval);
+            *status = 2;
+        } else if (e.nInterval == 0 && e.Increment <= 0) {
+            const double r = e.Increment;
+            const int32_t i = e.nInterval;
+            simulatorMessage(msgError, 7, &r, 1, &i, 1);
+            *status = 2;
+        } else if (e.nInterval > 0 && e.Increment > 0 && e.StartTime < e.StopTime) {
+            const double before = e.Increment;
+            e.Increment = span / e.nInterval;
+            noteIncrement(before);
+        }
+        break;
+    case 5:
+        if (!(e.Tolerance > 0)) {
+            errorReal(9, e.Tolerance);
+            *status = 2;
+        }
+        break;
+    case 7:
+        checkMethodAgainstModel(status);
+        break;
+    default:
+        break;
+    }
+}
+
+void checkMethodParameter(int32_t index, int32_t* status)
+{
+    MethodBlock& m = getRuntimeContext()->method;
+    *status = 0;
+    auto range = [&](int32_t value, int32_t low, int32_t high, int32_t number) {
+        if (value < low || value > high) {
+            errorInt(number, value);
+            *status = 2;
+        }
+    };
+    const int32_t big = INT32_MAX;
+    switch (index) {
+    case 1:
+        range(m.grid, 1, 5, 14);
+        break;
+    case 2:
+        range(m.nt, 1, big, 15);
+        break;
+    case 3:
+        range(m.dense, 1, 3, 16);
+        break;
+    case 4:
+        range(m.evgrid, 0, 1, 17);
+        break;
+    case 5:
+        range(m.evu, 0, 1, 69);
+        break;
+    case 6:
+        range(m.evuord, 0, big, 18);
+        break;
+    case 7:
+        range(m.error, 0, 2, 19);
+        break;
+    case 8:
+        range(m.jac, 0, 2, 20);
+        break;
+    case 9:
+        range(m.xd0c, 0, 1, 21);
+        break;
+    case 10:
+        range(m.f3, 0, 1, 22);
+        break;
+    case 11:
+        range(m.f4, 0, 1, 23);
+        break;
+    case 12:
+        range(m.f5, 0, 1, 24);
+        break;
+    case 13:
+        range(m.debug, 0, big, 25);
+        break;
+    case 14:
+        range(m.pdebug, 1, big, 26);
+        break;
+    case 15:
+        range(m.fmax, 0, big, 27);
+        break;
     case 16: {
-      range(m.ordmax, 0, big, 28);
-      int32_t unused = 0, ierr = 0;
-      methodDescription(&unused, &ierr);
-      break;
+        range(m.ordmax, 0, big, 28);
+        int32_t unused = 0, ierr = 0;
+        methodDescription(&unused, &ierr);
+        break;
     }
     case 17:
-      if (m.hmax < 0) {
-        errorReal(29, m.hmax);
-        *status = 2;
-      } else {
-        limitHmin();
-      }
-      break;
-    case 18:
-      if (m.hmin < 0) {
-        errorReal(30, m.hmin);
-        *status = 2;
-      } else {
-        limitHmin();
-      }
-      break;
-    case 19: if (m.h0 < 0) { errorReal(31, m.h0); *status = 2; } break;
-    case 20: if (m.teps < 0) { errorReal(32, m.teps); *status = 2; } break;
-    case 21: if (!(m.eveps > 0)) { errorReal(33, m.eveps); *status = 2; } break;
-    case 22: range(m.eviter, 1, big, 34); break;
-    case 23: if (m.delaym < 0) { errorReal(35, m.delaym); *status = 2; } break;
-    case 24:
-      if (m.fexcep != 0 && m.fexcep != 1) {
-        const int32_t v = m.fexcep;
-        simulatorMessage(msgWarning, 73, nullptr, 0, &v, 1);
-        m.fexcep = 1;
-      }
-      break;
-    case 25: if (!(m.tscale > 0)) { errorReal(75, m.tscale); *status = 2; } break;
-    case 26:
-      if (m.shared < 0 || m.shared > 2) {
-        const int32_t v = m.shared;
-        simulatorMessage(msgWarning, 74, nullptr, 0, &v, 1);
-        m.shared = 1;
-      }
-      break;
-    default: break;
-  }
-}
-
-void checkGrid() {
-  RuntimeContext& c = *getRuntimeContext();
-  bool present = c.gridCount > 0 && c.gridIndex != 0;
-  if (present) {
-    const double* g = workDoubles(c.gridIndex);
-    for (int32_t i = 0; i + 1 < c.gridCount; ++i) {
-      if (g[i] >= g[i + 1]) {
-        const double reals[2] = {g[i], g[i + 1]};
-        const int32_t positions[2] = {i + 1, i + 2};
-        simulatorMessage(msgError, 37, reals, 2, positions, 2);
-        present = false;
+        if (m.hmax < 0) {
+            errorReal(29, m.hmax);
+            *status = 2;
+        } else {
+            limitHmin();
+        }
         break;
-      }
+    case 18:
+        if (m.hmin < 0) {
+            errorReal(30, m.hmin);
+            *status = 2;
+        } else {
+            limitHmin();
+        }
+        break;
+    case 19:
+        if (m.h0 < 0) {
+            errorReal(31, m.h0);
+            *status = 2;
+        }
+        break;
+    case 20:
+        if (m.teps < 0) {
+            errorReal(32, m.teps);
+            *status = 2;
+        }
+        break;
+    case 21:
+        if (!(m.eveps > 0)) {
+            errorReal(33, m.eveps);
+            *status = 2;
+        }
+        break;
+    case 22:
+        range(m.eviter, 1, big, 34);
+        break;
+    case 23:
+        if (m.delaym < 0) {
+            errorReal(35, m.delaym);
+            *status = 2;
+        }
+        break;
+    case 24:
+        if (m.fexcep != 0 && m.fexcep != 1) {
+            const int32_t v = m.fexcep;
+            simulatorMessage(msgWarning, 73, nullptr, 0, &v, 1);
+            m.fexcep = 1;
+        }
+        break;
+    case 25:
+        if (!(m.tscale > 0)) {
+            errorReal(75, m.tscale);
+            *status = 2;
+        }
+        break;
+    case 26:
+        if (m.shared < 0 || m.shared > 2) {
+            const int32_t v = m.shared;
+            simulatorMessage(msgWarning, 74, nullptr, 0, &v, 1);
+            m.shared = 1;
+        }
+        break;
+    default:
+        break;
     }
-  }
-  if (!present && c.method.grid == 2) {
-    if (methodIs("RKFIX")) {
-      c.method.grid = 1;
-      simulatorMessage(msgWarning, 71, nullptr, 0, nullptr, 0);
-    } else {
-      c.method.grid = 3;
-      simulatorMessage(msgWarning, 36, nullptr, 0, nullptr, 0);
-    }
-  }
 }
 
-void checkSettingFlag(int32_t index, int32_t* status) {
-  const SettingsBlock& s = getRuntimeContext()->settings;
-  const int32_t values[13] = {s.lprec, s.lx,    s.lxd,  s.lu,     s.ly,   s.lz,   s.lw,
-                              s.la,    s.lperf, s.levent, s.lres, s.lshare, s.lform};
-  *status = 0;
-  if (index < 1 || index > 13) return;
-  const int32_t v = values[index - 1];
-  if (v == 0 || v == 1) return;
-  std::string name(kSettingNames + (index - 1) * 8, 8);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  simulatorMessage(msgError, 60, nullptr, 0, &v, 1, name.c_str());
-  *status = 2;
+void checkGrid()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    bool present = c.gridCount > 0 && c.gridIndex != 0;
+    if (present) {
+        const double* g = workDoubles(c.gridIndex);
+        for (int32_t i = 0; i + 1 < c.gridCount; ++i) {
+            if (g[i] >= g[i + 1]) {
+                const double reals[2] = {g[i], g[i + 1]};
+                const int32_t positions[2] = {i + 1, i + 2};
+                simulatorMessage(msgError, 37, reals, 2, positions, 2);
+                present = false;
+                break;
+            }
+        }
+    }
+    if (!present && c.method.grid == 2) {
+        if (methodIs("RKFIX")) {
+            c.method.grid = 1;
+            simulatorMessage(msgWarning, 71, nullptr, 0, nullptr, 0);
+        } else {
+            c.method.grid = 3;
+            simulatorMessage(msgWarning, 36, nullptr, 0, nullptr, 0);
+        }
+    }
 }
 
-void checkSettings(int32_t* status) {
-  int32_t s = 0;
-  *status = 1;
-  for (int32_t i = 1; i <= 5; ++i) {
-    checkExperiment(i, &s);
-    if (s != 0) return;
-  }
-  checkExperiment(7, &s);
-  if (s != 0) return;
-  for (int32_t i = 1; i <= 27; ++i) {
-    checkMethodParameter(i, &s);
-    if (s != 0) return;
-  }
-  checkExperiment(0, &s);
-  if (s != 0) return;
-  checkGrid();
-  for (int32_t i = 1; i <= 12; ++i) {
-    checkSettingFlag(i, &s);
-    if (s != 0) return;
-  }
-  *status = 0;
+void checkSettingFlag(int32_t index, int32_t* status)
+{
+    const SettingsBlock& s = getRuntimeContext()->settings;
+    const int32_t values[13] = {s.lprec, s.lx,    s.lxd,    s.lu,   s.ly,     s.lz,   s.lw,
+                                s.la,    s.lperf, s.levent, s.lres, s.lshare, s.lform};
+    *status = 0;
+    if (index < 1 || index > 13)
+        return;
+    const int32_t v = values[index - 1];
+    if (v == 0 || v == 1)
+        return;
+    std::string name(kSettingNames + (index - 1) * 8, 8);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    simulatorMessage(msgError, 60, nullptr, 0, &v, 1, name.c_str());
+    *status = 2;
+}
+
+void checkSettings(int32_t* status)
+{
+    int32_t s = 0;
+    *status = 1;
+    for (int32_t i = 1; i <= 5; ++i) {
+        checkExperiment(i, &s);
+        if (s != 0)
+            return;
+    }
+    checkExperiment(7, &s);
+    if (s != 0)
+        return;
+    for (int32_t i = 1; i <= 27; ++i) {
+        checkMethodParameter(i, &s);
+        if (s != 0)
+            return;
+    }
+    checkExperiment(0, &s);
+    if (s != 0)
+        return;
+    checkGrid();
+    for (int32_t i = 1; i <= 12; ++i) {
+        checkSettingFlag(i, &s);
+        if (s != 0)
+            return;
+    }
+    *status = 0;
 }

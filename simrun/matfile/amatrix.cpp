@@ -4,9 +4,9 @@
 // matfile_text.cpp.
 #include "simrun/matfile/amatrix.h"
 
+#include "model/c_locale.h"
 #include "simrun/matfile/matfile_binary.h"
 #include "simrun/matfile/matfile_io.h"
-#include "model/c_locale.h"
 #include "simrun/matfile/matfile_text.h"
 
 #include <cassert>
@@ -82,7 +82,7 @@ int64_t capacity(amatInFile* F, int32_t element)
 {
     if (F->format == 1)
         return binaryCapacity(F, element, F->peekedPrecision);
-    return bytesLeft(F->file);  // every number or line takes a character at least
+    return bytesLeft(F->file); // every number or line takes a character at least
 }
 
 void allocationMessage(amatInFile* F, const amatrix& h, int64_t count)
@@ -90,13 +90,13 @@ void allocationMessage(amatInFile* F, const amatrix& h, int64_t count)
     if (h.type == fileChar)
         message("Error when reading text matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\nsince it "
                 "is not possible to allocate storage for\n%ld characters.\n",
-                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol),
-                nameOf(F->name), static_cast<long>(count));
+                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), nameOf(F->name),
+                static_cast<long>(count));
     else
         message("Error when reading numeric matrix \"%.400s(%ld,%ld)\" from file\n\"%.400s\", since "
                 "it is not possible to allocate storage for\n%ld numeric elements.\n",
-                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol),
-                nameOf(F->name), static_cast<long>(count));
+                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), nameOf(F->name),
+                static_cast<long>(count));
 }
 
 // The update read of a growing row matrix: the rows after rowCursor, from
@@ -113,8 +113,7 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
         fseeko(F->file, *position, SEEK_SET) != 0) {
         message("Error when reading numeric data of matrix \"%.400s(%ld,%ld)\" from file\n"
                 "\"%.400s\"\n",
-                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol),
-                nameOf(F->name));
+                nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), nameOf(F->name));
         return 4;
     }
     const int64_t fresh = static_cast<int64_t>(total - M->rowCursor) * M->ncol;
@@ -160,7 +159,7 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
         }
         void* slot = row;
         amatrix one = {h.name, 1, M->ncol, M->type, &slot, 1, 0};
-        double scratch;  // holds one value of either row type, suitably aligned
+        double scratch; // holds one value of either row type, suitably aligned
         if (row == nullptr) {
             // Nothing is kept: read the values into a scratch row.
             for (int32_t j = 0; j < M->ncol; ++j) {
@@ -187,7 +186,7 @@ char* takeClassRow(amatInFile* F, int32_t row)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 // ---- records -------------------------------------------------------------
 
@@ -235,9 +234,8 @@ void amatFree(amatrix* m)
 
 const char* amatTypeName(int32_t type)
 {
-    static const char* const names[] = {"voidMatrix", "integerMatrix", "realMatrix",
-                                        "doubleMatrix", "charMatrix", "realRowMatrix",
-                                        "doubleRowMatrix"};
+    static const char* const names[] = {"voidMatrix", "integerMatrix", "realMatrix",     "doubleMatrix",
+                                        "charMatrix", "realRowMatrix", "doubleRowMatrix"};
     return type >= 0 && type <= 6 ? names[type] : "unknown";
 }
 
@@ -252,7 +250,7 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
     }
     if (file == nullptr || path == nullptr) {
         message("%s", nullPointer);
-        return 4;  // the record, when given, is left closed
+        return 4; // the record, when given, is left closed
     }
     FILE* f = std::fopen(path, "r");
     if (f == nullptr) {
@@ -262,8 +260,7 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
     errno = 0;
     const int first = std::fgetc(f);
     if (first == EOF) {
-        message("Error reading first character from file \"%.400s\":\n%.400s\n", path,
-                streamError(f));
+        message("Error reading first character from file \"%.400s\":\n%.400s\n", path, streamError(f));
         std::fclose(f);
         return 5;
     }
@@ -448,14 +445,14 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
     };
     for (int k = 0; k < 4; ++k) {
         const auto& c = limits[k];
-        const bool bad = k < 2 ? (c.want > 0 && c.want != c.have)
-                               : (c.want < 0 && c.have > -static_cast<int64_t>(c.want));
+        const bool bad =
+            k < 2 ? (c.want > 0 && c.want != c.have) : (c.want < 0 && c.have > -static_cast<int64_t>(c.want));
         if (bad) {
             char text[160];
-            snprintfC(text, sizeof text, c.text, static_cast<long>(k < 2 ? c.want : -static_cast<int64_t>(c.want)));
-            message("Error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\n%s",
-                    nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName,
-                    text);
+            snprintfC(text, sizeof text, c.text,
+                      static_cast<long>(k < 2 ? c.want : -static_cast<int64_t>(c.want)));
+            message("Error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\n%s", nameOf(h.name),
+                    static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName, text);
             return 2;
         }
     }
@@ -628,8 +625,8 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
             if (!L[index].found) {
                 message("Error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\nbecause "
                         "matrix \"%.400s\" is not stored in this file (which is required)\n",
-                        nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol),
-                        fileName, nameOf(o->name));
+                        nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol), fileName,
+                        nameOf(o->name));
                 code = 5;
                 break;
             }
@@ -639,9 +636,9 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
                 message("Error when reading matrix \"%.100s(%ld,%ld)\" from file \"%.400s\",\nbecause "
                         "%.100s dimension does not agree with %.100s dimension of\nmatrix "
                         "\"%.100s(%ld,%ld)\".\n",
-                        nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol),
-                        fileName, side == 0 ? "row" : "column", dim == 1 ? "row" : "column",
-                        nameOf(o->name), static_cast<long>(o->nrow), static_cast<long>(o->ncol));
+                        nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol), fileName,
+                        side == 0 ? "row" : "column", dim == 1 ? "row" : "column", nameOf(o->name),
+                        static_cast<long>(o->nrow), static_cast<long>(o->ncol));
                 code = 5;
             }
         }
@@ -676,8 +673,7 @@ int amatReadMatrix(const char* path, amatrix* m)
     return rc == 0 ? 0 : 2;
 }
 
-int amatReadFile(const char* path, const char* className, const char* version, amatItem* items,
-                 int count)
+int amatReadFile(const char* path, const char* className, const char* version, amatItem* items, int count)
 {
     amatInFile file;
     const int rc = amatGetOpen(path, className, version, &file);
@@ -688,8 +684,8 @@ int amatReadFile(const char* path, const char* className, const char* version, a
 
 // ---- writing -------------------------------------------------------------
 
-int amatPutOpen(const char* path, int format, int bstruct, const char* className,
-                const char* version, const char* description, amatOutFile* O)
+int amatPutOpen(const char* path, int format, int bstruct, const char* className, const char* version,
+                const char* description, amatOutFile* O)
 {
     if (O == nullptr) {
         message("%s", nullPointer);
@@ -742,8 +738,8 @@ void amatPutOpenStream(FILE* stream, const char* displayName, amatOutFile* O)
     O->name = copyText(displayName);
 }
 
-int amatPutAnnotatedPad(amatOutFile* O, amatrix m, const char* heading, char** rowComments,
-                        int commentColumn, char pad);
+int amatPutAnnotatedPad(amatOutFile* O, amatrix m, const char* heading, char** rowComments, int commentColumn,
+                        char pad);
 
 int amatPut(amatOutFile* O, amatrix m) { return amatPutAnnotatedPad(O, m, nullptr, nullptr, 0, ' '); }
 
@@ -752,14 +748,13 @@ int amatPutPad(amatOutFile* O, amatrix m, char pad)
     return amatPutAnnotatedPad(O, m, nullptr, nullptr, 0, pad);
 }
 
-int amatPutAnnotated(amatOutFile* O, amatrix m, const char* heading, char** rowComments,
-                     int commentColumn)
+int amatPutAnnotated(amatOutFile* O, amatrix m, const char* heading, char** rowComments, int commentColumn)
 {
     return amatPutAnnotatedPad(O, m, heading, rowComments, commentColumn, ' ');
 }
 
-int amatPutAnnotatedPad(amatOutFile* O, amatrix m, const char* heading, char** rowComments,
-                        int commentColumn, char pad)
+int amatPutAnnotatedPad(amatOutFile* O, amatrix m, const char* heading, char** rowComments, int commentColumn,
+                        char pad)
 {
     if (O == nullptr || O->file == nullptr) {
         message("%s", nullPointer);
@@ -768,19 +763,17 @@ int amatPutAnnotatedPad(amatOutFile* O, amatrix m, const char* heading, char** r
     if (m.type == voidMatrix) {
         message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\nThe datatype of "
                 "the matrix is not specified (matrix.type = voidMatrix).\n",
-                nameOf(m.name), static_cast<long>(m.nrow), static_cast<long>(m.ncol),
-                nameOf(O->name));
+                nameOf(m.name), static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name));
         return 1;
     }
     if (m.type < 0 || m.type > 6 || (O->format != 0 && O->format != 1)) {
         message("Error should never occur when writing matrix \"%.400s(%ld,%ld)\" to\nfile "
                 "\"%.400s\" (matrix.type = %ld)\n",
-                nameOf(m.name), static_cast<long>(m.nrow), static_cast<long>(m.ncol),
-                nameOf(O->name), static_cast<long>(m.type));
+                nameOf(m.name), static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name),
+                static_cast<long>(m.type));
         return 1;
     }
-    return O->format == 1 ? binaryWrite(O, m, pad)
-                          : textWrite(O, m, heading, rowComments, commentColumn);
+    return O->format == 1 ? binaryWrite(O, m, pad) : textWrite(O, m, heading, rowComments, commentColumn);
 }
 
 int amatPutRinit(amatOutFile* O, const char* name, int32_t ncol, int32_t type)
@@ -852,7 +845,7 @@ int appendRow(amatOutFile* O, const float* floats, const double* doubles)
     return O->format == 1 ? binaryRowAppend(O, floats, doubles) : textRowAppend(O, floats, doubles);
 }
 
-}  // namespace
+} // namespace
 
 int amatPutRfloat(amatOutFile* O, const float* row) { return appendRow(O, row, nullptr); }
 
@@ -978,16 +971,16 @@ char** amatTextResize(char** rows, int32_t n, int32_t newN, const char* prefix)
     const int32_t kept = newN < n ? newN : n;
     auto** grown = static_cast<char**>(std::realloc(rows, (newN > 0 ? newN : 1) * sizeof(char*)));
     if (grown == nullptr) {
-        message("Not possible to resize text matrix from %ld rows to %ld rows.\n",
-                static_cast<long>(n), static_cast<long>(newN));
+        message("Not possible to resize text matrix from %ld rows to %ld rows.\n", static_cast<long>(n),
+                static_cast<long>(newN));
         amatTextFree(rows, kept);
         return nullptr;
     }
     for (int32_t i = kept; i < newN; ++i)
         grown[i] = nullptr;
     if (amatTextGenElem(kept, grown, prefix, newN) == nullptr) {
-        message("Not possible to resize text matrix from %ld rows to %ld rows.\n",
-                static_cast<long>(n), static_cast<long>(newN));
+        message("Not possible to resize text matrix from %ld rows to %ld rows.\n", static_cast<long>(n),
+                static_cast<long>(newN));
         return nullptr;
     }
     return grown;
@@ -1022,8 +1015,7 @@ int32_t* amatTextIndices(amatrix ref, amatrix list, int allRequired)
     const int32_t n = list.nrow > 0 ? list.nrow : 0;
     auto* index = static_cast<int32_t*>(std::malloc((n > 0 ? n : 1) * sizeof(int32_t)));
     if (index == nullptr) {
-        message("Not possible to allocate storage for %ld integer pointers.\n",
-                4 * static_cast<long>(n));
+        message("Not possible to allocate storage for %ld integer pointers.\n", 4 * static_cast<long>(n));
         return nullptr;
     }
     auto** names = static_cast<char**>(list.data);
@@ -1051,8 +1043,7 @@ int32_t* amatTextIndices(amatrix ref, amatrix list, int allRequired)
             }
         }
         if (found < 0 && allRequired) {
-            message("Name \"%.400s\" in matrix \"%.400s\" is unknown.\n", nameOf(name),
-                    nameOf(list.name));
+            message("Name \"%.400s\" in matrix \"%.400s\" is unknown.\n", nameOf(name), nameOf(list.name));
             std::free(index);
             return nullptr;
         }

@@ -31,28 +31,28 @@
 
 // A matrix file open for writing.
 struct amatOutFile {
-    char* name;             // copy of the path, owned; null for stdout or an adopted stream
+    char* name; // copy of the path, owned; null for stdout or an adopted stream
     FILE* file;
-    int32_t format;         // 0 text, 1 binary
-    int32_t bstruct;        // 0 "binNormal", 1 "binTrans"
-    int32_t isFile;         // 1 when the library opened a named file
-    int32_t binHeader[5];   // the binary header last written
-    char* rowName;          // name of the matrix written row by row, owned
-    int64_t rowHeaderPos;   // position of that matrix's declaration or header
-    int32_t rowType;        // 2 or 3
-    int32_t rowNcol;        // values per row
-    int32_t rowCount;       // rows written so far (text form)
+    int32_t format;       // 0 text, 1 binary
+    int32_t bstruct;      // 0 "binNormal", 1 "binTrans"
+    int32_t isFile;       // 1 when the library opened a named file
+    int32_t binHeader[5]; // the binary header last written
+    char* rowName;        // name of the matrix written row by row, owned
+    int64_t rowHeaderPos; // position of that matrix's declaration or header
+    int32_t rowType;      // 2 or 3
+    int32_t rowNcol;      // values per row
+    int32_t rowCount;     // rows written so far (text form)
 };
 
 // One entry of the list read by amatReadAll.
 struct amatItem {
     amatrix* matrix;
-    int32_t required;  // non-zero: the matrix must be present
-    int32_t rowDim;    // 0 no check; 1 nrow == nrow of entry rowIndex; 2 nrow == its ncol
-    int32_t colDim;    // the same for ncol, against entry colIndex
+    int32_t required; // non-zero: the matrix must be present
+    int32_t rowDim;   // 0 no check; 1 nrow == nrow of entry rowIndex; 2 nrow == its ncol
+    int32_t colDim;   // the same for ncol, against entry colIndex
     int32_t rowIndex;
     int32_t colIndex;
-    int32_t found;     // set when the matrix was read
+    int32_t found; // set when the matrix was read
 };
 
 // One entry of the list written by amatWriteAll (see amatPutAnnotated).
@@ -127,15 +127,14 @@ char* amatTakeDescription(amatInFile* file);
 // The first matrix of a file of any class: 0, 1 (cannot open) or 2 (cannot read).
 int amatReadMatrix(const char* path, amatrix* m);
 // amatGetOpen followed by amatReadAll.
-int amatReadFile(const char* path, const char* className, const char* version, amatItem* items,
-                 int count);
+int amatReadFile(const char* path, const char* className, const char* version, amatItem* items, int count);
 
 // ---- writing -------------------------------------------------------------
 
 // Creates the file (null or empty path: standard output) and writes the class
 // matrix when a class name is given. Codes 0, 1 or 4.
-int amatPutOpen(const char* path, int format, int bstruct, const char* className,
-                const char* version, const char* description, amatOutFile* file);
+int amatPutOpen(const char* path, int format, int bstruct, const char* className, const char* version,
+                const char* description, amatOutFile* file);
 // A text writer on an open stream; writes nothing.
 void amatPutOpenStream(FILE* stream, const char* displayName, amatOutFile* file);
 // Writes one matrix in the file's form. Codes 0, 1 or 4.

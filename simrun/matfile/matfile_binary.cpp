@@ -3,8 +3,8 @@
 // bytes left in the file before anything is allocated for it.
 #include "simrun/matfile/matfile_binary.h"
 
-#include "simrun/matfile/matfile_io.h"
 #include "model/c_locale.h"
+#include "simrun/matfile/matfile_io.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,7 @@ namespace matfile {
 namespace {
 
 constexpr int headerBytes = 20;
-constexpr int nameKeep = 100;  // characters of a name kept when one is asked for
+constexpr int nameKeep = 100; // characters of a name kept when one is asked for
 
 int elementBytes(int32_t fileElement, int precision)
 {
@@ -120,7 +120,7 @@ int32_t writtenTypeCode(int32_t type)
     }
 }
 
-}  // namespace
+} // namespace
 
 int binaryReadHeader(amatInFile* F, const char* askName)
 {
@@ -130,7 +130,7 @@ int binaryReadHeader(amatInFile* F, const char* askName)
         // A clean end lies exactly between matrices; anything else is a cut header.
         if (got == 0 && std::feof(F->file))
             return headerEndOfFile(F, 3);
-        return headerEndOfFile(F, 4);  // a cut header, or a read error
+        return headerEndOfFile(F, 4); // a cut header, or a read error
     }
     const int32_t code = getInt32(h);
     const int32_t mrows = getInt32(h + 4);
@@ -257,8 +257,7 @@ int binaryReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t fi
         if (std::fread(buf, width, run, F->file) != static_cast<size_t>(run)) {
             message("Error when reading numeric data of matrix \"%.400s(%ld,%ld)\" from file\n"
                     "\"%.400s\"\n",
-                    nameOf(m->name), static_cast<long>(nrow), static_cast<long>(ncol),
-                    nameOf(F->name));
+                    nameOf(m->name), static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name));
             return 4;
         }
         for (int64_t r = 0; r < run; ++r, ++k) {
@@ -275,8 +274,8 @@ int binaryReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t fi
             if (!storeValue(m, i, j, v)) {
                 message("Error when reading numeric data of matrix \"%.400s(%ld,%ld)\" from file\n"
                         "\"%.400s\":\nvalue %.17g at (%ld,%ld) is not a 32-bit integer.\n",
-                        nameOf(m->name), static_cast<long>(nrow), static_cast<long>(ncol),
-                        nameOf(F->name), v, static_cast<long>(i) + 1, static_cast<long>(j) + 1);
+                        nameOf(m->name), static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name), v,
+                        static_cast<long>(i) + 1, static_cast<long>(j) + 1);
                 return 4;
             }
         }
@@ -345,7 +344,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
         while (len > 0 && (trim ? isspaceC(row[len - 1]) : row[len - 1] == '\0'))
             --len;
         if (len == 0) {
-            rows[i] = nullptr;  // a null row, also in storage the caller supplied
+            rows[i] = nullptr; // a null row, also in storage the caller supplied
             continue;
         }
         rows[i] = static_cast<char*>(std::malloc(static_cast<size_t>(len) + 1));
@@ -383,8 +382,8 @@ int binaryWrite(amatOutFile* O, const amatrix& m, char pad)
         auto** rows = static_cast<char**>(m.data);
         lengths = static_cast<size_t*>(std::calloc(nrow > 0 ? nrow : 1, sizeof(size_t)));
         if (lengths == nullptr) {
-            message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n%.400s\n",
-                    name, static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name),
+            message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n%.400s\n", name,
+                    static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name),
                     "not enough memory");
             return 1;
         }
@@ -451,9 +450,8 @@ int binaryWrite(amatOutFile* O, const amatrix& m, char pad)
         const bool ok = out.ok();
         std::free(lengths);
         if (!ok) {
-            message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n%.400s\n",
-                    name, static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name),
-                    systemError());
+            message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n%.400s\n", name,
+                    static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name), systemError());
             return 1;
         }
     }
@@ -486,7 +484,7 @@ int rewriteHeader(amatOutFile* O)
     return rewriteRowHeader(O, [&](FILE* f) { return std::fwrite(h, 1, headerBytes, f) == headerBytes; });
 }
 
-}  // namespace
+} // namespace
 
 int binaryRowAppend(amatOutFile* O, const float* floats, const double* doubles)
 {
@@ -513,4 +511,4 @@ int binaryRowAppend(amatOutFile* O, const float* floats, const double* doubles)
 
 int binaryRowClose(amatOutFile* O) { return rewriteHeader(O); }
 
-}  // namespace matfile
+} // namespace matfile

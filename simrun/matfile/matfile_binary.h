@@ -46,4 +46,4 @@ int binaryRowInit(amatOutFile* O);
 int binaryRowAppend(amatOutFile* O, const float* floats, const double* doubles);
 int binaryRowClose(amatOutFile* O);
 
-}  // namespace matfile
+} // namespace matfile

@@ -36,8 +36,8 @@ const char* systemError() { return std::strerror(errno ? errno : EIO); }
 
 int rowWriteFailed(const amatOutFile* O)
 {
-    message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n",
-            O->rowName, nameOf(O->name), systemError());
+    message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n", O->rowName,
+            nameOf(O->name), systemError());
     return 1;
 }
 
@@ -114,7 +114,7 @@ int32_t resultType(int32_t requested, int32_t fileElement, int precision)
             if (precision == 3)
                 return doubleMatrix;
         }
-        return fileElement;  // file element codes equal the block types
+        return fileElement; // file element codes equal the block types
     case doubleMatrix:
         return fileElement == fileFloat ? realMatrix : doubleMatrix;
     case doubleRowMatrix:
@@ -201,4 +201,4 @@ bool storeValue(amatrix* m, int32_t i, int32_t j, double v)
     }
 }
 
-}  // namespace matfile
+} // namespace matfile

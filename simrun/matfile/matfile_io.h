@@ -29,8 +29,7 @@ int rowWriteFailed(const amatOutFile* O);
 // Goes back to the declaration or header of O's row matrix, lets write(file)
 // store it again there, then returns to the end: 0, or rowWriteFailed when
 // the write returns false or a seek or the flush fails.
-template <class Write>
-int rewriteRowHeader(amatOutFile* O, Write write)
+template <class Write> int rewriteRowHeader(amatOutFile* O, Write write)
 {
     const int64_t here = ftello(O->file);
     if (here < 0 || fseeko(O->file, O->rowHeaderPos, SEEK_SET) != 0 || !write(O->file) ||
@@ -84,4 +83,4 @@ bool allocateStorage(amatrix* m, int32_t type, int32_t nrow, int32_t ncol);
 bool storeValue(amatrix* m, int32_t i, int32_t j, double v);
 inline bool isRowType(int32_t t) { return t == realRowMatrix || t == doubleRowMatrix; }
 
-}  // namespace matfile
+} // namespace matfile

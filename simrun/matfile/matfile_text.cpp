@@ -2,8 +2,8 @@
 // matfile_text.h).
 #include "simrun/matfile/matfile_text.h"
 
-#include "simrun/matfile/matfile_io.h"
 #include "model/c_locale.h"
+#include "simrun/matfile/matfile_io.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +14,7 @@ namespace matfile {
 
 namespace {
 
-constexpr int declarationLine = 200;  // 199 characters and the terminator
+constexpr int declarationLine = 200; // 199 characters and the terminator
 
 // Skips white space and comments; the next character stays in the stream.
 // 0, 3 at the end of the file, 4 on a read error.
@@ -61,8 +61,7 @@ double clampDouble(double v)
 }
 
 // Writes the numeric rows of m; false on a failing write.
-bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int commentColumn,
-                  int* widths)
+bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int commentColumn, int* widths)
 {
     FILE* f = O->file;
     const int32_t nrow = m.nrow, ncol = m.ncol;
@@ -96,7 +95,7 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
         }
     }
     for (int32_t i = 0; i < nrow; ++i) {
-        int onLine = 0;  // values (integer, float) or characters (double) on this line
+        int onLine = 0; // values (integer, float) or characters (double) on this line
         for (int32_t j = 0; j < ncol; ++j) {
             double v = amatValueAt(m, i, j);
             int n = 0;
@@ -164,7 +163,7 @@ int rewriteDeclaration(amatOutFile* O)
     });
 }
 
-}  // namespace
+} // namespace
 
 int textReadHeader(amatInFile* F, const char* askName)
 {
@@ -255,8 +254,8 @@ int textReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t firs
         for (int32_t j = 0; j < m->ncol; ++j) {
             const int skip = skipBlanks(F->file);
             if (skip != 0) {
-                message("Error reading matrix header from file \"%.400s\":\n%.400s\n",
-                        nameOf(F->name), skip == 3 ? "End-of-File reached" : streamError(F->file));
+                message("Error reading matrix header from file \"%.400s\":\n%.400s\n", nameOf(F->name),
+                        skip == 3 ? "End-of-File reached" : streamError(F->file));
                 return 4;
             }
             double v;
@@ -361,8 +360,7 @@ int textReadChars(amatInFile* F, amatrix* m)
     return 0;
 }
 
-int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowComments,
-              int commentColumn)
+int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowComments, int commentColumn)
 {
     FILE* f = O->file;
     const char* name = nameOf(m.name);
@@ -406,9 +404,9 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
     }
     if (m.data == nullptr)
         nrow = ncol = 0;
-    const char* word = m.type == integerMatrix                               ? "int"
+    const char* word = m.type == integerMatrix                           ? "int"
                        : m.type == realMatrix || m.type == realRowMatrix ? "float"
-                                                                           : "double";
+                                                                         : "double";
     if (fprintfC(f, "%s %s(%ld,%ld)\n", word, name, static_cast<long>(nrow), static_cast<long>(ncol)) < 0)
         return fail(systemError());
     int* widths = static_cast<int*>(std::calloc(ncol > 0 ? ncol : 1, sizeof(int)));
@@ -465,4 +463,4 @@ int textRowClose(amatOutFile* O)
     return rewriteDeclaration(O);
 }
 
-}  // namespace matfile
+} // namespace matfile

@@ -34,8 +34,7 @@ int textReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t firs
 int textReadChars(amatInFile* F, amatrix* m);
 
 // Writes one matrix (heading, declaration, rows, empty line). Codes 0 or 1.
-int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowComments,
-              int commentColumn);
+int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowComments, int commentColumn);
 // Row-wise writing: declaration without rows, one more row, the final empty
 // line. Codes 0 or 1.
 int textRowInit(amatOutFile* O);
@@ -43,4 +42,4 @@ int textRowInit(amatOutFile* O);
 int textRowAppend(amatOutFile* O, const float* floats, const double* doubles);
 int textRowClose(amatOutFile* O);
 
-}  // namespace matfile
+} // namespace matfile

@@ -19,8 +19,8 @@ void writeText(const char* text, int32_t* status, int32_t textLength);
 // The text (at most 255 characters) in lines of at most 80 columns, broken
 // after one of ", .:;!+-_)*&" where possible; continuation lines start at the
 // column.  A column outside 1..80 writes as writeLines kind 1.
-void writeWrapped(const int32_t* flag, const int32_t* count, const char* text,
-                  const int32_t* column, int32_t* status, int32_t textLength);
+void writeWrapped(const int32_t* flag, const int32_t* count, const char* text, const int32_t* column,
+                  int32_t* status, int32_t textLength);
 // "... All U signals are zero." when the model has inputs, else
 // "... No signal U defined".
 void reportInputSignals(int32_t* status);

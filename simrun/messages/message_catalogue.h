@@ -27,20 +27,20 @@ int32_t storageMessageIndex(int32_t number);
 // characters (trailing white space and anything after a NUL dropped), 0 a
 // NUL-terminated text.
 struct MessageText {
-  const char* text;
-  int32_t length;
+    const char* text;
+    int32_t length;
 };
 
 // The values a message's placeholders take, in order.  A placeholder whose
 // value is missing (count exhausted, or no vector) prints empty.  A count of
 // -1 means "as many as the format asks" (the by-reference entries).
 struct MessageArgs {
-  const double* reals = nullptr;
-  int32_t nReals = -1;
-  const int32_t* integers = nullptr;
-  int32_t nIntegers = -1;
-  const MessageText* texts = nullptr;
-  int32_t nTexts = 0;
+    const double* reals = nullptr;
+    int32_t nReals = -1;
+    const int32_t* integers = nullptr;
+    int32_t nIntegers = -1;
+    const MessageText* texts = nullptr;
+    int32_t nTexts = 0;
 };
 
 // Expands a catalogue format (%d integer, %e real, %s text, any other
@@ -57,9 +57,8 @@ void reportSimulatorMessage(int32_t number, const char* shortText, int32_t calle
                             const int32_t* integers, const double* reals, const char* text,
                             int32_t textLength);
 void reportSimulatorNumber(int32_t number, const char* shortText, int32_t callerLevel);
-void reportUserMessage(int32_t number, const char* shortText, int32_t callerLevel,
-                       const int32_t* integers, const double* reals, const char* text,
-                       int32_t textLength);
+void reportUserMessage(int32_t number, const char* shortText, int32_t callerLevel, const int32_t* integers,
+                       const double* reals, const char* text, int32_t textLength);
 void reportUserNumber(int32_t number, const char* shortText, int32_t callerLevel);
 // Storage messages of the block utilities (qxerrr_ 1..5 at error level).
 void reportStorageError(int32_t code, const char* routineName, int32_t nameLength);
@@ -82,27 +81,26 @@ const char* baseName(const char* path);
 // Error hand-over between the model and the solvers.
 int32_t communicateError(const int32_t* code, const char* message);
 int32_t setCommunicatedError(const int32_t* code);
-int32_t getCommunicatedError(const int32_t* ask, int32_t* code, char* message,
-                             int32_t messageLength);
+int32_t getCommunicatedError(const int32_t* ask, int32_t* code, char* message, int32_t messageLength);
 
 // Seconds since the mark (flag 0 sets the mark and returns 0).
 double elapsedSeconds(int32_t flag);
 
 // Blank-padded fields.
-void formatIntegerField(int64_t value, char* buffer, int32_t width);       // "%-*ld"
+void formatIntegerField(int64_t value, char* buffer, int32_t width); // "%-*ld"
 void integerToField(int64_t value, char* buffer, int32_t* length, int32_t bufferLength);
 void trimmedLength(const char* text, int32_t* length, int32_t textLength);
-void copyBlankPadded(int32_t length, const char* text, char* out);  // out: length + 1
-void formatRealField(double value, int32_t digits, char* buffer, int32_t width);  // "%-*.*e"
+void copyBlankPadded(int32_t length, const char* text, char* out);               // out: length + 1
+void formatRealField(double value, int32_t digits, char* buffer, int32_t width); // "%-*.*e"
 // Through the message hook when installed; else level 0 as printTextN, other
 // levels as printRaw and a line feed.
 void printHooked(int32_t level, const char* text);
 
 // Name look-up over fixed-length entries (see the status values).
 enum LookupStatus : int32_t { luNone = 1, luSeveral = 2, luPrefix = 3, luExact = 4 };
-void lookupName(const char* name, const char* list, int32_t count, int32_t* status,
-                int32_t* index, int32_t nameLength, int32_t entryLength);
+void lookupName(const char* name, const char* list, int32_t count, int32_t* status, int32_t* index,
+                int32_t nameLength, int32_t entryLength);
 // lookupName, then mode > 0 copies the match over the name, mode < 0 the next
 // entry cyclically, mode 0 nothing; status 0, or 2 without a match.
-void completeName(char* name, int32_t mode, int32_t count, int32_t* index, int32_t* status,
-                  const char* list, int32_t nameLength, int32_t entryLength);
+void completeName(char* name, int32_t mode, int32_t count, int32_t* index, int32_t* status, const char* list,
+                  int32_t nameLength, int32_t entryLength);

@@ -12,22 +12,21 @@
 // One variable as a host sees it.  For an alias: the data of the referenced
 // record, with the alias's own name and its sign.
 struct VariableView {
-  int32_t record = -1;
-  int32_t category = 0;
-  uint32_t flags = 0;
-  const char* name = nullptr;
-  const char* description = nullptr;
-  int32_t element = 0;  // 1-based within its category
-  int32_t sign = 1;
-  const char* aliasName = nullptr;
+    int32_t record = -1;
+    int32_t category = 0;
+    uint32_t flags = 0;
+    const char* name = nullptr;
+    const char* description = nullptr;
+    int32_t element = 0; // 1-based within its category
+    int32_t sign = 1;
+    const char* aliasName = nullptr;
 };
 
 enum VariableIteration : int32_t { viNonAliases = 0, viAliases = 1, viAll = 2 };
 
 // The next variable after *cursor (start with 0); 1 with the view, 0 at the
 // end.  Time is not visited; invalid aliases are skipped.
-int32_t valueAccessNext(RuntimeContext* context, int32_t which, int32_t* cursor,
-                        VariableView* view);
+int32_t valueAccessNext(RuntimeContext* context, int32_t which, int32_t* cursor, VariableView* view);
 // By exact name (aliases included); 1 when found.
 int32_t valueAccessFind(RuntimeContext* context, const char* name, VariableView* view);
 // The n-th variable of a category; 1 when it exists.

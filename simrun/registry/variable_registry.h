@@ -20,36 +20,52 @@
 #include "simrun/mev_services.h"
 
 enum RegistrySlot : int32_t {
-  rsState = 0, rsInput = 1, rsOutput = 2, rsIndicator = 3, rsAuxiliary = 4, rsDerivative = 5,
-  rsParameter = 6, rsSlotCount = 7
+    rsState = 0,
+    rsInput = 1,
+    rsOutput = 2,
+    rsIndicator = 3,
+    rsAuxiliary = 4,
+    rsDerivative = 5,
+    rsParameter = 6,
+    rsSlotCount = 7
 };
 
 // Category codes kept in a record.
 enum RegistryCategory : uint8_t {
-  rcIndicatorOrTime = 0, rcParameter = 1, rcState = 2, rcDerivative = 3, rcOutput = 4,
-  rcInput = 5, rcAuxiliary = 6, rcAlias = 7, rcString = 8
+    rcIndicatorOrTime = 0,
+    rcParameter = 1,
+    rcState = 2,
+    rcDerivative = 3,
+    rcOutput = 4,
+    rcInput = 5,
+    rcAuxiliary = 6,
+    rcAlias = 7,
+    rcString = 8
 };
 
 // Result-file bits of a record's flags (the low 16 bits are the data type).
 enum RegistryFlags : uint32_t {
-  rfNeverStored = 0x200, rfProtected = 0x400, rfSelected = 0x800, rfStringParameter = 0x21B
+    rfNeverStored = 0x200,
+    rfProtected = 0x400,
+    rfSelected = 0x800,
+    rfStringParameter = 0x21B
 };
 
 struct RegistryRecord {
-  uint32_t flags = 0;
-  uint8_t category = 0;
-  uint8_t nameOwned = 0;
-  int16_t constantMark = 0;
-  int16_t resultMatrix = 0;  // 1 constants, 2 time-varying, 0 not stored
-  int32_t resultColumn = 0;
-  int32_t valueIndex = 0;
-  char* name = nullptr;
-  char* description = nullptr;
-  // Aliases only: the referenced element and slot (0-based, -1 when the
-  // alias is invalid) and the sign (0 when invalid).
-  int32_t aliasElement = -1;
-  int16_t aliasSlot = -1;
-  int16_t aliasSign = 0;
+    uint32_t flags = 0;
+    uint8_t category = 0;
+    uint8_t nameOwned = 0;
+    int16_t constantMark = 0;
+    int16_t resultMatrix = 0; // 1 constants, 2 time-varying, 0 not stored
+    int32_t resultColumn = 0;
+    int32_t valueIndex = 0;
+    char* name = nullptr;
+    char* description = nullptr;
+    // Aliases only: the referenced element and slot (0-based, -1 when the
+    // alias is invalid) and the sign (0 when invalid).
+    int32_t aliasElement = -1;
+    int16_t aliasSlot = -1;
+    int16_t aliasSign = 0;
 };
 
 // The code of a slot, and the slot of a code (-1 for aliases and strings;
@@ -60,8 +76,7 @@ uint8_t slotCategory(int32_t slot);
 
 // Parameter elements of the three kinds and the number of string-valued
 // parameters; kept for the open.
-void registrySetParameterCounts(int32_t doubles, int32_t integers, int32_t logicals,
-                                int32_t strings);
+void registrySetParameterCounts(int32_t doubles, int32_t integers, int32_t logicals, int32_t strings);
 // Element counts of the signal categories X, U, Y, Z, W, D and of the alias
 // elements.  Record 0 becomes "Time".  0 on success; 1 after "No signal
 // elements defined." or a memory shortage (nothing stays open).
@@ -74,23 +89,23 @@ extern "C" {
 // One scalar signal element of a slot 0..5.
 void aadcs_s__(const char* name, const char* description, int32_t slot, int32_t* ierr);
 // Alias of element `element` (1-based) of slot `slot` (1..7) with a sign.
-void aadcs_sa__(const char* name, const char* description, int32_t slot, int32_t element,
-                int32_t sign, int32_t* ierr);
+void aadcs_sa__(const char* name, const char* description, int32_t slot, int32_t element, int32_t sign,
+                int32_t* ierr);
 // n parameter elements of a kind (3 double, 1 integer, -1 logical), named with
 // their indexes when ndim > 0.
-void aadcp_s__(const char* name, const char* description, int32_t kind, int32_t ndim,
-               const int32_t* dim, int32_t n, int32_t* ierr);
+void aadcp_s__(const char* name, const char* description, int32_t kind, int32_t ndim, const int32_t* dim,
+               int32_t n, int32_t* ierr);
 }
 // n elements of an array signal (slot 0..5), named "name(i,j,..)" with the
 // first index varying fastest.
 void registerSignalArray(const char* name, const char* description, int32_t slot, int32_t ndim,
                          const int32_t* dim, int32_t n, int32_t* ierr);
 // An alias array: n elements from element `first` (1-based) of slot 1..6.
-void registerAliasArray(const char* name, const char* description, int32_t slot, int32_t first,
-                        int32_t ndim, const int32_t* dim, int32_t n, int32_t sign, int32_t* ierr);
+void registerAliasArray(const char* name, const char* description, int32_t slot, int32_t first, int32_t ndim,
+                        const int32_t* dim, int32_t n, int32_t sign, int32_t* ierr);
 // An alias of the first non-alias record named `reference`.
-void registerAliasByName(const char* name, const char* description, const char* reference,
-                         int32_t sign, int32_t* ierr);
+void registerAliasByName(const char* name, const char* description, const char* reference, int32_t sign,
+                         int32_t* ierr);
 // A string-valued parameter.
 void registerStringParameter(const char* name, const char* description, int32_t* ierr);
 // Marks the last variable constant; 1 (with a warning) when it is a state or
@@ -124,11 +139,9 @@ void registryFindExact(const char* name, int32_t* slot, int32_t* element);
 // Name compared with every blank of both texts skipped; aliases give their
 // referenced slot and element and their sign.  Returns the record number or
 // -1 (slot and element -1, sign 0).
-int32_t registryFindIgnoringBlanks(const char* name, int32_t* slot, int32_t* element,
-                                   int32_t* sign);
+int32_t registryFindIgnoringBlanks(const char* name, int32_t* slot, int32_t* element, int32_t* sign);
 // Whether a record goes to the result file.
-bool registryStoreVariable(const RegistryRecord& record, int32_t storeProtected,
-                           int32_t selectionPresent);
+bool registryStoreVariable(const RegistryRecord& record, int32_t storeProtected, int32_t selectionPresent);
 // The value when positive, else 1.
 double xScaleDefault(double value);
 

@@ -19,100 +19,112 @@ namespace {
 
 alignas(16) unsigned char emptyArea[kEmptyAreaBytes];
 
-intptr_t originAddress() {
-  RuntimeContext& c = *getRuntimeContext();
-  assert(c.workOrigin != nullptr);
-  return reinterpret_cast<intptr_t>(c.workOrigin);
+intptr_t originAddress()
+{
+    RuntimeContext& c = *getRuntimeContext();
+    assert(c.workOrigin != nullptr);
+    return reinterpret_cast<intptr_t>(c.workOrigin);
 }
 
 // floor(a / b) for b > 0.
-int64_t floorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-}  // namespace
+} // namespace
 
-int32_t storageElementSize(int32_t type) {
-  static const int32_t sizes[7] = {0, 4, 4, 8, 4, 4, 1};
-  return type >= 1 && type <= 6 ? sizes[type] : 0;
+int32_t storageElementSize(int32_t type)
+{
+    static const int32_t sizes[7] = {0, 4, 4, 8, 4, 4, 1};
+    return type >= 1 && type <= 6 ? sizes[type] : 0;
 }
 
-void* workAddress(int64_t index, int32_t type) {
-  int32_t s = storageElementSize(type);
-  if (index == 0 || s == 0) {
-    std::memset(emptyArea, 0, sizeof emptyArea);
-    return emptyArea;
-  }
-  return reinterpret_cast<void*>(originAddress() + (index - 1) * s);
+void* workAddress(int64_t index, int32_t type)
+{
+    int32_t s = storageElementSize(type);
+    if (index == 0 || s == 0) {
+        std::memset(emptyArea, 0, sizeof emptyArea);
+        return emptyArea;
+    }
+    return reinterpret_cast<void*>(originAddress() + (index - 1) * s);
 }
 
 extern "C" {
 
-int32_t storageAlloc(int64_t* indexes, const int32_t* lengths, const int32_t* n,
-                     const int32_t* type, int32_t* error) {
-  *error = 0;
-  int32_t count = *n;
-  int32_t s = storageElementSize(*type);
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t len = lengths[i];
-    if (len <= 0) {
-      fprintf(stderr, "Storage to be allocated is zero or negativ (len=%ld).\n",
-              static_cast<long>(len));
-      *error = 1;
-      return 0;
+int32_t storageAlloc(int64_t* indexes, const int32_t* lengths, const int32_t* n, const int32_t* type,
+                     int32_t* error)
+{
+    *error = 0;
+    int32_t count = *n;
+    int32_t s = storageElementSize(*type);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t len = lengths[i];
+        if (len <= 0) {
+            fprintf(stderr, "Storage to be allocated is zero or negativ (len=%ld).\n",
+                    static_cast<long>(len));
+            *error = 1;
+            return 0;
+        }
+        if (s == 0) {
+            fprintf(stderr, "Storage type (= %ld) to be allocated must be 1, 2, 3, 4.\n",
+                    static_cast<long>(*type));
+            *error = 2;
+            return 0;
+        }
+        void* block = std::calloc(static_cast<size_t>(len) + 1, static_cast<size_t>(s));
+        if (block == nullptr) {
+            fprintf(stderr, "Not possible to allocate storage for %ld numeric elements.\n",
+                    static_cast<long>(len));
+            *error = 3;
+            return 0;
+        }
+        intptr_t origin = originAddress();
+        intptr_t start = reinterpret_cast<intptr_t>(block);
+        int64_t d = floorDiv(static_cast<int64_t>(start - origin), s) + 1;
+        intptr_t first = origin + d * s;
+        int64_t e = first - start;
+        assert(e >= 1 && e <= s);
+        reinterpret_cast<unsigned char*>(first)[-1] = static_cast<unsigned char>(e);
+        indexes[i] = d + 1;
     }
-    if (s == 0) {
-      fprintf(stderr, "Storage type (= %ld) to be allocated must be 1, 2, 3, 4.\n",
-              static_cast<long>(*type));
-      *error = 2;
-      return 0;
+    return 0;
+}
+
+int32_t storageFree(int64_t* indexes, const int32_t*, const int32_t* n, const int32_t* type)
+{
+    int32_t s = storageElementSize(*type);
+    if (s == 0)
+        return 0;
+    for (int32_t i = 0; i < *n; ++i) {
+        if (indexes[i] == 0)
+            continue;
+        unsigned char* first = static_cast<unsigned char*>(workAddress(indexes[i], *type));
+        int32_t e = first[-1];
+        std::free(first - e);
+        indexes[i] = 0;
     }
-    void* block = std::calloc(static_cast<size_t>(len) + 1, static_cast<size_t>(s));
-    if (block == nullptr) {
-      fprintf(stderr, "Not possible to allocate storage for %ld numeric elements.\n",
-              static_cast<long>(len));
-      *error = 3;
-      return 0;
-    }
-    intptr_t origin = originAddress();
-    intptr_t start = reinterpret_cast<intptr_t>(block);
-    int64_t d = floorDiv(static_cast<int64_t>(start - origin), s) + 1;
-    intptr_t first = origin + d * s;
-    int64_t e = first - start;
-    assert(e >= 1 && e <= s);
-    reinterpret_cast<unsigned char*>(first)[-1] = static_cast<unsigned char>(e);
-    indexes[i] = d + 1;
-  }
-  return 0;
+    return 0;
 }
 
-int32_t storageFree(int64_t* indexes, const int32_t*, const int32_t* n, const int32_t* type) {
-  int32_t s = storageElementSize(*type);
-  if (s == 0) return 0;
-  for (int32_t i = 0; i < *n; ++i) {
-    if (indexes[i] == 0) continue;
-    unsigned char* first = static_cast<unsigned char*>(workAddress(indexes[i], *type));
-    int32_t e = first[-1];
-    std::free(first - e);
-    indexes[i] = 0;
-  }
-  return 0;
+int32_t firstNonBlank(const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] != ' ')
+            return i + 1;
+    return 0;
 }
 
-int32_t firstNonBlank(const char* text, int32_t length) {
-  for (int32_t i = 0; i < length; ++i)
-    if (text[i] != ' ') return i + 1;
-  return 0;
+int32_t lastNonBlank(const char* text, int32_t length)
+{
+    for (int32_t i = length; i > 0; --i)
+        if (text[i - 1] != ' ')
+            return i;
+    return 0;
 }
 
-int32_t lastNonBlank(const char* text, int32_t length) {
-  for (int32_t i = length; i > 0; --i)
-    if (text[i - 1] != ' ') return i;
-  return 0;
-}
-
-}  // extern "C"
+} // extern "C"
 
 int32_t storageTextWords(const char*, int32_t) { return 0; }
 int32_t storageCopyText(const char*, int32_t*, int32_t) { return 0; }

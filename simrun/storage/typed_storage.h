@@ -8,9 +8,7 @@
 
 #include <cstdint>
 
-enum StorageType : int32_t {
-  stInteger = 1, stType2 = 2, stDouble = 3, stType4 = 4, stType5 = 5, stChar = 6
-};
+enum StorageType : int32_t { stInteger = 1, stType2 = 2, stDouble = 3, stType4 = 4, stType5 = 5, stChar = 6 };
 
 enum { kEmptyAreaBytes = 256 };
 
@@ -18,12 +16,8 @@ enum { kEmptyAreaBytes = 256 };
 int32_t storageElementSize(int32_t type);
 // Address of the element at index (index 0: the zeroed dummy area).
 void* workAddress(int64_t index, int32_t type);
-inline double* workDoubles(int64_t index) {
-  return static_cast<double*>(workAddress(index, stDouble));
-}
-inline int32_t* workIntegers(int64_t index) {
-  return static_cast<int32_t*>(workAddress(index, stInteger));
-}
+inline double* workDoubles(int64_t index) { return static_cast<double*>(workAddress(index, stDouble)); }
+inline int32_t* workIntegers(int64_t index) { return static_cast<int32_t*>(workAddress(index, stInteger)); }
 inline char* workChars(int64_t index) { return static_cast<char*>(workAddress(index, stChar)); }
 
 // Hooks of the block utilities that do nothing here; each returns 0.

@@ -3,8 +3,8 @@
 // direct row access and the update read of a growing file.
 #include "simrun/trajectory/trajectory.h"
 
-#include "simrun/matfile/matfile_io.h"
 #include "model/c_locale.h"
+#include "simrun/matfile/matfile_io.h"
 #include "simrun/trajectory/trajectory_interp.h"
 
 #include <cerrno>
@@ -154,7 +154,7 @@ bool readVersion11(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* re
     }
     t->info.ncol = 4;
     if (rc == 1 || readNamed(in, &t->info, integerMatrix) != 0)
-        return false;  // the message of the failed read stays
+        return false; // the message of the failed read stays
     const long rows = t->info.nrow, cols = t->info.ncol;
     if (t->info.nrow != n) {
         message("Error when reading matrix \"dataInfo(%ld,%ld)\" from file \"%.400s\",\nbecause the "
@@ -231,8 +231,7 @@ bool readVersion11(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* re
 // Version 1.0: "names" and one data matrix "data" with a column per name.
 bool readVersion10(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* reader)
 {
-    if (!rename(&t->name, "names") || readNamed(in, &t->name, charMatrix) != 0 ||
-        !rename(&t->name, "name"))
+    if (!rename(&t->name, "names") || readNamed(in, &t->name, charMatrix) != 0 || !rename(&t->name, "name"))
         return false;
     if (atrajResize(t, 1, atrajKindTypeToKind(type)) != 0 || !rename(&t->data[0], "data"))
         return false;
@@ -249,8 +248,7 @@ bool readVersion10(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* re
     if (d->ncol < 2) {
         message("Error when reading numeric matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\nbecause "
                 "the matrix for a trajectory object must have at least\n2 columns.\n",
-                nameOf(d->name), static_cast<long>(d->nrow), static_cast<long>(d->ncol),
-                nameOf(in->name));
+                nameOf(d->name), static_cast<long>(d->nrow), static_cast<long>(d->ncol), nameOf(in->name));
         return false;
     }
     return rename(d, "data_1") && defaultInfo(t, t->name.nrow);
@@ -328,9 +326,9 @@ int rowSubset(const Atrajectory* t, int32_t irow, float* fv, double* dv, int32_t
             m = &t->data[0];
             r = 0;
         } else {
-            m = &rowsOf;  // j = 0: the shared abscissa
+            m = &rowsOf; // j = 0: the shared abscissa
         }
-        const int32_t c = t->nData == 2 && j == 0 ? 0 : col;  // j = 0: the abscissa
+        const int32_t c = t->nData == 2 && j == 0 ? 0 : col; // j = 0: the abscissa
         if (c < 0 || c >= m->ncol || r >= m->nrow) {
             message("Function atrajGetRow: dataInfo row %d refers to element (%d,%d) outside of matrix "
                     "\"%.400s(%ld,%ld)\".\n",
@@ -349,7 +347,7 @@ int rowSubset(const Atrajectory* t, int32_t irow, float* fv, double* dv, int32_t
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int32_t atrajKindType(int32_t kind)
 {

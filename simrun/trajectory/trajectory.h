@@ -21,23 +21,23 @@
 
 #include <cstdint>
 
-struct AtrajEval;  // evaluation structure (trajectory_interp.h)
+struct AtrajEval; // evaluation structure (trajectory_interp.h)
 
 struct Atrajectory {
-    char* classDescription;  // row 3 of the class matrix, owned
-    int32_t nData;           // number of data matrices
-    amatrix name;            // "name"
-    amatrix description;     // "description"
-    amatrix info;            // "dataInfo", nrow x 4 integers
-    amatrix* data;           // nData data matrices "data_1" ..
-    AtrajEval* eval;         // evaluation structure or null
-    int32_t nCurvePoints;    // points of an extracted curve (201 after atrajInit)
+    char* classDescription; // row 3 of the class matrix, owned
+    int32_t nData;          // number of data matrices
+    amatrix name;           // "name"
+    amatrix description;    // "description"
+    amatrix info;           // "dataInfo", nrow x 4 integers
+    amatrix* data;          // nData data matrices "data_1" ..
+    AtrajEval* eval;        // evaluation structure or null
+    int32_t nCurvePoints;   // points of an extracted curve (201 after atrajInit)
 };
 
 // State of a trajectory file kept open for the update read.
 struct atrajReader {
-    int64_t headerPos;  // position of the last data matrix's header
-    int64_t endPos;     // position after its last row read
+    int64_t headerPos; // position of the last data matrix's header
+    int64_t endPos;    // position after its last row read
     amatInFile file;
     Atrajectory* traj;
 };

@@ -9,8 +9,8 @@
 // precision, all other data in double precision.
 #include "simrun/trajectory/trajectory_interp.h"
 
-#include "simrun/matfile/matfile_io.h"
 #include "model/c_locale.h"
+#include "simrun/matfile/matfile_io.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -22,42 +22,41 @@ using namespace matfile;
 namespace {
 
 struct Abscissa {
-    int32_t data;           // data matrix, from 0
-    int32_t pieceStart;     // first point of the current piece
-    int32_t pieceEnd;       // last point of the current piece
-    int32_t current;        // current interval [current, current + 1]
-    int32_t discontinuity;  // 1 when a discontinuity follows pieceEnd
-    double endValue;        // abscissa at pieceEnd
+    int32_t data;          // data matrix, from 0
+    int32_t pieceStart;    // first point of the current piece
+    int32_t pieceEnd;      // last point of the current piece
+    int32_t current;       // current interval [current, current + 1]
+    int32_t discontinuity; // 1 when a discontinuity follows pieceEnd
+    double endValue;       // abscissa at pieceEnd
 };
 
 struct Signal {
-    int32_t abscissa;  // abscissa record, -1 when the signal is not in the trajectory
-    int32_t column;    // column of the data matrix, from 0
+    int32_t abscissa; // abscissa record, -1 when the signal is not in the trajectory
+    int32_t column;   // column of the data matrix, from 0
     int32_t interpolation;
     int32_t extrapolation;
     int32_t sign;
     const char* name;
 };
 
-}  // namespace
+} // namespace
 
 struct AtrajEval {
-    Abscissa* abscissae;      // one per data matrix (records in order of first use)
+    Abscissa* abscissae; // one per data matrix (records in order of first use)
     Signal* signals;
-    int32_t elementType;      // realMatrix, doubleMatrix, realRowMatrix or doubleRowMatrix
+    int32_t elementType; // realMatrix, doubleMatrix, realRowMatrix or doubleRowMatrix
     int32_t abscissaeAllocated;
     int32_t abscissaeUsed;
     int32_t signalCount;
     int32_t eventPending;
     double nextEvent;
-    int32_t* recordOfData;    // data matrix -> abscissa record, -1 when unused
+    int32_t* recordOfData; // data matrix -> abscissa record, -1 when unused
 };
 
 namespace {
 
 // Arithmetic of one element type: T = float for realMatrix data, else double.
-template <class T>
-struct Numeric {
+template <class T> struct Numeric {
     static constexpr T tol = T(100) * std::numeric_limits<T>::epsilon();
 
     // The smallest abscissa value that counts as distinct from v.
@@ -236,7 +235,8 @@ struct Numeric {
     static void skipRepeated(const amatrix& m, Abscissa* a)
     {
         int32_t k = a->pieceStart;
-        while (k + 1 < m.nrow && same(static_cast<T>(amatValueAt(m, k, 0)), static_cast<T>(amatValueAt(m, k + 1, 0))))
+        while (k + 1 < m.nrow &&
+               same(static_cast<T>(amatValueAt(m, k, 0)), static_cast<T>(amatValueAt(m, k + 1, 0))))
             ++k;
         a->pieceStart = a->current = k;
     }
@@ -295,8 +295,7 @@ void computeNextEvent(const Atrajectory* traj, AtrajEval* ev, double floor)
     ev->nextEvent = best;
 }
 
-template <class T>
-void placeAll(const Atrajectory* traj, AtrajEval* ev, double x0)
+template <class T> void placeAll(const Atrajectory* traj, AtrajEval* ev, double x0)
 {
     for (int32_t r = 0; r < ev->abscissaeUsed; ++r) {
         Abscissa* a = &ev->abscissae[r];
@@ -315,8 +314,7 @@ void placeAll(const Atrajectory* traj, AtrajEval* ev, double x0)
     computeNextEvent(traj, ev, 0);
 }
 
-template <class T>
-void passAll(const Atrajectory* traj, AtrajEval* ev)
+template <class T> void passAll(const Atrajectory* traj, AtrajEval* ev)
 {
     const double E = ev->nextEvent;
     for (int32_t r = 0; r < ev->abscissaeUsed; ++r) {
@@ -326,7 +324,7 @@ void passAll(const Atrajectory* traj, AtrajEval* ev)
             continue;
         const int32_t d = Numeric<T>::search(m, a->current, static_cast<T>(E));
         if (d < a->pieceEnd)
-            continue;  // this record's piece goes on past E
+            continue; // this record's piece goes on past E
         a->pieceStart = a->current = d;
         Numeric<T>::nextDiscontinuity(m, a);
     }
@@ -366,7 +364,7 @@ int evaluate(Atrajectory* traj, double x, Out* out, int32_t wanted, const char* 
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void atrajEvalFree(AtrajEval* ev)
 {
@@ -394,8 +392,8 @@ int atrajEvalInit(Atrajectory* traj, char** names, int32_t count, double x0)
     }
     const int32_t type = traj->data[0].type;
     if (type != realMatrix && type != doubleMatrix && !isRowType(type)) {
-        message("Trajectory data has not real or double precision type\n(data_%d.type = \"%.400s\").\n",
-                1, amatTypeName(type));
+        message("Trajectory data has not real or double precision type\n(data_%d.type = \"%.400s\").\n", 1,
+                amatTypeName(type));
         return 2;
     }
     for (int32_t d = 1; d < traj->nData; ++d)
@@ -419,8 +417,8 @@ int atrajEvalInit(Atrajectory* traj, char** names, int32_t count, double x0)
     std::free(ev->abscissae);
     std::free(ev->signals);
     std::free(ev->recordOfData);
-    const size_t bytes = sizeof(Abscissa) * traj->nData + sizeof(Signal) * (n > 0 ? n : 1) +
-                         sizeof(int32_t) * traj->nData;
+    const size_t bytes =
+        sizeof(Abscissa) * traj->nData + sizeof(Signal) * (n > 0 ? n : 1) + sizeof(int32_t) * traj->nData;
     ev->abscissae = static_cast<Abscissa*>(std::calloc(traj->nData, sizeof(Abscissa)));
     ev->signals = static_cast<Signal*>(std::calloc(n > 0 ? n : 1, sizeof(Signal)));
     ev->recordOfData = static_cast<int32_t*>(std::calloc(traj->nData, sizeof(int32_t)));
@@ -452,7 +450,7 @@ int atrajEvalInit(Atrajectory* traj, char** names, int32_t count, double x0)
             const size_t used = std::strlen(buffer);
             if (used < static_cast<size_t>(amatMessageSize) - 1)
                 snprintfC(buffer + used, amatMessageSize - used, "   %s\n", nameOf(names[j]));
-            result = 1;  // sig.name stays null: the caller's texts are not kept
+            result = 1; // sig.name stays null: the caller's texts are not kept
             continue;
         }
         auto fail = [&] {
@@ -462,8 +460,7 @@ int atrajEvalInit(Atrajectory* traj, char** names, int32_t count, double x0)
         if (row >= traj->info.nrow || traj->info.data == nullptr || traj->info.ncol < 4) {
             message("Wrong argument sigIndex of function atrajEvalInit\n(sigIndex[%ld]=%ld is out of "
                     "range 0..%ld).\n",
-                    static_cast<long>(j), static_cast<long>(row),
-                    static_cast<long>(traj->info.nrow) - 1);
+                    static_cast<long>(j), static_cast<long>(row), static_cast<long>(traj->info.nrow) - 1);
             return fail();
         }
         const auto* info = static_cast<const int32_t*>(traj->info.data);
@@ -553,12 +550,12 @@ void atrajPassEvent(Atrajectory* traj)
 namespace {
 
 struct CurveSignal {
-    int32_t row;     // signal row
-    int32_t data;    // data matrix, from 0
-    int32_t column;  // from 0
+    int32_t row;    // signal row
+    int32_t data;   // data matrix, from 0
+    int32_t column; // from 0
     int32_t sign;
     int32_t interpolation;
-    bool abscissa;   // the signal is the abscissa of its data matrix
+    bool abscissa; // the signal is the abscissa of its data matrix
 };
 
 bool describe(const Atrajectory* traj, int32_t row, CurveSignal* c)
@@ -588,8 +585,9 @@ int64_t discontinuities(const amatrix& m, double from)
     int64_t count = 0;
     for (int32_t i = 1; i < m.nrow; ++i) {
         const double a = amatValueAt(m, i - 1, 0), b = amatValueAt(m, i, 0);
-        const bool same = m.type == realMatrix ? Numeric<float>::same(static_cast<float>(a), static_cast<float>(b))
-                                               : Numeric<double>::same(a, b);
+        const bool same = m.type == realMatrix
+                              ? Numeric<float>::same(static_cast<float>(a), static_cast<float>(b))
+                              : Numeric<double>::same(a, b);
         if (same && b >= from)
             ++count;
     }
@@ -617,8 +615,8 @@ int evalPair(Atrajectory* traj, double x, double* out)
 }
 
 template <class T>
-int curve(Atrajectory* traj, const char* xName, int32_t xRow, const char* yName, int32_t yRow,
-          int32_t* n, T** xs, T** ys, double window, bool lastMatrixEnds)
+int curve(Atrajectory* traj, const char* xName, int32_t xRow, const char* yName, int32_t yRow, int32_t* n,
+          T** xs, T** ys, double window, bool lastMatrixEnds)
 {
     if (traj == nullptr || n == nullptr || xs == nullptr || ys == nullptr) {
         message("Unexpected null-pointer");
@@ -725,10 +723,10 @@ int curve(Atrajectory* traj, const char* xName, int32_t xRow, const char* yName,
         int pending = 0;
         double event = atrajNextEvent(traj, &pending);
         while (pending && event <= xk && filled + 2 <= room && !failed) {
-            emit(event);  // the end of the piece before the discontinuity
+            emit(event); // the end of the piece before the discontinuity
             atrajPassEvent(traj);
             if (!failed)
-                emit(event);  // the start of the next piece
+                emit(event); // the start of the next piece
             event = atrajNextEvent(traj, &pending);
         }
         if (filled < room && !failed)
@@ -744,45 +742,39 @@ int curve(Atrajectory* traj, const char* xName, int32_t xRow, const char* yName,
     return 1;
 }
 
-int32_t rowOf(Atrajectory* traj, const char* name)
-{
-    return traj ? amatTextFind(traj->name, name) : -1;
-}
+int32_t rowOf(Atrajectory* traj, const char* name) { return traj ? amatTextFind(traj->name, name) : -1; }
 
-}  // namespace
+} // namespace
 
-int atrajCurveR(Atrajectory* traj, const char* xName, const char* yName, int32_t* n, float** x,
-                float** y)
+int atrajCurveR(Atrajectory* traj, const char* xName, const char* yName, int32_t* n, float** x, float** y)
 {
     return curve<float>(traj, xName, rowOf(traj, xName), yName, rowOf(traj, yName), n, x, y, 0, false);
 }
 
-int atrajCurveD(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName,
-                int32_t yIndex, int32_t* n, double** x, double** y, double window)
+int atrajCurveD(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName, int32_t yIndex,
+                int32_t* n, double** x, double** y, double window)
 {
     return curve<double>(traj, xName, xIndex, yName, yIndex, n, x, y, window, true);
 }
 
 int atrajCurveRTime(Atrajectory* traj, const char* yName, int32_t* n, float** x, float** y)
 {
-    return curve<float>(traj, atrajSignalName(traj, 0), 0, yName, rowOf(traj, yName), n, x, y, 0,
-                        false);
+    return curve<float>(traj, atrajSignalName(traj, 0), 0, yName, rowOf(traj, yName), n, x, y, 0, false);
 }
 
 int atrajCurveDTime(Atrajectory* traj, const char* yName, int32_t* n, double** x, double** y)
 {
-    return curve<double>(traj, atrajSignalName(traj, 0), 0, yName, rowOf(traj, yName), n, x, y, 0,
-                         true);
+    return curve<double>(traj, atrajSignalName(traj, 0), 0, yName, rowOf(traj, yName), n, x, y, 0, true);
 }
 
-int atrajCurveDNames(Atrajectory* traj, const char* xName, const char* yName, int32_t* n,
-                     double** x, double** y)
+int atrajCurveDNames(Atrajectory* traj, const char* xName, const char* yName, int32_t* n, double** x,
+                     double** y)
 {
     return curve<double>(traj, xName, rowOf(traj, xName), yName, rowOf(traj, yName), n, x, y, 0, true);
 }
 
-int atrajCurveDIndex(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName,
-                     int32_t yIndex, int32_t* n, double** x, double** y)
+int atrajCurveDIndex(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName, int32_t yIndex,
+                     int32_t* n, double** x, double** y)
 {
     return curve<double>(traj, xName, xIndex, yName, yIndex, n, x, y, 0, true);
 }

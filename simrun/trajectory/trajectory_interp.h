@@ -27,16 +27,15 @@ double atrajNextEvent(Atrajectory* traj, int* pending);
 void atrajPassEvent(Atrajectory* traj);
 // Curves y over x: 0 (addresses inside the trajectory), 1 (new arrays that the
 // caller releases with free) or 2 (error).
-int atrajCurveR(Atrajectory* traj, const char* xName, const char* yName, int32_t* n, float** x,
-                float** y);
-int atrajCurveD(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName,
-                int32_t yIndex, int32_t* n, double** x, double** y, double window);
+int atrajCurveR(Atrajectory* traj, const char* xName, const char* yName, int32_t* n, float** x, float** y);
+int atrajCurveD(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName, int32_t yIndex,
+                int32_t* n, double** x, double** y, double window);
 int atrajCurveRTime(Atrajectory* traj, const char* yName, int32_t* n, float** x, float** y);
 int atrajCurveDTime(Atrajectory* traj, const char* yName, int32_t* n, double** x, double** y);
-int atrajCurveDNames(Atrajectory* traj, const char* xName, const char* yName, int32_t* n,
-                     double** x, double** y);
-int atrajCurveDIndex(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName,
-                     int32_t yIndex, int32_t* n, double** x, double** y);
+int atrajCurveDNames(Atrajectory* traj, const char* xName, const char* yName, int32_t* n, double** x,
+                     double** y);
+int atrajCurveDIndex(Atrajectory* traj, const char* xName, int32_t xIndex, const char* yName, int32_t yIndex,
+                     int32_t* n, double** x, double** y);
 
 // Releases an evaluation structure (nothing for null).
 void atrajEvalFree(AtrajEval* eval);

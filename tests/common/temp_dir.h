@@ -27,7 +27,8 @@ public:
     {
         std::error_code ec;
         std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec) base = "/tmp";
+        if (ec)
+            base = "/tmp";
         std::string pattern = (base / (prefix + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder from " + pattern);
@@ -66,7 +67,8 @@ public:
     }
     ~CurrentFolder()
     {
-        if (::chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot change back to " << previous_;
+        if (::chdir(previous_.c_str()) != 0)
+            ADD_FAILURE() << "cannot change back to " << previous_;
     }
     CurrentFolder(const CurrentFolder&) = delete;
     CurrentFolder& operator=(const CurrentFolder&) = delete;
@@ -88,4 +90,4 @@ inline void spit(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace test_common
+} // namespace test_common

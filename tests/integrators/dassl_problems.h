@@ -23,146 +23,182 @@ namespace dassl_test {
 // ---------------------------------------------------------------------------
 
 struct Problem {
-  std::string name;
-  int32_t neq;
-  double t0, tend;
-  std::vector<double> y0, yp0;
-  ResidualFunction res;
-  DaeJacobianFunction jac;    // null: differences only
-  std::vector<double> yend;   // reference solution at tend
-  int32_t ml = 0, mu = 0;     // band widths of the iteration matrix
+    std::string name;
+    int32_t neq;
+    double t0, tend;
+    std::vector<double> y0, yp0;
+    ResidualFunction res;
+    DaeJacobianFunction jac;  // null: differences only
+    std::vector<double> yend; // reference solution at tend
+    int32_t ml = 0, mu = 0;   // band widths of the iteration matrix
 };
 
 // Robertson's kinetics, ODE form.
 inline int32_t robertsonOde(IntegratorControl*, const double*, const double* y, const double* yp,
-                            double* delta, int32_t*, double*, int32_t*) {
-  const double r1 = 0.04 * y[0], r2 = 1e4 * y[1] * y[2], r3 = 3e7 * y[1] * y[1];
-  delta[0] = -r1 + r2 - yp[0];
-  delta[1] = r1 - r2 - r3 - yp[1];
-  delta[2] = r3 - yp[2];
-  return 0;
+                            double* delta, int32_t*, double*, int32_t*)
+{
+    const double r1 = 0.04 * y[0], r2 = 1e4 * y[1] * y[2], r3 = 3e7 * y[1] * y[1];
+    delta[0] = -r1 + r2 - yp[0];
+    delta[1] = r1 - r2 - r3 - yp[1];
+    delta[2] = r3 - yp[2];
+    return 0;
 }
 
 // Robertson's kinetics, the third equation replaced by y1 + y2 + y3 = 1.
 inline int32_t robertsonDae(IntegratorControl*, const double*, const double* y, const double* yp,
-                            double* delta, int32_t*, double*, int32_t*) {
-  const double r1 = 0.04 * y[0], r2 = 1e4 * y[1] * y[2], r3 = 3e7 * y[1] * y[1];
-  delta[0] = -r1 + r2 - yp[0];
-  delta[1] = r1 - r2 - r3 - yp[1];
-  delta[2] = y[0] + y[1] + y[2] - 1;
-  return 0;
+                            double* delta, int32_t*, double*, int32_t*)
+{
+    const double r1 = 0.04 * y[0], r2 = 1e4 * y[1] * y[2], r3 = 3e7 * y[1] * y[1];
+    delta[0] = -r1 + r2 - yp[0];
+    delta[1] = r1 - r2 - r3 - yp[1];
+    delta[2] = y[0] + y[1] + y[2] - 1;
+    return 0;
 }
 
-inline int32_t robertsonDaeJac(IntegratorControl*, const double*, const double* y, const double*,
-                               double* pd, const int32_t* neq, const double* cj, double*,
-                               int32_t*) {
-  const int32_t n = *neq;
-  auto p = [&](int i, int j) -> double& { return pd[(i - 1) + (j - 1) * n]; };
-  p(1, 1) = -0.04 - *cj;
-  p(1, 2) = 1e4 * y[2];
-  p(1, 3) = 1e4 * y[1];
-  p(2, 1) = 0.04;
-  p(2, 2) = -1e4 * y[2] - 6e7 * y[1] - *cj;
-  p(2, 3) = -1e4 * y[1];
-  p(3, 1) = 1;
-  p(3, 2) = 1;
-  p(3, 3) = 1;
-  return 0;
+inline int32_t robertsonDaeJac(IntegratorControl*, const double*, const double* y, const double*, double* pd,
+                               const int32_t* neq, const double* cj, double*, int32_t*)
+{
+    const int32_t n = *neq;
+    auto p = [&](int i, int j) -> double& { return pd[(i - 1) + (j - 1) * n]; };
+    p(1, 1) = -0.04 - *cj;
+    p(1, 2) = 1e4 * y[2];
+    p(1, 3) = 1e4 * y[1];
+    p(2, 1) = 0.04;
+    p(2, 2) = -1e4 * y[2] - 6e7 * y[1] - *cj;
+    p(2, 3) = -1e4 * y[1];
+    p(3, 1) = 1;
+    p(3, 2) = 1;
+    p(3, 3) = 1;
+    return 0;
 }
 
-inline int32_t robertsonOdeJac(IntegratorControl* c, const double* t, const double* y,
-                               const double* yp, double* pd, const int32_t* neq, const double* cj,
-                               double* rpar, int32_t* ipar) {
-  robertsonDaeJac(c, t, y, yp, pd, neq, cj, rpar, ipar);
-  const int32_t n = *neq;
-  auto p = [&](int i, int j) -> double& { return pd[(i - 1) + (j - 1) * n]; };
-  p(3, 1) = 0;
-  p(3, 2) = 6e7 * y[1];
-  p(3, 3) = -*cj;
-  return 0;
+inline int32_t robertsonOdeJac(IntegratorControl* c, const double* t, const double* y, const double* yp,
+                               double* pd, const int32_t* neq, const double* cj, double* rpar, int32_t* ipar)
+{
+    robertsonDaeJac(c, t, y, yp, pd, neq, cj, rpar, ipar);
+    const int32_t n = *neq;
+    auto p = [&](int i, int j) -> double& { return pd[(i - 1) + (j - 1) * n]; };
+    p(3, 1) = 0;
+    p(3, 2) = 6e7 * y[1];
+    p(3, 3) = -*cj;
+    return 0;
 }
 
 // Van der Pol's oscillator in its stiff scaled form, eps = 1e-6.
 inline constexpr double kVdpEps = 1e-6;
-inline int32_t vanDerPol(IntegratorControl*, const double*, const double* y, const double* yp,
-                         double* delta, int32_t*, double*, int32_t*) {
-  delta[0] = y[1] - yp[0];
-  delta[1] = ((1 - y[0] * y[0]) * y[1] - y[0]) / kVdpEps - yp[1];
-  return 0;
+inline int32_t vanDerPol(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
+                         int32_t*, double*, int32_t*)
+{
+    delta[0] = y[1] - yp[0];
+    delta[1] = ((1 - y[0] * y[0]) * y[1] - y[0]) / kVdpEps - yp[1];
+    return 0;
 }
 
 // y1' = -2 y1 + y2, y2' = y1 - 2 y2: y1 = e^-t + e^-3t, y2 = e^-t - e^-3t.
-inline int32_t linear2(IntegratorControl*, const double*, const double* y, const double* yp,
-                       double* delta, int32_t*, double*, int32_t*) {
-  delta[0] = -2 * y[0] + y[1] - yp[0];
-  delta[1] = y[0] - 2 * y[1] - yp[1];
-  return 0;
+inline int32_t linear2(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
+                       int32_t*, double*, int32_t*)
+{
+    delta[0] = -2 * y[0] + y[1] - yp[0];
+    delta[1] = y[0] - 2 * y[1] - yp[1];
+    return 0;
 }
-inline std::vector<double> linear2Exact(double t) {
-  return {std::exp(-t) + std::exp(-3 * t), std::exp(-t) - std::exp(-3 * t)};
+inline std::vector<double> linear2Exact(double t)
+{
+    return {std::exp(-t) + std::exp(-3 * t), std::exp(-t) - std::exp(-3 * t)};
 }
 
 // Heat equation on NHEAT interior points, y' = c*tridiag(1, -2, 1) y, started
 // on an eigenvector: y(t) = exp(lambda t) y(0).
 inline constexpr int32_t kHeatN = 20;
 inline constexpr double kHeatC = 50.0;
-inline int32_t heat(IntegratorControl*, const double*, const double* y, const double* yp,
-                    double* delta, int32_t*, double*, int32_t*) {
-  for (int32_t i = 0; i < kHeatN; ++i) {
-    const double left = i > 0 ? y[i - 1] : 0, right = i + 1 < kHeatN ? y[i + 1] : 0;
-    delta[i] = kHeatC * (left - 2 * y[i] + right) - yp[i];
-  }
-  return 0;
+inline int32_t heat(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
+                    int32_t*, double*, int32_t*)
+{
+    for (int32_t i = 0; i < kHeatN; ++i) {
+        const double left = i > 0 ? y[i - 1] : 0, right = i + 1 < kHeatN ? y[i + 1] : 0;
+        delta[i] = kHeatC * (left - 2 * y[i] + right) - yp[i];
+    }
+    return 0;
 }
 // Band storage of the LU routines: a(i, j) at pd(i - j + ml + mu + 1, j), lda 2*ml+mu+1.
-inline int32_t heatBandJac(IntegratorControl*, const double*, const double*, const double*,
-                           double* pd, const int32_t*, const double* cj, double*, int32_t*) {
-  const int32_t ml = 1, mu = 1, lda = 2 * ml + mu + 1;
-  for (int32_t j = 1; j <= kHeatN; ++j) {
-    for (int32_t i = std::max(1, j - mu); i <= std::min(kHeatN, j + ml); ++i)
-      pd[(i - j + ml + mu) + (j - 1) * lda] = i == j ? -2 * kHeatC - *cj : kHeatC;
-  }
-  return 0;
+inline int32_t heatBandJac(IntegratorControl*, const double*, const double*, const double*, double* pd,
+                           const int32_t*, const double* cj, double*, int32_t*)
+{
+    const int32_t ml = 1, mu = 1, lda = 2 * ml + mu + 1;
+    for (int32_t j = 1; j <= kHeatN; ++j) {
+        for (int32_t i = std::max(1, j - mu); i <= std::min(kHeatN, j + ml); ++i)
+            pd[(i - j + ml + mu) + (j - 1) * lda] = i == j ? -2 * kHeatC - *cj : kHeatC;
+    }
+    return 0;
 }
-inline int32_t heatDenseJac(IntegratorControl*, const double*, const double*, const double*,
-                            double* pd, const int32_t* neq, const double* cj, double*, int32_t*) {
-  for (int32_t j = 1; j <= *neq; ++j)
-    for (int32_t i = std::max(1, j - 1); i <= std::min(*neq, j + 1); ++i)
-      pd[(i - 1) + (j - 1) * *neq] = i == j ? -2 * kHeatC - *cj : kHeatC;
-  return 0;
+inline int32_t heatDenseJac(IntegratorControl*, const double*, const double*, const double*, double* pd,
+                            const int32_t* neq, const double* cj, double*, int32_t*)
+{
+    for (int32_t j = 1; j <= *neq; ++j)
+        for (int32_t i = std::max(1, j - 1); i <= std::min(*neq, j + 1); ++i)
+            pd[(i - 1) + (j - 1) * *neq] = i == j ? -2 * kHeatC - *cj : kHeatC;
+    return 0;
 }
-inline std::vector<double> heatExact(double t) {
-  const double pi = std::acos(-1.0);
-  const double s = std::sin(pi / (2.0 * (kHeatN + 1)));
-  const double lambda = -4 * kHeatC * s * s;
-  std::vector<double> y(kHeatN);
-  for (int32_t i = 0; i < kHeatN; ++i) y[i] = std::exp(lambda * t) * std::sin(pi * (i + 1) / (kHeatN + 1));
-  return y;
+inline std::vector<double> heatExact(double t)
+{
+    const double pi = std::acos(-1.0);
+    const double s = std::sin(pi / (2.0 * (kHeatN + 1)));
+    const double lambda = -4 * kHeatC * s * s;
+    std::vector<double> y(kHeatN);
+    for (int32_t i = 0; i < kHeatN; ++i)
+        y[i] = std::exp(lambda * t) * std::sin(pi * (i + 1) / (kHeatN + 1));
+    return y;
 }
 
-inline Problem robertsonOdeProblem() {
-  return {"robertson-ode", 3, 0, 40, {1, 0, 0}, {-0.04, 0.04, 0}, robertsonOde, robertsonOdeJac,
-          {0.7158270687193e+00, 0.9185534764529e-05, 0.2841637457483e+00}};
+inline Problem robertsonOdeProblem()
+{
+    return {"robertson-ode",
+            3,
+            0,
+            40,
+            {1, 0, 0},
+            {-0.04, 0.04, 0},
+            robertsonOde,
+            robertsonOdeJac,
+            {0.7158270687193e+00, 0.9185534764529e-05, 0.2841637457483e+00}};
 }
-inline Problem robertsonDaeProblem() {
-  return {"robertson-dae", 3, 0, 40, {1, 0, 0}, {-0.04, 0.04, 0}, robertsonDae, robertsonDaeJac,
-          {0.7158270687193e+00, 0.9185534764529e-05, 0.2841637457483e+00}};
+inline Problem robertsonDaeProblem()
+{
+    return {"robertson-dae",
+            3,
+            0,
+            40,
+            {1, 0, 0},
+            {-0.04, 0.04, 0},
+            robertsonDae,
+            robertsonDaeJac,
+            {0.7158270687193e+00, 0.9185534764529e-05, 0.2841637457483e+00}};
 }
-inline Problem vanDerPolProblem() {
-  return {"van-der-pol", 2, 0, 2, {2, 0}, {0, -2 / kVdpEps}, vanDerPol, nullptr,
-          {0.1706167732170483e+01, -0.8928097010247975e+00}};
+inline Problem vanDerPolProblem()
+{
+    return {"van-der-pol",
+            2,
+            0,
+            2,
+            {2, 0},
+            {0, -2 / kVdpEps},
+            vanDerPol,
+            nullptr,
+            {0.1706167732170483e+01, -0.8928097010247975e+00}};
 }
-inline Problem linearProblem() {
-  return {"linear", 2, 0, 5, {2, 0}, {-4, 2}, linear2, nullptr, linear2Exact(5)};
+inline Problem linearProblem()
+{
+    return {"linear", 2, 0, 5, {2, 0}, {-4, 2}, linear2, nullptr, linear2Exact(5)};
 }
-inline Problem heatProblem() {
-  Problem p{"heat", kHeatN, 0, 0.1, heatExact(0), {}, heat, heatDenseJac, heatExact(0.1), 1, 1};
-  std::vector<double> d(kHeatN);
-  int32_t ires = 0;
-  std::vector<double> zero(kHeatN, 0.0);
-  heat(nullptr, &p.t0, p.y0.data(), zero.data(), d.data(), &ires, nullptr, nullptr);
-  p.yp0 = d;  // G(y, 0) = f(y)
-  return p;
+inline Problem heatProblem()
+{
+    Problem p{"heat", kHeatN, 0, 0.1, heatExact(0), {}, heat, heatDenseJac, heatExact(0.1), 1, 1};
+    std::vector<double> d(kHeatN);
+    int32_t ires = 0;
+    std::vector<double> zero(kHeatN, 0.0);
+    heat(nullptr, &p.t0, p.y0.data(), zero.data(), d.data(), &ires, nullptr, nullptr);
+    p.yp0 = d; // G(y, 0) = f(y)
+    return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -172,69 +208,75 @@ inline Problem heatProblem() {
 // Owns the calling sequence of one problem; the work arrays start as NaN so
 // that a read of an element the integrator never wrote shows in the results.
 struct Runner {
-  int32_t neq;
-  double t = 0;
-  std::vector<double> y, yp, rtol, atol, dum;
-  std::vector<int32_t> idum;
-  int32_t info[20] = {};
-  double rinfo[12] = {};
-  int32_t istat[16] = {};
-  int32_t idid = 0, ldum = 0, lidum = 0;
-  ResidualFunction res;
-  DaeJacobianFunction jac;
-  // Root finding (RPDAB1 when withRoots)
-  bool withRoots = false;
-  IndicatorFunction g = nullptr;
-  int32_t ng = 0;
-  std::vector<int32_t> jcross, jroot;
-  double rpar[4] = {};
-  int32_t ipar[4] = {};
+    int32_t neq;
+    double t = 0;
+    std::vector<double> y, yp, rtol, atol, dum;
+    std::vector<int32_t> idum;
+    int32_t info[20] = {};
+    double rinfo[12] = {};
+    int32_t istat[16] = {};
+    int32_t idid = 0, ldum = 0, lidum = 0;
+    ResidualFunction res;
+    DaeJacobianFunction jac;
+    // Root finding (RPDAB1 when withRoots)
+    bool withRoots = false;
+    IndicatorFunction g = nullptr;
+    int32_t ng = 0;
+    std::vector<int32_t> jcross, jroot;
+    double rpar[4] = {};
+    int32_t ipar[4] = {};
 
-  Runner(const Problem& p, double rtolValue, double atolValue, int32_t ngValue = 0)
-      : neq(p.neq), t(p.t0), y(p.y0), yp(p.yp0), rtol(p.neq, rtolValue), atol(p.neq, atolValue),
-        res(p.res), jac(p.jac), ng(ngValue), jcross(std::max(ngValue, 1), 0),
-        jroot(std::max(ngValue, 1), -7) {
-    const int64_t n = neq;
-    const int64_t band = (2 * 3 + 1) * n + 2 * (n + 1);
-    ldum = static_cast<int32_t>(60 + 3 * ng + 9 * n + std::max(n * n, band));
-    lidum = static_cast<int32_t>(20 + n);
-    dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
-    idum.assign(static_cast<size_t>(lidum), -999);
-    info[1] = 1;  // vector tolerances
-    if (yp.empty()) yp.assign(static_cast<size_t>(neq), 0.0);
-  }
-
-  int32_t call(double tout) {
-    if (withRoots)
-      return RPDAB1(res, &neq, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(),
-                    rinfo, istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac,
-                    g, &ng, jcross.data(), jroot.data());
-    return RPDAA1(res, &neq, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(),
-                  rinfo, istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac);
-  }
-
-  // Integrates to tout, continuing over intermediate returns; returns the
-  // last IDID (3 on success) or -100 after an error exit.
-  int32_t integrateTo(double tout) {
-    for (;;) {
-      if (call(tout) != 0) return -100;
-      if (idid < 0 || idid == 3 || idid == 2) return idid;
-      info[0] = 1;
+    Runner(const Problem& p, double rtolValue, double atolValue, int32_t ngValue = 0)
+        : neq(p.neq), t(p.t0), y(p.y0), yp(p.yp0), rtol(p.neq, rtolValue), atol(p.neq, atolValue), res(p.res),
+          jac(p.jac), ng(ngValue), jcross(std::max(ngValue, 1), 0), jroot(std::max(ngValue, 1), -7)
+    {
+        const int64_t n = neq;
+        const int64_t band = (2 * 3 + 1) * n + 2 * (n + 1);
+        ldum = static_cast<int32_t>(60 + 3 * ng + 9 * n + std::max(n * n, band));
+        lidum = static_cast<int32_t>(20 + n);
+        dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
+        idum.assign(static_cast<size_t>(lidum), -999);
+        info[1] = 1; // vector tolerances
+        if (yp.empty())
+            yp.assign(static_cast<size_t>(neq), 0.0);
     }
-  }
 
-  int32_t steps() const { return istat[10]; }
-  int32_t residuals() const { return istat[6]; }
-  int32_t jacobians() const { return istat[8]; }
+    int32_t call(double tout)
+    {
+        if (withRoots)
+            return RPDAB1(res, &neq, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(), rinfo,
+                          istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac, g, &ng,
+                          jcross.data(), jroot.data());
+        return RPDAA1(res, &neq, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(), rinfo, istat,
+                      &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac);
+    }
+
+    // Integrates to tout, continuing over intermediate returns; returns the
+    // last IDID (3 on success) or -100 after an error exit.
+    int32_t integrateTo(double tout)
+    {
+        for (;;) {
+            if (call(tout) != 0)
+                return -100;
+            if (idid < 0 || idid == 3 || idid == 2)
+                return idid;
+            info[0] = 1;
+        }
+    }
+
+    int32_t steps() const { return istat[10]; }
+    int32_t residuals() const { return istat[6]; }
+    int32_t jacobians() const { return istat[8]; }
 };
 
 // Largest |y(i) - ref(i)| / (rtol*|ref(i)| + atol).
-inline double scaledError(const std::vector<double>& y, const std::vector<double>& ref,
-                          double rtol, double atol) {
-  double e = 0;
-  for (size_t i = 0; i < ref.size(); ++i)
-    e = std::max(e, std::fabs(y[i] - ref[i]) / (rtol * std::fabs(ref[i]) + atol));
-  return e;
+inline double scaledError(const std::vector<double>& y, const std::vector<double>& ref, double rtol,
+                          double atol)
+{
+    double e = 0;
+    for (size_t i = 0; i < ref.size(); ++i)
+        e = std::max(e, std::fabs(y[i] - ref[i]) / (rtol * std::fabs(ref[i]) + atol));
+    return e;
 }
 
-}  // namespace dassl_test
+} // namespace dassl_test

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "support/tlm_symbol.h"
 #include "level0/engine/tlm_compiled.h"
+#include "support/tlm_symbol.h"
 
 namespace l0test {
 
@@ -31,8 +31,8 @@ struct TempDir {
     std::filesystem::path path;
     TempDir()
     {
-        path = std::filesystem::temp_directory_path() /
-               ("l0test_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        path = std::filesystem::temp_directory_path() / ("l0test_" + std::to_string(::getpid()) + "_" +
+                                                         std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(path);
     }
     ~TempDir() { std::filesystem::remove_all(path); }
@@ -69,15 +69,15 @@ struct Model {
     Model()
     {
         TLM_EXPR_TAB& t = tables.instructions;
-        t.add(ins(OPC_REAL_ACCESS, real(2.5)));                  // 1
-        t.add(ins(OPC_INTEGER_ACCESS, integer(7)));              // 2
-        t.add(ins(OPC_SYMBOL_ACCESS, symbol(s("green"))));       // 3
-        t.add(ins(OPC_INTEGER_INTO_REAL, attr(1, 2)));           // 4
-        t.add(ins(OPC_REAL_PLUS, attr(1, 1), expr(4)));          // 5
-        t.add(ins(OPC_REAL_GREATER, attr(1, 1), real(1.0)));     // 6
-        t.add(ins(OPC_REAL_ACCESS, real(2.0)));                  // 7
-        t.add(ins(OPC_REAL_ACCESS, real(10.0)));                 // 8
-        for (double p : {1.0, 2.0, 1.0, 2.0})                    // 9..12
+        t.add(ins(OPC_REAL_ACCESS, real(2.5)));              // 1
+        t.add(ins(OPC_INTEGER_ACCESS, integer(7)));          // 2
+        t.add(ins(OPC_SYMBOL_ACCESS, symbol(s("green"))));   // 3
+        t.add(ins(OPC_INTEGER_INTO_REAL, attr(1, 2)));       // 4
+        t.add(ins(OPC_REAL_PLUS, attr(1, 1), expr(4)));      // 5
+        t.add(ins(OPC_REAL_GREATER, attr(1, 1), real(1.0))); // 6
+        t.add(ins(OPC_REAL_ACCESS, real(2.0)));              // 7
+        t.add(ins(OPC_REAL_ACCESS, real(10.0)));             // 8
+        for (double p : {1.0, 2.0, 1.0, 2.0})                // 9..12
             t.add(ins(OPC_REAL_ACCESS, real(p)));
 
         tables.fill(s("TOUT"), s("SANS_NOM"));
@@ -93,7 +93,8 @@ struct Model {
         n.name = s("n"), n.owner = o.name, n.label = s("count"), n.domain = DOMAIN_INTEGER, n.kind = 1;
         n.initial = 2;
         TLM_COMPILED_ATTRIBUTE c;
-        c.name = s("c"), c.owner = o.name, c.domain = DOMAIN_ENUMERATED, c.kind = 4, c.initial = 3, c.variable = 1;
+        c.name = s("c"), c.owner = o.name, c.domain = DOMAIN_ENUMERATED, c.kind = 4, c.initial = 3,
+        c.variable = 1;
         c.values = {s("red"), s("green")};
         o.attributes = {x, n, c};
         tables.objects.push_back(o);

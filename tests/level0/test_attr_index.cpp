@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "level0/engine/eval_expr.h"
-#include "tests/level0/l0_fixture.h"
 #include "support/binfile.h"
+#include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
 

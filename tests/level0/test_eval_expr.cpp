@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "level0/engine/eval_expr.h"
-#include "tests/level0/l0_fixture.h"
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
+#include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
 
@@ -45,8 +45,7 @@ struct Eval {
 };
 
 // Runs an evaluation and tells which key it reported, "" when none.
-template <class F>
-std::string reported(F&& f)
+template <class F> std::string reported(F&& f)
 {
     const uint32_t before = l0_error_count();
     f();
@@ -77,7 +76,8 @@ TEST(Eval, RealArithmeticFaults)
     for (const Case& c : cases) {
         Eval e;
         TLM_VALUE v;
-        EXPECT_EQ(reported([&] { v = e.eval(ins(c.op, real(c.a), real(c.b))); }), c.key) << c.op << " " << c.a;
+        EXPECT_EQ(reported([&] { v = e.eval(ins(c.op, real(c.a), real(c.b))); }), c.key)
+            << c.op << " " << c.a;
         EXPECT_EQ(v.real, c.value) << c.op << " " << c.a << " " << c.b;
     }
     struct Unary {
@@ -86,8 +86,8 @@ TEST(Eval, RealArithmeticFaults)
         double value;
         const char* key;
     } unary[] = {
-        {OPC_REAL_LN, 0, 0.0, "TLM_log_error"},  {OPC_REAL_LOG, -1, 0.0, "TLM_log_error"},
-        {OPC_REAL_LN, NaN, 0.0, "TLM_log_error"}, {OPC_REAL_LOG, 100, 2.0, ""},
+        {OPC_REAL_LN, 0, 0.0, "TLM_log_error"},     {OPC_REAL_LOG, -1, 0.0, "TLM_log_error"},
+        {OPC_REAL_LN, NaN, 0.0, "TLM_log_error"},   {OPC_REAL_LOG, 100, 2.0, ""},
         {OPC_REAL_SQRT, -1, 0.0, "TLM_sqrt_error"}, {OPC_REAL_SQRT, 4, 2.0, ""},
     };
     for (const Unary& c : unary) {
@@ -145,8 +145,14 @@ TEST(Eval, FactorialsAndConversions)
         int32_t value;
         const char* key;
     } facts[] = {
-        {0, 1, ""}, {1, 1, ""}, {2, 2, ""}, {5, 120, ""}, {12, 479001600, ""},
-        {13, 0, "TLM_fact_error"}, {-1, 0, "TLM_fact_error"}, {INT_MAX32, 0, "TLM_fact_error"},
+        {0, 1, ""},
+        {1, 1, ""},
+        {2, 2, ""},
+        {5, 120, ""},
+        {12, 479001600, ""},
+        {13, 0, "TLM_fact_error"},
+        {-1, 0, "TLM_fact_error"},
+        {INT_MAX32, 0, "TLM_fact_error"},
     };
     for (const Fact& f : facts) {
         Eval e;
@@ -169,10 +175,16 @@ TEST(Eval, FactorialsAndConversions)
         double x;
         int32_t value;
     } conversions[] = {
-        {OPC_REAL_NINT, 2.5, 3},        {OPC_REAL_NINT, -2.5, -2},      {OPC_REAL_NINT, -1.7, -2},
-        {OPC_REAL_FLOOR, -0.5, -1},     {OPC_REAL_CEIL, 1.2, 2},        {OPC_REAL_CEIL, NaN, INT_MIN32},
-        {OPC_REAL_FLOOR, 1e10, INT_MIN32}, {OPC_REAL_NINT, -3e9, INT_MIN32},
-        {OPC_REAL_FLOOR, -2147483648.0, INT_MIN32}, {OPC_REAL_FLOOR, 2147483647.0, INT_MAX32},
+        {OPC_REAL_NINT, 2.5, 3},
+        {OPC_REAL_NINT, -2.5, -2},
+        {OPC_REAL_NINT, -1.7, -2},
+        {OPC_REAL_FLOOR, -0.5, -1},
+        {OPC_REAL_CEIL, 1.2, 2},
+        {OPC_REAL_CEIL, NaN, INT_MIN32},
+        {OPC_REAL_FLOOR, 1e10, INT_MIN32},
+        {OPC_REAL_NINT, -3e9, INT_MIN32},
+        {OPC_REAL_FLOOR, -2147483648.0, INT_MIN32},
+        {OPC_REAL_FLOOR, 2147483647.0, INT_MAX32},
     };
     for (const Conversion& c : conversions)
         EXPECT_EQ(e.eval(ins(c.op, real(c.x))).integer, c.value) << c.op << " " << c.x;
@@ -216,7 +228,8 @@ TEST(Eval, ShortCircuitsAndComparisons)
     // 1.0 / 0.0 > 0.0 would report a division by zero.
     const TLM_OPERAND faulty =
         expr(e.add(ins(OPC_REAL_GREATER, expr(e.add(ins(OPC_REAL_DIV, real(1), real(0)))), real(0))));
-    EXPECT_EQ(reported([&] { EXPECT_FALSE(e.eval(ins(OPC_BOOLEAN_AND, boolean(false), faulty)).boolean); }), "");
+    EXPECT_EQ(reported([&] { EXPECT_FALSE(e.eval(ins(OPC_BOOLEAN_AND, boolean(false), faulty)).boolean); }),
+              "");
     EXPECT_EQ(reported([&] { EXPECT_TRUE(e.eval(ins(OPC_BOOLEAN_OR, boolean(true), faulty)).boolean); }), "");
     EXPECT_EQ(reported([&] { e.eval(ins(OPC_BOOLEAN_AND, boolean(true), faulty)); }), "TLM_zero_divide");
 

@@ -140,9 +140,9 @@ TEST_F(ParseExpr, OperatorTypingTable)
     struct Case {
         const char* name;
         std::function<PARSE_OPERAND()> build;
-        int expected_opcode;          // typed opcode, or -1 when typing fails
-        const char* key;              // the report of a failure
-        int converted;                // conversion opcode expected on the first operand, or -1
+        int expected_opcode; // typed opcode, or -1 when typing fails
+        const char* key;     // the report of a failure
+        int converted;       // conversion opcode expected on the first operand, or -1
     };
     const Case cases[] = {
         {"product of booleans", [&] { return op(OPC_GEN_MUL, B(true), B(false)); }, OPC_BOOLEAN_AND, "", -1},
@@ -163,21 +163,29 @@ TEST_F(ParseExpr, OperatorTypingTable)
         {"NOT of an integer", [&] { return op(OPC_GEN_NOT, I(1)); }, -1, "VER_not_boolean_operand", -1},
         {"minus of a boolean", [&] { return op(OPC_GEN_UNARY_MINUS, B(true)); }, OPC_INTEGER_UNARY_MINUS, "",
          OPC_BOOL_INTO_INTEGER},
-        {"SIN of an integer", [&] { return op(OPC_GEN_SIN, N("x")); }, OPC_REAL_SIN, "", OPC_INTEGER_INTO_REAL},
+        {"SIN of an integer", [&] { return op(OPC_GEN_SIN, N("x")); }, OPC_REAL_SIN, "",
+         OPC_INTEGER_INTO_REAL},
         {"FACT of a real", [&] { return op(OPC_GEN_FACT, R(2)); }, -1, "VER_not_integer_operand", -1},
         {"SIN of a symbol", [&] { return op(OPC_GEN_SIN, S("red")); }, -1, "VER_not_numeric_operand", -1},
         {"NOT of a symbol", [&] { return op(OPC_GEN_NOT, N("col")); }, -1, "VER_not_boolean_operand", -1},
-        {"NINT of an integer", [&] { return op(OPC_GEN_NINT, I(3)); }, OPC_REAL_NINT, "", OPC_INTEGER_INTO_REAL},
+        {"NINT of an integer", [&] { return op(OPC_GEN_NINT, I(3)); }, OPC_REAL_NINT, "",
+         OPC_INTEGER_INTO_REAL},
         {"CEIL of a boolean", [&] { return op(OPC_GEN_CEIL, B(true)); }, -1, "VER_not_numeric_operand", -1},
         {"RAND with an operand", [&] { return op(OPC_GEN_RAND, I(1)); }, -1, "VER_error_nb_operands", -1},
         {"RAND", [&] { return op(OPC_GEN_RAND, PARSE_OPERAND()); }, OPC_RAND, "", -1},
-        {"MIN of integer and real", [&] { return op(OPC_GEN_MIN, list({I(3), R(1.5)})); }, OPC_REAL_MIN, "",
-         OPC_INTEGER_INTO_REAL},
+        {"MIN of integer and real",
+         [&] {
+             return op(OPC_GEN_MIN, list({I(3), R(1.5)}));
+         },
+         OPC_REAL_MIN, "", OPC_INTEGER_INTO_REAL},
         {"MAX of one integer", [&] { return op(OPC_GEN_MAX, N("x")); }, OPC_INTEGER_ACCESS, "", -1},
         {"MIN of one boolean", [&] { return op(OPC_GEN_MIN, B(true)); }, OPC_BOOL_INTO_INTEGER, "", -1},
         {"MIN of one symbol", [&] { return op(OPC_GEN_MIN, S("red")); }, -1, "VER_not_numeric_operand", -1},
-        {"SIN of two operands", [&] { return op(OPC_GEN_SIN, list({R(1), R(2)})); }, -1,
-         "VER_error_nb_operands", -1},
+        {"SIN of two operands",
+         [&] {
+             return op(OPC_GEN_SIN, list({R(1), R(2)}));
+         },
+         -1, "VER_error_nb_operands", -1},
         {"history operator", [&] { return op(OPC_GEN_ALREADY_REALIZED, N("b1")); }, OPC_ALREADY_REALIZED, "",
          -1},
         {"integral of an integer", [&] { return op(OPC_GEN_INTEGRAL, N("x")); }, OPC_INTEGRAL, "",
@@ -277,13 +285,36 @@ TEST_F(ParseExpr, SelectionTypesAndFolds)
         int32_t value;
     };
     const Case cases[] = {
-        {"second of three", [&] { return op(OPC_GEN_SELECT, I(2), list({I(10), I(20), I(30)})); }, true, 20},
-        {"beyond the list", [&] { return op(OPC_GEN_SELECT, I(5), list({I(10), I(20)})); }, true, 20},
-        {"below one", [&] { return op(OPC_GEN_SELECT, I(0), list({I(10), I(20)})); }, true, 20},
-        {"constant chosen beside an attribute", [&] { return op(OPC_GEN_SELECT, I(2), list({N("x"), I(20)})); },
+        {"second of three",
+         [&] {
+             return op(OPC_GEN_SELECT, I(2), list({I(10), I(20), I(30)}));
+         },
          true, 20},
-        {"attribute chosen", [&] { return op(OPC_GEN_SELECT, I(1), list({N("x"), I(20)})); }, false, 0},
-        {"boolean selector", [&] { return op(OPC_GEN_SELECT, B(true), list({I(10), I(20)})); }, true, 10},
+        {"beyond the list",
+         [&] {
+             return op(OPC_GEN_SELECT, I(5), list({I(10), I(20)}));
+         },
+         true, 20},
+        {"below one",
+         [&] {
+             return op(OPC_GEN_SELECT, I(0), list({I(10), I(20)}));
+         },
+         true, 20},
+        {"constant chosen beside an attribute",
+         [&] {
+             return op(OPC_GEN_SELECT, I(2), list({N("x"), I(20)}));
+         },
+         true, 20},
+        {"attribute chosen",
+         [&] {
+             return op(OPC_GEN_SELECT, I(1), list({N("x"), I(20)}));
+         },
+         false, 0},
+        {"boolean selector",
+         [&] {
+             return op(OPC_GEN_SELECT, B(true), list({I(10), I(20)}));
+         },
+         true, 10},
     };
     for (const Case& c : cases) {
         const uint32_t n = store(c.build());
@@ -308,7 +339,7 @@ TEST_F(ParseExpr, SelectionTypesAndFolds)
     const uint32_t symbols = store(op(OPC_GEN_SELECT, I(1), list({S("red"), R(2.5)})));
     const uint32_t errors = l0_error_count();
     EXPECT_FALSE(x().check(symbols, object("O")));
-    EXPECT_EQ(l0_error_count(), errors + 1);   // refused with a message
+    EXPECT_EQ(l0_error_count(), errors + 1); // refused with a message
     const uint32_t real_selector = store(op(OPC_GEN_SELECT, R(1), list({I(1), I(2)})));
     EXPECT_FALSE(x().check(real_selector, object("O")));
     EXPECT_TRUE(reported("VER_if_operands"));
@@ -322,7 +353,7 @@ TEST_F(ParseExpr, FoldingAgreesWithEvaluation)
         const char* name;
         std::function<PARSE_OPERAND(ParseExpr&)> build;
         bool folds;
-        const char* key;   // message of both the fold and the evaluation, or ""
+        const char* key; // message of both the fold and the evaluation, or ""
     };
     const Case cases[] = {
         {"7 % -2", [](ParseExpr& t) { return t.op(OPC_GEN_MODULO, I(7), I(-2)); }, true, ""},
@@ -350,14 +381,26 @@ TEST_F(ParseExpr, FoldingAgreesWithEvaluation)
         {"zero to the zero", [](ParseExpr& t) { return t.op(OPC_GEN_POWER, R(0), I(0)); }, true,
          "TLM_pow_error"},
         {"ABS INT_MIN", [](ParseExpr& t) { return t.op(OPC_GEN_ABS, I(INT32_MIN)); }, true, ""},
-        {"MAX of three", [](ParseExpr& t) { return t.op(OPC_GEN_MAX, t.list({I(3), I(9), I(4)})); }, true, ""},
-        {"MIN of reals", [](ParseExpr& t) { return t.op(OPC_GEN_MIN, t.list({R(3), R(-0.5)})); }, true, ""},
-        {"AT_LEAST", [](ParseExpr& t) { return t.op(OPC_GEN_AT_LEAST, I(2), t.list({B(true), B(false), B(true)})); },
+        {"MAX of three",
+         [](ParseExpr& t) {
+             return t.op(OPC_GEN_MAX, t.list({I(3), I(9), I(4)}));
+         },
          true, ""},
-        {"comparison of reals", [](ParseExpr& t) { return t.op(OPC_GEN_GREATER_OR_EQ, I(3), R(2.5)); }, true, ""},
+        {"MIN of reals",
+         [](ParseExpr& t) {
+             return t.op(OPC_GEN_MIN, t.list({R(3), R(-0.5)}));
+         },
+         true, ""},
+        {"AT_LEAST",
+         [](ParseExpr& t) {
+             return t.op(OPC_GEN_AT_LEAST, I(2), t.list({B(true), B(false), B(true)}));
+         },
+         true, ""},
+        {"comparison of reals", [](ParseExpr& t) { return t.op(OPC_GEN_GREATER_OR_EQ, I(3), R(2.5)); }, true,
+         ""},
         {"symbols", [](ParseExpr& t) { return t.op(OPC_GEN_NOT_EQUAL, t.S("red"), t.S("blue")); }, true, ""},
-        {"boolean logic", [](ParseExpr& t) { return t.op(OPC_GEN_OR, B(false), t.op(OPC_GEN_NOT, B(false))); },
-         true, ""},
+        {"boolean logic",
+         [](ParseExpr& t) { return t.op(OPC_GEN_OR, B(false), t.op(OPC_GEN_NOT, B(false))); }, true, ""},
         {"nested", [](ParseExpr& t) { return t.op(OPC_GEN_MINUS, t.op(OPC_GEN_UNARY_MINUS, I(3)), B(true)); },
          true, ""},
         {"division by zero", [](ParseExpr& t) { return t.op(OPC_GEN_DIV, R(1), R(0)); }, false,
@@ -423,7 +466,7 @@ TEST_F(ParseExpr, FoldedValuesOfTheUsualCases)
     struct Case {
         const char* name;
         std::function<PARSE_OPERAND(ParseExpr&)> build;
-        double value;   // read in the domain of the result
+        double value; // read in the domain of the result
     };
     const Case cases[] = {
         {"7 % -2", [](ParseExpr& t) { return t.op(OPC_GEN_MODULO, I(7), I(-2)); }, 1},
@@ -435,7 +478,10 @@ TEST_F(ParseExpr, FoldedValuesOfTheUsualCases)
         {"NINT -1.7", [](ParseExpr& t) { return t.op(OPC_GEN_NINT, R(-1.7)); }, -2},
         {"NINT -2.5", [](ParseExpr& t) { return t.op(OPC_GEN_NINT, R(-2.5)); }, -2},
         {"wrapping sum", [](ParseExpr& t) { return t.op(OPC_GEN_PLUS, I(INT32_MAX), I(1)); }, INT32_MIN},
-        {"AT_LEAST 2 of 3", [](ParseExpr& t) { return t.op(OPC_GEN_AT_LEAST, I(2), t.list({B(true), B(false), B(true)})); },
+        {"AT_LEAST 2 of 3",
+         [](ParseExpr& t) {
+             return t.op(OPC_GEN_AT_LEAST, I(2), t.list({B(true), B(false), B(true)}));
+         },
          1},
     };
     for (const Case& c : cases) {
@@ -487,7 +533,8 @@ TEST_F(ParseExpr, NamesResolveThroughTheGlobalObject)
 
     PARSE_OPERAND z = N("z");
     EXPECT_EQ(x().resolve_variable(z, object("O"), true, 9), nullptr);
-    EXPECT_NE(out.str().find("Line 9 : the attribute or the constant z(GLOBAL) is unknown."), std::string::npos)
+    EXPECT_NE(out.str().find("Line 9 : the attribute or the constant z(GLOBAL) is unknown."),
+              std::string::npos)
         << out.str();
 
     PARSE_OPERAND p = N("x", "P");
@@ -519,7 +566,7 @@ TEST_F(ParseExpr, VerifyAgainstADomain)
     ASSERT_TRUE(x().convert_to_domain(n, DOMAIN_REAL));
     EXPECT_EQ(top(number).opcode, OPC_INTEGER_INTO_REAL);
     EXPECT_EQ(child(top(number).op1).opcode, OPC_INTEGER_PLUS);
-    EXPECT_FALSE(x().convert_to_domain(n, DOMAIN_INTEGER));   // now real: wider than integer
+    EXPECT_FALSE(x().convert_to_domain(n, DOMAIN_INTEGER)); // now real: wider than integer
 
     uint32_t sym = store(N("col"));
     EXPECT_FALSE(x().verify_expression(sym, object("O"), DOMAIN_INTEGER, true));
@@ -618,4 +665,4 @@ TEST_F(ParseExpr, MarkRollsBackNodesAndInstructions)
     EXPECT_EQ(x().current_operator(), -1);
 }
 
-}  // namespace
+} // namespace

@@ -105,7 +105,7 @@ TEST(ParseParam, FindingByName)
     PARSE_OBJECT o;
     o.name = a;
     ctx.add_object(o);
-    ctx.add_object(o);   // both kept; the first is found
+    ctx.add_object(o); // both kept; the first is found
     EXPECT_EQ(ctx.find_object(a), 1u);
     EXPECT_EQ(ctx.objects.nb(), 2u);
 }
@@ -148,4 +148,4 @@ TEST(ParseParam, MarkRollsBackSymbolsAndExpressions)
     EXPECT_EQ(ctx.symbols.intern("x"), 2u);
 }
 
-}  // namespace
+} // namespace

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <map>
 
-#include "tests/level0/l0_fixture.h"
 #include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_model.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
-#include "level0/engine/tlm_model.h"
+#include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
 
@@ -258,7 +258,8 @@ TEST(RulesFile, RefusesDamagedFiles)
         {"huge object count", [](auto& b) { set_word(b, section_start(b, 6), 0x40000000u); }},
         {"opcode 139", [](auto& b) { b[section_start(b, 1) + 4] = 139; }},
         {"operand of kind 4", [](auto& b) { b[section_start(b, 1) + 4 + 2] = 4; }},
-        {"later reference", [](auto& b) {
+        {"later reference",
+         [](auto& b) {
              // instruction 5 (x + real(n)) refers to 4: make it refer to 5.
              size_t at = section_start(b, 1) + 4 + 11 * 4 + 2 + 9 + 1;
              set_word(b, at, 5);
@@ -267,7 +268,8 @@ TEST(RulesFile, RefusesDamagedFiles)
         {"assignment of a constant", [](auto& b) { set_word(b, section_start(b, 3) + 4 + 8, 2); }},
         {"affectation of kind 3", [](auto& b) { b[section_start(b, 3) + 4] = 3; }},
         {"unknown system", [](auto& b) { set_word(b, section_start(b, 3) + 4 + 16 + 12, 2); }},
-        {"domain 4", [](auto& b) {
+        {"domain 4",
+         [](auto& b) {
              size_t at = section_start(b, 6) + 4 + 16 + 12;
              b[at] = static_cast<uint8_t>((b[at] & ~(7 << 2)) | (5 << 2));
          }},
@@ -278,7 +280,8 @@ TEST(RulesFile, RefusesDamagedFiles)
         {"stage rule 2", [](auto& b) { set_word(b, section_start(b, 7) + 4 + 12 + 8 + 4, 2); }},
         {"group lists set 2", [](auto& b) { set_word(b, section_start(b, 10) + 4 + 12, 2); }},
         {"set lists group 3", [](auto& b) { set_word(b, section_start(b, 11) + 4 + 4, 3); }},
-        {"equation unknown a constant", [](auto& b) {
+        {"equation unknown a constant",
+         [](auto& b) {
              size_t eq = section_start(b, 2) + 4 + 16 + 4;
              set_word(b, eq + 28 + 4, 2);
          }},

@@ -19,7 +19,7 @@ namespace {
 
 struct Token {
     int code;
-    std::string text;   // symbol text for ID, QUOTID, LITERAL_STRING
+    std::string text; // symbol text for ID, QUOTID, LITERAL_STRING
     uint32_t line;
     std::string file;
     int32_t integer;
@@ -28,10 +28,10 @@ struct Token {
 
 // How a scan is set up.
 struct ScanSetup {
-    int32_t mode = 0;        // language mode before the scan
+    int32_t mode = 0; // language mode before the scan
     bool level0 = false;
     bool actions = false;
-    bool as_file = false;    // file input through a stream named "f.tk"
+    bool as_file = false; // file input through a stream named "f.tk"
 };
 
 class Scanner : public ::testing::Test {
@@ -113,7 +113,7 @@ TEST_F(Scanner, KeywordSetsDecideBetweenKeywordAndIdentifier)
     struct Case {
         const char* name;
         ScanSetup setup;
-        const char* prefix;   // words scanned first (the action word)
+        const char* prefix; // words scanned first (the action word)
         const char* word;
         int expected;
     };
@@ -161,12 +161,36 @@ TEST_F(Scanner, KeywordSetsDecideBetweenKeywordAndIdentifier)
 
 TEST_F(Scanner, NumbersAndPunctuationFollowTheLongestMatch)
 {
-    const std::vector<Token> t =
-        scan(".5 1. 1.5.3 1e 1e+5 1.E5 0x10 12abc 99999999999 <>= <- : ?x ** *** ?= :: <-- >= <= %", french0());
-    const std::vector<int> expected = {ID, LITERAL_REAL, LITERAL_REAL, ID, LITERAL_INTEGER, ID, LITERAL_REAL,
-                                       LITERAL_REAL, LITERAL_INTEGER, ID, LITERAL_INTEGER, ID, LITERAL_INTEGER,
-                                       NE, EQ, LT, MOINS, POINTINT, ID, PUISSANCE, PUISSANCE, FOIS, EXPR_COND,
-                                       CONTEXT, ASSIGN, GE, LE, MODULO};
+    const std::vector<Token> t = scan(
+        ".5 1. 1.5.3 1e 1e+5 1.E5 0x10 12abc 99999999999 <>= <- : ?x ** *** ?= :: <-- >= <= %", french0());
+    const std::vector<int> expected = {ID,
+                                       LITERAL_REAL,
+                                       LITERAL_REAL,
+                                       ID,
+                                       LITERAL_INTEGER,
+                                       ID,
+                                       LITERAL_REAL,
+                                       LITERAL_REAL,
+                                       LITERAL_INTEGER,
+                                       ID,
+                                       LITERAL_INTEGER,
+                                       ID,
+                                       LITERAL_INTEGER,
+                                       NE,
+                                       EQ,
+                                       LT,
+                                       MOINS,
+                                       POINTINT,
+                                       ID,
+                                       PUISSANCE,
+                                       PUISSANCE,
+                                       FOIS,
+                                       EXPR_COND,
+                                       CONTEXT,
+                                       ASSIGN,
+                                       GE,
+                                       LE,
+                                       MODULO};
     std::vector<int> got;
     for (const Token& k : t)
         got.push_back(k.code);
@@ -184,7 +208,7 @@ TEST_F(Scanner, NumbersAndPunctuationFollowTheLongestMatch)
     EXPECT_EQ(t[9].text, "x10");
     EXPECT_EQ(t[10].integer, 12);
     EXPECT_EQ(t[11].text, "abc");
-    EXPECT_EQ(t[12].integer, INT32_MAX);   // clamped
+    EXPECT_EQ(t[12].integer, INT32_MAX); // clamped
     // The lone colon is reported, skipped, and the scan goes on.
     EXPECT_NE(messages().find("Caractere ':' non reconnu"), std::string::npos);
     EXPECT_EQ(scan_error, 1);
@@ -196,8 +220,8 @@ TEST_F(Scanner, QuotedTextsAndBarIdentifiers)
     // identifier keeps its blank; e acute in UTF-8 becomes one Latin-1 byte,
     // a three-byte form and a two-byte form beyond Latin-1 are copied as
     // they stand.
-    const std::vector<Token> t =
-        scan("'a''b' \"a\"\"b\" |a b| '\xC3\xA9t\xC3\xA9' \"\xE2\x82\xAC\" '' x '\xC4\x80\xC2\xA0'", french1());
+    const std::vector<Token> t = scan(
+        "'a''b' \"a\"\"b\" |a b| '\xC3\xA9t\xC3\xA9' \"\xE2\x82\xAC\" '' x '\xC4\x80\xC2\xA0'", french1());
     ASSERT_EQ(t.size(), 9u);
     EXPECT_EQ(t[0].code, QUOTID);
     EXPECT_EQ(t[0].text, "a");
@@ -221,11 +245,11 @@ TEST_F(Scanner, StringsSpanLinesAndTokensCarryTheirLine)
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0].line, 1u);
     EXPECT_EQ(t[1].code, LITERAL_STRING);
-    EXPECT_EQ(t[1].line, 2u);   // the line where the text begins
+    EXPECT_EQ(t[1].line, 2u); // the line where the text begins
     EXPECT_EQ(t[1].text, "one\ntwo\r\nthree");
     EXPECT_EQ(t[2].line, 4u);
     EXPECT_EQ(t[3].line, 5u);
-    EXPECT_EQ(t[4].line, 6u);   // a lone carriage return ends a line
+    EXPECT_EQ(t[4].line, 6u); // a lone carriage return ends a line
     EXPECT_EQ(t[4].file, "f.tk");
 }
 
@@ -254,7 +278,7 @@ TEST_F(Scanner, FirstItemKeywordFixesTheLanguage)
     const std::vector<Token> t = scan("OBJET o CLASS SI IF", any_language());
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0].code, OBJET);
-    EXPECT_EQ(t[2].code, ID);   // English words are identifiers from now on
+    EXPECT_EQ(t[2].code, ID); // English words are identifiers from now on
     EXPECT_EQ(t[3].code, SI);
     EXPECT_EQ(t[4].code, ID);
     EXPECT_EQ(yy_parse_mode(), 1);
@@ -285,7 +309,7 @@ TEST_F(Scanner, ActionWordsEnableTheActionKeywords)
 {
     EXPECT_EQ(codes("THEN BUILD IN", ScanSetup{0, false, true, false}),
               (std::vector<int>{ALORS, CONSTRUIRE, DANS}));
-    EXPECT_EQ(yy_parse_mode(), 0);   // the language is not changed
+    EXPECT_EQ(yy_parse_mode(), 0); // the language is not changed
     EXPECT_EQ(codes("ALORS DETRUIRE", ScanSetup{1, true, true, false}), (std::vector<int>{ALORS, DETRUIRE}));
     EXPECT_EQ(codes("ALORS DETRUIRE", ScanSetup{2, true, true, false}), (std::vector<int>{ID, ID}));
     EXPECT_EQ(codes("THEN BUILD", english1()), (std::vector<int>{ALORS, ID}));
@@ -300,7 +324,7 @@ TEST_F(Scanner, CommentsNestAndCountLines)
     EXPECT_EQ(t[2].text, "y");
     EXPECT_EQ(t[3].text, "z");
     EXPECT_EQ(t[3].line, 4u);
-    EXPECT_EQ(scan_keyword_set(), SCAN_FRENCH_1);   // restored after the comment
+    EXPECT_EQ(scan_keyword_set(), SCAN_FRENCH_1); // restored after the comment
     EXPECT_EQ(messages(), "");
 
     // An unclosed comment reports the line on which it was opened.
@@ -326,13 +350,13 @@ TEST_F(Scanner, LineMarkersSetTheLineAndTheFile)
     EXPECT_EQ(t[2].line, 13u);
     EXPECT_EQ(t[3].file, "<built-in>");
     EXPECT_EQ(t[3].line, 1u);
-    EXPECT_EQ(t[4].file, "plain.tk");   // a name without quotes is kept whole
+    EXPECT_EQ(t[4].file, "plain.tk"); // a name without quotes is kept whole
     EXPECT_EQ(t[4].line, 7u);
-    EXPECT_EQ(t[5].file, "\"my");       // cut at the blank: one quote, kept
+    EXPECT_EQ(t[5].file, "\"my"); // cut at the blank: one quote, kept
     EXPECT_EQ(t[5].line, 30u);
-    EXPECT_EQ(t[6].file, "\"my");       // no number: line and file kept,
-    EXPECT_EQ(t[6].line, 32u);          // the marker counts as a line
-    EXPECT_EQ(t[7].file, "\"my");       // a number alone keeps the file
+    EXPECT_EQ(t[6].file, "\"my"); // no number: line and file kept,
+    EXPECT_EQ(t[6].line, 32u);    // the marker counts as a line
+    EXPECT_EQ(t[7].file, "\"my"); // a number alone keeps the file
     EXPECT_EQ(t[7].line, 40u);
     EXPECT_EQ(messages(), "");
 }
@@ -368,7 +392,7 @@ TEST_F(Scanner, TextInputRefusesCommentsAndMarkers)
     EXPECT_EQ(messages(), "Erreur de syntaxe. Caractere '(' non reconnu.\n");
     EXPECT_EQ(scan_error, 1);
     TOKEN_VALUE v{};
-    EXPECT_EQ(yylex(&v), 0);   // the input stays ended
+    EXPECT_EQ(yylex(&v), 0); // the input stays ended
 
     out.str("");
     EXPECT_EQ(codes("a # 3 \"x\"\nb", french1()), (std::vector<int>{ID}));
@@ -377,7 +401,7 @@ TEST_F(Scanner, TextInputRefusesCommentsAndMarkers)
     out.str("");
     EXPECT_EQ(codes("(*DEBUG_PARSER*) a (*DEBUG_SCANNER*)", french1()), (std::vector<int>{ID}));
     EXPECT_EQ(messages(), "");
-    EXPECT_EQ(scan_error, 0);   // cleared by the new input
+    EXPECT_EQ(scan_error, 0); // cleared by the new input
 }
 
 TEST_F(Scanner, UnbalancedParenthesesAreReportedAtTheEnd)
@@ -400,10 +424,9 @@ TEST_F(Scanner, UnrecognisedBytesAreReportedOneByOne)
 {
     display.language = 2;
     EXPECT_EQ(codes("a\n$ \xC3\xA9 b", with_file(french1())), (std::vector<int>{ID, ID}));
-    EXPECT_EQ(messages(),
-              "f.tk(2) : syntax error. The character '$' is not recognized.\n"
-              "f.tk(2) : syntax error. The character '\xC3' is not recognized.\n"
-              "f.tk(2) : syntax error. The character '\xA9' is not recognized.\n");
+    EXPECT_EQ(messages(), "f.tk(2) : syntax error. The character '$' is not recognized.\n"
+                          "f.tk(2) : syntax error. The character '\xC3' is not recognized.\n"
+                          "f.tk(2) : syntax error. The character '\xA9' is not recognized.\n");
     EXPECT_EQ(scan_error, 1);
 }
 
@@ -431,7 +454,7 @@ TEST(ScannerDeathTest, ReadErrorEndsTheProcessWithCode2)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            FILE* dir = std::fopen("/", "r");   // reading a folder fails
+            FILE* dir = std::fopen("/", "r"); // reading a folder fails
             SYMBOL_TAB symbols;
             scan_symbols = &symbols;
             yy_set_input(dir, "folder");
@@ -451,4 +474,4 @@ TEST(ScannerTokens, NamesFollowTheCodes)
     EXPECT_EQ(scan_token_name(257), nullptr);
 }
 
-}  // namespace
+} // namespace

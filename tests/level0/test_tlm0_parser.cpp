@@ -10,18 +10,18 @@
 #include <sstream>
 #include <string>
 
-#include "tests/level0/l0_fixture.h"
 #include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_compiled.h"
+#include "level0/engine/tlm_model.h"
 #include "level0/parse/parse_actions.h"
 #include "level0/parse/parse_param.h"
 #include "level0/parse/parse_verify.h"
+#include "level0/parse/tlm0_grammar.h"
+#include "level0/parse/tlm0_parser.h"
 #include "level0/scan/scanner.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
-#include "level0/parse/tlm0_grammar.h"
-#include "level0/parse/tlm0_parser.h"
-#include "level0/engine/tlm_compiled.h"
-#include "level0/engine/tlm_model.h"
+#include "tests/level0/l0_fixture.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST_F(Level0Parse, FrenchStudyIsReadIntoTheContext)
     PARSE_PARAM context(0);
     ASSERT_TRUE(parse_tlm0_file(context, data("pompe_fr.tk").c_str())) << out.str();
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(level0_keyword_catalogue.language, LANGUAGE_FRENCH);  // fixed by the first paragraph keyword
+    EXPECT_EQ(level0_keyword_catalogue.language, LANGUAGE_FRENCH); // fixed by the first paragraph keyword
 
     const SYMBOL_TAB& s = context.symbols;
     ASSERT_EQ(context.objects.nb(), 3u);
@@ -153,9 +153,9 @@ TEST_F(Level0Parse, FrenchStudyIsReadIntoTheContext)
     EXPECT_EQ(etat.domain, DOMAIN_ENUMERATED);
     ASSERT_EQ(etat.symbolic_values.nb(), 2u);
     EXPECT_STREQ(s.text(etat.symbolic_values.item(2)), "panne");
-    EXPECT_EQ(etat.modified, 1);                       // assigned by actions
-    EXPECT_EQ(pompe.attributes.item(2).modified, 1);   // the unknown of an equation
-    const TLM0_PARSE_ITEM& arret = pompe.attributes.item(4);  // an effect
+    EXPECT_EQ(etat.modified, 1);                             // assigned by actions
+    EXPECT_EQ(pompe.attributes.item(2).modified, 1);         // the unknown of an equation
+    const TLM0_PARSE_ITEM& arret = pompe.attributes.item(4); // an effect
     EXPECT_EQ(arret.domain, DOMAIN_BOOLEAN);
     EXPECT_EQ(arret.kind, PARSE_ITEM_ATTRIBUTE);
     EXPECT_EQ(arret.reinitialisation, 1);
@@ -172,7 +172,7 @@ TEST_F(Level0Parse, FrenchStudyIsReadIntoTheContext)
     EXPECT_EQ(context.stages.item(2).number, 3);
     EXPECT_STREQ(s.text(context.stages.item(1).label), "propagation des pannes");
     EXPECT_EQ(context.stages.item(1).inter_rules.nb(), 1u);
-    EXPECT_EQ(context.stages.item(1).inter_rules.item(1), 2u);  // the rule of moteur
+    EXPECT_EQ(context.stages.item(1).inter_rules.item(1), 2u); // the rule of moteur
 
     // Standard groups, renamed in the language of the text; named groups.
     ASSERT_EQ(context.groups.nb(), 4u);
@@ -188,7 +188,7 @@ TEST_F(Level0Parse, FrenchStudyIsReadIntoTheContext)
     EXPECT_EQ(set.item(1), context.group_all);
     EXPECT_EQ(set.item(2), 3u);
     EXPECT_EQ(context.occurrence_rules.item(2).group_set, 1u);
-    EXPECT_EQ(context.groups.item(3).law_kinds, GROUP_LAW_2);  // an exponential law
+    EXPECT_EQ(context.groups.item(3).law_kinds, GROUP_LAW_2); // an exponential law
 
     const PARSE_TRANSITION& rupture = *casse.transitions.element(1);
     EXPECT_EQ(rupture.kind, TRANSITION_FAULT);
@@ -222,19 +222,21 @@ TEST_F(Level0Parse, EnglishStudyAndLanguageOfASecondText)
 
 TEST_F(Level0Parse, MessagesOfAFrenchTextAreFrench)
 {
-    l0_set_language(LANGUAGE_UNSET);  // taken from the text
+    l0_set_language(LANGUAGE_UNSET); // taken from the text
     PARSE_PARAM context(0);
-    EXPECT_FALSE(parse_text(context, "OBJET o ;\n  ATTRIBUT x DOMAINE REEL = 1 ; x DOMAINE REEL ;\n  ATTRIBUT y = ;\n"));
+    EXPECT_FALSE(parse_text(
+        context, "OBJET o ;\n  ATTRIBUT x DOMAINE REEL = 1 ; x DOMAINE REEL ;\n  ATTRIBUT y = ;\n"));
     EXPECT_TRUE(said("study.tk(1) : Pendant la lecture de l'objet o")) << out.str();
     EXPECT_TRUE(said("Ligne 2 : L'attribut x est deja declare"));
-    EXPECT_TRUE(said("study.tk(3) : Erreur sur ';'. parse error."));  // the parser's words stay English
+    EXPECT_TRUE(said("study.tk(3) : Erreur sur ';'. parse error.")); // the parser's words stay English
 }
 
 TEST_F(Level0Parse, ActionsWrittenAsText)
 {
     PARSE_PARAM context(0);
-    ASSERT_TRUE(parse_text(context, "STEPS_ORDER e ;\nSYSTEM_NAMES s ;\nOBJECT o ; ATTRIBUTE x DOMAIN REAL ;\n"
-                                    "INTERACTION r STEP e THEN x <-- x + 1, SOLVE_SYSTEM(s), x(o) ;\n"));
+    ASSERT_TRUE(parse_text(context,
+                           "STEPS_ORDER e ;\nSYSTEM_NAMES s ;\nOBJECT o ; ATTRIBUTE x DOMAIN REAL ;\n"
+                           "INTERACTION r STEP e THEN x <-- x + 1, SOLVE_SYSTEM(s), x(o) ;\n"));
     const DYNTAB<PARSE_CONSEQUENT>& actions = context.interaction_rules.item(1).then_actions;
     ASSERT_EQ(actions.nb(), 3u);
     std::string texts[3];
@@ -245,7 +247,7 @@ TEST_F(Level0Parse, ActionsWrittenAsText)
     }
     // Names written without object keep an empty object until verification.
     EXPECT_EQ(texts[0], "x()<--x() + 1");
-    EXPECT_EQ(texts[1], "RESOUDRE_SYSTEME(s)");  // in French whatever the language
+    EXPECT_EQ(texts[1], "RESOUDRE_SYSTEME(s)"); // in French whatever the language
     EXPECT_EQ(texts[2].rfind("x(o)<--TRUE", 0), 0u) << texts[2];
 }
 
@@ -319,8 +321,9 @@ TEST_F(Level0Parse, SyntaxErrorsOfExpressions)
     // Paragraphs read as an expression text leave nothing but symbols.
     out.str("");
     PARSE_PARAM other(0);
-    EXPECT_EQ(parse_tlm0_expression(other.expressions, other.symbols, "OBJECT o ; ATTRIBUTE x DOMAIN REAL = 1 ;"),
-              0u);
+    EXPECT_EQ(
+        parse_tlm0_expression(other.expressions, other.symbols, "OBJECT o ; ATTRIBUTE x DOMAIN REAL = 1 ;"),
+        0u);
     EXPECT_EQ(other.objects.nb(), 0u);
     EXPECT_EQ(other.groups.nb(), 0u);
     EXPECT_EQ(out.str(), "");
@@ -364,7 +367,7 @@ TEST_F(Level0Parse, DeepTextsEndAsAStackOverflow)
         std::string text;
         bool accepted;
     } cases[] = {
-        {std::string(100000, '(') + "1" + std::string(100000, ')'), false},  // the stacks
+        {std::string(100000, '(') + "1" + std::string(100000, ')'), false}, // the stacks
         {std::string(90000, '(') + "1" + std::string(90000, ')'), true},
         {[] {
              std::string s = "1";
@@ -372,7 +375,7 @@ TEST_F(Level0Parse, DeepTextsEndAsAStackOverflow)
                  s += "+1";
              return s;
          }(),
-         false},  // the depth of the tree
+         false}, // the depth of the tree
         {[] {
              std::string s = "1";
              for (int i = 0; i < 10000; ++i)
@@ -430,14 +433,14 @@ TEST_F(Level0Parse, DeepExpressionsAreVerifiedWithoutExhaustingTheStack)
     const std::string path = dir.file("deep.tk");
     const std::string rules = dir.file("deep.rir");
     for (uint8_t fold : {0, 1}) {
-        std::ofstream(path) << alternation(4999);  // 9999 levels
+        std::ofstream(path) << alternation(4999); // 9999 levels
         PARSE_PARAM refused(fold);
         const uint32_t errors = l0_error_count();
         EXPECT_FALSE(parse_tlm0_file(refused, path.c_str()));
         EXPECT_EQ(l0_error_count(), errors + 1) << out.str().substr(0, 300);
         EXPECT_FALSE(said("parser stack overflow"));
 
-        std::ofstream(path) << alternation(1300);  // typed as 3901 levels
+        std::ofstream(path) << alternation(1300); // typed as 3901 levels
         PARSE_PARAM context(fold);
         ASSERT_TRUE(parse_tlm0_file(context, path.c_str())) << out.str().substr(0, 300);
         ASSERT_TRUE(compile_tlm0_model(context, rules.c_str()));
@@ -447,7 +450,7 @@ TEST_F(Level0Parse, DeepExpressionsAreVerifiedWithoutExhaustingTheStack)
         model.layout_values();
         TLM_VALUE v;
         model.initial_values.attribute_value(v, model.objects[0].attributes[0]);
-        EXPECT_TRUE(v.boolean);  // an even number of alternations
+        EXPECT_TRUE(v.boolean); // an even number of alternations
     }
 }
 
@@ -495,7 +498,8 @@ OBJECT o ;
         {"Line 3 : the group g1 has already been defined.", 1},
         {"Line 6 : a description has already been defined.", 1},
         {"Line 8 : the attribute a has already included the value de reinitialisation.", 1},
-        {"Line 9 : the attribute b can't get in the same time a reinitialisation value and a default value", 1},
+        {"Line 9 : the attribute b can't get in the same time a reinitialisation value and a default value",
+         1},
         {"Line 10 : the attribute c has already included the label l1.", 1},
         {"Line 11 : the attribute a has already been defined.", 1},
         {"Line 12 : the attribute nodomain has no domain.", 1},
@@ -517,8 +521,8 @@ OBJECT o ;
 
     const SYMBOL_TAB& s = context.symbols;
     const PARSE_OBJECT& o = context.objects.item(1);
-    EXPECT_STREQ(s.text(o.description), "second");  // a second description replaces the first
-    ASSERT_EQ(o.attributes.nb(), 5u);               // a, b, c, p, e (k and the second a refused)
+    EXPECT_STREQ(s.text(o.description), "second"); // a second description replaces the first
+    ASSERT_EQ(o.attributes.nb(), 5u);              // a, b, c, p, e (k and the second a refused)
     const TLM0_PARSE_ITEM& a = o.attributes.item(1);
     EXPECT_EQ(a.reinitialisation, 0);
     EXPECT_EQ(shape_node(context.expressions, a.value), "1");
@@ -538,19 +542,19 @@ OBJECT o ;
     EXPECT_EQ(rules.item(1).group_set, rules.item(2).group_set);
     EXPECT_EQ(context.group_sets.item(rules.item(1).group_set).groups.nb(), 3u);
     EXPECT_EQ(rules.item(5).group_set, context.default_group_set);
-    EXPECT_EQ(shape_node(context.expressions, rules.item(2).condition), "(= a 1)");  // the first kept
+    EXPECT_EQ(shape_node(context.expressions, rules.item(2).condition), "(= a 1)"); // the first kept
     EXPECT_EQ(rules.item(2).transitions.element(1)->law, 0);
 
     const auto& inter = context.interaction_rules;
     ASSERT_EQ(inter.nb(), 2u);
     ASSERT_EQ(inter.item(1).stages.nb(), 1u);
-    EXPECT_EQ(inter.item(1).stages.item(1), 1u);  // put in stage 1
+    EXPECT_EQ(inter.item(1).stages.item(1), 1u); // put in stage 1
     EXPECT_EQ(inter.item(2).stages.nb(), 1u);
-    EXPECT_EQ(inter.item(2).then_actions.nb(), 2u);  // a second THEN still appends
+    EXPECT_EQ(inter.item(2).then_actions.nb(), 2u); // a second THEN still appends
     EXPECT_EQ(inter.item(2).else_actions.nb(), 2u);
     const PARSE_CONSEQUENT& bare = inter.item(2).else_actions.item(1);
     EXPECT_EQ(shape_node(context.expressions, bare.value), "true");
-    EXPECT_EQ(context.equations.nb(), 0u);  // the skipped equation is not added
+    EXPECT_EQ(context.equations.nb(), 0u); // the skipped equation is not added
 }
 
 TEST_F(Level0Parse, LinearFormsOfEquations)
@@ -559,7 +563,7 @@ TEST_F(Level0Parse, LinearFormsOfEquations)
     struct Case {
         const char* formula;
         const char* rhs;
-        const char* coefficients;  // of each term, in order
+        const char* coefficients; // of each term, in order
     } cases[] = {
         {"?x * 2 + 3 = 5", "(- 5 3)", "2 "},
         {"?x = 4", "4", "1 "},
@@ -575,8 +579,9 @@ TEST_F(Level0Parse, LinearFormsOfEquations)
     };
     for (const Case& c : cases) {
         PARSE_PARAM context(0);
-        const std::string text = std::string("OBJECT o ; ATTRIBUTE x DOMAIN REAL ; y DOMAIN REAL ; EQUATION e FORMULA ") +
-                                 c.formula + " ;\n";
+        const std::string text =
+            std::string("OBJECT o ; ATTRIBUTE x DOMAIN REAL ; y DOMAIN REAL ; EQUATION e FORMULA ") +
+            c.formula + " ;\n";
         ASSERT_TRUE(parse_text(context, text)) << c.formula << out.str();
         ASSERT_EQ(context.equations.nb(), 1u);
         const PARSE_EQUATION& e = context.equations.item(1);
@@ -622,7 +627,7 @@ OBJECT o ;
         int times;
     } expected[] = {
         {"Line 1 : the step name s1 has already been used for the same step.", 1},
-        {"Line 1 : The step s1 has already been defined for the step s3", 2},  // once per name s1 of stage 1
+        {"Line 1 : The step s1 has already been defined for the step s3", 2}, // once per name s1 of stage 1
         {"Line 1 : The step s1 has already been defined for the step s1", 1},
         {"the expression is not a constant.", 2},
         {"Line 14 : the transition u1 has no distribution INS", 1},
@@ -634,7 +639,7 @@ OBJECT o ;
         {"(21) : During the control of the equation g.", 1},
         {"study.tk(19) : During the control of the equation e.", 1},
         {"During the control of the transition v.", 1},
-        {"During the control of the occurrence rule bad.", 2},  // above each of its two reports
+        {"During the control of the occurrence rule bad.", 2}, // above each of its two reports
     };
     for (const Expect& e : expected)
         EXPECT_EQ(count(e.text), e.times) << e.text << "\n" << out.str();
@@ -645,7 +650,7 @@ OBJECT o ;
     const TLM0_PARSE_ITEM& a = o.attributes.item(3);
     EXPECT_EQ(context.expressions.node(a.first_value).opcode, OPC_INTEGER_ACCESS);
     EXPECT_EQ(context.expressions.node(a.first_value).op1.integer, 3);
-    EXPECT_EQ(o.attributes.item(2).modified, 1);  // an equation unknown, even of the wrong domain
+    EXPECT_EQ(o.attributes.item(2).modified, 1); // an equation unknown, even of the wrong domain
 
     // The last alternative completes the instantaneous ones; failures go last.
     const PARSE_OCC_RULE& split = context.occurrence_rules.item(1);
@@ -657,7 +662,7 @@ OBJECT o ;
     EXPECT_EQ(t3.law, 1);
     ASSERT_EQ(t3.parameters.nb(), 1u);
     const TLM_EXPR_TAB& compiled = context.expressions.instructions();
-    const TLM_EXPR& complement = compiled.at(t3.parameters.item(1));  // 1.0 - (0.2 + 0.3), folded
+    const TLM_EXPR& complement = compiled.at(t3.parameters.item(1)); // 1.0 - (0.2 + 0.3), folded
     EXPECT_EQ(complement.opcode, OPC_REAL_ACCESS);
     EXPECT_DOUBLE_EQ(complement.op1.real, 0.5);
 
@@ -721,7 +726,7 @@ TEST_F(Level0Parse, EmptyTextIsAnEmptyStudy)
     PARSE_PARAM context(0);
     ASSERT_TRUE(parse_text(context, "", true));
     EXPECT_EQ(parse_result, 0u);
-    EXPECT_EQ(context.groups.nb(), 2u);  // the standard groups only
+    EXPECT_EQ(context.groups.nb(), 2u); // the standard groups only
     const std::string rules = dir.file("empty.rir");
     ASSERT_TRUE(compile_tlm0_model(context, rules.c_str()));
     TLM_RUNTIME_MODEL model;
@@ -735,7 +740,8 @@ TEST_F(Level0Parse, EmptyTextIsAnEmptyStudy)
 TEST_F(Level0Parse, CompiledFileOfATextLoadsAndEvaluates)
 {
     const std::string rules = dir.file("model.rir");
-    std::ofstream(rules) << "an older file, longer than the header of a rules file ..." << std::string(400, 'x');
+    std::ofstream(rules) << "an older file, longer than the header of a rules file ..."
+                         << std::string(400, 'x');
     const uint32_t errors = l0_error_count();
     {
         PARSE_PARAM context(0);
@@ -747,13 +753,14 @@ TEST_F(Level0Parse, CompiledFileOfATextLoadsAndEvaluates)
     // The header describes exactly the sections written.
     const std::vector<uint8_t> bytes = l0test::read_bytes(rules);
     auto word = [&](size_t at) {
-        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+               static_cast<uint32_t>(bytes[at + 3]) << 24;
     };
     EXPECT_EQ(word(16), 128u);
     EXPECT_EQ(word(20), 0u);
-    EXPECT_EQ(word(16 + 8 * 4) | word(20 + 8 * 4), 0u);    // session table
-    EXPECT_EQ(word(16 + 8 * 12) | word(20 + 8 * 12), 0u);  // target records
-    EXPECT_EQ(word(20 + 8 * 5), 4u);                       // an empty extra table
+    EXPECT_EQ(word(16 + 8 * 4) | word(20 + 8 * 4), 0u);   // session table
+    EXPECT_EQ(word(16 + 8 * 12) | word(20 + 8 * 12), 0u); // target records
+    EXPECT_EQ(word(20 + 8 * 5), 4u);                      // an empty extra table
     EXPECT_EQ(word(16 + 8 * 13) + word(20 + 8 * 13), bytes.size());
 
     TLM_RUNTIME_MODEL model;
@@ -785,4 +792,4 @@ TEST_F(Level0Parse, CompiledFileOfATextLoadsAndEvaluates)
     EXPECT_EQ(l0_error_count(), errors);
 }
 
-}  // namespace
+} // namespace

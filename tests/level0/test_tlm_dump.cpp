@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "tests/level0/l0_study.h"
 #include "level0/engine/tlm_model.h"
+#include "tests/level0/l0_study.h"
 
 using namespace l0test;
 
@@ -39,8 +39,8 @@ TEST(Dump, ModelText)
     const uint32_t x = s.attribute(o, "x", DOMAIN_INTEGER, s.integer_const(1));
     s.attribute(o, "k", DOMAIN_REAL, s.real_const(2.5), false);
     s.attribute(o, "c", DOMAIN_BOOLEAN, s.boolean_const(true), false, false, 4);
-    const uint32_t e = s.attribute(o, "e", DOMAIN_ENUMERATED, s.add(ins(OPC_SYMBOL_ACCESS, symbol(s.s("red")))),
-                                   true, true);
+    const uint32_t e =
+        s.attribute(o, "e", DOMAIN_ENUMERATED, s.add(ins(OPC_SYMBOL_ACCESS, symbol(s.s("red")))), true, true);
     s.t.objects[0].attributes[e - 1].values = {s.s("red"), s.s("blue")};
     s.t.objects[0].attributes[x - 1].label = s.s("count");
     s.attribute(o, "p", DOMAIN_REAL, 0, false, false, 2);
@@ -50,11 +50,12 @@ TEST(Dump, ModelText)
     s.t.stages[0].label = s.s("first");
     s.stage("E2", 0, s.boolean_const(true));
     const uint32_t positive = s.add(ins(OPC_INTEGER_GREATER, attr(o, x), integer(0)));
-    s.inter_rule("r", o, positive, {s.assign(o, x, s.integer_plus(o, x, 1))}, {s.assign(o, x, s.integer_const(0))},
-                 e1);
+    s.inter_rule("r", o, positive, {s.assign(o, x, s.integer_plus(o, x, 1))},
+                 {s.assign(o, x, s.integer_const(0))}, e1);
     s.t.inter_rules[0].group_set = s.group_set_of("G");
     s.occur_rule("f", o, 0, 1,
-                 {{"a", 2, {s.real_const(0.25)}, {s.assign(o, x, s.integer_const(2))}}, {"b", 3, {s.real_const(0.75)}, {}}});
+                 {{"a", 2, {s.real_const(0.25)}, {s.assign(o, x, s.integer_const(2))}},
+                  {"b", 3, {s.real_const(0.75)}, {}}});
     s.occur_rule("g", o, 0, 0, {{"z", 0, {}, {}}});
 
     TLM_COMPILED_EQUATION eq;
@@ -70,44 +71,43 @@ TEST(Dump, ModelText)
     Loaded l(s);
     std::ostringstream out;
     l.m.print(out);
-    const char* expected =
-        "ORDRE_DES_ETAPES\n"
-        "\tE1 LIBELLE \"first\"\n"
-        "\tE2 CONDITION VRAI\n"
-        "NOMS_DES_SYSTEMES\n"
-        "\tS;\n"
-        "NOM_DES_GROUPES\n"
-        "\tG;\n"
-        "\n"
-        "OBJET o;\n"
-        "\tDESCRIPTION \"a valve\";\n"
-        "ATTRIBUT x LIBELLE \"count\" DOMAINE ENTIER =1;\n"
-        "CONSTANTE k DOMAINE REEL =2.5;\n"
-        "ATTRIBUT (*const*)c DOMAINE BOOLEEN =VRAI;\n"
-        "ATTRIBUT e DOMAINE  'red' 'blue' REINITIALISATION 'red';\n"
-        "PARAMETRE_LOI p DOMAINE REEL;\n"
-        "INTERACTION\n"
-        "\tr\n"
-        "\tETAPE E1\n"
-        "\tGROUPE TOUT G\n"
-        "\tSI x(o) > 0\n"
-        "\tALORS x(o)<--x(o) + 1\n"
-        "\tSINON x(o)<--0;\n"
-        "OCCURRENCE\n"
-        "\tf\n"
-        "\tIL_PEUT_SE_PRODUIRE\n"
-        "\tDEFAILLANCE a LOI INS(0.25)\n"
-        "\t\tPROVOQUE x(o)<--2\n"
-        "\tOU_BIEN REPARATION b LOI INS(0.75);\n"
-        "\tg\n"
-        "\tIL_PEUT_SE_PRODUIRE\n"
-        "\tERREUR z LOI INCONNU();\n"
-        "EQUATION\n"
-        "\teq\n"
-        "\tSYSTEME_EQUATIONS S\n"
-        "\tFORMULE  2*?x(o) = 0;\n"
-        "\n"
-        "OBJET empty;\n";
+    const char* expected = "ORDRE_DES_ETAPES\n"
+                           "\tE1 LIBELLE \"first\"\n"
+                           "\tE2 CONDITION VRAI\n"
+                           "NOMS_DES_SYSTEMES\n"
+                           "\tS;\n"
+                           "NOM_DES_GROUPES\n"
+                           "\tG;\n"
+                           "\n"
+                           "OBJET o;\n"
+                           "\tDESCRIPTION \"a valve\";\n"
+                           "ATTRIBUT x LIBELLE \"count\" DOMAINE ENTIER =1;\n"
+                           "CONSTANTE k DOMAINE REEL =2.5;\n"
+                           "ATTRIBUT (*const*)c DOMAINE BOOLEEN =VRAI;\n"
+                           "ATTRIBUT e DOMAINE  'red' 'blue' REINITIALISATION 'red';\n"
+                           "PARAMETRE_LOI p DOMAINE REEL;\n"
+                           "INTERACTION\n"
+                           "\tr\n"
+                           "\tETAPE E1\n"
+                           "\tGROUPE TOUT G\n"
+                           "\tSI x(o) > 0\n"
+                           "\tALORS x(o)<--x(o) + 1\n"
+                           "\tSINON x(o)<--0;\n"
+                           "OCCURRENCE\n"
+                           "\tf\n"
+                           "\tIL_PEUT_SE_PRODUIRE\n"
+                           "\tDEFAILLANCE a LOI INS(0.25)\n"
+                           "\t\tPROVOQUE x(o)<--2\n"
+                           "\tOU_BIEN REPARATION b LOI INS(0.75);\n"
+                           "\tg\n"
+                           "\tIL_PEUT_SE_PRODUIRE\n"
+                           "\tERREUR z LOI INCONNU();\n"
+                           "EQUATION\n"
+                           "\teq\n"
+                           "\tSYSTEME_EQUATIONS S\n"
+                           "\tFORMULE  2*?x(o) = 0;\n"
+                           "\n"
+                           "OBJET empty;\n";
     EXPECT_EQ(out.str(), expected);
 }
 
@@ -119,7 +119,8 @@ TEST(Dump, ValuesSkipConstantsAndEmptyObjects)
     s.attribute(o, "b", DOMAIN_BOOLEAN, s.boolean_const(true));
     s.attribute(o, "n", DOMAIN_INTEGER, s.integer_const(-3), false);
     s.attribute(o, "r", DOMAIN_REAL, s.real_const(0.5));
-    const uint32_t e = s.attribute(o, "e", DOMAIN_ENUMERATED, s.add(ins(OPC_SYMBOL_ACCESS, symbol(s.s("on")))));
+    const uint32_t e =
+        s.attribute(o, "e", DOMAIN_ENUMERATED, s.add(ins(OPC_SYMBOL_ACCESS, symbol(s.s("on")))));
     s.t.objects[0].attributes[e - 1].values = {s.s("on")};
     s.object("empty");
     Loaded l(s);

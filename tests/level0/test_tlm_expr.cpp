@@ -6,10 +6,10 @@
 #include <limits>
 #include <sstream>
 
-#include "tests/level0/l0_fixture.h"
 #include "level0/engine/l0_services.h"
-#include "support/binfile.h"
 #include "level0/engine/tlm_expr.h"
+#include "support/binfile.h"
+#include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
 
@@ -64,8 +64,9 @@ TEST(Instruction, Predicates)
     EXPECT_TRUE(TLM_EXPR(OPC_SYMBOL_SEPARATION).is_foldable());
     EXPECT_FALSE(TLM_EXPR(OPC_RAND).is_foldable());
     EXPECT_FALSE(TLM_EXPR(OPC_GEN_MUL).is_foldable());
-    for (uint16_t op : {OPC_BOOLEAN_NOT, OPC_AT_LEAST, OPC_BOOL_SEPARATION, OPC_INTEGER_SEPARATION,
-                        OPC_REAL_SEPARATION, OPC_SYMBOL_SEPARATION, OPC_GEN_NOT, OPC_GEN_AT_LEAST, OPC_GEN_SEPARATION})
+    for (uint16_t op :
+         {OPC_BOOLEAN_NOT, OPC_AT_LEAST, OPC_BOOL_SEPARATION, OPC_INTEGER_SEPARATION, OPC_REAL_SEPARATION,
+          OPC_SYMBOL_SEPARATION, OPC_GEN_NOT, OPC_GEN_AT_LEAST, OPC_GEN_SEPARATION})
         EXPECT_FALSE(TLM_EXPR(op).takes_parentheses()) << op;
     EXPECT_TRUE(TLM_EXPR(OPC_REAL_MIN).takes_parentheses());
 }
@@ -131,16 +132,11 @@ TEST(Instruction, PrintsLevel0Text)
         bool top;
         const char* text;
     } cases[] = {
-        {product, true, "(1 + 2) * 3"},
-        {sum, false, "(1 + 2)"},
-        {min, true, "MIN(1 , 2)"},
-        {sine, true, "SIN(0.5)"},
-        {negation, true, "NON VRAI"},
-        {at_least, true, "AU_MOINS 1 PARMI ( 1 , 2)"},
-        {select, true, "2 ?=( 1 , 2)"},
-        {select, false, "(2 ?=( 1 , 2))"},
-        {rand, true, " RAND "},
-        {attribute, true, "()"},
+        {product, true, "(1 + 2) * 3"}, {sum, false, "(1 + 2)"},
+        {min, true, "MIN(1 , 2)"},      {sine, true, "SIN(0.5)"},
+        {negation, true, "NON VRAI"},   {at_least, true, "AU_MOINS 1 PARMI ( 1 , 2)"},
+        {select, true, "2 ?=( 1 , 2)"}, {select, false, "(2 ?=( 1 , 2))"},
+        {rand, true, " RAND "},         {attribute, true, "()"},
         {minus, true, "-(4)"},
     };
     for (const auto& c : cases) {

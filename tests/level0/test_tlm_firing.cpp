@@ -2,8 +2,8 @@
 // stage conditions, turn limits, the writer index and the stepwise firing.
 #include <gtest/gtest.h>
 
-#include "tests/level0/l0_study.h"
 #include "level0/engine/tlm_model.h"
+#include "tests/level0/l0_study.h"
 
 using namespace l0test;
 
@@ -52,7 +52,7 @@ struct Counter : Study {
 
 TEST(Firing, StageTurnLimitsAndRuleTurnLimit)
 {
-    {   // A stage turn limit of 3 stops a stage that keeps changing, without error.
+    { // A stage turn limit of 3 stops a stage that keeps changing, without error.
         Counter c(3);
         Runtime r(c);
         ATTR_VALUES v(r.m.initial_values);
@@ -61,7 +61,7 @@ TEST(Firing, StageTurnLimitsAndRuleTurnLimit)
         EXPECT_EQ(r.integer(v, c.o, c.x), 3);
         EXPECT_EQ(l0_error_count(), errors);
     }
-    {   // A rule-turn limit of 0 fails after the first turn that changed something.
+    { // A rule-turn limit of 0 fails after the first turn that changed something.
         Counter c(0);
         Runtime r(c);
         r.m.rule_turn_limit = 0;
@@ -70,7 +70,7 @@ TEST(Firing, StageTurnLimitsAndRuleTurnLimit)
         EXPECT_STREQ(l0_last_key(), "TLM_stage_not_stable");
         EXPECT_EQ(r.integer(v, c.o, c.x), 1);
     }
-    {   // The rule-turn limit wins over a larger stage limit.
+    { // The rule-turn limit wins over a larger stage limit.
         Counter c(100);
         Runtime r(c);
         r.m.rule_turn_limit = 7;
@@ -122,7 +122,7 @@ TEST(Firing, WriterIndexStartsEachTurnFromTheStageEntry)
         EXPECT_EQ(r.m.stabilise_traced(w, step, 0, nullptr), 1);
         EXPECT_EQ(r.integer(w, o, x), 11);
     }
-    {   // Without the index the two rules keep adding up.
+    { // Without the index the two rules keep adding up.
         Runtime r(s, false);
         r.m.rule_turn_limit = 4;
         ATTR_VALUES v(r.m.initial_values);
@@ -199,7 +199,7 @@ TEST(Firing, InitialisationFailures)
     const uint32_t o = s.object("o");
     const uint32_t x = s.attribute(o, "x", DOMAIN_INTEGER, 0);
     s.t.objects[0].attributes[x - 1].initial = s.integer_plus(o, x, 1); // x = x + 1
-    s.attribute(o, "y", DOMAIN_REAL, 0); // no expression: zero
+    s.attribute(o, "y", DOMAIN_REAL, 0);                                // no expression: zero
     Runtime r(s);
     EXPECT_FALSE(r.init_ok);
     EXPECT_FALSE(r.m.initialised);
@@ -236,13 +236,13 @@ TEST(Firing, ReportsOfTheStepwiseStabilisation)
     ATTR_VALUES v(r.m.initial_values);
     TLM_STEP_RECORD step;
     step.mode = STEP_NEVER_PAUSE;
-    EXPECT_EQ(r.m.stabilise_traced(v, step, FIRING_REPORT_STAGES | FIRING_REPORT_RULES | FIRING_REPORT_CHANGES,
-                                   nullptr),
+    EXPECT_EQ(r.m.stabilise_traced(
+                  v, step, FIRING_REPORT_STAGES | FIRING_REPORT_RULES | FIRING_REPORT_CHANGES, nullptr),
               1);
-    EXPECT_EQ(session.labels(), (std::vector<std::string>{
-                                    "Rule inc of o used : THEN", "\tx(o)\t0 -> 1",
-                                    "Rule inc of o used : THEN", "\tx(o)\t1 -> 2",
-                                    "Stage E is stable after 2 turns.", "\tx(o)\t0 -> 2"}));
+    EXPECT_EQ(
+        session.labels(),
+        (std::vector<std::string>{"Rule inc of o used : THEN", "\tx(o)\t0 -> 1", "Rule inc of o used : THEN",
+                                  "\tx(o)\t1 -> 2", "Stage E is stable after 2 turns.", "\tx(o)\t0 -> 2"}));
     l0_set_language(LANGUAGE_UNSET);
 }
 
@@ -257,7 +257,8 @@ TEST(Firing, StagesRunInTheirOrder)
     const uint32_t a_positive = s.add(ins(OPC_INTEGER_GREATER, attr(o, a), integer(0)));
     const uint32_t second = s.stage("E2", 0, a_positive);
     // The rule of the second stage comes first in the rule table.
-    s.inter_rule("double", o, 0, {s.assign(o, b, s.add(ins(OPC_INTEGER_MUL, attr(o, a), integer(2))))}, {}, second);
+    s.inter_rule("double", o, 0, {s.assign(o, b, s.add(ins(OPC_INTEGER_MUL, attr(o, a), integer(2))))}, {},
+                 second);
     s.inter_rule("next", o, 0, {s.assign(o, a, s.integer_plus(o, x, 1))}, {}, first);
     for (bool index : {false, true}) {
         Runtime r(s, index);

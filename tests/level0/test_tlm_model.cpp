@@ -2,9 +2,9 @@
 // their solution, and affectation lists over a set of values.
 #include <gtest/gtest.h>
 
-#include "tests/level0/l0_fixture.h"
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
+#include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
 
@@ -60,11 +60,7 @@ TEST(Selection, ByGroups)
         uint32_t mask;
         size_t stage_rules;
     } cases[] = {
-        {{}, 3, 7, 2},
-        {{"TOUT"}, 3, 7, 2},
-        {{"SANS_NOM"}, 1, 1, 1},
-        {{"G"}, 2, 6, 1},
-        {{"G", "G"}, 2, 6, 1},
+        {{}, 3, 7, 2}, {{"TOUT"}, 3, 7, 2}, {{"SANS_NOM"}, 1, 1, 1}, {{"G"}, 2, 6, 1}, {{"G", "G"}, 2, 6, 1},
     };
     for (const Case& c : cases) {
         Groups g;
@@ -153,13 +149,13 @@ struct Systems {
 TEST(EquationSystem, SolvesAndReportsItsFaults)
 {
     Systems s;
-    const uint32_t e1 = s.equation("e1", {{1, 1}, {2, 2}}, 3);   // x + 2y = 3
-    const uint32_t e2 = s.equation("e2", {{2, 1}, {4, 2}}, 6);   // dependent on e1
-    const uint32_t e3 = s.equation("e3", {{1, 1}, {-1, 2}}, 0);  // x - y = 0
+    const uint32_t e1 = s.equation("e1", {{1, 1}, {2, 2}}, 3);  // x + 2y = 3
+    const uint32_t e2 = s.equation("e2", {{2, 1}, {4, 2}}, 6);  // dependent on e1
+    const uint32_t e3 = s.equation("e3", {{1, 1}, {-1, 2}}, 0); // x - y = 0
     const uint32_t never = s.table.add(ins(OPC_BOOLEAN_ACCESS, boolean(false)));
-    const uint32_t e4 = s.equation("e4", {{1, 1}}, 7, never);    // condition false
-    const uint32_t e5 = s.equation("e5", {{0, 1}}, 5);           // 0 x = 5
-    const uint32_t e6 = s.equation("e6", {{0, 1}}, 0);           // 0 x = 0
+    const uint32_t e4 = s.equation("e4", {{1, 1}}, 7, never); // condition false
+    const uint32_t e5 = s.equation("e5", {{0, 1}}, 5);        // 0 x = 5
+    const uint32_t e6 = s.equation("e6", {{0, 1}}, 0);        // 0 x = 0
     const uint32_t good = s.system("good", {e1, e3, e4});
     const uint32_t singular = s.system("singular", {e1, e2});
     const uint32_t wide = s.system("wide", {e1});
@@ -197,8 +193,8 @@ TEST(Affectations, ListsApplyInOrderAndToTheEnd)
     Systems s;
     const uint32_t bad = s.system("bad", {s.equation("e", {{1, 1}, {1, 2}}, 1)});
     s.affectations.push_back({AFFECTATION_ASSIGNMENT, {}, 1, 1, s.constant(1.0)});
-    s.affectations.push_back({AFFECTATION_ASSIGNMENT, {}, 1, 2,
-                              s.table.add(ins(OPC_REAL_PLUS, attr(1, 1), real(1.0)))});
+    s.affectations.push_back(
+        {AFFECTATION_ASSIGNMENT, {}, 1, 2, s.table.add(ins(OPC_REAL_PLUS, attr(1, 1), real(1.0)))});
     s.affectations.push_back({AFFECTATION_SOLVE_SYSTEM, {}, 0, 0, bad});
     s.affectations.push_back({9, {}, 1, 1, s.constant(5.0)});
     s.ready();

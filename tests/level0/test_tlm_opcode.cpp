@@ -38,9 +38,9 @@ TEST(OpcodeTable, RowsAreIndexedByOpcodeAndGenericRowsUntyped)
         unsigned op;
         int32_t result, operand, count;
     } rows[] = {
-        {OPC_AT_LEAST, 1, 2, 2},   {OPC_BOOLEAN_SELECT, 1, 2, 3}, {OPC_INTEGER_LNFACT, 3, 2, 1},
-        {OPC_REAL_NINT, 2, 3, 1},  {OPC_SYMBOL_SELECT, 5, 2, 3},  {OPC_RAND, 3, 0, 0},
-        {OPC_SOJOURN_TIME, 3, 1, 1}, {OPC_RAND_BETA, 3, 3, 1},    {OPC_GEN_SELECT, 0, 0, 2},
+        {OPC_AT_LEAST, 1, 2, 2},     {OPC_BOOLEAN_SELECT, 1, 2, 3}, {OPC_INTEGER_LNFACT, 3, 2, 1},
+        {OPC_REAL_NINT, 2, 3, 1},    {OPC_SYMBOL_SELECT, 5, 2, 3},  {OPC_RAND, 3, 0, 0},
+        {OPC_SOJOURN_TIME, 3, 1, 1}, {OPC_RAND_BETA, 3, 3, 1},      {OPC_GEN_SELECT, 0, 0, 2},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(tlm_opcode_result_nature(r.op), r.result) << r.op;
@@ -97,9 +97,9 @@ TEST(LawTable, NamesResolveExactlyInEitherLanguage)
         const char* name;
         uint32_t code;
     } cases[] = {
-        {"T_C", 3},  {"C_T", 3},           {"TLM0_ctm", 3}, {"T_C_M", 17},      {"C_T_M", 17},
-        {"EXP", 2},  {"EXPONENTIELLE", 2}, {"exp", 0},      {"Weibull", 0},     {"WEIBULL", 4},
-        {"INS", 1},  {"CONSTANT_TIME", 3}, {"BETA_C", 39},  {"INCONNU", 0},     {"", 0},
+        {"T_C", 3}, {"C_T", 3},           {"TLM0_ctm", 3}, {"T_C_M", 17},  {"C_T_M", 17},
+        {"EXP", 2}, {"EXPONENTIELLE", 2}, {"exp", 0},      {"Weibull", 0}, {"WEIBULL", 4},
+        {"INS", 1}, {"CONSTANT_TIME", 3}, {"BETA_C", 39},  {"INCONNU", 0}, {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tlm_law_by_name(c.name), c.code) << c.name;

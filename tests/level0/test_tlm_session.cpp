@@ -5,12 +5,12 @@
 
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
-#include "tests/level0/l0_study.h"
 #include "level0/sim/tlm_sequence.h"
+#include "tests/level0/l0_study.h"
 
 using namespace l0test;
 
@@ -34,10 +34,13 @@ struct PumpStudy : Study {
         position = attribute(valve, "position", DOMAIN_INTEGER, integer_const(0));
 
         const uint32_t e1 = stage("E1");
-        inter_rule("raise_alarm", pump, not_of(pump, working), {assign(pump, alarm, boolean_const(true))}, {}, e1);
+        inter_rule("raise_alarm", pump, not_of(pump, working), {assign(pump, alarm, boolean_const(true))}, {},
+                   e1);
 
         occur_rule("fail", pump, boolean_of(pump, working), 2,
-                   {{"fails", 2, {real_of(pump, lambda)},
+                   {{"fails",
+                     2,
+                     {real_of(pump, lambda)},
                      {assign(pump, working, boolean_const(false)),
                       assign(pump, failures, integer_plus(pump, failures, 1))}}});
         occur_rule("repair", pump, not_of(pump, working), 2,
@@ -209,8 +212,9 @@ TEST(Session, AbsorbingStateRefusesChoice)
     Study study;
     const uint32_t o = study.object("o");
     const uint32_t done = study.attribute(o, "done", DOMAIN_BOOLEAN, study.boolean_const(false));
-    study.occur_rule("finish", o, study.not_of(o, done), 2,
-                     {{"ends", 1, {study.real_const(1.0)}, {study.assign(o, done, study.boolean_const(true))}}});
+    study.occur_rule(
+        "finish", o, study.not_of(o, done), 2,
+        {{"ends", 1, {study.real_const(1.0)}, {study.assign(o, done, study.boolean_const(true))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
     s.clear();
@@ -270,7 +274,8 @@ TEST(Session, FailedFiringStaysOnItsState)
     EXPECT_TRUE(simulation_do_action(7, "o", nullptr, "step"));
     s.clear();
     EXPECT_TRUE(simulation_do_action(8)); // the due transitions of the old state are recomputed
-    EXPECT_EQ(s.labels(), (std::vector<std::string>{"Stage E is not stable after 20 turns.", "Action completed"}));
+    EXPECT_EQ(s.labels(),
+              (std::vector<std::string>{"Stage E is not stable after 20 turns.", "Action completed"}));
     EXPECT_EQ(sequence().current_state, sequence().first_state);
     EXPECT_EQ(sequence().end_type, 1);
     ASSERT_EQ(sequence().steps.size(), 1u);
@@ -324,10 +329,9 @@ TEST(Session, OptionsActionsAndReadersOutsideASimulation)
     s.clear();
     EXPECT_TRUE(simulation_do_action(11));
     EXPECT_TRUE(simulation_do_action(-1));
-    EXPECT_EQ(s.labels(),
-              (std::vector<std::string>{"This function is not available in RN5 V3 simulator.", "Action completed",
-                                        "This function is not available in RN5 V3 simulator.",
-                                        "Action completed"}));
+    EXPECT_EQ(s.labels(), (std::vector<std::string>{
+                              "This function is not available in RN5 V3 simulator.", "Action completed",
+                              "This function is not available in RN5 V3 simulator.", "Action completed"}));
     EXPECT_TRUE(simulation_do_action(0));
     // Restart builds a new initial state.
     TLM_STATE* first = sequence().first_state;
@@ -359,7 +363,9 @@ TEST(Session, SymbolReaderAndDurations)
     const uint32_t now = study.add(ins(OPC_CURRENT_DATE, TLM_OPERAND()));
     const uint32_t red = study.add(ins(OPC_SYMBOL_EQUAL, attr(o, colour), symbol(study.s("red"))));
     study.occur_rule("paint", o, red, 2,
-                     {{"blue", 1, {study.real_const(0.5)},
+                     {{"blue",
+                       1,
+                       {study.real_const(0.5)},
                        {study.assign(o, colour, study.add(ins(OPC_SYMBOL_ACCESS, symbol(study.s("blue"))))),
                         study.assign(o, date, now)}}});
     Session s;
@@ -468,7 +474,8 @@ TEST(Session, AdvanceStepsThroughFiringAndStages)
     const uint32_t x = study.attribute(o, "x", DOMAIN_INTEGER, study.integer_const(0));
     const uint32_t y = study.attribute(o, "y", DOMAIN_INTEGER, study.integer_const(0));
     const uint32_t e = study.stage("E");
-    study.inter_rule("copy", o, study.integer_equals(o, x, 1), {study.assign(o, y, study.integer_const(1))}, {}, e);
+    study.inter_rule("copy", o, study.integer_equals(o, x, 1), {study.assign(o, y, study.integer_const(1))},
+                     {}, e);
     study.occur_rule("go", o, study.integer_equals(o, x, 0), 2,
                      {{"step", 1, {study.real_const(1.0)}, {study.assign(o, x, study.integer_const(1))}}});
     Session s;
@@ -508,9 +515,10 @@ TEST(Session, DeveloperProgramRunsAScript)
     const std::string file = s.dir.file("study.rir");
     ASSERT_TRUE(study.write(file));
     const std::string script = s.dir.file("script.txt");
-    std::ofstream(script) << "language en\ngroups\nstart\nlist\nfire pump fails\nmodified\nrules\nshow valve\n"
-                             "back\nbackall\nback\nprint "
-                          << s.dir.file("model.tk") << "\nstop\n";
+    std::ofstream(script)
+        << "language en\ngroups\nstart\nlist\nfire pump fails\nmodified\nrules\nshow valve\n"
+           "back\nbackall\nback\nprint "
+        << s.dir.file("model.tk") << "\nstop\n";
     const std::string out = s.dir.file("out.xml");
     const int status = std::system((tool + " " + file + " " + script + " > " + out).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -543,7 +551,8 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     TLM_RUNTIME_MODEL* m = simulation_runtime_model();
     uint32_t working = 0;
     for (uint32_t n = 1; n <= m->expressions.count(); ++n)
-        if (m->expressions.at(n).opcode == OPC_BOOLEAN_ACCESS && m->expressions.at(n).op1.kind == OPERAND_PLACE) {
+        if (m->expressions.at(n).opcode == OPC_BOOLEAN_ACCESS &&
+            m->expressions.at(n).op1.kind == OPERAND_PLACE) {
             working = n;
             break;
         }

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "tests/level0/l0_study.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/sim/tlm_state.h"
+#include "tests/level0/l0_study.h"
 
 using namespace l0test;
 
@@ -174,7 +174,7 @@ TEST(State, DueRulesByLaw)
         EXPECT_EQ(st.next_date, c.next_date);
         EXPECT_EQ(st.next_constant_date, c.next_constant);
     }
-    {   // A stochastic rule hidden by an instantaneous one cannot be chosen.
+    { // A stochastic rule hidden by an instantaneous one cannot be chosen.
         Laws s({{2, 0.5}, {1, 0.3}});
         Runtime r(s);
         TLM_STATE st(&r.m);
@@ -184,7 +184,7 @@ TEST(State, DueRulesByLaw)
         EXPECT_TRUE(st.select_transition(2, 2));
         EXPECT_EQ(st.record(2).chosen, 2u);
     }
-    {   // The instantaneous choice is the likeliest transition, the first on ties.
+    { // The instantaneous choice is the likeliest transition, the first on ties.
         Laws s({{1, 0.2}, {1, 0.5}});
         Runtime r(s);
         TLM_STATE st(&r.m);
@@ -193,7 +193,7 @@ TEST(State, DueRulesByLaw)
         EXPECT_EQ(st.record(2).chosen, 1u);
         EXPECT_EQ(st.state_class(), 1u);
     }
-    {   // A negative constant delay is refused.
+    { // A negative constant delay is refused.
         Laws s({{3, -1.0}});
         Runtime r(s);
         TLM_STATE st(&r.m);
@@ -205,7 +205,7 @@ TEST(State, DueRulesByLaw)
 
 TEST(State, ChoiceAndDuration)
 {
-    {   // Two exponential rules: choosing one postpones the other.
+    { // Two exponential rules: choosing one postpones the other.
         Laws s({{2, 1.0}, {2, 3.0}});
         Runtime r(s);
         TLM_STATE_INT st(&r.m);
@@ -230,7 +230,7 @@ TEST(State, ChoiceAndDuration)
         ASSERT_EQ(step.fired.size(), 1u);
         EXPECT_EQ(step.fired[0], (TLM_FIRED{2, 1}));
     }
-    {   // With a constant delay due at 12, a duration of 0.5 from 10 is refused.
+    { // With a constant delay due at 12, a duration of 0.5 from 10 is refused.
         Laws s({{3, 2.0}});
         Runtime r(s);
         TLM_STATE st(&r.m);
@@ -274,13 +274,15 @@ TEST(State, DependentOccurrences)
     const uint32_t o = s.object("o");
     const uint32_t x = s.attribute(o, "x", DOMAIN_INTEGER, s.integer_const(0));
     const uint32_t y = s.attribute(o, "y", DOMAIN_INTEGER, s.integer_const(0));
-    s.occur_rule("first", o, s.integer_equals(o, x, 0), 1, {{"t", 1, {s.real_const(1.0)}, {s.assign(o, x, s.integer_const(1))}}});
-    s.occur_rule("second", o, s.integer_equals(o, x, 0), 1, {{"t", 1, {s.real_const(1.0)}, {s.assign(o, y, s.integer_const(1))}}});
+    s.occur_rule("first", o, s.integer_equals(o, x, 0), 1,
+                 {{"t", 1, {s.real_const(1.0)}, {s.assign(o, x, s.integer_const(1))}}});
+    s.occur_rule("second", o, s.integer_equals(o, x, 0), 1,
+                 {{"t", 1, {s.real_const(1.0)}, {s.assign(o, y, s.integer_const(1))}}});
     Runtime r(s);
     TLM_STATE st(&r.m);
     ASSERT_TRUE(st.successors());
     ASSERT_EQ(st.due.size(), 2u);
-    {   // Policy 1: the invalidated occurrence still fires, with one warning.
+    { // Policy 1: the invalidated occurrence still fires, with one warning.
         r.m.settings[1] = 1;
         std::unique_ptr<TLM_STATE> next(st.apply_transitions(nullptr));
         ASSERT_NE(next, nullptr);
@@ -290,7 +292,7 @@ TEST(State, DependentOccurrences)
         EXPECT_STREQ(l0_last_key(), "TLMSEQ_dependent_occurrences");
         EXPECT_FALSE(tlm_dependent_report);
     }
-    {   // Policy 2 stops the firing.
+    { // Policy 2 stops the firing.
         tlm_dependent_report = true;
         r.m.settings[1] = 2;
         EXPECT_EQ(st.apply_transitions(nullptr), nullptr);
@@ -301,7 +303,7 @@ TEST(State, DependentOccurrences)
 
 TEST(State, MonteCarloDates)
 {
-    {   // An exponential rule with rate 0 is never due.
+    { // An exponential rule with rate 0 is never due.
         Laws s({{2, 0.0}});
         Runtime r(s);
         TLM_STATE_MC st(&r.m);
@@ -309,7 +311,7 @@ TEST(State, MonteCarloDates)
         EXPECT_TRUE(st.due.empty());
         EXPECT_EQ(st.record(1).date, -1.0);
     }
-    {   // A constant delay is the date; an exponential one is drawn after now.
+    { // A constant delay is the date; an exponential one is drawn after now.
         Laws s({{3, 2.0}, {2, 1.0}});
         Runtime r(s);
         TLM_STATE_MC st(&r.m);
@@ -319,7 +321,7 @@ TEST(State, MonteCarloDates)
         EXPECT_GE(st.record(2).date, 1.0);
         EXPECT_EQ(st.due.size(), 1u);
     }
-    {   // A conditional law with a negative T0 is refused.
+    { // A conditional law with a negative T0 is refused.
         const uint32_t law = 32;
         const int32_t count = tlm_law_parameter_count(law);
         ASSERT_GE(count, 1);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "tests/level0/l0_study.h"
 #include "level0/sim/tlm_state_mem.h"
+#include "tests/level0/l0_study.h"
 
 using namespace l0test;
 
@@ -68,12 +68,12 @@ TEST(StateStore, FindsEqualStatesAndGuardsMemory)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(memorise_state(store, v.with(false, i), false), static_cast<uint32_t>(i + 1));
     }
-    {   // An equal state is found even when memory is short.
+    { // An equal state is found even when memory is short.
         FakeMemory short_memory(10);
         EXPECT_EQ(memorise_state(store, v.with(false, 2), false), 3u);
         EXPECT_EQ(memorise_state(store, v.with(false, 9), false), 0u);
     }
-    {   // With no_search an equal state is added again.
+    { // With no_search an equal state is added again.
         FakeMemory plenty(1000000000);
         EXPECT_EQ(memorise_state(store, v.with(false, 2), true), 4u);
         // States differing in one boolean, or in 0.0 against -0.0, differ.
@@ -81,7 +81,7 @@ TEST(StateStore, FindsEqualStatesAndGuardsMemory)
         EXPECT_EQ(find_memorised_state(store, v.with(false, -0.0)), 0u);
         EXPECT_EQ(find_memorised_state(store, v.with(false, 0.0)), 1u);
     }
-    {   // The floor of 50,000,000 bytes, and one third of what is available.
+    { // The floor of 50,000,000 bytes, and one third of what is available.
         FakeMemory floor(50000000);
         EXPECT_EQ(memorise_state(store, v.with(true, 5), false), 0u);
         memory = 50000001;
@@ -89,7 +89,7 @@ TEST(StateStore, FindsEqualStatesAndGuardsMemory)
         memory = 3 * (uint64_t(v.with(true, 6).total_size()) + 256);
         EXPECT_EQ(memorise_state(store, v.with(true, 6), false), 0u);
     }
-    {   // The eleventh state opens a second block of ten.
+    { // The eleventh state opens a second block of ten.
         FakeMemory plenty(1000000000);
         for (int i = 0; store.nb_cur() < 10; ++i)
             memorise_state(store, v.with(true, 100 + i), false);

@@ -7,13 +7,14 @@
 #include <cmath>
 #include <vector>
 
-#include "model/nonlinear_solver.h"
 #include "integrators/linalg/scaled_norm.h"
+#include "model/nonlinear_solver.h"
 #include "tests/model/nonlinear_problems.h"
 
 namespace {
 
-double residualNorm(const NonlinearProblem& p, const std::vector<double>& x) {
+double residualNorm(const NonlinearProblem& p, const std::vector<double>& x)
+{
     std::vector<double> f(p.n);
     p.residuals(p.n, x.data(), f.data());
     return scaled_norm2_unit(p.n, f.data());
@@ -21,7 +22,8 @@ double residualNorm(const NonlinearProblem& p, const std::vector<double>& x) {
 
 class StandardProblems : public ::testing::TestWithParam<NonlinearProblem> {};
 
-TEST_P(StandardProblems, SolvedWithDifferenceJacobianThroughVrdnl) {
+TEST_P(StandardProblems, SolvedWithDifferenceJacobianThroughVrdnl)
+{
     const NonlinearProblem& p = GetParam();
     const int32_t n = p.n, type = 2;
     const double tol = 1e-10;
@@ -31,13 +33,14 @@ TEST_P(StandardProblems, SolvedWithDifferenceJacobianThroughVrdnl) {
     std::vector<int32_t> iwork(nonlinearIworkLength(n));
     int32_t ido = -1, info = -1, calls = 0;
     do {
-        vrdnl_(&ido, &type, &n, x.data(), f.data(), fjac.data(), &tol, &tol, &info, work.data(),
-               &lw, iwork.data(), nullptr);
-        if (ido != 0) p.residuals(n, x.data(), f.data());
+        vrdnl_(&ido, &type, &n, x.data(), f.data(), fjac.data(), &tol, &tol, &info, work.data(), &lw,
+               iwork.data(), nullptr);
+        if (ido != 0)
+            p.residuals(n, x.data(), f.data());
     } while (ido != 0 && ++calls < 20000);
     ASSERT_EQ(ido, 0);
     if (!p.reachesRoot) {
-        EXPECT_GE(info, 2) << p.name;  // a failure, never reported as solved
+        EXPECT_GE(info, 2) << p.name; // a failure, never reported as solved
         return;
     }
     EXPECT_EQ(info, 1) << p.name;
@@ -47,11 +50,11 @@ TEST_P(StandardProblems, SolvedWithDifferenceJacobianThroughVrdnl) {
     EXPECT_GT(nonlinearEvaluationCount(iwork.data()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Collection, StandardProblems,
-                         ::testing::ValuesIn(nonlinear_problems::all()),
+INSTANTIATE_TEST_SUITE_P(Collection, StandardProblems, ::testing::ValuesIn(nonlinear_problems::all()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Vrdnl, ShortWorkArrayIsInfoZero) {
+TEST(Vrdnl, ShortWorkArrayIsInfoZero)
+{
     const int32_t n = 2, type = 2, lw = static_cast<int32_t>(nonlinearWorkLength(2)) - 1;
     const double tol = 1e-8;
     std::vector<double> x = {1.0, 1.0}, f(2), fjac(4), work(lw);
@@ -63,4 +66,4 @@ TEST(Vrdnl, ShortWorkArrayIsInfoZero) {
     EXPECT_EQ(info, 0);
 }
 
-}  // namespace
+} // namespace

@@ -28,25 +28,25 @@
 
 // Arguments of one model evaluation, as modelEntry receives them.
 struct ModelCall {
-  int32_t request;
-  int32_t* state;
-  double t;
-  double *x, *xd, *u, *dp;
-  int32_t *ip, *lp;
-  double *f, *y, *w, *z, *rest;
-  int32_t* info;
-  int32_t* luser;
+    int32_t request;
+    int32_t* state;
+    double t;
+    double *x, *xd, *u, *dp;
+    int32_t *ip, *lp;
+    double *f, *y, *w, *z, *rest;
+    int32_t* info;
+    int32_t* luser;
 };
 
 // A model of the library: its block definition, its evaluation (which
 // returns the model's error code) and its accepted-step routine (may be
 // null; called with request -1 and the time of the step).
 struct TestModel {
-  const char* name;
-  void (*define)(int32_t iopt, int32_t* info, int32_t* sig, int32_t* dim, double* startTime,
-                 double* x0, double* xd0, double* dp, int32_t* iuser, int32_t* ierr);
-  int32_t (*evaluate)(const ModelCall& call);
-  void (*stepAccepted)(const ModelCall& call);
+    const char* name;
+    void (*define)(int32_t iopt, int32_t* info, int32_t* sig, int32_t* dim, double* startTime, double* x0,
+                   double* xd0, double* dp, int32_t* iuser, int32_t* ierr);
+    int32_t (*evaluate)(const ModelCall& call);
+    void (*stepAccepted)(const ModelCall& call);
 };
 
 // Selects a model by name; false when there is none of that name.
@@ -62,15 +62,15 @@ void resetTestModelCounters();
 
 // The answers of the "scripted" model.
 struct ScriptedModel {
-  int32_t instantiationType = 0;
-  int32_t info[3] = {};
-  int32_t sig[8] = {};
-  int32_t dim[20] = {};
-  int32_t partitions[4] = {};          // IUSER(1..4) set at IOPT 3
-  int32_t errorAt = 0, errorCode = 0;  // IOPT that answers IERR = errorCode
-  std::function<void(double* x0, double* dp)> definitions;  // runs at IOPT 3
-  std::function<int32_t(const ModelCall&)> evaluate;        // default: code 0
-  std::function<void(const ModelCall&)> stepAccepted;       // default: nothing
+    int32_t instantiationType = 0;
+    int32_t info[3] = {};
+    int32_t sig[8] = {};
+    int32_t dim[20] = {};
+    int32_t partitions[4] = {};                              // IUSER(1..4) set at IOPT 3
+    int32_t errorAt = 0, errorCode = 0;                      // IOPT that answers IERR = errorCode
+    std::function<void(double* x0, double* dp)> definitions; // runs at IOPT 3
+    std::function<int32_t(const ModelCall&)> evaluate;       // default: code 0
+    std::function<void(const ModelCall&)> stepAccepted;      // default: nothing
 };
 ScriptedModel& scriptedModel();
 

@@ -121,13 +121,13 @@ inline ::testing::AssertionResult sameMatrix(const amatrix& a, const amatrix& b)
     if (std::string(a.name ? a.name : "") != (b.name ? b.name : ""))
         return ::testing::AssertionFailure() << "names differ: " << a.name << " / " << b.name;
     if (a.nrow != b.nrow || a.ncol != b.ncol)
-        return ::testing::AssertionFailure() << "dimensions " << a.nrow << "x" << a.ncol << " / "
-                                             << b.nrow << "x" << b.ncol;
+        return ::testing::AssertionFailure()
+               << "dimensions " << a.nrow << "x" << a.ncol << " / " << b.nrow << "x" << b.ncol;
     for (int32_t i = 0; i < a.nrow; ++i) {
         if (a.type == charMatrix) {
             if (rowText(a, i) != rowText(b, i))
-                return ::testing::AssertionFailure() << "row " << i << ": '" << rowText(a, i)
-                                                     << "' / '" << rowText(b, i) << "'";
+                return ::testing::AssertionFailure()
+                       << "row " << i << ": '" << rowText(a, i) << "' / '" << rowText(b, i) << "'";
             continue;
         }
         for (int32_t j = 0; j < a.ncol; ++j) {

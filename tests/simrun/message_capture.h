@@ -8,39 +8,42 @@
 #include "simrun/mev_services.h"
 
 class MessageCapture {
- public:
-  MessageCapture() {
-    initRuntimeState();
-    RuntimeContext& c = *getRuntimeContext();
-    c.programName = "mevrun";
-    messages_ = std::tmpfile();
-    errors_ = std::tmpfile();
-    c.messageStream = messages_;
-    c.errorStream = errors_;
-  }
-  ~MessageCapture() {
-    initRuntimeState();
-    std::fclose(messages_);
-    std::fclose(errors_);
-  }
-  MessageCapture(const MessageCapture&) = delete;
-  MessageCapture& operator=(const MessageCapture&) = delete;
+public:
+    MessageCapture()
+    {
+        initRuntimeState();
+        RuntimeContext& c = *getRuntimeContext();
+        c.programName = "mevrun";
+        messages_ = std::tmpfile();
+        errors_ = std::tmpfile();
+        c.messageStream = messages_;
+        c.errorStream = errors_;
+    }
+    ~MessageCapture()
+    {
+        initRuntimeState();
+        std::fclose(messages_);
+        std::fclose(errors_);
+    }
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
 
-  std::string messages() { return readAll(messages_); }
-  std::string errors() { return readAll(errors_); }
+    std::string messages() { return readAll(messages_); }
+    std::string errors() { return readAll(errors_); }
 
-  static std::string readAll(FILE* f) {
-    std::fflush(f);
-    long end = std::ftell(f);
-    std::string s(static_cast<size_t>(end), '\0');
-    std::rewind(f);
-    size_t n = std::fread(s.data(), 1, s.size(), f);
-    s.resize(n);
-    std::fseek(f, 0, SEEK_END);
-    return s;
-  }
+    static std::string readAll(FILE* f)
+    {
+        std::fflush(f);
+        long end = std::ftell(f);
+        std::string s(static_cast<size_t>(end), '\0');
+        std::rewind(f);
+        size_t n = std::fread(s.data(), 1, s.size(), f);
+        s.resize(n);
+        std::fseek(f, 0, SEEK_END);
+        return s;
+    }
 
- private:
-  FILE* messages_;
-  FILE* errors_;
+private:
+    FILE* messages_;
+    FILE* errors_;
 };

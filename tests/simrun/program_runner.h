@@ -14,66 +14,72 @@
 #include <vector>
 
 class ProgramRunner {
- public:
-  // Runs the built mevrun, or another program of the build given by its path.
-  static std::string defaultProgram() { return TLM_BINARY_DIR "/simrun/mevrun"; }
-  explicit ProgramRunner(std::string program = defaultProgram())
-      : program_(std::move(program)) {
-    char pattern[] = "/tmp/mevrunXXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  ~ProgramRunner() { std::filesystem::remove_all(dir_); }
-  ProgramRunner(const ProgramRunner&) = delete;
-  ProgramRunner& operator=(const ProgramRunner&) = delete;
-
-  const std::string& program() const { return program_; }
-  const std::string& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
-  std::string file(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-
-  // Runs mevrun with the arguments (argv[0] is the program path); returns the
-  // exit code (-1 when it did not exit normally).
-  int run(const std::vector<std::string>& args, const char* modelName = nullptr) {
-    std::string outPath = dir_ + "/.stdout", errPath = dir_ + "/.stderr";
-    pid_t child = fork();
-    if (child == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      if (modelName != nullptr) setenv("MEV_TEST_MODEL", modelName, 1);
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      std::string prog = program();
-      argv.push_back(prog.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(prog.c_str(), argv.data());
-      _exit(127);
+public:
+    // Runs the built mevrun, or another program of the build given by its path.
+    static std::string defaultProgram() { return TLM_BINARY_DIR "/simrun/mevrun"; }
+    explicit ProgramRunner(std::string program = defaultProgram()) : program_(std::move(program))
+    {
+        char pattern[] = "/tmp/mevrunXXXXXX";
+        dir_ = mkdtemp(pattern);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    out_ = file(".stdout");
-    err_ = file(".stderr");
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  const std::string& out() const { return out_; }
-  const std::string& err() const { return err_; }
+    ~ProgramRunner() { std::filesystem::remove_all(dir_); }
+    ProgramRunner(const ProgramRunner&) = delete;
+    ProgramRunner& operator=(const ProgramRunner&) = delete;
 
- private:
-  std::string program_;
-  std::string dir_;
-  std::string out_, err_;
+    const std::string& program() const { return program_; }
+    const std::string& dir() const { return dir_; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+    std::string file(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+
+    // Runs mevrun with the arguments (argv[0] is the program path); returns the
+    // exit code (-1 when it did not exit normally).
+    int run(const std::vector<std::string>& args, const char* modelName = nullptr)
+    {
+        std::string outPath = dir_ + "/.stdout", errPath = dir_ + "/.stderr";
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir_.c_str()) != 0)
+                _exit(126);
+            if (modelName != nullptr)
+                setenv("MEV_TEST_MODEL", modelName, 1);
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv;
+            std::string prog = program();
+            argv.push_back(prog.data());
+            std::vector<std::string> copy = args;
+            for (std::string& a : copy)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(prog.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        out_ = file(".stdout");
+        err_ = file(".stderr");
+        std::filesystem::remove(outPath);
+        std::filesystem::remove(errPath);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+private:
+    std::string program_;
+    std::string dir_;
+    std::string out_, err_;
 };

@@ -24,7 +24,7 @@ std::string longName(size_t n)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
 {
@@ -33,12 +33,18 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
     for (const Form& form : forms) {
         SCOPED_TRACE(form.label);
         OwnedMatrix ints, floats, doubles, wide, chars, frows, drows, emptyNum, emptyChar, named;
-        makeNumeric(&ints.m, "ints", integerMatrix, 2, 3,
-                    {0, -1, 2147483647, -2147483647.0 - 1, 7, 100000});
+        makeNumeric(&ints.m, "ints", integerMatrix, 2, 3, {0, -1, 2147483647, -2147483647.0 - 1, 7, 100000});
         makeNumeric(&floats.m, "floats", realMatrix, 2, 3,
                     {0.1, -2.5, 1e-30, 3.4028234e38, 100000, 12345.678});
         makeNumeric(&doubles.m, "doubles", doubleMatrix, 3, 2,
-                    {0.1, 2, -1e-300, 3, big, 99999, });
+                    {
+                        0.1,
+                        2,
+                        -1e-300,
+                        3,
+                        big,
+                        99999,
+                    });
         makeNumeric(&wide.m, "wide", doubleMatrix, 1, 9,
                     {1.5, 2, 3.25, 12345678, -4, 1.0 / 3, 9999999, -0.0, 5e-324});
         makeChar(&chars.m, "chars", {"ab", nullptr, "abcd", "\xe9t\xe9", "x y"});
@@ -47,8 +53,8 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
         makeNumeric(&emptyNum.m, "emptyNum", doubleMatrix, 0, 4, {});
         makeChar(&emptyChar.m, "emptyChar", {});
         makeNumeric(&named.m, name100.c_str(), integerMatrix, 1, 1, {42});
-        amatrix* all[] = {&ints.m, &floats.m, &doubles.m, &wide.m, &chars.m, &frows.m,
-                          &drows.m, &emptyNum.m, &emptyChar.m, &named.m};
+        amatrix* all[] = {&ints.m,  &floats.m, &doubles.m,  &wide.m,      &chars.m,
+                          &frows.m, &drows.m,  &emptyNum.m, &emptyChar.m, &named.m};
 
         const std::string file = path("m.mat");
         amatOutFile out;
@@ -111,7 +117,8 @@ TEST_F(MatfileTest, OpeningChecksFormClassAndVersion)
         {"#", "A", nullptr, 4, "End-Of-File reached."},
         {"", "A", nullptr, 5, "Error reading first character"},
         {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "A", nullptr, 0, nullptr},
-        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "B", nullptr, 2, "does not correspond to\nthe required class name (= \"B\")"},
+        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "B", nullptr, 2,
+         "does not correspond to\nthe required class name (= \"B\")"},
         {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "A", "2", 3, "the version number  (= \"1\")"},
         {"#1\nchar class(2,1)\nA\n1\n", "A", nullptr, 5, "has less than 3 rows"},
         {"#1\nchar other(3,1)\nA\n1\nd\n", "A", nullptr, 2, "has not the name \"class\" or \"Aclass\""},
@@ -133,10 +140,10 @@ TEST_F(MatfileTest, OpeningChecksFormClassAndVersion)
     amatInFile in;
     EXPECT_EQ(amatGetOpen(path("missing").c_str(), "A", nullptr, &in), 5);
     EXPECT_NE(message().find("Not possible to open file"), std::string::npos);
-    std::memset(static_cast<void*>(&in), 0xA5, sizeof in);  // a record never initialised
+    std::memset(static_cast<void*>(&in), 0xA5, sizeof in); // a record never initialised
     EXPECT_EQ(amatGetOpen(nullptr, "A", nullptr, &in), 4);
     EXPECT_EQ(message(), "Unexpected null-pointer");
-    EXPECT_EQ(in.file, nullptr);  // left closed: closing it again is harmless
+    EXPECT_EQ(in.file, nullptr); // left closed: closing it again is harmless
     amatGetClose(&in);
 }
 
@@ -151,7 +158,7 @@ TEST_F(MatfileTest, ClassRowsCanBeTakenOver)
     EXPECT_EQ(in.transposed, 0);
     char* version = amatTakeVersion(&in);
     char* description = amatTakeDescription(&in);
-    EXPECT_EQ(version, nullptr);  // written as an empty row
+    EXPECT_EQ(version, nullptr); // written as an empty row
     EXPECT_STREQ(description, "a description");
     amatGetClose(&in);
     std::free(description);
@@ -206,8 +213,9 @@ TEST_F(MatfileTest, ReadChecksTypeAndDimensionConstraints)
     OwnedMatrix t;
     t.m.type = integerMatrix;
     EXPECT_EQ(amatGetNext(&in, &t.m), 2);
-    EXPECT_NE(message().find("should be of type \"integer\", \"real\" or \"double\"\nand not of type \"char\""),
-              std::string::npos);
+    EXPECT_NE(
+        message().find("should be of type \"integer\", \"real\" or \"double\"\nand not of type \"char\""),
+        std::string::npos);
     amatGetClose(&in);
 }
 
@@ -280,7 +288,7 @@ TEST_F(MatfileTest, CallerStorageMustStateItsShape)
     amatSet(nullptr, -3, -2, doubleMatrix, storage, &m);
     ASSERT_EQ(amatGetNext(&in, &m), 0) << message();
     EXPECT_EQ(m.nrow, 2);
-    EXPECT_EQ(storage[1], 3);  // column-major: (1,0)
+    EXPECT_EQ(storage[1], 3); // column-major: (1,0)
     EXPECT_EQ(m.data, storage);
     std::free(m.name);
     amatGetClose(&in);
@@ -312,7 +320,7 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
         amatInFile in;
         EXPECT_EQ(amatGetOpen(file.c_str(), "K", nullptr, &in), 0);
         const int rc = amatReadAll(&in, items, n);
-        EXPECT_EQ(in.file, nullptr);  // closed in every case
+        EXPECT_EQ(in.file, nullptr); // closed in every case
         return rc;
     };
     {
@@ -322,7 +330,7 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
         e.m.name = dupText("e");
         amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 1, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0}};
         EXPECT_EQ(run(items, 3), 0) << message();
-        EXPECT_EQ(items[2].found, 0);  // no elements counts as absent
+        EXPECT_EQ(items[2].found, 0); // no elements counts as absent
         EXPECT_EQ(items[1].found, 1);
     }
     {
@@ -350,7 +358,9 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
         b.m.name = dupText("b");
         e.m.name = dupText("e");
         z.m.name = dupText("z");
-        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 0, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0},
+        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0},
+                            {&b.m, 1, 0, 0, 0, 0, 0},
+                            {&e.m, 0, 0, 0, 0, 0, 0},
                             {&z.m, 1, 0, 0, 0, 0, 0}};
         EXPECT_EQ(run(items, 4), 5);
         EXPECT_NE(message().find("Matrix \"z\" has to be present"), std::string::npos);
@@ -435,7 +445,7 @@ TEST_F(MatfileTest, UpdateReadWithAnEmptyWindowConsumesTheRows)
         const int64_t rowsAt = static_cast<int64_t>(text.find('\n', text.find("double w")) + 1);
         amatrix m;
         amatSet(nullptr, 0, 2, type, nullptr, &m);
-        m.rowCapacity = -1;  // window mode that keeps no row
+        m.rowCapacity = -1; // window mode that keeps no row
         ASSERT_EQ(amatGetMatrixUpdate(&in, &m, 0, &rowsAt), 0) << message();
         EXPECT_EQ(m.rowCursor, 3);
         EXPECT_EQ(m.nrow, 0);
@@ -493,8 +503,9 @@ TEST_F(MatfileTest, WriteAllAnnotatesInListOrder)
     char* comments[] = {c1, c2};
     amatWriteEntry entries[] = {{&info.m, 4, comments, "# heading"}, {&label.m, 0, nullptr, nullptr}};
     ASSERT_EQ(amatWriteAll(file.c_str(), 0, "K", "1", "d", entries, 2), 0);
-    EXPECT_EQ(slurp(file), "#1\nchar Aclass(3,1)\nK\n1\nd\n\n# heading\nint info(2,1)\n 1   # one\n 2   # two\n\n"
-                           "char label(1,1)\nx\n\n");
+    EXPECT_EQ(slurp(file),
+              "#1\nchar Aclass(3,1)\nK\n1\nd\n\n# heading\nint info(2,1)\n 1   # one\n 2   # two\n\n"
+              "char label(1,1)\nx\n\n");
     amatItem items[] = {{&info.m, 1, 0, 0, 0, 0, 0}, {&label.m, 1, 0, 0, 0, 0, 0}};
     OwnedMatrix i2, l2;
     i2.m.name = dupText("info");
@@ -531,7 +542,7 @@ TEST(AmatText, FindSearchesRoundFromTheCursor)
     int32_t* idx = amatTextIndices(m, l, 0);
     ASSERT_NE(idx, nullptr);
     EXPECT_EQ(idx[0], 0);
-    EXPECT_EQ(idx[1], 3);  // searched from the row after the previous match
+    EXPECT_EQ(idx[1], 3); // searched from the row after the previous match
     EXPECT_EQ(idx[2], 0);
     EXPECT_EQ(idx[3], -1);
     std::free(idx);

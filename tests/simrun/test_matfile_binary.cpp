@@ -73,7 +73,7 @@ std::string doubleBytes(double d)
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MatfileTest, TextMatrixBytesColumnByColumnWithPadding)
 {
@@ -141,9 +141,8 @@ TEST_F(MatfileTest, TransposedDoublesAreStoredRowByRow)
     EXPECT_EQ(le32(b, 4), 4);
     EXPECT_EQ(le32(b, 8), 8);
     const size_t at = 20 + 7 + 32;
-    EXPECT_EQ(b.substr(at), header(0, 3, 2, 0, 2) + std::string("d\0", 2) + doubleBytes(1) +
-                                doubleBytes(2) + doubleBytes(3) + doubleBytes(4) + doubleBytes(5) +
-                                doubleBytes(6));
+    EXPECT_EQ(b.substr(at), header(0, 3, 2, 0, 2) + std::string("d\0", 2) + doubleBytes(1) + doubleBytes(2) +
+                                doubleBytes(3) + doubleBytes(4) + doubleBytes(5) + doubleBytes(6));
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "K", nullptr, &in), 0);
     EXPECT_EQ(in.transposed, 1);
@@ -164,7 +163,7 @@ TEST_F(MatfileTest, RowAppendRewritesTheHeader)
         const double v[5] = {r + 0.5, 1, 2, 3, 4};
         ASSERT_EQ(amatPutRdouble(&out, v), 0);
     }
-    const std::string b = slurp(file);  // complete before the close
+    const std::string b = slurp(file); // complete before the close
     EXPECT_EQ(b.substr(0, 20), header(0, 5, 3, 0, 4));
     EXPECT_EQ(b.size(), 24u + 15 * 8);
     EXPECT_EQ(leDouble(b, 24 + 10 * 8), 2.5);
@@ -231,9 +230,12 @@ TEST_F(MatfileTest, DamagedBinaryHeadersGiveCodesAndMessages)
         {header(0, 1, 1, 1, 2) + x + doubleBytes(1) + doubleBytes(2), 4, "has an imaginary part"},
         {header(0, -1, 1, 0, 2) + x, 4, "Wrong row dimension (= -1)"},
         {header(0, 1, -3, 0, 2) + x, 4, "Wrong column dimension (= -3)"},
-        {header(0, 65536, 65536, 0, 2) + x + doubleBytes(1), 4, "not possible to allocate storage for\n4294967296 numeric"},
-        {header(51, 2147483647, 2, 0, 2) + x + "ab", 4, "not possible to allocate storage for\n4294967294 characters"},
-        {header(0, 1, 1, 0, 2000000000) + x, 4, "storage for\nthe matrix name (length = 2000000000)\n:End-Of-File reached."},
+        {header(0, 65536, 65536, 0, 2) + x + doubleBytes(1), 4,
+         "not possible to allocate storage for\n4294967296 numeric"},
+        {header(51, 2147483647, 2, 0, 2) + x + "ab", 4,
+         "not possible to allocate storage for\n4294967294 characters"},
+        {header(0, 1, 1, 0, 2000000000) + x, 4,
+         "storage for\nthe matrix name (length = 2000000000)\n:End-Of-File reached."},
         {header(0, 1, 1, 0, 5) + "ab", 4, "End-Of-File reached."},
         // Data cut short: more than the file holds is never allocated.
         {header(0, 1, 2, 0, 2) + x + doubleBytes(1), 4, "allocate storage for\n2 numeric elements"},

@@ -7,8 +7,7 @@
 namespace {
 
 // The text that amatPut writes for one matrix (after "#1\n").
-std::string written(const std::string& file, const amatrix& m, char** comments = nullptr,
-                    int column = 0)
+std::string written(const std::string& file, const amatrix& m, char** comments = nullptr, int column = 0)
 {
     amatOutFile out;
     EXPECT_EQ(amatPutOpen(file.c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 0);
@@ -17,7 +16,7 @@ std::string written(const std::string& file, const amatrix& m, char** comments =
     return test_common::slurp(file).substr(3);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MatfileTest, IntegerRowsWithCommentsAndContinuation)
 {
@@ -41,10 +40,14 @@ TEST_F(MatfileTest, DoubleColumnsIntegralOrFull)
         const char* text;
     } cases[] = {
         {1, 3, {1.5, 2, 3.25}, "double d(1,3)\n  1.5000000000000000E+00  2  3.2500000000000000E+00\n\n"},
-        {1, 4, {0.5, 0.5, 0.5, 0.5},
+        {1,
+         4,
+         {0.5, 0.5, 0.5, 0.5},
          "double d(1,4)\n  5.0000000000000000E-01  5.0000000000000000E-01  5.0000000000000000E-01\n"
          "  5.0000000000000000E-01\n\n"},
-        {2, 2, {12345678, 99999, 1, 0.5},
+        {2,
+         2,
+         {12345678, 99999, 1, 0.5},
          "double d(2,2)\n  1.2345678000000000E+07   99999                \n"
          "       1                  5.0000000000000000E-01\n\n"},
         {2, 1, {-7, 1234567}, "double d(2,1)\n       -7\n  1234567\n\n"},
@@ -67,7 +70,7 @@ TEST_F(MatfileTest, FloatValuesAreLimitedAndWrittenInFullPrecision)
     makeNumeric(&six.m, "g", realRowMatrix, 1, 6, {1, 2, 3, 4, 5, 6});
     const std::string t = written(path("g.txt"), six.m);
     EXPECT_EQ(t.substr(0, 13), "float g(1,6)\n");
-    EXPECT_NE(t.find("\n           6        \n"), std::string::npos) << t;  // sixth on a continuation
+    EXPECT_NE(t.find("\n           6        \n"), std::string::npos) << t; // sixth on a continuation
 }
 
 TEST_F(MatfileTest, CharRowsAndEmptyMatrices)
@@ -75,7 +78,7 @@ TEST_F(MatfileTest, CharRowsAndEmptyMatrices)
     OwnedMatrix c;
     makeChar(&c.m, "c", {"ab", nullptr, "abcd"});
     EXPECT_EQ(written(path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
-    c.m.ncol = 2;  // a stale width never cuts a row
+    c.m.ncol = 2; // a stale width never cuts a row
     EXPECT_EQ(written(path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
     OwnedMatrix e;
     makeNumeric(&e.m, "e", doubleMatrix, 0, 3, {});
@@ -93,7 +96,7 @@ TEST_F(MatfileTest, RowWiseTextDeclarationIsRewrittenInPlace)
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     OwnedMatrix none;
-    EXPECT_EQ(amatGetNext(&in, &none.m), 4);  // the blank before '(' makes it unreadable
+    EXPECT_EQ(amatGetNext(&in, &none.m), 4); // the blank before '(' makes it unreadable
     amatGetClose(&in);
     const float row[5] = {1, 2, 3, 4, 0.5f};
     ASSERT_EQ(amatPutRfloat(&out, row), 0);
@@ -115,7 +118,7 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
     struct Case {
         const char* body;
         int code;
-        const char* text;  // expected in the message, or the value of (0,1)
+        const char* text; // expected in the message, or the value of (0,1)
     } cases[] = {
         {"double x(1,2)\n1 2\n", 0, "2"},
         {"double x( 1, 2)\n1 2\n", 0, "2"},
@@ -155,7 +158,7 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     OwnedMatrix m;
-    EXPECT_EQ(amatGetNext(&in, &m.m), 4);  // text after "#1" is read as the first declaration
+    EXPECT_EQ(amatGetNext(&in, &m.m), 4); // text after "#1" is read as the first declaration
     EXPECT_NE(message().find(":\nnotes\nExpected is:"), std::string::npos) << message();
     amatGetClose(&in);
 
@@ -187,8 +190,8 @@ TEST_F(MatfileTest, TextCharRowsAreWholeLines)
     EXPECT_EQ(rowText(c.m, 2), "xyz");
     EXPECT_EQ(c.m.ncol, 15);
     ASSERT_EQ(amatGetNext(&in, &t.m), 0) << message();
-    EXPECT_EQ(rowText(t.m, 0), "abcd");  // columns + 1 characters kept, the rest dropped
-    EXPECT_EQ(amatGetNext(&in, &e.m), 1);  // no elements, but its lines are consumed
+    EXPECT_EQ(rowText(t.m, 0), "abcd");   // columns + 1 characters kept, the rest dropped
+    EXPECT_EQ(amatGetNext(&in, &e.m), 1); // no elements, but its lines are consumed
     EXPECT_STREQ(e.m.name, "e");
     ASSERT_EQ(amatGetNext(&in, &n.m), 0) << message();
     EXPECT_EQ(elementAt(n.m, 0, 0), 5);

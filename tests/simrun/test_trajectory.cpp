@@ -1,8 +1,8 @@
 // Trajectories: writing whole and row by row, reading back in every storage
 // kind and form, validation of dataInfo and abscissae, the older and plain
 // layouts, row access and the update read of a growing file.
-#include "tests/simrun/matfile_fixture.h"
 #include "simrun/trajectory/trajectory.h"
+#include "tests/simrun/matfile_fixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ Atrajectory* sample(int32_t kind)
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MatfileTest, TrajectoriesReadBackInEveryKindAndForm)
 {
@@ -77,8 +77,9 @@ TEST_F(MatfileTest, TrajectoryTextCarriesTheDataInfoHeadingAndNames)
     EXPECT_EQ(text.rfind("#1\nchar Aclass(3,11)\nAtrajectory\n1.1\nsample run\n\n", 0), 0u) << text;
     EXPECT_NE(text.find("# dataInfo(i,4)=   -1: name i is not defined outside of the defined time range\n"),
               std::string::npos);
-    EXPECT_NE(text.find("#\nint dataInfo(3,4)\n  0  1  0  0   # time\n  1 -2  0  0   # x\n  2  2  1  1   # y\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("#\nint dataInfo(3,4)\n  0  1  0  0   # time\n  1 -2  0  0   # x\n  2  2  1  1   # y\n"),
+        std::string::npos)
         << text;
     atrajDelete(t);
 }
@@ -108,11 +109,11 @@ TEST_F(MatfileTest, TrajectoryAppendedRowByRow)
         EXPECT_EQ(seen->data[1].nrow, 4);
         double row[3];
         ASSERT_EQ(atrajGetRowD(seen, 3, row), 0) << message();
-        EXPECT_EQ(row[0], 2);    // the shared abscissa
-        EXPECT_EQ(row[1], -5);   // x from row 1 of data_1, negated
+        EXPECT_EQ(row[0], 2);  // the shared abscissa
+        EXPECT_EQ(row[1], -5); // x from row 1 of data_1, negated
         EXPECT_EQ(row[2], -1);
         ASSERT_EQ(atrajWriteEnd(&out, t, 1), 0);
-        EXPECT_EQ(t->data[0].data, nullptr);  // released, names kept
+        EXPECT_EQ(t->data[0].data, nullptr); // released, names kept
         EXPECT_STREQ(t->data[1].name, "data_2");
         atrajUpdateClose(&reader);
         atrajDelete(seen);
@@ -159,16 +160,23 @@ TEST_F(MatfileTest, TrajectoryReadRefusesBadDataInfoAndAbscissae)
         std::string body;
         const char* text;
     } cases[] = {
-        {"int dataInfo(3,4)\n0 1 0 0\n1 2 5 0\n1 3 0 0\n" + data, "element dataInfo(2,3) = 5 (= interpolation method)\nmust be in the range 0..4."},
-        {"int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n1 3 0 2\n" + data, "element dataInfo(3,4) = 2 (= extrapolation method)\nhas to be in the range -1..1."},
+        {"int dataInfo(3,4)\n0 1 0 0\n1 2 5 0\n1 3 0 0\n" + data,
+         "element dataInfo(2,3) = 5 (= interpolation method)\nmust be in the range 0..4."},
+        {"int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n1 3 0 2\n" + data,
+         "element dataInfo(3,4) = 2 (= extrapolation method)\nhas to be in the range -1..1."},
         {"int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n0 3 0 0\n" + data, "because element (3,1) = 0, is not valid."},
-        {"int dataInfo(3,4)\n-1 1 0 0\n1 2 0 0\n1 3 0 0\n" + data, "because element (1,1) = -1, is not valid."},
-        {"int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n2000000000 3 0 0\n" + data, "because element (3,1) = 2000000000, is not valid."},
-        {"int dataInfo(3,4)\n0 1 0 0\n1 4 0 0\n1 3 0 0\n" + data, "element (2,1:2) = [1, 4] references a column of\nmatrix \"data_1(3,3)\""},
-        {"int dataInfo(3,4)\n0 9 0 0\n1 2 0 0\n1 -3 0 0\n" + data, "element (1,1:2) = [0, 9] references a column"},
+        {"int dataInfo(3,4)\n-1 1 0 0\n1 2 0 0\n1 3 0 0\n" + data,
+         "because element (1,1) = -1, is not valid."},
+        {"int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n2000000000 3 0 0\n" + data,
+         "because element (3,1) = 2000000000, is not valid."},
+        {"int dataInfo(3,4)\n0 1 0 0\n1 4 0 0\n1 3 0 0\n" + data,
+         "element (2,1:2) = [1, 4] references a column of\nmatrix \"data_1(3,3)\""},
+        {"int dataInfo(3,4)\n0 9 0 0\n1 2 0 0\n1 -3 0 0\n" + data,
+         "element (1,1:2) = [0, 9] references a column"},
         {"int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n1 3 0 0\ndouble data_1(3,3)\n1 0 0\n3 1 1\n2 2 2\n",
          "decreases from row 1 (= 3) to row 2 (= 2)"},
-        {"int dataInfo(2,4)\n0 1 0 0\n1 2 0 0\n" + data, "the number of rows is different to matrix \"name\" (= 3 rows)"},
+        {"int dataInfo(2,4)\n0 1 0 0\n1 2 0 0\n" + data,
+         "the number of rows is different to matrix \"name\" (= 3 rows)"},
         {"int dataInfo(3,3)\n0 1 0\n1 2 0\n1 3 0\n" + data, "because column dimension = 4 required."},
         {"int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n1 3 0 0\n", "End-of-File reached"},
     };
@@ -178,9 +186,10 @@ TEST_F(MatfileTest, TrajectoryReadRefusesBadDataInfoAndAbscissae)
         EXPECT_EQ(atrajLoad(file.c_str(), 1), nullptr);
         EXPECT_NE(message().find(c.text), std::string::npos) << message();
     }
-    spit(file, head + "int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n1 -3 0 0\ndouble data_1(4,3)\n1 0 0\n2 1 1\n2 2 2\n3 3 3\n");
+    spit(file, head + "int dataInfo(3,4)\n0 1 0 0\n1 2 0 0\n1 -3 0 0\ndouble data_1(4,3)\n1 0 0\n2 1 1\n2 2 "
+                      "2\n3 3 3\n");
     Atrajectory* ok = atrajLoad(file.c_str(), 1);
-    ASSERT_NE(ok, nullptr) << message();  // a repeated abscissa is a discontinuity, not an error
+    ASSERT_NE(ok, nullptr) << message(); // a repeated abscissa is a discontinuity, not an error
     double row[3];
     ASSERT_EQ(atrajGetRowD(ok, 2, row), 0);
     EXPECT_EQ(row[2], -2);
@@ -283,7 +292,7 @@ TEST_F(MatfileTest, UpdateReadInWindowModeKeepsTheLatestRows)
     atrajReader reader;
     Atrajectory* seen = atrajRead(file.c_str(), 3, &reader);
     ASSERT_NE(seen, nullptr) << message();
-    seen->data[1].rowCapacity = -seen->data[1].nrow;  // keep the 2 most recent rows
+    seen->data[1].rowCapacity = -seen->data[1].nrow; // keep the 2 most recent rows
     for (int r = 2; r < 7; ++r) {
         const double v[2] = {static_cast<double>(r), 10.0 * r};
         ASSERT_EQ(atrajPutRowD(&out, v), 0);

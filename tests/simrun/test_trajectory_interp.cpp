@@ -1,7 +1,7 @@
 // Trajectory evaluation: interval search, discontinuities as events,
 // extrapolation, splines, wrong types and names, and curve extraction.
-#include "tests/simrun/matfile_fixture.h"
 #include "simrun/trajectory/trajectory_interp.h"
+#include "tests/simrun/matfile_fixture.h"
 
 #include <cmath>
 
@@ -15,9 +15,9 @@ Atrajectory* series(int32_t kind, const std::vector<double>& t, const std::vecto
     amatFree(&traj->name);
     makeChar(&traj->name, "name", {"time", "y"});
     amatFree(&traj->info);
-    makeNumeric(&traj->info, "dataInfo", integerMatrix, 2, 4,
-                {1, 1, 0, 0, 1, 2.0 * sign, static_cast<double>(interpolation),
-                 static_cast<double>(extrapolation)});
+    makeNumeric(
+        &traj->info, "dataInfo", integerMatrix, 2, 4,
+        {1, 1, 0, 0, 1, 2.0 * sign, static_cast<double>(interpolation), static_cast<double>(extrapolation)});
     std::vector<double> rows;
     for (size_t i = 0; i < t.size(); ++i) {
         rows.push_back(t[i]);
@@ -47,7 +47,7 @@ double valueAt(Atrajectory* traj, double x)
     return v[1];
 }
 
-}  // namespace
+} // namespace
 
 TEST(TrajectoryEval, DiscontinuityIsAnEventInEveryKind)
 {
@@ -61,13 +61,13 @@ TEST(TrajectoryEval, DiscontinuityIsAnEventInEveryKind)
         EXPECT_NEAR(valueAt(t, 0.5), 5, 1e-6);
         EXPECT_NEAR(valueAt(t, 0.999), 9.99, 1e-4);
         EXPECT_EQ(valueAt(t, -1), 0);
-        EXPECT_EQ(valueAt(t, 5), 10);  // the first piece ends at the event
+        EXPECT_EQ(valueAt(t, 5), 10); // the first piece ends at the event
         atrajPassEvent(t);
         EXPECT_EQ(atrajNextEvent(t, &pending), 2);
         EXPECT_EQ(pending, 0);
         EXPECT_NEAR(valueAt(t, 1.5), 25, 1e-5);
         EXPECT_EQ(valueAt(t, 5), 30);
-        EXPECT_EQ(valueAt(t, 0.5), 20);  // before the current piece: its first value
+        EXPECT_EQ(valueAt(t, 0.5), 20); // before the current piece: its first value
         atrajDelete(t);
     }
 }
@@ -76,7 +76,7 @@ TEST(TrajectoryEval, LinearExtrapolationAndSign)
 {
     Atrajectory* t = series(1, {0, 1, 1, 2}, {0, 10, 20, 30}, 0, 1, -1);
     ASSERT_EQ(atrajEvalInit(t, nullptr, 0, 0), 0);
-    EXPECT_EQ(valueAt(t, -1), 10);  // -(-10)
+    EXPECT_EQ(valueAt(t, -1), 10); // -(-10)
     atrajPassEvent(t);
     EXPECT_EQ(valueAt(t, 3), -40);
     atrajDelete(t);
@@ -101,7 +101,7 @@ TEST(TrajectoryEval, SplinesFollowThePolygon)
 {
     Atrajectory* t = series(1, {0, 1, 2}, {0, 1, 0}, 1, 0);
     ASSERT_EQ(atrajEvalInit(t, nullptr, 0, 0), 0);
-    EXPECT_NEAR(valueAt(t, 1), 0.5, 1e-12);  // through the midpoint of corner and chord
+    EXPECT_NEAR(valueAt(t, 1), 0.5, 1e-12); // through the midpoint of corner and chord
     atrajDelete(t);
     for (int order = 1; order <= 4; ++order) {
         SCOPED_TRACE(order);
@@ -121,7 +121,7 @@ TEST(TrajectoryEval, SplinesFollowThePolygon)
             const double polygon = lo == hi ? lo * lo : lo * lo + (at - lo) * (hi * hi - lo * lo);
             EXPECT_GE(v, polygon - 1e-9) << at;
             EXPECT_LE(v, polygon + 0.5) << at;
-            EXPECT_GT(v, previous);  // increasing data, increasing curve
+            EXPECT_GT(v, previous); // increasing data, increasing curve
             previous = v;
         }
         EXPECT_NEAR(valueAt(s, 8), 64, 1e-12);
@@ -159,7 +159,7 @@ TEST(TrajectoryEval, UnknownNamesTypesAndInterpolations)
     EXPECT_EQ(v[0], 0);
     EXPECT_EQ(v[1], 0);
     EXPECT_STREQ(amatGetMessage(), "Interpolation type = 7 of signal \"y\" is unknown.\n");
-    static_cast<int32_t*>(bad->info.data)[3] = 5;  // column 5 of a 2-column matrix
+    static_cast<int32_t*>(bad->info.data)[3] = 5; // column 5 of a 2-column matrix
     EXPECT_EQ(atrajEvalInit(bad, nullptr, 0, 0), 2);
     EXPECT_NE(std::string(amatGetMessage()).find("(column (= 5) is out of range 1..2)"), std::string::npos);
     atrajDelete(bad);
@@ -185,7 +185,7 @@ TEST(TrajectoryEval, CurvesAreTheDataOrSampledAcrossEvents)
     EXPECT_EQ(atrajCurveDNames(t, "time", "nosuch", &n, &x, &y), 2);
     EXPECT_STREQ(amatGetMessage(), "Signal \"nosuch\" is not contained in trajectory.\n");
     float *fx = nullptr, *fy = nullptr;
-    ASSERT_EQ(atrajCurveRTime(t, "y", &n, &fx, &fy), 1);  // double data as new float arrays
+    ASSERT_EQ(atrajCurveRTime(t, "y", &n, &fx, &fy), 1); // double data as new float arrays
     EXPECT_EQ(fy[2], 20);
     std::free(fx);
     std::free(fy);
@@ -198,8 +198,8 @@ TEST(TrajectoryEval, CurvesAreTheDataOrSampledAcrossEvents)
     const double expectX[] = {0, 0.5, 1, 1, 1, 1.5, 2};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(x[i], expectX[i]) << i;
-    EXPECT_EQ(y[2], 10);  // the end of the first piece
-    EXPECT_EQ(y[3], 20);  // the start of the second
+    EXPECT_EQ(y[2], 10); // the end of the first piece
+    EXPECT_EQ(y[3], 20); // the start of the second
     std::free(x);
     std::free(y);
     atrajDelete(t);
@@ -211,7 +211,7 @@ TEST(TrajectoryEval, NotANumberStaysInsideThePiece)
     for (int32_t kind : {0, 1, 3}) {
         Atrajectory* t = series(kind, {0, 1, 2}, {0, 10, 20}, 2, 1);
         ASSERT_EQ(atrajEvalInit(t, nullptr, 0, 0), 0);
-        valueAt(t, nan);  // a NaN abscissa value compares false everywhere
+        valueAt(t, nan); // a NaN abscissa value compares false everywhere
         EXPECT_NEAR(valueAt(t, 1.5), 15, 1.0);
         atrajDelete(t);
         Atrajectory* u = series(kind, {0, nan, 2}, {0, 10, 20}, 0, 0);

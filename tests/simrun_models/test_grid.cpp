@@ -2,75 +2,77 @@
 // Increment and nInterval, the start state and the integrator's work.
 #include <string>
 
-#include "tests/simrun_models/block_fixture.h"
 #include "simrun/integration/integration_loop.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/integrator_catalogue.h"
+#include "tests/simrun_models/block_fixture.h"
 
 namespace {
 
 class GridTest : public BlockTest {
- protected:
-  void TearDown() override {
-    freeIntegratorWork();
-    BlockTest::TearDown();
-  }
+protected:
+    void TearDown() override
+    {
+        freeIntegratorWork();
+        BlockTest::TearDown();
+    }
 };
 
-TEST_F(GridTest, IncrementAboveTheIntervalIsReduced) {
-  ASSERT_EQ(setUpBlock("decay"), 0);
-  RuntimeContext& c = *getRuntimeContext();
-  c.experiment.StartTime = 0;
-  c.experiment.StopTime = 1;
-  c.experiment.nInterval = 10;
-  c.experiment.Increment = 0.5;
-  int32_t status = -1;
-  prepareIntegration(&status);
-  ASSERT_EQ(status, 0) << cap.errors();
-  EXPECT_DOUBLE_EQ(c.experiment.Increment, 0.1);
-  EXPECT_NE(cap.messages().find("... communication stepsize DT changed to  1.0000e-01\n"),
-            std::string::npos)
-      << cap.messages();
-  EXPECT_NE(c.dumIndex, 0);
-  EXPECT_EQ(c.LRW, 2 * (2 + 5 + 4) + 3 * 2 + 50);  // DASSL with two indicator functions
-  // The start state, scaled.
-  EXPECT_EQ(modelStates()[0], 1.0);
-  EXPECT_EQ(workDoubles(modelLayout().yScaled)[1], 2.0 / stateScales()[1]);
-  EXPECT_EQ(workDoubles(modelLayout().relTol)[0], c.experiment.Tolerance);
+TEST_F(GridTest, IncrementAboveTheIntervalIsReduced)
+{
+    ASSERT_EQ(setUpBlock("decay"), 0);
+    RuntimeContext& c = *getRuntimeContext();
+    c.experiment.StartTime = 0;
+    c.experiment.StopTime = 1;
+    c.experiment.nInterval = 10;
+    c.experiment.Increment = 0.5;
+    int32_t status = -1;
+    prepareIntegration(&status);
+    ASSERT_EQ(status, 0) << cap.errors();
+    EXPECT_DOUBLE_EQ(c.experiment.Increment, 0.1);
+    EXPECT_NE(cap.messages().find("... communication stepsize DT changed to  1.0000e-01\n"),
+              std::string::npos)
+        << cap.messages();
+    EXPECT_NE(c.dumIndex, 0);
+    EXPECT_EQ(c.LRW, 2 * (2 + 5 + 4) + 3 * 2 + 50); // DASSL with two indicator functions
+    // The start state, scaled.
+    EXPECT_EQ(modelStates()[0], 1.0);
+    EXPECT_EQ(workDoubles(modelLayout().yScaled)[1], 2.0 / stateScales()[1]);
+    EXPECT_EQ(workDoubles(modelLayout().relTol)[0], c.experiment.Tolerance);
 
-  c.experiment.Increment = 0.05;
-  prepareIntegration(&status);
-  EXPECT_EQ(status, 0);
-  EXPECT_DOUBLE_EQ(c.experiment.Increment, 0.05);
-  EXPECT_EQ(c.experiment.nInterval, 10);
+    c.experiment.Increment = 0.05;
+    prepareIntegration(&status);
+    EXPECT_EQ(status, 0);
+    EXPECT_DOUBLE_EQ(c.experiment.Increment, 0.05);
+    EXPECT_EQ(c.experiment.nInterval, 10);
 }
 
-TEST_F(GridTest, FailuresOfTheGridCheck) {
-  ASSERT_EQ(setUpBlock("decay"), 0);
-  RuntimeContext& c = *getRuntimeContext();
-  c.experiment.StopTime = 1;
-  c.experiment.nInterval = 0;
-  c.experiment.Increment = 0.1;
-  int32_t status = -1;
-  prepareIntegration(&status);
-  ASSERT_EQ(status, 0) << cap.errors();
-  ASSERT_NE(c.dumIndex, 0);
-  // A failing check frees the work of the previous run.
-  c.experiment.Increment = 0;
-  prepareIntegration(&status);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(cap.errors().find("are both zero"), std::string::npos) << cap.errors();
-  EXPECT_EQ(c.dumIndex, 0);
+TEST_F(GridTest, FailuresOfTheGridCheck)
+{
+    ASSERT_EQ(setUpBlock("decay"), 0);
+    RuntimeContext& c = *getRuntimeContext();
+    c.experiment.StopTime = 1;
+    c.experiment.nInterval = 0;
+    c.experiment.Increment = 0.1;
+    int32_t status = -1;
+    prepareIntegration(&status);
+    ASSERT_EQ(status, 0) << cap.errors();
+    ASSERT_NE(c.dumIndex, 0);
+    // A failing check frees the work of the previous run.
+    c.experiment.Increment = 0;
+    prepareIntegration(&status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(cap.errors().find("are both zero"), std::string::npos) << cap.errors();
+    EXPECT_EQ(c.dumIndex, 0);
 
-  // A method without root finding for a model with indicator functions.
-  c.experiment.Increment = 0.1;
-  c.experiment.Algorithm = 5;
-  prepareIntegration(&status);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(cap.errors().find("integration method DOPRI5 cannot handle state events"),
-            std::string::npos)
-      << cap.errors();
-  EXPECT_EQ(c.dumIndex, 0);
+    // A method without root finding for a model with indicator functions.
+    c.experiment.Increment = 0.1;
+    c.experiment.Algorithm = 5;
+    prepareIntegration(&status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(cap.errors().find("integration method DOPRI5 cannot handle state events"), std::string::npos)
+        << cap.errors();
+    EXPECT_EQ(c.dumIndex, 0);
 }
 
-}  // namespace
+} // namespace

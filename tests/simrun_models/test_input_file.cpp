@@ -6,67 +6,69 @@
 #include <filesystem>
 #include <vector>
 
-#include "tests/common/temp_dir.h"
-#include "simrun/matfile/amatrix.h"
 #include "simrun/inputfile/input_file.h"
+#include "simrun/matfile/amatrix.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
 // A fresh folder per test; dir("name") is the path of a file in it.
 class TempDir {
- public:
-  std::string operator()(const char* name) const { return dir_.file(name); }
+public:
+    std::string operator()(const char* name) const { return dir_.file(name); }
 
- private:
-  test_common::TempDir dir_{"mevinput"};
+private:
+    test_common::TempDir dir_{"mevinput"};
 };
 
 // A matrix to write: numbers (column-major) or text rows.
 struct Matrix {
-  std::string name;
-  int32_t nrow = 0, ncol = 1;
-  std::vector<double> numbers;
-  std::vector<std::string> texts;
+    std::string name;
+    int32_t nrow = 0, ncol = 1;
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
 };
 
-Matrix numbers(const char* name, std::vector<double> v, int32_t ncol = 1) {
-  Matrix m{name, static_cast<int32_t>(v.size()) / ncol, ncol, std::move(v), {}};
-  return m;
+Matrix numbers(const char* name, std::vector<double> v, int32_t ncol = 1)
+{
+    Matrix m{name, static_cast<int32_t>(v.size()) / ncol, ncol, std::move(v), {}};
+    return m;
 }
-Matrix texts(const char* name, std::vector<std::string> rows) {
-  Matrix m{name, static_cast<int32_t>(rows.size()), 0, {}, std::move(rows)};
-  return m;
+Matrix texts(const char* name, std::vector<std::string> rows)
+{
+    Matrix m{name, static_cast<int32_t>(rows.size()), 0, {}, std::move(rows)};
+    return m;
 }
 
 // Writes an "Amevrun" file of a version with the matrices.
-void writeFile(const std::string& path, const char* version, std::vector<Matrix> list,
-               int binary = 0) {
-  std::vector<amatrix> mats(list.size());
-  std::vector<std::vector<char*>> rows(list.size());
-  std::vector<amatWriteEntry> entries;
-  for (size_t k = 0; k < list.size(); ++k) {
-    Matrix& m = list[k];
-    amatInit(&mats[k]);
-    mats[k].name = m.name.data();
-    mats[k].nrow = m.nrow;
-    if (m.texts.empty() && m.ncol > 0) {
-      mats[k].ncol = m.ncol;
-      mats[k].type = doubleMatrix;
-      mats[k].data = m.numbers.data();
-    } else {
-      mats[k].type = charMatrix;
-      for (std::string& t : m.texts) {
-        rows[k].push_back(t.data());
-        mats[k].ncol = std::max<int32_t>(mats[k].ncol, static_cast<int32_t>(t.size()));
-      }
-      mats[k].data = rows[k].data();
+void writeFile(const std::string& path, const char* version, std::vector<Matrix> list, int binary = 0)
+{
+    std::vector<amatrix> mats(list.size());
+    std::vector<std::vector<char*>> rows(list.size());
+    std::vector<amatWriteEntry> entries;
+    for (size_t k = 0; k < list.size(); ++k) {
+        Matrix& m = list[k];
+        amatInit(&mats[k]);
+        mats[k].name = m.name.data();
+        mats[k].nrow = m.nrow;
+        if (m.texts.empty() && m.ncol > 0) {
+            mats[k].ncol = m.ncol;
+            mats[k].type = doubleMatrix;
+            mats[k].data = m.numbers.data();
+        } else {
+            mats[k].type = charMatrix;
+            for (std::string& t : m.texts) {
+                rows[k].push_back(t.data());
+                mats[k].ncol = std::max<int32_t>(mats[k].ncol, static_cast<int32_t>(t.size()));
+            }
+            mats[k].data = rows[k].data();
+        }
+        entries.push_back({&mats[k], 0, nullptr, nullptr});
     }
-    entries.push_back({&mats[k], 0, nullptr, nullptr});
-  }
-  ASSERT_EQ(amatWriteAll(path.c_str(), binary, "Amevrun", version, "test", entries.data(),
-                         static_cast<int>(entries.size())),
-            0)
-      << globalMessageBuffer;
+    ASSERT_EQ(amatWriteAll(path.c_str(), binary, "Amevrun", version, "test", entries.data(),
+                           static_cast<int>(entries.size())),
+              0)
+        << globalMessageBuffer;
 }
 
 const std::vector<double> kExperiment6 = {1, 3, 0.5, 4, 1e-6, 9};
@@ -74,300 +76,311 @@ const std::vector<double> kExperiment7 = {1, 3, 0.5, 4, 1e-6, 0.01, 9};
 
 // A record of its own with rows of the given categories.
 struct OwnRecord {
-  InputRecord* r = newInputRecord();
-  OwnRecord(std::vector<std::pair<const char*, uint8_t>> rows) {
-    const int32_t n = static_cast<int32_t>(rows.size());
-    r->names = static_cast<char**>(std::calloc(n, sizeof(char*)));
-    r->descriptions = static_cast<char**>(std::calloc(n, sizeof(char*)));
-    r->rows = static_cast<StartValueRow*>(std::calloc(n, sizeof(StartValueRow)));
-    r->nRows = n;
-    r->ownsTables = 1;
-    for (int32_t i = 0; i < n; ++i) {
-      r->names[i] = strdup(rows[i].first);
-      r->descriptions[i] = strdup("");
-      r->rows[i].category = rows[i].second;
-      r->rows[i].nominal = 7;
+    InputRecord* r = newInputRecord();
+    OwnRecord(std::vector<std::pair<const char*, uint8_t>> rows)
+    {
+        const int32_t n = static_cast<int32_t>(rows.size());
+        r->names = static_cast<char**>(std::calloc(n, sizeof(char*)));
+        r->descriptions = static_cast<char**>(std::calloc(n, sizeof(char*)));
+        r->rows = static_cast<StartValueRow*>(std::calloc(n, sizeof(StartValueRow)));
+        r->nRows = n;
+        r->ownsTables = 1;
+        for (int32_t i = 0; i < n; ++i) {
+            r->names[i] = strdup(rows[i].first);
+            r->descriptions[i] = strdup("");
+            r->rows[i].category = rows[i].second;
+            r->rows[i].nominal = 7;
+        }
     }
-  }
-  ~OwnRecord() {
-    freeInputRecord(r);
-    std::free(r);
-  }
+    ~OwnRecord()
+    {
+        freeInputRecord(r);
+        std::free(r);
+    }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(BlockTest, WrittenFilesReadBackInBothForms) {
-  ASSERT_EQ(setUpBlock("decay"), 0);
-  TempDir dir;
-  InputRecord record;
-  contextToInputRecord(&record);
-  record.experiment.StopTime = 2.5;
-  record.method.eveps = 3e-9;
-  record.settings.lshare = 1;
-  record.rows[0].kind = 2;  // desired x1
-  record.rows[0].weight = 0.75;
-  record.rows[0].minimum = -1;
-  record.rows[7].value = 0.125;  // k
-  for (int binary : {0, 1}) {
-    const std::string file = dir(binary ? "in.mat" : "in.txt");
-    ASSERT_EQ(inputFileWrite(file.c_str(), binary, &record, "Generated by Mevrun"), 0);
-    InputRecord* fresh = amevrunRead(file.c_str(), nullptr);
+TEST_F(BlockTest, WrittenFilesReadBackInBothForms)
+{
+    ASSERT_EQ(setUpBlock("decay"), 0);
+    TempDir dir;
+    InputRecord record;
+    contextToInputRecord(&record);
+    record.experiment.StopTime = 2.5;
+    record.method.eveps = 3e-9;
+    record.settings.lshare = 1;
+    record.rows[0].kind = 2; // desired x1
+    record.rows[0].weight = 0.75;
+    record.rows[0].minimum = -1;
+    record.rows[7].value = 0.125; // k
+    for (int binary : {0, 1}) {
+        const std::string file = dir(binary ? "in.mat" : "in.txt");
+        ASSERT_EQ(inputFileWrite(file.c_str(), binary, &record, "Generated by Mevrun"), 0);
+        InputRecord* fresh = amevrunRead(file.c_str(), nullptr);
+        ASSERT_NE(fresh, nullptr) << globalMessageBuffer;
+        EXPECT_EQ(fresh->experiment.StopTime, 2.5);
+        EXPECT_EQ(fresh->experiment.nInterval, 100);
+        EXPECT_EQ(fresh->method.eveps, 3e-9);
+        EXPECT_EQ(fresh->settings.lshare, 1);
+        ASSERT_EQ(fresh->nRows, 9);
+        EXPECT_STREQ(fresh->names[5], "y");
+        EXPECT_STREQ(fresh->descriptions[6], "x1 + x2");
+        EXPECT_EQ(fresh->rows[0].kind, 2);
+        EXPECT_EQ(fresh->rows[0].weight, 0.75);
+        EXPECT_EQ(fresh->rows[0].minimum, -1);
+        EXPECT_EQ(fresh->rows[7].value, 0.125);
+        EXPECT_EQ(fresh->rows[4].category, svInput);
+        EXPECT_EQ(fresh->rowsByKind[rkStates], 2);
+        EXPECT_EQ(fresh->nDoubleParams, 2);
+        InputRecord* copy = copyInputRecord(fresh); // deep: outlives the original
+        freeInputRecord(fresh);
+        std::free(fresh);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->names[5], "y");
+        EXPECT_EQ(copy->rows[7].value, 0.125);
+        freeInputRecord(copy);
+        std::free(copy);
+    }
+    // Read into the record of the model: the model keeps categories and scales.
+    InputRecord model;
+    contextToInputRecord(&model);
+    model.rows[2].nominal = 4;
+    ASSERT_NE(amevrunRead(dir("in.txt").c_str(), &model), nullptr) << globalMessageBuffer;
+    EXPECT_EQ(model.rows[7].value, 0.125);
+    EXPECT_EQ(model.rows[2].nominal, 4);
+    double scales[2];
+    inputRecordStateScales(&model, scales);
+    EXPECT_EQ(scales[0], 1.0);
+    EXPECT_EQ(scales[1], 4.0);
+}
+
+TEST_F(BlockTest, OldFormatSelectsParametersAndStatesByCategory)
+{
+    ASSERT_EQ(setUpBlock("decay"), 0);
+    TempDir dir;
+    InputRecord record;
+    contextToInputRecord(&record);
+    record.experiment.MaxFixedStep = 0.5; // not in the old format
+    record.rows[2].value = 6;             // x2
+    record.rows[8].value = 5;             // gain
+    ASSERT_EQ(inputFileWriteOld(dir("old.txt").c_str(), 0, &record, "old"), 0);
+    InputRecord* fresh = amevrunRead(dir("old.txt").c_str(), nullptr);
     ASSERT_NE(fresh, nullptr) << globalMessageBuffer;
-    EXPECT_EQ(fresh->experiment.StopTime, 2.5);
-    EXPECT_EQ(fresh->experiment.nInterval, 100);
-    EXPECT_EQ(fresh->method.eveps, 3e-9);
-    EXPECT_EQ(fresh->settings.lshare, 1);
-    ASSERT_EQ(fresh->nRows, 9);
-    EXPECT_STREQ(fresh->names[5], "y");
-    EXPECT_STREQ(fresh->descriptions[6], "x1 + x2");
-    EXPECT_EQ(fresh->rows[0].kind, 2);
-    EXPECT_EQ(fresh->rows[0].weight, 0.75);
-    EXPECT_EQ(fresh->rows[0].minimum, -1);
-    EXPECT_EQ(fresh->rows[7].value, 0.125);
-    EXPECT_EQ(fresh->rows[4].category, svInput);
-    EXPECT_EQ(fresh->rowsByKind[rkStates], 2);
-    EXPECT_EQ(fresh->nDoubleParams, 2);
-    InputRecord* copy = copyInputRecord(fresh);  // deep: outlives the original
+    ASSERT_EQ(fresh->nRows, 6); // 2 parameters, 2 states, 2 derivatives
+    EXPECT_STREQ(fresh->names[0], "k");
+    EXPECT_EQ(fresh->rows[1].value, 5.0);
+    EXPECT_STREQ(fresh->names[3], "x2");
+    EXPECT_EQ(fresh->rows[3].value, 6.0);
+    EXPECT_EQ(fresh->rows[4].category, svDerivative);
+    EXPECT_EQ(fresh->rows[4].kind, 1);
+    EXPECT_EQ(fresh->experiment.MaxFixedStep, 0.0);
+    EXPECT_EQ(fresh->experiment.Algorithm, 8);
     freeInputRecord(fresh);
     std::free(fresh);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_STREQ(copy->names[5], "y");
-    EXPECT_EQ(copy->rows[7].value, 0.125);
-    freeInputRecord(copy);
-    std::free(copy);
-  }
-  // Read into the record of the model: the model keeps categories and scales.
-  InputRecord model;
-  contextToInputRecord(&model);
-  model.rows[2].nominal = 4;
-  ASSERT_NE(amevrunRead(dir("in.txt").c_str(), &model), nullptr) << globalMessageBuffer;
-  EXPECT_EQ(model.rows[7].value, 0.125);
-  EXPECT_EQ(model.rows[2].nominal, 4);
-  double scales[2];
-  inputRecordStateScales(&model, scales);
-  EXPECT_EQ(scales[0], 1.0);
-  EXPECT_EQ(scales[1], 4.0);
 }
 
-TEST_F(BlockTest, OldFormatSelectsParametersAndStatesByCategory) {
-  ASSERT_EQ(setUpBlock("decay"), 0);
-  TempDir dir;
-  InputRecord record;
-  contextToInputRecord(&record);
-  record.experiment.MaxFixedStep = 0.5;  // not in the old format
-  record.rows[2].value = 6;              // x2
-  record.rows[8].value = 5;              // gain
-  ASSERT_EQ(inputFileWriteOld(dir("old.txt").c_str(), 0, &record, "old"), 0);
-  InputRecord* fresh = amevrunRead(dir("old.txt").c_str(), nullptr);
-  ASSERT_NE(fresh, nullptr) << globalMessageBuffer;
-  ASSERT_EQ(fresh->nRows, 6);  // 2 parameters, 2 states, 2 derivatives
-  EXPECT_STREQ(fresh->names[0], "k");
-  EXPECT_EQ(fresh->rows[1].value, 5.0);
-  EXPECT_STREQ(fresh->names[3], "x2");
-  EXPECT_EQ(fresh->rows[3].value, 6.0);
-  EXPECT_EQ(fresh->rows[4].category, svDerivative);
-  EXPECT_EQ(fresh->rows[4].kind, 1);
-  EXPECT_EQ(fresh->experiment.MaxFixedStep, 0.0);
-  EXPECT_EQ(fresh->experiment.Algorithm, 8);
-  freeInputRecord(fresh);
-  std::free(fresh);
-}
-
-TEST_F(BlockTest, VersionsAndTheirLayouts) {
-  TempDir dir;
-  struct Case {
-    const char* version;
-    std::vector<double> experiment;
-    const char* message;  // null: read
-    double maxFixedStep;
-    int32_t algorithm;
-  } cases[] = {
-      {"1.2", kExperiment7, "has 7 instead of 6 rows (file version number < 1.3)", 0, 0},
-      {"1.3", kExperiment7, nullptr, 0.01, 9},
-      {"1.1", kExperiment6, nullptr, 0, 9},
-      {"1.40", kExperiment7, "Wrong version number \"1.40\" on mevrun input file", 0, 0},
-      {"1.4 ", kExperiment7, "Wrong version number \"1.4 \"", 0, 0},
-      {"", kExperiment7, "Wrong version number \"\"", 0, 0},
-  };
-  for (const Case& k : cases) {
-    const std::string file = dir("v.txt");
-    writeFile(file, k.version, {numbers("experiment", k.experiment)});
-    InputRecord* r = amevrunRead(file.c_str(), nullptr);
-    if (k.message != nullptr) {
-      EXPECT_EQ(r, nullptr) << k.version;
-      EXPECT_NE(std::string(globalMessageBuffer).find(k.message), std::string::npos)
-          << k.version << ": " << globalMessageBuffer;
-      continue;
+TEST_F(BlockTest, VersionsAndTheirLayouts)
+{
+    TempDir dir;
+    struct Case {
+        const char* version;
+        std::vector<double> experiment;
+        const char* message; // null: read
+        double maxFixedStep;
+        int32_t algorithm;
+    } cases[] = {
+        {"1.2", kExperiment7, "has 7 instead of 6 rows (file version number < 1.3)", 0, 0},
+        {"1.3", kExperiment7, nullptr, 0.01, 9},
+        {"1.1", kExperiment6, nullptr, 0, 9},
+        {"1.40", kExperiment7, "Wrong version number \"1.40\" on mevrun input file", 0, 0},
+        {"1.4 ", kExperiment7, "Wrong version number \"1.4 \"", 0, 0},
+        {"", kExperiment7, "Wrong version number \"\"", 0, 0},
+    };
+    for (const Case& k : cases) {
+        const std::string file = dir("v.txt");
+        writeFile(file, k.version, {numbers("experiment", k.experiment)});
+        InputRecord* r = amevrunRead(file.c_str(), nullptr);
+        if (k.message != nullptr) {
+            EXPECT_EQ(r, nullptr) << k.version;
+            EXPECT_NE(std::string(globalMessageBuffer).find(k.message), std::string::npos)
+                << k.version << ": " << globalMessageBuffer;
+            continue;
+        }
+        ASSERT_NE(r, nullptr) << k.version << globalMessageBuffer;
+        EXPECT_EQ(r->experiment.MaxFixedStep, k.maxFixedStep) << k.version;
+        EXPECT_EQ(r->experiment.Algorithm, k.algorithm) << k.version;
+        EXPECT_EQ(r->experiment.nInterval, 4);
+        // Nothing else in the file: the other values keep the record's.
+        EXPECT_EQ(r->method.memkey, 2473);
+        EXPECT_EQ(r->settings.lx, 1);
+        EXPECT_EQ(r->nRows, 0);
+        freeInputRecord(r);
+        std::free(r);
     }
-    ASSERT_NE(r, nullptr) << k.version << globalMessageBuffer;
-    EXPECT_EQ(r->experiment.MaxFixedStep, k.maxFixedStep) << k.version;
-    EXPECT_EQ(r->experiment.Algorithm, k.algorithm) << k.version;
-    EXPECT_EQ(r->experiment.nInterval, 4);
-    // Nothing else in the file: the other values keep the record's.
-    EXPECT_EQ(r->method.memkey, 2473);
-    EXPECT_EQ(r->settings.lx, 1);
-    EXPECT_EQ(r->nRows, 0);
-    freeInputRecord(r);
-    std::free(r);
-  }
 }
 
-TEST_F(BlockTest, ShortMatricesAndTheSettingsOfEachVersion) {
-  TempDir dir;
-  // Version 1.0 settings: lprec lx lxd lu ly lz lw lperf levent lform.
-  writeFile(dir("a.txt"), "1.0",
-            {numbers("settings", {1, 0, 1, 1, 0, 1, 0, 1, 1, 0}), numbers("method", {5, 2})});
-  InputRecord* r = amevrunRead(dir("a.txt").c_str(), nullptr);
-  ASSERT_NE(r, nullptr) << globalMessageBuffer;
-  EXPECT_EQ(r->settings.lperf, 1);
-  EXPECT_EQ(r->settings.lform, 0);
-  EXPECT_EQ(r->settings.la, 1);    // not stored by 1.0
-  EXPECT_EQ(r->settings.lres, 1);  // not stored by 1.0
-  EXPECT_EQ(r->method.grid, 5);
-  EXPECT_EQ(r->method.nt, 2);
-  EXPECT_EQ(r->method.dense, 3);  // a row the short matrix lacks
-  freeInputRecord(r);
-  std::free(r);
-
-  // grid 5 with shared 2 forces lshare from version 1.1 on.
-  std::vector<double> method(27, 0);
-  method[0] = 5;
-  method[25] = 2;
-  for (const char* version : {"1.1", "1.0"}) {
-    writeFile(dir("b.txt"), version, {numbers("method", method), numbers("settings", std::vector<double>(version[2] == '0' ? 10 : 12, 0))});
-    r = amevrunRead(dir("b.txt").c_str(), nullptr);
+TEST_F(BlockTest, ShortMatricesAndTheSettingsOfEachVersion)
+{
+    TempDir dir;
+    // Version 1.0 settings: lprec lx lxd lu ly lz lw lperf levent lform.
+    writeFile(dir("a.txt"), "1.0",
+              {numbers("settings", {1, 0, 1, 1, 0, 1, 0, 1, 1, 0}), numbers("method", {5, 2})});
+    InputRecord* r = amevrunRead(dir("a.txt").c_str(), nullptr);
     ASSERT_NE(r, nullptr) << globalMessageBuffer;
-    EXPECT_EQ(r->settings.lshare, version[2] == '1' ? 1 : 0) << version;
-    EXPECT_EQ(r->method.shared, version[2] == '1' ? 2 : 1) << version;  // row 26 from 1.1 on
+    EXPECT_EQ(r->settings.lperf, 1);
+    EXPECT_EQ(r->settings.lform, 0);
+    EXPECT_EQ(r->settings.la, 1);   // not stored by 1.0
+    EXPECT_EQ(r->settings.lres, 1); // not stored by 1.0
+    EXPECT_EQ(r->method.grid, 5);
+    EXPECT_EQ(r->method.nt, 2);
+    EXPECT_EQ(r->method.dense, 3); // a row the short matrix lacks
     freeInputRecord(r);
     std::free(r);
-  }
+
+    // grid 5 with shared 2 forces lshare from version 1.1 on.
+    std::vector<double> method(27, 0);
+    method[0] = 5;
+    method[25] = 2;
+    for (const char* version : {"1.1", "1.0"}) {
+        writeFile(dir("b.txt"), version,
+                  {numbers("method", method),
+                   numbers("settings", std::vector<double>(version[2] == '0' ? 10 : 12, 0))});
+        r = amevrunRead(dir("b.txt").c_str(), nullptr);
+        ASSERT_NE(r, nullptr) << globalMessageBuffer;
+        EXPECT_EQ(r->settings.lshare, version[2] == '1' ? 1 : 0) << version;
+        EXPECT_EQ(r->method.shared, version[2] == '1' ? 2 : 1) << version; // row 26 from 1.1 on
+        freeInputRecord(r);
+        std::free(r);
+    }
 }
 
-TEST_F(BlockTest, StartValueRowsOfTheFile) {
-  TempDir dir;
-  // Column 1 decides kind and weight.
-  writeFile(dir("k.txt"), "1.4",
-            {texts("initialName", {"p", "x", "der(x)", "y"}),
-             numbers("initialValue", {-1.5, -1.6, 1e-15, 0.5,  // type
-                                      1, 2, 3, 4,              // value
-                                      0, 0, 0, 0, 0, 0, 0, 0,  // minimum, maximum
-                                      1, 2, 3, 4,              // category
-                                      0, 1, 2, 0},             // data type
-                     6)});
-  InputRecord* r = amevrunRead(dir("k.txt").c_str(), nullptr);
-  ASSERT_NE(r, nullptr) << globalMessageBuffer;
-  const uint8_t kinds[4] = {0, 3, 1, 2};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(r->rows[i].kind, kinds[i]) << i;
-  EXPECT_EQ(r->rows[3].weight, 0.5);
-  EXPECT_EQ(r->rows[2].dataType, 2);
-  EXPECT_EQ(r->rowsByKind[rkOutputs], 1);
-  EXPECT_EQ(r->descriptions[0], std::string());  // no descriptions: empty texts
-  freeInputRecord(r);
-  std::free(r);
+TEST_F(BlockTest, StartValueRowsOfTheFile)
+{
+    TempDir dir;
+    // Column 1 decides kind and weight.
+    writeFile(dir("k.txt"), "1.4",
+              {texts("initialName", {"p", "x", "der(x)", "y"}),
+               numbers("initialValue", {-1.5, -1.6, 1e-15, 0.5,             // type
+                                        1,    2,    3,     4,               // value
+                                        0,    0,    0,     0,   0, 0, 0, 0, // minimum, maximum
+                                        1,    2,    3,     4,               // category
+                                        0,    1,    2,     0},              // data type
+                       6)});
+    InputRecord* r = amevrunRead(dir("k.txt").c_str(), nullptr);
+    ASSERT_NE(r, nullptr) << globalMessageBuffer;
+    const uint8_t kinds[4] = {0, 3, 1, 2};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r->rows[i].kind, kinds[i]) << i;
+    EXPECT_EQ(r->rows[3].weight, 0.5);
+    EXPECT_EQ(r->rows[2].dataType, 2);
+    EXPECT_EQ(r->rowsByKind[rkOutputs], 1);
+    EXPECT_EQ(r->descriptions[0], std::string()); // no descriptions: empty texts
+    freeInputRecord(r);
+    std::free(r);
 
-  struct Case {
-    std::vector<double> categories, types;
-    const char* message;
-  } cases[] = {
-      {{1, 7}, {0, 0}, "has wrong variable type (= 7) in row 2."},
-      {{1, 1}, {0, -1}, "has wrong variable base type (= -1) in row 2 (must be >=0)."},
-      {{2, 2}, {0, 0}, "number of states (=2) is not equal to number of state derivatives (=0)."},
-  };
-  for (const Case& k : cases) {
-    std::vector<double> v = {-1, -1, 1, 2, 0, 0, 0, 0};
-    v.insert(v.end(), k.categories.begin(), k.categories.end());
-    v.insert(v.end(), k.types.begin(), k.types.end());
-    writeFile(dir("bad.txt"), "1.2", {texts("initialName", {"a", "b"}), numbers("initialValue", v, 6)});
-    EXPECT_EQ(amevrunRead(dir("bad.txt").c_str(), nullptr), nullptr);
-    EXPECT_NE(std::string(globalMessageBuffer).find(k.message), std::string::npos)
-        << globalMessageBuffer;
-  }
+    struct Case {
+        std::vector<double> categories, types;
+        const char* message;
+    } cases[] = {
+        {{1, 7}, {0, 0}, "has wrong variable type (= 7) in row 2."},
+        {{1, 1}, {0, -1}, "has wrong variable base type (= -1) in row 2 (must be >=0)."},
+        {{2, 2}, {0, 0}, "number of states (=2) is not equal to number of state derivatives (=0)."},
+    };
+    for (const Case& k : cases) {
+        std::vector<double> v = {-1, -1, 1, 2, 0, 0, 0, 0};
+        v.insert(v.end(), k.categories.begin(), k.categories.end());
+        v.insert(v.end(), k.types.begin(), k.types.end());
+        writeFile(dir("bad.txt"), "1.2", {texts("initialName", {"a", "b"}), numbers("initialValue", v, 6)});
+        EXPECT_EQ(amevrunRead(dir("bad.txt").c_str(), nullptr), nullptr);
+        EXPECT_NE(std::string(globalMessageBuffer).find(k.message), std::string::npos) << globalMessageBuffer;
+    }
 }
 
-TEST_F(BlockTest, RowsOfTheFileFindTheRowsOfTheModelByName) {
-  TempDir dir;
-  writeFile(dir("n.txt"), "1.4",
-            {texts("initialName", {"b", "zz", "s"}),
-             numbers("initialValue", {2, -1, -1, 5, 6, 7, 0, 0, 0, 0, 0, 0, 4, 4, 4, 0, 0, 0}, 6),
-             texts("initialDescription", {"", "", "new text"}), numbers("tgrid", {0, 0.5, 2})});
-  OwnRecord own({{"a", svParameter}, {"b", svOutput}, {"s", svString}});
-  ASSERT_EQ(amevrunRead(dir("n.txt").c_str(), own.r), own.r) << globalMessageBuffer;
-  EXPECT_EQ(own.r->rows[1].value, 5.0);
-  EXPECT_EQ(own.r->rows[1].kind, 2);
-  EXPECT_EQ(own.r->rows[1].category, svOutput);  // the model's category stays
-  EXPECT_EQ(own.r->rows[1].nominal, 7.0);        // and its nominal value
-  EXPECT_STREQ(own.r->descriptions[2], "new text");
-  EXPECT_NE(cap.messages().find("... initial variable \"zz\" in file \"" + dir("n.txt") +
-                                "\" ignored (not in model).\n"),
-            std::string::npos);
-  ASSERT_EQ(own.r->nGrid, 3);
-  EXPECT_EQ(own.r->gridValues[2], 2.0);
+TEST_F(BlockTest, RowsOfTheFileFindTheRowsOfTheModelByName)
+{
+    TempDir dir;
+    writeFile(dir("n.txt"), "1.4",
+              {texts("initialName", {"b", "zz", "s"}),
+               numbers("initialValue", {2, -1, -1, 5, 6, 7, 0, 0, 0, 0, 0, 0, 4, 4, 4, 0, 0, 0}, 6),
+               texts("initialDescription", {"", "", "new text"}), numbers("tgrid", {0, 0.5, 2})});
+    OwnRecord own({{"a", svParameter}, {"b", svOutput}, {"s", svString}});
+    ASSERT_EQ(amevrunRead(dir("n.txt").c_str(), own.r), own.r) << globalMessageBuffer;
+    EXPECT_EQ(own.r->rows[1].value, 5.0);
+    EXPECT_EQ(own.r->rows[1].kind, 2);
+    EXPECT_EQ(own.r->rows[1].category, svOutput); // the model's category stays
+    EXPECT_EQ(own.r->rows[1].nominal, 7.0);       // and its nominal value
+    EXPECT_STREQ(own.r->descriptions[2], "new text");
+    EXPECT_NE(cap.messages().find("... initial variable \"zz\" in file \"" + dir("n.txt") +
+                                  "\" ignored (not in model).\n"),
+              std::string::npos);
+    ASSERT_EQ(own.r->nGrid, 3);
+    EXPECT_EQ(own.r->gridValues[2], 2.0);
 
-  // Old files name parameters and states.
-  writeFile(dir("o.txt"), "1.1",
-            {texts("param_names", {"q", "a"}), numbers("param", {1, 8}),
-             texts("x_names", {"b"}), numbers("x0", {3})});
-  ASSERT_NE(amevrunRead(dir("o.txt").c_str(), own.r), nullptr) << globalMessageBuffer;
-  EXPECT_EQ(own.r->rows[0].value, 8.0);
-  EXPECT_EQ(own.r->rows[1].value, 3.0);
-  EXPECT_EQ(own.r->rows[1].category, svState);
-  EXPECT_NE(cap.messages().find("... parameter \"q\" in file"), std::string::npos);
+    // Old files name parameters and states.
+    writeFile(dir("o.txt"), "1.1",
+              {texts("param_names", {"q", "a"}), numbers("param", {1, 8}), texts("x_names", {"b"}),
+               numbers("x0", {3})});
+    ASSERT_NE(amevrunRead(dir("o.txt").c_str(), own.r), nullptr) << globalMessageBuffer;
+    EXPECT_EQ(own.r->rows[0].value, 8.0);
+    EXPECT_EQ(own.r->rows[1].value, 3.0);
+    EXPECT_EQ(own.r->rows[1].category, svState);
+    EXPECT_NE(cap.messages().find("... parameter \"q\" in file"), std::string::npos);
 
-  own.r->rowsByKind[rkOutputs] = -1;
-  EXPECT_EQ(amevrunRead(dir("o.txt").c_str(), own.r), nullptr);
-  EXPECT_NE(std::string(globalMessageBuffer).find("wrong value of variable\n\"ny\" (must be >= 0)."),
-            std::string::npos);
+    own.r->rowsByKind[rkOutputs] = -1;
+    EXPECT_EQ(amevrunRead(dir("o.txt").c_str(), own.r), nullptr);
+    EXPECT_NE(std::string(globalMessageBuffer).find("wrong value of variable\n\"ny\" (must be >= 0)."),
+              std::string::npos);
 }
 
-TEST_F(BlockTest, FilesTheReaderRefuses) {
-  TempDir dir;
-  EXPECT_EQ(amevrunRead(dir("absent.txt").c_str(), nullptr), nullptr);
-  EXPECT_NE(std::string(globalMessageBuffer).find("absent.txt"), std::string::npos);
-  writeFile(dir("extra.txt"), "1.4", {numbers("surprise", {1})});
-  EXPECT_EQ(amevrunRead(dir("extra.txt").c_str(), nullptr), nullptr);
-  EXPECT_NE(std::string(globalMessageBuffer).find("Matrix \"surprise\" is not expected"),
-            std::string::npos);
-  writeFile(dir("long.txt"), "1.4", {numbers("experiment", std::vector<double>(8, 1))});
-  EXPECT_EQ(amevrunRead(dir("long.txt").c_str(), nullptr), nullptr);
-  EXPECT_NE(std::string(globalMessageBuffer).find("row dimension <= 7 required"),
-            std::string::npos);
-  writeFile(dir("nan.mat"), "1.4", {numbers("experiment", {0, 1, 0, 1e300, 1e-4, 0, NAN})}, 1);
-  InputRecord* r = amevrunRead(dir("nan.mat").c_str(), nullptr);
-  ASSERT_NE(r, nullptr) << globalMessageBuffer;
-  EXPECT_EQ(r->experiment.nInterval, INT32_MAX);  // clamped, never undefined
-  EXPECT_EQ(r->experiment.Algorithm, 0);
-  freeInputRecord(r);
-  std::free(r);
+TEST_F(BlockTest, FilesTheReaderRefuses)
+{
+    TempDir dir;
+    EXPECT_EQ(amevrunRead(dir("absent.txt").c_str(), nullptr), nullptr);
+    EXPECT_NE(std::string(globalMessageBuffer).find("absent.txt"), std::string::npos);
+    writeFile(dir("extra.txt"), "1.4", {numbers("surprise", {1})});
+    EXPECT_EQ(amevrunRead(dir("extra.txt").c_str(), nullptr), nullptr);
+    EXPECT_NE(std::string(globalMessageBuffer).find("Matrix \"surprise\" is not expected"),
+              std::string::npos);
+    writeFile(dir("long.txt"), "1.4", {numbers("experiment", std::vector<double>(8, 1))});
+    EXPECT_EQ(amevrunRead(dir("long.txt").c_str(), nullptr), nullptr);
+    EXPECT_NE(std::string(globalMessageBuffer).find("row dimension <= 7 required"), std::string::npos);
+    writeFile(dir("nan.mat"), "1.4", {numbers("experiment", {0, 1, 0, 1e300, 1e-4, 0, NAN})}, 1);
+    InputRecord* r = amevrunRead(dir("nan.mat").c_str(), nullptr);
+    ASSERT_NE(r, nullptr) << globalMessageBuffer;
+    EXPECT_EQ(r->experiment.nInterval, INT32_MAX); // clamped, never undefined
+    EXPECT_EQ(r->experiment.Algorithm, 0);
+    freeInputRecord(r);
+    std::free(r);
 }
 
-TEST_F(BlockTest, RecordWithoutRowsWritesEmptyStartValueMatrices) {
-  TempDir dir;
-  InputRecord* r = newInputRecord();
-  ASSERT_NE(r, nullptr);
-  for (int binary : {0, 1}) {
-    const std::string file = dir(binary ? "e.mat" : "e.txt");
-    ASSERT_EQ(inputFileWrite(file.c_str(), binary, r, "none"), 0) << globalMessageBuffer;
-    InputRecord* back = amevrunRead(file.c_str(), nullptr);
+TEST_F(BlockTest, RecordWithoutRowsWritesEmptyStartValueMatrices)
+{
+    TempDir dir;
+    InputRecord* r = newInputRecord();
+    ASSERT_NE(r, nullptr);
+    for (int binary : {0, 1}) {
+        const std::string file = dir(binary ? "e.mat" : "e.txt");
+        ASSERT_EQ(inputFileWrite(file.c_str(), binary, r, "none"), 0) << globalMessageBuffer;
+        InputRecord* back = amevrunRead(file.c_str(), nullptr);
+        ASSERT_NE(back, nullptr) << globalMessageBuffer;
+        EXPECT_EQ(back->nRows, 0);
+        EXPECT_EQ(back->experiment.Algorithm, 8);
+        EXPECT_EQ(back->method.delaym, 1e-6);
+        freeInputRecord(back);
+        std::free(back);
+    }
+    ASSERT_EQ(inputFileWriteOld(dir("e_old.txt").c_str(), 0, r, "none"), 0) << globalMessageBuffer;
+    InputRecord* back = amevrunRead(dir("e_old.txt").c_str(), nullptr);
     ASSERT_NE(back, nullptr) << globalMessageBuffer;
     EXPECT_EQ(back->nRows, 0);
-    EXPECT_EQ(back->experiment.Algorithm, 8);
-    EXPECT_EQ(back->method.delaym, 1e-6);
     freeInputRecord(back);
     std::free(back);
-  }
-  ASSERT_EQ(inputFileWriteOld(dir("e_old.txt").c_str(), 0, r, "none"), 0) << globalMessageBuffer;
-  InputRecord* back = amevrunRead(dir("e_old.txt").c_str(), nullptr);
-  ASSERT_NE(back, nullptr) << globalMessageBuffer;
-  EXPECT_EQ(back->nRows, 0);
-  freeInputRecord(back);
-  std::free(back);
-  InputRecord* copy = copyInputRecord(r);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->method.memkey, 2473);
-  freeInputRecord(copy);
-  std::free(copy);
-  freeInputRecord(r);
-  std::free(r);
+    InputRecord* copy = copyInputRecord(r);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->method.memkey, 2473);
+    freeInputRecord(copy);
+    std::free(copy);
+    freeInputRecord(r);
+    std::free(r);
 }

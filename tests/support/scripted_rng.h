@@ -18,8 +18,16 @@ struct ScriptedRng : RNG {
     const char* name() const override { return "SCRIPT"; }
     void seed(int32_t) override {}
     double draw() override { return take(); }
-    double draw_below_one() override { double v = take(); return v >= 1.0 ? 0.99999999999 : v; }
-    double draw_above_zero() override { double v = take(); return v == 0.0 ? 1e-11 : v; }
+    double draw_below_one() override
+    {
+        double v = take();
+        return v >= 1.0 ? 0.99999999999 : v;
+    }
+    double draw_above_zero() override
+    {
+        double v = take();
+        return v == 0.0 ? 1e-11 : v;
+    }
     double draw_open() override { return draw_below_one(); }
     void save_state() override {}
     void restore_state() override {}

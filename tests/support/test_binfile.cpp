@@ -12,18 +12,31 @@
 namespace {
 
 using test_common::slurp;
-using test_common::TempDir;
 using test_common::spit;
+using test_common::TempDir;
 
 TEST(Binfile, ValueLayoutInBothOrders)
 {
     TempDir dir("binfile_");
-    struct Case { int order; std::string expected; };
+    struct Case {
+        int order;
+        std::string expected;
+    };
     const Case cases[] = {
-        {1, std::string("\x01\0\0\0" "\xff\xff\xff\xff" "\xfe\xff\xff\xff" "\x41\xe9"
-                        "\0\0\x80\x3f" "\0\0\0\0\0\0\xf0\x3f", 26)},
-        {0, std::string("\0\0\0\x01" "\xff\xff\xff\xff" "\xff\xff\xff\xfe" "\x41\xe9"
-                        "\x3f\x80\0\0" "\x3f\xf0\0\0\0\0\0\0", 26)},
+        {1, std::string("\x01\0\0\0"
+                        "\xff\xff\xff\xff"
+                        "\xfe\xff\xff\xff"
+                        "\x41\xe9"
+                        "\0\0\x80\x3f"
+                        "\0\0\0\0\0\0\xf0\x3f",
+                        26)},
+        {0, std::string("\0\0\0\x01"
+                        "\xff\xff\xff\xff"
+                        "\xff\xff\xff\xfe"
+                        "\x41\xe9"
+                        "\x3f\x80\0\0"
+                        "\x3f\xf0\0\0\0\0\0\0",
+                        26)},
     };
     for (const Case& c : cases) {
         std::string path = dir.file("v.bin");
@@ -98,11 +111,15 @@ TEST(Binfile, ReversingFloatReadTouchesFourBytes)
     spit(path, std::string("\x3f\x80\0\0", 4));
     BINFILE f(0);
     ASSERT_TRUE(f.open_read(path.c_str()));
-    struct { float value; unsigned char guard[4]; } dest;
+    struct {
+        float value;
+        unsigned char guard[4];
+    } dest;
     std::memset(&dest, 0x5A, sizeof dest);
     f.read_float(dest.value);
     EXPECT_EQ(dest.value, 1.0f);
-    for (unsigned char g : dest.guard) EXPECT_EQ(g, 0x5A);
+    for (unsigned char g : dest.guard)
+        EXPECT_EQ(g, 0x5A);
 }
 
 TEST(Binfile, Texts)
@@ -152,7 +169,7 @@ TEST(Binfile, PositionsAndSeeks)
         BINFILE::position mark = f.tell_write();
         f.write_u32(0).write_u32(3);
         f.seek_write(mark);
-        f.write_u32(2);    // patched in place
+        f.write_u32(2); // patched in place
         f.seek_write(0, std::ios::beg);
         f.write_u32(1);
         f.seek_write(0, std::ios::end);

@@ -42,7 +42,12 @@ protected:
 
 TEST_F(LawDraw, RefusedParametersGiveTheirKeyAndLeaveTheAccumulator)
 {
-    struct Case { int32_t kind; std::vector<double> p; bool delay; const char* key; };
+    struct Case {
+        int32_t kind;
+        std::vector<double> p;
+        bool delay;
+        const char* key;
+    };
     const Case cases[] = {
         {1, {0.0}, false, "TLM_exp_error"},
         {1, {nan}, false, "TLM_exp_error"},
@@ -53,7 +58,7 @@ TEST_F(LawDraw, RefusedParametersGiveTheirKeyAndLeaveTheAccumulator)
         {2, {1, 0, 10, 0}, false, "TLM_weibull_TAbeta_error"},
         {2, {3, 10, 10, 1}, false, "TLM_weibull_AT_error"},
         {3, {0, 5}, false, "TLM_cycle_T_error"},
-        {3, {1e-300, 0}, false, "TLM_cycle_T_error"},   // cycle count beyond 32 bits
+        {3, {1e-300, 0}, false, "TLM_cycle_T_error"}, // cycle count beyond 32 bits
         {5, {-1, 1}, true, "TLM_uniform_AB_error"},
         {5, {2, 1}, false, "TLM_uniform_AB_error"},
         {6, {0, 10, 11}, false, "TLM_triang_ABM_error"},
@@ -69,7 +74,7 @@ TEST_F(LawDraw, RefusedParametersGiveTheirKeyAndLeaveTheAccumulator)
         {13, {-3e9, 0, 1, 1}, false, "TLM_gamma_S_error"},
         {13, {2, 1, 1, 1}, false, "TLM_gamma_AT_error"},
         {14, {1, 1, 2, 1}, false, "TLM_beta_ab_error"},
-        {14, {0, 1, 0, 1}, false, "TLM_beta_ab_error"},    // would never end
+        {14, {0, 1, 0, 1}, false, "TLM_beta_ab_error"}, // would never end
         {14, {1, -2, 0, 1}, false, "TLM_beta_ab_error"},
         {14, {inf, 1, 0, 1}, false, "TLM_beta_ab_error"},
         // Too few parameter values: refused before reading.
@@ -98,7 +103,9 @@ TEST_F(LawDraw, KindsOutsideTheTableDoNothing)
 
 TEST_F(LawDraw, CycleGivesTheFirstDateAfterTheAccumulator)
 {
-    struct Case { double acc, expected; };
+    struct Case {
+        double acc, expected;
+    };
     for (Case c : {Case{5, 15}, Case{14.9, 15}, Case{15, 25}, Case{2, 5}}) {
         double acc = c.acc;
         EXPECT_EQ(draw(3, {10, 5}, &acc), "");
@@ -108,17 +115,22 @@ TEST_F(LawDraw, CycleGivesTheFirstDateAfterTheAccumulator)
 
 TEST_F(LawDraw, PointLaw)
 {
-    struct Case { std::vector<double> p; double u; const char* key; double acc; };
+    struct Case {
+        std::vector<double> p;
+        double u;
+        const char* key;
+        double acc;
+    };
     const Case cases[] = {
         {{1, 0.5, 2, 1}, 0.3, "", 1},
         {{1, 0.5, 2, 1}, 0.7, "", 2},
-        {{1, 0.5, 2, 0.8}, 0.85, "TLM_point_F_error", 2},   // the date is added before the error
+        {{1, 0.5, 2, 0.8}, 0.85, "TLM_point_F_error", 2}, // the date is added before the error
         {{1, 0.5, 2, 0.8}, 0.8, "TLM_point_F_error", 2},
         {{1, 1.2}, 0.1, "TLM_point_F_error", 0},
         {{3, 0.2, 2, 0.9}, 0.5, "TLM_point_T_error", 0},
-        {{1, 0.5, 2, 0.2}, 0.1, "", 1},   // pairs beyond u are not examined
+        {{1, 0.5, 2, 0.2}, 0.1, "", 1}, // pairs beyond u are not examined
         {{}, 0.1, "TLM_point_F_error", -1e-20},
-        {{1, 0.5, 2}, 0.7, "TLM_point_F_error", 1},   // odd last value ignored
+        {{1, 0.5, 2}, 0.7, "TLM_point_F_error", 1}, // odd last value ignored
     };
     for (const Case& c : cases) {
         script({c.u});
@@ -140,7 +152,7 @@ TEST_F(LawDraw, ErlangPairs)
     }
     acc = 0.0;
     EXPECT_EQ(draw(11, {1, 1, 0, 1}, &acc), "TLM_erlang_lambda_error");
-    EXPECT_NEAR(acc, -std::log(0.5), 1e-12);   // the first pair's draws stay
+    EXPECT_NEAR(acc, -std::log(0.5), 1e-12); // the first pair's draws stay
 }
 
 TEST_F(LawDraw, DerivedParametersOnFixedDraws)
@@ -168,7 +180,7 @@ TEST_F(LawDraw, DerivedParametersOnFixedDraws)
     EXPECT_EQ(draw(13, {2, 1, 3, 1}, &acc), "");
     EXPECT_NEAR(acc, 1 + 3 * -std::log(0.25), 1e-12);
     acc = 0.0;
-    EXPECT_EQ(draw(13, {1, 1, 4, 1}, &acc), "");   // form 1: mean A, offset T, shape B
+    EXPECT_EQ(draw(13, {1, 1, 4, 1}, &acc), ""); // form 1: mean A, offset T, shape B
     EXPECT_NEAR(acc, 1 + 3 * -std::log(0.25), 1e-12);
     EXPECT_NEAR(gamma_function(5.0), 24.0, 1e-7);
 }
@@ -177,7 +189,11 @@ TEST_F(LawDraw, FirstDrawsOfTheDefaultSeed)
 {
     // The first uniform draws of seed -1, worked out by hand from the step.
     const double u1 = 0.30778043041937053, u2 = 0.6321737382095307, u3 = 0.7491313049104065;
-    struct Case { int32_t kind; std::vector<double> p; double expected; };
+    struct Case {
+        int32_t kind;
+        std::vector<double> p;
+        double expected;
+    };
     const Case cases[] = {
         {1, {2}, -std::log(u1) / 2},
         {2, {3, 1, 4, 2}, 1 + 4 * std::sqrt(-std::log(u1))},
@@ -188,8 +204,10 @@ TEST_F(LawDraw, FirstDrawsOfTheDefaultSeed)
         {9, {1, 2, 3, 4}, 1 + 2 * std::pow(std::pow(u1, -1.0 / 4) - 1, 1.0 / 3)},
         {10, {5, 2}, 5 + std::sqrt(-2 * std::log(u1)) * 2 * std::cos(6.283185307179586 * u2)},
         {11, {2, 3}, -(std::log(u1) + std::log(u2) + std::log(u3)) / 2},
-        {12, {2, 100, 2},
-         100 * std::exp(std::sqrt(-2 * std::log(u1)) * (std::log(2.0) / 1.645) * std::cos(6.283185307179586 * u2))},
+        {12,
+         {2, 100, 2},
+         100 * std::exp(std::sqrt(-2 * std::log(u1)) * (std::log(2.0) / 1.645) *
+                        std::cos(6.283185307179586 * u2))},
         {13, {2, 1, 3, 1}, 1 - 3 * std::log(u1)},
     };
     for (const Case& c : cases) {
@@ -220,7 +238,7 @@ TEST_F(LawDraw, StatisticalShapes)
     EXPECT_NEAR(negative_expr, n / 2, n / 20);
 
     double acc = 0;
-    EXPECT_EQ(draw(5, {-1, 1}, &acc), "");   // accepted in an expression
+    EXPECT_EQ(draw(5, {-1, 1}, &acc), ""); // accepted in an expression
     for (int i = 0; i < 100; ++i) {
         acc = 0;
         draw(14, {0.3, 5, 4, 4}, &acc);
@@ -233,4 +251,4 @@ TEST_F(LawDraw, StatisticalShapes)
     EXPECT_NEAR(sum / 2000, 5000, 50);
 }
 
-}  // namespace
+} // namespace

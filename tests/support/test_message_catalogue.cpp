@@ -57,10 +57,14 @@ TEST_F(Catalogue, UnknownKeyIsAnUndefinedError)
 
 TEST_F(Catalogue, LanguageFromText)
 {
-    struct Case { const char* text; bool ok; uint32_t language; };
-    const Case cases[] = {{"e", true, 2}, {"fr", true, 1}, {"anglais", true, 2}, {"x", false, 2},
-                          {"English", false, 2}, {"francais", true, 1}, {"", true, 0},
-                          {"a", true, 2}, {nullptr, true, 0}};
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t language;
+    };
+    const Case cases[] = {{"e", true, 2},  {"fr", true, 1},       {"anglais", true, 2},
+                          {"x", false, 2}, {"English", false, 2}, {"francais", true, 1},
+                          {"", true, 0},   {"a", true, 2},        {nullptr, true, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(cat.set_language_text(c.text), c.ok) << (c.text ? c.text : "null");
         EXPECT_EQ(cat.language(), c.language) << (c.text ? c.text : "null");
@@ -69,12 +73,18 @@ TEST_F(Catalogue, LanguageFromText)
 
 TEST_F(Catalogue, TextOfTheCurrentLanguage)
 {
-    struct Case { uint32_t language; const char* key; const char* expected; };
+    struct Case {
+        uint32_t language;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
         {0, "T_error", "Erreur  : Erreur x\n"},
         {1, "T_error", "Erreur  : Erreur x\n"},
         {2, "T_error", "Error   : Error x\n"},
-        {2, "T_french_only", "Error   : Seulement fran\xE7" "ais\n"},   // ISO-8859-1 byte
+        {2, "T_french_only",
+         "Error   : Seulement fran\xE7"
+         "ais\n"}, // ISO-8859-1 byte
         {1, "T_warning", "Warning : Attention 0\n"},
         {2, "T_info", "Info    : For your information\n"},
         {2, "T_free", "x\n"},
@@ -111,7 +121,7 @@ TEST_F(Catalogue, SeveritiesCountsAndResults)
     cat.set_severity(MESSAGE_KEY("T_warning"), 6);
     cat.set_minimum_severity(1);
     EXPECT_TRUE(cat.report(MESSAGE_KEY("T_warning"), 1));
-    cat.set_severity(MESSAGE_KEY("T_never_registered"), 2);   // nothing to change
+    cat.set_severity(MESSAGE_KEY("T_never_registered"), 2); // nothing to change
     EXPECT_EQ(cat.record(MESSAGE_KEY("T_never_registered")).severity, 6);
 }
 
@@ -141,7 +151,7 @@ TEST_F(Catalogue, DisplayMatch)
     MESSAGE_KEY k("T_yes");
     display.language = 0;
     EXPECT_EQ(display.match(k, "T_yes", true), 3);
-    EXPECT_EQ(display.match(k, "OUI", true), 0);   // language 0 compares neither
+    EXPECT_EQ(display.match(k, "OUI", true), 0); // language 0 compares neither
     EXPECT_EQ(display.match(k, "OUI", false), 1);
     EXPECT_EQ(display.match(k, "YES", false), 2);
     display.language = 2;
@@ -227,9 +237,9 @@ TEST_F(Catalogue, ContextTemplates)
     std::string big(1500, 'q');
     cat.push_context_unlocated(MESSAGE_KEY("T_in_law"), "EXP", 3);
     EXPECT_STREQ(cat.context(1).text, "Law EXP number 3");
-    cat.push_context_unlocated(MESSAGE_KEY("T_wide"), big.c_str());   // standard formatter
+    cat.push_context_unlocated(MESSAGE_KEY("T_wide"), big.c_str()); // standard formatter
     EXPECT_EQ(std::string(cat.context(2).text), std::string(700, 'q'));
-    cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), big.c_str());   // hand-made, bounded
+    cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), big.c_str()); // hand-made, bounded
     EXPECT_EQ(std::strlen(cat.context(3).text), 1123u);
     cat.push_context_unlocated(MESSAGE_KEY("T_percent"), "x");
     EXPECT_STREQ(cat.context(4).text, "100% of x");
@@ -248,7 +258,7 @@ TEST_F(Catalogue, GuardPopsBackToItsDepth)
         guard.push(MESSAGE_KEY("T_in_type"), "inner");
         guard.push(nullptr, 4, MESSAGE_KEY("T_in_type"), "located");
         EXPECT_EQ(cat.context_depth(), 4u);
-        EXPECT_STREQ(cat.context(4).file_name, "");   // a guard takes no location from below
+        EXPECT_STREQ(cat.context(4).file_name, ""); // a guard takes no location from below
         EXPECT_EQ(cat.context(4).line, 4u);
         guard.pop();
         EXPECT_EQ(cat.context_depth(), 3u);
@@ -269,36 +279,38 @@ TEST_F(Catalogue, ConsoleTextLeavesAsUtf8UnlessMmiSimu)
     on_console.report_plain(MESSAGE_KEY("T_french_only"));
     unsetenv("MMI_SIMU");
     std::cerr.rdbuf(saved);
-    EXPECT_EQ(console.str(), "Seulement fran\xC3\xA7" "ais\nSeulement fran\xE7" "ais\n");
+    EXPECT_EQ(console.str(), "Seulement fran\xC3\xA7"
+                             "ais\nSeulement fran\xE7"
+                             "ais\n");
     // Another stream is never converted.
     cat.report_plain(MESSAGE_KEY("T_french_only"));
-    EXPECT_EQ(take(), "Seulement fran\xE7" "ais\n");
+    EXPECT_EQ(take(), "Seulement fran\xE7"
+                      "ais\n");
 }
 
 TEST_F(Catalogue, XmlFormOnAStream)
 {
     std::ostringstream xml;
     cat.xml_stream = &xml;
-    main_marks();   // marks are not used in the XML form
+    main_marks(); // marks are not used in the XML form
     cat.set_language(2);
     cat.push_context("base.tk", 12, MESSAGE_KEY("T_in_object"), "A");
     cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), "T");
     EXPECT_TRUE(cat.report(MESSAGE_KEY("T_error"), "x"));
-    EXPECT_EQ(xml.str(),
-              "\t<ERROR>\n"
-              "\t\t<CODE>-1</CODE>\n"
-              "\t\t<LABEL>Error   : Error x</LABEL>\n"
-              "\t\t<CRITICITY>FATAL</CRITICITY>\n"
-              "\t\t<ERROR_ITEM>\n"
-              "\t\t\t<FILENAME>base.tk</FILENAME>\n"
-              "\t\t\t<LINE>12</LINE>\n"
-              "\t\t\t<TEXT_ERROR>In the object A,</TEXT_ERROR>\n"
-              "\t\t</ERROR_ITEM>\n"
-              "\t\t<ERROR_ITEM>\n"
-              "\t\t\t<TEXT_ERROR>In the type T,</TEXT_ERROR>\n"
-              "\t\t</ERROR_ITEM>\n"
-              "\t</ERROR>\n");
-    EXPECT_EQ(take(), "");   // nothing in the text form
+    EXPECT_EQ(xml.str(), "\t<ERROR>\n"
+                         "\t\t<CODE>-1</CODE>\n"
+                         "\t\t<LABEL>Error   : Error x</LABEL>\n"
+                         "\t\t<CRITICITY>FATAL</CRITICITY>\n"
+                         "\t\t<ERROR_ITEM>\n"
+                         "\t\t\t<FILENAME>base.tk</FILENAME>\n"
+                         "\t\t\t<LINE>12</LINE>\n"
+                         "\t\t\t<TEXT_ERROR>In the object A,</TEXT_ERROR>\n"
+                         "\t\t</ERROR_ITEM>\n"
+                         "\t\t<ERROR_ITEM>\n"
+                         "\t\t\t<TEXT_ERROR>In the type T,</TEXT_ERROR>\n"
+                         "\t\t</ERROR_ITEM>\n"
+                         "\t</ERROR>\n");
+    EXPECT_EQ(take(), ""); // nothing in the text form
     EXPECT_EQ(cat.error_count, 1u);
 
     // Lines are unsigned in both forms.
@@ -316,7 +328,7 @@ TEST_F(Catalogue, XmlFormInTheAnswer)
     XML_NODE answer("ANSWERS", nullptr);
     cat.answer_node = &answer;
     std::ostringstream xml;
-    cat.xml_stream = &xml;   // the answer node takes precedence
+    cat.xml_stream = &xml; // the answer node takes precedence
     cat.set_language(2);
     cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), "A");
     cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), "B");
@@ -362,7 +374,7 @@ TEST_F(Catalogue, XmlFormInTheAnswer)
 
 TEST_F(Catalogue, MarksKeysAndRegistrationObjects)
 {
-    cat.set_error_mark(">>>>>>");   // at most four characters
+    cat.set_error_mark(">>>>>>"); // at most four characters
     cat.set_indent_mark("..");
     cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), "T");
     cat.push_context_unlocated(MESSAGE_KEY("T_in_type"), "U");
@@ -372,7 +384,7 @@ TEST_F(Catalogue, MarksKeysAndRegistrationObjects)
 
     MESSAGE_KEY interned("T_key_text");
     EXPECT_EQ(interned, MESSAGE_KEY("T_key_text"));
-    MESSAGE_KEY added("T_key_text", true);   // a new symbol, without lookup
+    MESSAGE_KEY added("T_key_text", true); // a new symbol, without lookup
     EXPECT_NE(added, interned);
     EXPECT_STREQ(added.text(), "T_key_text");
     EXPECT_EQ(MESSAGE_KEY(nullptr).symbol, 0u);
@@ -399,7 +411,8 @@ TEST(GlobalCatalogues, TablesRegisteredAtStartUp)
     main_catalogue.report(MESSAGE_KEY("XML_no_ending_tag"), "ROOT");
     main_catalogue.set_language(saved_language);
     main_catalogue.stream = saved;
-    EXPECT_EQ(out.str(), "Error   : Can't open file a.tk\nError   : The tag </ROOT> is lacking in the XML file.\n");
+    EXPECT_EQ(out.str(),
+              "Error   : Can't open file a.tk\nError   : The tag </ROOT> is lacking in the XML file.\n");
 
     std::ostringstream out0;
     saved = level0_catalogue.stream;
@@ -413,10 +426,11 @@ TEST(GlobalCatalogues, TablesRegisteredAtStartUp)
     EXPECT_EQ(out0.str(), "Error   : The file a.rir can't be open.\n"
                           "Erreur  : Division par z\xE9ro.\n"
                           "Erreur  : Erreur sur le 2\xE8me param\xE8tre : x\n");
-    EXPECT_STREQ(keyword_catalogue.text(MESSAGE_KEY("INST_API_defined_element"), 1), "El\xE9ment cr\xE9\xE9 par API");
+    EXPECT_STREQ(keyword_catalogue.text(MESSAGE_KEY("INST_API_defined_element"), 1),
+                 "El\xE9ment cr\xE9\xE9 par API");
     EXPECT_STREQ(level0_keyword_catalogue.text(MESSAGE_KEY("TLM0_d_symbol"), 2), "SYMBOL");
     EXPECT_STREQ(level0_display.text(MESSAGE_KEY("ERR_error_keyword"), 2), "Error  ");
     EXPECT_STREQ(spare_catalogue.record(MESSAGE_KEY("XML_unknown_char")).texts[0], "Caract\xE8res inconnus.");
 }
 
-}  // namespace
+} // namespace

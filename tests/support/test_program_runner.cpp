@@ -25,23 +25,27 @@ namespace {
 std::string read_file(const std::string& name) { return test_common::slurp(name); }
 void write_file(const std::string& name, const std::string& text) { test_common::spit(name, text); }
 
-bool exists(const std::string& name) {
+bool exists(const std::string& name)
+{
     struct stat st;
     return stat(name.c_str(), &st) == 0;
 }
 
 // True while the process exists and is not a zombie.
-bool alive(pid_t pid) {
+bool alive(pid_t pid)
+{
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(stat, text)) return false;
+    if (!std::getline(stat, text))
+        return false;
     size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* path = getenv("PATH");
         old_path_ = path ? path : "";
         // The private temporary folder goes inside the test's folder.
@@ -54,9 +58,10 @@ protected:
     std::string old_path_;
 };
 
-}  // namespace
+} // namespace
 
-TEST(SplitArguments, QuotesAndBackslashesGroupWords) {
+TEST(SplitArguments, QuotesAndBackslashesGroupWords)
+{
     struct Case {
         const char* text;
         std::vector<std::string> words;
@@ -70,10 +75,12 @@ TEST(SplitArguments, QuotesAndBackslashesGroupWords) {
         {"\"\"", {""}},
         {"x;rm -rf /", {"x;rm", "-rf", "/"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(split_arguments(c.text), c.words) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(split_arguments(c.text), c.words) << c.text;
 }
 
-TEST_F(RunnerTest, ExitCodesAndSignals) {
+TEST_F(RunnerTest, ExitCodesAndSignals)
+{
     struct Case {
         const char* script;
         int32_t expected;
@@ -84,28 +91,33 @@ TEST_F(RunnerTest, ExitCodesAndSignals) {
         {"kill -TERM $$", 128 + SIGTERM},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(run_program(nullptr, "/bin/sh", std::vector<std::string>{"-c", c.script}, nullptr, -2), c.expected)
+        EXPECT_EQ(run_program(nullptr, "/bin/sh", std::vector<std::string>{"-c", c.script}, nullptr, -2),
+                  c.expected)
             << c.script;
 }
 
-TEST_F(RunnerTest, OutputAndErrorGoToTheLinkedFile) {
+TEST_F(RunnerTest, OutputAndErrorGoToTheLinkedFile)
+{
     write_file("errors.txt", "old content that must go\n");
     int32_t r = run_program(nullptr, "/bin/sh", "-c \"echo to-out; echo to-err >&2\"", "errors.txt", -2);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file("errors.txt"), "to-out\nto-err\n");
 }
 
-TEST_F(RunnerTest, ArgumentsReachTheProgramUnchangedAndNoShellSeesThem) {
+TEST_F(RunnerTest, ArgumentsReachTheProgramUnchangedAndNoShellSeesThem)
+{
     // A file name with blanks and shell characters is one argument.
     std::string odd = "a b;$(touch pwned)`x`.txt";
-    int32_t r = run_program(nullptr, "/bin/sh", std::vector<std::string>{"-c", "printf '%s|' \"$@\"", "sh", odd, ""},
-                            "out.txt", -1);
+    int32_t r =
+        run_program(nullptr, "/bin/sh", std::vector<std::string>{"-c", "printf '%s|' \"$@\"", "sh", odd, ""},
+                    "out.txt", -1);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file("out.txt"), odd + "||");
     EXPECT_FALSE(exists("pwned"));
 }
 
-TEST_F(RunnerTest, InputFileFeedsTheProgram) {
+TEST_F(RunnerTest, InputFileFeedsTheProgram)
+{
     write_file("in.txt", "line from file\n");
     PROGRAM_RUNNER runner("/bin/sh");
     ASSERT_TRUE(runner.link_file("in.txt", false));
@@ -116,29 +128,34 @@ TEST_F(RunnerTest, InputFileFeedsTheProgram) {
     EXPECT_EQ(read_file("out.txt"), "got line from file\n");
 }
 
-TEST_F(RunnerTest, LinkingTwiceFails) {
+TEST_F(RunnerTest, LinkingTwiceFails)
+{
     PROGRAM_RUNNER runner("/bin/sh");
     EXPECT_TRUE(runner.link_file("out.txt", true));
     EXPECT_FALSE(runner.link_file("other.txt", true));
     EXPECT_FALSE(exists("other.txt"));
 }
 
-TEST_F(RunnerTest, TimeOutKillsTheChildAndItsChildren) {
+TEST_F(RunnerTest, TimeOutKillsTheChildAndItsChildren)
+{
     int32_t r = run_program(nullptr, "/bin/sh",
-                            std::vector<std::string>{"-c", "sleep 30 & echo $! > grandchild.pid; sleep 30"}, nullptr,
-                            300);
+                            std::vector<std::string>{"-c", "sleep 30 & echo $! > grandchild.pid; sleep 30"},
+                            nullptr, 300);
     EXPECT_EQ(r, -2);
     pid_t grandchild = std::atoi(read_file("grandchild.pid").c_str());
     ASSERT_GT(grandchild, 0);
-    for (int i = 0; i < 100 && alive(grandchild); ++i) usleep(10000);
+    for (int i = 0; i < 100 && alive(grandchild); ++i)
+        usleep(10000);
     EXPECT_FALSE(alive(grandchild));
 }
 
-TEST_F(RunnerTest, ProgramEndingWithinItsTimeOutGivesItsCode) {
+TEST_F(RunnerTest, ProgramEndingWithinItsTimeOutGivesItsCode)
+{
     EXPECT_EQ(run_program(nullptr, "/bin/sh", "-c \"exit 4\"", nullptr, 5000), 4);
 }
 
-TEST_F(RunnerTest, NoWaitKeepsTheProcess) {
+TEST_F(RunnerTest, NoWaitKeepsTheProcess)
+{
     PROGRAM_RUNNER runner("/bin/sh");
     EXPECT_EQ(runner.run(nullptr, "-c \"exit 7\"", 0), 0);
     pid_t pid = runner.take_process();
@@ -155,11 +172,13 @@ TEST_F(RunnerTest, NoWaitKeepsTheProcess) {
     EXPECT_FALSE(alive(kept));
 }
 
-TEST_F(RunnerTest, KeptProgramsLeaveNoZombie) {
+TEST_F(RunnerTest, KeptProgramsLeaveNoZombie)
+{
     // True once the process is gone altogether (reaped, not a zombie).
     auto gone = [](pid_t pid) {
         for (int i = 0; i < 300; ++i) {
-            if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+            if (kill(pid, 0) != 0 && errno == ESRCH)
+                return true;
             usleep(10000);
         }
         return false;
@@ -177,7 +196,8 @@ TEST_F(RunnerTest, KeptProgramsLeaveNoZombie) {
     EXPECT_TRUE(gone(outlived));
 }
 
-TEST_F(RunnerTest, ProgramFileIsFoundAsGivenOrAlongThePath) {
+TEST_F(RunnerTest, ProgramFileIsFoundAsGivenOrAlongThePath)
+{
     write_file("tool.sh", "#!/bin/sh\nexit 5\n");
     chmod("tool.sh", 0755);
     mkdir("bin", 0755);
@@ -198,7 +218,8 @@ TEST_F(RunnerTest, ProgramFileIsFoundAsGivenOrAlongThePath) {
     EXPECT_EQ(run_program(nullptr, "tool.sh", "", nullptr, -1), -1);
 }
 
-TEST_F(RunnerTest, WorkingFolderOfTheProgram) {
+TEST_F(RunnerTest, WorkingFolderOfTheProgram)
+{
     mkdir("work", 0755);
     PROGRAM_RUNNER runner("/bin/sh");
     runner.set_working_folder((folder_ + "/work").c_str());
@@ -208,7 +229,8 @@ TEST_F(RunnerTest, WorkingFolderOfTheProgram) {
 
 class PrecompileTest : public RunnerTest {};
 
-TEST_F(PrecompileTest, ConstantsAndIncludesAreExpanded) {
+TEST_F(PrecompileTest, ConstantsAndIncludesAreExpanded)
+{
     ASSERT_STRNE(preprocessor_path(), "");
     write_file("defs.h", "#define GREETING hello\n");
     write_file("base.tk", "#include \"defs.h\"\nvalue GREETING N linux unix\n");
@@ -218,7 +240,8 @@ TEST_F(PrecompileTest, ConstantsAndIncludesAreExpanded) {
     EXPECT_FALSE(exists(std::string(temp_folder()) + "cpp_out.tmp"));
 }
 
-TEST_F(PrecompileTest, LineMarkersNameTheSourceWithoutDashP) {
+TEST_F(PrecompileTest, LineMarkersNameTheSourceWithoutDashP)
+{
     write_file("base.tk", "x\n");
     ASSERT_TRUE(precompile_file(nullptr, "base.tk", "out.txt", ""));
     std::string out = read_file("out.txt");
@@ -226,7 +249,8 @@ TEST_F(PrecompileTest, LineMarkersNameTheSourceWithoutDashP) {
     EXPECT_NE(out.find("\nx\n"), std::string::npos) << out;
 }
 
-TEST_F(PrecompileTest, FileOntoItselfIsReplaced) {
+TEST_F(PrecompileTest, FileOntoItselfIsReplaced)
+{
     write_file("conf.tk", "#define K 42\nk = K\n");
     ASSERT_TRUE(precompile_file(nullptr, "conf.tk", "conf.tk", "-P"));
     std::string out = read_file("conf.tk");
@@ -234,14 +258,16 @@ TEST_F(PrecompileTest, FileOntoItselfIsReplaced) {
     EXPECT_EQ(out.find("#define"), std::string::npos) << out;
 }
 
-TEST_F(PrecompileTest, EmptySourceGivesEmptyResult) {
+TEST_F(PrecompileTest, EmptySourceGivesEmptyResult)
+{
     write_file("empty.tk", "");
     write_file("dest.txt", "previous");
     ASSERT_TRUE(precompile_file(nullptr, "empty.tk", "dest.txt", "-P"));
     EXPECT_EQ(read_file("dest.txt"), "");
 }
 
-TEST_F(PrecompileTest, FailuresLeaveTheMessagesAndTheDestination) {
+TEST_F(PrecompileTest, FailuresLeaveTheMessagesAndTheDestination)
+{
     // A non-empty source whose preprocessed text is empty fails.
     write_file("only_directives.tk", "#define A 1\n");
     write_file("dest.txt", "kept");
@@ -259,7 +285,8 @@ TEST_F(PrecompileTest, FailuresLeaveTheMessagesAndTheDestination) {
     EXPECT_EQ(read_file("dest.txt"), "kept");
 }
 
-TEST_F(PrecompileTest, StaleResultOfAnEarlierRunIsNotTaken) {
+TEST_F(PrecompileTest, StaleResultOfAnEarlierRunIsNotTaken)
+{
     write_file(std::string(temp_folder()) + "cpp.tmp", "stale text\n");
     write_file("broken.tk", "#error stop here\n");
     EXPECT_FALSE(precompile_file(nullptr, "broken.tk", "dest.txt", "-P"));
@@ -267,7 +294,8 @@ TEST_F(PrecompileTest, StaleResultOfAnEarlierRunIsNotTaken) {
     EXPECT_NE(read_file(std::string(temp_folder()) + "cpp.tmp"), "stale text\n");
 }
 
-TEST_F(PrecompileTest, ProtectedDestinationIsNotReplaced) {
+TEST_F(PrecompileTest, ProtectedDestinationIsNotReplaced)
+{
     write_file("src.tk", "text\n");
     write_file("dest.txt", "protected");
     chmod("dest.txt", 0444);
@@ -275,7 +303,8 @@ TEST_F(PrecompileTest, ProtectedDestinationIsNotReplaced) {
     EXPECT_EQ(read_file("dest.txt"), "protected");
 }
 
-TEST_F(PrecompileTest, DestinationInAnotherFolderGetsTheText) {
+TEST_F(PrecompileTest, DestinationInAnotherFolderGetsTheText)
+{
     // The result moves out of the private temporary folder.
     mkdir("deep", 0755);
     write_file("src.tk", "#define V 9\nv V\n");
@@ -286,11 +315,13 @@ TEST_F(PrecompileTest, DestinationInAnotherFolderGetsTheText) {
 // The RPG_ reports, in English, on a catalogue of the test's own.
 class RunnerMessages : public RunnerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RunnerTest::SetUp();
         display.language = 2;
     }
-    std::string take() {
+    std::string take()
+    {
         std::string s = out.str();
         out.str("");
         return s;
@@ -300,12 +331,14 @@ protected:
     MESSAGE_CATALOGUE cat{&display, nullptr, &out};
 };
 
-TEST_F(RunnerMessages, FailuresReportUnderTheRunningContext) {
+TEST_F(RunnerMessages, FailuresReportUnderTheRunningContext)
+{
     EXPECT_EQ(run_program(&cat, "C:tool.exe", "-x  \"a b\"", nullptr, -2), -1);
     std::string text = take();
     EXPECT_NE(text.find("While running C:tool.exe"), std::string::npos) << text;
-    EXPECT_NE(text.find("Commande line : \"C:tool.exe\" -x  \"a b\"\nSystem error : No such file or directory"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("Commande line : \"C:tool.exe\" -x  \"a b\"\nSystem error : No such file or directory"),
+        std::string::npos)
         << text;
     EXPECT_EQ(cat.context_depth(), 0u);
     EXPECT_EQ(cat.error_count, 1u);
@@ -322,7 +355,8 @@ TEST_F(RunnerMessages, FailuresReportUnderTheRunningContext) {
     EXPECT_EQ(cat.error_count, 2u);
 }
 
-TEST_F(RunnerMessages, LinkingErrors) {
+TEST_F(RunnerMessages, LinkingErrors)
+{
     PROGRAM_RUNNER runner("/bin/sh", &cat);
     ASSERT_TRUE(runner.link_file("out.txt", true));
     EXPECT_FALSE(runner.link_file("out.txt", true));
@@ -335,15 +369,18 @@ TEST_F(RunnerMessages, LinkingErrors) {
     // A missing input file, after the attempts (about four seconds).
     PROGRAM_RUNNER other("/bin/sh", &cat);
     EXPECT_FALSE(other.link_file("missing.txt", false));
-    EXPECT_NE(take().find("Error while creating file missing.txt : No such file or directory"), std::string::npos);
+    EXPECT_NE(take().find("Error while creating file missing.txt : No such file or directory"),
+              std::string::npos);
 }
 
-TEST_F(RunnerMessages, PrecompilingErrorsNameTheFiles) {
+TEST_F(RunnerMessages, PrecompilingErrorsNameTheFiles)
+{
     std::string folder = temp_folder();
     write_file("broken.tk", "#error stop here\n");
     EXPECT_FALSE(precompile_file(&cat, "broken.tk", "dest.txt", "-P"));
     std::string text = take();
-    EXPECT_NE(text.find("Precompiler error ; more details in " + folder + "cpp_out.tmp"), std::string::npos) << text;
+    EXPECT_NE(text.find("Precompiler error ; more details in " + folder + "cpp_out.tmp"), std::string::npos)
+        << text;
     EXPECT_NE(read_file(folder + "cpp_out.tmp").find("stop here"), std::string::npos);
 
     write_file("good.tk", "text\n");
@@ -351,11 +388,13 @@ TEST_F(RunnerMessages, PrecompilingErrorsNameTheFiles) {
     chmod("dest.txt", 0444);
     EXPECT_FALSE(precompile_file(&cat, "good.tk", "dest.txt", "-P"));
     text = take();
-    EXPECT_NE(text.find("Error while renaming file " + folder + "cpp.tmp in dest.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("Error while renaming file " + folder + "cpp.tmp in dest.txt"), std::string::npos)
+        << text;
     EXPECT_EQ(cat.context_depth(), 0u);
 }
 
-TEST_F(PrecompileTest, LevelZeroTreatmentSequence) {
+TEST_F(PrecompileTest, LevelZeroTreatmentSequence)
+{
     // The language constant into a new temporary file, then that file in
     // place without line markers.
     write_file("study.tk", "#if LANGUAGE == 2\nenglish\n#else\nfrench\n#endif\n");
@@ -372,17 +411,20 @@ TEST_F(PrecompileTest, LevelZeroTreatmentSequence) {
     EXPECT_EQ(second.find("french"), std::string::npos) << second;
 }
 
-TEST_F(PrecompileTest, OptionWordsCannotBecomeFurtherOptions) {
+TEST_F(PrecompileTest, OptionWordsCannotBecomeFurtherOptions)
+{
     // A constant value that tries to name another output file stays the
     // value of its constant.
     write_file("base.tk", "v = VALUE\n");
     std::vector<std::string> options = {"-P", "-D", "VALUE=x\" -o stolen.txt \"y"};
     ASSERT_TRUE(precompile_file(nullptr, "base.tk", "out.txt", options));
     EXPECT_FALSE(exists("stolen.txt"));
-    EXPECT_NE(read_file("out.txt").find("v = x\" -o stolen.txt \"y"), std::string::npos) << read_file("out.txt");
+    EXPECT_NE(read_file("out.txt").find("v = x\" -o stolen.txt \"y"), std::string::npos)
+        << read_file("out.txt");
 }
 
-TEST_F(PrecompileTest, VanishedTemporaryFolderIsMadeAgain) {
+TEST_F(PrecompileTest, VanishedTemporaryFolderIsMadeAgain)
+{
     std::string folder = temp_folder();
     std::string cmd = "rm -rf '" + folder + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
@@ -392,7 +434,8 @@ TEST_F(PrecompileTest, VanishedTemporaryFolderIsMadeAgain) {
     EXPECT_NE(std::string(temp_folder()), "");
 }
 
-TEST_F(RunnerTest, GeneratorRunAsTheServerStartsIt) {
+TEST_F(RunnerTest, GeneratorRunAsTheServerStartsIt)
+{
     // A stand-in generator in a folder of its own, started by absolute path
     // with the server's argument text; its output goes to errors.txt.
     mkdir("prog", 0755);
@@ -400,10 +443,12 @@ TEST_F(RunnerTest, GeneratorRunAsTheServerStartsIt) {
     chmod("prog/generator.sh", 0755);
     std::string program = folder_ + "/prog/generator.sh";
     int32_t r = run_program(nullptr, program.c_str(),
-                            "tmptlm0.rir \"tmptalme.xml\" -lang english -Tlm0lang fran\xE7" "ais -o \"my tree.xml\"",
+                            "tmptlm0.rir \"tmptalme.xml\" -lang english -Tlm0lang fran\xE7"
+                            "ais -o \"my tree.xml\"",
                             "errors.txt", -2);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file("errors.txt"),
-              "[tmptlm0.rir]\n[tmptalme.xml]\n[-lang]\n[english]\n[-Tlm0lang]\n[fran\xE7" "ais]\n[-o]\n[my tree.xml]\n");
+              "[tmptlm0.rir]\n[tmptalme.xml]\n[-lang]\n[english]\n[-Tlm0lang]\n[fran\xE7"
+              "ais]\n[-o]\n[my tree.xml]\n");
     unlink("errors.txt");
 }

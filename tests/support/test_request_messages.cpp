@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +25,8 @@ struct Report {
     uint32_t errors_added;
 };
 
-Report report(const char* key, uint32_t language, const char* a = "A", const char* b = "B") {
+Report report(const char* key, uint32_t language, const char* a = "A", const char* b = "B")
+{
     std::ostringstream out;
     std::ostream* old_stream = main_catalogue.stream;
     uint32_t old_language = main_catalogue.language();
@@ -38,11 +39,15 @@ Report report(const char* key, uint32_t language, const char* a = "A", const cha
     return {out.str(), result, main_catalogue.error_count - errors};
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
-}  // namespace
+} // namespace
 
-TEST(RequestMessages, TableHoldsItsRecordsWithBothTexts) {
+TEST(RequestMessages, TableHoldsItsRecordsWithBothTexts)
+{
     std::set<std::string> keys;
     int errors = 0, infos = 0;
     for (const MESSAGE_ROW* row = request_table; row->key != nullptr; ++row) {
@@ -50,9 +55,12 @@ TEST(RequestMessages, TableHoldsItsRecordsWithBothTexts) {
         EXPECT_TRUE(keys.insert(row->key).second) << row->key;
         ASSERT_NE(row->french, nullptr) << row->key;
         ASSERT_NE(row->english, nullptr) << row->key;
-        if (row->severity == 6) ++errors;
-        else if (row->severity == 2) ++infos;
-        else ADD_FAILURE() << row->key << " severity " << row->severity;
+        if (row->severity == 6)
+            ++errors;
+        else if (row->severity == 2)
+            ++infos;
+        else
+            ADD_FAILURE() << row->key << " severity " << row->severity;
     }
     EXPECT_EQ(keys.size(), 111u);
     EXPECT_EQ(errors, 76);
@@ -64,20 +72,23 @@ TEST(RequestMessages, TableHoldsItsRecordsWithBothTexts) {
 namespace {
 int graphic_fills = 0;
 void count_graphic_fill() { ++graphic_fills; }
-}  // namespace
+} // namespace
 
 // What the message handler does once when it is built. (The texts before
 // it, "Undefined message", are checked by the start-up tests, which see the
 // catalogue as main finds it.)
-void register_once() {
+void register_once()
+{
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     set_graphic_keywords_filler(&count_graphic_fill);
     EXPECT_TRUE(add_request_messages());
     done = true;
 }
 
-TEST(RequestMessages, TextsPrintOnceRegistered) {
+TEST(RequestMessages, TextsPrintOnceRegistered)
+{
     register_once();
     EXPECT_EQ(graphic_fills, 1);
     EXPECT_STREQ(domain_keyword(1, 2), "BOOLEAN");
@@ -95,7 +106,10 @@ TEST(RequestMessages, TextsPrintOnceRegistered) {
         {"XML_init_socket_error", 1, "Erreur socket lors de l'op\xE9ration A : B.", true},
         {"XML_unknown_mode", 2, "Error on mode requested : A \n", true},
         {"XML_start_mode_failed", 1, "Demarrage du mode rat\xE9", false},
-        {"XML_in_running_prog", 1, "Pendant l'ex\xE9" "cution de 'A'", false},
+        {"XML_in_running_prog", 1,
+         "Pendant l'ex\xE9"
+         "cution de 'A'",
+         false},
         {"XML_WHILE_LOADING_EIRM_FILE", 2, "While loading UE/MR file", false},
         {"XML_info_end_process", 2, "End of process.exe", false},
         {"XML_domain_type_unknown", 2, "The domain 'A' type is unsuitable.", true},
@@ -118,7 +132,8 @@ TEST(RequestMessages, TextsPrintOnceRegistered) {
     EXPECT_TRUE(contains(out.str(), "Line 12 : GATE tag is not allowed")) << out.str();
 }
 
-TEST(RequestMessages, SocketFailureAsTheServerReportsIt) {
+TEST(RequestMessages, SocketFailureAsTheServerReportsIt)
+{
     // The server's connection: a stream socket connected to the loopback
     // address at the decimal port; a failure reported with the operation and
     // the system's text.

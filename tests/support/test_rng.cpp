@@ -45,7 +45,10 @@ TEST(KissRng, SaveRestoreAndSkip)
     for (double v : first)
         EXPECT_EQ(g.draw(), v);
 
-    struct Case { uint64_t n; int steps; };
+    struct Case {
+        uint64_t n;
+        int steps;
+    };
     for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{200, 199}, Case{201, 0}}) {
         KISS_RNG s(-1), ref(-1);
         s.skip(c.n);
@@ -64,7 +67,7 @@ TEST(KissRng, ReplacementsAtTheBounds)
     auto set_sum_zero = [&] {
         g.y = 0;
         g.z = 0;
-        g.x = static_cast<uint32_t>((0u - 23606797u) * 0xA5E2A705u);   // 69069^-1 mod 2^32
+        g.x = static_cast<uint32_t>((0u - 23606797u) * 0xA5E2A705u); // 69069^-1 mod 2^32
     };
     set_sum_zero();
     EXPECT_EQ(g.draw(), 0.0);
@@ -86,13 +89,12 @@ TEST(RngLaws, FormulasOnFixedDraws)
     EXPECT_NEAR(r.weibull(3.0, 2.0), 3.0 * std::sqrt(-std::log(0.25)), 1e-12);
     EXPECT_NEAR(r.frechet(3.0, 2.0), 3.0 / std::sqrt(-std::log(0.25)), 1e-12);
     EXPECT_NEAR(r.pareto(2.0, 1.0, 1.0), 2.0 * 3.0, 1e-12);
-    EXPECT_NEAR(r.gumbel(1.0, 2.0),
-                1.0 - (std::log(-std::log(0.25)) + 0.57721566) * 2.0 / 1.282549830162, 1e-12);
+    EXPECT_NEAR(r.gumbel(1.0, 2.0), 1.0 - (std::log(-std::log(0.25)) + 0.57721566) * 2.0 / 1.282549830162,
+                1e-12);
     r.values = {0.25, 0.125};
     r.next = 0;
     EXPECT_NEAR(r.normal(1.0, 2.0),
-                1.0 + std::sqrt(-2.0 * std::log(0.25)) * 2.0 * std::cos(6.283185307179586 * 0.125),
-                1e-12);
+                1.0 + std::sqrt(-2.0 * std::log(0.25)) * 2.0 * std::cos(6.283185307179586 * 0.125), 1e-12);
     // Triangle by inversion on both sides of the mode.
     r.values = {0.1};
     EXPECT_NEAR(r.triangle(0.0, 5.0, 10.0), std::sqrt(0.1 * 5.0 * 10.0), 1e-12);
@@ -107,7 +109,7 @@ TEST(RngLaws, FormulasOnFixedDraws)
 TEST(RngLaws, BoundedNormalKeepsLastDrawAfterRetryLimit)
 {
     ScriptedRng r;
-    r.values = {0.5, 0.5};   // always mean - sqrt(2 ln 2) * deviation
+    r.values = {0.5, 0.5}; // always mean - sqrt(2 ln 2) * deviation
     double v = r.normal_bounded(0.0, 1.0, 0.0, 10.0);
     EXPECT_LT(v, 0.0);
     EXPECT_EQ(r.next, 2u * r.retry_limit);
@@ -116,7 +118,9 @@ TEST(RngLaws, BoundedNormalKeepsLastDrawAfterRetryLimit)
 TEST(RngLaws, GammaAndBetaMeansAndTermination)
 {
     KISS_RNG g(-1);
-    struct Case { double scale, shape; };
+    struct Case {
+        double scale, shape;
+    };
     for (Case c : {Case{2.0, 0.5}, Case{1.5, 3.0}, Case{1.0, 200.0}, Case{1.0, 1e6}, Case{1.0, 1e12}}) {
         double sum = 0;
         const int n = 4000;
@@ -139,7 +143,7 @@ TEST(GeneratorList, RegistrationSelectionAndLimit)
     {
         std::vector<std::unique_ptr<KISS_RNG>> extra;
         extra.push_back(std::make_unique<KISS_RNG>(-1));
-        EXPECT_EQ(current_generator, before);   // the current one stays
+        EXPECT_EQ(current_generator, before); // the current one stays
         EXPECT_EQ(generator_list[1], extra[0].get());
         // Fill the list: 19 generators at most, the 20th is refused.
         while (generator_list[generator_list_size - 2] == nullptr)
@@ -166,4 +170,4 @@ TEST(GeneratorList, RegistrationSelectionAndLimit)
     EXPECT_EQ(generator_list[1], nullptr);
 }
 
-}  // namespace
+} // namespace

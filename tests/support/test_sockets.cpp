@@ -29,7 +29,8 @@ namespace {
 // its own thread with the accepted connection.
 class Workbench {
 public:
-    explicit Workbench(std::function<void(int)> script) {
+    explicit Workbench(std::function<void(int)> script)
+    {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -43,21 +44,25 @@ public:
             sockaddr_in peer{};
             socklen_t plen = sizeof peer;
             int s = accept(listener_, reinterpret_cast<sockaddr*>(&peer), &plen);
-            if (s < 0) return;
+            if (s < 0)
+                return;
             peer_port_ = ntohs(peer.sin_port);
             script(s);
             close(s);
         });
     }
-    ~Workbench() {
+    ~Workbench()
+    {
         // Wakes an accept that no client will satisfy (a test that failed
         // before connecting), so that the thread always ends.
         shutdown(listener_, SHUT_RDWR);
         join();
         close(listener_);
     }
-    void join() {
-        if (thread_.joinable()) thread_.join();
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
     }
     int port() const { return port_; }
     int peer_port() const { return peer_port_; }
@@ -69,36 +74,43 @@ private:
     std::thread thread_;
 };
 
-void send_all(int s, const std::string& bytes) {
+void send_all(int s, const std::string& bytes)
+{
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = send(s, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         done += static_cast<size_t>(n);
     }
 }
 
 // Reads up to and including the next NUL (or until the peer closes).
-std::string read_document(int s) {
+std::string read_document(int s)
+{
     std::string doc;
     char c;
     while (recv(s, &c, 1, 0) == 1) {
         doc += c;
-        if (c == '\0') break;
+        if (c == '\0')
+            break;
     }
     return doc;
 }
 
 // Reads the current document through the stream until end-of-file.
-std::string read_stream(iosockinet& stream) {
+std::string read_stream(iosockinet& stream)
+{
     std::string text;
     char c;
-    while (stream.get(c)) text += c;
+    while (stream.get(c))
+        text += c;
     return text;
 }
 
 // Begins a message as the server does: both areas, stream state cleared.
-void begin_message(iosockinet& stream) {
+void begin_message(iosockinet& stream)
+{
     stream.rdbuf()->create_buffers(sockbuf::both_sides);
     stream.clear();
 }
@@ -111,9 +123,10 @@ struct BufferSize {
     int32_t old;
 };
 
-}  // namespace
+} // namespace
 
-TEST(SocketDialog, RequestsAndAnswersTravelBothWaysOnOneStream) {
+TEST(SocketDialog, RequestsAndAnswersTravelBothWaysOnOneStream)
+{
     std::string answer1, answer2;
     Workbench bench([&](int s) {
         send_all(s, "<REQUESTS><A/></REQUESTS>"s + '\0');
@@ -139,7 +152,8 @@ TEST(SocketDialog, RequestsAndAnswersTravelBothWaysOnOneStream) {
     EXPECT_EQ(answer2, "<ANSWERS n=\"2\"/>"s + '\0');
 }
 
-TEST(SocketDialog, TwoDocumentsInOneSendAreTwoDocuments) {
+TEST(SocketDialog, TwoDocumentsInOneSendAreTwoDocuments)
+{
     Workbench bench([](int s) {
         send_all(s, "first"s + '\0' + "second" + '\0');
         read_document(s);
@@ -154,7 +168,8 @@ TEST(SocketDialog, TwoDocumentsInOneSendAreTwoDocuments) {
     stream.rdbuf()->delete_buffers(sockbuf::both_sides);
 }
 
-TEST(SocketDialog, EndingAMessageDiscardsTheRestOfItButNotTheNextDocument) {
+TEST(SocketDialog, EndingAMessageDiscardsTheRestOfItButNotTheNextDocument)
+{
     Workbench bench([](int s) {
         send_all(s, "<R/>trailing bytes of the first document"s + '\0' + "<NEXT/>" + '\0');
         read_document(s);
@@ -165,7 +180,7 @@ TEST(SocketDialog, EndingAMessageDiscardsTheRestOfItButNotTheNextDocument) {
     stream.rdbuf()->connect("127.0.0.1", bench.port());
     begin_message(stream);
     char head[5] = {};
-    stream.read(head, 4);  // the reader stops after the root element
+    stream.read(head, 4); // the reader stops after the root element
     EXPECT_STREQ(head, "<R/>");
     stream.rdbuf()->delete_buffers(sockbuf::both_sides);
     begin_message(stream);
@@ -173,15 +188,17 @@ TEST(SocketDialog, EndingAMessageDiscardsTheRestOfItButNotTheNextDocument) {
     stream.rdbuf()->delete_buffers(sockbuf::both_sides);
 }
 
-TEST(SocketDialog, DocumentLongerThanTheBufferIsReadCompletely) {
+TEST(SocketDialog, DocumentLongerThanTheBufferIsReadCompletely)
+{
     std::string big(5000, 'x');
-    for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+    for (size_t i = 0; i < big.size(); i += 97)
+        big[i] = static_cast<char>('a' + i % 26);
     std::string echoed;
     Workbench bench([&](int s) {
         send_all(s, big + '\0');
         echoed = read_document(s);
     });
-    BufferSize small(100);  // raised to 256
+    BufferSize small(100); // raised to 256
     EXPECT_EQ(socket_buffer_size, 256);
     iosockinet stream(SOCK_STREAM, 0);
     stream.rdbuf()->connect("127.0.0.1", bench.port());
@@ -195,11 +212,12 @@ TEST(SocketDialog, DocumentLongerThanTheBufferIsReadCompletely) {
     EXPECT_EQ(echoed, big + '\0');
 }
 
-TEST(SocketDialog, PeerClosingMidDocumentGivesEndOfFileAndNoHang) {
+TEST(SocketDialog, PeerClosingMidDocumentGivesEndOfFileAndNoHang)
+{
     Workbench bench([](int s) { send_all(s, "<REQUESTS><PARTIAL"); });
     iosockinet stream(SOCK_STREAM, 0);
     stream.rdbuf()->connect("127.0.0.1", bench.port());
-    bench.join();  // the peer has closed
+    bench.join(); // the peer has closed
     begin_message(stream);
     EXPECT_EQ(read_stream(stream), "<REQUESTS><PARTIAL");
     EXPECT_FALSE(stream.rdbuf()->end_of_message());
@@ -221,12 +239,14 @@ TEST(SocketDialog, PeerClosingMidDocumentGivesEndOfFileAndNoHang) {
     EXPECT_TRUE(failed);
 }
 
-TEST(SocketDialog, ClosingAnEmptyPutAreaSendsExactlyOneNul) {
+TEST(SocketDialog, ClosingAnEmptyPutAreaSendsExactlyOneNul)
+{
     std::string received;
     Workbench bench([&](int s) {
         char buf[16];
         ssize_t n;
-        while ((n = recv(s, buf, sizeof buf, 0)) > 0) received.append(buf, static_cast<size_t>(n));
+        while ((n = recv(s, buf, sizeof buf, 0)) > 0)
+            received.append(buf, static_cast<size_t>(n));
     });
     {
         iosockinet stream(SOCK_STREAM, 0);
@@ -238,7 +258,8 @@ TEST(SocketDialog, ClosingAnEmptyPutAreaSendsExactlyOneNul) {
     EXPECT_EQ(received, "\0"s);
 }
 
-TEST(SocketDialog, ReadingWithoutAGetAreaGivesEndOfFileAtOnce) {
+TEST(SocketDialog, ReadingWithoutAGetAreaGivesEndOfFileAtOnce)
+{
     Workbench bench([](int s) { send_all(s, "data"s + '\0'); });
     iosockinet stream(SOCK_STREAM, 0);
     stream.rdbuf()->connect("127.0.0.1", bench.port());
@@ -250,7 +271,8 @@ TEST(SocketDialog, ReadingWithoutAGetAreaGivesEndOfFileAtOnce) {
     EXPECT_EQ(stream.rdbuf()->sputbackc('x'), std::char_traits<char>::eof());
 }
 
-TEST(SocketDialog, ReceiveTimeOutThrows) {
+TEST(SocketDialog, ReceiveTimeOutThrows)
+{
     Workbench bench([](int s) { read_document(s); });
     sockinetbuf buf(SOCK_STREAM, 0);
     buf.connect("127.0.0.1", bench.port());
@@ -268,7 +290,8 @@ TEST(SocketDialog, ReceiveTimeOutThrows) {
     shutdown(buf.handle(), SHUT_WR);
 }
 
-TEST(SocketConnect, FailuresThrowTheOperationThatFailed) {
+TEST(SocketConnect, FailuresThrowTheOperationThatFailed)
+{
     struct Case {
         const char* name;
         std::function<void()> action;
@@ -278,15 +301,26 @@ TEST(SocketConnect, FailuresThrowTheOperationThatFailed) {
     const int closed_port = closed_loopback_port();
 
     const Case cases[] = {
-        {"refused", [&] { sockinetbuf b(SOCK_STREAM, 0); b.connect("127.0.0.1", closed_port); }, "sockbuf::connect",
-         ECONNREFUSED},
-        {"unknown host", [] { sockinetaddr x("no_such_host.invalid", 80); }, "sockinetaddr::setaddr", EADDRNOTAVAIL},
-        {"port too large", [] { sockinetaddr x("127.0.0.1", "70000"); }, "sockinetaddr::setport", EADDRNOTAVAIL},
+        {"refused",
+         [&] {
+             sockinetbuf b(SOCK_STREAM, 0);
+             b.connect("127.0.0.1", closed_port);
+         },
+         "sockbuf::connect", ECONNREFUSED},
+        {"unknown host", [] { sockinetaddr x("no_such_host.invalid", 80); }, "sockinetaddr::setaddr",
+         EADDRNOTAVAIL},
+        {"port too large", [] { sockinetaddr x("127.0.0.1", "70000"); }, "sockinetaddr::setport",
+         EADDRNOTAVAIL},
         {"numeric port too large", [] { sockinetaddr x("127.0.0.1", 65536); }, "sockinetaddr::setport",
          EADDRNOTAVAIL},
         {"unknown service", [] { sockinetaddr x("127.0.0.1", "no-such-service"); }, "sockinetaddr::setport",
          EADDRNOTAVAIL},
-        {"not loopback", [] { sockinetbuf b(SOCK_STREAM, 0); b.connect("192.0.2.1", 80); }, "sockbuf::connect", EACCES},
+        {"not loopback",
+         [] {
+             sockinetbuf b(SOCK_STREAM, 0);
+             b.connect("192.0.2.1", 80);
+         },
+         "sockbuf::connect", EACCES},
     };
     for (const Case& c : cases) {
         try {
@@ -299,7 +333,8 @@ TEST(SocketConnect, FailuresThrowTheOperationThatFailed) {
     }
 }
 
-TEST(SocketConnect, AddressesPortsAndNames) {
+TEST(SocketConnect, AddressesPortsAndNames)
+{
     sockinetaddr any;
     EXPECT_EQ(any.port_number(), 0);
     EXPECT_EQ(any.size(), 16);
@@ -327,19 +362,22 @@ TEST(SocketConnect, AddressesPortsAndNames) {
     EXPECT_EQ(bench.peer_port(), local);
 }
 
-TEST(SocketConnect, BindFromPortWalksUpwardPastPortsInUse) {
+TEST(SocketConnect, BindFromPortWalksUpwardPastPortsInUse)
+{
     sockinetbuf first(SOCK_STREAM, 0);
-    first.bind_from_port(0);  // any free port
+    first.bind_from_port(0); // any free port
     int taken = first.local_port_number();
     ASSERT_GT(taken, 0);
     first.listen(1);
     sockinetbuf second(SOCK_STREAM, 0);
-    if (taken == 65535) GTEST_SKIP();
+    if (taken == 65535)
+        GTEST_SKIP();
     second.bind_from_port(taken);
     EXPECT_GT(second.local_port_number(), taken);
 }
 
-TEST(SocketErrors, CarryTheCodeCapturedWhenThrown) {
+TEST(SocketErrors, CarryTheCodeCapturedWhenThrown)
+{
     sockerr e(ECONNREFUSED, "sockbuf::connect");
     errno = ENOENT;
     EXPECT_STREQ(e.system_text(), strerror(ECONNREFUSED));
@@ -355,12 +393,14 @@ TEST(SocketErrors, CarryTheCodeCapturedWhenThrown) {
     EXPECT_STREQ(sockerr(1).operation(), "");
 }
 
-TEST(SocketDialog, FailedSendKeepsTheUnsentBytesForTheNextSync) {
+TEST(SocketDialog, FailedSendKeepsTheUnsentBytesForTheNextSync)
+{
     // A non-blocking socket with small kernel buffers: the first sync sends
     // part of the area and fails; the next one sends exactly the rest.
     const size_t total = 2 * 1024 * 1024;
     std::string payload(total, '\0');
-    for (size_t i = 0; i < total; ++i) payload[i] = static_cast<char>('A' + (i * 7 + i / 4096) % 26);
+    for (size_t i = 0; i < total; ++i)
+        payload[i] = static_cast<char>('A' + (i * 7 + i / 4096) % 26);
     std::string received;
     std::promise<void> may_read;
     std::shared_future<void> go = may_read.get_future().share();
@@ -376,7 +416,8 @@ TEST(SocketDialog, FailedSendKeepsTheUnsentBytesForTheNextSync) {
     buf.sendbufsz(4096);
     buf.connect("127.0.0.1", bench.port());
     buf.create_buffers(sockbuf::put_side);
-    ASSERT_EQ(buf.sputn(payload.data(), static_cast<std::streamsize>(total)), static_cast<std::streamsize>(total));
+    ASSERT_EQ(buf.sputn(payload.data(), static_cast<std::streamsize>(total)),
+              static_cast<std::streamsize>(total));
     buf.nbio(true);
     bool failed = false;
     try {
@@ -395,12 +436,14 @@ TEST(SocketDialog, FailedSendKeepsTheUnsentBytesForTheNextSync) {
     EXPECT_TRUE(received == payload);
 }
 
-TEST(SocketDialog, CopiesShareTheSocketUntilTheLastGoes) {
+TEST(SocketDialog, CopiesShareTheSocketUntilTheLastGoes)
+{
     std::string received;
     Workbench bench([&](int s) {
         char buf[64];
         ssize_t n;
-        while ((n = recv(s, buf, sizeof buf, 0)) > 0) received.append(buf, static_cast<size_t>(n));
+        while ((n = recv(s, buf, sizeof buf, 0)) > 0)
+            received.append(buf, static_cast<size_t>(n));
     });
     auto* original = new sockinetbuf(SOCK_STREAM, 0);
     original->connect("127.0.0.1", bench.port());
@@ -417,12 +460,13 @@ TEST(SocketDialog, CopiesShareTheSocketUntilTheLastGoes) {
     delete original;
     last->create_buffers(sockbuf::put_side);
     last->sputn("<B/>", 4);
-    delete last;  // flushes what is pending, then closes
+    delete last; // flushes what is pending, then closes
     bench.join();
     EXPECT_EQ(received, "<A/>"s + '\0' + "<B/>");
 }
 
-TEST(SocketDialog, RequestLoopWithTheXmlReaderAndWriter) {
+TEST(SocketDialog, RequestLoopWithTheXmlReaderAndWriter)
+{
     // Two requests documents in one send, each parsed from the stream as the
     // request loop does; each answer written compact and ended by its NUL.
     std::string answers[2];
@@ -463,7 +507,8 @@ TEST(SocketDialog, RequestLoopWithTheXmlReaderAndWriter) {
     }
 }
 
-TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked) {
+TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked)
+{
     std::promise<void> done;
     std::shared_future<void> finished = done.get_future().share();
     Workbench bench([&](int s) {
@@ -480,7 +525,8 @@ TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked) {
     done.set_value();
 }
 
-TEST(SocketDialog, ReadinessWithAVeryLongTimeOutAnswersAtOnceWhenDataWaits) {
+TEST(SocketDialog, ReadinessWithAVeryLongTimeOutAnswersAtOnceWhenDataWaits)
+{
     Workbench bench([](int s) {
         send_all(s, "x"s + '\0');
         read_document(s);
@@ -495,7 +541,8 @@ TEST(SocketDialog, ReadinessWithAVeryLongTimeOutAnswersAtOnceWhenDataWaits) {
     shutdown(buf.handle(), SHUT_WR);
 }
 
-TEST(SocketDialog, BytesKeptForTheNextDocumentCountAsReadable) {
+TEST(SocketDialog, BytesKeptForTheNextDocumentCountAsReadable)
+{
     std::promise<void> done;
     std::shared_future<void> finished = done.get_future().share();
     Workbench bench([&](int s) {
@@ -504,17 +551,19 @@ TEST(SocketDialog, BytesKeptForTheNextDocumentCountAsReadable) {
     });
     sockinetbuf buf(SOCK_STREAM, 0);
     buf.connect("127.0.0.1", bench.port());
-    for (int i = 0; i < 200 && buf.nread() < 5; ++i) usleep(5000);
+    for (int i = 0; i < 200 && buf.nread() < 5; ++i)
+        usleep(5000);
     ASSERT_EQ(buf.readable_count(), 5);
     buf.create_buffers(sockbuf::get_side);
     EXPECT_EQ(buf.sbumpc(), 'a');
     EXPECT_EQ(buf.sbumpc(), 0);
     EXPECT_EQ(buf.sgetc(), std::char_traits<char>::eof());
-    EXPECT_EQ(buf.readable_count(), 3);  // "bc" and its NUL wait for the next document
+    EXPECT_EQ(buf.readable_count(), 3); // "bc" and its NUL wait for the next document
     done.set_value();
 }
 
-TEST(SocketDialog, PeekingLeavesTheBytesOfBothDocuments) {
+TEST(SocketDialog, PeekingLeavesTheBytesOfBothDocuments)
+{
     std::promise<void> done;
     std::shared_future<void> finished = done.get_future().share();
     Workbench bench([&](int s) {
@@ -523,7 +572,8 @@ TEST(SocketDialog, PeekingLeavesTheBytesOfBothDocuments) {
     });
     sockinetbuf buf(SOCK_STREAM, 0);
     buf.connect("127.0.0.1", bench.port());
-    for (int i = 0; i < 200 && buf.nread() < 6; ++i) usleep(5000);
+    for (int i = 0; i < 200 && buf.nread() < 6; ++i)
+        usleep(5000);
     buf.create_buffers(sockbuf::get_side);
     char got[8] = {};
     EXPECT_EQ(buf.recv(got, 8, MSG_PEEK), 3);
@@ -531,7 +581,7 @@ TEST(SocketDialog, PeekingLeavesTheBytesOfBothDocuments) {
     EXPECT_EQ(buf.recv(got, 8), 3);
     EXPECT_EQ(std::string(got, 3), "ab"s + '\0');
     buf.create_buffers(sockbuf::get_side);
-    EXPECT_EQ(buf.recv(got, 1, MSG_PEEK), 1);  // from the bytes kept for this document
+    EXPECT_EQ(buf.recv(got, 1, MSG_PEEK), 1); // from the bytes kept for this document
     EXPECT_EQ(buf.recv(got, 8), 3);
     EXPECT_EQ(std::string(got, 3), "cd"s + '\0');
     EXPECT_EQ(buf.readable_count(), 0);

@@ -6,24 +6,26 @@
 #include <atomic>
 #include <thread>
 
-TEST(SyncObjects, AutoResetEventWakesOneWait) {
+TEST(SyncObjects, AutoResetEventWakesOneWait)
+{
     SYNC_HANDLE event = create_event(nullptr);
     ASSERT_NE(event, nullptr);
     EXPECT_FALSE(wait_for_object(event, 10));
     std::thread t([&] { set_event(event); });
     EXPECT_TRUE(wait_for_object(event, WAIT_FOREVER));
     t.join();
-    EXPECT_FALSE(wait_for_object(event, 10));  // the wait took the signal
+    EXPECT_FALSE(wait_for_object(event, 10)); // the wait took the signal
     EXPECT_FALSE(release_mutex(event));
     EXPECT_TRUE(close_sync_handle(event));
 }
 
-TEST(SyncObjects, MutexBelongsToItsThread) {
+TEST(SyncObjects, MutexBelongsToItsThread)
+{
     SYNC_HANDLE mutex = create_mutex(true, "tlm_test_mutex");
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(create_mutex(false, "tlm_test_mutex"), mutex);
     EXPECT_EQ(create_event("tlm_test_mutex"), nullptr);
-    EXPECT_TRUE(wait_for_object(mutex, 0));  // taken again by its holder
+    EXPECT_TRUE(wait_for_object(mutex, 0)); // taken again by its holder
     std::atomic<bool> other_got{true}, other_released{true};
     std::thread t([&] {
         other_got = wait_for_object(mutex, 20);
@@ -46,12 +48,13 @@ TEST(SyncObjects, MutexBelongsToItsThread) {
     close_sync_handle(mutex);
 }
 
-TEST(SyncObjects, WaitForAllTakesEveryObjectAtOnce) {
+TEST(SyncObjects, WaitForAllTakesEveryObjectAtOnce)
+{
     SYNC_HANDLE a = create_event(nullptr), b = create_event(nullptr);
     SYNC_HANDLE both[2] = {a, b};
     set_event(a);
     EXPECT_FALSE(wait_for_all(2, both, 10));
-    EXPECT_TRUE(wait_for_object(a, 0));  // a kept its signal through the failed wait
+    EXPECT_TRUE(wait_for_object(a, 0)); // a kept its signal through the failed wait
     set_event(a);
     std::thread t([&] { set_event(b); });
     EXPECT_TRUE(wait_for_all(2, both, WAIT_FOREVER));
@@ -64,14 +67,15 @@ TEST(SyncObjects, WaitForAllTakesEveryObjectAtOnce) {
     close_sync_handle(b);
 }
 
-TEST(SyncObjects, OwnedCreationOfAnExistingMutexDoesNotWaitForIt) {
+TEST(SyncObjects, OwnedCreationOfAnExistingMutexDoesNotWaitForIt)
+{
     SYNC_HANDLE mutex = create_mutex(true, "tlm_test_held_mutex");
     ASSERT_NE(mutex, nullptr);
     std::atomic<bool> same{false}, released{true};
     std::thread t([&] {
         SYNC_HANDLE again = create_mutex(true, "tlm_test_held_mutex");
         same = again == mutex;
-        released = release_mutex(again);  // not granted: another thread holds it
+        released = release_mutex(again); // not granted: another thread holds it
         close_sync_handle(again);
     });
     t.join();

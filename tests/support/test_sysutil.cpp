@@ -22,9 +22,10 @@ protected:
     const std::string folder_ = dir_.path();
 };
 
-}  // namespace
+} // namespace
 
-TEST(SysUtil, FormattingIsBoundedAndDoesNotMoveThePosition) {
+TEST(SysUtil, FormattingIsBoundedAndDoesNotMoveThePosition)
+{
     char buffer[FORMAT_INTO_SIZE + 8];
     memset(buffer, 'z', sizeof buffer);
     std::string long_text(2000, 'a');
@@ -43,7 +44,8 @@ TEST(SysUtil, FormattingIsBoundedAndDoesNotMoveThePosition) {
     EXPECT_STREQ(text, "42-x0123456789a");
 }
 
-TEST(SysUtil, DurationDirectives) {
+TEST(SysUtil, DurationDirectives)
+{
     const int64_t ms = 3600000 + 2 * 60000 + 3 * 1000 + 4;
     EXPECT_STREQ(format_duration("%H:%M:%S.%Y", ms), "01:02:03.004");
     EXPECT_STREQ(format_duration("%M min", ms), "62 min");
@@ -51,7 +53,8 @@ TEST(SysUtil, DurationDirectives) {
     EXPECT_STREQ(format_duration("100%% %S", 2000), "100%% 02");
 }
 
-TEST(SysUtil, TextHelpers) {
+TEST(SysUtil, TextHelpers)
+{
     char path[] = "a/b\\c/d";
     EXPECT_STREQ(to_backslashes(path), "a\\b\\c\\d");
     char buffer[32] = "one";
@@ -67,7 +70,8 @@ TEST(SysUtil, TextHelpers) {
     EXPECT_STREQ(buffer, "ab");
 }
 
-TEST_F(InFreshFolder, CanonicalPathIsAbsoluteAndKeepsCaseAndSlashes) {
+TEST_F(InFreshFolder, CanonicalPathIsAbsoluteAndKeepsCaseAndSlashes)
+{
     ASSERT_EQ(mkdir("Sub", 0755), 0);
     char out[TLM_PATH_MAX + 1];
     char expected_base[4096];
@@ -82,7 +86,8 @@ TEST_F(InFreshFolder, CanonicalPathIsAbsoluteAndKeepsCaseAndSlashes) {
     EXPECT_STREQ(canonical_path(out, "Sub"), canonical_path(other, (base + "/Sub/").c_str()));
 }
 
-TEST_F(InFreshFolder, ShortPathAndReadWriteChecks) {
+TEST_F(InFreshFolder, ShortPathAndReadWriteChecks)
+{
     char out[TLM_PATH_MAX + 1];
     EXPECT_EQ(short_path_name("missing.tk", out), 0u);
     FILE* f = fopen("present.tk", "w");
@@ -100,7 +105,8 @@ TEST_F(InFreshFolder, ShortPathAndReadWriteChecks) {
     EXPECT_FALSE(file_is_read_write("missing.tk"));
 }
 
-TEST(SysUtil, TemporaryFolderIsPrivateAndFilesAreNew) {
+TEST(SysUtil, TemporaryFolderIsPrivateAndFilesAreNew)
+{
     std::string folder = temp_folder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
@@ -121,7 +127,8 @@ TEST(SysUtil, TemporaryFolderIsPrivateAndFilesAreNew) {
     }
 }
 
-TEST(SysUtil, ProgramFileAndFolder) {
+TEST(SysUtil, ProgramFileAndFolder)
+{
     std::string file = program_file_name();
     std::string folder = program_folder();
     ASSERT_FALSE(folder.empty());
@@ -138,7 +145,8 @@ TEST(SysUtil, ProgramFileAndFolder) {
     EXPECT_STREQ(version, "unknown");
 }
 
-TEST(SysUtil, EnvironmentAndErrorTexts) {
+TEST(SysUtil, EnvironmentAndErrorTexts)
+{
     ASSERT_EQ(set_environment("TLM_TEST_VAR", "first", true), 0);
     EXPECT_EQ(set_environment("TLM_TEST_VAR", "second", false), 0);
     EXPECT_STREQ(getenv("TLM_TEST_VAR"), "first");
@@ -153,7 +161,8 @@ TEST(SysUtil, EnvironmentAndErrorTexts) {
     EXPECT_STREQ(error_text(0), strerror(EACCES));
 }
 
-TEST(SysUtil, TimesAndThreads) {
+TEST(SysUtil, TimesAndThreads)
+{
     uint64_t before = now_ms();
     sleep_ms(20);
     uint64_t after = now_ms();

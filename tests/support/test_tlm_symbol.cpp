@@ -53,7 +53,10 @@ TEST(SymbolTab, FreshTableAndNumbering)
 TEST(SymbolTab, Hash)
 {
     SYMBOL_TAB t;
-    struct Case { const char* text; uint32_t bucket; };
+    struct Case {
+        const char* text;
+        uint32_t bucket;
+    };
     for (Case c : {Case{"a", 97}, Case{"ab", 638}, Case{"abc", 174}, Case{"\xe9", 236}, Case{"", 0}})
         EXPECT_EQ(t.hash(c.text), c.bucket) << c.text;
 }
@@ -71,7 +74,8 @@ TEST(SymbolTab, InternFindsAddDuplicates)
     // Many texts in few chains: every one found again.
     // (Built by appending: GCC 12 sees a false overlap in "n" + std::string.)
     auto numbered = [](int i) { return std::string("n").append(std::to_string(i)); };
-    for (int i = 0; i < 3000; ++i) t.intern(numbered(i).c_str());
+    for (int i = 0; i < 3000; ++i)
+        t.intern(numbered(i).c_str());
     for (int i = 0; i < 3000; ++i) {
         std::string n = numbered(i);
         ASSERT_STREQ(t.text(t.find(n.c_str())), n.c_str());
@@ -84,19 +88,21 @@ TEST(SymbolTab, Rename)
     uint32_t a = t.intern("abc");
     uint32_t b = t.intern("xy", 1);
     uint32_t c = t.intern("last", 2);
-    struct Case { const char* from; const char* to; bool done; };
-    const Case cases[] = {
-        {"abc", "xy", false},      // the new text exists
-        {"nope", "new", false},    // the old one does not
-        {"abc", "abcd", false},    // no room reserved
-        {"abc", "zz", true},
-        {"xy", "xyz", true},       // one reserved byte
-        {"xyz", "wxyz", false},
-        {"last", "later", true},   // the last text of the pool
-        {"later", "laterr", true},
-        {"laterr", "laterrr", false},
+    struct Case {
+        const char* from;
+        const char* to;
+        bool done;
     };
-    for (const Case& k : cases) EXPECT_EQ(t.rename(k.from, k.to), k.done) << k.from << " -> " << k.to;
+    const Case cases[] = {
+        {"abc", "xy", false},                               // the new text exists
+        {"nope", "new", false},                             // the old one does not
+        {"abc", "abcd", false},                             // no room reserved
+        {"abc", "zz", true},       {"xy", "xyz", true},     // one reserved byte
+        {"xyz", "wxyz", false},    {"last", "later", true}, // the last text of the pool
+        {"later", "laterr", true}, {"laterr", "laterrr", false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(t.rename(k.from, k.to), k.done) << k.from << " -> " << k.to;
     EXPECT_STREQ(t.text(a), "zz");
     EXPECT_STREQ(t.text(b), "xyz");
     EXPECT_STREQ(t.text(c), "laterr");
@@ -120,7 +126,10 @@ TEST(SymbolTab, SavedLayoutIsReadBackIdentically)
     uint32_t b = t.intern("r\xe9", 2);
     uint32_t c = t.intern("z");
     std::string bytes = saved(t, dir.file("t.bin"));
-    EXPECT_EQ(bytes, std::string("\x0b\0\0\0" "\0ab\0r\xe9\0\0\0z\0" "\xf5\x03\0\0", 19));
+    EXPECT_EQ(bytes, std::string("\x0b\0\0\0"
+                                 "\0ab\0r\xe9\0\0\0z\0"
+                                 "\xf5\x03\0\0",
+                                 19));
 
     BINFILE f;
     ASSERT_TRUE(f.open_read(dir.file("t.bin").c_str()));
@@ -135,7 +144,10 @@ TEST(SymbolTab, SavedLayoutIsReadBackIdentically)
     EXPECT_EQ(r.find("z"), c);
     EXPECT_EQ(r.find("something else"), 0u);
     EXPECT_TRUE(r.rename("r\xe9", "r\xe9\xe9\xe9")) << "reserved room survives the round trip";
-    EXPECT_EQ(saved(r, dir.file("u.bin")), std::string("\x0b\0\0\0" "\0ab\0r\xe9\xe9\xe9\0z\0" "\xf5\x03\0\0", 19));
+    EXPECT_EQ(saved(r, dir.file("u.bin")), std::string("\x0b\0\0\0"
+                                                       "\0ab\0r\xe9\xe9\xe9\0z\0"
+                                                       "\xf5\x03\0\0",
+                                                       19));
     EXPECT_EQ(r.intern("new"), 12u) << "appended after the read pool";
 
     // The stream form is the same layout.
@@ -161,7 +173,10 @@ TEST(SymbolTab, SavedLayoutIsReadBackIdentically)
 
 TEST(SymbolTab, ATableWithOtherBucketsRebuildsAndAssigns)
 {
-    std::string form("\x07\0\0\0" "abc\0de\0" "\x07\0\0\0", 15);
+    std::string form("\x07\0\0\0"
+                     "abc\0de\0"
+                     "\x07\0\0\0",
+                     15);
     std::istringstream is(form);
     SYMBOL_TAB r;
     ASSERT_TRUE(r.read(is));
@@ -185,13 +200,29 @@ TEST(SymbolTab, ATableWithOtherBucketsRebuildsAndAssigns)
 TEST(SymbolTab, DamagedFormsAreRefused)
 {
     TempDir dir("symbol_");
-    struct Case { const char* name; std::string bytes; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     const Case cases[] = {
-        {"no buckets", std::string("\x02\0\0\0" "a\0" "\0\0\0\0", 10)},
-        {"pool without final zero", std::string("\x03\0\0\0" "abc" "\xf5\x03\0\0", 11)},
-        {"pool beyond the file", std::string("\xff\xff\xff\xff" "abc\0", 8)},
-        {"missing bucket count", std::string("\x02\0\0\0" "a\0", 6)},
-        {"huge bucket count", std::string("\x02\0\0\0" "a\0" "\xff\xff\xff\xff", 10)},
+        {"no buckets", std::string("\x02\0\0\0"
+                                   "a\0"
+                                   "\0\0\0\0",
+                                   10)},
+        {"pool without final zero", std::string("\x03\0\0\0"
+                                                "abc"
+                                                "\xf5\x03\0\0",
+                                                11)},
+        {"pool beyond the file", std::string("\xff\xff\xff\xff"
+                                             "abc\0",
+                                             8)},
+        {"missing bucket count", std::string("\x02\0\0\0"
+                                             "a\0",
+                                             6)},
+        {"huge bucket count", std::string("\x02\0\0\0"
+                                          "a\0"
+                                          "\xff\xff\xff\xff",
+                                          10)},
         {"empty file", std::string()},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,8 @@ namespace {
 std::vector<std::string> child_names(const XML_NODE& n)
 {
     std::vector<std::string> v;
-    for (uint32_t i = 1; i <= n.nb_children(); ++i) v.push_back(n.child(i)->name());
+    for (uint32_t i = 1; i <= n.nb_children(); ++i)
+        v.push_back(n.child(i)->name());
     return v;
 }
 
@@ -94,7 +95,8 @@ TEST(XmlNode, ChildrenLookupsAndValues)
     EXPECT_EQ(root.find_child_either("MISSING", "MISSING_TOO"), nullptr);
 
     std::vector<uint32_t> as;
-    for (uint32_t i = root.child_index("A"); i; i = root.next_child_same_name(i)) as.push_back(i);
+    for (uint32_t i = root.child_index("A"); i; i = root.next_child_same_name(i))
+        as.push_back(i);
     EXPECT_EQ(as, (std::vector<uint32_t>{2, 3}));
     EXPECT_EQ(root.next_child_same_name(root.nb_children()), 0u);
 }
@@ -102,7 +104,8 @@ TEST(XmlNode, ChildrenLookupsAndValues)
 TEST(XmlNode, InsertRemoveAndDelete)
 {
     XML_NODE root("ROOT", nullptr);
-    for (const char* n : {"C1", "C2", "C3"}) root.add_child(n, nullptr)->add_child("DEEP", "x");
+    for (const char* n : {"C1", "C2", "C3"})
+        root.add_child(n, nullptr)->add_child("DEEP", "x");
     root.remove_child(1);
     EXPECT_EQ(child_names(root), (std::vector<std::string>{"C3", "C2"}));
     XML_NODE* n = root.insert_child(new XML_NODE("C0", nullptr), 1);
@@ -155,7 +158,8 @@ TEST(XmlNode, VeryDeepTreesAreCopiedAndDeletedWithoutRecursion)
 {
     XML_NODE* root = new XML_NODE("DEEP_ROOT", nullptr);
     XML_NODE* n = root;
-    for (int i = 0; i < 200000; ++i) n = n->add_child("D", nullptr);
+    for (int i = 0; i < 200000; ++i)
+        n = n->add_child("D", nullptr);
     XML_NODE* copy = new XML_NODE(*root);
     delete root;
     XML_NODE* m = copy;
@@ -179,10 +183,13 @@ TEST(XmlNode, Attributes)
     node.add_attribute("L", int64_t(-9000000000LL));
     node.add_attribute_real("R", 0.00123456, 3);
     node.add_attribute_real("F", 0.5f, "%.3f");
-    struct Case { const char* name; const char* text; };
-    for (Case c : {Case{"S", "text"}, Case{"NV", ""}, Case{"B", "VRAI"}, Case{"I", "-5"},
-                   Case{"U", "4000000000"}, Case{"L", "-9000000000"}, Case{"R", "0.00123"},
-                   Case{"F", "0.500"}})
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    for (Case c :
+         {Case{"S", "text"}, Case{"NV", ""}, Case{"B", "VRAI"}, Case{"I", "-5"}, Case{"U", "4000000000"},
+          Case{"L", "-9000000000"}, Case{"R", "0.00123"}, Case{"F", "0.500"}})
         EXPECT_STREQ(node.attribute_text(c.name), c.text) << c.name;
     EXPECT_EQ(node.attribute_value_symbol("NV"), 0u);
     EXPECT_EQ(node.attribute_index("I"), 4u);

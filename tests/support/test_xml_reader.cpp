@@ -1,7 +1,7 @@
 // XML reader: the accepted subset, text decoding, errors with their lines,
 // limits on bad input, files, and the list syntax.
-#include "support/xml_reader.h"
 #include "support/xml_node.h"
+#include "support/xml_reader.h"
 
 #include "tests/common/temp_dir.h"
 
@@ -60,7 +60,7 @@ TEST_F(Reader, DocumentWithDeclarationCommentsAttributesAndChildren)
     EXPECT_EQ(r->line, 3u);
     ASSERT_EQ(r->nb_attributes(), 2u);
     EXPECT_STREQ(r->attribute_text("MODE"), "SIMU");
-    EXPECT_EQ(r->attribute(2)->value_symbol(), 0u);   // empty value: no value
+    EXPECT_EQ(r->attribute(2)->value_symbol(), 0u); // empty value: no value
     ASSERT_EQ(r->nb_children(), 3u);
     EXPECT_STREQ(r->child(1)->name(), "LOAD");
     EXPECT_STREQ(r->child(1)->attribute_text("FILE"), "a.tk");
@@ -73,18 +73,21 @@ TEST_F(Reader, DocumentWithDeclarationCommentsAttributesAndChildren)
 
 TEST_F(Reader, TextDecoding)
 {
-    struct Case { const char* in; const char* value; };
+    struct Case {
+        const char* in;
+        const char* value;
+    };
     const Case cases[] = {
-        {"<a>&amp;lt;</a>", "&lt;"},                       // decoded once
+        {"<a>&amp;lt;</a>", "&lt;"}, // decoded once
         {"<a>&lt;b&gt; &quot;&apos;</a>", "<b> \"'"},
-        {"<a>&nbsp;x&nbsp;</a>", " x"},                    // the trailing blank goes
+        {"<a>&nbsp;x&nbsp;</a>", " x"}, // the trailing blank goes
         {"<a>a & b &unknown;</a>", "a & b &unknown;"},
-        {"<a>\n\t \"quoted\"\t\n</a>", "quoted\"\t\n"},    // leading blanks and quotes only
+        {"<a>\n\t \"quoted\"\t\n</a>", "quoted\"\t\n"}, // leading blanks and quotes only
         {"<a>\xC3\xA9t\xC3\xA9 \xC2\xA0</a>", "\xE9t\xE9 \xA0"},
-        {"<a>\xC5\x93uf \xE2\x82\xAC</a>", "\xC5\x93uf \xE2\x82\xAC"},   // not C2/C3: unchanged
-        {"<a>\xFF\xFFz</a>", "\xFF\xFFz"},                 // 0xFF is a letter, not the end
+        {"<a>\xC5\x93uf \xE2\x82\xAC</a>", "\xC5\x93uf \xE2\x82\xAC"}, // not C2/C3: unchanged
+        {"<a>\xFF\xFFz</a>", "\xFF\xFFz"},                             // 0xFF is a letter, not the end
         {"<\xE9t\xE9>v</\xE9t\xE9>", "v"},
-        {"<a>x<![CDATA[ <b> & ]> ]]></a>", " <b> & ]> "},  // CDATA replaces the text before it
+        {"<a>x<![CDATA[ <b> & ]> ]]></a>", " <b> & ]> "}, // CDATA replaces the text before it
         {"<a><![CDATA[]]></a>", ""},
     };
     for (const Case& c : cases) {
@@ -106,13 +109,17 @@ TEST_F(Reader, TextBeforeTheRootIsAWarning)
 
 TEST_F(Reader, StructuralErrorsWithTheirLines)
 {
-    struct Case { const char* in; const char* message; };
+    struct Case {
+        const char* in;
+        const char* message;
+    };
     const Case cases[] = {
         {"<a x='1'/>", "(1) : \nError   : Attribute without value.\n"},
         {"<a\n x/>", "(2) : \nError   : Attribute without value.\n"},
         {"<a x=\"1\" / y>", "(1) : \nError   : The end of tag '>' doesn't exist in the XML file.\n"},
         {"<a>\n<b>\n</c></a>", "(3) : \nError   : Tags </c> and </b> doesn't match.\n"},
-        {"<a v=\"line\nfeeds\ncount\">\ntext\n\n<b>", "(6) : \nError   : The tag </b> is lacking in the XML file.\n"},
+        {"<a v=\"line\nfeeds\ncount\">\ntext\n\n<b>",
+         "(6) : \nError   : The tag </b> is lacking in the XML file.\n"},
         {"<a>", "(1) : \nError   : The tag </a> is lacking in the XML file.\n"},
         {"", "(1) : \nError   : The end of tag '>' doesn't exist in the XML file.\n"},
         {"<!-- only a comment -->", "(1) : \nError   : The end of tag '>' doesn't exist in the XML file.\n"},
@@ -176,7 +183,7 @@ TEST_F(Reader, FilesAndRecordedPositions)
     EXPECT_EQ(messages(), "Error   : The file '" + missing + "' doesn't exist.\n");
     EXPECT_FALSE(parser.load(missing.c_str()));
     EXPECT_EQ(messages(), "Error   : Error during the loading of the file '" + missing + "'.\n");
-    EXPECT_FALSE(parser.load(dir.path().c_str()));   // a folder is not a file
+    EXPECT_FALSE(parser.load(dir.path().c_str())); // a folder is not a file
     messages();
 
     ASSERT_TRUE(parser.load(path.c_str()));
@@ -214,11 +221,14 @@ TEST_F(Reader, ListSyntax)
     EXPECT_STREQ(r->child(4)->value(), "a string");
     EXPECT_STREQ(r->child(5)->name(), "QUOT_VALUE");
     EXPECT_STREQ(r->child(5)->value(), "quoted");
-    EXPECT_STREQ(r->child(6)->name(), "BRAQUET");   // "#[" drops the '#'
+    EXPECT_STREQ(r->child(6)->name(), "BRAQUET"); // "#[" drops the '#'
     EXPECT_STREQ(r->child(7)->name(), "STRING");
     EXPECT_STREQ(r->child(7)->value(), "pipe \"inside\"");
 
-    struct Case { const char* in; const char* message; };
+    struct Case {
+        const char* in;
+        const char* message;
+    };
     const Case cases[] = {
         {")", "(1) : \nError   : Too many closing brackets.\n"},
         {"(a ]", "(1) : \nError   : Too many closing brackets.\n"},
@@ -233,4 +243,4 @@ TEST_F(Reader, ListSyntax)
     }
 }
 
-}  // namespace
+} // namespace

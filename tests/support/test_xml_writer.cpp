@@ -1,6 +1,6 @@
 // XML writer: both layouts written exactly, escaping, indentation, reals.
-#include "support/xml_writer.h"
 #include "support/xml_node.h"
+#include "support/xml_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +49,16 @@ XML_NODE* sample()
 TEST(XmlWriter, IndentedLayout)
 {
     std::unique_ptr<XML_NODE> root(sample());
-    EXPECT_EQ(written(*root, 0),
-              "<ANSWERS ID=\"a&lt;&amp;&quot;'b\" EMPTY=\"\">\n"
-              "\t<OK X=\"1\"/>\n"
-              "\t<V>1 &lt; 2 &amp; \xe9</V>\n"
-              "\t<LIST>\n"
-              "\t\t<ITEM>a</ITEM>\n"
-              "\t\traw <text>\n"
-              "\t</LIST>\n"
-              "\t<BOTH>value</BOTH>\n"
-              "\t<EMPTY_TEXT></EMPTY_TEXT>\n"
-              "</ANSWERS>\n");
+    EXPECT_EQ(written(*root, 0), "<ANSWERS ID=\"a&lt;&amp;&quot;'b\" EMPTY=\"\">\n"
+                                 "\t<OK X=\"1\"/>\n"
+                                 "\t<V>1 &lt; 2 &amp; \xe9</V>\n"
+                                 "\t<LIST>\n"
+                                 "\t\t<ITEM>a</ITEM>\n"
+                                 "\t\traw <text>\n"
+                                 "\t</LIST>\n"
+                                 "\t<BOTH>value</BOTH>\n"
+                                 "\t<EMPTY_TEXT></EMPTY_TEXT>\n"
+                                 "</ANSWERS>\n");
     EXPECT_EQ(written(*root->child(1), 2), "\t\t<OK X=\"1\"/>\n");
 }
 
@@ -95,8 +94,9 @@ TEST(XmlWriter, Documents)
     EXPECT_EQ(document(root, false, nullptr, nullptr),
               std::string(decl) + "<REQUESTS><STOP_PROCESS/></REQUESTS>");
     EXPECT_EQ(document(root, false, "req.dtd", "c:/s.xsl"),
-              std::string(decl) + "<?xml-stylesheet type=\"text/xsl\" href=\"file:///c:/s.xsl\"?>"
-              "<!DOCTYPE REQUESTS SYSTEM \"req.dtd\">\n<REQUESTS><STOP_PROCESS/></REQUESTS>");
+              std::string(decl) +
+                  "<?xml-stylesheet type=\"text/xsl\" href=\"file:///c:/s.xsl\"?>"
+                  "<!DOCTYPE REQUESTS SYSTEM \"req.dtd\">\n<REQUESTS><STOP_PROCESS/></REQUESTS>");
     EXPECT_EQ(document(root, true, "", nullptr), document(root, true, nullptr, nullptr));
     XML_NODE nameless(0u);
     EXPECT_EQ(document(nameless, true, "x.dtd", nullptr), std::string(decl) + "\n");
@@ -107,7 +107,8 @@ TEST(XmlWriter, DeepTreesStayAtTheLastIndentation)
 {
     XML_NODE root("L", nullptr);
     XML_NODE* n = &root;
-    for (int i = 0; i < 70; ++i) n = n->add_child("L", nullptr);
+    for (int i = 0; i < 70; ++i)
+        n = n->add_child("L", nullptr);
     std::istringstream lines(written(root, 0));
     std::string line;
     int number = 0;
@@ -127,7 +128,8 @@ TEST(XmlWriter, DeepTreesStayAtTheLastIndentation)
     // Far deeper than any stack would hold in recursion.
     XML_NODE deep("D", nullptr);
     n = &deep;
-    for (int i = 0; i < 200000; ++i) n = n->add_child("D", nullptr);
+    for (int i = 0; i < 200000; ++i)
+        n = n->add_child("D", nullptr);
     std::string compact = written(deep, -1);
     EXPECT_EQ(compact.size(), 200000 * 7 + 4u);
 }
@@ -142,14 +144,32 @@ TEST(XmlWriter, Escaping)
 
 TEST(XmlWriter, NumberTexts)
 {
-    struct Case { double value; int digits; const char* text; };
+    struct Case {
+        double value;
+        int digits;
+        const char* text;
+    };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {3.14159, 3, "3.14"}, {0.00123456, 3, "0.00123"}, {1234.5, 3, "1234"}, {2.5, 3, "2.5"},
-        {100, 3, "100"}, {10, 3, "10"}, {0, 3, "0"}, {-0.5, 2, "-0.5"}, {1e-5, 1, "0.00001"},
-        {123456789, 2, "123456789"}, {0.1, 0, "0"}, {0.15, 1, "0.1"}, {inf, 3, "+INF"}, {-inf, 3, "-INF"},
-        {std::nan(""), 3, "NaN"}, {1e308, 3, nullptr}, {5e-324, 29, nullptr},
-        {0.5, 2147483647, nullptr}, {12.5, -2147483647, "12"},
+        {3.14159, 3, "3.14"},
+        {0.00123456, 3, "0.00123"},
+        {1234.5, 3, "1234"},
+        {2.5, 3, "2.5"},
+        {100, 3, "100"},
+        {10, 3, "10"},
+        {0, 3, "0"},
+        {-0.5, 2, "-0.5"},
+        {1e-5, 1, "0.00001"},
+        {123456789, 2, "123456789"},
+        {0.1, 0, "0"},
+        {0.15, 1, "0.1"},
+        {inf, 3, "+INF"},
+        {-inf, 3, "-INF"},
+        {std::nan(""), 3, "NaN"},
+        {1e308, 3, nullptr},
+        {5e-324, 29, nullptr},
+        {0.5, 2147483647, nullptr},
+        {12.5, -2147483647, "12"},
     };
     for (const Case& c : cases) {
         const char* t = name_table.text(number_symbol(c.value, c.digits));

@@ -23,7 +23,7 @@ TEST(Zstring, NullIsEmptyAndCopiesAreDeep)
     EXPECT_STREQ(b.text(), "abcd");
     a.assign(a);
     EXPECT_STREQ(a.text(), "abc");
-    a.assign(a.text() + 1);   // a part of its own text
+    a.assign(a.text() + 1); // a part of its own text
     EXPECT_STREQ(a.text(), "bc");
     a.assign(static_cast<const char*>(nullptr));
     EXPECT_EQ(a.text(), nullptr);
@@ -37,7 +37,7 @@ TEST(Zstring, AppendsChain)
     s.append(int32_t(12));
     (s += "-") += ZSTRING("y");
     EXPECT_STREQ(s.text(), "x12-y");
-    s.append(s.text());   // its own text, while the buffer grows
+    s.append(s.text()); // its own text, while the buffer grows
     EXPECT_STREQ(s.text(), "x12-yx12-y");
     s += s;
     EXPECT_EQ(s.length(), 20u);
@@ -56,8 +56,8 @@ TEST(Zstring, InPlaceEdits)
     EXPECT_STREQ(s.text(), "a\\b");
     s.overwrite("xy");
     EXPECT_STREQ(s.text(), "xy");
-    s.overwrite("longer text");   // grows rather than overflowing
+    s.overwrite("longer text"); // grows rather than overflowing
     EXPECT_STREQ(s.text(), "longer text");
 }
 
-}  // namespace
+} // namespace

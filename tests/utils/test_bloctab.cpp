@@ -12,14 +12,16 @@ namespace {
 BLOCTAB<unsigned> filled(uint32_t block, uint32_t n)
 {
     BLOCTAB<unsigned> t(block);
-    for (uint32_t i = 1; i <= n; ++i) t.add(i * 10);
+    for (uint32_t i = 1; i <= n; ++i)
+        t.add(i * 10);
     return t;
 }
 
 std::vector<unsigned> contents(const BLOCTAB<unsigned>& t)
 {
     std::vector<unsigned> v;
-    for (uint32_t i = 1; i <= t.nb_cur(); ++i) v.push_back(*t.element(i));
+    for (uint32_t i = 1; i <= t.nb_cur(); ++i)
+        v.push_back(*t.element(i));
     return v;
 }
 
@@ -31,12 +33,14 @@ TEST(Bloctab, GrowthDoublesThePointerArrayOneBlockAtATime)
     EXPECT_EQ(t.nb_slots(), 1u);
     EXPECT_EQ(t.nb_blocks(), 1u);
     unsigned* first = t.element(1);
-    for (unsigned i = 2; i <= 10; ++i) t.add(i);
+    for (unsigned i = 2; i <= 10; ++i)
+        t.add(i);
     EXPECT_EQ(t.nb_slots(), 1u);
     EXPECT_EQ(t.add(11), 11u);
     EXPECT_EQ(t.nb_slots(), 2u);
     EXPECT_EQ(t.nb_blocks(), 2u);
-    for (unsigned i = 12; i <= 20; ++i) t.add(i);
+    for (unsigned i = 12; i <= 20; ++i)
+        t.add(i);
     EXPECT_EQ(t.nb_slots(), 2u);
     t.add(21);
     EXPECT_EQ(t.nb_slots(), 4u);
@@ -77,12 +81,15 @@ TEST(Bloctab, RemovingTheOnlyElementOfTheLastBlockFreesIt)
 
 TEST(Bloctab, OrderedRemovalShiftsTheFollowingElementsDown)
 {
-    struct Case { uint32_t n, i; std::vector<unsigned> after; };
+    struct Case {
+        uint32_t n, i;
+        std::vector<unsigned> after;
+    };
     const Case cases[] = {
         {5, 2, {10, 30, 40, 50}},
         {5, 1, {20, 30, 40, 50}},
         {5, 5, {10, 20, 30, 40}},
-        {4, 3, {10, 20, 40}},      // block size 3: the second block empties
+        {4, 3, {10, 20, 40}}, // block size 3: the second block empties
         {1, 1, {}},
     };
     for (const Case& c : cases) {
@@ -157,7 +164,7 @@ TEST(Bloctab, CopyCompactsIntoOneBlock)
     EXPECT_EQ(ce.nb_cur(), 0u);
     EXPECT_EQ(ce.add(3), 1u);
 
-    cb = cb;    // self-assignment keeps the table
+    cb = cb; // self-assignment keeps the table
     EXPECT_EQ(cb.nb_cur(), 501u);
 }
 
@@ -165,7 +172,8 @@ TEST(Bloctab, OwningElementsAreCopiedAndReleased)
 {
     // Under the sanitizers: every block frees its elements exactly once.
     BLOCTAB<std::string> t(2);
-    for (int i = 0; i < 7; ++i) t.add(std::string(40, char('a' + i)));
+    for (int i = 0; i < 7; ++i)
+        t.add(std::string(40, char('a' + i)));
     t.remove(1);
     t.remove_ordered(2);
     t.insert(std::string(50, 'z'), 3);
@@ -186,7 +194,10 @@ TEST(Bloctab, LookupsByValueAndFirstWord)
     EXPECT_EQ(a.index_of(40), 4u);
     EXPECT_EQ(a.index_of(41), 0u);
 
-    struct Rec { uint32_t name; uint32_t value; };
+    struct Rec {
+        uint32_t name;
+        uint32_t value;
+    };
     BLOCTAB<Rec> r(10);
     r.add({7, 1});
     r.add({9, 2});
@@ -194,7 +205,8 @@ TEST(Bloctab, LookupsByValueAndFirstWord)
     EXPECT_EQ(r.index_of(1), 0u);
 
     BLOCTAB<unsigned> b(10);
-    for (unsigned v : {40u, 10u, 30u, 20u}) b.add(v);
+    for (unsigned v : {40u, 10u, 30u, 20u})
+        b.add(v);
     EXPECT_TRUE(a.same_elements(b));
     b.add(50);
     EXPECT_FALSE(a.same_elements(b));
@@ -240,7 +252,8 @@ TEST(BloctabIterator, ContinuesWhenTheTableGrowsAfterTheEnd)
     for (uint32_t n : {0u, 1u, 3u, 4u}) {
         BLOCTAB<unsigned> t = filled(2, n);
         BLOCTAB_ITERATOR<unsigned> it(&t);
-        while (it.next()) {}
+        while (it.next()) {
+        }
         EXPECT_EQ(it.next(), 0u);
         t.add(7);
         t.add(8);
@@ -258,7 +271,8 @@ TEST(BloctabIterator, CyclicWalkAndEmptyTable)
     BLOCTAB<unsigned> t = filled(2, 3);
     BLOCTAB_ITERATOR<unsigned> it(&t);
     std::vector<unsigned> seen;
-    for (int k = 0; k < 8; ++k) seen.push_back(it.next_cyclic());
+    for (int k = 0; k < 8; ++k)
+        seen.push_back(it.next_cyclic());
     EXPECT_EQ(seen, (std::vector<unsigned>{1, 2, 3, 0, 1, 2, 3, 0}));
 
     BLOCTAB<unsigned> empty(10);

@@ -14,7 +14,8 @@ namespace {
 std::vector<unsigned> contents(const DYNTAB<unsigned>& t)
 {
     std::vector<unsigned> v;
-    for (uint32_t i = 1; i <= t.nb(); ++i) v.push_back(t.item(i));
+    for (uint32_t i = 1; i <= t.nb(); ++i)
+        v.push_back(t.item(i));
     return v;
 }
 
@@ -44,7 +45,8 @@ TEST(Dyntab, GrowsByDoublingFromOne)
 TEST(Dyntab, CopyKeepsCapacityAssignmentTakesTheCount)
 {
     DYNTAB<unsigned> src(8);
-    for (unsigned v : {3u, 1u, 2u}) src.add(v);
+    for (unsigned v : {3u, 1u, 2u})
+        src.add(v);
     DYNTAB<unsigned> copied(src);
     EXPECT_EQ(copied.capacity(), 8u);
     EXPECT_EQ(contents(copied), contents(src));
@@ -68,7 +70,8 @@ TEST(Dyntab, CopyKeepsCapacityAssignmentTakesTheCount)
 TEST(Dyntab, ResizeKeepsThePrefix)
 {
     DYNTAB<unsigned> t;
-    for (unsigned i = 1; i <= 6; ++i) t.add(i);
+    for (unsigned i = 1; i <= 6; ++i)
+        t.add(i);
     t.resize(4);
     EXPECT_EQ(t.capacity(), 4u);
     EXPECT_EQ(contents(t), (std::vector<unsigned>{1, 2, 3, 4}));
@@ -86,7 +89,8 @@ TEST(Dyntab, ElementsThatOwnMemoryAreMovedNotCopiedAsBytes)
     // std::string is not relocatable as bytes (short strings point into
     // themselves): growth must move them.
     DYNTAB<std::string> t;
-    for (int i = 0; i < 20; ++i) t.add(std::string(size_t(i % 3 == 0 ? 3 : 40), char('a' + i)));
+    for (int i = 0; i < 20; ++i)
+        t.add(std::string(size_t(i % 3 == 0 ? 3 : 40), char('a' + i)));
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(t.item(uint32_t(i + 1)), std::string(size_t(i % 3 == 0 ? 3 : 40), char('a' + i)));
     t.resize(5);
@@ -103,14 +107,15 @@ TEST(Dyntab, InsertSortedKeepsASet)
     EXPECT_TRUE(t.insert_sorted(2));
     EXPECT_EQ(t.capacity(), 1u);
     EXPECT_TRUE(t.insert_sorted(7));
-    struct Step { unsigned v; bool added; std::vector<unsigned> after; };
+    struct Step {
+        unsigned v;
+        bool added;
+        std::vector<unsigned> after;
+    };
     const Step steps[] = {
-        {5, true, {2, 5, 7}},
-        {7, false, {2, 5, 7}},
-        {9, true, {2, 5, 7, 9}},
-        {1, true, {1, 2, 5, 7, 9}},
-        {2, false, {1, 2, 5, 7, 9}},
-        {0xFFFFFFFFu, true, {1, 2, 5, 7, 9, 0xFFFFFFFFu}},
+        {5, true, {2, 5, 7}},        {7, false, {2, 5, 7}},
+        {9, true, {2, 5, 7, 9}},     {1, true, {1, 2, 5, 7, 9}},
+        {2, false, {1, 2, 5, 7, 9}}, {0xFFFFFFFFu, true, {1, 2, 5, 7, 9, 0xFFFFFFFFu}},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(t.insert_sorted(s.v), s.added) << s.v;
@@ -122,7 +127,10 @@ TEST(Dyntab, InsertSortedKeepsASet)
 
 TEST(Dyntab, IndexOfRecordsByFirstWord)
 {
-    struct Rec { uint32_t key; double value; };
+    struct Rec {
+        uint32_t key;
+        double value;
+    };
     DYNTAB<Rec> t;
     t.add({11, 1.0});
     t.add({12, 2.0});
@@ -169,7 +177,10 @@ TEST(Dyntab, BinaryRoundTripAndLayout)
 TEST(Dyntab, DamagedCountsFailWithoutAllocating)
 {
     TempDir dir("dyntab_");
-    struct Case { const char* name; std::string bytes; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"huge count", std::string("\xff\xff\xff\x7f\x01\0\0\0", 8)},
         {"one short", std::string("\x02\0\0\0\x01\0\0\0\x02\0\0", 11)},

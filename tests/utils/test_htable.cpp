@@ -36,8 +36,10 @@ std::vector<uint32_t> chain_of(const ItemTable& t, uint32_t key)
     std::vector<uint32_t> keys;
     Item probe{key, 0};
     auto* e = t.find_entry(&probe);
-    while (e && e->prev) e = e->prev;
-    for (; e; e = e->next) keys.push_back(e->payload.key);
+    while (e && e->prev)
+        e = e->prev;
+    for (; e; e = e->next)
+        keys.push_back(e->payload.key);
     return keys;
 }
 
@@ -107,8 +109,9 @@ TEST(Htable, RemovalRenumbersOnlyTheLastEntry)
 
 TEST(Htable, RemovalKeepsChainsWhenTheMovedEntryIsInTheMiddle)
 {
-    ItemTable t(1);    // one chain holds everything
-    for (uint32_t k = 1; k <= 5; ++k) t.add({k, 0});
+    ItemTable t(1); // one chain holds everything
+    for (uint32_t k = 1; k <= 5; ++k)
+        t.add({k, 0});
     EXPECT_EQ(chain_of(t, 1), (std::vector<uint32_t>{5, 4, 3, 2, 1}));
     t.remove_entry(t.entry(5));
     t.add({6, 0});
@@ -119,7 +122,7 @@ TEST(Htable, RemovalKeepsChainsWhenTheMovedEntryIsInTheMiddle)
     // The last entry sits in the middle of its chain.
     t.add({7, 0});
     t.add({8, 0});
-    t.remove_entry(t.entry(5));    // 7 sits under 8; 8 moves into index 5
+    t.remove_entry(t.entry(5)); // 7 sits under 8; 8 moves into index 5
     EXPECT_EQ(chain_of(t, 1), (std::vector<uint32_t>{8, 6, 4, 3, 1}));
     EXPECT_EQ(found(t, 8), 5u);
 }
@@ -132,7 +135,7 @@ TEST(Htable, AnUnlinkedEntryNeverJoinsAChain)
     t.add({1, 0});
     t.add({2, 0});
     t.new_entry()->payload = {3, 0};
-    t.remove_entry(t.entry(1));    // the unlinked entry moves into index 1
+    t.remove_entry(t.entry(1)); // the unlinked entry moves into index 1
     EXPECT_EQ(t.entry(1)->state, HENTRY_UNLINKED);
     EXPECT_EQ(found(t, 2), 2u);
     EXPECT_EQ(found(t, 3), 0u);
@@ -198,10 +201,12 @@ TEST(Htable, Rekey)
 TEST(Htable, Truncate)
 {
     ItemTable t(3);
-    for (uint32_t k = 1; k <= 25; ++k) t.add({k, k});
+    for (uint32_t k = 1; k <= 25; ++k)
+        t.add({k, k});
     t.truncate(12);
     EXPECT_EQ(t.nb_cur(), 12u);
-    for (uint32_t k = 1; k <= 25; ++k) EXPECT_EQ(found(t, k), k <= 12 ? k : 0u) << k;
+    for (uint32_t k = 1; k <= 25; ++k)
+        EXPECT_EQ(found(t, k), k <= 12 ? k : 0u) << k;
     EXPECT_EQ(chained_count(t), 12u);
     t.truncate(30);
     EXPECT_EQ(t.nb_cur(), 12u);
@@ -211,7 +216,8 @@ TEST(Htable, Truncate)
 TEST(Htable, CopyKeepsIndicesAndChainOrder)
 {
     ItemTable src(4);
-    for (uint32_t k : {3u, 7u, 11u, 3u, 8u, 4u}) src.add({k, k * 2});
+    for (uint32_t k : {3u, 7u, 11u, 3u, 8u, 4u})
+        src.add({k, k * 2});
     src.element(2)->key = 15;
     src.rekey(src.element(2));
     ItemTable copy(src);
@@ -233,30 +239,30 @@ TEST(Htable, CopyKeepsIndicesAndChainOrder)
 TEST(Htable, StatisticsLines)
 {
     ItemTable t(10);
-    EXPECT_EQ(statistics(t),
-              "Nb objects                       = 0\n"
-              "Size of Hash-table               = 10\n"
-              "Nb chained list not null         = 0\n"
-              "Size of max chained list         = 0\n"
-              "Higher indice for non empty list = 0\n"
-              "Nb collisions                    = 0\n");
-    for (uint32_t k : {1u, 11u, 21u, 4u, 7u, 17u}) t.add({k, 0});
-    EXPECT_EQ(statistics(t),
-              "Nb objects                       = 6\n"
-              "Size of Hash-table               = 10\n"
-              "Nb chained list not null         = 3\n"
-              "Size of max chained list         = 3\n"
-              "Higher indice for non empty list = 7\n"
-              "Nb collisions                    = 3\n");
+    EXPECT_EQ(statistics(t), "Nb objects                       = 0\n"
+                             "Size of Hash-table               = 10\n"
+                             "Nb chained list not null         = 0\n"
+                             "Size of max chained list         = 0\n"
+                             "Higher indice for non empty list = 0\n"
+                             "Nb collisions                    = 0\n");
+    for (uint32_t k : {1u, 11u, 21u, 4u, 7u, 17u})
+        t.add({k, 0});
+    EXPECT_EQ(statistics(t), "Nb objects                       = 6\n"
+                             "Size of Hash-table               = 10\n"
+                             "Nb chained list not null         = 3\n"
+                             "Size of max chained list         = 3\n"
+                             "Higher indice for non empty list = 7\n"
+                             "Nb collisions                    = 3\n");
 }
 
 TEST(HtableRelease, ReleasedEntriesAreHiddenAndReusedMostRecentFirst)
 {
     ItemTable t(10);
-    for (uint32_t k = 1; k <= 4; ++k) t.add({k, k});
+    for (uint32_t k = 1; k <= 4; ++k)
+        t.add({k, k});
     t.release(1);
     t.release(3);
-    t.release(3);    // a second release changes nothing
+    t.release(3); // a second release changes nothing
     EXPECT_EQ(t.nb_released(), 2u);
     EXPECT_EQ(t.nb_cur(), 4u);
     EXPECT_EQ(t.entry(3)->state, HENTRY_RELEASED);
@@ -279,9 +285,10 @@ TEST(HtableRelease, ReleasedEntriesAreHiddenAndReusedMostRecentFirst)
 
 TEST(HtableRelease, RemovalTruncationAndCopyKeepTheFreeList)
 {
-    {   // The last entry is released and moves into the hole.
+    { // The last entry is released and moves into the hole.
         ItemTable t(10);
-        for (uint32_t k = 1; k <= 3; ++k) t.add({k, k});
+        for (uint32_t k = 1; k <= 3; ++k)
+            t.add({k, k});
         t.release(3);
         t.release(1);
         t.remove_entry(t.entry(2));
@@ -291,18 +298,20 @@ TEST(HtableRelease, RemovalTruncationAndCopyKeepTheFreeList)
         EXPECT_EQ(t.add({8, 0}), 2u);
         EXPECT_EQ(t.add({9, 0}), 3u);
     }
-    {   // Removing a released entry takes it off the free list.
+    { // Removing a released entry takes it off the free list.
         ItemTable t(10);
-        for (uint32_t k = 1; k <= 3; ++k) t.add({k, k});
+        for (uint32_t k = 1; k <= 3; ++k)
+            t.add({k, k});
         t.release(2);
         t.remove_entry(t.entry(2));
         EXPECT_EQ(t.nb_released(), 0u);
         EXPECT_EQ(found(t, 3), 2u);
         EXPECT_EQ(t.add({4, 0}), 3u);
     }
-    {   // Released entries beyond the cut leave the free list.
+    { // Released entries beyond the cut leave the free list.
         ItemTable t(10);
-        for (uint32_t k = 1; k <= 30; ++k) t.add({k, k});
+        for (uint32_t k = 1; k <= 30; ++k)
+            t.add({k, k});
         t.release(25);
         t.release(5);
         t.release(28);
@@ -311,9 +320,10 @@ TEST(HtableRelease, RemovalTruncationAndCopyKeepTheFreeList)
         EXPECT_EQ(t.add({100, 0}), 5u);
         EXPECT_EQ(t.add({101, 0}), 21u);
     }
-    {   // A copy reuses in the same order as its source.
+    { // A copy reuses in the same order as its source.
         ItemTable t(10);
-        for (uint32_t k = 1; k <= 5; ++k) t.add({k, k});
+        for (uint32_t k = 1; k <= 5; ++k)
+            t.add({k, k});
         t.release(2);
         t.release(5);
         t.release(4);
@@ -326,7 +336,7 @@ TEST(HtableRelease, RemovalTruncationAndCopyKeepTheFreeList)
         EXPECT_EQ(c.add({9, 0}), 6u);
         EXPECT_EQ(t.nb_released(), 3u) << "the source is unchanged";
     }
-    {   // Clearing forgets the free list.
+    { // Clearing forgets the free list.
         ItemTable t(10);
         t.add({1, 0});
         t.release(1);
@@ -339,11 +349,14 @@ TEST(HtableRelease, RemovalTruncationAndCopyKeepTheFreeList)
 TEST(HtableIterator, SkipsReleasedEntriesBothWays)
 {
     ItemTable t(10);
-    for (uint32_t k = 1; k <= 6; ++k) t.add({k * 10, k});
-    for (uint32_t i : {1u, 3u, 4u, 6u}) t.release(i);
+    for (uint32_t k = 1; k <= 6; ++k)
+        t.add({k * 10, k});
+    for (uint32_t i : {1u, 3u, 4u, 6u})
+        t.release(i);
     HTABLE_ITERATOR<Item> it(&t);
     std::vector<uint32_t> forward, back;
-    for (uint32_t i; (i = it.next()) != 0;) forward.push_back(i);
+    for (uint32_t i; (i = it.next()) != 0;)
+        forward.push_back(i);
     EXPECT_EQ(forward, (std::vector<uint32_t>{2, 5}));
     EXPECT_EQ(it.current(), nullptr);
     EXPECT_EQ(it.next(), 0u);
@@ -367,14 +380,18 @@ TEST(HtableIterator, SkipsReleasedEntriesBothWays)
 
 TEST(Htable, OwningPayloadsSurviveMovesAndCopies)
 {
-    struct Named { uint32_t key = 0; std::string text; };
+    struct Named {
+        uint32_t key = 0;
+        std::string text;
+    };
     struct NamedTable : HTABLE<Named> {
         static uint32_t code(const Named* n) { return n->key; }
         static bool equal(const Named* a, const Named* b) { return a->key == b->key; }
         NamedTable() : HTABLE<Named>(7, 10, &equal, &code) {}
     };
     NamedTable t;
-    for (uint32_t k = 1; k <= 30; ++k) t.add({k, std::string(30, char('a' + k % 26))});
+    for (uint32_t k = 1; k <= 30; ++k)
+        t.add({k, std::string(30, char('a' + k % 26))});
     t.release(4);
     t.remove_entry(t.entry(10));
     t.truncate(25);
@@ -388,7 +405,10 @@ TEST(Htable, OwningPayloadsSurviveMovesAndCopies)
 
 TEST(HtableCode, FindsByKeyOfEitherWidth)
 {
-    struct Constant { uint32_t name; int32_t value; };
+    struct Constant {
+        uint32_t name;
+        int32_t value;
+    };
     HTABLE_CODE<Constant, unsigned, uint32_t> constants(100, 0);
     constants.add({12, -1});
     constants.add({112, 5});
@@ -397,10 +417,13 @@ TEST(HtableCode, FindsByKeyOfEitherWidth)
     EXPECT_EQ(constants.find_key(13), nullptr);
     EXPECT_EQ(constants.entries().size_of_block(), 10u);
 
-    struct Attr { uint64_t key; uint32_t place; };
+    struct Attr {
+        uint64_t key;
+        uint32_t place;
+    };
     HTABLE_CODE<Attr, unsigned, uint64_t> attrs(100, 0);
     attrs.add({0x100000005ull, 1});
-    attrs.add({0x200000005ull, 2});    // same low word, same bucket
+    attrs.add({0x200000005ull, 2}); // same low word, same bucket
     EXPECT_EQ(attrs.find_key(0x200000005ull)->place, 2u);
     EXPECT_EQ(attrs.find_key(0x100000005ull)->place, 1u);
     EXPECT_EQ(attrs.find_key(5), nullptr);
@@ -408,7 +431,10 @@ TEST(HtableCode, FindsByKeyOfEitherWidth)
 
 TEST(Htable, DefaultFunctionsUseTheElementsWords)
 {
-    struct Pair { uint32_t a; uint32_t b; };
+    struct Pair {
+        uint32_t a;
+        uint32_t b;
+    };
     HTABLE<Pair> t(13, 0, nullptr, nullptr);
     t.add({1, 2});
     t.add({2, 1});
@@ -422,7 +448,10 @@ TEST(Htable, DefaultFunctionsUseTheElementsWords)
     EXPECT_EQ(u.entry(1)->code, 9u);
 }
 
-struct Text { const char* fr = "Undefined message"; const char* en = "Undefined message"; };
+struct Text {
+    const char* fr = "Undefined message";
+    const char* en = "Undefined message";
+};
 
 TEST(CorrespTab, GetGivesTheRecordOrTheDefault)
 {
@@ -439,7 +468,9 @@ TEST(CorrespTab, GetGivesTheRecordOrTheDefault)
 
 TEST(HashTables, NextPrimeAndShapes)
 {
-    struct Case { uint32_t n, prime; };
+    struct Case {
+        uint32_t n, prime;
+    };
     for (Case c : {Case{5003, 5003}, Case{2, 3}, Case{0, 1}, Case{1, 1}, Case{9, 11}, Case{25, 29},
                    Case{5004, 5009}, Case{100, 101}})
         EXPECT_EQ(next_prime(c.n), c.prime) << c.n;
@@ -451,8 +482,14 @@ TEST(HashTables, NextPrimeAndShapes)
 
 TEST(HashTables, KeyFunctionTemplates)
 {
-    struct Base { uint32_t position = 0; uint32_t name = 0; };
-    struct Derived : Base { uint32_t extra = 0; uint32_t key() const { return name * 2; } };
+    struct Base {
+        uint32_t position = 0;
+        uint32_t name = 0;
+    };
+    struct Derived : Base {
+        uint32_t extra = 0;
+        uint32_t key() const { return name * 2; }
+    };
     Derived a, b;
     a.name = 4;
     b.name = 4;
@@ -463,7 +500,9 @@ TEST(HashTables, KeyFunctionTemplates)
     b.name = 5;
     EXPECT_FALSE((method_key_equal<Derived, &Derived::key>(&a, &b)));
 
-    struct Node { uint32_t op, left, right; };
+    struct Node {
+        uint32_t op, left, right;
+    };
     HTABLE<Node> nodes(next_prime(5003), 5003, &three_word_key_equal<Node>, &three_word_key_code<Node>);
     nodes.add({1, 2, 3});
     nodes.add({1, 3, 2});
@@ -473,10 +512,14 @@ TEST(HashTables, KeyFunctionTemplates)
 
 TEST(HashTables, KeyedTablesTakeTheShapeOfTheirKind)
 {
-    struct Variable { uint32_t position = 0; uint32_t name = 0; std::string text; };
-    struct VariableTab : KEYED_HTABLE<Variable, HTABLE_KIND::variables,
-                                      &field_key_code<Variable, &Variable::name>,
-                                      &field_key_equal<Variable, &Variable::name>> {};
+    struct Variable {
+        uint32_t position = 0;
+        uint32_t name = 0;
+        std::string text;
+    };
+    struct VariableTab
+        : KEYED_HTABLE<Variable, HTABLE_KIND::variables, &field_key_code<Variable, &Variable::name>,
+                       &field_key_equal<Variable, &Variable::name>> {};
     VariableTab t;
     EXPECT_EQ(t.nb_buckets(), 53u);
     EXPECT_EQ(t.entries().size_of_block(), 53u);
@@ -485,9 +528,13 @@ TEST(HashTables, KeyedTablesTakeTheShapeOfTheirKind)
     Variable probe;
     probe.name = 106;
     EXPECT_EQ(t.find(&probe)->text, "a");
-    struct Constant { uint32_t name; uint32_t value; };
+    struct Constant {
+        uint32_t name;
+        uint32_t value;
+    };
     KEYED_HTABLE<Constant, HTABLE_KIND::precomp_constants, &field_key_code<Constant, &Constant::name>,
-                 &field_key_equal<Constant, &Constant::name>> c;
+                 &field_key_equal<Constant, &Constant::name>>
+        c;
     EXPECT_EQ(c.entries().size_of_block(), 10u) << "an asked block size of 0 is raised to 10";
 }
 
@@ -497,7 +544,7 @@ TEST(HnameTab, SetOfNames)
     EXPECT_FALSE(names.find(5u));
     names.add(5);
     names.add(5);
-    names.add(24);    // same bucket as 5
+    names.add(24); // same bucket as 5
     EXPECT_TRUE(names.find(5u));
     EXPECT_TRUE(names.find(24u));
     EXPECT_FALSE(names.find(43u));

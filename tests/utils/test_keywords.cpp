@@ -32,7 +32,10 @@ TEST(KeywordTables, BeforeFillingEveryLookupIsUndefined)
 
 TEST_F(Keywords, CodeToKeyword)
 {
-    struct Case { std::string got; const char* expected; };
+    struct Case {
+        std::string got;
+        const char* expected;
+    };
     const Case cases[] = {
         {domain_keyword(7, 1), "ENUM"},
         {domain_keyword(-1, 1), "INCONNU"},
@@ -47,7 +50,7 @@ TEST_F(Keywords, CodeToKeyword)
         {edition_keyword(12, 2), "MANDATORY"},
         {role_keyword(3, 1), "INCONNU"},
         {role_keyword(4, 1), "REFERENCE"},
-        {role_keyword(0x12, 2), "DESIGN"},   // only the low four bits count
+        {role_keyword(0x12, 2), "DESIGN"}, // only the low four bits count
         {role_keyword(15, 1), "INCONNU"},
         {boolean_keyword(1, 2), "TRUE"},
         {boolean_keyword(2, 1), "FAUX"},
@@ -74,13 +77,15 @@ TEST_F(Keywords, CodeToKeyword)
     EXPECT_STREQ(law_keyword(3), "C_T");
     EXPECT_STREQ(edition_keyword(1, 0), "NOT VISIBLE");
     EXPECT_STREQ(fiab_model_keyword(1), "FROZEN");
-    keyword_catalogue.language = 0;   // unset prints French
+    keyword_catalogue.language = 0; // unset prints French
     EXPECT_STREQ(law_keyword(3), "T_C");
 }
 
 TEST_F(Keywords, TextToCode)
 {
-    struct Case { int32_t got, expected; };
+    struct Case {
+        int32_t got, expected;
+    };
     const Case cases[] = {
         {edition_code("UNVISIBLE"), 1},
         {edition_code("NOT VISIBLE"), 1},
@@ -93,7 +98,7 @@ TEST_F(Keywords, TextToCode)
         {role_code("PROVISOIRE"), 8},
         {role_code("nothing"), 0},
         {characteristic_code("EFFECT"), 3},
-        {characteristic_code(""), 2},   // the empty slot matches the empty text
+        {characteristic_code(""), 2}, // the empty slot matches the empty text
         {law_code("EXPONENTIELLE"), 2},
         {law_code("WEIBULL"), 4},
         {law_code("WEI"), 4},
@@ -117,4 +122,4 @@ TEST_F(Keywords, TextToCode)
         EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
 }
 
-}  // namespace
+} // namespace
