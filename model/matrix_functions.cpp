@@ -61,7 +61,7 @@ void findMatrix(InputFile& file, const char* name, OwnedMatrix& found)
     for (;;) {
         amatFree(&found.m);
         const int32_t ret = amatGetNext(file.get(), &found.m);
-        if (ret == 3)
+        if (ret == amatEndOfFile)
             break;
         modelAssert(ret <= 1, "ret<=1", amatGetMessage());
         if (found.m.name != nullptr && std::strcmp(found.m.name, name) == 0)
@@ -416,7 +416,7 @@ int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims, c
         int count = 0;
         amatInFile in{};
         if (amatGetOpen(fileName, "NoClass", "0.0", &in) == 0) {
-            while (count < kKept && amatGetNext(&in, &kept[static_cast<size_t>(count)].m) <= 1) {
+            while (count < kKept && amatGetNext(&in, &kept[static_cast<size_t>(count)].m) <= amatNoElements) {
                 amatrix& k = kept[static_cast<size_t>(count)].m;
                 if (k.name != nullptr && std::strcmp(k.name, m.name) == 0)
                     amatFree(&k);

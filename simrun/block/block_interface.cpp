@@ -9,6 +9,7 @@
 
 #include "simrun/block/block_state.h"
 #include "simrun/control/run_control.h"
+#include "simrun/messages/message_numbers.h"
 #include "simrun/storage/typed_storage.h"
 
 // The model side may offer the delay counters' reset; without delays there is
@@ -38,7 +39,7 @@ bool wrongBlock(const int32_t* id, int32_t* ierr)
     if (*id == 1)
         return false;
     const int32_t values[2] = {*id, kBlockCount};
-    userMessage(msgError, 1010, values, " ", 1);
+    userMessage(msgError, userMsgBlockIdOutOfRange, values, " ", 1);
     *ierr = 999;
     return true;
 }
@@ -317,7 +318,7 @@ int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double
     *answer = 0;
     if (*id != 1) {
         const int32_t values[2] = {*id, kBlockCount};
-        userMessage(msgError, 1010, values, " ", 1);
+        userMessage(msgError, userMsgBlockIdOutOfRange, values, " ", 1);
         *answer = 999;
         return 0;
     }
@@ -374,7 +375,7 @@ int32_t blockNameToId(const char* name, int32_t* id, int32_t* ierr, int32_t name
     } else if (same) {
         *id = 1;
     } else {
-        userMessage(msgError, 1011, nullptr, name, n);
+        userMessage(msgError, userMsgBlockUndefined, nullptr, name, n);
         *ierr = 1;
     }
     return 0;
@@ -385,7 +386,7 @@ int32_t blockIdToName(const int32_t* id, char* name, int32_t* ierr, int32_t name
     *ierr = 0;
     if (*id != 1) {
         const int32_t values[2] = {*id, kBlockCount};
-        userMessage(msgError, 1010, values, " ", 1);
+        userMessage(msgError, userMsgBlockIdOutOfRange, values, " ", 1);
         *ierr = 1;
         return 0;
     }
@@ -399,13 +400,13 @@ int32_t blockRoutineNames(const int32_t* id, char* names, const int32_t* count, 
     *ierr = 0;
     if (*count < kRoutineNameCount) {
         const int32_t values[2] = {*count, kRoutineNameCount};
-        userMessage(msgError, 1009, values, " ", 1);
+        userMessage(msgError, userMsgSubroutineNamesTooShort, values, " ", 1);
         *ierr = 1;
         return 0;
     }
     if (*id != 1) {
         const int32_t values[2] = {*id, kBlockCount};
-        userMessage(msgError, 1010, values, " ", 1);
+        userMessage(msgError, userMsgBlockIdOutOfRange, values, " ", 1);
         *ierr = 1;
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "simrun/block/block_state.h"
+#include "simrun/messages/message_numbers.h"
 #include "simrun/storage/typed_storage.h"
 
 BlockOptions::BlockOptions()
@@ -183,7 +184,7 @@ int32_t BLO3SII(const int32_t* type, int32_t* ival, int32_t* ierr)
         *ierr = 0;
         return 0;
     }
-    warning(1035, &t, nullptr);
+    warning(userMsgBlo3siiType, &t, nullptr);
     *ival = 0;
     *ierr = 1;
     return 0;
@@ -197,7 +198,7 @@ int32_t BLO3SID(const int32_t* type, double* dval, int32_t* ierr)
         *ierr = 0;
         return 0;
     }
-    warning(1034, &t, nullptr);
+    warning(userMsgBlo3sidType, &t, nullptr);
     *dval = 0;
     *ierr = 1;
     return 0;
@@ -208,9 +209,9 @@ int32_t BLO3DD(const int32_t* type, const double* dval)
     const int32_t t = *type;
     if (t < 1 || t > 8) {
         const int32_t values[2] = {t, 8};
-        warning(1015, values, nullptr);
+        warning(userMsgBlo3ddTypeRange, values, nullptr);
     } else if (t >= 2 && *dval < 0) {
-        warning(1016, &t, dval);
+        warning(userMsgBlo3ddValueNotPositive, &t, dval);
     } else {
         options().doubles[t - 1] = *dval;
     }
@@ -221,12 +222,12 @@ int32_t BLO3DE(const int32_t* type, const double* xscale, const int32_t* length)
 {
     BlockOptions& o = options();
     if (o.xscaleLength < 0) {
-        warning(1017, nullptr, nullptr);
+        warning(userMsgBlo3deOutsideBlockB, nullptr, nullptr);
     } else if (*type != 1) {
-        warning(1019, type, nullptr);
+        warning(userMsgBlo3deType, type, nullptr);
     } else if (*length != o.xscaleLength) {
         const int32_t values[2] = {*length, o.xscaleLength};
-        warning(1018, values, nullptr);
+        warning(userMsgBlo3deScalingLength, values, nullptr);
     } else if (o.xscaleLength > 0) {
         std::memcpy(workDoubles(o.xscaleIndex), xscale, sizeof(double) * static_cast<size_t>(o.xscaleLength));
     }
@@ -240,23 +241,23 @@ int32_t BLO3DI(const int32_t* type, const int32_t* ival)
     int32_t refusal = 0;
     switch (t) {
     case 1:
-        refusal = v > 0 ? 0 : 1022;
+        refusal = v > 0 ? 0 : userMsgBlo3diValueNotPositive;
         break;
     case 2:
     case 6:
-        refusal = v >= 0 ? 0 : 1023;
+        refusal = v >= 0 ? 0 : userMsgBlo3diValueNegative;
         break;
     case 3:
-        refusal = v == 0 || v == 1 ? 0 : 1024;
+        refusal = v == 0 || v == 1 ? 0 : userMsgBlo3diValueNotFlag;
         break;
     case 4:
-        refusal = v >= 1 && v <= 3 ? 0 : 1025;
+        refusal = v >= 1 && v <= 3 ? 0 : userMsgBlo3diValueNot123;
         break;
     case 5:
-        refusal = v == 2 || v == 3 ? 0 : 1026;
+        refusal = v == 2 || v == 3 ? 0 : userMsgBlo3diValueNot23;
         break;
     default:
-        refusal = 1021;
+        refusal = userMsgBlo3diTypeRange;
         break;
     }
     if (refusal != 0)
@@ -272,7 +273,7 @@ int32_t BLO3UX(const int32_t* gu, const int32_t* gxd, const int32_t* kxd)
     if (*gu >= 0 && *gu <= 2) {
         o.gu = *gu == 2 ? 1 : *gu;
     } else {
-        warning(1031, gu, nullptr);
+        warning(userMsgBlo3uxGu, gu, nullptr);
         o.gu = 1;
     }
     const int32_t* flags[2] = {gxd, kxd};
@@ -281,7 +282,7 @@ int32_t BLO3UX(const int32_t* gu, const int32_t* gxd, const int32_t* kxd)
         if (*flags[k] == 0 || *flags[k] == 1) {
             *targets[k] = *flags[k];
         } else {
-            warning(1032 + k, flags[k], nullptr);
+            warning(userMsgBlo3uxGxd + k, flags[k], nullptr);
             *targets[k] = 1;
         }
     }

@@ -112,19 +112,19 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     // 5. Checks.
     const char* n = name.c_str();
     if (info[0] < 0 || info[0] > 3)
-        return setupError(1001, n, {info[0]}), *ierr = 1, 0;
+        return setupError(userMsgInfo1Range, n, {info[0]}), *ierr = 1, 0;
     if (info[1] < 0 || info[1] > 1)
-        return setupError(1002, n, {info[1]}), *ierr = 1, 0;
+        return setupError(userMsgInfo2Flag, n, {info[1]}), *ierr = 1, 0;
     if (info[2] < 0)
-        return setupError(1008, n, {info[2]}), *ierr = 1, 0;
+        return setupError(userMsgInfo3Flag, n, {info[2]}), *ierr = 1, 0;
     for (int32_t i = 0; i < 8; ++i)
         if (sig[i] < 0)
-            return setupError(1003, n, {i + 1, sig[i]}), *ierr = 1, 0;
+            return setupError(userMsgSigNegative, n, {i + 1, sig[i]}), *ierr = 1, 0;
     for (int32_t i = 0; i < 20; ++i)
         if (dim[i] < 0)
-            return setupError(1004, n, {i + 1, dim[i]}), *ierr = 1, 0;
+            return setupError(userMsgDimNegative, n, {i + 1, dim[i]}), *ierr = 1, 0;
     if (info[0] == 2 && dim[11] + dim[12] != dim[0])
-        return setupError(1007, n, {dim[0], dim[11], dim[12]}), *ierr = 1, 0;
+        return setupError(userMsgDimsIncompatible, n, {dim[0], dim[11], dim[12]}), *ierr = 1, 0;
 
     // 6. Storage.
     *x0Index = *xd0Index = *scaleIndex = 0;

@@ -70,24 +70,24 @@ int32_t checkSignal(int32_t category, const std::string& name, int32_t ndim, con
 {
     Definitions& d = state();
     if (ndim > 6 || ndim < 0) {
-        userError(1045, {ndim}, {letter(category), name.c_str()});
+        userError(userMsgSignalNdim, {ndim}, {letter(category), name.c_str()});
         return -1;
     }
     int64_t n = 1;
     for (int32_t i = 0; i < ndim; ++i) {
         if (dim[i] < 1) {
-            userError(1046, {i + 1, dim[i]}, {letter(category), name.c_str()});
+            userError(userMsgSignalDim, {i + 1, dim[i]}, {letter(category), name.c_str()});
             return -1;
         }
         n *= dim[i];
     }
     const int32_t k = category - 1;
     if (d.defined[k] == d.required[k]) {
-        userError(1047, {d.required[k]}, {letter(category), name.c_str()});
+        userError(userMsgSignalsComplete, {d.required[k]}, {letter(category), name.c_str()});
         return -1;
     }
     if (d.definedElements[k] + n > d.maximum[k]) {
-        userError(1048, {d.definedElements[k]}, {name.c_str()});
+        userError(userMsgSignalElementsExceeded, {d.definedElements[k]}, {name.c_str()});
         return -1;
     }
     ++d.defined[k];
@@ -202,12 +202,12 @@ void signalDefinitionsCheck(int32_t* ierr)
     for (int32_t c = scState; c <= scAuxiliary; ++c) {
         const int32_t k = c - 1;
         if (d.defined[k] < d.required[k]) {
-            userError(1051, {d.defined[k], d.required[k]}, {letter(c)});
+            userError(userMsgSignalsMissing, {d.defined[k], d.required[k]}, {letter(c)});
             *ierr = 1;
             return;
         }
         if (d.definedElements[k] < d.maximum[k]) {
-            userError(1052, {d.definedElements[k], d.maximum[k]}, {letter(c)});
+            userError(userMsgSignalElementsMissing, {d.definedElements[k], d.maximum[k]}, {letter(c)});
             *ierr = 1;
             return;
         }
@@ -305,18 +305,18 @@ void defineParameter(int32_t kind, const char* name, const char* description, in
         d.parametersFailed = 1;
     };
     if (ndim > 6 || ndim < 0)
-        return reject(1038, {ndim}, {kindText.c_str(), n.c_str()});
+        return reject(userMsgParameterNdim, {ndim}, {kindText.c_str(), n.c_str()});
     int64_t count = 1;
     for (int32_t i = 0; i < ndim; ++i) {
         if (dim[i] < 1)
-            return reject(1039, {i + 1, dim[i]}, {kindText.c_str(), n.c_str()});
+            return reject(userMsgParameterDim, {i + 1, dim[i]}, {kindText.c_str(), n.c_str()});
         count *= dim[i];
     }
     if (d.parametersDefined == d.parametersRequired)
-        return reject(1040, {d.parametersRequired}, {kindText.c_str(), n.c_str()});
+        return reject(userMsgParametersComplete, {d.parametersRequired}, {kindText.c_str(), n.c_str()});
     if (k < 0 || d.kindDefined[k] + count > d.kindElements[k])
         return reject(
-            1041,
+            userMsgParameterElementsExceeded,
             {static_cast<int32_t>(count), k >= 0 ? d.kindDefined[k] : 0, k >= 0 ? d.kindElements[k] : 0},
             {kindText.c_str(), n.c_str()});
     ++d.parametersDefined;
@@ -338,13 +338,13 @@ void parameterDefinitionsCheck(int32_t* ierr)
         return;
     }
     if (d.parametersDefined < d.parametersRequired) {
-        userError(1042, {d.parametersDefined, d.parametersRequired}, {});
+        userError(userMsgParametersMissing, {d.parametersDefined, d.parametersRequired}, {});
         *ierr = 1;
         return;
     }
     for (int32_t k : {1, 0, 2}) {
         if (d.kindDefined[k] < d.kindElements[k]) {
-            userError(1043, {d.kindDefined[k], d.kindElements[k]}, {});
+            userError(userMsgParameterElementsMissing, {d.kindDefined[k], d.kindElements[k]}, {});
             *ierr = 1;
             return;
         }

@@ -252,7 +252,7 @@ int32_t AAQXFI(IntegratorControl* control, const double* t, const double* y, dou
         MessageArgs args;
         args.integers = values;
         args.nIntegers = 2;
-        printCatalogueMessage(msgError, simulatorMessageIndex(76), args);
+        printCatalogueMessage(msgError, simulatorMessageIndex(simMsgInlineUnknownsExceeded), args);
         *ires = -2;
         return 0;
     }

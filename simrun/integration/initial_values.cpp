@@ -18,6 +18,7 @@
 #include "simrun/block/block_state.h"
 #include "simrun/integration/initial_value_data.h"
 #include "simrun/integration/integration_state.h"
+#include "simrun/messages/message_numbers.h"
 
 namespace {
 
@@ -690,7 +691,7 @@ void startModel(int32_t* status)
     int32_t* info = getModelInfoRecord();
     info[miPredictionMode - 1] = c.methodFixedStep != 0 && c.methodOrder == 1 ? 2 : 0;
     if (info[miFixedStepFlags - 1] != 0 && info[miPredictionMode - 1] == 0) {
-        simulatorError(79, 0, 0);
+        simulatorError(simMsgInlineNeedsEuler, 0, 0);
         return;
     }
     c.fixedStepRate =
@@ -721,18 +722,18 @@ void startModel(int32_t* status)
         xd0[i] = xdArg[i];
     getTimeEventRecord()[teNextEvent - 1] = tnext;
     if (counts[0] < 0 || counts[0] > l.nxDeclared) {
-        simulatorError(42, counts[0], l.nxDeclared);
+        simulatorError(simMsgBlockSStatesExceeded, counts[0], l.nxDeclared);
         return;
     }
     c.nx = counts[0];
     if (counts[1] < 0 || counts[1] > l.nzDeclared) {
-        simulatorError(43, counts[1], l.nzDeclared);
+        simulatorError(simMsgBlockSIndicatorsExceeded, counts[1], l.nzDeclared);
         return;
     }
     c.nz = counts[1];
     for (int32_t i = 0; i < l.nzDeclared && l.directions != 0; ++i)
         if (directions[i] < -1 || directions[i] > 1) {
-            simulatorError(44, i + 1, directions[i]);
+            simulatorError(simMsgBlockSCrossingDirection, i + 1, directions[i]);
             return;
         }
     *status = 0;

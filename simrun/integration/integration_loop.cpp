@@ -331,7 +331,7 @@ void prepareIntegration(int32_t* status)
     } else {
         dt = e.Increment;
         if (!(dt > 0)) {
-            simulatorMessage(msgError, 40, {}, {});
+            simulatorMessage(msgError, simMsgNoIncrementNorIntervals, {}, {});
             freeIntegratorWork();
             return;
         }
@@ -386,7 +386,8 @@ void prepareIntegration(int32_t* status)
     integrationState().catalogue.lastIndicatorTime = loop.gridStart - 1;
     if (c.nz > 0 && c.methodEvents == 0) {
         const int32_t nz = c.nz;
-        simulatorMessage(msgError, 45, {}, {nz}, std::string(c.methodName, 8).c_str());
+        simulatorMessage(msgError, simMsgMethodWithoutRootFinder, {}, {nz},
+                         std::string(c.methodName, 8).c_str());
         freeIntegratorWork();
         return;
     }
@@ -406,7 +407,7 @@ void prepareIntegration(int32_t* status)
         if (flag != 0 && increment > 0) {
             loop.dt = loop.increment = increment;
         } else {
-            simulatorMessage(msgWarning, 72, {}, {});
+            simulatorMessage(msgWarning, simMsgModelGridWithoutStep, {}, {});
             m.grid = 1;
         }
     }
@@ -530,45 +531,46 @@ bool reportFailure(int32_t idid)
             const char* name = nullptr;
             double value = 0;
             const int32_t index = raisedTolerance(&name, &value);
-            simulatorMessage(level, 49, {t, value}, {index}, name);
+            simulatorMessage(level, simMsgTolerancesRaised, {t, value}, {index}, name);
         }
         return true;
     case 4:
         if (print)
-            simulatorMessage(level, 51, {t, l.lastTout, l.tout}, {});
+            simulatorMessage(level, simMsgMuchWorkStiff, {t, l.lastTout, l.tout}, {});
         return true;
     case 5:
         if (print)
-            simulatorMessage(level, 52, {}, {}, std::string(c.methodName, 8).c_str());
+            simulatorMessage(level, simMsgOutputIntervalTooSmall, {}, {},
+                             std::string(c.methodName, 8).c_str());
         return true;
     case 3:
-        simulatorMessage(msgError, 50, {t}, {});
+        simulatorMessage(msgError, simMsgErrorTestUnsatisfiable, {t}, {});
         return false;
     case 6:
-        simulatorMessage(msgError, 59, {t, h}, {});
+        simulatorMessage(msgError, simMsgRepeatedErrorTestFailures, {t, h}, {});
         return false;
     case 7:
-        simulatorMessage(msgError, 53, {t, h}, {});
+        simulatorMessage(msgError, simMsgCorrectorFailed, {t, h}, {});
         return false;
     case 8:
-        simulatorMessage(msgError, 54, {t, h}, {});
+        simulatorMessage(msgError, simMsgJacobianSingular, {t, h}, {});
         return false;
     case 9:
-        simulatorMessage(msgError, 55, {t}, {});
+        simulatorMessage(msgError, simMsgConvergenceAndErrorFailures, {t}, {});
         return false;
     case 10:
-        simulatorMessage(msgError, 56, {t, h}, {});
+        simulatorMessage(msgError, simMsgCorrectorIresMinusOne, {t, h}, {});
         return false;
     case 11:
-        simulatorMessage(msgError, 57, {t, h}, {});
+        simulatorMessage(msgError, simMsgCorrectorIresMinusTwo, {t, h}, {});
         return false;
     case 12:
-        simulatorMessage(msgError, 58, {t, h}, {});
+        simulatorMessage(msgError, simMsgInitialDerivativeFailed, {t, h}, {});
         return false;
     default:
         if (print) {
             printErrorStatistics();
-            simulatorMessage(level, 48, {t, l.lastTout, l.tout}, {});
+            simulatorMessage(level, simMsgMuchWork, {t, l.lastTout, l.tout}, {});
         }
         return true;
     }
@@ -639,7 +641,8 @@ int32_t integrateOn()
         } else if (c.method.fmax >= 1 && c.nFEvaluations >= l.fLimit) {
             const int32_t limit = static_cast<int32_t>(l.fLimit),
                           evaluations = static_cast<int32_t>(c.nFEvaluations);
-            simulatorMessage(msgError, 47, {c.currentTime}, {limit, evaluations, c.method.fmax});
+            simulatorMessage(msgError, simMsgFmaxExceeded, {c.currentTime},
+                             {limit, evaluations, c.method.fmax});
             l.fLimit += c.method.fmax;
             return 2;
         } else if (l.outputDue) {
@@ -793,7 +796,7 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
         return 1;
     }
     if (answer < 0 || answer > 3) {
-        simulatorMessage(msgError, 62, {t}, {answer});
+        simulatorMessage(msgError, simMsgBlockVInfoRange, {t}, {answer});
         *failed = true;
         return -1;
     }
@@ -801,7 +804,9 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
     // declared one, and a change forces a restart.
     const struct {
         int32_t value, declared, current, refused, changed;
-    } counts[] = {{newNx, layout.nxDeclared, c.nx, 63, 64}, {newNz, layout.nzDeclared, c.nz, 65, 66}};
+    } counts[] = {
+        {newNx, layout.nxDeclared, c.nx, simMsgBlockVStatesExceeded, simMsgBlockVStatesChanged},
+        {newNz, layout.nzDeclared, c.nz, simMsgBlockVIndicatorsExceeded, simMsgBlockVIndicatorsChanged}};
     for (const auto& k : counts) {
         if (k.value < 0 || k.value > k.declared) {
             simulatorMessage(msgError, k.refused, {t}, {k.value, k.declared});
@@ -814,7 +819,7 @@ int32_t eventIteration(int32_t* priority, bool* restartDue, bool* afterRowNeeded
         }
     }
     if (*priority < 1 || *priority > 100) {
-        simulatorMessage(msgWarning, 68, {t}, {*priority});
+        simulatorMessage(msgWarning, simMsgBlockVPriorityRange, {t}, {*priority});
         *priority = 50;
     }
     if (answer == 1)
@@ -897,7 +902,7 @@ int32_t handleEvent(int32_t* status)
         inputPassDiscontinuity();
         const double next = takeInputEvent();
         if (next < 1e36 && next <= c.currentTime) {
-            simulatorMessage(msgError, 61, {next, c.currentTime}, {});
+            simulatorMessage(msgError, simMsgNextInputDiscontinuityPast, {next, c.currentTime}, {});
             failed = true;
         } else {
             std::vector<double> old(modelInputs(), modelInputs() + c.nu);
@@ -1016,7 +1021,7 @@ void aaqxbs(int32_t* result)
         *result = integrateOn();
         return;
     default:
-        simulatorMessage(msgError, 46, {}, {l.action});
+        simulatorMessage(msgError, simMsgWrongAction, {}, {l.action});
         *result = 4;
         return;
     }

@@ -108,14 +108,14 @@ void checkMethodAgainstModel(int32_t* status)
         setMethod(&c.experiment.Algorithm, name, &mode, &ierr, 8);
     }
     if (c.experiment.Algorithm <= 0 || ierr != 0) {
-        errorInt(10, c.experiment.Algorithm);
+        errorInt(simMsgMethodUndefined, c.experiment.Algorithm);
         *status = 2;
         return;
     }
     const std::string name = methodName();
     const int32_t kind = c.modelKind;
     if (kind == 1 && c.methodForm != 1) {
-        simulatorMessage(msgError, 11, nullptr, 0, nullptr, 0, name.c_str());
+        simulatorMessage(msgError, simMsgMethodNotForDae, nullptr, 0, nullptr, 0, name.c_str());
         *status = 2;
         return;
     }
@@ -123,23 +123,23 @@ void checkMethodAgainstModel(int32_t* status)
         const int32_t nf[3] = {l.nfDeclared[1], l.nfDeclared[2], l.nfDeclared[3]};
         if (c.methodForm == 0) {
             if (nf[0] > 0 || nf[1] > 0 || nf[2] > 0) {
-                simulatorMessage(msgError, 12, nullptr, 0, nf, 3, name.c_str());
+                simulatorMessage(msgError, simMsgOdeMethodForHdae, nullptr, 0, nf, 3, name.c_str());
                 *status = 2;
                 return;
             }
         } else if (std::strncmp(c.methodName, "MEXX", 4) == 0 && nf[0] > 0) {
-            errorInt(13, nf[0]);
+            errorInt(simMsgMexxWithAlgebraic, nf[0]);
             *status = 2;
             return;
         }
     }
     if (kind == 3 && c.experiment.Algorithm != imIDASSL) {
-        simulatorMessage(msgError, 77, nullptr, 0, nullptr, 0, name.c_str());
+        simulatorMessage(msgError, simMsgInlineDaeNeedsIdassl, nullptr, 0, nullptr, 0, name.c_str());
         *status = 2;
         return;
     }
     if (kind != 3 && c.experiment.Algorithm == imIDASSL) {
-        simulatorMessage(msgError, 78, nullptr, 0, nullptr, 0);
+        simulatorMessage(msgError, simMsgIdasslNeedsInlineDae, nullptr, 0, nullptr, 0);
         *status = 2;
         return;
     }
@@ -183,7 +183,7 @@ void methodNotes(int32_t* status)
         say("... Minimum stepsize HMIN ignored for used integration method ");
     if (m.jac != 0) {
         if (c.modelKind == 2 || (c.modelKind == 0 && c.methodForm == 2)) {
-            simulatorMessage(msgWarning, 1, nullptr, 0, nullptr, 0);
+            simulatorMessage(msgWarning, simMsgSymbolicJacobianUnused, nullptr, 0, nullptr, 0);
             m.jac = 0;
         } else if (c.methodUsesJacobian == 0) {
             say("... Symbolic calculation of Jacobian not used by integration method ");
@@ -192,23 +192,23 @@ void methodNotes(int32_t* status)
     if (c.modelKind == 2) {
         const int32_t flags[3] = {m.f3, m.f4, m.f5};
         if (c.methodForm == 0 && m.f5 == 1) {
-            simulatorMessage(msgError, 2, nullptr, 0, nullptr, 0);
+            simulatorMessage(msgError, simMsgOdeMethodWithF5, nullptr, 0, nullptr, 0);
             *status = 2;
             return;
         }
         if (c.methodForm == 1 && (m.f5 == 1 || (m.f3 == 1 && m.f4 == 1))) {
-            simulatorMessage(msgError, 3, nullptr, 0, flags, 3, name.c_str());
+            simulatorMessage(msgError, simMsgDaeMethodWithF3F4F5, nullptr, 0, flags, 3, name.c_str());
             *status = 2;
             return;
         }
         if (c.experiment.Algorithm == imMEXX && m.f3 == 1) {
-            simulatorMessage(msgError, 4, nullptr, 0, nullptr, 0);
+            simulatorMessage(msgError, simMsgMexxWithF3, nullptr, 0, nullptr, 0);
             *status = 2;
             return;
         }
     }
     if (methodIs("RKFIX") && m.grid == 3) {
-        simulatorMessage(msgError, 70, nullptr, 0, nullptr, 0);
+        simulatorMessage(msgError, simMsgRkfixAutomaticGrid, nullptr, 0, nullptr, 0);
         *status = 2;
     }
 }
@@ -238,13 +238,13 @@ void checkExperiment(int32_t index, int32_t* status)
         break;
     case 1:
         if (e.StartTime > e.StopTime) {
-            errorReals(5, e.StopTime, e.StartTime);
+            errorReals(simMsgSimulationEndBeforeStart, e.StopTime, e.StartTime);
             *status = 2;
         }
         break;
     case 2:
         if (e.StartTime > e.StopTime) {
-            errorReals(38, e.StopTime, e.StartTime);
+            errorReals(simMsgFinalTimeBeforeStart, e.StopTime, e.StartTime);
             *status = 2;
             break;
         }
@@ -262,12 +262,12 @@ void checkExperiment(int32_t index, int32_t* status)
         break;
     case 3:
         if (e.Increment < 0) {
-            errorReal(6, e.Increment);
+            errorReal(simMsgIncrementNegative, e.Increment);
             *status = 2;
         } else if (e.Increment == 0 && e.nInterval <= 0) {
             const double r = e.Increment;
             const int32_t i = e.nInterval;
-            simulatorMessage(msgError, 7, &r, 1, &i, 1);
+            simulatorMessage(msgError, simMsgNoCommunicationInterval, &r, 1, &i, 1);
             *status = 2;
         } else if (e.Increment > 0 && e.nInterval > 0 && e.StartTime < e.StopTime) {
             const int32_t before = e.nInterval;
@@ -277,12 +277,12 @@ void checkExperiment(int32_t index, int32_t* status)
         break;
     case 4:
         if (e.nInterval < 0) {
-            errorInt(8, e.nInterval);
+            errorInt(simMsgIntervalCountNegative, e.nInterval);
             *status = 2;
         } else if (e.nInterval == 0 && e.Increment <= 0) {
             const double r = e.Increment;
             const int32_t i = e.nInterval;
-            simulatorMessage(msgError, 7, &r, 1, &i, 1);
+            simulatorMessage(msgError, simMsgNoCommunicationInterval, &r, 1, &i, 1);
             *status = 2;
         } else if (e.nInterval > 0 && e.Increment > 0 && e.StartTime < e.StopTime) {
             const double before = e.Increment;
@@ -292,7 +292,7 @@ void checkExperiment(int32_t index, int32_t* status)
         break;
     case 5:
         if (!(e.Tolerance > 0)) {
-            errorReal(9, e.Tolerance);
+            errorReal(simMsgToleranceNotPositive, e.Tolerance);
             *status = 2;
         }
         break;
@@ -317,59 +317,59 @@ void checkMethodParameter(int32_t index, int32_t* status)
     const int32_t big = INT32_MAX;
     switch (index) {
     case 1:
-        range(m.grid, 1, 5, 14);
+        range(m.grid, 1, 5, simMsgGridType);
         break;
     case 2:
-        range(m.nt, 1, big, 15);
+        range(m.nt, 1, big, simMsgNtNotPositive);
         break;
     case 3:
-        range(m.dense, 1, 3, 16);
+        range(m.dense, 1, 3, simMsgDenseMode);
         break;
     case 4:
-        range(m.evgrid, 0, 1, 17);
+        range(m.evgrid, 0, 1, simMsgEvGridFlag);
         break;
     case 5:
-        range(m.evu, 0, 1, 69);
+        range(m.evu, 0, 1, simMsgEvUFlag);
         break;
     case 6:
-        range(m.evuord, 0, big, 18);
+        range(m.evuord, 0, big, simMsgEvUordNegative);
         break;
     case 7:
-        range(m.error, 0, 2, 19);
+        range(m.error, 0, 2, simMsgErrorMode);
         break;
     case 8:
-        range(m.jac, 0, 2, 20);
+        range(m.jac, 0, 2, simMsgJacFlag);
         break;
     case 9:
-        range(m.xd0c, 0, 1, 21);
+        range(m.xd0c, 0, 1, simMsgXd0CompFlag);
         break;
     case 10:
-        range(m.f3, 0, 1, 22);
+        range(m.f3, 0, 1, simMsgF3Flag);
         break;
     case 11:
-        range(m.f4, 0, 1, 23);
+        range(m.f4, 0, 1, simMsgF4Flag);
         break;
     case 12:
-        range(m.f5, 0, 1, 24);
+        range(m.f5, 0, 1, simMsgF5Flag);
         break;
     case 13:
-        range(m.debug, 0, big, 25);
+        range(m.debug, 0, big, simMsgDebugFlag);
         break;
     case 14:
-        range(m.pdebug, 1, big, 26);
+        range(m.pdebug, 1, big, simMsgPriDebugNotPositive);
         break;
     case 15:
-        range(m.fmax, 0, big, 27);
+        range(m.fmax, 0, big, simMsgFmaxNegative);
         break;
     case 16: {
-        range(m.ordmax, 0, big, 28);
+        range(m.ordmax, 0, big, simMsgOrdMaxNegative);
         int32_t unused = 0, ierr = 0;
         methodDescription(&unused, &ierr);
         break;
     }
     case 17:
         if (m.hmax < 0) {
-            errorReal(29, m.hmax);
+            errorReal(simMsgHmaxNegative, m.hmax);
             *status = 2;
         } else {
             limitHmin();
@@ -377,7 +377,7 @@ void checkMethodParameter(int32_t index, int32_t* status)
         break;
     case 18:
         if (m.hmin < 0) {
-            errorReal(30, m.hmin);
+            errorReal(simMsgHminNegative, m.hmin);
             *status = 2;
         } else {
             limitHmin();
@@ -385,48 +385,48 @@ void checkMethodParameter(int32_t index, int32_t* status)
         break;
     case 19:
         if (m.h0 < 0) {
-            errorReal(31, m.h0);
+            errorReal(simMsgH0Negative, m.h0);
             *status = 2;
         }
         break;
     case 20:
         if (m.teps < 0) {
-            errorReal(32, m.teps);
+            errorReal(simMsgTEpsNegative, m.teps);
             *status = 2;
         }
         break;
     case 21:
         if (!(m.eveps > 0)) {
-            errorReal(33, m.eveps);
+            errorReal(simMsgEvEpsNotPositive, m.eveps);
             *status = 2;
         }
         break;
     case 22:
-        range(m.eviter, 1, big, 34);
+        range(m.eviter, 1, big, simMsgEvIterNotPositive);
         break;
     case 23:
         if (m.delaym < 0) {
-            errorReal(35, m.delaym);
+            errorReal(simMsgDelayMinNegative, m.delaym);
             *status = 2;
         }
         break;
     case 24:
         if (m.fexcep != 0 && m.fexcep != 1) {
             const int32_t v = m.fexcep;
-            simulatorMessage(msgWarning, 73, nullptr, 0, &v, 1);
+            simulatorMessage(msgWarning, simMsgFexcepFlag, nullptr, 0, &v, 1);
             m.fexcep = 1;
         }
         break;
     case 25:
         if (!(m.tscale > 0)) {
-            errorReal(75, m.tscale);
+            errorReal(simMsgTscaleNotPositive, m.tscale);
             *status = 2;
         }
         break;
     case 26:
         if (m.shared < 0 || m.shared > 2) {
             const int32_t v = m.shared;
-            simulatorMessage(msgWarning, 74, nullptr, 0, &v, 1);
+            simulatorMessage(msgWarning, simMsgSharedMode, nullptr, 0, &v, 1);
             m.shared = 1;
         }
         break;
@@ -445,7 +445,7 @@ void checkGrid()
             if (g[i] >= g[i + 1]) {
                 const double reals[2] = {g[i], g[i + 1]};
                 const int32_t positions[2] = {i + 1, i + 2};
-                simulatorMessage(msgError, 37, reals, 2, positions, 2);
+                simulatorMessage(msgError, simMsgGridNotIncreasing, reals, 2, positions, 2);
                 present = false;
                 break;
             }
@@ -454,10 +454,10 @@ void checkGrid()
     if (!present && c.method.grid == 2) {
         if (methodIs("RKFIX")) {
             c.method.grid = 1;
-            simulatorMessage(msgWarning, 71, nullptr, 0, nullptr, 0);
+            simulatorMessage(msgWarning, simMsgGridVectorMissingEquidistant, nullptr, 0, nullptr, 0);
         } else {
             c.method.grid = 3;
-            simulatorMessage(msgWarning, 36, nullptr, 0, nullptr, 0);
+            simulatorMessage(msgWarning, simMsgGridVectorMissingAutomatic, nullptr, 0, nullptr, 0);
         }
     }
 }
@@ -476,7 +476,7 @@ void checkSettingFlag(int32_t index, int32_t* status)
     std::string name(kSettingNames + (index - 1) * 8, 8);
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
-    simulatorMessage(msgError, 60, nullptr, 0, &v, 1, name.c_str());
+    simulatorMessage(msgError, simMsgSettingFlag, nullptr, 0, &v, 1, name.c_str());
     *status = 2;
 }
 

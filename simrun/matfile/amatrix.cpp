@@ -114,12 +114,12 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
         message("Error when reading numeric data of matrix \"%.400s(%ld,%ld)\" from file\n"
                 "\"%.400s\"\n",
                 nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), nameOf(F->name));
-        return 4;
+        return amatReadError;
     }
     const int64_t fresh = static_cast<int64_t>(total - M->rowCursor) * M->ncol;
     if (fresh > capacity(F, h.type)) {
         allocationMessage(F, h, fresh);
-        return 4;
+        return amatReadError;
     }
     auto** rows = static_cast<void**>(M->data);
     if (!window && total > M->rowCapacity) {
@@ -131,7 +131,7 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
         auto** grown = static_cast<void**>(std::realloc(rows, cap * sizeof(void*)));
         if (grown == nullptr) {
             allocationMessage(F, h, fresh);
-            return 4;
+            return amatReadError;
         }
         for (int64_t i = M->rowCapacity; i < cap; ++i)
             grown[i] = nullptr;
@@ -145,7 +145,7 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
             row = std::malloc(M->ncol > 0 ? M->ncol * width : 1);
             if (row == nullptr) {
                 allocationMessage(F, h, fresh);
-                return 4;
+                return amatReadError;
             }
             rows[M->nrow] = row;
             ++M->nrow;
@@ -166,14 +166,14 @@ int updateRows(amatInFile* F, amatrix* M, const int64_t* position)
                 one.ncol = 1;
                 slot = &scratch;
                 if (readNumbers(F, &one, h.type, 0) != 0)
-                    return 4;
+                    return amatReadError;
             }
         } else if (readNumbers(F, &one, h.type, 0) != 0) {
-            return 4;
+            return amatReadError;
         }
         M->rowCursor = r + 1;
     }
-    return 0;
+    return amatOk;
 }
 
 char* takeClassRow(amatInFile* F, int32_t row)
@@ -250,19 +250,19 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
     }
     if (file == nullptr || path == nullptr) {
         message("%s", nullPointer);
-        return 4; // the record, when given, is left closed
+        return amatNullArgument; // the record, when given, is left closed
     }
     FILE* f = std::fopen(path, "r");
     if (f == nullptr) {
         message("Not possible to open file \"%.400s\": %.400s\n", path, systemError());
-        return 5;
+        return amatUnusableFile;
     }
     errno = 0;
     const int first = std::fgetc(f);
     if (first == EOF) {
         message("Error reading first character from file \"%.400s\":\n%.400s\n", path, streamError(f));
         std::fclose(f);
-        return 5;
+        return amatUnusableFile;
     }
     if (first == '#') {
         const int second = std::fgetc(f);
@@ -270,14 +270,14 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
             message("Error reading matrix header from file \"%.400s\":\n%.400s\n", path,
                     "End-Of-File reached.");
             std::fclose(f);
-            return 4;
+            return amatReadError;
         }
         if (second != '1') {
             message("Error reading format and version information in first line of \nfile "
                     "\"%.400s\": \"#%.400s\" expected, but \"#%c\" found.\n",
                     path, "1", second);
             std::fclose(f);
-            return 5;
+            return amatUnusableFile;
         }
         file->format = 0;
     } else {
@@ -285,7 +285,7 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
         f = std::fopen(path, "rb");
         if (f == nullptr) {
             message("Not possible to open file \"%.400s\": %.400s\n", path, systemError());
-            return 5;
+            return amatUnusableFile;
         }
         file->format = 1;
     }
@@ -293,45 +293,47 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
     file->name = copyFileName(path, "reading");
     if (file->name == nullptr) {
         amatGetClose(file);
-        return 5;
+        return amatUnusableFile;
     }
     if (className != nullptr && std::strcmp(className, "NoClass") == 0)
-        return 0;
+        return amatOk;
 
     amatrix* cls = &file->classMatrix;
     cls->type = charMatrix;
     const int rc = amatGetNext(file, cls);
     if (rc != 0) {
         amatGetClose(file);
-        return rc == 1 || rc == 2 ? 1 : rc == 3 ? 4 : 5;
+        return rc == amatNoElements || rc == amatWrongContent ? amatError
+               : rc == amatEndOfFile                          ? amatReadError
+                                                              : amatUnusableFile;
     }
     auto** rows = static_cast<char**>(cls->data);
-    int code = 0;
+    int code = amatOk;
     if (std::strcmp(cls->name, "class") != 0 && std::strcmp(cls->name, "Aclass") != 0) {
         message("Not possible to read matrices from file \"%.400s\",\nbecause the first matrix on "
                 "file (=\"%.400s\")\nhas not the name \"class\" or \"Aclass\".\n",
                 path, cls->name);
-        code = 2;
+        code = amatWrongContent;
     } else if (cls->nrow < 3) {
         message("Not possible to read matrices from file \"%.400s\",\nbecause matrix \"Aclass\" has "
                 "less than 3 rows.\n(in the first row the class-name, in the second row\nthe "
                 "version-number and in the third row the description text\nmust be stored)\n",
                 path);
-        code = 5;
+        code = amatUnusableFile;
     } else if (!textEqual(rows[0], className)) {
         message("Not possible to read matrices from file \"%.400s\",\nbecause the class name (= "
                 "\"%.400s\") does not correspond to\nthe required class name (= \"%.400s\").\nNote, "
                 "that the class name is stored in the first row\nof the first matrix \"Aclass\" on "
                 "file.\n",
                 path, nameOf(rows[0]), nameOf(className));
-        code = 2;
+        code = amatWrongContent;
     } else if (version != nullptr && !textEqual(rows[1], version)) {
         message("Not possible to read matrices from file \"%.400s\",\nbecause the version number  "
                 "(= \"%.400s\") does not correspond to\nthe required version number (= "
                 "\"%.400s\").\nNote, that the version number is stored in the second row\nof the "
                 "first matrix \"Aclass\" on file.\n",
                 path, nameOf(rows[1]), version);
-        code = 3;
+        code = amatWrongVersion;
     }
     if (code != 0) {
         amatGetClose(file);
@@ -339,7 +341,7 @@ int32_t amatGetOpen(const char* path, const char* className, const char* version
     }
     if (cls->nrow >= 4 && rows[3] != nullptr && std::strcmp(rows[3], "binTrans") == 0)
         file->transposed = 1;
-    return 0;
+    return amatOk;
 }
 
 char* amatGetNextName(amatInFile* file, int* eof)
@@ -352,7 +354,7 @@ char* amatGetNextName(amatInFile* file, int* eof)
     }
     if (!file->peeked) {
         const int rc = readHeader(file, nullptr);
-        if (rc == 3 && eof != nullptr)
+        if (rc == amatEndOfFile && eof != nullptr)
             *eof = 1;
         if (rc != 0)
             return nullptr;
@@ -368,7 +370,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
 {
     if (F == nullptr || M == nullptr || F->file == nullptr) {
         message("%s", nullPointer);
-        return 4;
+        return amatNullArgument;
     }
     // 1. The header.
     if (F->peeked) {
@@ -397,7 +399,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
                     "\"%.400s\".\n",
                     nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName,
                     fileTypeWord(h.type));
-        return 2;
+        return amatWrongContent;
     }
     if (h.nrow < 0 || h.ncol < 0) {
         if (h.nrow < 0)
@@ -408,7 +410,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
             message("Wrong column dimension (= %ld) of matrix \"%.400s\" on file \"%.400s\".\n"
                     "Dimension must be >= 0.\n",
                     static_cast<long>(h.ncol), nameOf(h.name), fileName);
-        return 4;
+        return amatReadError;
     }
     const int32_t type = resultType(M->type, h.type, precision);
     const int64_t count = static_cast<int64_t>(h.nrow) * h.ncol;
@@ -422,7 +424,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
             std::memcpy(saved, amatGetMessage(), amatMessageSize);
             amatrix lines = {h.name, h.nrow, 0, charMatrix, nullptr, 0, 0};
             if (textReadChars(F, &lines) != 0)
-                return 4;
+                return amatReadError;
             std::memcpy(amatGetMessage(), saved, amatMessageSize);
         }
         if (M->name == nullptr) {
@@ -432,7 +434,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
         M->nrow = M->ncol = 0;
         M->type = type;
         M->rowCapacity = M->rowCursor = 0;
-        return 1;
+        return amatNoElements;
     }
     const struct {
         int32_t want, have;
@@ -453,7 +455,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
                       static_cast<long>(k < 2 ? c.want : -static_cast<int64_t>(c.want)));
             message("Error when reading matrix \"%.400s(%ld,%ld)\" from file \"%.400s\",\n%s", nameOf(h.name),
                     static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName, text);
-            return 2;
+            return amatWrongContent;
         }
     }
 
@@ -461,7 +463,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
     const int64_t needed = numeric || F->format == 1 ? count : h.nrow;
     if (needed > capacity(F, h.type)) {
         allocationMessage(F, h, count);
-        return 4;
+        return amatReadError;
     }
     amatrix work = {h.name, h.nrow, h.ncol, type, M->data, M->rowCapacity, 0};
     const bool ownStorage = M->data == nullptr;
@@ -475,11 +477,11 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
                 "not all predefined\n(matrix.nrow = %ld, matrix.ncol = %ld, matrix.type = %.400s)\n",
                 nameOf(h.name), static_cast<long>(h.nrow), static_cast<long>(h.ncol), fileName,
                 static_cast<long>(M->nrow), static_cast<long>(M->ncol), amatTypeName(M->type));
-        return 4;
+        return amatReadError;
     }
     if (ownStorage && !allocateStorage(&work, type, h.nrow, h.ncol)) {
         allocationMessage(F, h, count);
-        return 4;
+        return amatReadError;
     }
 
     // 5. The elements.
@@ -497,7 +499,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
             else
                 std::free(work.data);
         }
-        return rc == 3 ? 3 : 4;
+        return rc == amatEndOfFile ? amatEndOfFile : amatReadError;
     }
 
     // 6. The record takes what was read.
@@ -511,7 +513,7 @@ int amatGetMatrix(amatInFile* F, amatrix* M, int precision, const int64_t* U, in
     M->data = work.data;
     M->rowCapacity = work.rowCapacity;
     M->rowCursor = isRowType(type) ? work.nrow : 0;
-    return 0;
+    return amatOk;
 }
 
 int32_t amatGetNext(amatInFile* file, amatrix* m) { return amatGetMatrix(file, m, 0, nullptr, 1); }
@@ -531,15 +533,15 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
     if (F == nullptr || (L == nullptr && n > 0)) {
         message("%s", nullPointer);
         amatGetClose(F);
-        return 4;
+        return amatNullArgument;
     }
     const char* fileName = nameOf(F->name);
-    int code = 0;
+    int code = amatOk;
     for (int k = 0; k < n && code == 0; ++k) {
         const amatrix* m = L[k].matrix;
         if (m == nullptr) {
             message("%s", nullPointer);
-            code = 4;
+            code = amatNullArgument;
             break;
         }
         const int64_t need = static_cast<int64_t>(m->nrow < 0 ? -static_cast<int64_t>(m->nrow) : m->nrow) *
@@ -549,19 +551,19 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
                     "is called, without providing storage for\narray \"%.400s\", (although %ld "
                     "number of elements required).\n",
                     fileName, m->name ? m->name : "????", static_cast<long>(need));
-            code = 5;
+            code = amatUnusableFile;
         } else if (L[k].rowDim > 0 && m->nrow != 0) {
             message("Programming error detected when reading file \"%.400s\":\nFunction amatReadAll "
                     "is called with m[%ld].matrix.nrow = %ld (!= 0),\nalthough m[%ld].rowDim > 0. "
                     "This is not allowed.\n",
                     fileName, static_cast<long>(k), static_cast<long>(m->nrow), static_cast<long>(k));
-            code = 5;
+            code = amatUnusableFile;
         } else if (L[k].colDim > 0 && m->ncol != 0) {
             message("Programming error detected when reading file \"%.400s\":\nFunction amatReadAll "
                     "is called with m[%ld].matrix.ncol = %ld (!= 0),\nalthough m[%ld].colDim > 0. "
                     "This is not allowed.\n",
                     fileName, static_cast<long>(k), static_cast<long>(m->ncol), static_cast<long>(k));
-            code = 5;
+            code = amatUnusableFile;
         }
     }
     for (int k = 0; k < n && code == 0; ++k)
@@ -573,7 +575,7 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
         char* name = amatGetNextName(F, &eof);
         if (name == nullptr) {
             if (!eof)
-                code = 4;
+                code = amatReadError;
             break;
         }
         int k = 0;
@@ -582,15 +584,15 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
         if (k == n) {
             message("Matrix \"%.400s\" is not expected on file \"%.400s\".\n", name, fileName);
             std::free(name);
-            code = 5;
+            code = amatUnusableFile;
             break;
         }
         std::free(name);
         const int rc = amatGetMatrix(F, L[k].matrix, 0, nullptr, 1);
-        if (rc == 0 || rc == 1)
+        if (rc == amatOk || rc == amatNoElements)
             L[k].found = 1;
         else
-            code = rc == 3 ? 4 : 5;
+            code = rc == amatEndOfFile ? amatReadError : amatUnusableFile;
     }
 
     // 3. Presence and dimensions.
@@ -603,7 +605,7 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
                 message("Matrix \"%.400s\" has to be present on file \"%.400s\"\nwhich is not the "
                         "case.\n",
                         nameOf(m->name), fileName);
-                code = 5;
+                code = amatUnusableFile;
             }
             continue;
         }
@@ -618,7 +620,7 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
                         "the required range 0 <= Index < %ld.\n",
                         fileName, static_cast<long>(index), static_cast<long>(k), nameOf(m->name),
                         static_cast<long>(n));
-                code = 5;
+                code = amatUnusableFile;
                 break;
             }
             const amatrix* o = L[index].matrix;
@@ -627,7 +629,7 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
                         "matrix \"%.400s\" is not stored in this file (which is required)\n",
                         nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol), fileName,
                         nameOf(o->name));
-                code = 5;
+                code = amatUnusableFile;
                 break;
             }
             const int32_t mine = side == 0 ? m->nrow : m->ncol;
@@ -639,7 +641,7 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
                         nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol), fileName,
                         side == 0 ? "row" : "column", dim == 1 ? "row" : "column", nameOf(o->name),
                         static_cast<long>(o->nrow), static_cast<long>(o->ncol));
-                code = 5;
+                code = amatUnusableFile;
             }
         }
     }
@@ -667,10 +669,10 @@ int amatReadMatrix(const char* path, amatrix* m)
 {
     amatInFile file;
     if (amatGetOpen(path, "NoClass", nullptr, &file) != 0)
-        return 1;
+        return amatCannotOpen;
     const int rc = amatGetNext(&file, m);
     amatGetClose(&file);
-    return rc == 0 ? 0 : 2;
+    return rc == amatOk ? amatOk : amatCannotRead;
 }
 
 int amatReadFile(const char* path, const char* className, const char* version, amatItem* items, int count)
@@ -689,7 +691,7 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
 {
     if (O == nullptr) {
         message("%s", nullPointer);
-        return 4;
+        return amatNullArgument;
     }
     *O = amatOutFile{};
     O->format = format;
@@ -697,13 +699,13 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
         O->file = std::fopen(path, format == 1 ? "wb" : "w");
         if (O->file == nullptr) {
             message("Error opening file \"%.400s\": %.400s\n", path, systemError());
-            return 1;
+            return amatError;
         }
         O->isFile = 1;
         O->name = copyFileName(path, "writing");
         if (O->name == nullptr) {
             amatPutClose(O);
-            return 1;
+            return amatError;
         }
     } else {
         O->file = stdout;
@@ -723,10 +725,10 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
         message("Error writing class description of class \"%.400s\" to\nfile \"%.400s\":\n%.400s\n",
                 nameOf(className), nameOf(path), systemError());
         amatPutClose(O);
-        return 1;
+        return amatError;
     }
     O->bstruct = bstruct;
-    return 0;
+    return amatOk;
 }
 
 void amatPutOpenStream(FILE* stream, const char* displayName, amatOutFile* O)
@@ -758,20 +760,20 @@ int amatPutAnnotatedPad(amatOutFile* O, amatrix m, const char* heading, char** r
 {
     if (O == nullptr || O->file == nullptr) {
         message("%s", nullPointer);
-        return 4;
+        return amatNullArgument;
     }
     if (m.type == voidMatrix) {
         message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\nThe datatype of "
                 "the matrix is not specified (matrix.type = voidMatrix).\n",
                 nameOf(m.name), static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name));
-        return 1;
+        return amatError;
     }
     if (m.type < 0 || m.type > 6 || (O->format != 0 && O->format != 1)) {
         message("Error should never occur when writing matrix \"%.400s(%ld,%ld)\" to\nfile "
                 "\"%.400s\" (matrix.type = %ld)\n",
                 nameOf(m.name), static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name),
                 static_cast<long>(m.type));
-        return 1;
+        return amatError;
     }
     return O->format == 1 ? binaryWrite(O, m, pad) : textWrite(O, m, heading, rowComments, commentColumn);
 }
@@ -780,33 +782,33 @@ int amatPutRinit(amatOutFile* O, const char* name, int32_t ncol, int32_t type)
 {
     if (O == nullptr || O->file == nullptr || name == nullptr) {
         message("%s", nullPointer);
-        return 4;
+        return amatNullArgument;
     }
     if (!O->isFile) {
         message("Not possible to use functions amatPutRxxx, in order to write\nmatrix \"%.400s\" "
                 "row-wise, because output stream is no file, but stdout.\n",
                 name);
-        return 1;
+        return amatError;
     }
     if (type != realMatrix && type != doubleMatrix && !isRowType(type)) {
         message("Wrong argument \"type\" (= %ld) in function amatPutRinit,\nwhen initializing writing "
                 "of matrix \"%.400s\" to file \"%.400s\".\n(type = realMatrix or doubleMatrix "
                 "required).\n",
                 static_cast<long>(type), name, nameOf(O->name));
-        return 1;
+        return amatError;
     }
     if (O->bstruct != 1) {
         message("In order to write matrix \"%.400s\" row-wise to file \"%.400s\",\nthe file has to be "
                 "opened with \"bstruct = binTrans\" and not\nwith \"bstruct = binNormal\" (function "
                 "amatPutOpen).\n",
                 name, nameOf(O->name));
-        return 1;
+        return amatError;
     }
     if (O->format != 0 && O->format != 1) {
         message("Error should never occur when writing matrix \"%.400s\" to\nfile \"%.400s\" "
                 "(file.format = %ld)\n",
                 name, nameOf(O->name), static_cast<long>(O->format));
-        return 1;
+        return amatError;
     }
     std::free(O->rowName);
     O->rowName = copyText(name);
@@ -814,7 +816,7 @@ int amatPutRinit(amatOutFile* O, const char* name, int32_t ncol, int32_t type)
         message("Not possible to allocate enough storage in order to open\nfile \"%.400s\" for "
                 "writing of matrix \"%.400s\":\n%.400s\n",
                 nameOf(O->name), name, systemError());
-        return 1;
+        return amatError;
     }
     O->rowNcol = ncol > 0 ? ncol : 0;
     O->rowType = type == realMatrix || type == realRowMatrix ? realMatrix : doubleMatrix;
@@ -828,19 +830,19 @@ int appendRow(amatOutFile* O, const float* floats, const double* doubles)
 {
     if (O == nullptr || O->file == nullptr || (floats == nullptr && doubles == nullptr)) {
         message("%s", nullPointer);
-        return 4;
+        return amatNullArgument;
     }
     if (O->rowName == nullptr) {
         message("Not possible to use functions amatPutRxxx on file \"%.400s\",\nbecause no matrix is "
                 "initialized for row-wise writing (function amatPutRinit).\n",
                 nameOf(O->name));
-        return 1;
+        return amatError;
     }
     if (O->format != 0 && O->format != 1) {
         message("Error should never occur when writing matrix \"%.400s\" to\nfile \"%.400s\" "
                 "(file.format = %ld)\n",
                 O->rowName, nameOf(O->name), static_cast<long>(O->format));
-        return 1;
+        return amatError;
     }
     return O->format == 1 ? binaryRowAppend(O, floats, doubles) : textRowAppend(O, floats, doubles);
 }
@@ -854,12 +856,12 @@ int amatPutRdouble(amatOutFile* O, const double* row) { return appendRow(O, null
 int amatPutRclose(amatOutFile* O)
 {
     if (O == nullptr || O->file == nullptr || O->rowName == nullptr)
-        return 0;
+        return amatOk;
     if (O->format != 0 && O->format != 1) {
         message("Error should never occur when writing matrix \"%.400s\" to\nfile \"%.400s\" "
                 "(file.format = %ld)\n",
                 O->rowName, nameOf(O->name), static_cast<long>(O->format));
-        return 1;
+        return amatError;
     }
     const int rc = O->format == 1 ? binaryRowClose(O) : textRowClose(O);
     std::free(O->rowName);
@@ -883,10 +885,10 @@ int amatWriteMatrix(const char* path, int format, amatrix m)
 {
     amatOutFile O;
     if (amatPutOpen(path, format, 0, nullptr, nullptr, nullptr, &O) != 0)
-        return 1;
+        return amatError;
     const int rc = amatPut(&O, m);
     amatPutClose(&O);
-    return rc == 0 ? 0 : 1;
+    return rc == amatOk ? amatOk : amatError;
 }
 
 int amatWriteAll(const char* path, int format, const char* className, const char* version,
@@ -894,25 +896,25 @@ int amatWriteAll(const char* path, int format, const char* className, const char
 {
     if (entries == nullptr && count > 0) {
         message("%s", nullPointer);
-        return 1;
+        return amatError;
     }
     amatOutFile O;
     if (amatPutOpen(path, format, 0, className, version, description, &O) != 0)
-        return 1;
+        return amatError;
     for (int k = 0; k < count; ++k) {
         const amatWriteEntry& e = entries[k];
         if (e.matrix == nullptr) {
             message("%s", nullPointer);
             amatPutClose(&O);
-            return 1;
+            return amatError;
         }
         if (amatPutAnnotated(&O, *e.matrix, e.heading, e.rowComments, e.commentColumn) != 0) {
             amatPutClose(&O);
-            return 1;
+            return amatError;
         }
     }
     amatPutClose(&O);
-    return 0;
+    return amatOk;
 }
 
 // ---- text matrices -------------------------------------------------------

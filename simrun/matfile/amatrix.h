@@ -8,6 +8,7 @@
 // reading); 2 wrong name or content; 3 end of file; 4 a null argument, a format
 // or reading error, or an allocation failure; 5 a file that cannot be used
 // (amatGetOpen, amatReadAll).
+// The codes are named by AmatStatus below.
 //
 // The byte layout of the binary form is written down in matfile_binary.h, the
 // grammar of the text form in matfile_text.h.
@@ -28,6 +29,23 @@
 //   amatInFile  name, file, format (0 text, 1 binary), transposed, classMatrix,
 //               peeked, peekedPrecision, header (the header just read: name,
 //               dimensions, element type of the file).
+
+// Return codes of the operations; each operation says which it gives.
+enum AmatStatus : int32_t {
+    amatOk = 0,
+    amatError = 1,        // writing failed
+    amatNoElements = 1,   // on reading: the matrix has no elements (it is still read)
+    amatWrongContent = 2, // wrong name or content
+    amatEndOfFile = 3,
+    amatReadError = 4,    // a format or reading error, or an allocation failure
+    amatNullArgument = 4, // a null argument
+    amatUnusableFile = 5, // a file that cannot be used (amatGetOpen, amatReadAll)
+    // amatGetOpen alone: the class matrix holds another version than asked for.
+    amatWrongVersion = 3,
+    // amatReadMatrix alone.
+    amatCannotOpen = 1,
+    amatCannotRead = 2,
+};
 
 // A matrix file open for writing.
 struct amatOutFile {

@@ -129,8 +129,8 @@ int binaryReadHeader(amatInFile* F, const char* askName)
     if (got != headerBytes) {
         // A clean end lies exactly between matrices; anything else is a cut header.
         if (got == 0 && std::feof(F->file))
-            return headerEndOfFile(F, 3);
-        return headerEndOfFile(F, 4); // a cut header, or a read error
+            return headerEndOfFile(F, amatEndOfFile);
+        return headerEndOfFile(F, amatReadError); // a cut header, or a read error
     }
     const int32_t code = getInt32(h);
     const int32_t mrows = getInt32(h + 4);
@@ -141,18 +141,18 @@ int binaryReadHeader(amatInFile* F, const char* askName)
         message("Cannot read matrix from file \"%.400s\".\nThe file has incorrect format (note that "
                 "binary files must be saved with '-v4' in MATLAB).\n",
                 nameOf(F->name));
-        return 4;
+        return amatReadError;
     }
 
     // The name: never more than the file holds. Without a name asked for, the
     // name would be allocated at its stated length: that storage is refused.
     if (nameLength > 0 && nameLength > bytesLeft(F->file)) {
         if (askName != nullptr)
-            return headerEndOfFile(F, 4, "End-Of-File reached.");
+            return headerEndOfFile(F, amatReadError, "End-Of-File reached.");
         message("Error when reading matrix from file \"%.400s\",\nbecause it is not possible to "
                 "allocate storage for\nthe matrix name (length = %ld)\n:%.400s\n",
                 nameOf(F->name), static_cast<long>(nameLength), "End-Of-File reached.");
-        return 4;
+        return amatReadError;
     }
     char* name = nullptr;
     if (askName != nullptr) {
@@ -160,16 +160,16 @@ int binaryReadHeader(amatInFile* F, const char* askName)
         if (nameLength > 0) {
             const int32_t keep = nameLength <= nameKeep + 1 ? nameLength : nameKeep;
             if (std::fread(buf, 1, keep, F->file) != static_cast<size_t>(keep))
-                return headerEndOfFile(F, 4);
+                return headerEndOfFile(F, amatReadError);
             if (nameLength > keep && std::fseek(F->file, nameLength - keep, SEEK_CUR) != 0)
-                return headerEndOfFile(F, 4);
+                return headerEndOfFile(F, amatReadError);
             buf[keep < nameKeep ? keep : nameKeep] = '\0';
         }
         if (std::strcmp(buf, askName) != 0) {
             message("Error when reading matrix \"%.400s\" from file \"%.400s\",\nbecause "
                     "matrix-name = \"%.400s\" required.\n",
                     buf, nameOf(F->name), askName);
-            return 2;
+            return amatWrongContent;
         }
         name = copyText(buf);
     } else {
@@ -178,7 +178,7 @@ int binaryReadHeader(amatInFile* F, const char* askName)
         if (name != nullptr && nameLength > 0 &&
             std::fread(name, 1, nameLength, F->file) != static_cast<size_t>(nameLength)) {
             std::free(name);
-            return headerEndOfFile(F, 4);
+            return headerEndOfFile(F, amatReadError);
         }
         if (name != nullptr)
             name[nameLength > 0 ? nameLength : 0] = '\0';
@@ -187,7 +187,7 @@ int binaryReadHeader(amatInFile* F, const char* askName)
         message("Error when reading matrix from file \"%.400s\",\nbecause it is not possible to "
                 "allocate storage for\nthe matrix name (length = %ld)\n:%.400s\n",
                 nameOf(F->name), static_cast<long>(nameLength), systemError());
-        return 4;
+        return amatReadError;
     }
 
     const int32_t digits = code % 1000 % 100;
@@ -206,7 +206,7 @@ int binaryReadHeader(amatInFile* F, const char* askName)
                     "Flag must be 0 (= 64-bit) or 1 (32-bit).\n",
                     precision, name, nameOf(F->name));
             std::free(name);
-            return 4;
+            return amatReadError;
         }
     } else if (kind == 1) {
         element = fileChar;
@@ -215,7 +215,7 @@ int binaryReadHeader(amatInFile* F, const char* askName)
                 "must be 0 (= numeric matrix) or 1 (= character matrix).\n",
                 kind, name, nameOf(F->name));
         std::free(name);
-        return 4;
+        return amatReadError;
     }
     if (imaginary != 0) {
         // The imaginary part would follow the real one; it is not read as the next header.
@@ -223,7 +223,7 @@ int binaryReadHeader(amatInFile* F, const char* askName)
                 "Complex matrices are not supported.\n",
                 name, nameOf(F->name));
         std::free(name);
-        return 4;
+        return amatReadError;
     }
 
     amatFree(&F->header);
@@ -232,7 +232,7 @@ int binaryReadHeader(amatInFile* F, const char* askName)
     F->header.nrow = F->transposed ? ncols : mrows;
     F->header.ncol = F->transposed ? mrows : ncols;
     F->peekedPrecision = precision;
-    return 0;
+    return amatOk;
 }
 
 int64_t binaryCapacity(amatInFile* F, int32_t fileElement, int precision)
@@ -258,7 +258,7 @@ int binaryReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t fi
             message("Error when reading numeric data of matrix \"%.400s(%ld,%ld)\" from file\n"
                     "\"%.400s\"\n",
                     nameOf(m->name), static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name));
-            return 4;
+            return amatReadError;
         }
         for (int64_t r = 0; r < run; ++r, ++k) {
             const unsigned char* p = buf + r * width;
@@ -276,11 +276,11 @@ int binaryReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t fi
                         "\"%.400s\":\nvalue %.17g at (%ld,%ld) is not a 32-bit integer.\n",
                         nameOf(m->name), static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name), v,
                         static_cast<long>(i) + 1, static_cast<long>(j) + 1);
-                return 4;
+                return amatReadError;
             }
         }
     }
-    return 0;
+    return amatOk;
 }
 
 int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
@@ -292,7 +292,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
         message("Wrong precision flag (= %d) of character matrix \"%.400s(%ld,%ld)\"\non file "
                 "\"%.400s\".\nFlag must be 0 (= 64-bit) or 5 (= 8-bit unsigned integer).\n",
                 precision, name, static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name));
-        return 4;
+        return amatReadError;
     }
     const int width = precision == 0 ? 8 : 1;
     const int64_t count = static_cast<int64_t>(nrow) * ncol;
@@ -303,7 +303,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
                 "is not possible to allocate storage for\n%ld characters.\n",
                 name, static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name),
                 static_cast<long>(count));
-        return 4;
+        return amatReadError;
     }
     // The characters in the record's orientation: block[i*ncol + j] is (i, j).
     unsigned char buf[8192];
@@ -318,7 +318,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
                     name, static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name),
                     streamError(F->file));
             std::free(block);
-            return 4;
+            return amatReadError;
         }
         for (int64_t r = 0; r < run; ++r, ++k) {
             int32_t c;
@@ -330,7 +330,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
                         name, static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name),
                         "character code out of range");
                 std::free(block);
-                return 4;
+                return amatReadError;
             }
             const int64_t i = F->transposed ? k / ncol : k % nrow;
             const int64_t j = F->transposed ? k % ncol : k / nrow;
@@ -358,7 +358,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
                     name, static_cast<long>(nrow), static_cast<long>(ncol), nameOf(F->name),
                     static_cast<long>(len) + 1);
             std::free(block);
-            return 4;
+            return amatReadError;
         }
         std::memcpy(rows[i], row, len);
         rows[i][len] = '\0';
@@ -367,7 +367,7 @@ int binaryReadChars(amatInFile* F, amatrix* m, int precision, int trim)
     }
     std::free(block);
     m->ncol = longest;
-    return 0;
+    return amatOk;
 }
 
 int binaryWrite(amatOutFile* O, const amatrix& m, char pad)
@@ -385,7 +385,7 @@ int binaryWrite(amatOutFile* O, const amatrix& m, char pad)
             message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n%.400s\n", name,
                     static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name),
                     "not enough memory");
-            return 1;
+            return amatError;
         }
         ncol = 0;
         for (int32_t i = 0; i < nrow; ++i) {
@@ -452,10 +452,10 @@ int binaryWrite(amatOutFile* O, const amatrix& m, char pad)
         if (!ok) {
             message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n%.400s\n", name,
                     static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name), systemError());
-            return 1;
+            return amatError;
         }
     }
-    return 0;
+    return amatOk;
 }
 
 int binaryRowInit(amatOutFile* O)
@@ -471,7 +471,7 @@ int binaryRowInit(amatOutFile* O)
     out.put(O->rowName, std::strlen(O->rowName) + 1);
     if (O->rowHeaderPos < 0 || !out.ok() || std::fflush(O->file) != 0)
         return rowWriteFailed(O);
-    return 0;
+    return amatOk;
 }
 
 namespace {
@@ -503,7 +503,7 @@ int binaryRowAppend(amatOutFile* O, const float* floats, const double* doubles)
         message("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file \"%.400s\": "
                 "%.400s\n",
                 static_cast<long>(O->binHeader[2]) + 1, O->rowName, nameOf(O->name), systemError());
-        return 1;
+        return amatError;
     }
     ++O->binHeader[2];
     return rewriteHeader(O);

@@ -38,7 +38,7 @@ int rowWriteFailed(const amatOutFile* O)
 {
     message("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n%.400s\n", O->rowName,
             nameOf(O->name), systemError());
-    return 1;
+    return amatError;
 }
 
 int64_t bytesLeft(FILE* stream)

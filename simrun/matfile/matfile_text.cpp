@@ -23,7 +23,7 @@ int skipBlanks(FILE* f)
     for (;;) {
         int c = std::fgetc(f);
         if (c == EOF)
-            return std::ferror(f) ? 4 : 3;
+            return std::ferror(f) ? amatReadError : amatEndOfFile;
         if (c == '#') {
             while ((c = std::fgetc(f)) != '\n' && c != EOF) {
             }
@@ -31,7 +31,7 @@ int skipBlanks(FILE* f)
         }
         if (!isspaceC(c)) {
             std::ungetc(c, f);
-            return 0;
+            return amatOk;
         }
     }
 }
@@ -170,7 +170,7 @@ int textReadHeader(amatInFile* F, const char* askName)
     int rc = skipBlanks(F->file);
     if (rc != 0) {
         message("Error reading matrix header from file \"%.400s\":\n%.400s\n", nameOf(F->name),
-                rc == 3 ? "End-of-File reached" : streamError(F->file));
+                rc == amatEndOfFile ? "End-of-File reached" : streamError(F->file));
         return rc;
     }
     // The line with its line end when it fits; the rest of a longer line is
@@ -191,7 +191,7 @@ int textReadHeader(amatInFile* F, const char* askName)
         const bool eof = !std::ferror(F->file);
         message("Error reading matrix header from file \"%.400s\":\n%.400s\n", nameOf(F->name),
                 eof ? "End-Of-File reached." : streamError(F->file));
-        return eof ? 3 : 4;
+        return eof ? amatEndOfFile : amatReadError;
     }
 
     char type[11] = {0};
@@ -214,13 +214,13 @@ int textReadHeader(amatInFile* F, const char* askName)
                 "<type> <name> (<row_dimension>, <column_dimension>)\nwhere <type> is \"integer\", "
                 "\"real\", \"double\" or \"char\" and\n<name> is the name of the matrix.\n",
                 nameOf(F->name), line);
-        return 4;
+        return amatReadError;
     }
     if (askName != nullptr && std::strcmp(name, askName) != 0) {
         message("Error scanning the following declaration on file \"%.400s\":\n%.400sName of matrix "
                 "is wrong, should be \"%.400s\".\n",
                 nameOf(F->name), line, askName);
-        return 2;
+        return amatWrongContent;
     }
     if (rows > INT32_MAX || cols > INT32_MAX || rows < INT32_MIN || cols < INT32_MIN) {
         long count;
@@ -229,14 +229,14 @@ int textReadHeader(amatInFile* F, const char* askName)
         message("Error when reading numeric matrix \"%.400s(%ld,%ld)\" from file\n\"%.400s\", since "
                 "it is not possible to allocate storage for\n%ld numeric elements.\n",
                 name, rows, cols, nameOf(F->name), count);
-        return 4;
+        return amatReadError;
     }
     char* copy = copyText(name);
     if (copy == nullptr) {
         message("Error when reading matrix from file \"%.400s\",\nbecause it is not possible to "
                 "allocate storage for\nthe matrix name (length = %ld)\n:%.400s\n",
                 nameOf(F->name), static_cast<long>(std::strlen(name) + 1), systemError());
-        return 4;
+        return amatReadError;
     }
     amatFree(&F->header);
     F->header.name = copy;
@@ -244,7 +244,7 @@ int textReadHeader(amatInFile* F, const char* askName)
     F->header.nrow = static_cast<int32_t>(rows);
     F->header.ncol = static_cast<int32_t>(cols);
     F->peekedPrecision = 0;
-    return 0;
+    return amatOk;
 }
 
 int textReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t firstRow)
@@ -256,7 +256,7 @@ int textReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t firs
             if (skip != 0) {
                 message("Error reading matrix header from file \"%.400s\":\n%.400s\n", nameOf(F->name),
                         skip == 3 ? "End-of-File reached" : streamError(F->file));
-                return 4;
+                return amatReadError;
             }
             double v;
             int got;
@@ -272,7 +272,7 @@ int textReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t firs
                         "\"%.400s\"\n",
                         nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol),
                         nameOf(F->name));
-                return got == EOF && !std::ferror(F->file) ? 3 : 4;
+                return got == EOF && !std::ferror(F->file) ? amatEndOfFile : amatReadError;
             }
             if (fileElement == fileInteger)
                 v = std::trunc(v);
@@ -281,10 +281,10 @@ int textReadNumbers(amatInFile* F, amatrix* m, int32_t fileElement, int32_t firs
                         "\"%.400s\":\nvalue %.17g at (%ld,%ld) is not a 32-bit integer.\n",
                         nameOf(m->name), static_cast<long>(m->nrow), static_cast<long>(m->ncol),
                         nameOf(F->name), v, static_cast<long>(i) + 1, static_cast<long>(j) + 1);
-                return 4;
+                return amatReadError;
             }
         }
-    return 0;
+    return amatOk;
 }
 
 int textReadChars(amatInFile* F, amatrix* m)
@@ -310,7 +310,7 @@ int textReadChars(amatInFile* F, amatrix* m)
                 "is not possible to allocate storage for\n%ld characters.\n",
                 name, static_cast<long>(nrow), static_cast<long>(declared), nameOf(F->name),
                 static_cast<long>(size));
-        return 4;
+        return amatReadError;
     }
     int32_t longest = 0;
     for (int32_t i = 0; i < nrow; ++i) {
@@ -334,7 +334,7 @@ int textReadChars(amatInFile* F, amatrix* m)
                     streamError(F->file));
             release(i);
             std::free(line);
-            return 4;
+            return amatReadError;
         }
         len = std::strlen(line);
         if (len > 0 && line[len - 1] == '\r')
@@ -351,13 +351,13 @@ int textReadChars(amatInFile* F, amatrix* m)
                     static_cast<long>(len + 1));
             release(i);
             std::free(line);
-            return 4;
+            return amatReadError;
         }
         std::memcpy(rows[i], line, len + 1);
     }
     std::free(line);
     m->ncol = longest;
-    return 0;
+    return amatOk;
 }
 
 int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowComments, int commentColumn)
@@ -367,7 +367,7 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
     auto fail = [&](const char* why) {
         message("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n%.400s\n", name,
                 static_cast<long>(m.nrow), static_cast<long>(m.ncol), nameOf(O->name), why);
-        return 1;
+        return amatError;
     };
     // Nothing is written that would read back differently.
     const size_t nameLength = std::strlen(name);
@@ -400,7 +400,7 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
         for (int32_t i = 0; i < nrow; ++i)
             if (fprintfC(f, "%s\n", rows && rows[i] ? rows[i] : "") < 0)
                 return fail(systemError());
-        return fprintfC(f, "\n") < 0 ? fail(systemError()) : 0;
+        return fprintfC(f, "\n") < 0 ? fail(systemError()) : amatOk;
     }
     if (m.data == nullptr)
         nrow = ncol = 0;
@@ -419,7 +419,7 @@ int textWrite(amatOutFile* O, const amatrix& m, const char* heading, char** rowC
     std::free(widths);
     if (!ok || fprintfC(f, "\n") < 0)
         return fail(systemError());
-    return 0;
+    return amatOk;
 }
 
 int textRowInit(amatOutFile* O)
@@ -429,7 +429,7 @@ int textRowInit(amatOutFile* O)
         (O->rowHeaderPos = ftello(f)) < 0 ||
         fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0)
         return rowWriteFailed(O);
-    return 0;
+    return amatOk;
 }
 
 int textRowAppend(amatOutFile* O, const float* floats, const double* doubles)
@@ -450,7 +450,7 @@ int textRowAppend(amatOutFile* O, const float* floats, const double* doubles)
         message("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file \"%.400s\": "
                 "%.400s\n",
                 static_cast<long>(O->rowCount) + 1, O->rowName, nameOf(O->name), systemError());
-        return 1;
+        return amatError;
     }
     ++O->rowCount;
     return rewriteDeclaration(O);

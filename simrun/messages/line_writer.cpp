@@ -10,14 +10,14 @@ namespace {
 
 void emptyLines(int32_t count)
 {
-    const int32_t level = msgPlain, number = 6, one = 1;
+    const int32_t level = msgPlain, number = storeMsgEmptyLine, one = 1;
     for (int32_t i = 0; i < count; ++i)
         qxerrr_(&level, &number, nullptr, nullptr, " ", &one);
 }
 
 void textLine(const char* text, int32_t length)
 {
-    const int32_t level = msgPlain, number = 7;
+    const int32_t level = msgPlain, number = storeMsgText;
     qxerrr_(&level, &number, nullptr, nullptr, text, &length);
 }
 

@@ -38,13 +38,22 @@ std::string_view fieldText(const MessageText& field)
 
 } // namespace
 
-int32_t integratorMessageIndex(int32_t number) { return number >= 1 && number <= 50 ? number : 0; }
-int32_t simulatorMessageIndex(int32_t number) { return number >= 1 && number <= 79 ? 52 + number : 52; }
+int32_t integratorMessageIndex(int32_t number)
+{
+    return catalogueEntry(number, kIntegratorMessageFirst, kIntegratorMessageLast, kIntegratorUnknownEntry);
+}
+int32_t simulatorMessageIndex(int32_t number)
+{
+    return catalogueEntry(number, kSimulatorMessageFirst, kSimulatorMessageLast, kSimulatorUnknownEntry);
+}
 int32_t userMessageIndex(int32_t number)
 {
-    return number >= 1001 && number <= 1053 ? 132 + (number - 1000) : 132;
+    return catalogueEntry(number, kUserMessageFirst, kUserMessageLast, kUserUnknownEntry);
 }
-int32_t storageMessageIndex(int32_t number) { return number >= 1 && number <= 7 ? 186 + number : 186; }
+int32_t storageMessageIndex(int32_t number)
+{
+    return catalogueEntry(number, kStorageMessageFirst, kStorageMessageLast, kStorageUnknownEntry);
+}
 
 void expandMessageText(char* out, int32_t size, const char* format, const MessageArgs& args)
 {
@@ -122,7 +131,8 @@ void printSection(int32_t index, int32_t number, const int32_t* level, const dou
     args.integers = integers;
     args.texts = &field;
     args.nTexts = 1;
-    if (index == 52 || index == 132 || index == 186) { // unknown number: print it
+    if (index == kSimulatorUnknownEntry || index == kUserUnknownEntry ||
+        index == kStorageUnknownEntry) { // unknown number: print it
         args.integers = &number;
         args.nIntegers = 1;
     }
@@ -137,14 +147,16 @@ int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integ
 {
     int32_t n = number != nullptr ? *number : 0;
     int32_t index = integratorMessageIndex(n);
-    int32_t level = n == 34 || n == 36 || n == 50 ? msgWarning : msgError;
+    const bool warning = n == integMsgWeightBecameNotPositive || n == integMsgStepSizeTooSmall ||
+                         n == integMsgWarningSuppressed;
+    int32_t level = warning ? msgWarning : msgError;
     MessageText blank{" ", 1};
     MessageArgs args;
     args.reals = reals;
     args.integers = integers;
     args.texts = &blank;
     args.nTexts = 1;
-    if (index == 0) {
+    if (index == kIntegratorUnknownEntry) {
         args.integers = &n;
         args.nIntegers = 1;
     }
@@ -224,20 +236,24 @@ void reportUserNumber(int32_t number, const char* shortText, int32_t callerLevel
 
 void reportStorageError(int32_t code, const char* routineName, int32_t nameLength)
 {
-    const int32_t level = msgError, number = 1;
+    const int32_t level = msgError, number = storeMsgManagementError;
     qxerrr_(&level, &number, nullptr, &code, routineName, &nameLength);
 }
 
 void reportStorageShortage(const char* text)
 {
     const int32_t level = msgError, zero = 0, one = 1;
-    const int32_t number = text != nullptr && std::strncmp(text, "NOT", 3) == 0 ? 2 : 3;
+    const int32_t number = text != nullptr && std::strncmp(text, "NOT", 3) == 0
+                               ? storeMsgNoCharacterSpace
+                               : storeMsgCharacterAddressRange;
     qxerrr_(&level, &number, nullptr, &zero, " ", &one);
 }
 
 void reportStorageLocation(const char* text)
 {
     const int32_t level = msgError, zero = 0, one = 1;
-    const int32_t number = text != nullptr && std::strncmp(text, "***** ILLEGAL", 13) == 0 ? 4 : 5;
+    const int32_t number = text != nullptr && std::strncmp(text, "***** ILLEGAL", 13) == 0
+                               ? storeMsgIllegalLocation
+                               : storeMsgWorkSpaceExceeded;
     qxerrr_(&level, &number, nullptr, &zero, " ", &one);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "simrun/messages/message_numbers.h"
 #include "simrun/mev_services.h"
 
 // The catalogue table: see message_table.cpp for its layout.
@@ -17,7 +18,12 @@ enum { kMessageCatalogueSize = 194 };
 extern const char* const kMessageCatalogue[kMessageCatalogueSize];
 
 // Table index of a message of each section (the section's unknown-number
-// entry when the number is out of range).
+// entry when the number is out of range).  A section's messages follow its
+// unknown-number entry in the order of their numbers.
+constexpr int32_t catalogueEntry(int32_t number, int32_t first, int32_t last, int32_t unknownEntry)
+{
+    return number >= first && number <= last ? unknownEntry + 1 + (number - first) : unknownEntry;
+}
 int32_t integratorMessageIndex(int32_t number);
 int32_t simulatorMessageIndex(int32_t number);
 int32_t userMessageIndex(int32_t number);

@@ -7,6 +7,18 @@
 // Placeholders: %d next integer, %e next real, %s the caller's text.
 #include "simrun/messages/message_catalogue.h"
 
+// Each section's numbers (message_numbers.h) lie between its unknown-number
+// entry and the next section's.
+static_assert(kIntegratorUnknownEntry == 0);
+static_assert(catalogueEntry(kIntegratorMessageLast, kIntegratorMessageFirst, kIntegratorMessageLast,
+                             kIntegratorUnknownEntry) < kSimulatorUnknownEntry);
+static_assert(catalogueEntry(kSimulatorMessageLast, kSimulatorMessageFirst, kSimulatorMessageLast,
+                             kSimulatorUnknownEntry) < kUserUnknownEntry);
+static_assert(catalogueEntry(kUserMessageLast, kUserMessageFirst, kUserMessageLast, kUserUnknownEntry) <
+              kStorageUnknownEntry);
+static_assert(catalogueEntry(kStorageMessageLast, kStorageMessageFirst, kStorageMessageLast,
+                             kStorageUnknownEntry) == kMessageCatalogueSize - 1);
+
 const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     /*   0 integrator */ "No error text available (wrong error number %d).\n",
     /*   1 rpderr 1   */ "Some element of INFO vector is not zero or one.\n",

@@ -143,7 +143,7 @@ bool readVersion11(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* re
         return false;
     }
     rc = readNamed(in, &t->description, charMatrix);
-    if (rc > 1)
+    if (rc > amatNoElements)
         return false;
     if (rc == 0 && t->description.nrow != n) {
         message("Error when reading matrix \"description(%ld,%ld)\" from file \"%.400s\",\nbecause "
@@ -153,7 +153,7 @@ bool readVersion11(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* re
         return false;
     }
     t->info.ncol = 4;
-    if (rc == 1 || readNamed(in, &t->info, integerMatrix) != 0)
+    if (rc == amatNoElements || readNamed(in, &t->info, integerMatrix) != 0)
         return false; // the message of the failed read stays
     const long rows = t->info.nrow, cols = t->info.ncol;
     if (t->info.nrow != n) {
@@ -196,7 +196,7 @@ bool readVersion11(amatInFile* in, Atrajectory* t, int32_t type, atrajReader* re
         const bool last = d == nData - 1;
         const int64_t before = ftello(in->file);
         rc = readNamed(in, &t->data[d], type);
-        if (rc > 1)
+        if (rc > amatNoElements)
             return false;
         if (last && t->data[d].nrow == 0) {
             if (rc == 0)
@@ -627,7 +627,7 @@ Atrajectory* atrajRead(const char* path, int32_t kind, atrajReader* reader)
     amatInFile in;
     const int rc = amatGetOpen(path, "Atrajectory", nullptr, &in);
     bool ok;
-    if (rc == 1) {
+    if (rc == amatError) {
         ok = readPlain(path, &in, t, type);
     } else if (rc != 0) {
         ok = false;
@@ -691,7 +691,7 @@ int32_t atrajUpdate(atrajReader* reader)
     last->name = nullptr;
     const int rc = amatGetMatrixUpdate(&reader->file, last, 0, &reader->endPos);
     last->name = name;
-    if (rc >= 4) {
+    if (rc >= amatReadError) {
         atrajUpdateClose(reader);
         return 0;
     }

@@ -71,7 +71,8 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
             OwnedMatrix back;
             back.m.type = m->type;
             const bool empty = m->nrow == 0;
-            ASSERT_EQ(amatGetNext(&in, &back.m), empty ? 1 : 0) << m->name << ": " << message();
+            ASSERT_EQ(amatGetNext(&in, &back.m), empty ? amatNoElements : amatOk)
+                << m->name << ": " << message();
             EXPECT_EQ(back.m.type, m->type) << m->name;
             if (empty)
                 EXPECT_EQ(back.m.nrow + back.m.ncol, 0);
@@ -79,7 +80,7 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
                 EXPECT_TRUE(sameMatrix(*m, back.m)) << m->name;
         }
         OwnedMatrix none;
-        EXPECT_EQ(amatGetNext(&in, &none.m), 3);
+        EXPECT_EQ(amatGetNext(&in, &none.m), amatEndOfFile);
         amatGetClose(&in);
     }
 }
@@ -113,18 +114,19 @@ TEST_F(MatfileTest, OpeningChecksFormClassAndVersion)
         int code;
         const char* text;
     } cases[] = {
-        {"#2\n", "A", nullptr, 5, "\"#1\" expected, but \"#2\" found"},
-        {"#", "A", nullptr, 4, "End-Of-File reached."},
-        {"", "A", nullptr, 5, "Error reading first character"},
+        {"#2\n", "A", nullptr, amatUnusableFile, "\"#1\" expected, but \"#2\" found"},
+        {"#", "A", nullptr, amatReadError, "End-Of-File reached."},
+        {"", "A", nullptr, amatUnusableFile, "Error reading first character"},
         {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "A", nullptr, 0, nullptr},
-        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "B", nullptr, 2,
+        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "B", nullptr, amatWrongContent,
          "does not correspond to\nthe required class name (= \"B\")"},
-        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "A", "2", 3, "the version number  (= \"1\")"},
-        {"#1\nchar class(2,1)\nA\n1\n", "A", nullptr, 5, "has less than 3 rows"},
-        {"#1\nchar other(3,1)\nA\n1\nd\n", "A", nullptr, 2, "has not the name \"class\" or \"Aclass\""},
-        {"#1\nint Aclass(1,1)\n5\n", "A", nullptr, 1, "should be of type \"char\""},
+        {"#1\nchar Aclass(3,1)\nA\n1\nd\n", "A", "2", amatWrongVersion, "the version number  (= \"1\")"},
+        {"#1\nchar class(2,1)\nA\n1\n", "A", nullptr, amatUnusableFile, "has less than 3 rows"},
+        {"#1\nchar other(3,1)\nA\n1\nd\n", "A", nullptr, amatWrongContent,
+         "has not the name \"class\" or \"Aclass\""},
+        {"#1\nint Aclass(1,1)\n5\n", "A", nullptr, amatError, "should be of type \"char\""},
         {"#1\nint data(1,1)\n5\n", "NoClass", nullptr, 0, nullptr},
-        {"#1\n", "A", nullptr, 4, "End-of-File reached"},
+        {"#1\n", "A", nullptr, amatReadError, "End-of-File reached"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -138,10 +140,10 @@ TEST_F(MatfileTest, OpeningChecksFormClassAndVersion)
         amatGetClose(&in);
     }
     amatInFile in;
-    EXPECT_EQ(amatGetOpen(path("missing").c_str(), "A", nullptr, &in), 5);
+    EXPECT_EQ(amatGetOpen(path("missing").c_str(), "A", nullptr, &in), amatUnusableFile);
     EXPECT_NE(message().find("Not possible to open file"), std::string::npos);
     std::memset(static_cast<void*>(&in), 0xA5, sizeof in); // a record never initialised
-    EXPECT_EQ(amatGetOpen(nullptr, "A", nullptr, &in), 4);
+    EXPECT_EQ(amatGetOpen(nullptr, "A", nullptr, &in), amatNullArgument);
     EXPECT_EQ(message(), "Unexpected null-pointer");
     EXPECT_EQ(in.file, nullptr); // left closed: closing it again is harmless
     amatGetClose(&in);
@@ -175,11 +177,11 @@ TEST_F(MatfileTest, ReadChecksTypeAndDimensionConstraints)
     } cases[] = {
         {doubleMatrix, 2, 3, 0, nullptr},
         {doubleMatrix, -2, -3, 0, nullptr},
-        {integerMatrix, 3, 0, 2, "because row dimension = 3 required."},
-        {integerMatrix, 0, 2, 2, "because column dimension = 2 required."},
-        {integerMatrix, -1, 0, 2, "because row dimension <= 1 required."},
-        {integerMatrix, 0, -2, 2, "because column dimension <= 2 required."},
-        {charMatrix, 0, 0, 2, "should be of type \"char\" and not of type \"double\""},
+        {integerMatrix, 3, 0, amatWrongContent, "because row dimension = 3 required."},
+        {integerMatrix, 0, 2, amatWrongContent, "because column dimension = 2 required."},
+        {integerMatrix, -1, 0, amatWrongContent, "because row dimension <= 1 required."},
+        {integerMatrix, 0, -2, amatWrongContent, "because column dimension <= 2 required."},
+        {charMatrix, 0, 0, amatWrongContent, "should be of type \"char\" and not of type \"double\""},
     };
     for (const Case& c : cases) {
         amatInFile in;
@@ -203,7 +205,7 @@ TEST_F(MatfileTest, ReadChecksTypeAndDimensionConstraints)
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     OwnedMatrix wrong;
     wrong.m.name = dupText("y");
-    EXPECT_EQ(amatGetNext(&in, &wrong.m), 2);
+    EXPECT_EQ(amatGetNext(&in, &wrong.m), amatWrongContent);
     EXPECT_NE(message().find("Name of matrix is wrong, should be \"y\""), std::string::npos);
     amatGetClose(&in);
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
@@ -212,7 +214,7 @@ TEST_F(MatfileTest, ReadChecksTypeAndDimensionConstraints)
     ASSERT_EQ(amatGetNext(&in, &x.m), 0);
     OwnedMatrix t;
     t.m.type = integerMatrix;
-    EXPECT_EQ(amatGetNext(&in, &t.m), 2);
+    EXPECT_EQ(amatGetNext(&in, &t.m), amatWrongContent);
     EXPECT_NE(
         message().find("should be of type \"integer\", \"real\" or \"double\"\nand not of type \"char\""),
         std::string::npos);
@@ -264,7 +266,7 @@ TEST_F(MatfileTest, RequestedTypesFollowTheFilePrecision)
     ASSERT_EQ(amatGetNext(&in, &skip1.m), 0);
     ASSERT_EQ(amatGetNext(&in, &skip2.m), 0);
     asInt.m.type = integerMatrix;
-    EXPECT_EQ(amatGetNext(&in, &asInt.m), 4);
+    EXPECT_EQ(amatGetNext(&in, &asInt.m), amatReadError);
     EXPECT_NE(message().find("is not a 32-bit integer"), std::string::npos) << message();
     amatGetClose(&in);
     spit(file, "#1\ndouble d(1,2)\n2.7 -2.7\n");
@@ -294,7 +296,7 @@ TEST_F(MatfileTest, CallerStorageMustStateItsShape)
     amatGetClose(&in);
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     amatSet(nullptr, 0, 2, doubleMatrix, storage, &m);
-    EXPECT_EQ(amatGetNext(&in, &m), 4);
+    EXPECT_EQ(amatGetNext(&in, &m), amatReadError);
     EXPECT_NE(message().find("Programming error when reading matrix \"x(2,2)\""), std::string::npos);
     amatGetClose(&in);
     // Supplied row storage needs room for every row of the matrix.
@@ -303,7 +305,7 @@ TEST_F(MatfileTest, CallerStorageMustStateItsShape)
     void* rows[1] = {onlyRow};
     amatSet(nullptr, 2, 2, doubleRowMatrix, rows, &m);
     m.rowCapacity = 1;
-    EXPECT_EQ(amatGetNext(&in, &m), 4);
+    EXPECT_EQ(amatGetNext(&in, &m), amatReadError);
     EXPECT_NE(message().find("Programming error when reading matrix \"x(2,2)\""), std::string::npos);
     EXPECT_EQ(onlyRow[0], 0);
     amatGetClose(&in);
@@ -339,7 +341,7 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
         b.m.name = dupText("b");
         e.m.name = dupText("e");
         amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 2, 0, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0}};
-        EXPECT_EQ(run(items, 3), 5);
+        EXPECT_EQ(run(items, 3), amatUnusableFile);
         EXPECT_EQ(message(), "Error when reading matrix \"b(3,2)\" from file \"" + file +
                                  "\",\nbecause row dimension does not agree with column dimension of\n"
                                  "matrix \"a(2,4)\".\n");
@@ -349,7 +351,7 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
         a.m.name = dupText("a");
         b.m.name = dupText("b");
         amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 0, 0, 0, 0}};
-        EXPECT_EQ(run(items, 2), 5);
+        EXPECT_EQ(run(items, 2), amatUnusableFile);
         EXPECT_NE(message().find("Matrix \"e\" is not expected on file"), std::string::npos);
     }
     {
@@ -362,7 +364,7 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
                             {&b.m, 1, 0, 0, 0, 0, 0},
                             {&e.m, 0, 0, 0, 0, 0, 0},
                             {&z.m, 1, 0, 0, 0, 0, 0}};
-        EXPECT_EQ(run(items, 4), 5);
+        EXPECT_EQ(run(items, 4), amatUnusableFile);
         EXPECT_NE(message().find("Matrix \"z\" has to be present"), std::string::npos);
     }
     {
@@ -370,7 +372,7 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
         a.m.name = dupText("a");
         a.m.nrow = 2;
         amatItem items[] = {{&a.m, 1, 1, 0, 0, 0, 0}};
-        EXPECT_EQ(run(items, 1), 5);
+        EXPECT_EQ(run(items, 1), amatUnusableFile);
         EXPECT_NE(message().find("m[0].matrix.nrow = 2 (!= 0)"), std::string::npos);
     }
 }
@@ -460,18 +462,18 @@ TEST_F(MatfileTest, RowWiseWritingNeedsANamedTransposedFile)
     const std::string file = path("r.mat");
     amatOutFile out;
     ASSERT_EQ(amatPutOpen(file.c_str(), 1, 0, nullptr, nullptr, nullptr, &out), 0);
-    EXPECT_EQ(amatPutRinit(&out, "x", 3, doubleMatrix), 1);
+    EXPECT_EQ(amatPutRinit(&out, "x", 3, doubleMatrix), amatError);
     EXPECT_NE(message().find("the file has to be opened with \"bstruct = binTrans\""), std::string::npos);
-    EXPECT_EQ(amatPutRinit(&out, "x", 3, integerMatrix), 1);
+    EXPECT_EQ(amatPutRinit(&out, "x", 3, integerMatrix), amatError);
     EXPECT_NE(message().find("Wrong argument \"type\" (= 1)"), std::string::npos);
     const double row[3] = {1, 2, 3};
-    EXPECT_EQ(amatPutRdouble(&out, row), 1);
+    EXPECT_EQ(amatPutRdouble(&out, row), amatError);
     amatPutClose(&out);
     EXPECT_EQ(slurp(file), "");
     amatOutFile console;
     amatPutOpenStream(stdout, "console", &console);
     console.bstruct = 1;
-    EXPECT_EQ(amatPutRinit(&console, "x", 3, doubleMatrix), 1);
+    EXPECT_EQ(amatPutRinit(&console, "x", 3, doubleMatrix), amatError);
     EXPECT_NE(message().find("because output stream is no file, but stdout"), std::string::npos);
     std::free(console.name);
 }
@@ -483,13 +485,13 @@ TEST_F(MatfileTest, WriteRefusesUntypedMatrices)
     amatrix m;
     char name[] = "v";
     amatSet(name, 1, 1, voidMatrix, nullptr, &m);
-    EXPECT_EQ(amatPut(&out, m), 1);
+    EXPECT_EQ(amatPut(&out, m), amatError);
     EXPECT_NE(message().find("(matrix.type = voidMatrix)"), std::string::npos);
     m.type = 9;
-    EXPECT_EQ(amatPut(&out, m), 1);
+    EXPECT_EQ(amatPut(&out, m), amatError);
     EXPECT_NE(message().find("(matrix.type = 9)"), std::string::npos);
     amatPutClose(&out);
-    EXPECT_EQ(amatPutOpen(path("no/such/dir").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 1);
+    EXPECT_EQ(amatPutOpen(path("no/such/dir").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), amatError);
     EXPECT_NE(message().find("Error opening file"), std::string::npos);
 }
 
@@ -516,7 +518,7 @@ TEST_F(MatfileTest, WriteAllAnnotatesInListOrder)
     EXPECT_TRUE(sameMatrix(info.m, i2.m));
     // No list: refused before anything is written.
     const std::string none = path("none.txt");
-    EXPECT_EQ(amatWriteAll(none.c_str(), 0, "K", "1", "d", nullptr, 1), 1);
+    EXPECT_EQ(amatWriteAll(none.c_str(), 0, "K", "1", "d", nullptr, 1), amatError);
     EXPECT_EQ(message(), "Unexpected null-pointer");
     EXPECT_EQ(std::fopen(none.c_str(), "r"), nullptr);
 }

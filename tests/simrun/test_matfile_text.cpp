@@ -96,7 +96,7 @@ TEST_F(MatfileTest, RowWiseTextDeclarationIsRewrittenInPlace)
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     OwnedMatrix none;
-    EXPECT_EQ(amatGetNext(&in, &none.m), 4); // the blank before '(' makes it unreadable
+    EXPECT_EQ(amatGetNext(&in, &none.m), amatReadError); // the blank before '(' makes it unreadable
     amatGetClose(&in);
     const float row[5] = {1, 2, 3, 4, 0.5f};
     ASSERT_EQ(amatPutRfloat(&out, row), 0);
@@ -158,7 +158,7 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     OwnedMatrix m;
-    EXPECT_EQ(amatGetNext(&in, &m.m), 4); // text after "#1" is read as the first declaration
+    EXPECT_EQ(amatGetNext(&in, &m.m), amatReadError); // text after "#1" is read as the first declaration
     EXPECT_NE(message().find(":\nnotes\nExpected is:"), std::string::npos) << message();
     amatGetClose(&in);
 
@@ -190,8 +190,8 @@ TEST_F(MatfileTest, TextCharRowsAreWholeLines)
     EXPECT_EQ(rowText(c.m, 2), "xyz");
     EXPECT_EQ(c.m.ncol, 15);
     ASSERT_EQ(amatGetNext(&in, &t.m), 0) << message();
-    EXPECT_EQ(rowText(t.m, 0), "abcd");   // columns + 1 characters kept, the rest dropped
-    EXPECT_EQ(amatGetNext(&in, &e.m), 1); // no elements, but its lines are consumed
+    EXPECT_EQ(rowText(t.m, 0), "abcd");                // columns + 1 characters kept, the rest dropped
+    EXPECT_EQ(amatGetNext(&in, &e.m), amatNoElements); // no elements, but its lines are consumed
     EXPECT_STREQ(e.m.name, "e");
     ASSERT_EQ(amatGetNext(&in, &n.m), 0) << message();
     EXPECT_EQ(elementAt(n.m, 0, 0), 5);
@@ -202,7 +202,7 @@ TEST_F(MatfileTest, TextCharRowsAreWholeLines)
     spit(file, "#1\nchar c(3,5)\nab\n");
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     OwnedMatrix cut;
-    EXPECT_EQ(amatGetNext(&in, &cut.m), 4);
+    EXPECT_EQ(amatGetNext(&in, &cut.m), amatReadError);
     EXPECT_NE(message().find("Error reading data of text matrix \"c(3,5)\""), std::string::npos);
     amatGetClose(&in);
 
@@ -226,12 +226,12 @@ TEST_F(MatfileTest, TextWriterRefusesWhatCannotBeReadBack)
     for (const char* name : {"", "two words", "a(1)", tooLong.c_str()}) {
         OwnedMatrix m;
         makeNumeric(&m.m, name, doubleMatrix, 1, 1, {1});
-        EXPECT_EQ(amatPut(&out, m.m), 1) << name;
+        EXPECT_EQ(amatPut(&out, m.m), amatError) << name;
         EXPECT_NE(message().find("The name cannot be stored in a text file"), std::string::npos);
     }
     OwnedMatrix rows;
     makeChar(&rows.m, "rows", {"one", "two\nlines"});
-    EXPECT_EQ(amatPut(&out, rows.m), 1);
+    EXPECT_EQ(amatPut(&out, rows.m), amatError);
     EXPECT_NE(message().find("A row holds a line break"), std::string::npos);
     OwnedMatrix fine;
     makeNumeric(&fine.m, std::string(100, 'n').c_str(), doubleMatrix, 1, 1, {1});

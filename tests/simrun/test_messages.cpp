@@ -26,17 +26,18 @@ std::string fileText(const std::string& path)
 TEST(MessageCatalogue, SectionsOpenWithTheUnknownEntry)
 {
     const char* unknown = "No error text available (wrong error number %d).\n";
-    for (int index : {0, 52, 132, 186})
+    for (int index :
+         {kIntegratorUnknownEntry, kSimulatorUnknownEntry, kUserUnknownEntry, kStorageUnknownEntry})
         EXPECT_STREQ(kMessageCatalogue[index], unknown) << index;
     EXPECT_STREQ(kMessageCatalogue[51], "");
-    EXPECT_EQ(integratorMessageIndex(50), 50);
-    EXPECT_EQ(simulatorMessageIndex(79), 131);
-    EXPECT_EQ(userMessageIndex(1053), 185);
-    EXPECT_EQ(storageMessageIndex(7), 193);
-    EXPECT_STREQ(kMessageCatalogue[simulatorMessageIndex(1)],
+    EXPECT_EQ(integratorMessageIndex(kIntegratorMessageLast), 50);
+    EXPECT_EQ(simulatorMessageIndex(kSimulatorMessageLast), 131);
+    EXPECT_EQ(userMessageIndex(kUserMessageLast), 185);
+    EXPECT_EQ(storageMessageIndex(kStorageMessageLast), 193);
+    EXPECT_STREQ(kMessageCatalogue[simulatorMessageIndex(simMsgSymbolicJacobianUnused)],
                  "Only numeric calculation of Jacobian possible, therefore\ncode for symbolic "
                  "Jacobian will not be used.\n");
-    EXPECT_STREQ(kMessageCatalogue[userMessageIndex(1011)], "QXblock %s is not defined.\n");
+    EXPECT_STREQ(kMessageCatalogue[userMessageIndex(userMsgBlockUndefined)], "QXblock %s is not defined.\n");
 }
 
 TEST(MessageCatalogue, IntegratorMessagesCarryTheirLevel)
@@ -44,7 +45,7 @@ TEST(MessageCatalogue, IntegratorMessagesCarryTheirLevel)
     MessageCapture cap;
     const double reals[2] = {1.5, 2e-20};
     const int32_t integers[1] = {0};
-    int32_t number = 36;
+    int32_t number = integMsgStepSizeTooSmall;
     EXPECT_EQ(rpderr_(&number, reals, integers), 1);
     EXPECT_EQ(cap.errors(), "\n... Warning message from mevrun\n"
                             "At time T (=1.500000e+00) next step size H (=2.000000e-20) too small\n"
@@ -78,15 +79,15 @@ TEST(MessageCatalogue, PlaceholdersTakeValuesAndBlankPaddedTexts)
     const int32_t plain = msgPlain;
     const double reals[2] = {3.0, 1.0};
     const int32_t integers[3] = {1, 2, 3};
-    int32_t number = 5, len = 1;
+    int32_t number = simMsgSimulationEndBeforeStart, len = 1;
     qxerrs_(&plain, &number, reals, integers, " ", &len);
-    number = 1011;
+    number = userMsgBlockUndefined;
     len = 12;
     qxerru_(&plain, &number, reals, integers, "qxblock     ", &len);
-    number = 7;
+    number = storeMsgText;
     len = 0;
     qxerrr_(&plain, &number, nullptr, nullptr, "free text", &len);
-    number = 76;
+    number = simMsgInlineUnknownsExceeded;
     len = 1;
     qxerrs_(&plain, &number, nullptr, integers, " ", &len);
     EXPECT_EQ(cap.messages(), "Final simulation time tEnd (=3.000000e+00) must be greater than or\n"
