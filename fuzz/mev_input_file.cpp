@@ -7,27 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/fuzz_temp_file.h"
 #include "simrun/inputfile/input_file.h"
 
 namespace {
-
-// The input is written to a file in a private folder of this process.
-const std::string& inputPath()
-{
-    static const std::string path = [] {
-        static char folder[] = "/tmp/mev_input_file_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            std::abort();
-        std::atexit([] {
-            unlink((std::string(folder) + "/qxin.txt").c_str());
-            rmdir(folder);
-        });
-        return std::string(folder) + "/qxin.txt";
-    }();
-    return path;
-}
 
 // A record of its own with one row of each category.
 InputRecord* modelRecord()
@@ -68,12 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
-    const std::string& path = inputPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    const std::string path = fuzz_temp_file("mev_input_file", "qxin.txt", data, size);
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     if (InputRecord* r = amevrunRead(path.c_str(), nullptr))
         release(r);
     if (InputRecord* given = modelRecord()) {

@@ -2,6 +2,7 @@
 // file (text or binary form) and read through every reading path, also as a
 // trajectory that is then evaluated; a damaged file must end in a return
 // code, never in a fault.
+#include "fuzz/fuzz_temp_file.h"
 #include "simrun/matfile/amatrix.h"
 #include "simrun/trajectory/trajectory.h"
 #include "simrun/trajectory/trajectory_interp.h"
@@ -10,25 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// The input is written to a file in a private folder of this process.
-const std::string& inputPath()
-{
-    static const std::string path = [] {
-        static char folder[] = "/tmp/mev_matrix_reader_XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            std::abort();
-        std::atexit([] {
-            unlink((std::string(folder) + "/input.mat").c_str());
-            rmdir(folder);
-        });
-        return std::string(folder) + "/input.mat";
-    }();
-    return path;
-}
 
 void readEvery(const char* path, const char* className, int32_t type, int precision)
 {
@@ -84,12 +68,9 @@ void readTrajectory(const char* path, int32_t kind)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = inputPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    const std::string path = fuzz_temp_file("mev_matrix_reader", "input.mat", data, size);
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     readEvery(path.c_str(), "NoClass", voidMatrix, 0);
     readEvery(path.c_str(), "NoClass", doubleRowMatrix, 0);
     readEvery(path.c_str(), "NoClass", integerMatrix, 3);

@@ -10,27 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "fuzz/fuzz_temp_file.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
 #include "support/binfile.h"
 
 namespace {
-
-std::string temporary_file()
-{
-    static std::string path;
-    if (path.empty()) {
-        char name[] = "/tmp/rir_loader_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-        std::atexit([] { std::remove(path.c_str()); });
-    }
-    return path;
-}
 
 void exercise(TLM_RUNTIME_MODEL& model)
 {
@@ -64,15 +49,9 @@ void exercise(TLM_RUNTIME_MODEL& model)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = temporary_file();
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr)
-            return 0;
-        if (size > 0)
-            std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string path = fuzz_temp_file("rir_loader", "input.rir", data, size);
+    if (path.empty())
+        return 0;
     BINFILE in;
     if (!in.open_read(path.c_str()))
         return 0;

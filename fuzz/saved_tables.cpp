@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/fuzz_temp_file.h"
 #include "support/binfile.h"
 #include "support/tlm_symbol.h"
 #include "utils/dyntab.h"
@@ -27,19 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DYNTAB<uint32_t> d;
     d.read(is2);
 
-    char path[] = "/tmp/fuzz_saved_tables_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
+    const std::string path = fuzz_temp_file("fuzz_saved_tables", "tables.bin", data, size);
+    if (path.empty())
         return 0;
-    if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-        close(fd);
-        unlink(path);
-        return 0;
-    }
-    close(fd);
     {
         BINFILE f;
-        if (f.open_read(path)) {
+        if (f.open_read(path.c_str())) {
             SYMBOL_TAB t;
             if (t.read(f)) {
                 DYNTAB<double> rest;
@@ -53,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::free(text);
         }
     }
-    unlink(path);
     return 0;
 }

@@ -8,39 +8,16 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
+#include "fuzz/fuzz_temp_file.h"
 #include "level0/sim/tlm_simulation.h"
 #include "support/message_catalogue.h"
 #include "support/zstring.h"
 
-namespace {
-
-std::string temporary_file()
-{
-    static std::string path;
-    if (path.empty()) {
-        char name[] = "/tmp/simulation_session_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-        std::atexit([] { std::remove(path.c_str()); });
-    }
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string file = temporary_file();
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr)
+    const std::string file = fuzz_temp_file("simulation_session", "input.rir", data, size);
+    if (file.empty())
         return 0;
-    if (size != 0)
-        std::fwrite(data, 1, size, out);
-    std::fclose(out);
 
     level0_catalogue.stream = nullptr;
     simulation_sleep = [](uint32_t) {};

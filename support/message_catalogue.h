@@ -263,15 +263,10 @@ template <uint32_t N> uint32_t format_to_buffer(char (&buffer)[N], const char* f
     return n;
 }
 // The same operation under the name of the callers of 100-character buffers.
-template <uint32_t N>
-uint32_t format_text_100(char (&buffer)[N], const char* format, ...) __attribute__((format(printf, 2, 3)));
-template <uint32_t N> uint32_t format_text_100(char (&buffer)[N], const char* format, ...)
+template <uint32_t N, typename... Args>
+uint32_t format_text_100(char (&buffer)[N], const char* format, Args... args)
 {
-    va_list args;
-    va_start(args, format);
-    uint32_t n = format_to_buffer_v(buffer, N, format, args);
-    va_end(args);
-    return n;
+    return format_to_buffer(buffer, format, args...);
 }
 
 // The catalogues of the processor, built before main.

@@ -9,6 +9,7 @@
 
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_compiled.h"
 #include "support/binfile.h"
 #include "support/tlm_symbol.h"
 
@@ -93,8 +94,7 @@ int value_class(int32_t domain)
 
 uint8_t TLM_ATTRIBUTE::flags() const
 {
-    return static_cast<uint8_t>(((kind & 7u) << 5) | ((static_cast<uint32_t>(domain + 1) & 7u) << 2) |
-                                ((variable ? 1u : 0u) << 1) | (reinitialised ? 1u : 0u));
+    return TLM_ATTRIBUTE_FLAGS{kind, domain, variable != 0, reinitialised != 0}.byte();
 }
 
 bool TLM_ATTRIBUTE::read(BINFILE& in, uint64_t& limit)
@@ -106,10 +106,11 @@ bool TLM_ATTRIBUTE::read(BINFILE& in, uint64_t& limit)
     --limit;
     if (!in.read_uchar(f).ok())
         return false;
-    reinitialised = f & 1u;
-    variable = (f >> 1) & 1u;
-    domain = static_cast<int32_t>((f >> 2) & 7u) - 1;
-    kind = static_cast<uint8_t>(f >> 5);
+    const TLM_ATTRIBUTE_FLAGS decoded = TLM_ATTRIBUTE_FLAGS::of_byte(f);
+    reinitialised = decoded.reinitialised ? 1 : 0;
+    variable = decoded.variable ? 1 : 0;
+    domain = decoded.domain;
+    kind = decoded.kind;
     values.clear();
     if (domain == DOMAIN_ENUMERATED) {
         uint32_t n = 0;

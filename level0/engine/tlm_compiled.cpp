@@ -58,6 +58,24 @@ bool TLM_SECTION_FILE::seek_section(unsigned section)
     return stream_.seek_read(BINFILE::position(sections_[section].start));
 }
 
+// ------------------------------------------------------ attribute flags
+
+uint8_t TLM_ATTRIBUTE_FLAGS::byte() const
+{
+    return static_cast<uint8_t>(((kind & 7u) << 5) | (((static_cast<uint32_t>(domain) + 1u) & 7u) << 2) |
+                                ((variable ? 1u : 0u) << 1) | (reinitialised ? 1u : 0u));
+}
+
+TLM_ATTRIBUTE_FLAGS TLM_ATTRIBUTE_FLAGS::of_byte(uint8_t byte)
+{
+    TLM_ATTRIBUTE_FLAGS f;
+    f.kind = static_cast<uint8_t>(byte >> 5);
+    f.domain = static_cast<int32_t>((byte >> 2) & 7u) - 1;
+    f.variable = ((byte >> 1) & 1u) != 0;
+    f.reinitialised = (byte & 1u) != 0;
+    return f;
+}
+
 // ------------------------------------------------------------ the writer
 
 namespace {
@@ -78,8 +96,9 @@ void write_list(BINFILE& out, const std::deque<uint32_t>& list)
 
 uint8_t attribute_flags(const TLM_COMPILED_ATTRIBUTE& a)
 {
-    return static_cast<uint8_t>(((a.kind & 7u) << 5) | (((a.domain + 1) & 7u) << 2) |
-                                ((a.variable ? 1u : 0u) << 1) | (a.reinitialised ? 1u : 0u));
+    return TLM_ATTRIBUTE_FLAGS{static_cast<uint8_t>(a.kind), static_cast<int32_t>(a.domain), a.variable != 0,
+                               a.reinitialised != 0}
+        .byte();
 }
 
 void write_equations(const TLM_COMPILED_TABLES& t, BINFILE& out)

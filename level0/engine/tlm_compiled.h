@@ -87,6 +87,20 @@ private:
 
 // ---------------------------------------------------- compiled tables
 
+// The flag byte of an attribute entry (section 6), the one place it is
+// encoded and decoded: kind in bits 5-7, domain + 1 in bits 2-4, variable in
+// bit 1, reinitialised in bit 0.  Only the low three bits of the kind and of
+// domain + 1 are kept.
+struct TLM_ATTRIBUTE_FLAGS {
+    uint8_t kind = 0;
+    int32_t domain = 0;
+    bool variable = false;
+    bool reinitialised = false;
+
+    uint8_t byte() const;
+    static TLM_ATTRIBUTE_FLAGS of_byte(uint8_t byte);
+};
+
 struct TLM_COMPILED_ATTRIBUTE {
     uint32_t name = 0;
     uint32_t owner = 0; // name of the owning object (not written)

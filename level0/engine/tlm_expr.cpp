@@ -281,7 +281,9 @@ void TLM_EXPR_TAB::print_expression(std::ostream& out, uint32_t expression, bool
         print_instruction(out, at(expression), top);
 }
 
-void TLM_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, int32_t domain) const
+// ---------------------------------------------------------------- text
+
+void BASE_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, int32_t domain) const
 {
     auto print_pair = [&](uint32_t object_name, uint32_t attribute_name) {
         out << tlm_symbol_text(names(), attribute_name) << '(' << tlm_symbol_text(names(), object_name)
@@ -297,8 +299,6 @@ void TLM_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, 
         break;
     }
     case OPERAND_EXPRESSION:
-        print_expression(out, operand.first(), false);
-        break;
     case OPERAND_INSTRUCTION:
         print_expression(out, operand.first(), false);
         break;
@@ -316,44 +316,46 @@ void TLM_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, 
     }
 }
 
-void TLM_EXPR_TAB::print_instruction(std::ostream& out, const TLM_EXPR& e, bool top) const
+void BASE_EXPR_TAB::print_node(std::ostream& out, uint16_t opcode, int32_t list_domain, bool top,
+                               PREFIX_OPERAND prefix_operand, const NODE_OPERAND_PRINTER& operand)
 {
-    const char* prefix = e.prefix_text();
-    const char* infix = e.infix_text();
-    const int32_t domain = e.operand_nature();
-    switch (e.operand_count()) {
+    const TLM_EXPR shape(opcode);
+    const char* prefix = shape.prefix_text();
+    const char* infix = shape.infix_text();
+    const int32_t domain = shape.operand_nature();
+    switch (shape.operand_count()) {
     case 0:
         out << ' ' << (prefix ? prefix : "") << ' ';
         break;
     case 1:
         if (prefix)
             out << prefix;
-        if (e.takes_parentheses() && prefix) {
+        if (prefix && (shape.takes_parentheses() || prefix_operand == PREFIX_OPERAND::ALWAYS_PARENTHESISED)) {
             out << '(';
-            print_operand(e.op1, out, domain);
+            operand(1, domain);
             out << ')';
         } else {
             if (prefix)
                 out << ' ';
-            print_operand(e.op1, out, domain);
+            operand(1, domain);
         }
         break;
     case 2: {
         bool close = false;
         if (prefix)
             out << prefix;
-        if (e.takes_parentheses() && (!top || prefix)) {
+        if (shape.takes_parentheses() && (!top || prefix)) {
             out << '(';
             close = true;
         } else if (!(top && !prefix)) {
             out << ' ';
         }
-        print_operand(e.op1, out, domain);
+        operand(1, domain);
         out << ' ' << (infix ? infix : "") << ' ';
-        const bool listed = e.opcode == OPC_AT_LEAST || e.opcode == OPC_GEN_AT_LEAST;
+        const bool listed = opcode == OPC_AT_LEAST || opcode == OPC_GEN_AT_LEAST;
         if (listed)
             out << '(';
-        print_operand(e.op2, out, domain);
+        operand(2, domain);
         if (listed)
             out << ')';
         if (close)
@@ -363,13 +365,19 @@ void TLM_EXPR_TAB::print_instruction(std::ostream& out, const TLM_EXPR& e, bool 
     default:
         if (!top)
             out << '(';
-        print_operand(e.op1, out, domain);
+        operand(1, domain);
         out << ' ' << (infix ? infix : "") << '(';
-        print_operand(e.op2, out, e.result_nature());
+        operand(2, list_domain);
         out << ')';
         if (!top)
             out << ')';
         break;
     }
     out.flush();
+}
+
+void TLM_EXPR_TAB::print_instruction(std::ostream& out, const TLM_EXPR& e, bool top) const
+{
+    print_node(out, e.opcode, e.result_nature(), top, PREFIX_OPERAND::AS_TAKEN,
+               [&](unsigned slot, int32_t domain) { print_operand(slot == 1 ? e.op1 : e.op2, out, domain); });
 }

@@ -4,12 +4,15 @@
 // compiled instruction (TLM_EXPR) applies one opcode of the operator table to
 // at most two operand descriptors (TLM_OPERAND, the same layout as a value); an
 // expression is named by the 1-based number of its top instruction in its
-// table, 0 meaning none.  This module also prints instructions back as level-0
-// text and reads and writes them in the binary form of the compiled rules file.
+// table, 0 meaning none.  This module also holds the level-0 text layout that
+// every expression table prints through (compiled instructions here, parse-time
+// nodes in parse_expr.cpp), and reads and writes instructions in the binary
+// form of the compiled rules file.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -129,9 +132,27 @@ public:
     virtual std::pair<uint32_t, uint32_t> attribute_names(uint32_t object, uint32_t attribute) const = 0;
     virtual void print_instruction(std::ostream& out, const TLM_EXPR& instruction, bool top) const = 0;
     virtual void print_expression(std::ostream& out, uint32_t expression, bool top) const = 0;
+    // Prints one operand read in the given domain: a constant as a value, an
+    // expression through print_expression, an attribute, a storage place or a
+    // name as attribute(object).
+    void print_operand(const TLM_OPERAND& operand, std::ostream& out, int32_t domain) const;
 
     const SYMBOL_TAB* names() const { return names_; }
     void set_names(const SYMBOL_TAB* names) { names_ = names; }
+
+protected:
+    // How a one-operand prefix operator that takes no parentheses (NON) is
+    // written: as compiled text writes it ("NON a"), or with parentheses as
+    // parse-time text writes every one-operand prefix operator ("NON(a)").
+    enum class PREFIX_OPERAND { AS_TAKEN, ALWAYS_PARENTHESISED };
+    // Prints operand `slot` (1 or 2) of the node in the domain.
+    using NODE_OPERAND_PRINTER = std::function<void(unsigned slot, int32_t domain)>;
+    // The level-0 text of one node, the layout of every expression table:
+    // the opcode applied to its operands, each printed in the domain the
+    // opcode reads it in; the list of a call of more than two operands is
+    // read in `list_domain`.  `top`: the node is not inside another one.
+    static void print_node(std::ostream& out, uint16_t opcode, int32_t list_domain, bool top,
+                           PREFIX_OPERAND prefix_operand, const NODE_OPERAND_PRINTER& operand);
 
 private:
     const SYMBOL_TAB* names_;
@@ -170,8 +191,6 @@ public:
     std::pair<uint32_t, uint32_t> attribute_names(uint32_t object, uint32_t attribute) const override;
     void print_instruction(std::ostream& out, const TLM_EXPR& instruction, bool top) const override;
     void print_expression(std::ostream& out, uint32_t expression, bool top) const override;
-    // Prints one operand read in the given domain.
-    void print_operand(const TLM_OPERAND& operand, std::ostream& out, int32_t domain) const;
 
 protected:
     std::vector<TLM_EXPR> instructions_;

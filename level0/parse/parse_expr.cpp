@@ -564,77 +564,26 @@ uint32_t PARSE_EXPR_TAB::duplicate(uint32_t n)
 
 void PARSE_EXPR_TAB::print_instruction(std::ostream&, const TLM_EXPR&, bool) const {}
 
-void PARSE_EXPR_TAB::print_operand(std::ostream& out, const PARSE_OPERAND& op, int32_t domain) const
-{
-    switch (op.kind) {
-    case OPERAND_CONSTANT:
-        value_operand(op).print(out, known(op.domain) ? op.domain : domain, symbols_);
-        break;
-    case OPERAND_EXPRESSION:
-        print_expression(out, op.node(), false);
-        break;
-    case OPERAND_NAMED:
-        out << symbols_->text(op.attribute_name()) << '(' << symbols_->text(op.object_name()) << ')';
-        break;
-    default:
-        break;
-    }
-}
-
 void PARSE_EXPR_TAB::print_expression(std::ostream& out, uint32_t n, bool top) const
 {
     if (n < 1 || n > nb_nodes())
         return;
     const PARSE_EXPR& e = node(n);
-    const char* prefix = tlm_opcode_prefix_text(e.opcode);
-    const char* infix = tlm_opcode_infix_text(e.opcode);
-    const int32_t domain = tlm_opcode_operand_nature(e.opcode);
-    const TLM_EXPR shape(e.opcode);
-    switch (tlm_opcode_operand_count(e.opcode)) {
-    case 0:
-        out << ' ' << (prefix ? prefix : "") << ' ';
-        break;
-    case 1:
-        if (prefix) {
-            out << prefix << '(';
-            print_operand(out, e.op1, domain);
-            out << ')';
-        } else {
-            print_operand(out, e.op1, domain);
-        }
-        break;
-    case 2: {
-        bool close = false;
-        if (prefix)
-            out << prefix;
-        if (shape.takes_parentheses() && (!top || prefix)) {
-            out << '(';
-            close = true;
-        } else if (!(top && !prefix)) {
-            out << ' ';
-        }
-        print_operand(out, e.op1, domain);
-        out << ' ' << (infix ? infix : "") << ' ';
-        const bool listed = e.opcode == OPC_AT_LEAST || e.opcode == OPC_GEN_AT_LEAST;
-        if (listed)
-            out << '(';
-        print_operand(out, e.op2, domain);
-        if (listed)
-            out << ')';
-        if (close)
-            out << ')';
-        break;
-    }
-    default:
-        if (!top)
-            out << '(';
-        print_operand(out, e.op1, domain);
-        out << ' ' << (infix ? infix : "") << '(';
-        print_operand(out, e.op2, e.nature);
-        out << ')';
-        if (!top)
-            out << ')';
-        break;
-    }
-    out.flush();
+    // A constant is read in its own domain once known; expressions and names
+    // print as the instruction operands they compile into.
+    print_node(out, e.opcode, e.nature, top, PREFIX_OPERAND::ALWAYS_PARENTHESISED,
+               [&](unsigned slot, int32_t domain) {
+                   const PARSE_OPERAND& op = slot == 1 ? e.op1 : e.op2;
+                   switch (op.kind) {
+                   case OPERAND_CONSTANT:
+                       print_operand(value_operand(op), out, known(op.domain) ? op.domain : domain);
+                       break;
+                   case OPERAND_EXPRESSION:
+                   case OPERAND_NAMED:
+                       print_operand(TLM_OPERAND::make(op.kind, op.words[0], op.words[1]), out, domain);
+                       break;
+                   default:
+                       break;
+                   }
+               });
 }

@@ -184,7 +184,6 @@ public:
 private:
     const PARSE_OBJECT* object(uint32_t n) const;
     uint32_t find_object(uint32_t name) const;
-    void print_operand(std::ostream& out, const PARSE_OPERAND& operand, int32_t domain) const;
     int32_t fold_select(PARSE_EXPR& e);
     int32_t fold_value(PARSE_EXPR& e);
 

@@ -1,12 +1,12 @@
 // Memorised states and their store, the state types and the sequence
-// summaries with their stream form.
+// summaries with their file form.
 #include "level0/sim/tlm_state_mem.h"
 
 #include <cstring>
 #include <fstream>
-#include <istream>
-#include <ostream>
 #include <string>
+
+#include "support/binfile.h"
 
 namespace {
 
@@ -20,16 +20,6 @@ const char* const state_type_names[10] = {
 };
 
 bool same_fired(const std::vector<TLM_FIRED>& a, const std::vector<TLM_FIRED>& b) { return a == b; }
-
-template <class T> void put(std::ostream& out, T v)
-{
-    out.write(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <class T> bool get(std::istream& in, T& v)
-{
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
-}
 
 } // namespace
 
@@ -191,38 +181,33 @@ bool TLM_SEQ_SUMMARY::merge(const TLM_SEQ_SUMMARY& other)
     return true;
 }
 
-void TLM_SEQ_SUMMARY::write(std::ostream& out) const
+void TLM_SEQ_SUMMARY::write(BINFILE& out) const
 {
-    put(out, end_type);
-    put(out, tag_);
-    put(out, static_cast<uint32_t>(steps.size()));
+    out.write_i32(end_type).write_u32(tag_).write_u32(static_cast<uint32_t>(steps.size()));
     for (const TLM_STEP& s : steps) {
-        put(out, s.date);
-        put(out, static_cast<uint32_t>(s.fired.size()));
-        for (const TLM_FIRED& f : s.fired) {
-            put(out, f.rule);
-            put(out, f.transition);
-        }
+        out.write_double(s.date).write_u32(static_cast<uint32_t>(s.fired.size()));
+        for (const TLM_FIRED& f : s.fired)
+            out.write_u32(f.rule).write_u32(f.transition);
     }
 }
 
-bool TLM_SEQ_SUMMARY::read(std::istream& in)
+bool TLM_SEQ_SUMMARY::read(BINFILE& in)
 {
     uint32_t n = 0;
     steps.clear();
-    if (!get(in, end_type) || !get(in, tag_) || !get(in, n))
+    if (!in.read_i32(end_type).read_u32(tag_).read_u32(n).ok())
         return false;
     // Records are read one by one: a damaged count cannot reserve memory.
     for (uint32_t i = 0; i < n; ++i) {
         TLM_STEP s;
         uint32_t e = 0;
-        if (!get(in, s.date) || !get(in, e)) {
+        if (!in.read_double(s.date).read_u32(e).ok()) {
             steps.clear();
             return false;
         }
         for (uint32_t k = 0; k < e; ++k) {
             TLM_FIRED f;
-            if (!get(in, f.rule) || !get(in, f.transition)) {
+            if (!in.read_u32(f.rule).read_u32(f.transition).ok()) {
                 steps.clear();
                 return false;
             }

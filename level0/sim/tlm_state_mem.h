@@ -6,12 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <vector>
 
 #include "level0/engine/attr_index.h"
 #include "level0/sim/tlm_state.h"
 #include "utils/bloctab.h"
+
+class BINFILE;
 
 class TLM_STATE_MEM : public ATTR_VALUES {
 public:
@@ -78,9 +79,11 @@ public:
     bool same_path(const TLM_SEQ_SUMMARY& other) const;
     // Adds the other's count and dates when the paths and end types agree.
     bool merge(const TLM_SEQ_SUMMARY& other);
-    void write(std::ostream& out) const;
-    // False on a short or damaged stream (the summary is then emptied).
-    bool read(std::istream& in);
+    // The file form, little-endian: i32 end type, u32 tag, u32 step count,
+    // then per step {f64 date, u32 count, count x {u32 rule, u32 transition}}.
+    void write(BINFILE& out) const;
+    // False on a short or damaged file (the steps are then emptied).
+    bool read(BINFILE& in);
 
     std::vector<TLM_STEP> steps;
     int32_t end_type = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level0/engine/eval_expr.h"
+#include "level0/engine/tlm_compiled.h"
 #include "support/binfile.h"
 #include "tests/level0/l0_fixture.h"
 
@@ -154,6 +155,21 @@ TEST(AttributeEntry, FlagByteAndValueList)
     EXPECT_EQ(tab[1].values, (std::vector<uint32_t>{5, 6}));
     EXPECT_EQ(tab.find(4), 2u);
     EXPECT_EQ(tab.find(77), 0u);
+}
+
+// The reader and the writers of attribute entries share one flag byte: every
+// byte decodes into fields that encode back into it.
+TEST(AttributeEntry, FlagByteDecodesAndEncodesBack)
+{
+    for (unsigned b = 0; b < 256; ++b)
+        EXPECT_EQ(TLM_ATTRIBUTE_FLAGS::of_byte(static_cast<uint8_t>(b)).byte(), b) << b;
+    const TLM_ATTRIBUTE_FLAGS f = TLM_ATTRIBUTE_FLAGS::of_byte(141);
+    EXPECT_EQ(f.kind, 4);
+    EXPECT_EQ(f.domain, DOMAIN_INTEGER);
+    EXPECT_FALSE(f.variable);
+    EXPECT_TRUE(f.reinitialised);
+    // Only the low three bits of the kind and of domain + 1 are kept.
+    EXPECT_EQ((TLM_ATTRIBUTE_FLAGS{9, 7, true, false}.byte()), 1 << 5 | 0 << 2 | 2);
 }
 
 TEST(ValueBlock, ReadsInTheWrongClassStayInsideTheBlock)

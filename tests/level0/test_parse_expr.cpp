@@ -622,6 +622,52 @@ TEST_F(ParseExpr, PrintingAndCopying)
     EXPECT_NE(top(copy).op1.node(), top(m).op1.node());
 }
 
+// The parse-time text of an expression as read, and the text of its compiled
+// instructions: one layout, but for the operand of NOT (in parentheses at
+// parse time only) and for the names, which only compilation resolves.
+TEST_F(ParseExpr, ParseTimeAndCompiledTexts)
+{
+    struct Case {
+        const char* name;
+        std::function<PARSE_OPERAND()> build;
+        int32_t domain;
+        const char* parsed;
+        const char* compiled;
+    };
+    const Case cases[] = {
+        {"negation", [&] { return op(OPC_GEN_NOT, N("b1")); }, DOMAIN_BOOLEAN, "NOT(b1())", "NOT b1(O)"},
+        {"negation inside a conjunction", [&] { return op(OPC_GEN_AND, op(OPC_GEN_NOT, N("b1")), N("b2")); },
+         DOMAIN_BOOLEAN, "NOT(b1()) AND b2()", "NOT b1(O) AND b2(O)"},
+        {"unary minus", [&] { return op(OPC_GEN_UNARY_MINUS, N("x")); }, DOMAIN_INTEGER, "-(x())", "-(x(O))"},
+        {"nested sum", [&] { return op(OPC_GEN_MUL, op(OPC_GEN_PLUS, N("x"), I(1)), N("r")); }, DOMAIN_REAL,
+         "(x() + 1) * r()", "(x(O) + 1) * r(O)"},
+        {"call of a list",
+         [&] {
+             return op(OPC_GEN_MAX, list({I(1), N("x", "O"), I(3)}));
+         },
+         DOMAIN_INTEGER, "MAX( 1 ,  x(O) , 3 , )", "MAX(1 , MAX(x(O) , 3))"},
+        {"selection",
+         [&] {
+             return op(OPC_GEN_SELECT, N("x"), list({R(1.5), N("r")}));
+         },
+         DOMAIN_REAL, "x() ?=  1.5 , r()", "x(O) ?=( 1.5 , r(O))"},
+        {"at least",
+         [&] {
+             return op(OPC_GEN_AT_LEAST, I(1), list({N("b1"), N("b2")}));
+         },
+         DOMAIN_BOOLEAN, "AT_LEAST 1 WITHIN ( b1() , b2())", "AT_LEAST 1 WITHIN ( b1(O) , b2(O))"},
+        {"no operand", [&] { return op(OPC_GEN_RAND, PARSE_OPERAND()); }, DOMAIN_REAL, " RAND ", " RAND "},
+    };
+    for (const Case& c : cases) {
+        uint32_t n = store(c.build());
+        EXPECT_EQ(printed(n), c.parsed) << c.name;
+        ASSERT_TRUE(x().verify_expression(n, object("O"), c.domain, true)) << c.name << out.str();
+        std::ostringstream compiled;
+        x().instructions().print_expression(compiled, n, true);
+        EXPECT_EQ(compiled.str(), c.compiled) << c.name;
+    }
+}
+
 TEST_F(ParseExpr, TooDeepExpressionIsRefusedWithOneMessage)
 {
     const uint32_t limit = PARSE_EXPR_TAB::MAX_EXPRESSION_DEPTH;

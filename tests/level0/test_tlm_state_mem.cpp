@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "level0/sim/tlm_state_mem.h"
+#include "support/binfile.h"
 #include "tests/level0/l0_study.h"
 
 using namespace l0test;
@@ -162,20 +165,40 @@ TEST(StateStore, SummariesMergeAndStream)
 
     a.set_tag(42);
     a.set_count(3);
-    std::stringstream io;
-    a.write(io);
+    TempDir dir;
+    const std::string path = dir.file("summary.bin");
+    {
+        BINFILE out;
+        ASSERT_TRUE(out.open_write(path.c_str()));
+        a.write(out);
+    }
+    // Little-endian words: end type, tag, step count, then per step its date,
+    // its count and its {rule, transition} pairs.
+    const std::vector<uint8_t> bytes = read_bytes(path);
+    ASSERT_EQ(bytes.size(), 12u + (12 + 8) + (12 + 16));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 12),
+              (std::vector<uint8_t>{8, 0, 0, 0, 42, 0, 0, 0, 2, 0, 0, 0}));
+    double date = 0.0;
+    std::memcpy(&date, &bytes[32], sizeof date);
+    EXPECT_EQ(date, 5.0);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 40, bytes.end()),
+              (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0}));
     TLM_SEQ_SUMMARY r;
     r.set_count(9);
-    ASSERT_TRUE(r.read(io));
+    {
+        BINFILE in;
+        ASSERT_TRUE(in.open_read(path.c_str()));
+        ASSERT_TRUE(r.read(in));
+    }
     EXPECT_TRUE(r.same_path(a));
     EXPECT_EQ(r.steps[1].date, 5.0);
     EXPECT_EQ(r.end_type, 8);
     EXPECT_EQ(r.tag(), 42u);
     EXPECT_EQ(r.count(), 9u);
-    // A cut stream is refused.
-    std::stringstream cut;
-    a.write(cut);
-    std::stringstream shorter(cut.str().substr(0, cut.str().size() - 3));
+    // A cut file is refused.
+    write_bytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end() - 3));
+    BINFILE shorter;
+    ASSERT_TRUE(shorter.open_read(path.c_str()));
     EXPECT_FALSE(r.read(shorter));
     EXPECT_TRUE(r.steps.empty());
 }

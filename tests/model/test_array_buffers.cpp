@@ -7,26 +7,11 @@
 #include "model/array_buffers.h"
 #include "model/model_messages.h"
 #include "tests/model/model_test_support.h"
+#include "tests/model/model_trap_fixture.h"
 
 namespace {
 
-struct ArrayBuffersTest : ::testing::Test {
-    MessageCapture capture;
-    void SetUp() override
-    {
-        modelTrapState() = ModelTrapState{};
-        ResetMarks();
-    }
-    void TearDown() override { ResetMarks(); }
-    // Runs body in a trap; the captured text of a failure.
-    template <typename Body> std::string failure(Body&& body)
-    {
-        std::string before = capture.messages();
-        if (runInModelTrap(body) == 0)
-            return "";
-        return capture.messages().substr(before.size());
-    }
-};
+struct ArrayBuffersTest : ModelTrapTest {};
 
 TEST_F(ArrayBuffersTest, AllocationStopsStrictlyBeforeTheEnd)
 {

@@ -13,25 +13,12 @@
 #include "model/string_buffer.h"
 #include "simrun/matfile/amatrix.h"
 #include "tests/model/model_test_support.h"
+#include "tests/model/model_trap_fixture.h"
 
 namespace {
 
-struct MatrixFunctionsTest : ::testing::Test {
-    MessageCapture capture;
+struct MatrixFunctionsTest : ModelTrapTest {
     TempFolder folder;
-    void SetUp() override
-    {
-        modelTrapState() = ModelTrapState{};
-        ResetMarks();
-    }
-    void TearDown() override { ResetMarks(); }
-    template <typename Body> std::string failure(Body&& body)
-    {
-        std::string before = capture.messages();
-        if (runInModelTrap(body) == 0)
-            return "";
-        return capture.messages().substr(before.size());
-    }
     std::string file(const char* name) const { return folder.path(name); }
 };
 

@@ -8,26 +8,11 @@
 #include "model/model_messages.h"
 #include "model/string_buffer.h"
 #include "tests/model/model_test_support.h"
+#include "tests/model/model_trap_fixture.h"
 
 namespace {
 
-struct StringBufferTest : ::testing::Test {
-    MessageCapture capture;
-    void SetUp() override
-    {
-        modelTrapState() = ModelTrapState{};
-        ResetMarks();
-    }
-    void TearDown() override { ResetMarks(); }
-    // The report of a model error raised by body, or "" when none was raised.
-    template <typename Body> std::string failure(Body&& body)
-    {
-        std::string before = capture.messages();
-        if (runInModelTrap(body) == 0)
-            return "";
-        return capture.messages().substr(before.size());
-    }
-};
+struct StringBufferTest : ModelTrapTest {};
 
 TEST_F(StringBufferTest, ConversionsAsFormatted)
 {
