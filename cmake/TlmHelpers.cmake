@@ -55,3 +55,26 @@ function(tlm_program_libs out src)
     set(${out} tlm_all PARENT_SCOPE)
   endif()
 endfunction()
+
+# tlm_check_grammar_tokens(<library> <bison-target> <api-prefix>)
+# Compiles into <library> a unit that fails the build unless the grammar of
+# BISON_TARGET(<bison-target> ...) declares exactly the scanner's tokens
+# (level0/scan/scan_tokens.h), names and codes: see
+# level0/scan/scan_token_check.h.  <api-prefix> is the grammar's
+# `%define api.prefix`, such as tlm0_yy.  Every grammar that reads the
+# scanner's tokens is checked this way.
+function(tlm_check_grammar_tokens library bison_target prefix)
+  string(TOUPPER ${prefix} _upper)
+  set(_header ${BISON_${bison_target}_OUTPUT_HEADER})
+  set(_unit ${CMAKE_CURRENT_BINARY_DIR}/${bison_target}_token_check.cpp)
+  file(CONFIGURE OUTPUT ${_unit} CONTENT
+"// Written by tlm_check_grammar_tokens: the grammar's tokens are the scanner's.
+#include \"${_header}\"
+#include \"level0/scan/scan_token_check.h\"
+
+SCAN_TOKEN_CHECK_GRAMMAR(${prefix}, ${_upper})
+")
+  target_sources(${library} PRIVATE ${_unit})
+  # The unit includes the generated header.
+  set_source_files_properties(${_unit} PROPERTIES OBJECT_DEPENDS ${_header})
+endfunction()

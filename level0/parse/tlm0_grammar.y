@@ -104,6 +104,8 @@ void pop_item_context() { level0_catalogue.pop_context(); }
    by a default value b. */
 %expect 1
 
+/* The scanner's tokens with their codes, as in level0/scan/scan_tokens.h: the
+   build fails when the two differ (tlm_check_grammar_tokens). */
 %token LITERAL_INTEGER 258
 %token LITERAL_REAL 259
 %token ID 260

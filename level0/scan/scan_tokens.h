@@ -5,6 +5,9 @@
 // UNARYMINUS (392) is a precedence marker that the scanner never returns.
 // The names live in namespace `scan_token` so that a generated grammar, which
 // declares the same names with the same codes, can sit beside them.
+// Each grammar declares these tokens again; tlm_check_grammar_tokens
+// (cmake/TlmHelpers.cmake, level0/scan/scan_token_check.h) fails the build
+// when a grammar's tokens and these rows differ in a name or a code.
 #pragma once
 
 // clang-format off
