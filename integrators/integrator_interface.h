@@ -75,18 +75,18 @@ enum IntegratorIdid : int32_t {
     ididRoot = 4,         // a zero crossing of an indicator function
     ididStepEvent = 5,    // a step event is pending
     // Failures; the run may continue after -1, -2, -4 and -5.
-    ididTooMuchWork = -1,            // the step limit of one call (about 500 steps)
-    ididTolerancesTooSmall = -2,     // tolerances raised to appropriate values
-    ididErrorTestImpossible = -3,    // a zero error weight
-    ididTooMuchWorkNonStiff = -4,    // many steps of a non-stiff method
-    ididInefficient = -5,            // output interval too small for the method
-    ididErrorTestFailures = -6,      // repeated error test failures
-    ididCorrectorFailures = -7,      // repeated corrector convergence failures
-    ididSingularMatrix = -8,         // singular iteration matrix
-    ididCorrectorAfterErrorTest = -9,// convergence failures after error test failures
-    ididResidualMinusOne = -10,      // the corrector failed with IRES = -1
-    ididResidualMinusTwo = -11,      // IRES = -2
-    ididInitialDerivatives = -12     // no consistent initial derivatives
+    ididTooMuchWork = -1,             // the step limit of one call (about 500 steps)
+    ididTolerancesTooSmall = -2,      // tolerances raised to appropriate values
+    ididErrorTestImpossible = -3,     // a zero error weight
+    ididTooMuchWorkNonStiff = -4,     // many steps of a non-stiff method
+    ididInefficient = -5,             // output interval too small for the method
+    ididErrorTestFailures = -6,       // repeated error test failures
+    ididCorrectorFailures = -7,       // repeated corrector convergence failures
+    ididSingularMatrix = -8,          // singular iteration matrix
+    ididCorrectorAfterErrorTest = -9, // convergence failures after error test failures
+    ididResidualMinusOne = -10,       // the corrector failed with IRES = -1
+    ididResidualMinusTwo = -11,       // IRES = -2
+    ididInitialDerivatives = -12      // no consistent initial derivatives
 };
 
 // =========================================================================

@@ -123,11 +123,11 @@ struct DaCorrectorArgs {
 
 // How one use of the corrector iterates.
 struct DaCorrectorRule {
-    int32_t maxIterations;   // divergence after that many corrections
-    int32_t newMatrixEvery;  // a new matrix after every that many corrections (0: never)
-    double rateAfterMatrix;  // the rate factor S after a new matrix
-    double fixedDamping;     // correction factor without CJOLD
-    bool accumulate;         // E := the sum of the corrections
+    int32_t maxIterations;  // divergence after that many corrections
+    int32_t newMatrixEvery; // a new matrix after every that many corrections (0: never)
+    double rateAfterMatrix; // the rate factor S after a new matrix
+    double fixedDamping;    // correction factor without CJOLD
+    bool accumulate;        // E := the sum of the corrections
 };
 
 enum class DaCorrector { Converged, Failed, Diverged, CallbackFailed };
