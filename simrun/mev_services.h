@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "integrators/integrator_interface.h"
 #include "model/c_locale.h"
 #include "model/vrdnl.h" // the nonlinear equation solver
 #include "simrun/context/runtime_context.h"
@@ -140,8 +141,7 @@ void msgstrl_(int32_t level, const char* text);
 
 // Numbered catalogues.  reals and integers are consumed by %e and %d in order;
 // text is a blank-padded text of textLength characters (0: NUL-terminated).
-// Integrator message 1..50 at its fixed level; returns 1.
-int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integers);
+// The integrator messages (rpderr_) are declared with the integrator interface.
 // Simulator 1..79, block-interface 1001..1053, storage/dialogue 1..7.
 int32_t qxerrs_(const int32_t* level, const int32_t* number, const double* reals, const int32_t* integers,
                 const char* text, const int32_t* textLength);
@@ -150,38 +150,18 @@ int32_t qxerru_(const int32_t* level, const int32_t* number, const double* reals
 int32_t qxerrr_(const int32_t* level, const int32_t* number, const double* reals, const int32_t* integers,
                 const char* text, const int32_t* textLength);
 
-// Optimiser errors: "\nRPERRT ERROR %d: %-*.*s\n" into globalMessageBuffer,
-// the number into RuntimeContext::optimizerError; prints nothing; returns 1.
-int32_t RPERRT(const int32_t* number, const char* text, int32_t width);
-
-// Empty hooks: the trace of failing routines (six-letter name) and the user
-// stop routine; both return 0.
-int32_t traceRoutine(const char* name, int32_t length);
-int32_t defaultStopHook(const int32_t* level);
+// RPERRT (integrator interface) writes "\nRPERRT ERROR %d: %-*.*s\n" into
+// globalMessageBuffer and the number into RuntimeContext::optimizerError;
+// traceRoutine and defaultStopHook (integrator interface) are empty hooks.
 
 // =========================================================================
 // Integrator services and adapters
 // =========================================================================
 
-// First argument of every model callback of an integrator.
-struct IntegratorControl {
-    int32_t level;          // computed level at the current point
-    int32_t callerFlag;     // the integrator's own bookkeeping
-    int32_t stepEventQuery; // 1 asks for the step-event state only
-};
+// The control record, the callback types and the services an integrator
+// calls (error statistics, step accepted, Jacobian column) are declared with
+// the integrator interface.
 
-// MEXX request vector: which parts the constrained right-hand side computes.
-struct MexxJob {
-    int32_t derivatives;
-    int32_t velocityConstraints;
-    int32_t positionConstraints;
-};
-
-// Per-component error statistics (only with diagnostic bit 0x8000).
-int32_t stepErrorStatistics(const int32_t* count, const double* wt, const double* e, const double* err,
-                            const double* scale, const int32_t* flag);
-// Accepted DAE step at time t: the model's step-accepted routine, if any.
-int32_t notifyStepAccepted(const double* t);
 // Step-event query: word 3 of the control := pending flag, flag cleared; 0.
 int32_t checkStepEvent(IntegratorControl* control);
 
@@ -202,21 +182,6 @@ int32_t AAQXJ1(IntegratorControl* control, const double* t, const double* y, dou
                const int32_t* nrowpd, double* rpar, int32_t* ipar);
 int32_t AAQXJ1DAE(IntegratorControl* control, const double* t, const double* y, const double* yprime,
                   double* pd, const int32_t* neq, const double* cj, double* rpar, int32_t* ipar);
-
-// Pointer types of the adapters, as the integrators take them.
-typedef int32_t (*RhsFunction)(IntegratorControl*, const double*, const double*, double*, double*, int32_t*);
-typedef int32_t (*MexxRhsFunction)(IntegratorControl*, const MexxJob*, const double*, const double*, double*,
-                                   double*, int32_t*);
-typedef int32_t (*ResidualFunction)(IntegratorControl*, const double*, const double*, const double*, double*,
-                                    int32_t*, double*, int32_t*);
-typedef int32_t (*InlineResidualFunction)(IntegratorControl*, const double*, const double*, double*, double*,
-                                          const int32_t*, int32_t*, double*, int32_t*);
-typedef int32_t (*IndicatorFunction)(IntegratorControl*, const double*, const double*, double*, double*,
-                                     int32_t*);
-typedef int32_t (*OdeJacobianFunction)(IntegratorControl*, const double*, const double*, double*,
-                                       const int32_t*, double*, int32_t*);
-typedef int32_t (*DaeJacobianFunction)(IntegratorControl*, const double*, const double*, const double*,
-                                       double*, const int32_t*, const double*, double*, int32_t*);
 
 // =========================================================================
 // Model-side services of the runtime

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "integrators/dassl/dassl.h"
+#include "integrators/dassl/dassl_impl.h"
 #include "integrators/linalg/linpack.h"
 
 extern "C" {
@@ -236,7 +236,7 @@ DasslDriver::Next DasslDriver::message(int32_t number, std::initializer_list<dou
 
 int32_t DasslDriver::run()
 {
-    *idid_ = 0;
+    *idid_ = ididNone;
     const int32_t start = info_[0];
     bool first = false;
     if (start == 0) {
@@ -343,7 +343,7 @@ DasslDriver::Next DasslDriver::firstCallChecks()
     // that a continuation after a failure return without a step starts it.
     iw(daK) = 0;
     iw(daKOLD) = 0;
-    *idid_ = 1;
+    *idid_ = ididStepTaken;
     return Next::Step;
 }
 
@@ -368,7 +368,7 @@ DasslDriver::Next DasslDriver::firstCallStart()
     const int32_t n = *neq_;
     double& tn = dw(daTN);
     tn = *t_;
-    *idid_ = 1;
+    *idid_ = ididStepTaken;
     daErrorWeights(neq_, &info_[1], rtol_, atol_, y_, wt_, rpar_, ipar_);
     for (int32_t i = 0; i < n; ++i)
         if (wt_[i] <= 0)
@@ -474,18 +474,18 @@ DasslDriver::Next DasslDriver::continuationStart()
             if ((tn - *tout_) * h >= 0) {
                 interpolate(*tout_);
                 *t_ = *tout_;
-                *idid_ = 3;
+                *idid_ = ididToutReached;
                 return true;
             }
         } else if ((tn - *t_) * h > 0) {
             if ((tn - *tout_) * h > 0) {
                 interpolate(*tout_);
                 *t_ = *tout_;
-                *idid_ = 3;
+                *idid_ = ididToutReached;
             } else {
                 interpolate(tn);
                 *t_ = tn;
-                *idid_ = 1;
+                *idid_ = ididStepTaken;
             }
             return true;
         }
@@ -506,7 +506,7 @@ DasslDriver::Next DasslDriver::continuationStart()
         if (std::fabs(tn - tstop) <= 100 * uround * (std::fabs(tn) + std::fabs(h))) {
             interpolate(tstop);
             *t_ = tstop;
-            *idid_ = 2;
+            *idid_ = ididTstopReached;
             return Next::Output;
         }
         if ((tn + h - tstop) * h > 0)
@@ -527,7 +527,7 @@ DasslDriver::Next DasslDriver::stepLoop()
     const int32_t ntemp = iw(lenpdWord()) + 1;
     for (;;) {
         if (iw(daNST) - iw(daNSTL) >= kMaxStepsPerCall) {
-            *idid_ = -1;
+            *idid_ = ididTooMuchWork;
             return Next::Failure;
         }
         if (iw(daStepFlag) == 1) {
@@ -536,7 +536,7 @@ DasslDriver::Next DasslDriver::stepLoop()
                 if (!stepEventQuery(&pending))
                     return Next::Error;
                 if (pending) {
-                    *idid_ = 5;
+                    *idid_ = ididStepEvent;
                     *t_ = tn;
                     return Next::Done;
                 }
@@ -548,7 +548,7 @@ DasslDriver::Next DasslDriver::stepLoop()
         daErrorWeights(neq_, &info_[1], rtol_, atol_, phi_, wt_, rpar_, ipar_);
         for (int32_t i = 0; i < n; ++i) {
             if (wt_[i] <= 0) {
-                *idid_ = -3;
+                *idid_ = ididErrorTestImpossible;
                 return Next::Failure;
             }
         }
@@ -559,7 +559,7 @@ DasslDriver::Next DasslDriver::stepLoop()
                 rtol_[i] *= r;
                 atol_[i] *= r;
             }
-            *idid_ = -2;
+            *idid_ = ididTolerancesTooSmall;
             return Next::Failure;
         }
         const double hmin = 4 * uround * std::max(std::fabs(tn), std::fabs(*tout_));
@@ -609,7 +609,7 @@ DasslDriver::Next DasslDriver::stopTests()
     if ((tn - *tout_) * h >= 0) {
         interpolate(*tout_);
         *t_ = *tout_;
-        *idid_ = 3;
+        *idid_ = ididToutReached;
         return Next::Output;
     }
     if (info_[3] == 1) {
@@ -617,7 +617,7 @@ DasslDriver::Next DasslDriver::stopTests()
         if (std::fabs(tn - tstop) <= 100 * dw(daUROUND) * (std::fabs(tn) + std::fabs(h))) {
             interpolate(tstop);
             *t_ = tstop;
-            *idid_ = 2;
+            *idid_ = ididTstopReached;
             return Next::Output;
         }
         if (info_[2] == 0) {
@@ -630,7 +630,7 @@ DasslDriver::Next DasslDriver::stopTests()
     }
     // Intermediate output: Y and YPRIME are the step's solution.
     *t_ = tn;
-    *idid_ = 1;
+    *idid_ = ididStepTaken;
     return Next::Output;
 }
 
@@ -648,7 +648,7 @@ DasslDriver::Next DasslDriver::rootCheck(int32_t job)
     if (irt == 1) {
         iw(daIRFND) = 1;
         *t_ = dw(daT0);
-        *idid_ = 4;
+        *idid_ = ididRoot;
         return Next::Done;
     }
     return Next::Step;
@@ -695,7 +695,7 @@ int32_t DasslDriver::finish(Next next)
         if (!stepEventQuery(&pending))
             next = Next::Error;
         else if (pending)
-            *idid_ = 5;
+            *idid_ = ididStepEvent;
     }
     switch (next) {
     case Next::Output:
@@ -703,12 +703,12 @@ int32_t DasslDriver::finish(Next next)
         if (hasRoots())
             dw(daTLAST) = *t_;
         writeOutputs();
-        return 0;
+        return irNormal;
     case Next::Failure:
         info_[0] = -1;
         *t_ = dw(daTN);
         writeOutputs();
-        return 0;
+        return irNormal;
     case Next::Step:
         assert(!"the driver ended while still stepping");
         [[fallthrough]];
@@ -717,8 +717,8 @@ int32_t DasslDriver::finish(Next next)
     }
     traceRoutine(name_, 6);
     info_[0] = -1;
-    *idid_ = 0;
-    return 1;
+    *idid_ = ididNone;
+    return irErrorExit;
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "integrators/dassl/dassl.h"
+#include "integrators/dassl/dassl_impl.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "integrators/dassl/dassl.h"
+#include "integrators/dassl/dassl_impl.h"
 #include "integrators/linalg/column_groups.h"
 #include "integrators/linalg/linpack.h"
 
@@ -32,18 +32,79 @@ inline double norm(int32_t neq, const double* v, const double* wt, double* rpar,
 // |a| with the sign of b (positive when b is zero).
 inline double signOf(double a, double b) { return b < 0 ? -std::fabs(a) : std::fabs(a); }
 
-// The in-Jacobian word of the model information record.
-void setInJacobian(int32_t value) { getModelInfoRecord()[miInJacobian - 1] = value; }
-
 int32_t trace(const char* name)
 {
     traceRoutine(name, 6);
     return 1;
 }
 
-enum class Corrector { Converged, Failed, NewMatrix };
+// The corrector of a step, and the one of the initial derivatives (more
+// iterations, a new matrix every five, fixed damping, no sum of corrections).
+constexpr DaCorrectorRule kStepCorrector{4, 0, 100, 0, true};
+constexpr DaCorrectorRule kInitialCorrector{10, 5, 1000000, 0.75, false};
 
 } // namespace
+
+DaCorrector daCorrector(const DaCorrectorArgs& a, const DaCorrectorRule& rule, double* cj, double* cjold,
+                        double* s, int32_t* jcalc, double refNorm, int32_t* ier, int32_t* ires, int32_t* nsf)
+{
+    const int32_t n = *a.neq;
+    int32_t m = 0;
+    double oldnrm = 0;
+    for (;;) {
+        ++iw(a.iwm, daNRE);
+        *ires = 0;
+        if (a.res(a.control, a.x, a.y, a.yprime, a.delta, ires, a.rpar, a.ipar) == 1)
+            return DaCorrector::CallbackFailed;
+        if (*ires < 0)
+            return DaCorrector::Failed;
+        if (*jcalc == -1) {
+            ++iw(a.iwm, daNJE);
+            *jcalc = 0;
+            if (RPDAZ8(a.neq, a.x, a.y, a.yprime, a.delta, cj, a.h, ier, a.wt, a.e, a.wm, a.iwm, a.control,
+                       a.res, ires, a.uround, a.jac, a.rpar, a.ipar, a.ntemp) == 1)
+                return DaCorrector::CallbackFailed;
+            if (cjold != nullptr)
+                *cjold = *cj;
+            *s = rule.rateAfterMatrix;
+            if (*ires < 0 || *ier != 0)
+                return DaCorrector::Failed;
+            *nsf = 0;
+        }
+        if (m == 0 && rule.accumulate)
+            for (int32_t i = 0; i < n; ++i)
+                a.e[i] = 0;
+        const double damping = cjold != nullptr ? 2.0 / (1.0 + *cj / *cjold) : rule.fixedDamping;
+        for (int32_t i = 0; i < n; ++i)
+            a.delta[i] *= damping;
+        daSolveLinear(a.neq, a.delta, a.wm, a.iwm);
+        for (int32_t i = 0; i < n; ++i) {
+            a.y[i] -= a.delta[i];
+            if (rule.accumulate)
+                a.e[i] -= a.delta[i];
+            a.yprime[i] -= *cj * a.delta[i];
+        }
+        const double delnrm = norm(n, a.delta, a.wt, a.rpar, a.ipar);
+        if (!std::isfinite(delnrm))
+            return DaCorrector::Diverged;
+        if (delnrm <= 100 * *a.uround * refNorm)
+            return DaCorrector::Converged;
+        if (m == 0) {
+            oldnrm = delnrm;
+        } else {
+            const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
+            if (rate > 0.9)
+                return DaCorrector::Diverged;
+            *s = rate / (1.0 - rate);
+        }
+        if (*s * delnrm <= 0.33)
+            return DaCorrector::Converged;
+        if (++m >= rule.maxIterations)
+            return DaCorrector::Diverged;
+        if (rule.newMatrixEvery > 0 && m % rule.newMatrixEvery == 0)
+            *jcalc = -1;
+    }
+}
 
 extern "C" {
 
@@ -129,9 +190,11 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
 
         // Predictor and modified Newton corrector; a divergence with an old
         // matrix repeats both once with a new matrix.
+        const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,    wt,
+                                   rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp};
         int32_t ier = 0, ires = 0;
-        Corrector outcome;
-        do {
+        DaCorrector outcome;
+        for (;;) {
             for (int32_t i = 0; i < n; ++i) {
                 y[i] = phi[i];
                 yprime[i] = 0;
@@ -144,97 +207,30 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
                 }
             }
             const double pnorm = norm(n, y, wt, rpar, ipar);
-
-            outcome = Corrector::Converged;
-            int32_t m = 0;
-            double oldnrm = 0;
-            ++iw(iwm, daNRE);
-            ires = 0;
-            if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1)
+            outcome = daCorrector(args, kStepCorrector, cj, cjold, s, jcalc, pnorm, &ier, &ires, &nsf);
+            if (outcome == DaCorrector::CallbackFailed)
                 return trace("RPDAZ5");
-            if (ires < 0) {
-                outcome = Corrector::Failed;
+            if (outcome != DaCorrector::Diverged)
+                break;
+            if (*jcalc == 0) {
+                outcome = DaCorrector::Failed;
                 break;
             }
-            if (*jcalc == -1) {
-                ++iw(iwm, daNJE);
-                *jcalc = 0;
-                if (RPDAZ8(neq, x, y, yprime, delta, cj, h, &ier, wt, e, wm, iwm, control, res, &ires, uround,
-                           jac, rpar, ipar, ntemp) == 1)
-                    return trace("RPDAZ5");
-                *cjold = *cj;
-                *s = 100;
-                if (ires < 0 || ier != 0) {
-                    outcome = Corrector::Failed;
-                    break;
-                }
-                nsf = 0;
-            }
-            for (int32_t i = 0; i < n; ++i)
-                e[i] = 0;
-            for (;;) {
-                const double temp1 = 2.0 / (1.0 + *cj / *cjold);
-                for (int32_t i = 0; i < n; ++i)
-                    delta[i] *= temp1;
-                daSolveLinear(neq, delta, wm, iwm);
-                for (int32_t i = 0; i < n; ++i) {
-                    y[i] -= delta[i];
-                    e[i] -= delta[i];
-                    yprime[i] -= *cj * delta[i];
-                }
-                const double delnrm = norm(n, delta, wt, rpar, ipar);
-                if (!std::isfinite(delnrm)) {
-                    outcome = Corrector::NewMatrix;
-                    break;
-                }
-                if (delnrm <= 100 * *uround * pnorm)
-                    break;
-                if (m == 0) {
-                    oldnrm = delnrm;
-                } else {
-                    const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
-                    if (rate > 0.9) {
-                        outcome = Corrector::NewMatrix;
-                        break;
-                    }
-                    *s = rate / (1.0 - rate);
-                }
-                if (*s * delnrm <= 0.33)
-                    break;
-                if (++m >= 4) {
-                    outcome = Corrector::NewMatrix;
-                    break;
-                }
-                ++iw(iwm, daNRE);
-                ires = 0;
-                if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1)
-                    return trace("RPDAZ5");
-                if (ires < 0) {
-                    outcome = Corrector::Failed;
-                    break;
-                }
-            }
-            if (outcome == Corrector::NewMatrix) {
-                if (*jcalc == 0) {
-                    outcome = Corrector::Failed;
-                } else {
-                    *jcalc = -1;
-                }
-            }
-        } while (outcome == Corrector::NewMatrix);
+            *jcalc = -1;
+        }
 
-        if (outcome == Corrector::Converged && *nonneg != 0) {
+        if (outcome == DaCorrector::Converged && *nonneg != 0) {
             for (int32_t i = 0; i < n; ++i)
                 delta[i] = std::min(y[i], 0.0);
             if (norm(n, delta, wt, rpar, ipar) > 0.33) {
-                outcome = Corrector::Failed;
+                outcome = DaCorrector::Failed;
             } else {
                 for (int32_t i = 0; i < n; ++i)
                     e[i] -= delta[i];
             }
         }
         *jcalc = 1;
-        const bool convgd = outcome == Corrector::Converged;
+        const bool convgd = outcome == DaCorrector::Converged;
 
         // Error test, with the estimates at orders K-1 and K-2 for the order choice.
         double erkm1 = 0, terkm1 = 0, terk = 0, est = 0;
@@ -281,7 +277,7 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
         if (errorTestPassed) {
             // The step is accepted.
             notifyStepAccepted(x);
-            *idid = 1;
+            *idid = ididStepTaken;
             ++iw(iwm, daNST);
             const int32_t kdiff = kk - *kold;
             *kold = kk;
@@ -365,19 +361,19 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
                 *h *= 0.25;
                 retry = nsf < 3 && std::fabs(*h) >= *hmin;
                 if (!retry)
-                    *idid = -8;
+                    *idid = ididSingularMatrix;
             } else if (ires < -1) {
-                *idid = -11;
+                *idid = ididResidualMinusTwo;
             } else {
                 ++ncf;
                 *h *= 0.25;
                 retry = ncf < 10 && std::fabs(*h) >= *hmin;
                 if (!retry) {
-                    *idid = -7;
+                    *idid = ididCorrectorFailures;
                     if (ires < 0)
-                        *idid = -10;
+                        *idid = ididResidualMinusOne;
                     if (nef >= 3)
-                        *idid = -9;
+                        *idid = ididCorrectorAfterErrorTest;
                 }
             }
         } else {
@@ -396,7 +392,7 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
             }
             retry = std::fabs(*h) >= *hmin;
             if (!retry)
-                *idid = -6;
+                *idid = ididErrorTestFailures;
         }
         if (!retry) {
             daInterpolate(x, x, y, yprime, neq, k, phi, psi);
@@ -437,7 +433,7 @@ int32_t denseDifferences(const MatrixArgs& a)
 {
     *a.ires = 0;
     for (int32_t i = 1; i <= a.n; ++i) {
-        setInJacobian(i);
+        markJacobianColumn(i);
         const double hyp = a.h * a.yprime[i - 1];
         const double u = std::max(std::fabs(a.y[i - 1]), std::fabs(hyp));
         const double w = std::fabs(a.wt[i - 1]);
@@ -477,7 +473,7 @@ int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups)
     double* ysave = groups.save.data();
     for (int32_t i = 0; i < a.n; ++i)
         ysave[i] = a.y[i];
-    setInJacobian(1);
+    markJacobianColumn(1);
     size_t pos = 0;
     for (int32_t grp = 0; grp < groups.count; ++grp) {
         const int32_t count = groups.lists[pos++];
@@ -574,7 +570,7 @@ int32_t RPDAZ8(const int32_t* neq, const double* x, double* y, double* yprime, c
     const int32_t ml = iw(iwm, daML), mu = iw(iwm, daMU);
     int32_t* pivots = iwm + (daPivots - 1);
     *ier = 0;
-    setInJacobian(1);
+    markJacobianColumn(1);
     const MatrixArgs a{
         n, x, y, yprime, delta, *cj, *h, wt, e, wm, control, res, ires, std::sqrt(*uround), rpar, ipar};
     int32_t rc = 0;
@@ -621,7 +617,7 @@ int32_t RPDAZ8(const int32_t* neq, const double* x, double* y, double* yprime, c
         break;
     }
     }
-    setInJacobian(0);
+    markJacobianColumn(0);
     if (rc == 1)
         return trace("RPDAZ8");
     return 0;
@@ -637,7 +633,7 @@ int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq, Integra
                const double* hmin, const double* uround, const int32_t* nonneg, const int32_t* ntemp)
 {
     const int32_t n = *neq;
-    *idid = 1;
+    *idid = ididStepTaken;
     int32_t nef = 0, ncf = 0, nsf = 0;
     const double xold = *x;
     const double ynorm = norm(n, y, wt, rpar, ipar);
@@ -653,65 +649,15 @@ int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq, Integra
         *x += *h;
         for (int32_t i = 0; i < n; ++i)
             y[i] += *h * yprime[i];
-        int32_t jcalc = -1, m = 0, ier = 0, ires = 0;
-        double s = 0, oldnrm = 0;
-        bool convgd = true;
-
-        for (;;) { // corrector
-            ++iw(iwm, daNRE);
-            ires = 0;
-            if (res(control, x, y, yprime, delta, &ires, rpar, ipar) == 1)
-                return trace("RPDAZ3");
-            if (ires < 0) {
-                convgd = false;
-                break;
-            }
-            if (jcalc == -1) {
-                ++iw(iwm, daNJE);
-                jcalc = 0;
-                if (RPDAZ8(neq, x, y, yprime, delta, &cj, h, &ier, wt, e, wm, iwm, control, res, &ires,
-                           uround, jac, rpar, ipar, ntemp) == 1)
-                    return trace("RPDAZ3");
-                s = 1000000;
-                if (ires < 0 || ier != 0) {
-                    convgd = false;
-                    break;
-                }
-                nsf = 0;
-            }
-            for (int32_t i = 0; i < n; ++i)
-                delta[i] *= 0.75;
-            daSolveLinear(neq, delta, wm, iwm);
-            for (int32_t i = 0; i < n; ++i) {
-                y[i] -= delta[i];
-                yprime[i] -= cj * delta[i];
-            }
-            const double delnrm = norm(n, delta, wt, rpar, ipar);
-            if (!std::isfinite(delnrm)) {
-                convgd = false;
-                break;
-            }
-            if (delnrm <= 100 * *uround * ynorm)
-                break;
-            if (m == 0) {
-                oldnrm = delnrm;
-            } else {
-                const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
-                if (rate > 0.9) {
-                    convgd = false;
-                    break;
-                }
-                s = rate / (1.0 - rate);
-            }
-            if (s * delnrm <= 0.33)
-                break;
-            if (++m >= 10) {
-                convgd = false;
-                break;
-            }
-            if (m % 5 == 0)
-                jcalc = -1;
-        }
+        int32_t jcalc = -1, ier = 0, ires = 0;
+        double s = 0;
+        const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,    wt,
+                                   rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp};
+        const DaCorrector outcome =
+            daCorrector(args, kInitialCorrector, &cj, nullptr, &s, &jcalc, ynorm, &ier, &ires, &nsf);
+        if (outcome == DaCorrector::CallbackFailed)
+            return trace("RPDAZ3");
+        bool convgd = outcome == DaCorrector::Converged;
 
         if (convgd && *nonneg != 0) {
             for (int32_t i = 0; i < n; ++i)
@@ -764,7 +710,7 @@ int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq, Integra
             again = std::fabs(*h) >= *hmin && nef < 10;
         }
         if (!again) {
-            *idid = -12;
+            *idid = ididInitialDerivatives;
             return 0;
         }
     }

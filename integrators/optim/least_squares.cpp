@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "integrators/integrator_interface.h"
 #include "integrators/linalg/scaled_norm.h"
-#include "simrun/mev_services.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "integrators/integrator_interface.h"
 #include "integrators/linalg/scaled_norm.h"
 #include "integrators/optim/least_squares.h"
-#include "simrun/mev_services.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ struct OptimizerState {
     double coreF = 0;
 };
 
-// The optimiser's state.  It belongs in RuntimeContext::optimizerState.
-OptimizerState& state() { return contextArea<OptimizerState>(getRuntimeContext()->optimizerState); }
+// The optimiser's state, in the run's area for the optimiser.
+OptimizerState& state() { return contextArea<OptimizerState>(integratorArea(iaOptimizer)); }
 
 // Name of the iteration step in messages and traces.
 constexpr const char* kStepName = "RPSQPS";

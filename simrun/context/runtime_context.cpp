@@ -88,6 +88,24 @@ void freeRuntimeResources()
     releaseAreas(c);
 }
 
+ContextArea& integratorArea(IntegratorArea area)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    switch (area) {
+    case iaLsode:
+        return c.lsodeState;
+    case iaOdassl:
+        return c.odasslState;
+    case iaInlineDassl:
+        return c.idasslState;
+    case iaOptimizer:
+        return c.optimizerState;
+    case iaDopri:
+        break;
+    }
+    return c.dopriState;
+}
+
 extern "C" {
 
 void setInfoRecords(int32_t* modelInfo, double* timeEvent)

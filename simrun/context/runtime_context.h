@@ -18,32 +18,9 @@
 #include <new>
 #include <string>
 
+#include "integrators/integrator_interface.h"
+
 struct RuntimeContext;
-
-// One module-owned record inside the context: its storage and how to free it.
-struct ContextArea {
-    void* data = nullptr;
-    void (*release)(void*) = nullptr;
-};
-
-// The record of type T in the area, created value-initialised on first use.
-template <typename T> T& contextArea(ContextArea& area)
-{
-    if (area.data == nullptr) {
-        area.data = new T{};
-        area.release = [](void* p) { delete static_cast<T*>(p); };
-    }
-    return *static_cast<T*>(area.data);
-}
-
-// Frees the area's record (idempotent).
-inline void releaseContextArea(ContextArea& area)
-{
-    if (area.data != nullptr && area.release != nullptr)
-        area.release(area.data);
-    area.data = nullptr;
-    area.release = nullptr;
-}
 
 // Experiment block: the input file's matrix "experiment".
 struct ExperimentBlock {

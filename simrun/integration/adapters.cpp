@@ -383,6 +383,8 @@ int32_t notifyStepAccepted(const double* t)
     return 0;
 }
 
+void markJacobianColumn(int32_t column) { getModelInfoRecord()[miInJacobian - 1] = column; }
+
 } // extern "C"
 
 namespace {

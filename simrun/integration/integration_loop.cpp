@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "integrators/dassl/dassl.h"
 #include "simrun/block/block_interface.h"
 #include "simrun/block/block_options.h"
 #include "simrun/block/block_state.h"
@@ -448,7 +447,7 @@ int32_t callIntegrator()
         l.tstop = dense <= 2 ? g : (e2 >= l.gridEnd ? l.gridEnd : e2);
     }
     if (c.nx <= 0) {
-        l.idid = 3;
+        l.idid = ididToutReached;
         c.currentTime = l.tout;
         return 0;
     }
@@ -456,20 +455,10 @@ int32_t callIntegrator()
     c.RINFO[1] = c.maxStep;
     c.RINFO[2] = c.initialStep;
     c.ISTAT[2] = c.maxOrder;
-    ModelLayout& layout = modelLayout();
-    int32_t rc = 0;
+    // The settings checks refused the methods without a run.
     double t = c.currentTime;
     const double tout = l.tout;
-    if (c.nz > 0) {
-        rc = RPDAB1(AAQXFD, &c.nx, &t, yScaled(), ydotScaled(), &tout, c.INFO, workDoubles(layout.relTol),
-                    workDoubles(layout.absTol), c.RINFO, c.ISTAT, &l.idid, workDoubles(c.dumIndex), &c.LRW,
-                    workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1DAE, AAQXFH, &c.nz,
-                    workIntegers(layout.directions), workIntegers(layout.eventMarks));
-    } else {
-        rc = RPDAA1(AAQXFD, &c.nx, &t, yScaled(), ydotScaled(), &tout, c.INFO, workDoubles(layout.relTol),
-                    workDoubles(layout.absTol), c.RINFO, c.ISTAT, &l.idid, workDoubles(c.dumIndex), &c.LRW,
-                    workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1DAE);
-    }
+    const int32_t rc = kMethods[c.experiment.Algorithm - 1].run(&t, &tout, &l.idid);
     c.currentTime = t;
     c.integratorTime = c.RINFO[6];
     c.integratorOrder = c.ISTAT[4];
@@ -715,10 +704,10 @@ int32_t integrateOn()
                 l.stats.minStep = std::min(l.stats.minStep, hmin);
             l.stats.maxStep = std::max(l.stats.maxStep, hmax);
         }
-        if (idid == 1) {
+        if (idid == ididStepTaken) {
             l.outputDue = true;
             l.stateEvent = l.stepEvent = false;
-        } else if (idid == 4) {
+        } else if (idid == ididRoot) {
             l.stateEvent = true;
             l.eventPending = true;
             if (l.nextGrid - c.currentTime <= 2 * teps() * std::fabs(c.currentTime))
@@ -731,7 +720,7 @@ int32_t integrateOn()
                 if (query == 1)
                     l.stepEvent = true;
             }
-        } else if (idid == 5) {
+        } else if (idid == ididStepEvent) {
             l.stepEvent = true;
             l.eventPending = true;
             if (closeTo(c.currentTime, l.nextGrid, 1)) {

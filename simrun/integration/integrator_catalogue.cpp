@@ -6,61 +6,232 @@
 #include <cstring>
 #include <limits>
 
+#include "integrators/dassl/dassl.h"
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_catalogue.h"
 #include "simrun/storage/typed_storage.h"
 
-const MethodEntry kMethods[kMethodCount] = {
-    {"DEABM",
+namespace {
+
+// Maximum order given (1..5) or 5.
+int64_t orderUpTo5(int32_t m) { return m >= 1 && m <= 5 ? m : 5; }
+
+// The work-size rules of the methods (see WorkSizeArgs).
+void deabmSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = 50;
+    *lrw = 21 * a.n + 130;
+}
+void lsode1Sizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    const int64_t q = a.m >= 1 && a.m <= 12 ? a.m : 12;
+    *liw = 20;
+    *lrw = (q + 4) * a.n + 20;
+}
+void lsode2Sizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = a.n + 20;
+    *lrw = a.n * (a.n + orderUpTo5(a.m) + 4) + 22;
+}
+void lsodarSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    const int64_t qn = a.m > 0 ? std::min(a.m, 12) : 12, qs = a.m > 0 ? std::min(a.m, 5) : 5;
+    *liw = a.n + 20;
+    *lrw = std::max((qn + 4) * a.n + 3 * a.nz + 20, a.n * (qs + 2 * a.n + 4) + 3 * a.nz + 22);
+}
+void dopriSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = 6;
+    *lrw = 12 * a.n + 3;
+}
+void grk4tSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = a.n + 13;
+    *lrw = 2 * a.n * (a.n + 3) + 3;
+}
+void dasslSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = a.n + 20;
+    *lrw = a.n * (a.n + orderUpTo5(a.m) + 4) + (a.nz > 0 ? 3 * a.nz + 50 : 40);
+}
+void odasslSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = a.nT + 22;
+    *lrw = (orderUpTo5(a.m) + 3) * a.n + a.nT * (a.nT + 3) + (a.nz > 0 ? 3 * a.nz + 50 : 40);
+}
+void mexxSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    const int64_t p = a.mexx[0], v = a.mexx[1], c = a.mexx[2], g = p + v + c;
+    const int64_t q = a.m == 0 || a.m > 24 ? 24 : a.m <= 2 ? 2 : a.m;
+    *liw = g;
+    *lrw = (v + c) * p + g * (g + q + 5) + v * v + 1;
+}
+// Fixed step: `vectors` real vectors of n, no integers.
+template <int64_t vectors> void fixedStepSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = 0;
+    *lrw = vectors * a.n;
+}
+void idasslSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
+{
+    *liw = a.n + 20;
+    *lrw = a.n * (a.n + orderUpTo5(a.m) + 10) + 41;
+}
+
+// DASSL on the scaled states: RPDAB1 when the model has indicator functions,
+// else RPDAA1.
+int32_t runDassl(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    if (c.nz > 0)
+        return RPDAB1(AAQXFD, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
+                      workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
+                      workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
+                      AAQXJ1DAE, AAQXFH, &c.nz, workIntegers(l.directions), workIntegers(l.eventMarks));
+    return RPDAA1(AAQXFD, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
+                  workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
+                  workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
+                  AAQXJ1DAE);
+}
+
+} // namespace
+
+constexpr MethodEntry kMethods[kMethodCount] = {
+    {imDEABM,
+     "DEABM",
      "Multi-step solver for non-stiff ODE's (Adams-Bashforth-Moulton predictor-corrector, "
      "after the published routine deabm)",
      {0, 0, 0, 0, 0, 0, -12, 0},
-     false},
-    {"LSODE1", "Multi-step solver for non-stiff ODE's (lsode of ODEPACK)", {0, 0, 1, 1, 0, 0, -5, 0}, false},
-    {"LSODE2", "Multi-step solver for stiff ODE's (lsode of ODEPACK)", {0, 0, 1, 1, 1, 0, -5, 0}, false},
-    {"LSODAR",
+     deabmSizes,
+     nullptr},
+    {imLSODE1,
+     "LSODE1",
+     "Multi-step solver for non-stiff ODE's (lsode of ODEPACK)",
+     {0, 0, 1, 1, 0, 0, -5, 0},
+     lsode1Sizes,
+     nullptr},
+    {imLSODE2,
+     "LSODE2",
+     "Multi-step solver for stiff ODE's (lsode of ODEPACK)",
+     {0, 0, 1, 1, 1, 0, -5, 0},
+     lsode2Sizes,
+     nullptr},
+    {imLSODAR,
+     "LSODAR",
      "Multi-step solver for stiff and non-stiff ODE's with root finder (lsodar of ODEPACK)",
      {0, 1, 1, 1, 1, 0, -12, 0},
-     false},
-    {"DOPRI5",
+     lsodarSizes,
+     nullptr},
+    {imDOPRI5,
+     "DOPRI5",
      "One-step solver. Runge-Kutta method with 4/5 order formulae of Prince-Dormand.",
      {0, 0, 0, 0, 0, 0, 5, 0},
-     false},
-    {"DOPRI8",
+     dopriSizes,
+     nullptr},
+    {imDOPRI8,
+     "DOPRI8",
      "One-step solver. Runge-Kutta method with 7/8 order formulae of Prince-Dormand.",
      {0, 0, 0, 0, 0, 0, 8, 0},
-     false},
-    {"GRK4T",
+     dopriSizes,
+     nullptr},
+    {imGRK4T,
+     "GRK4T",
      "One-step solver for stiff and oscillating ODEs. Generalized Runge-Kutta of order 3/4 "
      "(after the published routine grk4t)",
      {0, 0, 1, 0, 1, 0, 4, 0},
-     false},
-    {"DASSL",
+     grk4tSizes,
+     nullptr},
+    {imDASSL,
+     "DASSL",
      "DAE multi-step solver (the published routines dassl/dasslrt, modified for this runtime)",
      {1, 1, 1, 0, 1, 1, -5, 0},
-     true},
-    {"ODASSL",
+     dasslSizes,
+     runDassl},
+    {imODASSL,
+     "ODASSL",
      "HDAE multi-step solver (the published routine odassl, based on dassl)",
      {2, 1, 1, 0, 1, 1, -5, 0},
-     false},
-    {"MEXX",
+     odasslSizes,
+     nullptr},
+    {imMEXX,
+     "MEXX",
      "HDAE extrapolation solver (a variant of the published routine mexx)",
      {2, 1, 1, 0, 0, 0, -24, 0},
-     false},
-    {"EULER", "One-step solver with fixed stepsize and order 1", {0, 1, 0, 0, 0, 0, 1, 1}, false},
-    {"RKFIX2", "One-step solver with fixed stepsize and order 2", {0, 1, 0, 0, 0, 0, 2, 1}, false},
-    {"RKFIX3", "One-step solver with fixed stepsize and order 3", {0, 1, 0, 0, 0, 0, 3, 1}, false},
-    {"RKFIX4", "One-step solver with fixed stepsize and order 4", {0, 1, 0, 0, 0, 0, 4, 1}, false},
-    {"IDASSL",
+     mexxSizes,
+     nullptr},
+    {imEULER,
+     "EULER",
+     "One-step solver with fixed stepsize and order 1",
+     {0, 1, 0, 0, 0, 0, 1, 1},
+     fixedStepSizes<1>,
+     nullptr},
+    {imRKFIX2,
+     "RKFIX2",
+     "One-step solver with fixed stepsize and order 2",
+     {0, 1, 0, 0, 0, 0, 2, 1},
+     fixedStepSizes<3>,
+     nullptr},
+    {imRKFIX3,
+     "RKFIX3",
+     "One-step solver with fixed stepsize and order 3",
+     {0, 1, 0, 0, 0, 0, 3, 1},
+     fixedStepSizes<5>,
+     nullptr},
+    {imRKFIX4,
+     "RKFIX4",
+     "One-step solver with fixed stepsize and order 4",
+     {0, 1, 0, 0, 0, 0, 4, 1},
+     fixedStepSizes<7>,
+     nullptr},
+    {imIDASSL,
+     "IDASSL",
      "DAE multi-step solver with inline integration (inline dassl)",
      {3, 0, 1, 0, 1, 1, -5, 0},
-     false},
+     idasslSizes,
+     nullptr},
 };
 
-const char kMethodCodes[kMethodCount * kMethodCodeLength + 1] =
-    "DEABM   LSODE1  LSODE2  LSODAR  DOPRI5  DOPRI8  GRK4T   DASSL   ODASSL  MEXX    EULER   "
-    "RKFIX2  RKFIX3  RKFIX4  IDASSL  ";
+namespace {
+
+// Every row sits at its number, and its code fits its field.
+constexpr bool rowsWellFormed()
+{
+    for (int32_t i = 0; i < kMethodCount; ++i) {
+        int32_t length = 0;
+        while (kMethods[i].code[length] != '\0')
+            ++length;
+        if (kMethods[i].number != i + 1 || length < 1 || length > kMethodCodeLength)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsWellFormed(), "the catalogue rows follow the method numbers, their codes fit 8 characters");
+
+struct CodeFields {
+    char text[kMethodCount * kMethodCodeLength + 1] = {};
+};
+
+// The codes of the rows, each blank-padded to its field.
+constexpr CodeFields codeFields()
+{
+    CodeFields f;
+    for (int32_t i = 0; i < kMethodCount; ++i) {
+        const char* code = kMethods[i].code;
+        int32_t k = 0;
+        for (; code[k] != '\0'; ++k)
+            f.text[i * kMethodCodeLength + k] = code[k];
+        for (; k < kMethodCodeLength; ++k)
+            f.text[i * kMethodCodeLength + k] = ' ';
+    }
+    return f;
+}
+constexpr CodeFields kCodeFields = codeFields();
+
+} // namespace
+
+const char* const kMethodCodes = kCodeFields.text;
 
 IntegrationState& integrationState()
 {
@@ -69,7 +240,7 @@ IntegrationState& integrationState()
 
 bool methodBuilt(int32_t number)
 {
-    return number >= 1 && number <= kMethodCount && kMethods[number - 1].built;
+    return number >= 1 && number <= kMethodCount && kMethods[number - 1].run != nullptr;
 }
 
 const char* methodDescriptionText(int32_t number)
@@ -81,82 +252,22 @@ const char* methodDescriptionText(int32_t number)
 
 namespace {
 
-// The lengths in 64 bits, so that no product of the counts wraps round.
+// The lengths of method `method`; a number outside the catalogue gets the
+// rule of the first method.
 void workSizes(int32_t method, int64_t n, int64_t nz, int32_t m, int64_t nT, const int32_t mexx[3],
                int64_t* liw, int64_t* lrw)
 {
-    const int64_t k5 = m >= 1 && m <= 5 ? m : 5;
-    switch (method) {
-    case imLSODE1: {
-        const int64_t q = m >= 1 && m <= 12 ? m : 12;
-        *liw = 20;
-        *lrw = (q + 4) * n + 20;
-        break;
-    }
-    case imLSODE2:
-        *liw = n + 20;
-        *lrw = n * (n + k5 + 4) + 22;
-        break;
-    case imLSODAR: {
-        const int64_t qn = m > 0 ? std::min(m, 12) : 12, qs = m > 0 ? std::min(m, 5) : 5;
-        *liw = n + 20;
-        *lrw = std::max((qn + 4) * n + 3 * nz + 20, n * (qs + 2 * n + 4) + 3 * nz + 22);
-        break;
-    }
-    case imDOPRI5:
-    case imDOPRI8:
-        *liw = 6;
-        *lrw = 12 * n + 3;
-        break;
-    case imGRK4T:
-        *liw = n + 13;
-        *lrw = 2 * n * (n + 3) + 3;
-        break;
-    case imDASSL:
-        *liw = n + 20;
-        *lrw = n * (n + k5 + 4) + (nz > 0 ? 3 * nz + 50 : 40);
-        break;
-    case imODASSL:
-        *liw = nT + 22;
-        *lrw = (k5 + 3) * n + nT * (nT + 3) + (nz > 0 ? 3 * nz + 50 : 40);
-        break;
-    case imMEXX: {
-        const int64_t a = mexx[0], b = mexx[1], c = mexx[2], g = a + b + c;
-        const int64_t q = m == 0 || m > 24 ? 24 : m <= 2 ? 2 : m;
-        *liw = g;
-        *lrw = (b + c) * a + g * (g + q + 5) + b * b + 1;
-        break;
-    }
-    case imEULER:
-        *liw = 0;
-        *lrw = n;
-        break;
-    case imRKFIX2:
-        *liw = 0;
-        *lrw = 3 * n;
-        break;
-    case imRKFIX3:
-        *liw = 0;
-        *lrw = 5 * n;
-        break;
-    case imRKFIX4:
-        *liw = 0;
-        *lrw = 7 * n;
-        break;
-    case imIDASSL:
-        *liw = n + 20;
-        *lrw = n * (n + k5 + 10) + 41;
-        break;
-    default:
-        *liw = 50;
-        *lrw = 21 * n + 130;
-        break;
-    }
+    const WorkSizeRule rule =
+        method >= 1 && method <= kMethodCount ? kMethods[method - 1].workSizes : deabmSizes;
+    rule(WorkSizeArgs{n, nz, m, nT, mexx}, liw, lrw);
 }
 
 bool fitsLength(int64_t length) { return length <= std::numeric_limits<int32_t>::max(); }
 
-bool isFixedStep(int32_t method) { return method >= imEULER && method <= imRKFIX4; }
+bool isFixedStep(int32_t method)
+{
+    return method >= 1 && method <= kMethodCount && kMethods[method - 1].properties.fixedStep != 0;
+}
 
 // Copies the method's code and its property row into the context.
 void adoptMethod(int32_t number)
@@ -353,7 +464,7 @@ void initInfo()
     if (isFixedStep(method)) {
         c.maxStep = c.experiment.MaxFixedStep;
         info[6] = 1;
-        c.maxOrder = method - 10;
+        c.maxOrder = kMethods[method - 1].properties.order;
         info[8] = 1;
     }
     if (m.jac != 0)

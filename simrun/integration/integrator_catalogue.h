@@ -1,6 +1,8 @@
 // The catalogue of the fifteen integration methods of mevrun: their numbers,
-// eight-character codes, descriptions and properties; the choice of the
-// default method; the sizes of the integer and real work arrays; the control
+// eight-character codes, descriptions, properties, work-size rules and the
+// entries that run them (the integration loop calls a method through its
+// row; a method without an entry is not built); the choice of the default
+// method; the sizes of the integer and real work arrays; the control
 // fields of the integrators (INFO, step sizes, orders, equation counts); the
 // restart and performance bookkeeping of the integration loop.
 //
@@ -46,19 +48,38 @@ struct MethodProperties {
     int32_t fixedStep; // fixed step size (MaxFixedStep)
 };
 
+// The lengths of a method's work arrays, in 64 bits so that no product of the
+// counts wraps round: n states, nz indicator functions, maximum order m (0:
+// not given), nT DAE equations and the three MEXX counts.
+struct WorkSizeArgs {
+    int64_t n, nz;
+    int32_t m;
+    int64_t nT;
+    const int32_t* mexx;
+};
+typedef void (*WorkSizeRule)(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw);
+
+// One integrator call of the integration loop, on the context's vectors and
+// controls: from *t towards *tout, the outcome in *idid (IntegratorIdid).
+// Returns an IntegratorResult.
+typedef int32_t (*MethodRun)(double* t, const double* tout, int32_t* idid);
+
 struct MethodEntry {
+    IntegrationMethod number;
     const char* code;        // without padding
     const char* description; // at most 132 characters
     MethodProperties properties;
-    bool built; // the integrator is part of this program
+    WorkSizeRule workSizes;
+    MethodRun run; // null: the integrator is not part of this program
 };
 
 // The catalogue, addressed from 1: kMethods[number - 1].
 extern const MethodEntry kMethods[kMethodCount];
-// The fifteen codes as one text of fifteen blank-padded 8-character fields.
-extern const char kMethodCodes[kMethodCount * kMethodCodeLength + 1];
+// The fifteen codes as one text of fifteen blank-padded 8-character fields,
+// made from the catalogue.
+extern const char* const kMethodCodes;
 
-// True when method `number` (1..15) is built into this program.
+// True when method `number` (1..15) is built into this program (its row has a run).
 bool methodBuilt(int32_t number);
 // The description of a method (method 1 for any number outside 2..15).
 const char* methodDescriptionText(int32_t number);

@@ -190,6 +190,28 @@ inline Problem linearProblem()
 {
     return {"linear", 2, 0, 5, {2, 0}, {-4, 2}, linear2, nullptr, linear2Exact(5)};
 }
+
+// y1 = sin t, y2 = cos t.
+inline int32_t oscillator(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
+                          int32_t*, double*, int32_t*)
+{
+    delta[0] = y[1] - yp[0];
+    delta[1] = -y[0] - yp[1];
+    return 0;
+}
+inline Problem oscillatorProblem(double tend)
+{
+    return {"oscillator", 2, 0, tend, {0, 1}, {1, 0}, oscillator, nullptr, {}};
+}
+
+// y = t.
+inline int32_t ramp(IntegratorControl*, const double*, const double*, const double* yp, double* delta,
+                    int32_t*, double*, int32_t*)
+{
+    delta[0] = 1 - yp[0];
+    return 0;
+}
+inline Problem rampProblem() { return {"ramp", 1, 0, 1, {0}, {1}, ramp, nullptr, {}}; }
 inline Problem heatProblem()
 {
     Problem p{"heat", kHeatN, 0, 0.1, heatExact(0), {}, heat, heatDenseJac, heatExact(0.1), 1, 1};

@@ -1,31 +1,26 @@
 // DASSL driven directly on small problems: accuracy against known solutions,
 // the matrix variants, stop times, step-event queries, failure returns and
-// the messages for bad arguments.
+// the messages for bad arguments (their texts: tests/simrun/test_dassl_messages.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "integrators/dassl/dassl.h"
+#include "integrators/dassl/dassl_impl.h"
 #include "integrators/linalg/column_groups.h"
 #include "tests/integrators/dassl_problems.h"
+#include "tests/integrators/recorded_services.h"
 
 using namespace dassl_test;
+using namespace integrator_test;
 
 namespace {
 
-std::string gMessages;
-void captureMessage(int32_t, const char* text) { gMessages += text; }
-
 class Dassl : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gMessages.clear();
-        getRuntimeContext()->messageHook = captureMessage;
-    }
-    void TearDown() override { getRuntimeContext()->messageHook = nullptr; }
+    void SetUp() override { clearServices(); }
+    void TearDown() override { clearServices(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -56,12 +51,12 @@ TEST_P(DasslAccuracy, EndPointWithinTolerance)
             break;
         r.info[0] = 1; // 500 steps: continue
     }
-    ASSERT_EQ(idid, 3) << p.name << gMessages;
+    ASSERT_EQ(idid, 3) << p.name << messageNumbers();
     EXPECT_EQ(r.t, p.tend);
     EXPECT_LT(scaledError(r.y, p.yend, c.rtol, c.atol), c.allowed) << p.name;
     EXPECT_GT(r.steps(), 0);
     EXPECT_GT(r.jacobians(), 0);
-    EXPECT_TRUE(gMessages.empty()) << gMessages;
+    EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 
 INSTANTIATE_TEST_SUITE_P(Problems, DasslAccuracy,
@@ -116,7 +111,7 @@ TEST_F(Dassl, MatrixVariantsOnHeatEquation)
         r.info[5] = v.info6;
         r.istat[0] = 1;
         r.istat[1] = 1;
-        ASSERT_EQ(r.integrateTo(p.tend), 3) << v.name << gMessages;
+        ASSERT_EQ(r.integrateTo(p.tend), 3) << v.name << messageNumbers();
         EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-9), 20) << v.name;
         EXPECT_EQ(r.idum[daMTYPE - 1], v.info6 == 0 ? 2 - v.info5 : (v.info5 == 0 ? 5 : 4));
     }
@@ -320,7 +315,7 @@ TEST_F(Dassl, StopTimeIsNeverPassed)
         r.rinfo[0] = tstop;
         int32_t idid = 0;
         for (int32_t calls = 0; calls < 1000 && idid != 3; ++calls) {
-            ASSERT_EQ(r.call(tstop), 0) << gMessages;
+            ASSERT_EQ(r.call(tstop), 0) << messageNumbers();
             idid = r.idid;
             ASSERT_TRUE(idid == 1 || idid == 3) << idid;
             EXPECT_LE(r.rinfo[6], tstop);
@@ -466,11 +461,12 @@ TEST_F(Dassl, FailureReturnsKeepTheLastAcceptedPoint)
         EXPECT_LE(r.t, 0.5 + 1e-12);
         EXPECT_GT(r.t, 0.0);
         EXPECT_LT(scaledError(r.y, linear2Exact(r.t), 1e-6, 1e-8), 10) << c.mode;
-        EXPECT_TRUE(gMessages.empty());
+        EXPECT_TRUE(messages().empty()) << messageNumbers();
         // A further call with INFO(1) = -1 is refused.
         EXPECT_EQ(r.call(2.0), 1);
-        EXPECT_NE(gMessages.find("INFO(1) = -1. May have one"), std::string::npos);
-        gMessages.clear();
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].number, 21); // INFO(1) = -1. May have one ...
+        clearServices();
     }
     gFailMode = 0;
 }
@@ -484,7 +480,7 @@ TEST_F(Dassl, CallbackFailureEndsThroughErrorExit)
     EXPECT_EQ(r.call(2.0), 1);
     EXPECT_EQ(r.idid, 0);
     EXPECT_EQ(r.info[0], -1);
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_TRUE(messages().empty()) << messageNumbers();
     gFailMode = 0;
 }
 
@@ -552,7 +548,7 @@ TEST_F(Dassl, ConsistentInitialDerivativesForRobertsonDae)
     r.yp = {0, 0, 0}; // inconsistent
     r.info[4] = 1;
     r.info[10] = 1;
-    ASSERT_EQ(r.integrateTo(p.tend), 3) << gMessages;
+    ASSERT_EQ(r.integrateTo(p.tend), 3) << messageNumbers();
     EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-10), 20);
 }
 
@@ -575,7 +571,7 @@ TEST_F(Dassl, InitialValueFailureGivesMinus12)
     EXPECT_EQ(r.y, p.y0);
     EXPECT_EQ(r.yp, p.yp0);
     EXPECT_GT(r.rinfo[4], 0.0); // the reduced step
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 
 TEST_F(Dassl, InitialValueStepWithConsistentDerivative)
@@ -614,7 +610,7 @@ double gFailBeyond = 0, gBase = 0;
 int32_t fragileResidual(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
                         int32_t* ires, double*, int32_t*)
 {
-    gColumnsSeen.push_back(getModelInfoRecord()[miInJacobian - 1]);
+    gColumnsSeen.push_back(jacobianColumn());
     if (std::fabs(y[0] - gBase) > gFailBeyond) {
         *ires = -1;
         return 0;
@@ -647,7 +643,7 @@ TEST_F(Dassl, DenseDifferenceColumnRetriedWithSmallerIncrement)
     EXPECT_EQ(gColumnsSeen, (std::vector<int32_t>{1, 1}));
     EXPECT_NEAR(wm, -6 * 1e-3 - cj, 1e-6);
     EXPECT_EQ(y, 1e-3);
-    EXPECT_EQ(getModelInfoRecord()[miInJacobian - 1], 0);
+    EXPECT_EQ(jacobianColumn(), 0);
 
     // Y = YPRIME = 0: no retry, the matrix ends with IRES < 0.
     gColumnsSeen.clear();
@@ -658,7 +654,7 @@ TEST_F(Dassl, DenseDifferenceColumnRetriedWithSmallerIncrement)
               0);
     EXPECT_LT(ires, 0);
     EXPECT_EQ(gColumnsSeen.size(), 1u);
-    EXPECT_EQ(getModelInfoRecord()[miInJacobian - 1], 0);
+    EXPECT_EQ(jacobianColumn(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -679,179 +675,6 @@ TEST_F(Dassl, WeightedNormAndNonFiniteValues)
     EXPECT_EQ(daWeightedNorm(&n, withInf, wt, nullptr, nullptr), HUGE_VAL);
     const double withNan[3] = {1, std::nan(""), 1};
     EXPECT_TRUE(std::isnan(daWeightedNorm(&n, withNan, wt, nullptr, nullptr)));
-}
-
-// ---------------------------------------------------------------------------
-// Bad arguments
-// ---------------------------------------------------------------------------
-
-struct BadArgument {
-    const char* what;
-    void (*spoil)(Runner&, double& tout);
-    const char* text;
-};
-
-const BadArgument kBadArguments[] = {
-    {"INFO(1) = 7", [](Runner& r, double&) { r.info[0] = 7; },
-     "Some element of INFO vector is not zero or one.\n"},
-    {"INFO(1) = -1", [](Runner& r, double&) { r.info[0] = -1; }, "INFO(1) = -1. May have"},
-    {"INFO(3) = 2", [](Runner& r, double&) { r.info[2] = 2; }, "INFO vector is not zero or one"},
-    {"INFO(18) = 2", [](Runner& r, double&) { r.info[17] = 2; }, "INFO vector is not zero or one"},
-    {"NEQ = 0", [](Runner& r, double&) { r.neq = 0; }, "Number of equations NEQ (=0) <= 0.\n"},
-    {"MAXORD = 6",
-     [](Runner& r, double&) {
-         r.info[8] = 1;
-         r.istat[2] = 6;
-     },
-     "Maximum order MAXORD (=6) out of range.\n"},
-    {"LDUM short", [](Runner& r, double&) { r.ldum = 57; },
-     "Length needed for double precision work array DUM is 62,\nexceeds actual length = 57.\n"},
-    {"LIDUM short", [](Runner& r, double&) { r.lidum = 21; },
-     "Length needed for integer work array IDUM is 22,\nexceeds actual length = 21.\n"},
-    {"RTOL < 0", [](Runner& r, double&) { r.rtol[1] = -1; },
-     "Some element of relative tolerance vector RTOL is < 0.\n"},
-    {"ATOL < 0", [](Runner& r, double&) { r.atol[0] = -1; },
-     "Some element of absolute tolerance vector ATOL is < 0.\n"},
-    {"tolerances zero",
-     [](Runner& r, double&) {
-         r.rtol = {0, 0};
-         r.atol = {0, 0};
-     },
-     "All elements of relative and absolute tolerance vectors\nRTOL and ATOL are zero.\n"},
-    {"TSTOP before TOUT",
-     [](Runner& r, double&) {
-         r.info[3] = 1;
-         r.rinfo[0] = 0.5;
-     },
-     "INFO(4) = 1 and TSTOP (=5.000000e-01) before TOUT (=1.000000e+00).\n"},
-    {"TSTOP = T",
-     [](Runner& r, double&) {
-         r.info[3] = 1;
-         r.rinfo[0] = 0;
-     },
-     "INFO(4) = 1 and TSTOP (=0.000000e+00) before TOUT"},
-    {"HMAX = 0",
-     [](Runner& r, double&) {
-         r.info[6] = 1;
-         r.rinfo[1] = 0;
-     },
-     "Maximum step size HMAX (=0.000000e+00) < 0.0.\n"},
-    {"HMAX infinite",
-     [](Runner& r, double&) {
-         r.info[6] = 1;
-         r.rinfo[1] = HUGE_VAL;
-     },
-     "Maximum step size HMAX"},
-    {"H0 backwards",
-     [](Runner& r, double&) {
-         r.info[7] = 1;
-         r.rinfo[2] = -0.1;
-     },
-     "Next output time TOUT (=1.000000e+00) before last\noutput time T (=0.000000e+00).\n"},
-    {"H0 = 0",
-     [](Runner& r, double&) {
-         r.info[7] = 1;
-         r.rinfo[2] = 0;
-     },
-     "INFO(8)=1 and required initial stepsize H0=0.0\n"},
-    {"H0 NaN",
-     [](Runner& r, double&) {
-         r.info[7] = 1;
-         r.rinfo[2] = std::nan("");
-     },
-     "required initial stepsize H0"},
-    {"WT = 0",
-     [](Runner& r, double&) {
-         r.y[1] = 0;
-         r.atol[1] = 0;
-     },
-     "Some element of error weight vector WT is <= 0.0\n"},
-    {"TOUT too close",
-     [](Runner& r, double& tout) {
-         r.t = 1e3;
-         tout = 1e3 + 1e-11;
-     },
-     "Next output point TOUT (=1.000000e+03) too close to\ninitial/event time T (=1.000000e+03) to start "
-     "integration.\n"},
-    {"TSTOP before T",
-     [](Runner& r, double&) {
-         r.info[3] = 1;
-         r.rinfo[0] = -1;
-     },
-     "INFO(4)=1 and TSTOP (=-1.000000e+00) before actual\ntime instant T (=0.000000e+00).\n"},
-    {"TSTOP NaN",
-     [](Runner& r, double&) {
-         r.info[3] = 1;
-         r.rinfo[0] = std::nan("");
-     },
-     "INFO(4)=1 and TSTOP"},
-    {"ML = NEQ",
-     [](Runner& r, double&) {
-         r.info[5] = 1;
-         r.istat[0] = 2;
-         r.istat[1] = 0;
-     },
-     "Lower band width ML (=2) of Jacobian out of range\n"},
-    {"MU < 0",
-     [](Runner& r, double&) {
-         r.info[5] = 1;
-         r.istat[0] = 0;
-         r.istat[1] = -1;
-     },
-     "Upper band width MU (=-1) of Jacobian out of range\n"},
-    {"TOUT = T", [](Runner&, double& tout) { tout = 0; },
-     "Output time TOUT is equal to starting time T (=0.000000e+00).\n"},
-    {"TOUT NaN", [](Runner&, double& tout) { tout = std::nan(""); }, "Next output time TOUT (="},
-    {"T infinite", [](Runner& r, double&) { r.t = -HUGE_VAL; }, "Next output time TOUT (="},
-};
-
-TEST_F(Dassl, BadArgumentsGiveTheirMessages)
-{
-    for (const BadArgument& b : kBadArguments) {
-        gMessages.clear();
-        Problem p = linearProblem();
-        Runner r(p, 1e-6, 1e-8);
-        r.y[1] = 0.5;
-        r.ldum = 40 + 9 * 2 + 2 * 2; // exactly the dense length
-        double tout = 1.0;
-        b.spoil(r, tout);
-        EXPECT_EQ(r.call(tout), 1) << b.what;
-        EXPECT_EQ(r.idid, 0) << b.what;
-        EXPECT_EQ(r.info[0], -1) << b.what;
-        EXPECT_NE(gMessages.find(b.text), std::string::npos) << b.what << ": " << gMessages;
-        EXPECT_NE(gMessages.find("Error message"), std::string::npos) << b.what;
-    }
-}
-
-TEST_F(Dassl, WorkLengthBeyond32Bits)
-{
-    Problem p = linearProblem();
-    Runner r(p, 1e-6, 1e-8);
-    r.neq = 100000; // dense: 40 + 9e5 + 1e10 reals
-    ASSERT_EQ(r.call(1.0), 1);
-    EXPECT_NE(gMessages.find("work array DUM is 2147483647,"), std::string::npos) << gMessages;
-}
-
-TEST_F(Dassl, ContinuationChecks)
-{
-    Problem p = linearProblem();
-    Runner r(p, 1e-6, 1e-8);
-    ASSERT_EQ(r.call(1.0), 0);
-    ASSERT_EQ(r.idid, 3);
-    r.info[0] = 1;
-    EXPECT_EQ(r.call(1.0), 1); // TOUT = T
-    EXPECT_NE(gMessages.find("Output time TOUT is equal to starting time T (=1.000000e+00)"),
-              std::string::npos);
-    gMessages.clear();
-    r.info[0] = 1;
-    EXPECT_EQ(r.call(0.5), 1); // TOUT behind T
-    EXPECT_NE(gMessages.find("Next output time TOUT (=5.000000e-01) before last"), std::string::npos);
-    // After fixing the call, the same problem continues.
-    gMessages.clear();
-    r.info[0] = 1;
-    EXPECT_EQ(r.call(2.0), 0);
-    EXPECT_EQ(r.idid, 3);
-    EXPECT_LT(scaledError(r.y, linear2Exact(2.0), 1e-6, 1e-8), 10);
 }
 
 } // namespace

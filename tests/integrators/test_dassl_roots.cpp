@@ -7,39 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "integrators/dassl/dassl.h"
+#include "integrators/dassl/dassl_impl.h"
 #include "tests/integrators/dassl_problems.h"
+#include "tests/integrators/recorded_services.h"
 
 using namespace dassl_test;
+using namespace integrator_test;
 
 namespace {
 
-std::string gMessages;
-void captureMessage(int32_t, const char* text) { gMessages += text; }
-
 const double kPi = std::acos(-1.0);
-
-// y1 = sin t, y2 = cos t.
-int32_t oscillator(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
-                   int32_t*, double*, int32_t*)
-{
-    delta[0] = y[1] - yp[0];
-    delta[1] = -y[0] - yp[1];
-    return 0;
-}
-Problem oscillatorProblem(double tend)
-{
-    return {"oscillator", 2, 0, tend, {0, 1}, {1, 0}, oscillator, nullptr, {}};
-}
-
-// y = t.
-int32_t ramp(IntegratorControl*, const double*, const double*, const double* yp, double* delta, int32_t*,
-             double*, int32_t*)
-{
-    delta[0] = 1 - yp[0];
-    return 0;
-}
-Problem rampProblem() { return {"ramp", 1, 0, 1, {0}, {1}, ramp, nullptr, {}}; }
 
 int32_t gInspectG = 0;
 // Indicators of the tests, chosen by gInspectG.
@@ -74,11 +51,10 @@ class DasslRoots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gMessages.clear();
+        clearServices();
         gInspectG = 0;
-        getRuntimeContext()->messageHook = captureMessage;
     }
-    void TearDown() override { getRuntimeContext()->messageHook = nullptr; }
+    void TearDown() override { clearServices(); }
 
     static Runner withRoots(const Problem& p, int32_t ng, double rtol = 1e-8, double atol = 1e-10)
     {
@@ -93,7 +69,7 @@ protected:
     {
         std::vector<double> roots;
         for (int32_t calls = 0; calls < 100; ++calls) {
-            EXPECT_EQ(r.call(tend), 0) << gMessages;
+            EXPECT_EQ(r.call(tend), 0) << messageNumbers();
             if (r.idid == 4) {
                 roots.push_back(r.t);
             } else if (r.idid != 1) {
@@ -152,7 +128,7 @@ TEST_F(DasslRoots, RootReturnInterpolatesYAndSetsJroot)
     EXPECT_GT(r.rinfo[6], r.t);
     EXPECT_NE(r.yp[1], -r.y[0]);
     // The function was 0 at the start and moved away: no message 20.
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 
 TEST_F(DasslRoots, TwoCrossingsInOneStep)
@@ -254,7 +230,7 @@ TEST_F(DasslRoots, WithStopTimeAndInitialDerivatives)
     std::vector<double> roots;
     int32_t idid = 0;
     for (int32_t calls = 0; calls < 200 && idid != 3 && idid != 2; ++calls) {
-        ASSERT_EQ(r.call(1.0), 0) << gMessages;
+        ASSERT_EQ(r.call(1.0), 0) << messageNumbers();
         idid = r.idid;
         if (idid == 4)
             roots.push_back(r.t);
@@ -271,48 +247,13 @@ TEST_F(DasslRoots, WithStopTimeAndInitialDerivatives)
 // Messages and failures
 // ---------------------------------------------------------------------------
 
-TEST_F(DasslRoots, BadArgumentsAndZeroAtTheStart)
-{
-    struct Case {
-        const char* what;
-        int32_t mode, ng, jcross;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"NG < 0", 0, -1, 0, "Number of root equations NG (=-1) < 0.\n"},
-        {"JCROSS = 2", 0, 1, 2,
-         "Some element of crossing type vector JCROSS is not -1, 0 or 1\n(JCROSS(1) = 2.000000e+00).\n"},
-        {"zero at the start", 2, 1, 0, "A root too near to initial point detected.\n"},
-    };
-    for (const Case& c : cases) {
-        gMessages.clear();
-        gInspectG = c.mode;
-        Runner r = withRoots(rampProblem(), std::max(c.ng, 1));
-        r.ng = c.ng;
-        r.jcross[0] = c.jcross;
-        EXPECT_EQ(r.call(1.0), 1) << c.what;
-        EXPECT_EQ(r.info[0], -1) << c.what;
-        EXPECT_NE(gMessages.find(c.text), std::string::npos) << c.what << ": " << gMessages;
-    }
-}
-
-TEST_F(DasslRoots, JcrossCheckedOnContinuation)
-{
-    Runner r = withRoots(oscillatorProblem(1), 1);
-    ASSERT_EQ(r.call(1.0), 0);
-    r.info[0] = 1;
-    r.jcross[0] = -2;
-    EXPECT_EQ(r.call(2.0), 1);
-    EXPECT_NE(gMessages.find("(JCROSS(1) = -2.000000e+00)"), std::string::npos);
-}
-
 TEST_F(DasslRoots, IndicatorFailureEndsThroughErrorExit)
 {
     gInspectG = 4;
     Runner r = withRoots(rampProblem(), 1);
     EXPECT_EQ(r.call(1.0), 1);
     EXPECT_EQ(r.info[0], -1);
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "simrun/mev_services.h"
+#include "tests/integrators/recorded_services.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ std::vector<double> columnMajor(const std::vector<std::vector<double>>& rows, in
 
 class LeastSquares : public ::testing::Test {
 protected:
-    void SetUp() override { initRuntimeState(); }
-    void TearDown() override { initRuntimeState(); }
-    static int32_t lastError() { return getRuntimeContext()->optimizerError; }
-    static std::string lastText() { return globalMessageBuffer; }
+    void SetUp() override { integrator_test::clearServices(); }
+    void TearDown() override { integrator_test::clearServices(); }
+    static int32_t lastError() { return integrator_test::optimizerError(); }
+    static std::string lastText() { return integrator_test::optimizerText(); }
 };
 
 TEST_F(LeastSquares, GivensRotationCases)
@@ -157,7 +157,7 @@ TEST_F(LeastSquares, NnlsDimensionErrorLeavesXAlone)
         RPNNLS(a.data(), &mda, &zero, &two, b.data(), x.data(), &rnorm, w.data(), z.data(), index.data()), 1);
     EXPECT_EQ(x, (std::vector<double>{5.0, 6.0}));
     EXPECT_EQ(lastError(), 12);
-    EXPECT_EQ(lastText(), "\nRPERRT ERROR 12: Dimension error: M.le.0 or N.le.0\n");
+    EXPECT_EQ(lastText(), "Dimension error: M.le.0 or N.le.0");
     EXPECT_EQ(
         RPNNLS(a.data(), &mda, &two, &zero, b.data(), x.data(), &rnorm, w.data(), z.data(), index.data()), 1);
 }
@@ -216,16 +216,16 @@ TEST_F(LeastSquares, LeastDistanceErrors)
     EXPECT_EQ(positive.status, 1);
     EXPECT_EQ(lastError(), 16);
     // x1 >= 1 and -x1 >= 0.
-    initRuntimeState();
+    integrator_test::clearServices();
     LdpiRun clash = ldpi({{1}, {-1}}, 1, {1, 0});
     EXPECT_EQ(clash.status, 1);
     EXPECT_EQ(lastError(), 16);
-    EXPECT_EQ(lastText(), "\nRPERRT ERROR 16: The inequality constraints are incompatible\n");
-    initRuntimeState();
+    EXPECT_EQ(lastText(), "The inequality constraints are incompatible");
+    integrator_test::clearServices();
     LdpiRun negative = ldpi({{1}}, -1, {1});
     EXPECT_EQ(negative.status, 1);
     EXPECT_EQ(lastError(), 15);
-    EXPECT_EQ(lastText(), "\nRPERRT ERROR 15: Dimension error: N is less or equal 0\n");
+    EXPECT_EQ(lastText(), "Dimension error: N is less or equal 0");
 }
 
 struct LdpcRun {
@@ -279,7 +279,7 @@ TEST_F(LeastSquares, SingularEqualitiesAreErrorFourteen)
     LdpcRun run = ldpc({{1, 0}, {2, 0}}, {1, 2}, {}, {}, 2);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(lastError(), 14);
-    EXPECT_EQ(lastText(), "\nRPERRT ERROR 14: The matrix AE is singular\n");
+    EXPECT_EQ(lastText(), "The matrix AE is singular");
 }
 
 struct LlsqRun {
@@ -338,7 +338,7 @@ TEST_F(LeastSquares, MoreEqualitiesThanUnknownsAreSingular)
     LdpcRun run = ldpc({{1}, {2}}, {1, 2}, {}, {}, 1);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(lastError(), 14);
-    initRuntimeState();
+    integrator_test::clearServices();
     LlsqRun sub = llsq({{1}}, {0}, {{1}, {1}}, {-1, -2}, 2, {-1e20}, {1e20});
     EXPECT_EQ(sub.status, 1);
     EXPECT_EQ(lastError(), 14);

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "simrun/mev_services.h"
+#include "tests/integrators/recorded_services.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ Problem problem(int32_t n, std::vector<int32_t> kind, std::vector<double> start,
 
 Outcome optimise(const Problem& p, int32_t startMode = 0)
 {
-    initRuntimeState();
+    integrator_test::clearServices();
     const int32_t n = p.n, nf = static_cast<int32_t>(p.kind.size()), quiet = 0;
     Outcome run;
     run.x = p.start;
@@ -75,7 +75,7 @@ Outcome optimise(const Problem& p, int32_t startMode = 0)
     }
     run.mode = mode;
     run.iterations = iter;
-    run.error = getRuntimeContext()->optimizerError;
+    run.error = integrator_test::optimizerError();
     return run;
 }
 
@@ -230,14 +230,14 @@ TEST(Rpmmos, ModeAndKindErrors)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.mode, 4);
         EXPECT_EQ(r.error, 1);
-        EXPECT_STREQ(globalMessageBuffer, "\nRPERRT ERROR 1: Invalide value for MODE\n");
+        EXPECT_EQ(integrator_test::optimizerText(), "Invalide value for MODE");
     }
     p.kind = {2};
     Outcome r = optimise(p);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.mode, 4);
     EXPECT_EQ(r.error, 2);
-    EXPECT_STREQ(globalMessageBuffer, "\nRPERRT ERROR 2: At least one function has to be minimized\n");
+    EXPECT_EQ(integrator_test::optimizerText(), "At least one function has to be minimized");
 }
 
 TEST(Rpmmos, IterationLimitIsErrorEight)
@@ -305,7 +305,7 @@ TEST(Rpmmos, DocumentedWorkLengthsSufficeForEveryMixOfKinds)
 
 TEST(Rpsls1, ShortWorkSpaceIsErrorThree)
 {
-    initRuntimeState();
+    integrator_test::clearServices();
     const int32_t m = 1, me = 1, la = 1, n = 2, lw = static_cast<int32_t>(rpsls1WorkLength(1, 1, 2)) - 1;
     std::vector<double> x = {0, 0}, xl = {-1, -1}, xu = {1, 1}, c = {0}, g = {1, 1, 0}, a(3), w(lw);
     std::vector<int32_t> jw(8);
@@ -315,7 +315,7 @@ TEST(Rpsls1, ShortWorkSpaceIsErrorThree)
                      &iter, &mode, w.data(), &lw, jw.data()),
               1);
     EXPECT_EQ(mode, lw + 1); // the length needed
-    EXPECT_EQ(getRuntimeContext()->optimizerError, 3);
+    EXPECT_EQ(integrator_test::optimizerError(), 3);
 }
 
 TEST(LdlUpdate, MatchesTheRankTwoChangeOfTheProduct)

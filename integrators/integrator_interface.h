@@ -1,0 +1,149 @@
+// What an integrator and the runtime exchange, and nothing else: the control
+// record and the callback types of the model functions, the IDID and result
+// codes, and the few services of the runtime an integrator calls (messages,
+// trace, step bookkeeping, the integrators' own areas of the run).
+//
+// Integrators include this header and their own, never a header of the
+// runtime; the runtime implements the services declared here.
+//
+// Conventions: Fortran-style routines take every argument by reference, use
+// 1-based arrays and 32-bit integers, and have C linkage.
+#pragma once
+
+#include <cstdint>
+
+// =========================================================================
+// Control record and callbacks
+// =========================================================================
+
+extern "C" {
+
+// First argument of every model callback of an integrator.
+struct IntegratorControl {
+    int32_t level;          // computed level at the current point
+    int32_t callerFlag;     // the integrator's own bookkeeping
+    int32_t stepEventQuery; // 1 asks for the step-event state only
+};
+
+// MEXX request vector: which parts the constrained right-hand side computes.
+struct MexxJob {
+    int32_t derivatives;
+    int32_t velocityConstraints;
+    int32_t positionConstraints;
+};
+
+// The model functions as the integrators take them.  Each returns 1 when the
+// model call failed (already reported), 0 otherwise.
+// ODE right-hand side ydot = f(t, y).
+typedef int32_t (*RhsFunction)(IntegratorControl*, const double*, const double*, double*, double*, int32_t*);
+// Constrained right-hand side of MEXX, parts chosen by the job.
+typedef int32_t (*MexxRhsFunction)(IntegratorControl*, const MexxJob*, const double*, const double*, double*,
+                                   double*, int32_t*);
+// DAE residual delta = G(t, y, y'); IRES < 0 asks for a smaller step.
+typedef int32_t (*ResidualFunction)(IntegratorControl*, const double*, const double*, const double*, double*,
+                                    int32_t*, double*, int32_t*);
+// Inline-DAE residual with the integrator's work area.
+typedef int32_t (*InlineResidualFunction)(IntegratorControl*, const double*, const double*, double*, double*,
+                                          const int32_t*, int32_t*, double*, int32_t*);
+// Indicator (root) functions g(t, y).
+typedef int32_t (*IndicatorFunction)(IntegratorControl*, const double*, const double*, double*, double*,
+                                     int32_t*);
+// Jacobians: ODE form (dense pd(nrowpd, n)) and DAE form (dG/dY + CJ dG/dYPRIME).
+typedef int32_t (*OdeJacobianFunction)(IntegratorControl*, const double*, const double*, double*,
+                                       const int32_t*, double*, int32_t*);
+typedef int32_t (*DaeJacobianFunction)(IntegratorControl*, const double*, const double*, const double*,
+                                       double*, const int32_t*, const double*, double*, int32_t*);
+
+} // extern "C"
+
+// =========================================================================
+// Result codes
+// =========================================================================
+
+// What an integrator entry returns.
+enum IntegratorResult : int32_t {
+    irNormal = 0,   // any IDID
+    irErrorExit = 1 // illegal input (message printed) or a failed callback
+};
+
+// IDID: the outcome of one integrator call.
+enum IntegratorIdid : int32_t {
+    ididNone = 0,         // after an error exit
+    ididStepTaken = 1,    // one step towards TOUT (intermediate output)
+    ididTstopReached = 2, // exactly at TSTOP
+    ididToutReached = 3,  // at TOUT
+    ididRoot = 4,         // a zero crossing of an indicator function
+    ididStepEvent = 5,    // a step event is pending
+    // Failures; the run may continue after -1, -2, -4 and -5.
+    ididTooMuchWork = -1,             // the step limit of one call (about 500 steps)
+    ididTolerancesTooSmall = -2,      // tolerances raised to appropriate values
+    ididErrorTestImpossible = -3,     // a zero error weight
+    ididTooMuchWorkNonStiff = -4,     // many steps of a non-stiff method
+    ididInefficient = -5,             // output interval too small for the method
+    ididErrorTestFailures = -6,       // repeated error test failures
+    ididCorrectorFailures = -7,       // repeated corrector convergence failures
+    ididSingularMatrix = -8,          // singular iteration matrix
+    ididCorrectorAfterErrorTest = -9, // convergence failures after error test failures
+    ididResidualMinusOne = -10,       // the corrector failed with IRES = -1
+    ididResidualMinusTwo = -11,       // IRES = -2
+    ididInitialDerivatives = -12      // no consistent initial derivatives
+};
+
+// =========================================================================
+// Services of the runtime
+// =========================================================================
+
+extern "C" {
+
+// Integrator message 1..50 at its fixed level; reals and integers are
+// consumed by the message's %e and %d in order.  Returns 1.
+int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integers);
+// Optimiser error `number` with its text of `width` characters, kept for the
+// caller of the optimiser; prints nothing.  Returns 1.
+int32_t RPERRT(const int32_t* number, const char* text, int32_t width);
+// Trace hook: the routine (six-letter name) that fails on the way back; 0.
+int32_t traceRoutine(const char* name, int32_t length);
+// The user stop routine, called at a failure of the given level; 0.
+int32_t defaultStopHook(const int32_t* level);
+
+// Per-component error statistics of a step's error estimate E against the
+// weights WT (counted only when the run asks for them).
+int32_t stepErrorStatistics(const int32_t* count, const double* wt, const double* e, const double* err,
+                            const double* scale, const int32_t* flag);
+// Accepted DAE step at time t: the model's step-accepted routine, if any.
+int32_t notifyStepAccepted(const double* t);
+// The column of a difference Jacobian being evaluated (from 1; 0 when none),
+// for the model to see.
+void markJacobianColumn(int32_t column);
+
+} // extern "C"
+
+// One record of an integrator kept by the run: its storage and how to free it.
+struct ContextArea {
+    void* data = nullptr;
+    void (*release)(void*) = nullptr;
+};
+
+// The record of type T in the area, created value-initialised on first use.
+template <typename T> T& contextArea(ContextArea& area)
+{
+    if (area.data == nullptr) {
+        area.data = new T{};
+        area.release = [](void* p) { delete static_cast<T*>(p); };
+    }
+    return *static_cast<T*>(area.data);
+}
+
+// Frees the area's record (idempotent).
+inline void releaseContextArea(ContextArea& area)
+{
+    if (area.data != nullptr && area.release != nullptr)
+        area.release(area.data);
+    area.data = nullptr;
+    area.release = nullptr;
+}
+
+// The areas the run keeps for the integrators; released when the run's state
+// is cleared.
+enum IntegratorArea : int32_t { iaLsode = 1, iaOdassl = 2, iaInlineDassl = 3, iaOptimizer = 4, iaDopri = 5 };
+ContextArea& integratorArea(IntegratorArea area);

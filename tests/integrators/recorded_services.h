@@ -1,0 +1,38 @@
+// The runtime services of the integrator interface for the integrator tests,
+// which link no runtime: the messages and optimiser errors are recorded
+// instead of printed, the Jacobian column is kept, the other services do
+// nothing, and the integrators' areas live here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "integrators/integrator_interface.h"
+
+namespace integrator_test {
+
+// One rpderr_ call: the number and the first four reals and integers (the
+// integrators always pass four of each).
+struct RecordedMessage {
+    int32_t number;
+    double reals[4];
+    int32_t integers[4];
+};
+
+// The rpderr_ calls since the last clearServices.
+const std::vector<RecordedMessage>& messages();
+// The numbers of those calls, for failure output ("" when none).
+std::string messageNumbers();
+
+// The last RPERRT call: its number (0: none) and its text.
+int32_t optimizerError();
+const std::string& optimizerText();
+
+// The column the last markJacobianColumn call gave.
+int32_t jacobianColumn();
+
+// Forgets the messages and the optimiser error and releases the areas.
+void clearServices();
+
+} // namespace integrator_test
