@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/nonlinear_solver.h"
-#include "model/vrdnl.h"
+#include "simrun/mev_services.h"
 #include "tests/model/nonlinear_problems.h"
 
 namespace {

@@ -1,5 +1,7 @@
-# tlm_folder_library(<name> [LINKS <lib>...])
+# tlm_folder_library(<name> [LINKS <lib>...] [EXCLUDE <regex>...])
 # One static library per code folder from every .cpp/.c in it (recursively),
+# linking the libraries below it (LINKS), so that the links state the direction
+# between the subsystems.
 function(tlm_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
@@ -9,7 +11,8 @@ function(tlm_folder_library name)
   endforeach()
   if(NOT _srcs)
     # A folder without sources yet still gives a (static, empty) library, so
-    # that the libraries of one program may depend on each other in a cycle.
+    # that its dependants link against it, and so that the one declared cycle
+    # (level1 with operators) is a cycle of static libraries, which CMake allows.
     set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${_empty} "// no sources yet\n")
     set(_srcs ${_empty})
@@ -21,8 +24,6 @@ function(tlm_folder_library name)
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
-  # The subsystem libraries of one program call each other both ways.
-  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # tlm_test_folder(<folder> <label> <libs>...)

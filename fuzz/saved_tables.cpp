@@ -10,8 +10,8 @@
 
 #include "fuzz/fuzz_temp_file.h"
 #include "support/binfile.h"
+#include "support/dyntab_file.h"
 #include "support/tlm_symbol.h"
-#include "utils/dyntab.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::istringstream is2(bytes);
     DYNTAB<uint32_t> d;
-    d.read(is2);
+    read_dyntab(is2, d);
 
     const std::string path = fuzz_temp_file("fuzz_saved_tables", "tables.bin", data, size);
     if (path.empty())
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SYMBOL_TAB t;
             if (t.read(f)) {
                 DYNTAB<double> rest;
-                rest.read(f);
+                read_dyntab(f, rest);
             }
             t.intern("probe");
             char* text = nullptr;

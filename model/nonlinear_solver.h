@@ -53,4 +53,5 @@ int32_t vrdnlValue(int32_t* ido, int32_t type, int32_t n, double* x, double* fve
                    double tol2, int32_t* info, double* work, int32_t workLength, int32_t* iwork,
                    const double* typx);
 
-// The by-reference entry vrdnl_ is declared in model/vrdnl.h.
+// The by-reference entry vrdnl_ is declared in simrun/mev_services.h, with the
+// other model-side routines that the runtime calls.

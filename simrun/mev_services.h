@@ -1,11 +1,14 @@
 // What the two sides of mevrun expect of each other, in one place.
 //
-// The runtime (simrun/) offers the integrators (integrators/) and the model
-// library (model/) its run-time context, message output, integrator services,
-// evaluation adapters, block options, model-callable matrix functions and the
-// matrix-file library.  The model side offers the runtime the model entry and
-// its records, the support routines the runtime calls, the array runtime and
-// the "C"-locale conversions (model/c_locale.h).
+// The runtime (simrun/) offers the model library (model/) its run-time
+// context, message output, evaluation adapters, block options, model-callable
+// matrix functions and the matrix-file library, and the "C"-locale conversions
+// (simrun/locale/c_locale.h).  It implements the services the integrators
+// call, which they see only through integrators/integrator_interface.h.
+// The model side offers the runtime the model entry and its records, the
+// support routines the runtime calls (the nonlinear solver among them) and the
+// array runtime: the runtime declares them here and includes nothing of model/;
+// a program links the model side after the runtime.
 //
 // Conventions: Fortran-style routines take every argument by reference, use
 // 1-based arrays and 32-bit integers, and have C linkage; blank-padded texts
@@ -18,9 +21,8 @@
 #include <cstdio>
 
 #include "integrators/integrator_interface.h"
-#include "model/c_locale.h"
-#include "model/vrdnl.h" // the nonlinear equation solver
 #include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
 
 // =========================================================================
 // Run-time context and records
@@ -332,6 +334,13 @@ void tableFreeAll(void);
 void modelAssert(int condition, const char* conditionText, const char* message);
 // A plain model message (at most 998 characters) and a line feed.
 void modelMessage(const char* text);
+// Fortran entry of the nonlinear solver (model/nonlinear_solver.h has the
+// protocol), as the initial value calculation calls it.  Every argument by
+// reference; work of n(n + 15)/2 + 20 doubles (checked: info 0 when short),
+// iwork of n + 40 integers; the last argument is not used.  Returns 0.
+int32_t vrdnl_(int32_t* ido, const int32_t* type, const int32_t* n, double* x, double* fvec, double* fjac,
+               const double* tol, const double* tol2, int32_t* info, double* work, const int32_t* workLength,
+               int32_t* iwork, void* unused);
 // The nonlinear solver's vector, with names when given.
 void printNamedValues(int32_t count, const double* values, const char* const* names);
 

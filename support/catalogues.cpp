@@ -9,9 +9,9 @@
 // to their code.
 #include "support/message_catalogue.h"
 
+#include "support/keywords.h"
 #include "support/startup_priority.h"
 #include "support/xml_reader.h"
-#include "utils/keywords.h"
 
 #include <iostream>
 

@@ -15,6 +15,7 @@
 // ISO-8859-1 once, when registered, and kept for the life of the process.
 #pragma once
 
+#include "support/message_row.h"
 #include "support/tlm_symbol.h"
 #include "support/zstring.h"
 #include "utils/bloctab.h"
@@ -64,22 +65,6 @@ enum : uint32_t {
 
 // Index of the text of a language in a {French, English} pair.
 inline uint32_t language_index(uint32_t language) { return language - (language != 0 ? 1 : 0); }
-
-// A row of a static table of error records; a null key ends the table, a null
-// English text is the French one.
-struct MESSAGE_ROW {
-    const char* key;
-    int32_t severity;
-    const char* french;
-    const char* english;
-};
-
-// A row of a static table of display records, ended the same way.
-struct DISPLAY_ROW {
-    const char* key;
-    const char* french;
-    const char* english;
-};
 
 // A registered error record; the default is the record of unknown keys.
 struct ERROR_MESSAGE {

@@ -6,7 +6,8 @@
 // the file being read.
 #include "support/request_messages.h"
 
-#include "utils/keywords.h"
+#include "support/keywords.h"
+#include "support/message_catalogue.h"
 
 const MESSAGE_ROW request_table[] = {
     {"XML_wrong_start_tag", 6, "Tag ouvrant inconnu : '%s'", "The xml start tag is unknown : %s."},

@@ -6,7 +6,7 @@
 // tables at the same time.
 #pragma once
 
-#include "support/message_catalogue.h"
+#include "support/message_row.h"
 
 // 111 error records, all keys beginning with XML_, ended by a null key.
 extern const MESSAGE_ROW request_table[];

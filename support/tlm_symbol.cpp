@@ -1,6 +1,8 @@
 // Symbol tables: interning, renaming, saving and rebuilding from the pool.
 #include "support/tlm_symbol.h"
 
+#include "support/dyntab_file.h"
+
 #include <cassert>
 #include <cstring>
 
@@ -182,13 +184,13 @@ void SYMBOL_TAB::clear(bool stay_empty)
 
 void SYMBOL_TAB::write(BINFILE& f) const
 {
-    pool_.write(f);
+    write_dyntab(f, pool_);
     f.write_u32(nb_buckets_);
 }
 
 void SYMBOL_TAB::write(std::ostream& os) const
 {
-    pool_.write(os);
+    write_dyntab(os, pool_);
     uint32_t n = nb_buckets_;
     os.write(reinterpret_cast<const char*>(&n), sizeof n);
 }
@@ -196,7 +198,7 @@ void SYMBOL_TAB::write(std::ostream& os) const
 bool SYMBOL_TAB::read(BINFILE& f)
 {
     clear(true);
-    bool pool_ok = pool_.read(f);
+    bool pool_ok = read_dyntab(f, pool_);
     uint32_t buckets = 0;
     bool count_ok = pool_ok && f.read_u32(buckets).ok();
     bool done = finish_read(pool_ok, count_ok, buckets);
@@ -208,7 +210,7 @@ bool SYMBOL_TAB::read(BINFILE& f)
 bool SYMBOL_TAB::read(std::istream& is)
 {
     clear(true);
-    bool pool_ok = pool_.read(is);
+    bool pool_ok = read_dyntab(is, pool_);
     uint32_t buckets = 0;
     bool count_ok = pool_ok && is.read(reinterpret_cast<char*>(&buckets), sizeof buckets);
     bool done = finish_read(pool_ok, count_ok, buckets);

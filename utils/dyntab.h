@@ -5,21 +5,16 @@
 // when the array grows; tables whose elements must keep their address use a
 // BLOCTAB instead.  Storage is always fully constructed: every one of the
 // `capacity` places holds a value-initialised element (all zeros for plain
-// records), the first `nb` of which are in use.
-//
-// Serialised form (write/read): a 32-bit count, then the elements' bytes as
-// they lie in memory; only for trivially copyable elements.
+// records), the first `nb` of which are in use.  Reading and writing a table
+// in a file: support/dyntab_file.h.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <istream>
-#include <ostream>
 #include <type_traits>
 #include <utility>
 
-#include "support/binfile.h"
 #include "utils/table_key.h"
 
 template <class T, class I = unsigned> class DYNTAB_BASE {
@@ -194,74 +189,6 @@ public:
                 elements_[i - 1] = v;
                 return true;
             }
-        }
-        return true;
-    }
-
-    // Count, then the nb elements' bytes.
-    void write(BINFILE& f) const
-    {
-        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
-        f.write_u32(nb_);
-        if (nb_)
-            f.write_bytes(elements_, uint64_t(sizeof(T)) * nb_);
-    }
-    void write(std::ostream& os) const
-    {
-        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
-        uint32_t n = nb_;
-        os.write(reinterpret_cast<const char*>(&n), sizeof n);
-        if (n)
-            os.write(reinterpret_cast<const char*>(elements_), std::streamsize(sizeof(T)) * n);
-    }
-
-    // Replaces the contents by a table read back; capacity and nb become the
-    // count read.  A count larger than what is left of the file, or a short
-    // read, leaves the table empty, fails the stream and gives false.
-    bool read(BINFILE& f)
-    {
-        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
-        clear();
-        uint32_t n = 0;
-        if (!f.read_u32(n).ok())
-            return false;
-        if (n == 0)
-            return true;
-        uint64_t bytes = uint64_t(sizeof(T)) * n;
-        if (bytes > f.remaining()) {
-            f.set_failed();
-            return false;
-        }
-        init(n);
-        if (!f.read_bytes(elements_, bytes)) {
-            clear();
-            return false;
-        }
-        nb_ = n;
-        return true;
-    }
-    bool read(std::istream& is)
-    {
-        static_assert(std::is_trivially_copyable_v<T>, "serialised as bytes");
-        clear();
-        uint32_t n = 0;
-        if (!is.read(reinterpret_cast<char*>(&n), sizeof n))
-            return false;
-        // The stream may not tell its length: the storage grows with what is
-        // actually read, so a damaged count cannot claim more than twice the
-        // bytes present.
-        uint32_t done = 0;
-        while (done < n) {
-            uint32_t step = done > 4096 ? done : 4096;
-            uint32_t chunk = n - done < step ? n - done : step;
-            resize(done + chunk);
-            nb_ = done;
-            if (!is.read(reinterpret_cast<char*>(elements_ + done), std::streamsize(sizeof(T)) * chunk)) {
-                clear();
-                return false;
-            }
-            done += chunk;
-            nb_ = done;
         }
         return true;
     }

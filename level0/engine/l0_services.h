@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "support/message_row.h"
+
 // Display text of a level-0 key (TLM0_...) in the current language of the
 // level-0 catalogue (0 or 1 French, 2 English).
 const char* l0_display_text(const char* key);
@@ -24,7 +26,6 @@ bool l0_report(const char* key, ...);
 bool l0_report_plain(const char* key, ...);
 // Reports a key on the main catalogue (records of the main table).
 bool l0_report_main(const char* key, ...);
-struct MESSAGE_ROW;
 // Registers a table of records in the level-0 catalogue (a key present is replaced).
 void l0_register_messages(const MESSAGE_ROW* rows);
 // Number of errors the level-0 catalogue has output so far.

@@ -15,7 +15,7 @@
 #include "level0/engine/section_reader.h"
 #include "level0/engine/tlm_compiled.h"
 #include "support/binfile.h"
-#include "support/message_catalogue.h"
+#include "support/message_row.h"
 #include "support/rng.h"
 #include "support/startup.h"
 #include "support/sysutil.h"

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 
 namespace {
 

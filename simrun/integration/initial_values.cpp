@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "integrators/optim/sqp_optimizer.h"
-#include "model/vrdnl.h"
 #include "simrun/block/block_interface.h"
 #include "simrun/block/block_options.h"
 #include "simrun/block/block_state.h"

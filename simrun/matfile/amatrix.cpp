@@ -4,7 +4,7 @@
 // matfile_text.cpp.
 #include "simrun/matfile/amatrix.h"
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/matfile/matfile_binary.h"
 #include "simrun/matfile/matfile_io.h"
 #include "simrun/matfile/matfile_text.h"

@@ -3,7 +3,7 @@
 // bytes left in the file before anything is allocated for it.
 #include "simrun/matfile/matfile_binary.h"
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/matfile/matfile_io.h"
 
 #include <cstdlib>

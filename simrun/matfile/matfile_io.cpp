@@ -2,7 +2,7 @@
 // coding, size guard and the storage of a read.
 #include "simrun/matfile/matfile_io.h"
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/mev_services.h"
 
 #include <cerrno>

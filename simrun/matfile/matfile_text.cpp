@@ -2,7 +2,7 @@
 // matfile_text.h).
 #include "simrun/matfile/matfile_text.h"
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/matfile/matfile_io.h"
 
 #include <cmath>

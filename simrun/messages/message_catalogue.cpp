@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/messages/message_catalogue.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // direct row access and the update read of a growing file.
 #include "simrun/trajectory/trajectory.h"
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/matfile/matfile_io.h"
 #include "simrun/trajectory/trajectory_interp.h"
 

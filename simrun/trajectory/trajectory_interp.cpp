@@ -9,7 +9,7 @@
 // precision, all other data in double precision.
 #include "simrun/trajectory/trajectory_interp.h"
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/matfile/matfile_io.h"
 
 #include <cmath>

@@ -1,7 +1,5 @@
 // The by-reference entry vrdnl_ on the standard test systems, with the
 // difference Jacobian the initial value calculation uses.
-#include "model/vrdnl.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 
 #include "integrators/linalg/scaled_norm.h"
 #include "model/nonlinear_solver.h"
+#include "simrun/mev_services.h"
 #include "tests/model/nonlinear_problems.h"
 
 namespace {

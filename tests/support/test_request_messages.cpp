@@ -3,7 +3,8 @@
 #include "support/sockinet.h"
 #include "tests/support/closed_port.h"
 
-#include "utils/keywords.h"
+#include "support/keywords.h"
+#include "support/message_catalogue.h"
 
 #include <gtest/gtest.h>
 

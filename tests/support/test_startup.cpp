@@ -4,7 +4,7 @@
 #include "support/request_messages.h"
 #include "support/startup.h"
 
-#include "utils/keywords.h"
+#include "support/keywords.h"
 
 #include <gtest/gtest.h>
 

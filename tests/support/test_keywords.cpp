@@ -1,6 +1,7 @@
 // Keyword tables: code to keyword in both languages, text to code, and the
 // state before the tables are filled.
-#include "utils/keywords.h"
+#include "support/keywords.h"
+#include "support/message_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // and the classification functions; for the printf and scanf families the
 // calling thread's locale is switched with uselocale() for the duration of
 // the call and restored afterwards.
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 
 #include <cctype>
 #include <cstdlib>

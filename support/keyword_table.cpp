@@ -4,7 +4,7 @@
 // level-1 keywords and of the words that texts and XML files print;
 // level0_keyword_table those of the level-0 language.  A null English text is
 // the French one.  Texts are UTF-8 here and become ISO-8859-1 when registered.
-#include "utils/keywords.h"
+#include "support/keywords.h"
 
 const DISPLAY_ROW keyword_table[] = {
     {"ALL_unknown_keyword", "INCONNU", "UNKNOWN"},

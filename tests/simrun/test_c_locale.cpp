@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/c_locale.h"
+#include "simrun/locale/c_locale.h"
 #include "tests/common/temp_dir.h"
 
 namespace {

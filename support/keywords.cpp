@@ -1,6 +1,7 @@
 // Keyword slot tables and the look-ups between codes and keywords.
-#include "utils/keywords.h"
+#include "support/keywords.h"
 
+#include "support/message_catalogue.h"
 #include "support/startup_priority.h"
 
 #include <cstring>

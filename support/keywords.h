@@ -11,7 +11,7 @@
 // Language arguments: 0 the language of keyword_catalogue, 1 French, 2 English.
 #pragma once
 
-#include "support/message_catalogue.h"
+#include "support/message_row.h"
 
 #include <cstdint>
 
