@@ -508,14 +508,14 @@ bool reportFailure(int32_t idid)
     RuntimeContext& c = ctx();
     LoopState& l = loop;
     const int32_t k = -idid;
-    const int32_t kind = k >= 1 && k <= 12 ? k : 1;
+    const int32_t kind = k >= 1 && k <= -ididInitialDerivatives ? k : -ididTooMuchWork;
     ++l.iddCounts[kind];
     const double t = c.currentTime, h = c.integratorStep;
     const int32_t error = c.method.error;
     const int32_t level = error == 2 ? msgError : msgWarning;
     const bool print = error != 0 || l.iddCounts[kind] <= 1;
     switch (kind) {
-    case 2:
+    case -ididTolerancesTooSmall:
         if (print) {
             const char* name = nullptr;
             double value = 0;
@@ -523,37 +523,37 @@ bool reportFailure(int32_t idid)
             simulatorMessage(level, simMsgTolerancesRaised, {t, value}, {index}, name);
         }
         return true;
-    case 4:
+    case -ididTooMuchWorkNonStiff:
         if (print)
             simulatorMessage(level, simMsgMuchWorkStiff, {t, l.lastTout, l.tout}, {});
         return true;
-    case 5:
+    case -ididInefficient:
         if (print)
             simulatorMessage(level, simMsgOutputIntervalTooSmall, {}, {},
                              std::string(c.methodName, 8).c_str());
         return true;
-    case 3:
+    case -ididErrorTestImpossible:
         simulatorMessage(msgError, simMsgErrorTestUnsatisfiable, {t}, {});
         return false;
-    case 6:
+    case -ididErrorTestFailures:
         simulatorMessage(msgError, simMsgRepeatedErrorTestFailures, {t, h}, {});
         return false;
-    case 7:
+    case -ididCorrectorFailures:
         simulatorMessage(msgError, simMsgCorrectorFailed, {t, h}, {});
         return false;
-    case 8:
+    case -ididSingularMatrix:
         simulatorMessage(msgError, simMsgJacobianSingular, {t, h}, {});
         return false;
-    case 9:
+    case -ididCorrectorAfterErrorTest:
         simulatorMessage(msgError, simMsgConvergenceAndErrorFailures, {t}, {});
         return false;
-    case 10:
+    case -ididResidualMinusOne:
         simulatorMessage(msgError, simMsgCorrectorIresMinusOne, {t, h}, {});
         return false;
-    case 11:
+    case -ididResidualMinusTwo:
         simulatorMessage(msgError, simMsgCorrectorIresMinusTwo, {t, h}, {});
         return false;
-    case 12:
+    case -ididInitialDerivatives:
         simulatorMessage(msgError, simMsgInitialDerivativeFailed, {t, h}, {});
         return false;
     default:

@@ -91,9 +91,11 @@ int32_t intervalsFor(double span, double increment)
 
 std::string methodName() { return std::string(getRuntimeContext()->methodName, 8); }
 
-bool methodIs(const char* prefix)
+// The fixed-step Runge-Kutta methods of orders 2 to 4 (not Euler).
+bool isRungeKuttaFixed()
 {
-    return std::strncmp(getRuntimeContext()->methodName, prefix, std::strlen(prefix)) == 0;
+    const int32_t m = getRuntimeContext()->experiment.Algorithm;
+    return m >= imRKFIX2 && m <= imRKFIX4;
 }
 
 // Method versus model; status 2 on failure.
@@ -127,7 +129,7 @@ void checkMethodAgainstModel(int32_t* status)
                 *status = 2;
                 return;
             }
-        } else if (std::strncmp(c.methodName, "MEXX", 4) == 0 && nf[0] > 0) {
+        } else if (c.experiment.Algorithm == imMEXX && nf[0] > 0) {
             errorInt(simMsgMexxWithAlgebraic, nf[0]);
             *status = 2;
             return;
@@ -207,7 +209,7 @@ void methodNotes(int32_t* status)
             return;
         }
     }
-    if (methodIs("RKFIX") && m.grid == 3) {
+    if (isRungeKuttaFixed() && m.grid == 3) {
         simulatorMessage(msgError, simMsgRkfixAutomaticGrid, nullptr, 0, nullptr, 0);
         *status = 2;
     }
@@ -452,7 +454,7 @@ void checkGrid()
         }
     }
     if (!present && c.method.grid == 2) {
-        if (methodIs("RKFIX")) {
+        if (isRungeKuttaFixed()) {
             c.method.grid = 1;
             simulatorMessage(msgWarning, simMsgGridVectorMissingEquidistant, nullptr, 0, nullptr, 0);
         } else {
