@@ -90,13 +90,18 @@ uint32_t TLM_SEQUENCE::next_target(uint32_t from, int32_t wanted)
         const TLM_TARGET& t = target_table[i];
         if (wanted != 0 && static_cast<int32_t>(t.kind) != wanted)
             continue;
-        if (t.filter != 0 && ((t.filter == 1) != (current_state->mode == STATE_INSTANTANEOUS)))
+        if (!filter_accepts(t.filter))
             continue;
         TLM_VALUE v;
         if (current_state->value_of_expression(v, t.condition).boolean != 0)
             return static_cast<uint32_t>(i + 1);
     }
     return 0;
+}
+
+bool TLM_SEQUENCE::filter_accepts(uint32_t filter)
+{
+    return filter == 0 || (filter == 1) == (current_state->mode == STATE_INSTANTANEOUS);
 }
 
 bool TLM_SEQUENCE::start_from_values(const ATTR_VALUES& values)

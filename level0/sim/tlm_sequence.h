@@ -55,6 +55,10 @@ public:
 
 protected:
     void reset_steps();
+    // Whether a target's state filter lets the current state be tested: 0
+    // accepts every state, 1 only states with instantaneous transitions due,
+    // any other value the others.
+    virtual bool filter_accepts(uint32_t filter);
 };
 
 class TLM_SEQUENCE_INT : public TLM_SEQUENCE {

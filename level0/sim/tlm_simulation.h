@@ -65,6 +65,12 @@ public:
     bool do_action_v(int32_t code, va_list args);
 
     bool start_interactive();
+    // Prepares the current generator from the generator options, then starts
+    // a Monte Carlo sequence (tlm_sequence_mc.cpp).
+    bool start_monte_carlo();
+    // Starts a rate-graph sequence; refuses a model whose selected rules use
+    // laws other than the instantaneous and exponential ones (tlm_sequence_sri.cpp).
+    bool start_rate_graph();
 
     int32_t integer_value(uint32_t place) const;
     double real_value(uint32_t place) const;
@@ -94,6 +100,17 @@ bool simulation_load_model(const char* file_name);
 bool simulation_set_option(int32_t code, ...);
 bool simulation_define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules);
 bool simulation_start_interactive();
+bool simulation_start_monte_carlo();
+bool simulation_start_rate_graph();
+// Monte Carlo histories: `count` accepted histories, each rejected one
+// lowering `count`; the sums and sums of squares of the observed values (one
+// entry per observation record, one value per expression and date).  The
+// tables live for the whole process and every call overwrites them.
+bool simulation_build_sequences(const std::vector<std::vector<double>>*& sums,
+                                const std::vector<std::vector<double>>*& squares, uint32_t& count);
+// One history: its steps always, its observed values when it is accepted.
+bool simulation_build_one_sequence(const std::vector<std::vector<double>>*& values,
+                                   const std::vector<TLM_STEP>*& steps);
 bool simulation_print_model(const char* file_name);
 void simulation_stop();
 bool simulation_do_action(int32_t code, ...);

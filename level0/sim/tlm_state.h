@@ -56,6 +56,10 @@ extern bool tlm_dependent_report;
 // Capacity of the used-rules list of the interactive states (0: not recorded).
 extern uint32_t used_rules_capacity;
 
+// The value of expression n in `values` read as a real whatever its domain
+// (a boolean as 1 or 0, a symbol as its number); 0.0 for no expression.
+double real_value_of(ATTR_VALUES& values, uint32_t expression);
+
 class TLM_STATE : public ATTR_VALUES {
 public:
     // A first state: the model's initial values.

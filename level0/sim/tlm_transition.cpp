@@ -26,25 +26,6 @@ std::string rule_text(const TLM_RUNTIME_MODEL& m, const TLM_OCCUR_RULE& r)
     return t;
 }
 
-// A value read as a real whatever its domain.
-double as_real(ATTR_VALUES& values, uint32_t expression)
-{
-    TLM_VALUE v;
-    values.value_of_expression(v, expression);
-    if (expression == 0 || values.expressions() == nullptr || expression > values.expressions()->count())
-        return 0.0;
-    switch (values.expressions()->at(expression).result_nature()) {
-    case DOMAIN_BOOLEAN:
-        return v.boolean ? 1.0 : 0.0;
-    case DOMAIN_INTEGER:
-        return static_cast<double>(v.integer);
-    case DOMAIN_REAL:
-        return v.real;
-    default:
-        return static_cast<double>(v.symbol);
-    }
-}
-
 // The report of a positive policy clears its flag; 2 reports the error key.
 bool report_policy(int32_t policy, bool& flag, const char* warning, const char* error,
                    const std::string& text)
@@ -66,6 +47,24 @@ void clear_due(TLM_STATE& s)
 }
 
 } // namespace
+
+double real_value_of(ATTR_VALUES& values, uint32_t expression)
+{
+    TLM_VALUE v;
+    values.value_of_expression(v, expression);
+    if (expression == 0 || values.expressions() == nullptr || expression > values.expressions()->count())
+        return 0.0;
+    switch (values.expressions()->at(expression).result_nature()) {
+    case DOMAIN_BOOLEAN:
+        return v.boolean ? 1.0 : 0.0;
+    case DOMAIN_INTEGER:
+        return static_cast<double>(v.integer);
+    case DOMAIN_REAL:
+        return v.real;
+    default:
+        return static_cast<double>(v.symbol);
+    }
+}
 
 // ------------------------------------------------------ rule records
 
@@ -97,9 +96,9 @@ bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double
     for (size_t i = 0; i < n; ++i) {
         double v;
         if (law == 1)
-            v = transitions[i].parameters.empty() ? 0.0 : as_real(values, transitions[i].parameters[0]);
+            v = transitions[i].parameters.empty() ? 0.0 : real_value_of(values, transitions[i].parameters[0]);
         else
-            v = as_real(values, transitions[0].parameters[i]);
+            v = real_value_of(values, transitions[0].parameters[i]);
         if (!(parameters[i] == v)) {
             parameters[i] = v;
             unchanged = false;

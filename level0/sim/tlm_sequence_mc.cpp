@@ -1,0 +1,246 @@
+// Monte Carlo sequences: the starter of the session, the history loop with
+// its end codes and memorisation, the observation of a history, and the
+// history builders that accumulate sums and sums of squares.
+#include "level0/sim/tlm_sequence_mc.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "level0/engine/l0_services.h"
+#include "level0/sim/tlm_simulation.h"
+#include "support/rng.h"
+
+double mission_time = 0.0;
+
+namespace {
+
+// The result tables of the builders, kept for the whole process.
+TLM_MC_VALUES history_values;
+TLM_MC_VALUES history_sums;
+TLM_MC_VALUES history_squares;
+
+// The checks shared by the two builders; the Monte Carlo sequence, or null
+// after a reported refusal.
+TLM_SEQUENCE_MC* monte_carlo_sequence()
+{
+    TLM_SIMULATION& session = simulation_session();
+    if (session.model == nullptr) {
+        l0_report("TLMSEQ_error_model_not_loaded");
+        return nullptr;
+    }
+    if (session.sequence == nullptr) {
+        l0_report("TLMSEQ_error_model_not_completed");
+        return nullptr;
+    }
+    if (session.sequence->kind() != 3) {
+        l0_report("TLMSEQ_error_function_not_available", "API_build_seq");
+        return nullptr;
+    }
+    return static_cast<TLM_SEQUENCE_MC*>(session.sequence);
+}
+
+} // namespace
+
+TLM_SEQUENCE_MC::TLM_SEQUENCE_MC(TLM_RUNTIME_MODEL* m) : TLM_SEQUENCE(m)
+{
+    mission_time = observation_table.dates.empty() ? 0.0 : observation_table.dates.back();
+    for (const TLM_OBSERVATION& r : observation_table.records)
+        for (double d : r.dates)
+            if (d > mission_time)
+                mission_time = d;
+}
+
+bool TLM_SEQUENCE_MC::start()
+{
+    if (first_state == nullptr)
+        first_state = current_state = new TLM_STATE_MC(model);
+    if (!TLM_SEQUENCE::start())
+        return false;
+    if (memorisation_depth != 0)
+        current().stored_number = memorise_state(store, *current_state, false);
+    return true;
+}
+
+bool TLM_SEQUENCE_MC::filter_accepts(uint32_t filter)
+{
+    if (filter == 0 || filter == 7)
+        return true;
+    switch (current_state->state_class()) {
+    case 1:
+        return (filter & 1) != 0;
+    case 2:
+        return (filter & 2) != 0;
+    default:
+        return (filter & 4) != 0;
+    }
+}
+
+bool TLM_SEQUENCE_MC::accepted() const
+{
+    const int32_t type = end_type % 10;
+    return type == STATE_MAX_TIME || type == STATE_ABSORBING || type == STATE_TARGET;
+}
+
+bool TLM_SEQUENCE_MC::generate_history()
+{
+    backtrack_all();
+    const uint32_t errors = l0_error_count();
+    int32_t same_date = 0;
+    const uint32_t depth = static_cast<uint32_t>(std::abs(memorisation_depth));
+    for (;;) {
+        TLM_STATE_MC& s = current();
+        if (next_target(0, 1) != 0) {
+            end_type = STATE_TARGET;
+            break;
+        }
+        if (!s.successors()) {
+            steps.back().date = -1.0;
+            end_type = STATE_ERROR;
+            break;
+        }
+        if (s.mode == STATE_NOTHING_DUE) {
+            steps.back().date = -1.0;
+            end_type = STATE_ABSORBING;
+            break;
+        }
+        TLM_STEP& step = steps.back();
+        s.transitions_at_date(step);
+        if (s.next_date > mission_time) {
+            end_type = STATE_MAX_TIME;
+            break;
+        }
+        if (step_limit != 0 && steps.size() >= static_cast<uint32_t>(step_limit)) {
+            end_type = STATE_MAX_BRANCHES;
+            break;
+        }
+        if (same_date_limit != 0 && same_date > same_date_limit) {
+            end_type = STATE_MAX_SAME_DATE;
+            break;
+        }
+        // The successor: the memorised one when this step was taken from this
+        // state before, else the actions and the stabilisation.
+        const uint32_t known = s.stored_number != 0 ? store.element(s.stored_number)->find_successor(step) : 0;
+        auto* next = static_cast<TLM_STATE_MC*>(
+            s.next_state(known != 0 ? static_cast<const ATTR_VALUES*>(store.element(known)) : nullptr));
+        if (next == nullptr || l0_error_count() != errors) {
+            end_type = std::strcmp(l0_last_key(), "TLM_stage_not_stable") == 0 ? STATE_MAX_RULE_TURNS : STATE_ERROR;
+            return false;
+        }
+        next->stored_number = known;
+        same_date = next->entry_date == s.entry_date ? same_date + 1 : 0;
+        if (store.nb_cur() != 0 && next->stored_number == 0) {
+            if (depth >= steps.size())
+                next->stored_number = memorise_state(store, *next, memorisation_depth > 0);
+            if (next->stored_number != 0 && s.stored_number != 0) {
+                TLM_STEP* kept = store.element(s.stored_number)->successor_steps.new_element();
+                *kept = step;
+                kept->successor = next->stored_number;
+            }
+        }
+        current_state = next;
+        steps.emplace_back();
+    }
+    if (steps.back().fired.empty())
+        steps.pop_back();
+    return true;
+}
+
+bool TLM_SEQUENCE_MC::collect_values(TLM_MC_VALUES& table)
+{
+    const std::vector<TLM_OBSERVATION>& records = observation_table.records;
+    table.assign(records.size(), {});
+    for (size_t i = 0; i < records.size(); ++i) {
+        const TLM_OBSERVATION& r = records[i];
+        const std::vector<double>& dates = r.dates.empty() ? observation_table.dates : r.dates;
+        std::vector<double>& out = table[i];
+        out.reserve(r.expressions.size() * dates.size());
+        for (size_t k = 0; k < r.expressions.size(); ++k) {
+            const uint32_t condition = k < r.conditions.size() ? r.conditions[k] : 0;
+            for (double d : dates) {
+                TLM_STATE* s = first_state;
+                while (s->successor != nullptr && !(s->next_date > d))
+                    s = s->successor;
+                s->current_date = d;
+                TLM_VALUE v;
+                if (condition != 0 && s->value_of_expression(v, condition).boolean == 0)
+                    out.push_back(std::numeric_limits<double>::quiet_NaN());
+                else
+                    out.push_back(real_value_of(*s, r.expressions[k]));
+                s->current_date = s->entry_date;
+            }
+        }
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ the session
+
+bool TLM_SIMULATION::start_monte_carlo()
+{
+    current_generator->seed(generator_seed);
+    current_generator->skip(static_cast<uint64_t>(static_cast<uint32_t>(generator_skip)));
+    current_generator->start_run(generator_start_value);
+    if (sequence != nullptr)
+        return !l0_report("TLMSEQ_error_simu_already_started");
+    if (model == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_loaded");
+    sequence = new TLM_SEQUENCE_MC(model);
+    if (!model->initialise(true) || !sequence->start()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool simulation_start_monte_carlo() { return simulation_session().start_monte_carlo(); }
+
+bool simulation_build_sequences(const TLM_MC_VALUES*& sums, const TLM_MC_VALUES*& squares, uint32_t& count)
+{
+    TLM_SEQUENCE_MC* sequence = monte_carlo_sequence();
+    if (sequence == nullptr)
+        return false;
+    uint32_t accepted = 0;
+    while (accepted < count) {
+        if (!sequence->generate_history() || !sequence->accepted()) {
+            --count; // a rejected history lowers the caller's count
+            continue;
+        }
+        current_generator->end_history();
+        ++accepted;
+        sequence->collect_values(history_values);
+        if (accepted == 1) {
+            history_sums = history_values;
+            history_squares = history_values;
+            for (std::vector<double>& entry : history_squares)
+                for (double& v : entry)
+                    v *= v;
+            continue;
+        }
+        for (size_t i = 0; i < history_values.size(); ++i)
+            for (size_t k = 0; k < history_values[i].size(); ++k) {
+                const double v = history_values[i][k];
+                history_sums[i][k] += v;
+                history_squares[i][k] += v * v;
+            }
+    }
+    sums = &history_sums;
+    squares = &history_squares;
+    return true;
+}
+
+bool simulation_build_one_sequence(const TLM_MC_VALUES*& values, const std::vector<TLM_STEP>*& steps)
+{
+    TLM_SEQUENCE_MC* sequence = monte_carlo_sequence();
+    if (sequence == nullptr)
+        return false;
+    steps = &sequence->steps;
+    const bool generated = sequence->generate_history();
+    current_generator->end_history();
+    if (!generated || !sequence->accepted())
+        return false;
+    sequence->collect_values(history_values);
+    values = &history_values;
+    return true;
+}

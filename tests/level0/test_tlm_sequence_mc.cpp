@@ -1,0 +1,293 @@
+// Monte Carlo sequences over small studies written as text: the starter, the
+// end codes of the history loop, the sums and squares of the builders with
+// their rejected histories, memorisation, and the unavailability of a
+// repairable k-out-of-n system against its exact value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "level0/sim/tlm_sequence_mc.h"
+#include "support/rng.h"
+#include "tests/level0/l0_text_study.h"
+
+using namespace l0test;
+
+namespace {
+
+TLM_SEQUENCE_MC& mc() { return *static_cast<TLM_SEQUENCE_MC*>(simulation_current_sequence()); }
+
+struct Options {
+    ~Options()
+    {
+        same_date_limit = step_limit = memorisation_depth = 0;
+        simulation_session().generator_seed = -1;
+        simulation_session().generator_skip = simulation_session().generator_start_value = 0;
+    }
+};
+
+// A component that fails at a constant delay of 1, then (by an instantaneous
+// choice) is scrapped (x = 2, prob 0.3), repaired (x = 3, prob 0.4) or meets a
+// negative constant delay that cannot be drawn (prob 0.3).
+const char* const branching_text = R"(STEPS_ORDER
+OBJECT c ;
+  ATTRIBUTE
+    state DOMAIN INTEGER = 0 ;
+    x DOMAIN REAL = 0.0 ;
+    one DOMAIN REAL = 1.0 ;
+    seen DOMAIN REAL = x ;
+    fresh DOMAIN BOOLEAN = (state = 0) ;
+  OCCURRENCE
+    wear IF state = 0 MAY_OCCUR TRANSITION w DIST C_T(1.0) INDUCING state <-- 1 ;
+    decide IF state = 1 MAY_OCCUR
+      TRANSITION scrap DIST INS(0.3) INDUCING state <-- 2, x <-- 2.0
+      OR_ELSE TRANSITION mend DIST INS(0.4) INDUCING state <-- 3, x <-- 3.0
+      OR_ELSE TRANSITION lost DIST INS(0.3) INDUCING state <-- 4 ;
+    stuck IF state = 4 MAY_OCCUR TRANSITION s DIST C_T(-1.0) ;
+)";
+
+} // namespace
+
+TEST(MonteCarlo, StarterChecksAndPreparesTheGenerator)
+{
+    Options options;
+    TextSession s;
+    simulation_register_messages();
+    // Without a model: the generator is prepared, then the start refused.
+    simulation_session().generator_seed = 77;
+    EXPECT_FALSE(simulation_start_monte_carlo());
+    EXPECT_TRUE(s.said("Model not loaded.") || s.said("n'est pas charg")) << s.messages.str();
+    const double first = current_generator->draw();
+    current_generator->seed(77);
+    EXPECT_EQ(current_generator->draw(), first);
+
+    ASSERT_TRUE(s.compile(branching_text)) << s.messages.str();
+    ASSERT_TRUE(s.load()) << s.messages.str();
+    ASSERT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
+    EXPECT_EQ(mc().kind(), 3);
+    EXPECT_EQ(mission_time, 0.0); // no observation table
+    // A second start re-seeds the generator before it is refused.
+    current_generator->draw();
+    EXPECT_FALSE(simulation_start_monte_carlo());
+    EXPECT_EQ(current_generator->draw(), first);
+    EXPECT_NE(simulation_current_sequence(), nullptr);
+    // Histories of an interactive sequence are refused.
+    simulation_stop();
+    ASSERT_TRUE(s.load());
+    ASSERT_TRUE(simulation_start_interactive());
+    const TLM_MC_VALUES *sums = nullptr, *squares = nullptr;
+    uint32_t count = 3;
+    EXPECT_FALSE(simulation_build_sequences(sums, squares, count));
+    EXPECT_TRUE(s.said("API_build_seq")) << s.messages.str();
+    simulation_stop();
+    EXPECT_FALSE(simulation_build_sequences(sums, squares, count));
+}
+
+TEST(MonteCarlo, SumsSquaresAndRejectedHistories)
+{
+    Options options;
+    TextSession s;
+    ASSERT_TRUE(s.compile(branching_text)) << s.messages.str();
+    const uint32_t x = initial_expression(s.rules, "c", "seen");
+    const uint32_t one = initial_expression(s.rules, "c", "one");
+    const uint32_t fresh = initial_expression(s.rules, "c", "fresh");
+    ASSERT_NE(x, 0u);
+    ASSERT_NE(fresh, 0u);
+    // x at 0.5 and 2 (its own dates); `one` at 3 under the condition state = 0
+    // (false at 3: NaN), and with no condition at the common date.
+    append_section(s.rules, SECTION_SESSION,
+                   observation_section({3.0}, {{{x}, {}, {0.5, 2.0}}, {{one, one}, {0, fresh}, {}}}));
+    ASSERT_TRUE(s.load()) << s.messages.str();
+    simulation_session().generator_seed = 5;
+    ASSERT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
+    EXPECT_EQ(mission_time, 3.0);
+
+    const TLM_MC_VALUES *sums = nullptr, *squares = nullptr;
+    uint32_t count = 400;
+    ASSERT_TRUE(simulation_build_sequences(sums, squares, count));
+    // About 30% of the histories meet the delay that cannot be drawn.
+    EXPECT_GT(count, 220u);
+    EXPECT_LT(count, 340u);
+    ASSERT_EQ(sums->size(), 2u);
+    ASSERT_EQ((*sums)[0].size(), 2u);
+    ASSERT_EQ((*sums)[1].size(), 2u);
+    // Before the wear-out x is 0; after it 2 (scrap) or 3 (mend).
+    EXPECT_EQ((*sums)[0][0], 0.0);
+    const double total = (*sums)[0][1], total2 = (*squares)[0][1];
+    const double menders = total - 2.0 * count, scrapped = count - menders;
+    EXPECT_EQ(total2, 4.0 * scrapped + 9.0 * menders);
+    EXPECT_GT(scrapped, 0.0);
+    EXPECT_GT(menders, scrapped * 0.9);
+    EXPECT_EQ((*sums)[1][0], static_cast<double>(count));
+    EXPECT_EQ((*squares)[1][0], static_cast<double>(count));
+    EXPECT_TRUE(std::isnan((*sums)[1][1]));
+}
+
+TEST(MonteCarlo, EndCodesOfTheHistoryLoop)
+{
+    Options options;
+    const char* text = R"(STEPS_ORDER e ;
+OBJECT c ;
+  ATTRIBUTE
+    n DOMAIN INTEGER = 0 ;
+    flip DOMAIN BOOLEAN = FALSE ;
+    go DOMAIN BOOLEAN = FALSE ;
+    mode DOMAIN INTEGER = 0 ;
+    at_three DOMAIN BOOLEAN = (n = 3) ;
+  OCCURRENCE
+    count IF mode = 0 AND n < 10 MAY_OCCUR TRANSITION t DIST C_T(1.0) INDUCING n <-- n + 1 ;
+    burst IF mode = 1 AND n < 10 MAY_OCCUR TRANSITION t DIST C_T(0.0) INDUCING n <-- n + 1 ;
+    bad IF mode = 2 MAY_OCCUR TRANSITION t DIST C_T(-1.0) ;
+    start IF mode = 3 AND NOT go MAY_OCCUR TRANSITION t DIST C_T(1.0) INDUCING go <-- TRUE ;
+  INTERACTION
+    toggle STEP e IF go THEN flip <-- NOT flip ;
+)";
+    struct Case {
+        int mode;
+        int32_t steps, same_date;
+        bool target, generated;
+        int32_t end_type;
+        size_t step_records;
+    } cases[] = {
+        {0, 0, 0, false, true, STATE_ABSORBING, 10}, // ten steps, then nothing due
+        {0, 5, 0, false, true, STATE_MAX_BRANCHES, 5},
+        {0, 0, 0, true, true, STATE_TARGET, 3},
+        {1, 0, 2, false, true, STATE_MAX_SAME_DATE, 4},
+        {2, 0, 0, false, true, STATE_ERROR, 0},
+        {3, 0, 0, false, false, STATE_MAX_RULE_TURNS, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.end_type);
+        TextSession s;
+        std::string t = text;
+        t.replace(t.find("mode DOMAIN INTEGER = 0"), 23, "mode DOMAIN INTEGER = " + std::to_string(c.mode));
+        ASSERT_TRUE(s.compile(t)) << s.messages.str();
+        append_section(s.rules, SECTION_SESSION, observation_section({100.0}, {}));
+        if (c.target)
+            append_section(s.rules, SECTION_TARGETS,
+                           target_section({{initial_expression(s.rules, "c", "at_three"), 1, 0}}));
+        ASSERT_TRUE(s.load()) << s.messages.str();
+        simulation_set_option(1, 20);
+        simulation_set_option(8, c.steps);
+        simulation_set_option(2, c.same_date);
+        ASSERT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
+        EXPECT_EQ(mc().generate_history(), c.generated);
+        EXPECT_EQ(mc().end_type, c.end_type);
+        EXPECT_EQ(mc().steps.size(), c.step_records);
+        EXPECT_EQ(mc().accepted(), c.end_type >= STATE_MAX_TIME);
+    }
+    // An empty observation table ends every history at the first due date after 0.
+    TextSession s;
+    ASSERT_TRUE(s.compile(text)) << s.messages.str();
+    ASSERT_TRUE(s.load());
+    ASSERT_TRUE(simulation_start_monte_carlo());
+    EXPECT_TRUE(mc().generate_history());
+    EXPECT_EQ(mc().end_type, STATE_MAX_TIME);
+    EXPECT_EQ(mc().steps.size(), 1u);
+    EXPECT_EQ(mc().steps[0].date, 1.0);
+}
+
+TEST(MonteCarlo, TargetInTheInitialStateRefusesTheStart)
+{
+    Options options;
+    TextSession s;
+    ASSERT_TRUE(s.compile(k_out_of_n_text(3, 2, 0.1, 1.0))) << s.messages.str();
+    append_section(s.rules, SECTION_TARGETS, target_section({{initial_expression(s.rules, "c1", "up"), 1, 0}}));
+    ASSERT_TRUE(s.load());
+    EXPECT_FALSE(simulation_start_monte_carlo());
+    EXPECT_TRUE(s.said("Initial state is a target") || s.said("initial est une cible"))
+        << s.messages.str();
+    EXPECT_EQ(simulation_runtime_model(), nullptr);
+}
+
+namespace {
+
+// Sums of the down indicator at the dates of a k-out-of-n system.
+std::vector<double> k_out_of_n_sums(int n, int k, double lambda, double mu, const std::vector<double>& dates,
+                                    int32_t seed, int32_t depth, uint32_t histories, uint32_t* stored = nullptr)
+{
+    Options options;
+    TextSession s;
+    EXPECT_TRUE(s.compile(k_out_of_n_text(n, k, lambda, mu))) << s.messages.str();
+    const uint32_t down = initial_expression(s.rules, "sys", "down");
+    EXPECT_NE(down, 0u);
+    append_section(s.rules, SECTION_SESSION, observation_section(dates, {{{down}, {}, {}}}));
+    EXPECT_TRUE(s.load()) << s.messages.str();
+    simulation_set_option(4, seed);
+    simulation_set_option(9, depth);
+    EXPECT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
+    const TLM_MC_VALUES *sums = nullptr, *squares = nullptr;
+    uint32_t count = histories;
+    EXPECT_TRUE(simulation_build_sequences(sums, squares, count));
+    EXPECT_EQ(count, histories);
+    if (stored != nullptr)
+        *stored = mc().store.nb_cur();
+    EXPECT_EQ(*sums, *squares); // an indicator is its own square
+    return (*sums)[0];
+}
+
+} // namespace
+
+TEST(MonteCarlo, KOutOfNUnavailabilityAgreesWithTheBinomialValue)
+{
+    const std::vector<double> dates = {0.25, 0.5, 1.0, 2.0, 4.0};
+    struct Case {
+        int n, k;
+        double lambda, mu;
+        int32_t seed;
+    } cases[] = {{5, 3, 0.5, 1.0, 12345}, {4, 4, 0.2, 1.5, 99}, {6, 2, 1.0, 0.5, 2024}};
+    const uint32_t histories = 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n * 10 + c.k);
+        const std::vector<double> sums = k_out_of_n_sums(c.n, c.k, c.lambda, c.mu, dates, c.seed, 0, histories);
+        ASSERT_EQ(sums.size(), dates.size());
+        for (size_t i = 0; i < dates.size(); ++i) {
+            const double exact = k_out_of_n_unavailability(c.n, c.k, c.lambda, c.mu, dates[i]);
+            const double estimate = sums[i] / histories;
+            const double error = std::sqrt(exact * (1 - exact) / histories);
+            EXPECT_NEAR(estimate, exact, 4 * error) << "at " << dates[i];
+        }
+    }
+}
+
+TEST(MonteCarlo, MemorisationGivesTheSameSums)
+{
+    const std::vector<double> dates = {0.5, 1.0, 3.0};
+    const std::vector<double> plain = k_out_of_n_sums(4, 2, 0.4, 1.0, dates, 321, 0, 500);
+    uint32_t stored_new = 0, stored_equal = 0;
+    EXPECT_EQ(k_out_of_n_sums(4, 2, 0.4, 1.0, dates, 321, 1000, 500, &stored_new), plain);
+    EXPECT_EQ(k_out_of_n_sums(4, 2, 0.4, 1.0, dates, 321, -1000, 500, &stored_equal), plain);
+    // Searching for an equal state keeps one record per state of the system
+    // (2^4); a new record per first visit keeps more.
+    EXPECT_GT(stored_equal, 1u);
+    EXPECT_LE(stored_equal, 16u);
+    EXPECT_GT(stored_new, stored_equal);
+}
+
+TEST(MonteCarlo, OneHistoryGivesItsStepsAndValues)
+{
+    Options options;
+    TextSession s;
+    ASSERT_TRUE(s.compile(branching_text)) << s.messages.str();
+    const uint32_t x = initial_expression(s.rules, "c", "seen");
+    append_section(s.rules, SECTION_SESSION, observation_section({5.0}, {{{x}, {}, {}}}));
+    ASSERT_TRUE(s.load());
+    ASSERT_TRUE(simulation_start_monte_carlo());
+    int accepted = 0, refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        const TLM_MC_VALUES* values = nullptr;
+        const std::vector<TLM_STEP>* steps = nullptr;
+        if (simulation_build_one_sequence(values, steps)) {
+            ++accepted;
+            ASSERT_EQ(steps->size(), 2u); // wear at 1, the choice at 1
+            EXPECT_EQ((*steps)[0].date, 1.0);
+            const double v = (*values)[0][0];
+            EXPECT_TRUE(v == 2.0 || v == 3.0) << v;
+        } else {
+            ++refused;
+            ASSERT_NE(steps, nullptr);
+            EXPECT_EQ(mc().end_type, STATE_ERROR);
+        }
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(refused, 0);
+}
