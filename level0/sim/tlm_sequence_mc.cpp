@@ -121,11 +121,13 @@ bool TLM_SEQUENCE_MC::generate_history()
         }
         // The successor: the memorised one when this step was taken from this
         // state before, else the actions and the stabilisation.
-        const uint32_t known = s.stored_number != 0 ? store.element(s.stored_number)->find_successor(step) : 0;
+        const uint32_t known =
+            s.stored_number != 0 ? store.element(s.stored_number)->find_successor(step) : 0;
         auto* next = static_cast<TLM_STATE_MC*>(
             s.next_state(known != 0 ? static_cast<const ATTR_VALUES*>(store.element(known)) : nullptr));
         if (next == nullptr || l0_error_count() != errors) {
-            end_type = std::strcmp(l0_last_key(), "TLM_stage_not_stable") == 0 ? STATE_MAX_RULE_TURNS : STATE_ERROR;
+            end_type =
+                std::strcmp(l0_last_key(), "TLM_stage_not_stable") == 0 ? STATE_MAX_RULE_TURNS : STATE_ERROR;
             return false;
         }
         next->stored_number = known;

@@ -274,21 +274,28 @@ double TLM_STATE_SRI::next_branch()
     size_t limit = n + 1;
     double p = 1.0;
     if (mode == STATE_INSTANTANEOUS) {
-        // An odometer over the choices of the due rules.
-        bool carry = true;
-        for (size_t k = 1; k <= n; ++k) {
-            TLM_TRANSITION_RECORD& rec = record(due[k - 1]);
-            const uint32_t count = static_cast<uint32_t>(rule(due[k - 1]).transitions.size());
-            if (carry && k <= limit) {
-                rec.chosen = rec.chosen >= count ? 1 : rec.chosen + 1;
-                if (rec.chosen != 1) {
-                    carry = false;
-                    limit = k;
+        // An odometer over the choices of the due rules.  A combination of
+        // probability 0 is passed over, as the first choice passes over a
+        // transition of probability 0: taken, its 0 would end the enumeration
+        // before the combinations after it.
+        do {
+            limit = n + 1;
+            p = 1.0;
+            bool carry = true;
+            for (size_t k = 1; k <= n; ++k) {
+                TLM_TRANSITION_RECORD& rec = record(due[k - 1]);
+                const uint32_t count = static_cast<uint32_t>(rule(due[k - 1]).transitions.size());
+                if (carry && k <= limit) {
+                    rec.chosen = rec.chosen >= count ? 1 : rec.chosen + 1;
+                    if (rec.chosen != 1) {
+                        carry = false;
+                        limit = k;
+                    }
                 }
+                if (rec.chosen >= 1 && rec.chosen <= rec.parameters.size())
+                    p *= rec.parameters[rec.chosen - 1];
             }
-            if (rec.chosen >= 1 && rec.chosen <= rec.parameters.size())
-                p *= rec.parameters[rec.chosen - 1];
-        }
+        } while (p == 0.0 && limit <= n);
     } else {
         // The next competing rule.
         for (size_t k = 1; k <= n && limit > k; ++k)
@@ -309,10 +316,10 @@ double TLM_STATE_SRI::next_branch()
     return branch_probability = total_rate != 0 ? p / total_rate : 0.0;
 }
 
-void TLM_STATE_SRI::clear_lists(uint32_t count)
+void TLM_STATE_SRI::clear_lists(uint32_t positions, uint32_t targets, uint32_t end_types)
 {
-    positions.assign(count, 0);
-    targets.assign(count, 0);
-    end_types.assign(count, 0);
-    extra.clear();
+    position_mass.assign(positions, 0.0);
+    target_mass.assign(targets, 0.0);
+    end_mass.assign(end_types, 0.0);
+    stored_mass.clear();
 }

@@ -192,14 +192,20 @@ public:
     // Branch enumeration: the probability of the branch, 0 when none is left.
     double first_branch();
     double next_branch();
-    void clear_lists(uint32_t count);
+    // Empties the four arrays, then gives the position, target and end-type
+    // arrays that many zero entries; stored_mass stays empty.
+    void clear_lists(uint32_t positions, uint32_t targets, uint32_t end_types);
 
     double total_rate = 0.0;
     double branch_probability = 0.0;
     double mean_time = 0.0;
     double sequence_probability = 0.0;
-    std::vector<uint32_t> positions;
-    std::vector<uint32_t> targets;
-    std::vector<int32_t> end_types;
-    std::vector<uint32_t> extra;
+    // Probabilities of the ways the branches from this state end, filled by
+    // the state-graph exploration: a loop back to the state at position q of
+    // the branch (index q, from 1), a truncation of end type e (index e), the
+    // target t (index t - 1) and the memorised state k (index k - 1).
+    std::vector<double> position_mass;
+    std::vector<double> end_mass;
+    std::vector<double> target_mass;
+    std::vector<double> stored_mass;
 };

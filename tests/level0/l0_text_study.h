@@ -65,7 +65,8 @@ struct Observation {
     std::vector<double> dates; // empty: the common dates
 };
 
-inline SectionBytes observation_section(const std::vector<double>& dates, const std::vector<Observation>& records)
+inline SectionBytes observation_section(const std::vector<double>& dates,
+                                        const std::vector<Observation>& records)
 {
     SectionBytes b;
     b.reals(dates).u32(static_cast<uint32_t>(records.size()));

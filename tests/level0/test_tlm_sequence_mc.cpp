@@ -149,10 +149,8 @@ OBJECT c ;
         size_t step_records;
     } cases[] = {
         {0, 0, 0, false, true, STATE_ABSORBING, 10}, // ten steps, then nothing due
-        {0, 5, 0, false, true, STATE_MAX_BRANCHES, 5},
-        {0, 0, 0, true, true, STATE_TARGET, 3},
-        {1, 0, 2, false, true, STATE_MAX_SAME_DATE, 4},
-        {2, 0, 0, false, true, STATE_ERROR, 0},
+        {0, 5, 0, false, true, STATE_MAX_BRANCHES, 5},    {0, 0, 0, true, true, STATE_TARGET, 3},
+        {1, 0, 2, false, true, STATE_MAX_SAME_DATE, 4},   {2, 0, 0, false, true, STATE_ERROR, 0},
         {3, 0, 0, false, false, STATE_MAX_RULE_TURNS, 1},
     };
     for (const Case& c : cases) {
@@ -191,11 +189,11 @@ TEST(MonteCarlo, TargetInTheInitialStateRefusesTheStart)
     Options options;
     TextSession s;
     ASSERT_TRUE(s.compile(k_out_of_n_text(3, 2, 0.1, 1.0))) << s.messages.str();
-    append_section(s.rules, SECTION_TARGETS, target_section({{initial_expression(s.rules, "c1", "up"), 1, 0}}));
+    append_section(s.rules, SECTION_TARGETS,
+                   target_section({{initial_expression(s.rules, "c1", "up"), 1, 0}}));
     ASSERT_TRUE(s.load());
     EXPECT_FALSE(simulation_start_monte_carlo());
-    EXPECT_TRUE(s.said("Initial state is a target") || s.said("initial est une cible"))
-        << s.messages.str();
+    EXPECT_TRUE(s.said("Initial state is a target") || s.said("initial est une cible")) << s.messages.str();
     EXPECT_EQ(simulation_runtime_model(), nullptr);
 }
 
@@ -203,7 +201,8 @@ namespace {
 
 // Sums of the down indicator at the dates of a k-out-of-n system.
 std::vector<double> k_out_of_n_sums(int n, int k, double lambda, double mu, const std::vector<double>& dates,
-                                    int32_t seed, int32_t depth, uint32_t histories, uint32_t* stored = nullptr)
+                                    int32_t seed, int32_t depth, uint32_t histories,
+                                    uint32_t* stored = nullptr)
 {
     Options options;
     TextSession s;
@@ -238,7 +237,8 @@ TEST(MonteCarlo, KOutOfNUnavailabilityAgreesWithTheBinomialValue)
     const uint32_t histories = 3000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n * 10 + c.k);
-        const std::vector<double> sums = k_out_of_n_sums(c.n, c.k, c.lambda, c.mu, dates, c.seed, 0, histories);
+        const std::vector<double> sums =
+            k_out_of_n_sums(c.n, c.k, c.lambda, c.mu, dates, c.seed, 0, histories);
         ASSERT_EQ(sums.size(), dates.size());
         for (size_t i = 0; i < dates.size(); ++i) {
             const double exact = k_out_of_n_unavailability(c.n, c.k, c.lambda, c.mu, dates[i]);
