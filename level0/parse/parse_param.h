@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "level0/parse/parse_expr.h"
 #include "level0/parse/parse_records.h"
@@ -85,6 +86,16 @@ public:
     // SCAN_subset_defined_twice and gives 0.
     uint32_t declare_group(uint32_t name, uint32_t label, uint32_t line);
 
+    // The study as level-0 text, keywords in the language of
+    // level0_keyword_catalogue (parse_text_writer.cpp); returns 1.
+    int write_text(std::ostream& out);
+    // With an object name, the interaction rules of that object; with 0,
+    // every interaction rule by stage.
+    void write_interaction_rules(std::ostream& out, uint32_t object);
+    // One rule; `stage` is 0 or the stage under which a rule of several
+    // stages is written (named rule_stage).
+    void write_interaction_rule(std::ostream& out, const PARSE_INTER_RULE& rule, uint32_t stage);
+
     // Finding by name: the first record's number, 0 when none.
     uint32_t find_object(uint32_t name) const;
     uint32_t find_stage(uint32_t name) const;
@@ -116,4 +127,9 @@ public:
     uint8_t saved_stages_flag = 0;
     DYNTAB<PARSE_AFFECTATION> affectations;
     uint32_t symbol_mark = 0;
+
+private:
+    // "\n\t" GROUP and the groups of the set but the two standard ones;
+    // nothing for no set or the default one.
+    void write_group_line(std::ostream& out, uint32_t group_set) const;
 };

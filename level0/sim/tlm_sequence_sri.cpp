@@ -239,8 +239,8 @@ void TLM_SEQUENCE_LR::print_rates(std::ostream& out)
         }
         for (uint32_t i = 1; i <= m.truncation_steps.nb_cur(); ++i) {
             const TLM_STEP& s = *m.truncation_steps.element(i);
-            out << "Vers la troncature " << state_type_name(static_cast<int32_t>(s.successor)) << " : " << s.date
-                << "\n";
+            out << "Vers la troncature " << state_type_name(static_cast<int32_t>(s.successor)) << " : "
+                << s.date << "\n";
         }
         for (uint32_t i = 1; i <= m.target_steps.nb_cur(); ++i) {
             const TLM_STEP& s = *m.target_steps.element(i);

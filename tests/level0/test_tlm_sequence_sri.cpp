@@ -79,7 +79,8 @@ TEST(RateGraph, RepairableComponentGivesTheModelsRatesAndAStochasticMatrix)
 {
     TextSession s;
     ASSERT_TRUE(s.compile(component_text)) << s.messages.str();
-    append_section(s.rules, SECTION_TARGETS, target_section({{initial_expression(s.rules, "c", "failed"), 0, 0}}));
+    append_section(s.rules, SECTION_TARGETS,
+                   target_section({{initial_expression(s.rules, "c", "failed"), 0, 0}}));
     ASSERT_TRUE(s.load());
     ASSERT_TRUE(simulation_start_rate_graph());
     lr().set_rate_threshold(10.0); // both states are slow
@@ -158,7 +159,8 @@ OBJECT c ;
 )";
     TextSession s;
     ASSERT_TRUE(s.compile(text)) << s.messages.str();
-    append_section(s.rules, SECTION_TARGETS, target_section({{initial_expression(s.rules, "c", "hit"), 1, 0}}));
+    append_section(s.rules, SECTION_TARGETS,
+                   target_section({{initial_expression(s.rules, "c", "hit"), 1, 0}}));
     ASSERT_TRUE(s.load());
     ASSERT_TRUE(simulation_start_rate_graph()) << s.messages.str();
     std::vector<int32_t> ends;
@@ -208,9 +210,10 @@ TEST(RateGraph, PathProbabilityFollowsTheClosedForms)
     // A pure-birth chain: the rate of step i is 1 + growth * i.
     auto path = [](double growth, int m, double t) {
         std::ostringstream text;
-        text << "STEPS_ORDER\nOBJECT c ;\n  ATTRIBUTE\n    n DOMAIN INTEGER = 0 ;\n    r DOMAIN REAL = 1.0 ;\n"
-             << "  OCCURRENCE\n    go IF n < 20 MAY_OCCUR TRANSITION t DIST EXP(r) INDUCING n <-- n + 1, "
-             << "r <-- r + " << growth << " ;\n";
+        text
+            << "STEPS_ORDER\nOBJECT c ;\n  ATTRIBUTE\n    n DOMAIN INTEGER = 0 ;\n    r DOMAIN REAL = 1.0 ;\n"
+            << "  OCCURRENCE\n    go IF n < 20 MAY_OCCUR TRANSITION t DIST EXP(r) INDUCING n <-- n + 1, "
+            << "r <-- r + " << growth << " ;\n";
         TextSession s;
         EXPECT_TRUE(s.compile(text.str())) << s.messages.str();
         EXPECT_TRUE(s.load());
