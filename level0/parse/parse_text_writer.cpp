@@ -223,8 +223,8 @@ void PARSE_PARAM::write_interaction_rule(std::ostream& out, const PARSE_INTER_RU
                     out << " " << stage_name(rule.stages.item(i));
         }
     } else {
-        out << "\t" << symbols.text(rule.name) << "_" << stage_name(stage) << "\n\t" << word("TLM0_stage") << " "
-            << stage_name(stage);
+        out << "\t" << symbols.text(rule.name) << "_" << stage_name(stage) << "\n\t" << word("TLM0_stage")
+            << " " << stage_name(stage);
     }
     write_group_line(out, rule.group_set);
     if (rule.condition != 0) {

@@ -117,14 +117,15 @@ TEST_F(TextWriter, EveryParagraphReadsBackInBothLanguages)
     std::string english, french;
     round_trip(study_text, LANGUAGE_ENGLISH, &english);
     round_trip(study_text, LANGUAGE_FRENCH, &french);
-    for (const char* w : {"STEPS_ORDER\n", "GROUP_NAMES\n", "SYSTEM_NAMES\n", "OBJECT pump;", "ATTRIBUTE state",
-                          "DOMAIN  'working' 'failed' = ", "MAY_OCCUR", "OR_ELSE ", " DIST EXP(", "INDUCING ",
-                          "\n\tIF ", "CONSTANT rate", "REINITIALISATION ", "EQUATION\n",
-                          "EQUATION_SYSTEM balance", "FORMULA "})
+    for (const char* w :
+         {"STEPS_ORDER\n", "GROUP_NAMES\n", "SYSTEM_NAMES\n", "OBJECT pump;", "ATTRIBUTE state",
+          "DOMAIN  'working' 'failed' = ", "MAY_OCCUR", "OR_ELSE ", " DIST EXP(", "INDUCING ", "\n\tIF ",
+          "CONSTANT rate", "REINITIALISATION ", "EQUATION\n", "EQUATION_SYSTEM balance", "FORMULA "})
         EXPECT_NE(english.find(w), std::string::npos) << w << "\n" << english;
-    for (const char* w : {"ORDRE_DES_ETAPES\n", "OBJET pump;", "IL_PEUT_SE_PRODUIRE", "OU_BIEN ", " LOI EXP(",
-                          "PROVOQUE ", "\n\tSI ", "ETAPE first second", "ALORS ", "SINON ", "DEFAILLANCE broken",
-                          "REPARATION fixed", "\n\tGROUPE mechanics hydraulics", "FORMULE "})
+    for (const char* w :
+         {"ORDRE_DES_ETAPES\n", "OBJET pump;", "IL_PEUT_SE_PRODUIRE", "OU_BIEN ", " LOI EXP(", "PROVOQUE ",
+          "\n\tSI ", "ETAPE first second", "ALORS ", "SINON ", "DEFAILLANCE broken", "REPARATION fixed",
+          "\n\tGROUPE mechanics hydraulics", "FORMULE "})
         EXPECT_NE(french.find(w), std::string::npos) << w << "\n" << french;
     EXPECT_EQ(english.find("LABEL"), std::string::npos);
     // The default group set writes no group line.
@@ -138,13 +139,16 @@ TEST_F(TextWriter, LawParametersAreWrittenWithTheirDomain)
     // is written as the other items are, and does not read back.
     PARSE_PARAM context(0);
     ASSERT_TRUE(read(context, "OBJECT o ;\n  DIST_PARAMETER shape = 2.0 ;\n")) << messages.str();
-    EXPECT_NE(written(context, LANGUAGE_ENGLISH).find("DIST_PARAMETER shape DOMAIN REAL = 2"), std::string::npos);
+    EXPECT_NE(written(context, LANGUAGE_ENGLISH).find("DIST_PARAMETER shape DOMAIN REAL = 2"),
+              std::string::npos);
 }
 
 TEST_F(TextWriter, EmptyParagraphsAreLeftOutButTheStageOrder)
 {
     PARSE_PARAM context(0);
     ASSERT_TRUE(read(context, "OBJECT o ;\n  ATTRIBUTE x DOMAIN REAL = 1.0 ;\n")) << messages.str();
-    EXPECT_EQ(written(context, LANGUAGE_ENGLISH), "STEPS_ORDER\n\nOBJECT o;\nATTRIBUTE x DOMAIN REAL = 1  ;\n");
-    EXPECT_EQ(written(context, LANGUAGE_UNSET), "ORDRE_DES_ETAPES\n\nOBJET o;\nATTRIBUT x DOMAINE REEL = 1  ;\n");
+    EXPECT_EQ(written(context, LANGUAGE_ENGLISH),
+              "STEPS_ORDER\n\nOBJECT o;\nATTRIBUTE x DOMAIN REAL = 1  ;\n");
+    EXPECT_EQ(written(context, LANGUAGE_UNSET),
+              "ORDRE_DES_ETAPES\n\nOBJET o;\nATTRIBUT x DOMAINE REEL = 1  ;\n");
 }
