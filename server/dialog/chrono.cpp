@@ -56,8 +56,8 @@ void CHRONO::write_report(std::ostream& os) const
 {
     char clock[16];
     format_time_of_day(clock, sizeof clock, total_ / 1000);
-    os << (label_ != nullptr ? label_ : "Inconnu") << " :\n\t " << clock << "," << static_cast<double>(total_ % 1000)
-       << " (" << longest_lap_ << " ms)";
+    os << (label_ != nullptr ? label_ : "Inconnu") << " :\n\t " << clock << ","
+       << static_cast<double>(total_ % 1000) << " (" << longest_lap_ << " ms)";
 }
 
 void CHRONO::write_figures(std::ostream& os) const { os << longest_lap_ << "/" << start_ << "/" << total_; }

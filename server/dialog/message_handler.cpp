@@ -35,8 +35,10 @@ const DISPLAY_ROW message_handler_texts[] = {
     {"MH_REQUEST_FILE_MOVED", "Fichier de requetes detecte et renomme apres %d periodes d'attente",
      "Requests file detected and renamed after %d waiting periods"},
     {"MH_REQUEST_FILE_DETECTED", "Fichier de requetes detecte", "Requests file detected"},
-    {"MH_BEGIN_REQUEST_FILE", "Traitement d'un nouveau fichier de requetes", "Processing of a new requests file"},
-    {"MH_END_REQUEST_FILE", "Fin du fichier de requetes, temps Cpu : %s", "End of the requests file, Cpu time : %s"},
+    {"MH_BEGIN_REQUEST_FILE", "Traitement d'un nouveau fichier de requetes",
+     "Processing of a new requests file"},
+    {"MH_END_REQUEST_FILE", "Fin du fichier de requetes, temps Cpu : %s",
+     "End of the requests file, Cpu time : %s"},
     {"MH_BEGIN_REQUEST", "\tDebut de la requete : %s", "\tBeginning of the request %s"},
     {"MH_END_REQUEST", "\tFin de la requete %s, temps Cpu : %s", "\tEnd of the request %s, Cpu time : %s"},
     {"MH_READ_SECONDARY_TAG", "\t\tLecture du tag secondaire : %s", "\t\tReading of the secondary tag : %s"},
@@ -44,7 +46,8 @@ const DISPLAY_ROW message_handler_texts[] = {
      "New session with TALMEK process version : %s"},
     {"MH_LOAD_BDC_FILE", "Chargement de la BdC : %s", "Loading of KB : %s"},
     {"MH_READ_REQUEST_FILE", "Lecture du fichier de requetes : %s", "Reading requests file : %s"},
-    {"MH_PARAMETER_ERROR", "Erreur sur le %deme parametre : %s.", "Error while reading the %dth parameter : %s"},
+    {"MH_PARAMETER_ERROR", "Erreur sur le %deme parametre : %s.",
+     "Error while reading the %dth parameter : %s"},
     {"MH_MIX_BATCH_INTERACTIV", "Le parametre -w est incompatible avec une utilisation interactive.",
      "-w parameter can not be used in interactiv mode"},
     {"MH_INIT_SOCKET", "Socket initialisée sur le port %d.", "Socket binded on port %d."},
@@ -170,7 +173,8 @@ void MESSAGE_HANDLER::print(bool console, const char* key, ...)
 {
     if (!trace_.is_open() && !trace_path_.empty()) {
         trace_.clear();
-        trace_.open(trace_path_, key != nullptr ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+        trace_.open(trace_path_,
+                    key != nullptr ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     }
     if (key == nullptr)
         return;

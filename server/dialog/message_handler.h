@@ -175,5 +175,6 @@ void set_answer_element(XML_NODE* element);
 
 // Writes an XML document (declaration and tree, indented) under a temporary
 // name beside the path and renames it into place, so that a reader never sees
-// it incomplete; with append the file's present content comes first.  False when it could not be written or renamed.
+// it incomplete; with append the file's present content comes first.  False when it could not be written or
+// renamed.
 bool write_document_in_place(const std::string& path, bool append, const XML_NODE& document);

@@ -86,7 +86,8 @@ const char* MESSAGE_HANDLER::read_secondary_tag(const char* name, bool required)
 
 const char* MESSAGE_HANDLER::read_secondary_attribute(const char* name, bool required)
 {
-    const XML_ATTRIBUTE* attribute = current_request_ != nullptr ? current_request_->find_attribute(name) : nullptr;
+    const XML_ATTRIBUTE* attribute =
+        current_request_ != nullptr ? current_request_->find_attribute(name) : nullptr;
     if (attribute == nullptr) {
         if (required)
             main_catalogue.report(MESSAGE_KEY("XML_attr_not_found"), name);
@@ -97,7 +98,8 @@ const char* MESSAGE_HANDLER::read_secondary_attribute(const char* name, bool req
 
 void MESSAGE_HANDLER::read_groups(BLOCTAB<ZSTRING>& groups)
 {
-    const XML_NODE* list = current_request_ != nullptr ? current_request_->find_child("LIST_GROUPS") : nullptr;
+    const XML_NODE* list =
+        current_request_ != nullptr ? current_request_->find_child("LIST_GROUPS") : nullptr;
     if (list == nullptr)
         return;
     for (uint32_t i = 1; i <= list->nb_children(); ++i)
@@ -145,7 +147,8 @@ bool MESSAGE_HANDLER::read_document(XML_PARSER& parser, const char* file_name, b
         source = "socket";
         try {
             // The end of the stream before the first byte: the peer has gone.
-            if (std::istream::traits_type::eq_int_type(socket_->rdbuf()->sgetc(), std::istream::traits_type::eof())) {
+            if (std::istream::traits_type::eq_int_type(socket_->rdbuf()->sgetc(),
+                                                       std::istream::traits_type::eof())) {
                 *broken = true;
                 return false;
             }

@@ -294,7 +294,8 @@ int main(int argc, char** argv)
     if (c.usage_error) {
         handler->print(true, "MH_SYNTAX", process_version(), argc > 0 ? argv[0] : "tlmp");
     } else if (handler->read_parameters(c.parameter_file)) {
-        const bool batch = c.knowledge_base != nullptr || c.requests_file != nullptr || c.list_file != nullptr;
+        const bool batch =
+            c.knowledge_base != nullptr || c.requests_file != nullptr || c.list_file != nullptr;
         if (c.requests_file != nullptr || c.knowledge_base != nullptr)
             handler->print(false, nullptr); // a new trace file
         handler->print(false, "MH_NEW_SESSION", process_version());

@@ -24,4 +24,3 @@ bool MESSAGE_HANDLER::stop_process()
     report_always("XML_info_end_process", "");
     return true;
 }
-
