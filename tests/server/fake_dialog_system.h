@@ -27,7 +27,8 @@ public:
     }
     bool is_read_write(const char* path) override
     {
-        return hidden.count(path) == 0 && (reappearing.count(path) != 0 || DIALOG_SYSTEM::is_read_write(path));
+        return hidden.count(path) == 0 &&
+               (reappearing.count(path) != 0 || DIALOG_SYSTEM::is_read_write(path));
     }
     bool remove(const char* path) override
     {

@@ -96,7 +96,8 @@ TEST_F(FileDialog, ATakenFileOutOfReachIsDroppedAfter200Periods)
     system_.hidden.insert("temp_xv.txt");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(handler_.process_requests(nullptr));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fichier de requetes renomme \"temp_xv.txt\" inaccessible\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Fichier de requetes renomme \"temp_xv.txt\" inaccessible\n");
     EXPECT_EQ(system_.sleeps, 200u);
     // The taken requests document is not delivered as its own answer.
     EXPECT_FALSE(exists("result.xml"));

@@ -55,7 +55,8 @@ TEST(MessageHandler, TempoDebugAndLanguageSettings)
         const char* text;
         uint32_t language;
     };
-    const CASE cases[] = {{"english", 2}, {"francais", 1}, {"anglais", 2}, {"French", 2}, {"", 0}, {"french", 1}};
+    const CASE cases[] = {{"english", 2}, {"francais", 1}, {"anglais", 2},
+                          {"French", 2},  {"", 0},         {"french", 1}};
     testing::internal::CaptureStderr();
     for (const CASE& c : cases) {
         h.set_language(c.text);

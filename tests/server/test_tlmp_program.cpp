@@ -14,7 +14,8 @@ const std::string stop_answer = info("Fin du process.exe");
 
 std::string usage_start(const std::string& program)
 {
-    return "Serveur de traitement TALMEK, version 1.0.0.0\nSyntaxe : " + program + " [options] [fichier BdC]\n";
+    return "Serveur de traitement TALMEK, version 1.0.0.0\nSyntaxe : " + program +
+           " [options] [fichier BdC]\n";
 }
 
 // The trace lines without their time of day.
@@ -99,7 +100,8 @@ TEST(TlmpProgram, RequestsAfterStopOrAnUnknownTagGetNoAnswer)
     const std::string cannot_read = error("Erreur a la lecture du fichier ''");
     EXPECT_EQ(r.file("result.xml"),
               answers_document({info("1.0.0.0"), error("Tag ouvrant inconnu : 'NOT_A_REQUEST'")}) +
-                  answers_document({stop_answer}) + "<?xml version= \"1.0\" encoding=\"ISO-8859-1\" ?>\n<ANSWERS/>\n" +
+                  answers_document({stop_answer}) +
+                  "<?xml version= \"1.0\" encoding=\"ISO-8859-1\" ?>\n<ANSWERS/>\n" +
                   answers_document({cannot_read + cannot_read}));
     const std::vector<std::string> trace = trace_lines(r.file("process.log"));
     EXPECT_EQ(trace.front(), "Nouvelle session avec le serveur de traitement version : 1.0.0.0");
@@ -126,8 +128,9 @@ TEST(TlmpProgram, DocumentsThatCannotBeReadGetOneErrorAnswer)
             EXPECT_EQ(r.out(), answers_document({c.answer}));
         } else {
             const std::string& out = r.out();
-            EXPECT_NE(out.find(error("Erreur a la lecture du fichier 'req.xml'") + "\t</ANSWER>\n</ANSWERS>\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                out.find(error("Erreur a la lecture du fichier 'req.xml'") + "\t</ANSWER>\n</ANSWERS>\n"),
+                std::string::npos)
                 << out;
             EXPECT_EQ(out.find("<ANSWER>"), out.rfind("<ANSWER>")) << out;
         }
@@ -137,20 +140,17 @@ TEST(TlmpProgram, DocumentsThatCannotBeReadGetOneErrorAnswer)
 TEST(TlmpProgram, SettingsAttributesPidAndNumberedCopies)
 {
     TlmpRunner r;
-    r.write("req.xml",
-            requests("<VERSION_PROCESS TEMPO=\"250\" MESSAGE=\"3\"/>"
-                     "<VERSION_PROCESS MESSAGE=\"3\"/>"
-                     "<VERSION_PROCESS TEMPO=\"-5\"/>"
-                     "<VERSION_PROCESS DEBUG=\"5\"/>"
-                     "<STOP_PROCESS/>"));
+    r.write("req.xml", requests("<VERSION_PROCESS TEMPO=\"250\" MESSAGE=\"3\"/>"
+                                "<VERSION_PROCESS MESSAGE=\"3\"/>"
+                                "<VERSION_PROCESS TEMPO=\"-5\"/>"
+                                "<VERSION_PROCESS DEBUG=\"5\"/>"
+                                "<STOP_PROCESS/>"));
     EXPECT_EQ(r.run({"-testxml", "req.xml", "-answer", "_"}), 0);
     // The second request's level hides its own information and later ones
     // (the version and the end stay); the level-3 error still shows.
-    const std::string expected = answers_document({info("Info    : La temporisation est modifiee avec succes") +
-                                                       info("1.0.0.0"),
-                                                   info("1.0.0.0"),
-                                                   error("Parametre de temporisation errone") + info("1.0.0.0"),
-                                                   info("1.0.0.0"), stop_answer});
+    const std::string expected = answers_document(
+        {info("Info    : La temporisation est modifiee avec succes") + info("1.0.0.0"), info("1.0.0.0"),
+         error("Parametre de temporisation errone") + info("1.0.0.0"), info("1.0.0.0"), stop_answer});
     EXPECT_EQ(r.out(), expected);
     // DEBUG 5 on a request copies this same document; its PID follows the
     // level in force when the document began.
@@ -195,15 +195,20 @@ TEST(TlmpProgram, TraceAndParameterFile)
         "Lecture du fichier de requetes : " + r.path("req.xml"),
         "Traitement d'un nouveau fichier de requetes",
         "\tDebut de la requete : VERSION_PROCESS",
-        "\tFin de la requete VERSION_PROCESS, temps Cpu : 00:00:00s:0ms",
+        "\tFin de la requete VERSION_PROCESS, temps Cpu : ",
         "\tDebut de la requete : STOP_PROCESS",
     };
     ASSERT_GE(trace.size(), expected.size() + 2);
-    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 7), expected);
+    std::vector<std::string> start(trace.begin(), trace.begin() + 7);
+    // Without DEBUG in the parameter file the timings stay on: real times.
+    EXPECT_TRUE(std::regex_match(start[5], std::regex(".*Cpu : 00:00:00s:\\d+ms"))) << start[5];
+    start[5].resize(expected[5].size());
+    EXPECT_EQ(start, expected);
     // Answers in the result directory, in the language of the parameter file.
-    EXPECT_EQ(r.file("results/result.xml"),
-              answers_document({error("Error in message printing level parameter", "Error   : ") + info("1.0.0.0"),
-                                info("End of process.exe")}));
+    EXPECT_EQ(
+        r.file("results/result.xml"),
+        answers_document({error("Error in message printing level parameter", "Error   : ") + info("1.0.0.0"),
+                          info("End of process.exe")}));
     // The settings of the parameter file were reported on the error stream,
     // the period before the language.
     EXPECT_EQ(r.err(), "\tInfo    : La temporisation est modifiee avec succes\n"

@@ -37,7 +37,10 @@ public:
     std::string path(const std::string& name) const { return dir_.file(name); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
     std::string file(const std::string& name) const { return test_common::slurp(path(name)); }
-    void write(const std::string& name, const std::string& text) const { test_common::spit(path(name), text); }
+    void write(const std::string& name, const std::string& text) const
+    {
+        test_common::spit(path(name), text);
+    }
     // Writes under another name and renames, as the workbench drops a file.
     void drop(const std::string& name, const std::string& text) const
     {
