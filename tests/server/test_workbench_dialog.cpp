@@ -16,7 +16,10 @@ const std::string stop = requests("<STOP_PROCESS/>");
 const std::string stop_answer = answers_document({info("Fin du process.exe")});
 
 // A short polling period, so that the waits of the dialogue pass quickly.
-void fast_parameters(TlmpRunner& r) { r.write("params.xml", "<INIT_PARAMETERS><TEMPO>2</TEMPO></INIT_PARAMETERS>"); }
+void fast_parameters(TlmpRunner& r)
+{
+    r.write("params.xml", "<INIT_PARAMETERS><TEMPO>2</TEMPO></INIT_PARAMETERS>");
+}
 
 TEST(WorkbenchFileDialog, RequestsRenamedInAnswersRenamedOut)
 {
@@ -149,13 +152,17 @@ TEST(WorkbenchSocketDialog, DocumentsFramedByNulInTurn)
     workbench.send_text("<REQUESTS><VERSION_PROCESS>");
     workbench.send_text(std::string(1, '\0'));
     ASSERT_TRUE(workbench.receive(answer));
-    EXPECT_NE(answer.find("<LABEL>Erreur  : Erreur a la lecture du fichier 'socket'</LABEL>"), std::string::npos)
+    EXPECT_NE(answer.find("<LABEL>Erreur  : Erreur a la lecture du fichier 'socket'</LABEL>"),
+              std::string::npos)
         << answer;
     workbench.send_text(stop + std::string(1, '\0'));
     ASSERT_TRUE(workbench.receive(answer));
     EXPECT_EQ(answer, compact({"Fin du process.exe"}));
     EXPECT_EQ(r.finish(), 0);
-    EXPECT_NE(r.file("process.log").find("Socket initialis\xe9" "e sur le port " + workbench.port() + "."),
+    EXPECT_NE(r.file("process.log")
+                  .find("Socket initialis\xe9"
+                        "e sur le port " +
+                        workbench.port() + "."),
               std::string::npos);
     EXPECT_FALSE(r.exists("result.xml"));
 }
