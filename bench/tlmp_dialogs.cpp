@@ -4,6 +4,7 @@
 // of the requests document in bytes) and through the dialogue files (polling
 // period of 1 ms).
 #include "server/dialog/message_handler.h"
+#include "support/message_catalogue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,7 +104,10 @@ void BM_FileRoundTrip(benchmark::State& state)
     fs::current_path(folder);
     MESSAGE_HANDLER handler;
     handler.read_parameters(nullptr);
+    std::ostream* stream = main_catalogue.stream;
+    main_catalogue.stream = nullptr; // its report is of no interest here
     handler.set_tempo("1");
+    main_catalogue.stream = stream;
     std::thread server([&] {
         while (!handler.process_requests(nullptr)) {
         }

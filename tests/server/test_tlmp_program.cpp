@@ -235,6 +235,18 @@ TEST(TlmpProgram, BatchStepsAndInteractiveRefusals)
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[1], "Chargement de la BdC : kb.tk");
     EXPECT_TRUE(std::regex_match(kb.out(), std::regex("Temps cpu 00:00:00:\\d\\d\\d\n"))) << kb.out();
+    EXPECT_NE(kb.err().find("load_knowledge_base : not available in this build"), std::string::npos)
+        << kb.err();
+
+    // A file beside the current folder whose path merely begins with the
+    // folder's text keeps its full path.
+    TlmpRunner beside;
+    const std::string sibling = beside.dir() + "ample";
+    std::filesystem::create_directory(sibling);
+    test_common::spit(sibling + "/kb.tk", "");
+    EXPECT_EQ(beside.run({sibling + "/kb.tk"}), 0);
+    std::filesystem::remove_all(sibling);
+    EXPECT_EQ(trace_lines(beside.file("process.log")).at(1), "Chargement de la BdC : " + sibling + "/kb.tk");
 }
 
 } // namespace
