@@ -61,6 +61,19 @@ struct COMMAND_LINE {
 
 bool is_option(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
 
+// An upper-case letter of -w or -W takes the next argument as the output
+// file; false when there is none.
+bool take_output_file(bool wants_file, const char* next, const char*& file, bool* consumed)
+{
+    if (!wants_file)
+        return true;
+    if (next == nullptr)
+        return false;
+    file = next;
+    *consumed = true;
+    return true;
+}
+
 // The letters of -w after its two characters; false for a letter it does not
 // know or an output file that is missing.  *consumed tells whether the next
 // argument became the output file.
@@ -99,13 +112,7 @@ bool read_print_letters(COMMAND_LINE& c, const char* letters, const char* next, 
         c.print_requested = true;
         wants_file = wants_file || (*p >= 'A' && *p <= 'Z');
     }
-    if (!wants_file)
-        return true;
-    if (next == nullptr)
-        return false;
-    c.print_file = next;
-    *consumed = true;
-    return true;
+    return take_output_file(wants_file, next, c.print_file, consumed);
 }
 
 // The letters of -W after its two characters (see read_print_letters).
@@ -123,13 +130,7 @@ bool read_treatment_letters(COMMAND_LINE& c, const char* letters, const char* ne
             flags = flags > 99999 ? flags : flags * 10 + (*p - '0');
         c.treatment_flags = flags;
     }
-    if (!wants_file)
-        return true;
-    if (next == nullptr)
-        return false;
-    c.treatment_file = next;
-    *consumed = true;
-    return true;
+    return take_output_file(wants_file, next, c.treatment_file, consumed);
 }
 
 // Examines the arguments; the options -lang, -p, -k and -K act at once on

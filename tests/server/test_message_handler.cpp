@@ -133,3 +133,41 @@ TEST(MessageHandler, ResolveMacroFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageHandler, ParameterFileForms)
+{
+    test_common::TempDir dir;
+    test_common::CurrentFolder here(dir.path());
+    struct CASE {
+        const char* text;
+        bool read;
+        std::string request_file;
+        std::string root_type;
+    };
+    const CASE cases[] = {
+        {"<REQUESTS><INIT_PARAMETERS><DIR_REQUEST>in</DIR_REQUEST><TALMEK>BASE</TALMEK></INIT_PARAMETERS>"
+         "</REQUESTS>",
+         true, dir.path() + "/in/request.xml", "BASE"},
+        {"<INIT_PARAMETERS><DIR_REQUEST></DIR_REQUEST></INIT_PARAMETERS>", true, "request.xml", "TALMEK"},
+        {"<REQUESTS><VERSION_PROCESS/></REQUESTS>", false, "", ""},
+        {"<PARAMETERS/>", false, "", ""},
+        {"<INIT_PARAMETERS>", false, "", ""},
+    };
+    for (const CASE& c : cases) {
+        spit("params.xml", c.text);
+        MESSAGE_HANDLER h;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(h.read_parameters("params.xml"), c.read) << c.text;
+        testing::internal::GetCapturedStderr();
+        if (!c.read)
+            continue;
+        EXPECT_EQ(h.request_file_path(), c.request_file);
+        EXPECT_EQ(h.root_type_name(), c.root_type);
+        EXPECT_EQ(h.answer_path(), "result.xml");
+        EXPECT_EQ(h.trace_path(), "process.log");
+    }
+}
+
+} // namespace
