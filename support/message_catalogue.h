@@ -24,8 +24,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 class XML_NODE;
+
+// A text of the processor (ISO-8859-1) as the console shows it: UTF-8.
+std::string console_text(const char* text);
 
 // Text of a key symbol ("" for 0).
 const char* message_key_text(uint32_t symbol);

@@ -6,6 +6,7 @@
 // 99; none overflows.
 #include "support/message_catalogue.h"
 
+#include "support/sysutil.h"
 #include "support/xml_node.h"
 
 #include <cstdio>
@@ -64,7 +65,8 @@ void format_context(char (&out)[text_size], const char* templ, va_list args)
 
 bool console_stream(const std::ostream* s) { return s == &std::cerr || s == &std::cout || s == &std::clog; }
 
-// Console text leaves as UTF-8 (the processor's texts are ISO-8859-1).
+} // namespace
+
 std::string console_text(const char* text)
 {
     std::string out;
@@ -78,8 +80,6 @@ std::string console_text(const char* text)
     }
     return out;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- MESSAGE_CONTEXT
 
@@ -198,7 +198,7 @@ void MESSAGE_CATALOGUE::write_text_form(MESSAGE_FORM form, const char* mark, con
     if (stream == nullptr)
         return;
     std::ostream& out = *stream;
-    const bool convert = console_stream(stream) && std::getenv("MMI_SIMU") == nullptr;
+    const bool convert = console_stream(stream) && !workbench_environment();
     auto put = [&](const char* t) {
         if (convert)
             out << console_text(t);

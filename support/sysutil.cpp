@@ -5,6 +5,7 @@
 // 0700, and removed at exit when nothing was left in it.
 #include "support/sysutil.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -212,7 +215,24 @@ uint32_t short_path_name(const char* path, char* out)
     return static_cast<uint32_t>(n);
 }
 
-const char* process_version() { return ""; }
+// The version of this build, "major.minor.release.build"; raised with each
+// release (programs of this platform carry no version resource).
+const char* process_version() { return "1.0.0.0"; }
+
+bool workbench_environment()
+{
+    // The workbench sets MMI_Simu; other callers spell it MMI_SIMU: any case.
+    static const char name[] = "MMI_SIMU";
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const char* entry = *e;
+        size_t i = 0;
+        while (name[i] != '\0' && toupper(static_cast<unsigned char>(entry[i])) == name[i])
+            ++i;
+        if (name[i] == '\0' && entry[i] == '=')
+            return true;
+    }
+    return false;
+}
 
 int set_environment(const char* name, const char* value, bool overwrite)
 {

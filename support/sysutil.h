@@ -56,9 +56,12 @@ const char* temp_file_name(const char* prefix);
 // its length, 0 on failure.
 uint32_t short_path_name(const char* path, char* out);
 
-// The program's version "%d.%d.%d.%d" from its version resource. Programs
-// of this platform carry none, so the text is empty.
+// The program's version "%d.%d.%d.%d": the version of this build, never empty.
 const char* process_version();
+
+// True when the environment holds the variable the workbench sets for the
+// processes it starts, MMI_Simu, whatever the case of its name.
+bool workbench_environment();
 
 // Sets an environment variable; with overwrite false an existing variable
 // is left as it is. 0 on success, -1 on failure.

@@ -33,6 +33,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
+#include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
 #include "support/request_messages.h"
 #include "support/runner_messages.h"
@@ -93,10 +94,11 @@ bool reached(const REACH& reach, unsigned found)
 void register_like_the_program()
 {
     static const bool done = [] {
-        add_level0_parser_messages();              // every level-0 parse context
-        simulation_register_messages();            // loading a model into the simulator
-        add_request_messages();                    // the server's message handler
-        register_runner_messages(&main_catalogue); // running the preprocessor
+        add_level0_parser_messages();                       // every level-0 parse context
+        simulation_register_messages();                     // loading a model into the simulator
+        add_request_messages();                             // the server's message handler
+        keyword_catalogue.add_texts(message_handler_texts); // and its trace texts
+        register_runner_messages(&main_catalogue);          // running the preprocessor
         return true;
     }();
     (void)done;

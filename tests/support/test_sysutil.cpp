@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -139,10 +140,25 @@ TEST(SysUtil, ProgramFileAndFolder)
     set_base_folder(nullptr);
     EXPECT_STREQ(base_folder(), "");
     set_base_folder(folder.c_str());
-    EXPECT_STREQ(process_version(), "");
+    unsigned a, b, c, d;
+    char end;
+    EXPECT_EQ(std::sscanf(process_version(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &end), 4) << process_version();
     char version[TLM_PATH_MAX + 1], legal[TLM_PATH_MAX + 1];
     EXPECT_FALSE(file_version_info(nullptr, version, legal));
     EXPECT_STREQ(version, "unknown");
+}
+
+TEST(SysUtil, WorkbenchVariableInAnyCase)
+{
+    for (const char* name : {"MMI_Simu", "MMI_SIMU", "mmi_simu"}) {
+        ASSERT_EQ(set_environment(name, "", true), 0);
+        EXPECT_TRUE(workbench_environment()) << name;
+        unset_environment(name);
+        EXPECT_FALSE(workbench_environment()) << name;
+    }
+    ASSERT_EQ(set_environment("MMI_SIMULATION", "1", true), 0); // another name
+    EXPECT_FALSE(workbench_environment());
+    unset_environment("MMI_SIMULATION");
 }
 
 TEST(SysUtil, EnvironmentAndErrorTexts)

@@ -1,0 +1,31 @@
+// The operating-system services of the server's dialogue: the process clock,
+// pauses, and the existence tests, removals and renames of the dialogue files.
+//
+// The dialogue reaches them only through the current DIALOG_SYSTEM, so that
+// tests can put one of their own in its place (a clock that jumps, a rename
+// that fails) and replay every wait and retry without waiting.
+#pragma once
+
+#include <cstdint>
+
+class DIALOG_SYSTEM {
+public:
+    virtual ~DIALOG_SYSTEM() = default;
+
+    // The process clock in milliseconds: the standard clock value times 1000
+    // divided by the clocks per second.
+    virtual uint64_t clock_ms();
+    virtual void sleep(uint32_t milliseconds);
+    // True when the file exists with read and write permission.
+    virtual bool is_read_write(const char* path);
+    // True when the file was removed.
+    virtual bool remove(const char* path);
+    // True when the file now carries the new name (an existing file of that
+    // name is replaced).
+    virtual bool rename(const char* from, const char* to);
+};
+
+// The services in use: the real ones unless a test installed others.
+DIALOG_SYSTEM& dialog_system();
+// Installs services (null: the real ones again); returns those replaced.
+DIALOG_SYSTEM* set_dialog_system(DIALOG_SYSTEM* system);

@@ -1,0 +1,100 @@
+// The file dialog: taking a requests file and delivering the answer file.
+//
+// The workbench drops request.xml into the request directory; the server
+// takes it by renaming it to the working file temp_xv.txt (so the workbench
+// may drop the next one as soon as request.xml has gone), reads it, writes
+// the answers document over it and renames it to result.xml, a complete
+// file.  Every wait sleeps one polling period (TEMPO) between tests; every
+// retry is bounded but the wait for a new requests file.
+#include "server/dialog/dialog_system.h"
+#include "server/dialog/message_handler.h"
+
+namespace {
+
+// Retries of the taking of a requests file, and of one delivery of an
+// answer file in all.
+constexpr uint32_t most_retries = 200;
+// Periods waited for a taken file to be reachable.
+constexpr uint32_t most_periods = 200;
+// Retries of a delivery while no file stands at the answer path.
+constexpr uint32_t most_waiting_retries = 20;
+
+} // namespace
+
+bool MESSAGE_HANDLER::wait_request_file()
+{
+    if (socket_ != nullptr)
+        return true;
+    DIALOG_SYSTEM& system = dialog_system();
+    const char* request = request_file_path_.c_str();
+    const char* working = working_file_path_.c_str();
+    while (!system.is_read_write(request))
+        system.sleep(static_cast<uint32_t>(tempo_));
+    print(false, "MH_REQUEST_FILE_DETECTED");
+
+    for (uint32_t retries = 0; !system.rename(request, working); ++retries) {
+        if (retries == most_retries) {
+            print(true, "MH_FILE_NOT_MOVED", request, working);
+            return false;
+        }
+        system.sleep(static_cast<uint32_t>(tempo_));
+        if (system.is_read_write(working) && !system.remove(working))
+            print(true, "MH_FILE_NOT_DELETED", working);
+    }
+
+    uint32_t periods = 0;
+    for (; !system.is_read_write(working); ++periods) {
+        if (periods == most_periods) {
+            print(true, "MH_REQUEST_FILE_NOT_REACHABLE", working);
+            return false;
+        }
+        system.sleep(static_cast<uint32_t>(tempo_));
+    }
+    print(false, "MH_REQUEST_FILE_MOVED", static_cast<int>(periods));
+    return true;
+}
+
+void MESSAGE_HANDLER::remove_dialogue_file(const std::string& path)
+{
+    DIALOG_SYSTEM& system = dialog_system();
+    if (system.is_read_write(path.c_str()) && !system.remove(path.c_str()))
+        print(true, "MH_FILE_NOT_DELETED", path.c_str());
+}
+
+void MESSAGE_HANDLER::finish_answer()
+{
+    if (socket_ != nullptr || answer_path_.empty())
+        return;
+    remove_dialogue_file(request_file_path_);
+    remove_dialogue_file(input_semaphore_path_);
+    if (append_answers_)
+        return;
+    DIALOG_SYSTEM& system = dialog_system();
+    const char* working = working_file_path_.c_str();
+    const char* answer = answer_path_.c_str();
+    if (!answer_ready_) {
+        // No answers document of this document stands in the working file
+        // (the taking or the answer write failed): nothing is delivered.
+        if (system.is_read_write(working))
+            system.remove(working);
+        return;
+    }
+    answer_ready_ = false;
+    for (uint32_t retries = 0; !system.rename(working, answer); ++retries) {
+        if (retries == most_retries) {
+            print(true, "MH_FILE_NOT_MOVED", working, answer);
+            return;
+        }
+        if (system.is_read_write(answer)) {
+            if (!system.remove(answer)) {
+                print(true, "MH_FILE_NOT_DELETED", answer);
+                return;
+            }
+        } else if (retries > most_waiting_retries) {
+            print(true, "MH_FILE_NOT_MOVED", working, answer);
+            return;
+        } else {
+            system.sleep(static_cast<uint32_t>(tempo_));
+        }
+    }
+}

@@ -1,0 +1,209 @@
+// The built tlmp in interactive mode, driven as the workbench drives it:
+// through the dialogue files, and through a socket on which the test
+// listens.
+#include "tests/server/tlmp_runner.h"
+#include "tests/support/closed_port.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+const std::string stop = requests("<STOP_PROCESS/>");
+const std::string stop_answer = answers_document({info("Fin du process.exe")});
+
+// A short polling period, so that the waits of the dialogue pass quickly.
+void fast_parameters(TlmpRunner& r)
+{
+    r.write("params.xml", "<INIT_PARAMETERS><TEMPO>2</TEMPO></INIT_PARAMETERS>");
+}
+
+TEST(WorkbenchFileDialog, RequestsRenamedInAnswersRenamedOut)
+{
+    TlmpRunner r;
+    fast_parameters(r);
+    r.write("temp_xv.txt", "stale working file");
+    r.start({"-config", "params.xml"});
+    for (int i = 0; i < 3; ++i) {
+        r.drop("request.xml", requests("<VERSION_PROCESS/>"));
+        ASSERT_TRUE(r.wait_for("result.xml")) << i;
+        EXPECT_EQ(r.file("result.xml"), answers_document({info("1.0.0.0")}));
+        std::filesystem::remove(r.path("result.xml")); // the workbench takes it
+    }
+    r.write("result.xml", "left by the workbench");
+    r.drop("request.xml", stop);
+    EXPECT_EQ(r.finish(), 0);
+    EXPECT_EQ(r.file("result.xml"), stop_answer);
+    EXPECT_FALSE(r.exists("temp_xv.txt"));
+    EXPECT_FALSE(r.exists("request.xml"));
+    EXPECT_EQ(r.out(), "");
+}
+
+TEST(WorkbenchFileDialog, AFailedAnswerWriteDeliversNothing)
+{
+    // Files of tlmp are limited to fewer bytes than an answers document: the
+    // write fails, and the taken request is not delivered as its answer.
+    TlmpRunner r;
+    fast_parameters(r);
+    r.file_size_limit = 120;
+    r.start({"-config", "params.xml"});
+    r.drop("request.xml", stop);
+    EXPECT_EQ(r.finish(), 0);
+    EXPECT_FALSE(r.exists("result.xml"));
+    EXPECT_FALSE(r.exists("temp_xv.txt"));
+
+    TlmpRunner batch;
+    batch.file_size_limit = 120;
+    batch.write("req.xml", stop);
+    EXPECT_EQ(batch.run({"-testxml", "req.xml"}), 0);
+    EXPECT_FALSE(batch.exists("result.xml")); // no cut answer either
+    EXPECT_FALSE(batch.exists("temp_xv.txt"));
+}
+
+// A listening socket on the loopback address, as the workbench opens it.
+class Listener {
+public:
+    Listener()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 1);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Listener()
+    {
+        close_peer();
+        close(fd_);
+    }
+    std::string port() const { return std::to_string(port_); }
+    bool accept_peer()
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 20000) != 1)
+            return false;
+        peer_ = accept(fd_, nullptr, nullptr);
+        return peer_ >= 0;
+    }
+    void send_text(const std::string& bytes)
+    {
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = ::send(peer_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            ASSERT_GT(n, 0);
+            done += static_cast<size_t>(n);
+        }
+    }
+    // One document: the bytes before the next NUL ("" and false at the end).
+    bool receive(std::string& document)
+    {
+        document.clear();
+        char c;
+        for (;;) {
+            pollfd p{peer_, POLLIN, 0};
+            if (poll(&p, 1, 20000) != 1 || ::recv(peer_, &c, 1, 0) != 1)
+                return false;
+            if (c == '\0')
+                return true;
+            document += c;
+        }
+    }
+    void close_peer()
+    {
+        if (peer_ >= 0)
+            close(peer_);
+        peer_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    int peer_ = -1;
+    int port_ = 0;
+};
+
+std::string compact(const std::vector<std::string>& labels)
+{
+    std::string s = "<?xml version= \"1.0\" encoding=\"ISO-8859-1\" ?><ANSWERS>";
+    for (const std::string& l : labels)
+        s += "<ANSWER><INFO><LABEL>" + l + "</LABEL></INFO></ANSWER>";
+    return s + "</ANSWERS>";
+}
+
+TEST(WorkbenchSocketDialog, DocumentsFramedByNulInTurn)
+{
+    Listener workbench;
+    TlmpRunner r;
+    r.start({"-sp", workbench.port(), "-sb", "100"});
+    ASSERT_TRUE(workbench.accept_peer());
+    // A document of many times the buffer size (256 bytes at least).
+    std::string comments;
+    for (int i = 0; i < 200; ++i)
+        comments += "<CMT>comment number " + std::to_string(i) + "</CMT>\n";
+    std::string answer;
+    workbench.send_text(requests(comments + "<VERSION_PROCESS/>") + std::string(1, '\0'));
+    ASSERT_TRUE(workbench.receive(answer));
+    EXPECT_EQ(answer, compact({"1.0.0.0"})); // no indentation, no line ends
+    workbench.send_text("<REQUESTS><VERSION_PROCESS>");
+    workbench.send_text(std::string(1, '\0'));
+    ASSERT_TRUE(workbench.receive(answer));
+    EXPECT_NE(answer.find("<LABEL>Erreur  : Erreur a la lecture du fichier 'socket'</LABEL>"),
+              std::string::npos)
+        << answer;
+    workbench.send_text(stop + std::string(1, '\0'));
+    ASSERT_TRUE(workbench.receive(answer));
+    EXPECT_EQ(answer, compact({"Fin du process.exe"}));
+    EXPECT_EQ(r.finish(), 0);
+    EXPECT_NE(r.file("process.log")
+                  .find("Socket initialis\xe9"
+                        "e sur le port " +
+                        workbench.port() + "."),
+              std::string::npos);
+    EXPECT_FALSE(r.exists("result.xml"));
+}
+
+TEST(WorkbenchSocketDialog, ThePeerClosingEndsTheServer)
+{
+    for (bool mid_document : {false, true}) {
+        Listener workbench;
+        TlmpRunner r;
+        r.start({"-sp", workbench.port()});
+        ASSERT_TRUE(workbench.accept_peer());
+        std::string answer;
+        workbench.send_text(requests("<VERSION_PROCESS/>") + std::string(1, '\0'));
+        ASSERT_TRUE(workbench.receive(answer));
+        if (mid_document)
+            workbench.send_text("<REQUESTS><VERSION_");
+        workbench.close_peer();
+        EXPECT_EQ(r.finish(), 0) << mid_document; // a normal end, no signal
+        EXPECT_EQ(r.err(), "");
+    }
+}
+
+TEST(WorkbenchSocketDialog, NothingListeningLeavesTheFileDialog)
+{
+    TlmpRunner r;
+    fast_parameters(r);
+    const std::string port = std::to_string(closed_loopback_port());
+    r.start({"-config", "params.xml", "-sp", port});
+    r.drop("request.xml", stop);
+    EXPECT_EQ(r.finish(), 0);
+    EXPECT_EQ(r.file("result.xml"), stop_answer);
+    EXPECT_NE(r.err().find("Erreur socket lors de l'op\xc3\xa9ration sockbuf::connect : Connection refused."),
+              std::string::npos)
+        << r.err();
+
+    TlmpRunner out_of_range;
+    fast_parameters(out_of_range);
+    out_of_range.start({"-config", "params.xml", "-sp", "70000"});
+    out_of_range.drop("request.xml", stop);
+    EXPECT_EQ(out_of_range.finish(), 0);
+    EXPECT_NE(out_of_range.err().find("sockinetaddr::setport"), std::string::npos) << out_of_range.err();
+}
+
+} // namespace
