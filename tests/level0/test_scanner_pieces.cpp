@@ -111,8 +111,9 @@ TEST_F(ScannerPieces, IdentifiersOfAnyLengthAreOneToken)
             SCOPED_TRACE(std::to_string(n) + (as_file ? " file" : " text"));
             const uint32_t first = as_file ? 1 : 0;
             EXPECT_EQ(scan(name, as_file), (std::vector<Token>{id(name, first)}));
-            EXPECT_EQ(scan(name + " SI;", as_file),
-                      (std::vector<Token>{id(name, first), keyword(SI, "SI", first), keyword(FIN, ";", first)}));
+            EXPECT_EQ(
+                scan(name + " SI;", as_file),
+                (std::vector<Token>{id(name, first), keyword(SI, "SI", first), keyword(FIN, ";", first)}));
             EXPECT_EQ(scan("OBJET" + name + "\nb", as_file).front(), id("OBJET" + name, first));
             if (as_file) {
                 EXPECT_EQ(scan(name + "\r\n" + name + "(*c*)", as_file),
@@ -135,7 +136,8 @@ TEST_F(ScannerPieces, CommentsEndAndCountLinesAcrossPieces)
         EXPECT_EQ(scan("a (*" + body + "**" + body + "*) b"), (std::vector<Token>{id("a", 1), id("b", 1)}));
         EXPECT_EQ(scan("(*" + body + "(*" + body + "*)\n" + body + "\r\n*)b\nc"),
                   (std::vector<Token>{id("b", 3), id("c", 4)}));
-        EXPECT_EQ(scan("(*" + std::string(n, '*') + ")b(*" + std::string(n, '*') + "( " + std::string(n, '*') + ")c"),
+        EXPECT_EQ(scan("(*" + std::string(n, '*') + ")b(*" + std::string(n, '*') + "( " +
+                       std::string(n, '*') + ")c"),
                   (std::vector<Token>{id("b", 1), id("c", 1)}));
     }
     EXPECT_EQ(messages(), "");
@@ -156,18 +158,21 @@ TEST_F(ScannerPieces, TextsLongerThanAPieceKeepTheirBytesAndLines)
         const std::string body(n, 't');
         // A doubled quotation mark and a two-byte UTF-8 form on the boundary.
         EXPECT_EQ(scan("\"" + body + "\"\"" + body + "\" x"),
-                  (std::vector<Token>{{LITERAL_STRING, body + "'" + body, 1, "f.tk", "\"" + body + "\"\"" + body + "\""},
-                                      id("x", 1)}));
+                  (std::vector<Token>{
+                      {LITERAL_STRING, body + "'" + body, 1, "f.tk", "\"" + body + "\"\"" + body + "\""},
+                      id("x", 1)}));
         EXPECT_EQ(scan("'" + body + "\xC3\xA9" + body + "' x").front(),
                   (Token{QUOTID, body + "\xE9" + body, 1, "f.tk", "'" + body + "\xC3\xA9" + body + "'"}));
-        EXPECT_EQ(scan("|" + body + " " + body + "|").front(), id(body + " " + body, 1, "|" + body + " " + body + "|"));
+        EXPECT_EQ(scan("|" + body + " " + body + "|").front(),
+                  id(body + " " + body, 1, "|" + body + " " + body + "|"));
         // A text over lines begins where its first mark is; only line feeds
         // inside it count.
         EXPECT_EQ(scan("a\n\"" + body + "\n" + body + "\r\n\r" + body + "\" b\nc"),
                   (std::vector<Token>{id("a", 1),
                                       {LITERAL_STRING, body + "\n" + body + "\r\n\r" + body, 2, "f.tk",
                                        "\"" + body + "\n" + body + "\r\n\r" + body + "\""},
-                                      id("b", 4), id("c", 5)}));
+                                      id("b", 4),
+                                      id("c", 5)}));
     }
     EXPECT_EQ(messages(), "");
 }
@@ -184,7 +189,8 @@ TEST_F(ScannerPieces, TextsLeftOpenAreReportedAndScannedAgain)
         {"x '" + l + " y\nz",
          {id("x", 1), id(l, 1), id("y", 1), id("z", 2)},
          "f.tk(1) : Erreur de syntaxe. Caractere ''' non reconnu.\n"},
-        {"|" + l + " y\r\nz |w|", {id(l, 1), id("y", 1), id("z", 2), id("w", 2, "|w|")},
+        {"|" + l + " y\r\nz |w|",
+         {id(l, 1), id("y", 1), id("z", 2), id("w", 2, "|w|")},
          "f.tk(1) : Erreur de syntaxe. Caractere '|' non reconnu.\n"},
         {"a '", {id("a", 1)}, "f.tk(1) : Erreur de syntaxe. Caractere ''' non reconnu.\n"},
         // What follows the apostrophe is scanned as the rest of the file: a
@@ -193,22 +199,29 @@ TEST_F(ScannerPieces, TextsLeftOpenAreReportedAndScannedAgain)
         {"'a \"" + l + "\n" + l + "\" b",
          {id("a", 1), {LITERAL_STRING, l + "\n" + l, 1, "f.tk", "\"" + l + "\n" + l + "\""}, id("b", 2)},
          "f.tk(1) : Erreur de syntaxe. Caractere ''' non reconnu.\n"},
-        {"'a # 7 \"m.tk\"\nb", {id("a", 1), {ID, "b", 7, "m.tk", "b"}},
+        {"'a # 7 \"m.tk\"\nb",
+         {id("a", 1), {ID, "b", 7, "m.tk", "b"}},
          "f.tk(1) : Erreur de syntaxe. Caractere ''' non reconnu.\n"},
-        {"|a (* " + l + "\n*) b", {id("a", 1), id("b", 2)},
+        {"|a (* " + l + "\n*) b",
+         {id("a", 1), id("b", 2)},
          "f.tk(1) : Erreur de syntaxe. Caractere '|' non reconnu.\n"},
-        {"'a |b\nc", {id("a", 1), id("b", 1), id("c", 2)},
+        {"'a |b\nc",
+         {id("a", 1), id("b", 1), id("c", 2)},
          "f.tk(1) : Erreur de syntaxe. Caractere ''' non reconnu.\n"
          "f.tk(1) : Erreur de syntaxe. Caractere '|' non reconnu.\n"},
         // A quotation mark with no mate: reported at its line, the rest
         // scanned again with its line ends.
-        {"a\n\"" + l + "\nb 'q'\n", {id("a", 1), id(l, 2), id("b", 3), {QUOTID, "q", 3, "f.tk", "'q'"}},
+        {"a\n\"" + l + "\nb 'q'\n",
+         {id("a", 1), id(l, 2), id("b", 3), {QUOTID, "q", 3, "f.tk", "'q'"}},
          "f.tk(2) : Erreur de syntaxe. Caractere '\"' non reconnu.\n"},
         // ... but the longest whole text before it stands: up to the first
         // mark of its last doubled one.
-        {"\"p\"\"q\n\"\"" + l + " r", {{LITERAL_STRING, "p'q\n", 1, "f.tk", "\"p\"\"q\n\""}, id(l, 2), id("r", 2)},
+        {"\"p\"\"q\n\"\"" + l + " r",
+         {{LITERAL_STRING, "p'q\n", 1, "f.tk", "\"p\"\"q\n\""}, id(l, 2), id("r", 2)},
          "f.tk(2) : Erreur de syntaxe. Caractere '\"' non reconnu.\n"},
-        {"\"\"\"", {{LITERAL_STRING, "", 1, "f.tk", "\"\""}}, "f.tk(1) : Erreur de syntaxe. Caractere '\"' non reconnu.\n"},
+        {"\"\"\"",
+         {{LITERAL_STRING, "", 1, "f.tk", "\"\""}},
+         "f.tk(1) : Erreur de syntaxe. Caractere '\"' non reconnu.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
