@@ -77,9 +77,9 @@ void ScanText(benchmark::State& state)
 }
 BENCHMARK(ScanText)->Arg(100)->Arg(10000);
 
-void ScanStream(benchmark::State& state)
+// Scans the text as a study file, once per iteration.
+void scan_as_file(benchmark::State& state, std::string text)
 {
-    std::string text = study(static_cast<int>(state.range(0)), true);
     Scan scan;
     int64_t tokens = 0;
     for (auto _ : state) {
@@ -92,6 +92,11 @@ void ScanStream(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
     state.SetItemsProcessed(tokens);
+}
+
+void ScanStream(benchmark::State& state)
+{
+    scan_as_file(state, study(static_cast<int>(state.range(0)), true));
 }
 BENCHMARK(ScanStream)->Arg(100)->Arg(10000);
 
@@ -117,20 +122,8 @@ std::string long_line(int kind, size_t bytes)
 
 void ScanLongFirstLine(benchmark::State& state)
 {
-    std::string text = long_line(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))) +
-                       "\n" + study(10, true);
-    Scan scan;
-    int64_t tokens = 0;
-    for (auto _ : state) {
-        FILE* f = fmemopen(text.data(), text.size(), "rb");
-        scan_level0 = true;
-        yy_set_parse_mode(1);
-        yy_set_input(f, "bench.tk");
-        tokens += scan.all();
-        std::fclose(f);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-    state.SetItemsProcessed(tokens);
+    scan_as_file(state, long_line(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))) +
+                            "\n" + study(10, true));
 }
 BENCHMARK(ScanLongFirstLine)
     ->ArgNames({"kind", "bytes"})

@@ -31,7 +31,10 @@ protected:
                 GTEST_SKIP() << tool << " is not built";
     }
 
-    static std::string path(const std::string& tool) { return std::string(TLM_BINARY_DIR) + "/tools/" + tool; }
+    static std::string path(const std::string& tool)
+    {
+        return std::string(TLM_BINARY_DIR) + "/tools/" + tool;
+    }
 
     // Runs a tool with its arguments in the test folder, the standard input
     // read from `input`; MMI_SIMU set for the tool alone when asked.
@@ -132,8 +135,8 @@ TEST_F(Level0Tools, SessionAnswersHelpWithItsCommands)
     ASSERT_EQ(run("tlm0_compile", {"s.tk"}).status, 0);
     const RUN r = run("tlm_session", {"s.rir"}, "help\nlanguage en\nstop\n");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* line : {"  language fr|en ", "  choose OBJECT TRANSITION [RULE] ", "  print FILE ", "  stop ",
-                             "  help "})
+    for (const char* line :
+         {"  language fr|en ", "  choose OBJECT TRANSITION [RULE] ", "  print FILE ", "  stop ", "  help "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("REQUEST=\"help\""), std::string::npos) << r.out; // not a command of the session
     EXPECT_NE(r.out.find("0 command(s) failed"), std::string::npos) << r.out;
