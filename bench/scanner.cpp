@@ -1,5 +1,7 @@
 // The scanner over a generated level-0 study, as a text and through a
-// stream: bytes and tokens per second.  The typing, folding and compiling of
+// stream: bytes and tokens per second.  A study whose first line is one long
+// comment, identifier, text or marker (1 to 10 MB): the time grows with the
+// line, not with its square.  The typing, folding and compiling of
 // a long parse-time expression: nodes per second.
 #include <benchmark/benchmark.h>
 
@@ -75,9 +77,9 @@ void ScanText(benchmark::State& state)
 }
 BENCHMARK(ScanText)->Arg(100)->Arg(10000);
 
-void ScanStream(benchmark::State& state)
+// Scans the text as a study file, once per iteration.
+void scan_as_file(benchmark::State& state, std::string text)
 {
-    std::string text = study(static_cast<int>(state.range(0)), true);
     Scan scan;
     int64_t tokens = 0;
     for (auto _ : state) {
@@ -91,7 +93,43 @@ void ScanStream(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
     state.SetItemsProcessed(tokens);
 }
+
+void ScanStream(benchmark::State& state)
+{
+    scan_as_file(state, study(static_cast<int>(state.range(0)), true));
+}
 BENCHMARK(ScanStream)->Arg(100)->Arg(10000);
+
+// The first line of a study file holds one token of state.range(1) bytes.
+enum LONG_LINE { LONG_COMMENT, LONG_IDENTIFIER, LONG_STRING, LONG_APOSTROPHE_TEXT, LONG_MARKER };
+
+std::string long_line(int kind, size_t bytes)
+{
+    const std::string body(bytes, 'x');
+    switch (kind) {
+    case LONG_COMMENT:
+        return "(* " + body + " *)";
+    case LONG_IDENTIFIER:
+        return "x" + body;
+    case LONG_STRING:
+        return "\"" + body + "\"";
+    case LONG_APOSTROPHE_TEXT:
+        return "'" + body + "'";
+    default:
+        return "# 1 \"" + body + "\"";
+    }
+}
+
+void ScanLongFirstLine(benchmark::State& state)
+{
+    scan_as_file(state, long_line(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))) +
+                            "\n" + study(10, true));
+}
+BENCHMARK(ScanLongFirstLine)
+    ->ArgNames({"kind", "bytes"})
+    ->ArgsProduct({{LONG_COMMENT, LONG_IDENTIFIER, LONG_STRING, LONG_APOSTROPHE_TEXT, LONG_MARKER},
+                   {1 << 20, 10 << 20}})
+    ->Unit(benchmark::kMillisecond);
 
 void TypeFoldCompile(benchmark::State& state)
 {

@@ -28,9 +28,6 @@
 
 class XML_NODE;
 
-// A text of the processor (ISO-8859-1) as the console shows it: UTF-8.
-std::string console_text(const char* text);
-
 // Text of a key symbol ("" for 0).
 const char* message_key_text(uint32_t symbol);
 

@@ -6,11 +6,10 @@
 // 99; none overflows.
 #include "support/message_catalogue.h"
 
-#include "support/sysutil.h"
+#include "support/console_text.h"
 #include "support/xml_node.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -66,20 +65,6 @@ void format_context(char (&out)[text_size], const char* templ, va_list args)
 bool console_stream(const std::ostream* s) { return s == &std::cerr || s == &std::cout || s == &std::clog; }
 
 } // namespace
-
-std::string console_text(const char* text)
-{
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p < 0x80) {
-            out.push_back(static_cast<char>(*p));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (*p >> 6)));
-            out.push_back(static_cast<char>(0x80 | (*p & 0x3F)));
-        }
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------- MESSAGE_CONTEXT
 
@@ -198,10 +183,10 @@ void MESSAGE_CATALOGUE::write_text_form(MESSAGE_FORM form, const char* mark, con
     if (stream == nullptr)
         return;
     std::ostream& out = *stream;
-    const bool convert = console_stream(stream) && !workbench_environment();
+    const bool convert = console_stream(stream) && console_converts();
     auto put = [&](const char* t) {
         if (convert)
-            out << console_text(t);
+            out << utf8_from_latin1(t);
         else
             out << t;
     };

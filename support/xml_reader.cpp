@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,17 +247,15 @@ public:
     }
 
     // Reads the content of top (whose start tag is complete) up to its end tag.
+    // The elements opened below top belong to the stack until their end tag
+    // joins them to their parent, so that every way out, a fault or an
+    // exception of the stream (a socket error), frees them.
     bool read_content(XML_NODE* top)
     {
-        std::vector<XML_NODE*> open{top};
-        auto give_up = [&] {
-            for (size_t i = 1; i < open.size(); ++i)
-                delete open[i];
-            return false;
-        };
+        std::vector<std::unique_ptr<XML_NODE>> open;
         top->set_value_symbol(read_text('<'));
         for (;;) {
-            XML_NODE* node = open.back();
+            XML_NODE* node = open.empty() ? top : open.back().get();
             NAME n = read_name();
             if (n.cdata) {
                 node->set_value_symbol(n.symbol);
@@ -267,22 +266,17 @@ public:
                 continue;
             }
             if (n.symbol != 0) {
-                XML_NODE* child = new_node(n.symbol);
-                if (c != '>' && !read_attributes(child)) {
-                    delete child;
-                    return give_up();
-                }
+                std::unique_ptr<XML_NODE> child(new_node(n.symbol));
+                if (c != '>' && !read_attributes(child.get()))
+                    return false;
                 if (c == '/') {
-                    node->append_child(child);
+                    node->append_child(child.release());
                     continue;
                 }
-                if (open.size() >= max_depth) {
-                    fail("XML_no_ending_tag", child->name());
-                    delete child;
-                    return give_up();
-                }
-                open.push_back(child);
-                child->set_value_symbol(read_text('<'));
+                if (open.size() + 1 >= max_depth)
+                    return fail("XML_no_ending_tag", child->name());
+                open.push_back(std::move(child));
+                open.back()->set_value_symbol(read_text('<'));
                 continue;
             }
             if (c == '/') {
@@ -290,19 +284,18 @@ public:
                 if (c != '>')
                     skip_blanks();
                 if (end.symbol == node->name_symbol() && c == '>') {
-                    open.pop_back();
                     if (open.empty())
                         return true;
-                    open.back()->append_child(node);
+                    XML_NODE* done = open.back().release();
+                    open.pop_back();
+                    (open.empty() ? top : open.back().get())->append_child(done);
                     continue;
                 }
-                fail("XML_no_good_ending_tag", symbol_text(end.symbol), node->name());
-                return give_up();
+                return fail("XML_no_good_ending_tag", symbol_text(end.symbol), node->name());
             }
             if (c == '>')
                 continue; // a skipped comment or declaration
-            fail("XML_no_ending_tag", node->name());
-            return give_up();
+            return fail("XML_no_ending_tag", node->name());
         }
     }
 

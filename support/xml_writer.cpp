@@ -41,7 +41,11 @@ constexpr size_t NUMBER_BUFFER = 400; // at most 399 characters
 
 } // namespace
 
-void write_escaped(std::ostream& os, const char* text)
+// XML 1.0 carries no control character but tab, line feed and carriage return.
+static bool is_forbidden_control(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// Writes text, escaped or not, with every forbidden control character as a blank.
+static void write_text(std::ostream& os, const char* text, bool escape)
 {
     if (!text)
         return;
@@ -65,13 +69,19 @@ void write_escaped(std::ostream& os, const char* text)
             os.write(run, p - run);
             return;
         default:
-            continue;
+            if (is_forbidden_control(static_cast<unsigned char>(*p)))
+                entity = " ";
+            break;
         }
+        if (!entity || (!escape && *entity == '&')) // raw text keeps its markup
+            continue;
         os.write(run, p - run);
         os << entity;
         run = p + 1;
     }
 }
+
+void write_escaped(std::ostream& os, const char* text) { write_text(os, text, true); }
 
 void write_indent(std::ostream& os, int n)
 {
@@ -148,7 +158,7 @@ void XML_NODE::write(std::ostream& os, int indentation) const
                 if (node->nb_children() == 0) {
                     if (node->value_symbol()) {
                         write_indent(os, n);
-                        os << node->value();
+                        write_text(os, node->value(), false);
                         line_end(os, n);
                     }
                     frames.pop_back();

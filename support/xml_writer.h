@@ -4,7 +4,8 @@
 // files) and compact (no indentation, no line end; answers on the socket).
 // XML_NODE::write and XML_NODE::write_document (declared with the model)
 // are defined with the writer.  Texts are ISO-8859-1 bytes, written as they
-// are; the declaration says so.
+// are (the declaration says so), but for the control characters that XML 1.0
+// cannot carry: each is written as a blank, so every document is well-formed.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ extern bool xml_pretty;
 // The deepest indentation written: deeper levels stay at this many tabs.
 constexpr int XML_MAX_INDENT = 63;
 
-// The text with '"', '&', '<' and '>' escaped; every other byte unchanged.
+// The text with '"', '&', '<' and '>' escaped, the control characters other
+// than tab, line feed and carriage return written as blanks; every other byte
+// unchanged.
 void write_escaped(std::ostream& os, const char* text);
 // n tabs (at most XML_MAX_INDENT); nothing for a negative n.
 void write_indent(std::ostream& os, int n);

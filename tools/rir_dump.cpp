@@ -3,14 +3,23 @@
 // file) and the instructions as level-0 text.
 //
 //   rir_dump FILE.rir
+//
+// Names and texts of the model are printed as console text.
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
 #include "support/binfile.h"
+#include "support/console_text.h"
+#include "tools/tool_usage.h"
 
 namespace {
+
+const char usage[] = "usage: rir_dump FILE.rir\n"
+                     "  prints the header, the sections and the loaded tables of a compiled rules file\n"
+                     "exit code: 0 loaded, 1 cannot be read or refused by the loader, 2 bad usage\n";
 
 const char* const section_names[TLM_SECTION_COUNT] = {
     "none",
@@ -33,10 +42,10 @@ const char* const section_names[TLM_SECTION_COUNT] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: rir_dump FILE.rir\n");
-        return 2;
-    }
+    if (tool_help_asked(argc, argv))
+        return tool_help(usage);
+    if (argc != 2 || argv[1][0] == '-')
+        return tool_usage_error(usage);
     BINFILE in;
     if (!in.open_read(argv[1])) {
         std::fprintf(stderr, "rir_dump: cannot open %s\n", argv[1]);
@@ -61,7 +70,7 @@ int main(int argc, char** argv)
     TLM_SECTION_FILE file(in);
     TLM_RUNTIME_MODEL model;
     if (!model.load(file)) {
-        std::printf("refused by the loader: %s\n", model.load_failure().c_str());
+        std::printf("refused by the loader: %s\n", console_text(model.load_failure()).c_str());
         return 1;
     }
     std::printf("loaded: %zu symbols (%u pool bytes), %u instructions, %zu affectations, %zu objects, "
@@ -72,15 +81,16 @@ int main(int argc, char** argv)
                 model.inter_rules.size(), model.occur_rules.size(), model.equations.systems.size(),
                 model.equations.equations.size(), model.stages.size());
     for (const TLM_OBJECT& o : model.objects) {
-        std::printf("object %s (%s):", model.names.text(o.name), model.names.text(o.type));
+        std::printf("object %s (%s):", console_text(model.names.text(o.name)).c_str(),
+                    console_text(model.names.text(o.type)).c_str());
         for (const TLM_ATTRIBUTE& a : o.attributes)
-            std::printf(" %s", model.names.text(a.name));
+            std::printf(" %s", console_text(model.names.text(a.name)).c_str());
         std::printf("\n");
     }
     for (uint32_t n = 1; n <= model.loaded.count(); ++n) {
-        std::cout << "  [" << n << "] ";
-        model.loaded.print_expression(std::cout, n, true);
-        std::cout << '\n';
+        std::ostringstream text;
+        model.loaded.print_expression(text, n, true);
+        std::cout << "  [" << n << "] " << console_text(text.str()) << '\n';
     }
     return 0;
 }

@@ -4,22 +4,10 @@
 //
 //   tlm_session FILE.rir [SCRIPT]       (the script is read from stdin without SCRIPT)
 //
-// Commands, one per line ('#' starts a comment):
-//   language fr|en               language of the messages
-//   groups [-c] [NAME...]        select the groups (-c: the writer index of the stages)
-//   turns N                      rule-turn limit (after the groups)
-//   option CODE VALUE            any session option (3 takes a real)
-//   start                        start the interactive simulation
-//   list                         the transitions that may fire
-//   choose OBJECT TRANSITION [RULE]
-//   fire [OBJECT TRANSITION]     choose (the default choice without names), then fire
-//   duration D                   duration of the chosen transition
-//   back | backall | restart
-//   show [OBJECT]                the variables of one object or of all
-//   modified                     the variables that the last step modified
-//   rules                        the interaction rules used by the last step
-//   print FILE                   the model as level-0 text
-//   stop
+// The commands, one per line ('#' starts a comment), are those of the table
+// below; "help" prints them.  Answers are printed as console text.  Exit code
+// 0 when every command succeeded, 1 otherwise, 2 on bad usage; -h or --help
+// prints the usage.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,9 +18,11 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/sim/tlm_simulation.h"
+#include "support/console_text.h"
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 #include "support/zstring.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -47,79 +37,116 @@ std::vector<std::string> words(const std::string& line)
 
 const char* arg(const std::vector<std::string>& w, size_t i) { return i < w.size() ? w[i].c_str() : nullptr; }
 
-// Runs one command; false for an unknown one.
-bool run(const std::vector<std::string>& w, bool& result)
+using ARGS = std::vector<std::string>;
+
+// A command of the script: its name, the number of words it takes (-1: any;
+// missing arguments are null),
+// its arguments and its meaning for "help", and what it does (w[0] is the name).
+struct COMMAND {
+    const char* name;
+    int words;
+    const char* arguments;
+    const char* meaning;
+    bool (*run)(const ARGS& w);
+};
+
+const COMMAND commands[] = {
+    {"language", -1, "fr|en", "language of the messages",
+     [](const ARGS& w) {
+         l0_set_language(w.size() > 1 && w[1] == "en" ? LANGUAGE_ENGLISH : LANGUAGE_FRENCH);
+         main_catalogue.set_language(l0_language());
+         return true;
+     }},
+    {"groups", -1, "[-c] [NAME...]", "select the groups (-c: the writer index of the stages)",
+     [](const ARGS& w) {
+         BLOCTAB<ZSTRING> names(4);
+         bool compiled = false;
+         for (size_t i = 1; i < w.size(); ++i) {
+             if (w[i] == "-c")
+                 compiled = true;
+             else
+                 names.add(ZSTRING(w[i].c_str()));
+         }
+         return simulation_define_groups(names, compiled);
+     }},
+    {"turns", 2, "N", "rule-turn limit (after the groups)",
+     [](const ARGS& w) { return simulation_set_option(1, static_cast<int32_t>(std::atoi(w[1].c_str()))); }},
+    {"option", 3, "CODE VALUE", "any session option (3 takes a real)",
+     [](const ARGS& w) {
+         const int32_t code = std::atoi(w[1].c_str());
+         return code == 3 ? simulation_set_option(code, std::atof(w[2].c_str()))
+                          : simulation_set_option(code, static_cast<int32_t>(std::atoi(w[2].c_str())));
+     }},
+    {"start", -1, "", "start the interactive simulation",
+     [](const ARGS&) { return simulation_start_interactive(); }},
+    {"list", -1, "", "the transitions that may fire", [](const ARGS&) { return simulation_do_action(9); }},
+    {"choose", -1, "OBJECT TRANSITION [RULE]", "choose a transition",
+     [](const ARGS& w) { return simulation_do_action(7, arg(w, 1), arg(w, 3), arg(w, 2)); }},
+    {"fire", -1, "[OBJECT TRANSITION]", "choose (the default choice without names), then fire",
+     [](const ARGS& w) {
+         return simulation_do_action(7, arg(w, 1), nullptr, arg(w, 2)) && simulation_do_action(8);
+     }},
+    {"duration", 2, "D", "duration of the chosen transition",
+     [](const ARGS& w) { return simulation_do_action(10, std::atof(w[1].c_str())); }},
+    {"back", -1, "", "one step back", [](const ARGS&) { return simulation_do_action(2); }},
+    {"backall", -1, "", "back to the first state", [](const ARGS&) { return simulation_do_action(3); }},
+    {"restart", -1, "", "a new sequence from the first state",
+     [](const ARGS&) { return simulation_do_action(1); }},
+    {"show", -1, "[OBJECT]", "the variables of one object or of all",
+     [](const ARGS& w) { return simulation_do_action(4, arg(w, 1)); }},
+    {"modified", -1, "", "the variables that the last step modified",
+     [](const ARGS&) { return simulation_do_action(5); }},
+    {"rules", -1, "", "the interaction rules used by the last step",
+     [](const ARGS&) { return simulation_do_action(6); }},
+    {"print", -1, "FILE", "the model as level-0 text",
+     [](const ARGS& w) { return simulation_print_model(arg(w, 1)); }},
+    {"stop", -1, "", "end the session",
+     [](const ARGS&) {
+         simulation_stop();
+         return true;
+     }},
+};
+
+const COMMAND* find_command(const ARGS& w)
 {
-    const std::string& c = w[0];
-    if (c == "language") {
-        l0_set_language(w.size() > 1 && w[1] == "en" ? LANGUAGE_ENGLISH : LANGUAGE_FRENCH);
-        main_catalogue.set_language(l0_language());
-        result = true;
-    } else if (c == "groups") {
-        BLOCTAB<ZSTRING> names(4);
-        bool compiled = false;
-        for (size_t i = 1; i < w.size(); ++i) {
-            if (w[i] == "-c")
-                compiled = true;
-            else
-                names.add(ZSTRING(w[i].c_str()));
-        }
-        result = simulation_define_groups(names, compiled);
-    } else if (c == "turns" && w.size() == 2) {
-        result = simulation_set_option(1, static_cast<int32_t>(std::atoi(w[1].c_str())));
-    } else if (c == "option" && w.size() == 3) {
-        const int32_t code = std::atoi(w[1].c_str());
-        result = code == 3 ? simulation_set_option(code, std::atof(w[2].c_str()))
-                           : simulation_set_option(code, static_cast<int32_t>(std::atoi(w[2].c_str())));
-    } else if (c == "start") {
-        result = simulation_start_interactive();
-    } else if (c == "list") {
-        result = simulation_do_action(9);
-    } else if (c == "choose") {
-        result = simulation_do_action(7, arg(w, 1), arg(w, 3), arg(w, 2));
-    } else if (c == "fire") {
-        result = simulation_do_action(7, arg(w, 1), nullptr, arg(w, 2));
-        if (result)
-            result = simulation_do_action(8);
-    } else if (c == "duration" && w.size() == 2) {
-        result = simulation_do_action(10, std::atof(w[1].c_str()));
-    } else if (c == "back") {
-        result = simulation_do_action(2);
-    } else if (c == "backall") {
-        result = simulation_do_action(3);
-    } else if (c == "restart") {
-        result = simulation_do_action(1);
-    } else if (c == "show") {
-        result = simulation_do_action(4, arg(w, 1));
-    } else if (c == "modified") {
-        result = simulation_do_action(5);
-    } else if (c == "rules") {
-        result = simulation_do_action(6);
-    } else if (c == "print") {
-        result = simulation_print_model(arg(w, 1));
-    } else if (c == "stop") {
-        simulation_stop();
-        result = true;
-    } else {
-        return false;
-    }
-    return true;
+    for (const COMMAND& c : commands)
+        if (w[0] == c.name && (c.words < 0 || static_cast<size_t>(c.words) == w.size()))
+            return &c;
+    return nullptr;
 }
+
+void print_commands(std::FILE* out)
+{
+    std::fputs("commands, one per line ('#' starts a comment):\n", out);
+    for (const COMMAND& c : commands) {
+        const std::string call = std::string(c.name) + (*c.arguments ? " " : "") + c.arguments;
+        std::fprintf(out, "  %-32s %s\n", call.c_str(), c.meaning);
+    }
+    std::fprintf(out, "  %-32s %s\n", "help", "this list");
+}
+
+const char usage[] = "usage: tlm_session FILE.rir [SCRIPT]\n"
+                     "  loads the compiled rules file and runs the script (read from stdin without SCRIPT),\n"
+                     "  printing the XML answer of every command\n"
+                     "exit code: 0 every command succeeded, 1 otherwise, 2 bad usage\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: tlm_session FILE.rir [SCRIPT]\n");
-        return 2;
+    if (tool_help_asked(argc, argv)) {
+        tool_help(usage);
+        print_commands(stdout);
+        return 0;
     }
+    if (argc < 2 || argc > 3 || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-'))
+        return tool_usage_error(usage);
     std::ifstream script_file;
     if (argc == 3) {
         script_file.open(argv[2]);
         if (!script_file) {
             std::fprintf(stderr, "tlm_session: cannot open %s\n", argv[2]);
-            return 2;
+            return TOOL_USAGE_ERROR;
         }
     }
     std::istream& script = argc == 3 ? static_cast<std::istream&>(script_file) : std::cin;
@@ -134,8 +161,9 @@ int main(int argc, char** argv)
         level0_catalogue.answer_node = nullptr;
         main_catalogue.answer_node = nullptr;
         answer.add_attribute("RESULT", ok);
-        answer.write(std::cout, 0);
-        std::cout << '\n';
+        std::ostringstream text;
+        answer.write(text, 0);
+        std::cout << console_text(text.str()) << '\n' << std::flush;
         if (!ok)
             ++failures;
     };
@@ -147,17 +175,18 @@ int main(int argc, char** argv)
         const size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.erase(hash);
-        const std::vector<std::string> w = words(line);
+        const ARGS w = words(line);
         if (w.empty())
             continue;
-        bool known = true;
-        answer_of(line.c_str(), [&] {
-            bool result = false;
-            known = run(w, result);
-            return known && result;
-        });
-        if (!known)
-            std::fprintf(stderr, "tlm_session: line %u: unknown command '%s'\n", line_number, w[0].c_str());
+        if (w[0] == "help" && w.size() == 1) {
+            print_commands(stdout);
+            continue;
+        }
+        const COMMAND* command = find_command(w);
+        answer_of(line.c_str(), [&] { return command != nullptr && command->run(w); });
+        if (command == nullptr)
+            std::fprintf(stderr, "tlm_session: line %u: unknown command '%s' (help lists the commands)\n",
+                         line_number, w[0].c_str());
     }
     simulation_stop();
     std::printf("%d command(s) failed\n", failures);

@@ -6,24 +6,32 @@
 //
 // -0 reads level-0 text (default: level 1), -a enables the action keywords,
 // -f / -e fix the language (default: found from the first item keyword).
-// The scanner's reports go to the error stream.
+// The scanner's reports go to the error stream; texts are printed as console
+// text.  Exit code 0 when read without error, 1 otherwise, 2 on bad usage;
+// -h or --help prints the usage.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner.h"
+#include "support/console_text.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
+#include "tools/tool_usage.h"
 
-static int usage()
-{
-    std::cerr << "usage: tlm_tokens [-0] [-a] [-f | -e] (file | -t text)\n";
-    return 1;
-}
+static const char usage[] =
+    "usage: tlm_tokens [-0] [-a] [-f | -e] (FILE | -t TEXT)\n"
+    "  prints the tokens of a level-1 (or level-0) file or text, one line each\n"
+    "  -0   level-0 text (default: level 1)\n"
+    "  -a   the action keywords after ALORS / THEN\n"
+    "  -f   French keywords, -e English (default: from the first item keyword)\n"
+    "exit code: 0 read without error, 1 errors reported or FILE unreadable, 2 bad usage\n";
 
 int main(int argc, char** argv)
 {
+    if (tool_help_asked(argc, argv))
+        return tool_help(usage);
     bool level0 = false, actions = false;
     int32_t language = 0;
     const char* text = nullptr;
@@ -42,10 +50,10 @@ int main(int argc, char** argv)
         else if (argv[i][0] != '-' && file_name == nullptr)
             file_name = argv[i];
         else
-            return usage();
+            return tool_usage_error(usage);
     }
     if ((text == nullptr) == (file_name == nullptr))
-        return usage();
+        return tool_usage_error(usage);
 
     add_level0_parser_messages();
     SYMBOL_TAB symbols;
@@ -69,9 +77,10 @@ int main(int argc, char** argv)
 
     TOKEN_VALUE value{};
     for (int code; (code = yylex(&value)) != 0;) {
-        std::printf("%s(%u) %s", symbols.text(value.file), value.line, scan_token_name(code));
+        std::printf("%s(%u) %s", console_text(symbols.text(value.file)).c_str(), value.line,
+                    scan_token_name(code));
         if (code == scan_token::ID || code == scan_token::QUOTID || code == scan_token::LITERAL_STRING)
-            std::printf(" [%s]", symbols.text(value.symbol));
+            std::printf(" [%s]", console_text(symbols.text(value.symbol)).c_str());
         else if (code == scan_token::LITERAL_INTEGER)
             std::printf(" %d", value.integer);
         else if (code == scan_token::LITERAL_REAL)

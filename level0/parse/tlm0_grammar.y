@@ -8,8 +8,8 @@
    (tlm0_context and its expression table) through the operations of parse_actions.h, and build
    expressions with the node builders of the parse-time expression table.  The
    parser stops at the first syntax error; there is no error recovery.  Its
-   messages are "parse error" (with the expected tokens when there are at most
-   four), and "parser stack overflow" when the stacks would grow beyond 100000
+   messages are "parse error", one for a text that does not parse, and
+   "parser stack overflow" when the stacks would grow beyond 100000
    entries or an expression beyond TLM0_MAX_EXPRESSION_DEPTH levels. */
 
 %code top {
@@ -33,6 +33,7 @@ static int scanner_next_token(TOKEN_VALUE* value) { return yylex(value); }
 
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parse_actions.h"
+#include "level0/scan/syntax_error.h"
 #include "support/message_catalogue.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/engine/tlm_opcode.h"
@@ -1033,7 +1034,7 @@ uint32_t parse_result = 0;
 
 void tlm0_yyerror(const char* message)
 {
-    const char* token = yytext != nullptr ? yytext : "";
+    const char* token = scan_token_text() != nullptr ? scan_token_text() : "";
     bool error;
     if (scan_file != 0)
         error = level0_catalogue.report_plain(MESSAGE_KEY("SCAN_parse_error"), symbol_text(scan_file),
@@ -1044,24 +1045,19 @@ void tlm0_yyerror(const char* message)
         scan_error = 1;
 }
 
-// "parse error", followed by the expected tokens when there are one to four.
+// A level-0 text that does not parse is reported with the plain "parse error":
+// the symbols that could follow are handed to the message builder, which
+// lists them only for a grammar that asks for them.
+constexpr bool TLM0_LISTS_EXPECTED = false;
+
 static int yyreport_syntax_error(const yypcontext_t* context)
 {
-    constexpr int MAX_LISTED = 4;
-    yysymbol_kind_t expected[MAX_LISTED + 1];
-    const int n = yypcontext_expected_tokens(context, expected, MAX_LISTED + 1);
-    std::string message = "parse error";
-    if (n >= 1 && n <= MAX_LISTED) {
-        for (int i = 0; i < n; ++i) {
-            std::string name = yysymbol_name(expected[i]);
-            if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-                name = name.substr(1, name.size() - 2);
-            message += i == 0 ? ", expecting `" : " or `";
-            message += name;
-            message += '\'';
-        }
-    }
-    tlm0_yyerror(message.c_str());
+    yysymbol_kind_t expected[SYNTAX_ERROR_LISTED + 1];
+    const int n = yypcontext_expected_tokens(context, expected, SYNTAX_ERROR_LISTED + 1);
+    const char* names[SYNTAX_ERROR_LISTED];
+    for (int i = 0; i < n && i < SYNTAX_ERROR_LISTED; ++i)
+        names[i] = yysymbol_name(expected[i]);
+    tlm0_yyerror(syntax_error_text(TLM0_LISTS_EXPECTED, n, names).c_str());
     return 0;
 }
 

@@ -61,7 +61,7 @@ extern bool scan_actions;                 // the action keywords follow ALORS / 
 extern uint8_t scan_error; // an error was reported during the scan or the parse
 extern uint32_t scan_line;
 extern uint32_t scan_file; // symbol of the current file name; 0 for a text
-extern char* yytext;       // text of the token just returned
+extern char* yytext;       // text of the last match (see scan_token_text)
 
 // Records the language mode (1 French, 2 English, other: not yet known); a
 // display language or caller's language word that is still 0 takes it too.
@@ -77,6 +77,9 @@ void yy_set_input(FILE* file, const char* name_or_text);
 int yylex(TOKEN_VALUE* value);
 // The form the grammars call: the position argument is not used.
 int yylex(void* position, TOKEN_VALUE* value);
+// The text of the token just returned as it stands in the input, quotes
+// included (yytext holds only the last piece of a long one).
+const char* scan_token_text();
 
 // Introspection for tests and developer tools.
 SCAN_KEYWORD_SET scan_keyword_set();

@@ -8,6 +8,7 @@
 
 #include "server/dialog/chrono.h"
 #include "server/dialog/dialog_system.h"
+#include "support/console_text.h"
 #include "support/message_catalogue.h"
 #include "support/request_messages.h"
 #include "support/sockinet.h"

@@ -342,15 +342,22 @@ TEST_F(Level0Parse, ParseErrorInAFile)
     EXPECT_EQ(context.objects.nb(), 0u);
     EXPECT_EQ(scan_error, 1);
 
-    // The expected tokens are listed when there are few of them.
-    out.str("");
-    PARSE_PARAM other(0);
-    EXPECT_FALSE(parse_text(other, "OBJECT o IS_A ;\n"));
-    EXPECT_TRUE(said("(1) : Error on ';'. parse error, expecting `ID'.")) << out.str();
-    out.str("");
-    PARSE_PARAM third(0);
-    EXPECT_FALSE(parse_text(third, "STEPS_ORDER a b ;\n"));
-    EXPECT_TRUE(said("Error on 'b'. parse error, expecting ")) << out.str();
+    // The level-0 message is the plain one, even where a single token could
+    // follow, and there is one per failed parse.
+    struct Plain {
+        const char* text;
+        const char* said;
+    } plain[] = {{"OBJECT o IS_A ;\n", "(1) : Error on ';'. parse error."},
+                 {"STEPS_ORDER a b ;\n", "(1) : Error on 'b'. parse error."},
+                 {"OBJECT o IS_A p ;\nCLASS ;\n", "(2) : Error on ';'. parse error."}};
+    for (const Plain& p : plain) {
+        out.str("");
+        PARSE_PARAM other(0);
+        EXPECT_FALSE(parse_text(other, p.text)) << p.text;
+        EXPECT_TRUE(said(p.said)) << out.str();
+        EXPECT_EQ(count(": Error on"), 1) << out.str();
+        EXPECT_EQ(out.str().find("expecting"), std::string::npos) << out.str();
+    }
 
     // Keywords that no production uses are syntax errors.
     for (const char* t : {"OBJECT o ; CARDINAL ;", "OBJECT o ; OCCURRENCE r MAY_OCCUR UNAVAILABILITY u ;",

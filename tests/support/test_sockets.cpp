@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -505,6 +509,42 @@ TEST(SocketDialog, RequestLoopWithTheXmlReaderAndWriter)
         EXPECT_EQ(a.find('\n'), std::string::npos) << a;
         EXPECT_NE(a.find(std::string("<REQUEST>") + expected[round] + "</REQUEST>"), std::string::npos) << a;
     }
+}
+
+TEST(SocketDialog, ResetInsideAnElementUnwindsTheXmlReaderWithoutLeaks)
+{
+    // The peer resets the connection while three elements are open under the
+    // root, one of them with its attributes read: the socket error goes out
+    // of the reader, which keeps the root and frees everything else.
+    const std::string partial = "<REQUESTS><A k=\"1\"><B>text<C x=\"2\" y=\"3";
+    std::promise<void> received;
+    Workbench bench([&](int s) {
+        send_all(s, partial);
+        received.get_future().wait();
+        linger reset{1, 0}; // closing with a zero linger sends a reset
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    });
+    iosockinet stream(SOCK_STREAM, 0);
+    stream.rdbuf()->connect("127.0.0.1", bench.port());
+    while (stream.rdbuf()->nread() < static_cast<int32_t>(partial.size()))
+        usleep(1000);
+    received.set_value();
+    bench.join();
+    begin_message(stream);
+    XML_PARSER parser(&main_catalogue);
+    try {
+        parser.parse_stream(stream, true);
+        ADD_FAILURE() << "no socket error";
+    } catch (const sockerr& e) {
+        EXPECT_EQ(e.code(), ECONNRESET);
+    }
+    ASSERT_NE(parser.root(), nullptr);
+    EXPECT_STREQ(parser.root()->name(), "REQUESTS");
+    EXPECT_EQ(parser.root()->nb_children(), 0u);
+    parser.clear();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(SocketDialog, OutOfBandMarkThrowsWhenChecked)

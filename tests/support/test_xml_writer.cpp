@@ -142,6 +142,36 @@ TEST(XmlWriter, Escaping)
     EXPECT_EQ(os.str(), "&lt;a href=&quot;x&quot;&gt;&amp;'\xe9&lt;/a&gt;");
 }
 
+TEST(XmlWriter, ControlCharactersXmlCannotCarryAreWrittenAsBlanks)
+{
+    // Every byte from 1 to 31, and 127 and the ISO-8859-1 range above it,
+    // in an element value, an attribute value and a bare text: only tab,
+    // line feed and carriage return stay.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    std::string expected;
+    for (int b = 1; b < 256; ++b) {
+        bool kept = b >= 0x20 || b == '\t' || b == '\n' || b == '\r';
+        expected.push_back(kept ? static_cast<char>(b) : ' ');
+    }
+    auto escaped = [](const std::string& t) {
+        std::ostringstream os;
+        write_escaped(os, t.c_str());
+        return os.str();
+    };
+    std::string expected_escaped = escaped(expected);
+    EXPECT_EQ(escaped(all), expected_escaped);
+    EXPECT_EQ(expected_escaped.find_first_of("\x01\x08\x0b\x0c\x0e\x1f"), std::string::npos);
+
+    XML_NODE root("ANSWER", nullptr);
+    root.add_attribute("NAME", "a\x01"
+                               "b\tc");
+    root.add_child("VALUE", "x\x1b[0m\x0cy\r\nz");
+    root.add_child_symbol(0)->set_value("raw\x07<b/>");
+    EXPECT_EQ(written(root, -1), "<ANSWER NAME=\"a b\tc\"><VALUE>x [0m y\r\nz</VALUE>raw <b/></ANSWER>");
+}
+
 TEST(XmlWriter, NumberTexts)
 {
     struct Case {
