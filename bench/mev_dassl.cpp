@@ -31,18 +31,8 @@ struct Variant {
 // Integrates the problem from its start to its end point; returns the last IDID.
 int32_t integrate(Runner& r, const Problem& p, const Variant& v)
 {
-    r.info[4] = v.jacobian ? 1 : 0;
-    r.info[5] = v.band ? 1 : 0;
-    r.istat[0] = p.ml;
-    r.istat[1] = p.mu;
-    int32_t idid = 0;
-    for (int32_t calls = 0; calls < 100; ++calls) {
-        idid = r.integrateTo(p.tend);
-        if (idid != -1)
-            break;
-        r.info[0] = 1; // 500 steps in one call: go on
-    }
-    return idid;
+    r.useMatrix(p, v.jacobian, v.band);
+    return r.integrateAcross(p.tend);
 }
 
 // FNV-1a over the bit patterns of the values.

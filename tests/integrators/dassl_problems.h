@@ -358,6 +358,30 @@ struct Runner {
         }
     }
 
+    // Integrates to tout across the returns after 500 steps in one call (IDID
+    // -1, at most `calls` of them); returns the last IDID.
+    int32_t integrateAcross(double tout, int32_t calls = 100)
+    {
+        int32_t last = 0;
+        for (int32_t k = 0; k < calls; ++k) {
+            last = integrateTo(tout);
+            if (last != -1)
+                break;
+            info[0] = 1;
+        }
+        return last;
+    }
+
+    // The iteration matrix: from JAC or by differences, dense or banded with
+    // the problem's band widths.
+    void useMatrix(const Problem& p, bool analytic, bool band)
+    {
+        info[4] = analytic ? 1 : 0;
+        info[5] = band ? 1 : 0;
+        istat[0] = p.ml;
+        istat[1] = p.mu;
+    }
+
     int32_t steps() const { return istat[10]; }
     int32_t residuals() const { return istat[6]; }
     int32_t jacobians() const { return istat[8]; }

@@ -44,13 +44,7 @@ TEST_P(DasslAccuracy, EndPointWithinTolerance)
         p.jac = nullptr;
     Runner r(p, c.rtol, c.atol);
     r.info[4] = c.useJac ? 1 : 0;
-    int32_t idid = 0;
-    for (int32_t calls = 0; calls < 20; ++calls) {
-        idid = r.integrateTo(p.tend);
-        if (idid != -1)
-            break;
-        r.info[0] = 1; // 500 steps: continue
-    }
+    const int32_t idid = r.integrateAcross(p.tend, 20);
     ASSERT_EQ(idid, 3) << p.name << messageNumbers();
     EXPECT_EQ(r.t, p.tend);
     EXPECT_LT(scaledError(r.y, p.yend, c.rtol, c.atol), c.allowed) << p.name;

@@ -1,9 +1,11 @@
 // DASSL on its test problems reproduces, bit for bit, the runs recorded when
 // the table below was made: the same steps, residual evaluations, iteration
 // matrices, error-test and corrector failures, and the same final values.
-// A change in the order of any operation of the step, the norms or the linear
-// algebra shows here.  The final values are hexadecimal literals; a failing
-// case prints its actual row in the same form.
+// The runs cover dense and banded matrices, from the Jacobian and by
+// differences, and the consistent initial derivatives, so that a changed order
+// of operations in the step, the norms or the linear algebra shows as soon as
+// it changes one bit of one run.  The final values are hexadecimal literals;
+// a failing case prints its actual row in the same form.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -59,18 +61,10 @@ Outcome run(const Variant& v, int32_t digits)
         p.yp0.assign(p.yp0.size(), 0.0);
     const double rtol = std::pow(10.0, -static_cast<double>(digits));
     Runner r(p, rtol, rtol * 1e-4);
-    r.info[4] = v.matrix == Matrix::Jacobian || v.matrix == Matrix::BandJacobian ? 1 : 0;
-    r.info[5] = v.matrix == Matrix::BandDifferences || v.matrix == Matrix::BandJacobian ? 1 : 0;
+    r.useMatrix(p, v.matrix == Matrix::Jacobian || v.matrix == Matrix::BandJacobian,
+                v.matrix == Matrix::BandDifferences || v.matrix == Matrix::BandJacobian);
     r.info[10] = v.consistentStart ? 1 : 0;
-    r.istat[0] = p.ml;
-    r.istat[1] = p.mu;
-    int32_t idid = 0;
-    for (int32_t calls = 0; calls < 100; ++calls) {
-        idid = r.integrateTo(p.tend);
-        if (idid != -1)
-            break;
-        r.info[0] = 1; // 500 steps in one call: go on
-    }
+    const int32_t idid = r.integrateAcross(p.tend);
     return {idid, r.steps(), r.residuals(), r.jacobians(), r.istat[12], r.istat[13], r.y};
 }
 
