@@ -1,13 +1,18 @@
 // DASSL on its test problems at several tolerances: Robertson's kinetics in
-// ODE and DAE form, the stiff Van der Pol oscillator, a linear system and the
-// heat equation (dense and banded).  Each run integrates from the start to
-// the end point in one problem; the counters give the steps, residual
-// evaluations (NRE), iteration matrices (NJE), error-test and corrector
-// failures and the error at the end point, scaled by the tolerances
-// (err_tol = max |y - ref| / (rtol*|ref| + atol)) and absolute (err_abs).
+// ODE and DAE form, HIRES, the stiff Van der Pol oscillator, a linear system
+// and the heat equation (dense and banded).  Each run integrates from the
+// start to the end point in one problem.  The label gives the steps, residual
+// evaluations and iteration matrices with a checksum of the bits of the final
+// values, so that two builds can be compared run for run; the counters give
+// the error-test and corrector failures and the error at the end point,
+// scaled by the tolerances (err_tol = max |y - ref| / (rtol*|ref| + atol)) and
+// absolute (err_abs).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,18 +31,23 @@ struct Variant {
 // Integrates the problem from its start to its end point; returns the last IDID.
 int32_t integrate(Runner& r, const Problem& p, const Variant& v)
 {
-    r.info[4] = v.jacobian ? 1 : 0;
-    r.info[5] = v.band ? 1 : 0;
-    r.istat[0] = p.ml;
-    r.istat[1] = p.mu;
-    int32_t idid = 0;
-    for (int32_t calls = 0; calls < 100; ++calls) {
-        idid = r.integrateTo(p.tend);
-        if (idid != -1)
-            break;
-        r.info[0] = 1; // 500 steps in one call: go on
+    r.useMatrix(p, v.jacobian, v.band);
+    return r.integrateAcross(p.tend);
+}
+
+// FNV-1a over the bit patterns of the values.
+uint64_t checksum(const std::vector<double>& values)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (double v : values) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int byte = 0; byte < 8; ++byte) {
+            h ^= (bits >> (8 * byte)) & 0xff;
+            h *= 1099511628211ull;
+        }
     }
-    return idid;
+    return h;
 }
 
 void runDassl(benchmark::State& state, Variant v)
@@ -58,13 +68,14 @@ void runDassl(benchmark::State& state, Variant v)
     double errAbs = 0;
     for (size_t i = 0; i < p.yend.size(); ++i)
         errAbs = std::max(errAbs, std::fabs(r.y[i] - p.yend[i]));
-    state.counters["steps"] = r.steps();
-    state.counters["NRE"] = r.residuals();
-    state.counters["NJE"] = r.jacobians();
     state.counters["NETF"] = r.istat[12];
     state.counters["NCFN"] = r.istat[13];
     state.counters["err_tol"] = scaledError(r.y, p.yend, rtol, atol);
     state.counters["err_abs"] = errAbs;
+    char label[96];
+    std::snprintf(label, sizeof label, "steps=%d nre=%d nje=%d y=%016llx", r.steps(), r.residuals(),
+                  r.jacobians(), static_cast<unsigned long long>(checksum(r.y)));
+    state.SetLabel(label);
 }
 
 } // namespace
@@ -78,6 +89,8 @@ void runDassl(benchmark::State& state, Variant v)
 MEV_DASSL_BENCH(robertson_ode_differences, robertsonOdeProblem, false, false);
 MEV_DASSL_BENCH(robertson_ode_jacobian, robertsonOdeProblem, true, false);
 MEV_DASSL_BENCH(robertson_dae_jacobian, robertsonDaeProblem, true, false);
+MEV_DASSL_BENCH(hires_differences, hiresProblem, false, false);
+MEV_DASSL_BENCH(hires_jacobian, hiresProblem, true, false);
 MEV_DASSL_BENCH(van_der_pol, vanDerPolProblem, false, false);
 MEV_DASSL_BENCH(linear, linearProblem, false, false);
 MEV_DASSL_BENCH(heat_dense_differences, heatProblem, false, false);

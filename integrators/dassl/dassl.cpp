@@ -16,6 +16,19 @@
 #include "integrators/dassl/dassl_impl.h"
 #include "integrators/linalg/linpack.h"
 
+namespace {
+
+// True when some V(i)/WT(i) is NaN.
+bool hasNanRatio(int32_t n, const double* v, const double* wt)
+{
+    for (int32_t i = 0; i < n; ++i)
+        if (std::isnan(v[i] / wt[i]))
+            return true;
+    return false;
+}
+
+} // namespace
+
 extern "C" {
 
 // ---------------------------------------------------------------------------
@@ -38,26 +51,26 @@ int32_t daErrorWeights(const int32_t* neq, const int32_t* iwt, const double* rto
 
 double daWeightedNorm(const int32_t* neq, const double* v, const double* wt, double*, int32_t*)
 {
+    const int32_t n = *neq;
     double vmax = 0;
-    bool nan = false;
-    for (int32_t i = 0; i < *neq; ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         const double r = std::fabs(v[i] / wt[i]);
         if (r > vmax)
             vmax = r;
-        nan = nan || std::isnan(r);
     }
-    if (nan)
-        return std::nan("");
-    if (vmax <= 0)
-        return 0;
-    if (std::isinf(vmax))
-        return vmax;
+    // A NaN ratio never raises vmax.  Where vmax alone gives the result the
+    // ratios are searched for one; otherwise it makes the sum NaN, which no
+    // other ratio can (each scaled one lies in [-1, 1]).
+    if (vmax <= 0 || std::isinf(vmax))
+        return hasNanRatio(n, v, wt) ? std::nan("") : vmax;
     double sum = 0;
-    for (int32_t i = 0; i < *neq; ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         const double r = (v[i] / wt[i]) / vmax;
         sum += r * r;
     }
-    return vmax * std::sqrt(sum / *neq);
+    if (std::isnan(sum))
+        return std::nan("");
+    return vmax * std::sqrt(sum / n);
 }
 
 int32_t daInterpolate(const double* x, const double* xout, double* yout, double* ypout, const int32_t* neq,

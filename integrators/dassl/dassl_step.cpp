@@ -92,7 +92,10 @@ DaCorrector daCorrector(const DaCorrectorArgs& a, const DaCorrectorRule& rule, d
         if (m == 0) {
             oldnrm = delnrm;
         } else {
-            const double rate = std::pow(delnrm / oldnrm, 1.0 / m);
+            // The m-th root of the ratio of the corrections (the ratio
+            // itself after one correction, where pow has nothing to do).
+            const double ratio = delnrm / oldnrm;
+            const double rate = m == 1 ? ratio : std::pow(ratio, 1.0 / m);
             if (rate > 0.9)
                 return DaCorrector::Diverged;
             *s = rate / (1.0 - rate);
@@ -195,16 +198,17 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
         int32_t ier = 0, ires = 0;
         DaCorrector outcome;
         for (;;) {
+            // Element by element over the differences: the same sums in the
+            // same order as column by column, with one loop instead of K+1.
             for (int32_t i = 0; i < n; ++i) {
-                y[i] = phi[i];
-                yprime[i] = 0;
-            }
-            for (int32_t j = 2; j <= kp1; ++j) {
-                const double* pj = column(phi, n, j);
-                for (int32_t i = 0; i < n; ++i) {
-                    y[i] += pj[i];
-                    yprime[i] += gamma[j - 1] * pj[i];
+                double yi = phi[i], ypi = 0;
+                for (int32_t j = 2; j <= kp1; ++j) {
+                    const double pji = column(phi, n, j)[i];
+                    yi += pji;
+                    ypi += gamma[j - 1] * pji;
                 }
+                y[i] = yi;
+                yprime[i] = ypi;
             }
             const double pnorm = norm(n, y, wt, rpar, ipar);
             outcome = daCorrector(args, kStepCorrector, cj, cjold, s, jcalc, pnorm, &ier, &ires, &nsf);
@@ -330,14 +334,17 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
                 for (int32_t i = 0; i < n; ++i)
                     pk2[i] = e[i];
             }
-            double* pk1 = column(phi, n, kp1);
-            for (int32_t i = 0; i < n; ++i)
-                pk1[i] += e[i];
-            for (int32_t j = kk; j >= 1; --j) {
-                double* pj = column(phi, n, j);
-                const double* pj1 = column(phi, n, j + 1);
-                for (int32_t i = 0; i < n; ++i)
-                    pj[i] += pj1[i];
+            // PHI(j) += PHI(j+1) from j = K down, after PHI(K+1) += E: element
+            // by element, each sum as column by column.
+            for (int32_t i = 0; i < n; ++i) {
+                double* pk1 = column(phi, n, kp1);
+                double next = pk1[i] + e[i];
+                pk1[i] = next;
+                for (int32_t j = kk; j >= 1; --j) {
+                    double* pj = column(phi, n, j);
+                    next = pj[i] + next;
+                    pj[i] = next;
+                }
             }
             return 0;
         }

@@ -1,7 +1,10 @@
 // Dense and banded LU with partial pivoting in the LINPACK storage layout,
 // and the two unit-stride kernels of the dense routines.  The elimination
 // order is fixed (column by column, the same BLAS calls at the same places) so
-// that every caller gets bit-identical factors and solutions.
+// that every caller gets bit-identical factors and solutions.  The dense
+// routines use the kernels inline: a call per column costs more than the
+// arithmetic on small systems, and each element still sees the same
+// operations in the same order.
 //
 // Indexing: the routines are written with 1-based indices as in their
 // documentation; A(i, j) and ABD(i, j) below map them onto the column-major
@@ -23,48 +26,32 @@ inline const double* at(const double* a, int32_t lda, int32_t i, int32_t j)
     return a + (static_cast<int64_t>(j) - 1) * lda + (i - 1);
 }
 
+// y(i) := a*x(i) + y(i), i = 1..n; y is left alone when a is zero (even where
+// x is not finite).
+inline void axpy(int32_t n, double a, const double* x, double* y)
+{
+    if (a == 0.0)
+        return;
+    for (int32_t i = 0; i < n; ++i)
+        y[i] = a * x[i] + y[i];
+}
+
+// The sum of x(i)*y(i), i = 1..n, added up from the first element.
+inline double dot(int32_t n, const double* x, const double* y)
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        sum += x[i] * y[i];
+    return sum;
+}
+
 } // namespace
 
 extern "C" {
 
-void axpy_unit_stride(const int32_t* n, const double* a, const double* x, double* y)
-{
-    const double da = *a;
-    if (da == 0.0)
-        return;
-    const int32_t nn = *n;
-    if (nn <= 0)
-        return;
-    const int32_t blocks = nn - nn % 4;
-    int32_t i = 0;
-    for (; i < blocks; i += 4) {
-        y[i] = da * x[i] + y[i];
-        y[i + 1] = da * x[i + 1] + y[i + 1];
-        y[i + 2] = da * x[i + 2] + y[i + 2];
-        y[i + 3] = da * x[i + 3] + y[i + 3];
-    }
-    for (; i < nn; ++i)
-        y[i] = da * x[i] + y[i];
-}
+void axpy_unit_stride(const int32_t* n, const double* a, const double* x, double* y) { axpy(*n, *a, x, y); }
 
-double dot_unit_stride(const int32_t* n, const double* x, const double* y)
-{
-    const int32_t nn = *n;
-    double sum = 0.0;
-    if (nn <= 0)
-        return sum;
-    const int32_t blocks = nn - nn % 4;
-    int32_t i = 0;
-    for (; i < blocks; i += 4) {
-        sum += x[i] * y[i];
-        sum += x[i + 1] * y[i + 1];
-        sum += x[i + 2] * y[i + 2];
-        sum += x[i + 3] * y[i + 3];
-    }
-    for (; i < nn; ++i)
-        sum += x[i] * y[i];
-    return sum;
-}
+double dot_unit_stride(const int32_t* n, const double* x, const double* y) { return dot(*n, x, y); }
 
 void dgefa_(double* a, const int32_t* lda, const int32_t* n, int32_t* ipvt, int32_t* info)
 {
@@ -93,7 +80,7 @@ void dgefa_(double* a, const int32_t* lda, const int32_t* n, int32_t* ipvt, int3
                 *at(a, ld, l, j) = *at(a, ld, k, j);
                 *at(a, ld, k, j) = tj;
             }
-            axpy_unit_stride(&below, &tj, at(a, ld, k + 1, k), at(a, ld, k + 1, j));
+            axpy(below, tj, at(a, ld, k + 1, k), at(a, ld, k + 1, j));
         }
     }
     if (nn >= 1) {
@@ -118,25 +105,21 @@ void dgesl_(const double* a, const int32_t* lda, const int32_t* n, const int32_t
                 b[k - 1] = t;
             }
             const int32_t below = nn - k;
-            axpy_unit_stride(&below, &t, at(a, ld, k + 1, k), &b[k]);
+            axpy(below, t, at(a, ld, k + 1, k), &b[k]);
         }
         for (int32_t k = nn; k >= 1; --k) {
             b[k - 1] /= *at(a, ld, k, k);
-            const double t = -b[k - 1];
-            const int32_t above = k - 1;
-            axpy_unit_stride(&above, &t, at(a, ld, 1, k), b);
+            axpy(k - 1, -b[k - 1], at(a, ld, 1, k), b);
         }
         return;
     }
     // trans(U)*y = b, then trans(L)*x = y.
     for (int32_t k = 1; k <= nn; ++k) {
-        const int32_t above = k - 1;
-        const double t = dot_unit_stride(&above, at(a, ld, 1, k), b);
+        const double t = dot(k - 1, at(a, ld, 1, k), b);
         b[k - 1] = (b[k - 1] - t) / *at(a, ld, k, k);
     }
     for (int32_t k = nn - 1; k >= 1; --k) {
-        const int32_t below = nn - k;
-        b[k - 1] += dot_unit_stride(&below, at(a, ld, k + 1, k), &b[k]);
+        b[k - 1] += dot(nn - k, at(a, ld, k + 1, k), &b[k]);
         const int32_t l = ipvt[k - 1];
         if (l != k) {
             const double t = b[l - 1];
@@ -243,13 +226,13 @@ void dgbsl_(const double* abd, const int32_t* lda, const int32_t* n, const int32
         const int32_t lm = (k < m ? k : m) - 1;
         const int32_t la = m - lm;
         const int32_t lb = k - lm;
-        const double t = dot_unit_stride(&lm, at(abd, ld, la, k), &b[lb - 1]);
+        const double t = dot(lm, at(abd, ld, la, k), &b[lb - 1]);
         b[k - 1] = (b[k - 1] - t) / *at(abd, ld, m, k);
     }
     if (nml != 0) {
         for (int32_t k = nn - 1; k >= 1; --k) {
             const int32_t lm = nml < nn - k ? nml : nn - k;
-            b[k - 1] += dot_unit_stride(&lm, at(abd, ld, m + 1, k), &b[k]);
+            b[k - 1] += dot(lm, at(abd, ld, m + 1, k), &b[k]);
             const int32_t l = ipvt[k - 1];
             if (l != k) {
                 const double t = b[l - 1];

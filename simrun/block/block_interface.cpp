@@ -208,11 +208,21 @@ int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, dou
     return 0;
 }
 
+bool blockHasStates()
+{
+    // The states' partition of blockPartitions, without the others: empty
+    // when DUSER or IUSER is (an empty IUSER reads as zeros).
+    const BlockState& b = blockState();
+    return b.areaLength[baDUSER] > 0 && b.areaLength[baIUSER] > 0 && blockIntegers(baIUSER)[0] > 0;
+}
+
 int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void*)
 {
-    BlockPartitions p = blockPartitions();
-    if (p.nx <= 0)
+    // Called after every step of a DAE method: a block without states costs
+    // no more than the test.
+    if (!blockHasStates())
         return 0;
+    BlockPartitions p = blockPartitions();
     // Word 7 holds the model's pending step event between evaluations; only
     // while its accepted-step routine runs does it carry the step-accepted
     // mark, so an accepted step never reads as a request for a step event.

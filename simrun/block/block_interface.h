@@ -45,6 +45,10 @@ int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, dou
 // Accepted step (no identifier, no IERR): the model's step-accepted routine
 // when the block has states.
 int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void* ignored);
+// True when the block has states (the first partition of its work vector is
+// not empty), that is when blockStepAccepted calls the model.  Looks up no
+// vector beyond the dimension record.
+bool blockHasStates();
 // Jacobian of the model, first form (one matrix) and second form (three:
 // the sparse form lists the values, row and column indexes of its elements).
 // The second form's dimension is the room of the three going in and what the

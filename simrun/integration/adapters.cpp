@@ -379,7 +379,9 @@ int32_t AAQXJ2(const int32_t* mode, const double* t, const double* y, const doub
 
 int32_t notifyStepAccepted(const double* t)
 {
-    blockStepAccepted(t, modelStates(), modelDerivativeArgument(), modelInputs(), nullptr);
+    // The vectors are looked up only for a block that will be told.
+    if (blockHasStates())
+        blockStepAccepted(t, modelStates(), modelDerivativeArgument(), modelInputs(), nullptr);
     return 0;
 }
 

@@ -94,6 +94,62 @@ inline int32_t vanDerPol(IntegratorControl*, const double*, const double* y, con
     return 0;
 }
 
+// HIRES: the high-irradiance responses of photomorphogenesis, 8 equations.
+inline void hiresRates(const double* y, double* f)
+{
+    const double r = 280 * y[5] * y[7];
+    f[0] = -1.71 * y[0] + 0.43 * y[1] + 8.32 * y[2] + 0.0007;
+    f[1] = 1.71 * y[0] - 8.75 * y[1];
+    f[2] = -10.03 * y[2] + 0.43 * y[3] + 0.035 * y[4];
+    f[3] = 8.32 * y[1] + 1.71 * y[2] - 1.12 * y[3];
+    f[4] = -1.745 * y[4] + 0.43 * y[5] + 0.43 * y[6];
+    f[5] = -r + 0.69 * y[3] + 1.71 * y[4] - 0.43 * y[5] + 0.69 * y[6];
+    f[6] = r - 1.81 * y[6];
+    f[7] = -r + 1.81 * y[6];
+}
+inline int32_t hires(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
+                     int32_t*, double*, int32_t*)
+{
+    hiresRates(y, delta);
+    for (int32_t i = 0; i < 8; ++i)
+        delta[i] -= yp[i];
+    return 0;
+}
+inline int32_t hiresJac(IntegratorControl*, const double*, const double* y, const double*, double* pd,
+                        const int32_t* neq, const double* cj, double*, int32_t*)
+{
+    const int32_t n = *neq;
+    auto p = [&](int i, int j) -> double& { return pd[(i - 1) + (j - 1) * n]; };
+    p(1, 1) = -1.71;
+    p(1, 2) = 0.43;
+    p(1, 3) = 8.32;
+    p(2, 1) = 1.71;
+    p(2, 2) = -8.75;
+    p(3, 3) = -10.03;
+    p(3, 4) = 0.43;
+    p(3, 5) = 0.035;
+    p(4, 2) = 8.32;
+    p(4, 3) = 1.71;
+    p(4, 4) = -1.12;
+    p(5, 5) = -1.745;
+    p(5, 6) = 0.43;
+    p(5, 7) = 0.43;
+    p(6, 4) = 0.69;
+    p(6, 5) = 1.71;
+    p(6, 6) = -0.43 - 280 * y[7];
+    p(6, 7) = 0.69;
+    p(6, 8) = -280 * y[5];
+    p(7, 6) = 280 * y[7];
+    p(7, 7) = -1.81;
+    p(7, 8) = 280 * y[5];
+    p(8, 6) = -280 * y[7];
+    p(8, 7) = 1.81;
+    p(8, 8) = -280 * y[5];
+    for (int32_t i = 1; i <= n; ++i)
+        p(i, i) -= *cj;
+    return 0;
+}
+
 // y1' = -2 y1 + y2, y2' = y1 - 2 y2: y1 = e^-t + e^-3t, y2 = e^-t - e^-3t.
 inline int32_t linear2(IntegratorControl*, const double*, const double* y, const double* yp, double* delta,
                        int32_t*, double*, int32_t*)
@@ -185,6 +241,22 @@ inline Problem vanDerPolProblem()
             vanDerPol,
             nullptr,
             {0.1706167732170483e+01, -0.8928097010247975e+00}};
+}
+inline Problem hiresProblem()
+{
+    Problem p{"hires",
+              8,
+              0,
+              321.8122,
+              {1, 0, 0, 0, 0, 0, 0, 0.0057},
+              {},
+              hires,
+              hiresJac,
+              {0.7371312573325668e-3, 0.1442485726316185e-3, 0.5888729740967575e-4, 0.1175651343283149e-2,
+               0.2386356198831331e-2, 0.6238968252742796e-2, 0.2849998395185769e-2, 0.2850001604814231e-2}};
+    p.yp0.resize(8);
+    hiresRates(p.y0.data(), p.yp0.data()); // G(y0, y0') = 0
+    return p;
 }
 inline Problem linearProblem()
 {
@@ -284,6 +356,30 @@ struct Runner {
                 return idid;
             info[0] = 1;
         }
+    }
+
+    // Integrates to tout across the returns after 500 steps in one call (IDID
+    // -1, at most `calls` of them); returns the last IDID.
+    int32_t integrateAcross(double tout, int32_t calls = 100)
+    {
+        int32_t last = 0;
+        for (int32_t k = 0; k < calls; ++k) {
+            last = integrateTo(tout);
+            if (last != -1)
+                break;
+            info[0] = 1;
+        }
+        return last;
+    }
+
+    // The iteration matrix: from JAC or by differences, dense or banded with
+    // the problem's band widths.
+    void useMatrix(const Problem& p, bool analytic, bool band)
+    {
+        info[4] = analytic ? 1 : 0;
+        info[5] = band ? 1 : 0;
+        istat[0] = p.ml;
+        istat[1] = p.mu;
     }
 
     int32_t steps() const { return istat[10]; }

@@ -44,13 +44,7 @@ TEST_P(DasslAccuracy, EndPointWithinTolerance)
         p.jac = nullptr;
     Runner r(p, c.rtol, c.atol);
     r.info[4] = c.useJac ? 1 : 0;
-    int32_t idid = 0;
-    for (int32_t calls = 0; calls < 20; ++calls) {
-        idid = r.integrateTo(p.tend);
-        if (idid != -1)
-            break;
-        r.info[0] = 1; // 500 steps: continue
-    }
+    const int32_t idid = r.integrateAcross(p.tend, 20);
     ASSERT_EQ(idid, 3) << p.name << messageNumbers();
     EXPECT_EQ(r.t, p.tend);
     EXPECT_LT(scaledError(r.y, p.yend, c.rtol, c.atol), c.allowed) << p.name;
@@ -673,8 +667,18 @@ TEST_F(Dassl, WeightedNormAndNonFiniteValues)
     EXPECT_TRUE(std::isfinite(daWeightedNorm(&n, huge, wt, nullptr, nullptr)));
     const double withInf[3] = {1, HUGE_VAL, 1};
     EXPECT_EQ(daWeightedNorm(&n, withInf, wt, nullptr, nullptr), HUGE_VAL);
-    const double withNan[3] = {1, std::nan(""), 1};
-    EXPECT_TRUE(std::isnan(daWeightedNorm(&n, withNan, wt, nullptr, nullptr)));
+    // A NaN ratio wins over every other outcome: a finite norm, zero,
+    // infinity; 0/0 is one too.
+    const double nan = std::nan("");
+    const double withNan[][3] = {{1, nan, 1},        {nan, 1, 1},        {1, 1, nan},        {0, nan, 0},
+                                 {nan, HUGE_VAL, 1}, {HUGE_VAL, 1, nan}, {-HUGE_VAL, nan, 0}};
+    for (const auto& values : withNan)
+        EXPECT_TRUE(std::isnan(daWeightedNorm(&n, values, wt, nullptr, nullptr)))
+            << values[0] << " " << values[1] << " " << values[2];
+    const double zeroWeight[3] = {1, 0, 1};
+    const double zeroOverZero[3] = {1, 0, 1};
+    EXPECT_TRUE(std::isnan(daWeightedNorm(&n, zeroOverZero, zeroWeight, nullptr, nullptr)));
+    EXPECT_EQ(daWeightedNorm(&n, v, zeroWeight, nullptr, nullptr), HUGE_VAL); // 8/0
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "simrun/block/block_interface.h"
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/integrator_catalogue.h"
@@ -74,8 +75,22 @@ TEST_F(AdapterTest, IndicatorsAndStepAccepted)
     EXPECT_DOUBLE_EQ(g[0], 0.25);
     EXPECT_DOUBLE_EQ(g[1], 0.25);
     EXPECT_EQ(integrationState().catalogue.lastIndicatorTime, 0.25);
+    EXPECT_TRUE(blockHasStates());
     notifyStepAccepted(&t);
     EXPECT_EQ(testModelStepAccepted, 1);
+}
+
+TEST_F(AdapterTest, StepAcceptedOfABlockWithoutStatesTellsNoModel)
+{
+    ScriptedModel& s = script();
+    s.sig[0] = 1;
+    s.dim[0] = 1;
+    s.dim[8] = 5;
+    ASSERT_EQ(setUpBlock("scripted"), 0); // IUSER(1) = 0: no state partition
+    EXPECT_FALSE(blockHasStates());
+    const double t = 0.25;
+    notifyStepAccepted(&t);
+    EXPECT_EQ(testModelStepAccepted, 0);
 }
 
 // The indicator adapter reuses the evaluation at the same time once; any
