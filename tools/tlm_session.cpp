@@ -31,6 +31,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/sim/tlm_simulation.h"
 #include "support/message_catalogue.h"
+#include "support/sysutil.h"
 #include "support/xml_node.h"
 #include "support/zstring.h"
 
@@ -116,8 +117,10 @@ int main(int argc, char** argv)
     }
     std::ifstream script_file;
     if (argc == 3) {
-        script_file.open(argv[2]);
-        if (!script_file) {
+        // A folder opens as a stream that cannot be read: refused as well.
+        if (file_exists(argv[2]))
+            script_file.open(argv[2]);
+        if (!script_file.is_open()) {
             std::fprintf(stderr, "tlm_session: cannot open %s\n", argv[2]);
             return 2;
         }
@@ -158,6 +161,10 @@ int main(int argc, char** argv)
         });
         if (!known)
             std::fprintf(stderr, "tlm_session: line %u: unknown command '%s'\n", line_number, w[0].c_str());
+    }
+    if (script.bad()) {
+        std::fprintf(stderr, "tlm_session: error reading the script after line %u\n", line_number);
+        ++failures;
     }
     simulation_stop();
     std::printf("%d command(s) failed\n", failures);

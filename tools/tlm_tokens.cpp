@@ -14,6 +14,7 @@
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner.h"
 #include "support/message_catalogue.h"
+#include "support/sysutil.h"
 #include "support/tlm_symbol.h"
 
 static int usage()
@@ -57,7 +58,9 @@ int main(int argc, char** argv)
 
     FILE* file = nullptr;
     if (file_name != nullptr) {
-        file = std::fopen(file_name, "rb");
+        // A folder opens as a stream that cannot be read: refused as well.
+        if (file_exists(file_name))
+            file = std::fopen(file_name, "rb");
         if (file == nullptr) {
             std::cerr << "tlm_tokens: cannot open " << file_name << "\n";
             return 1;
