@@ -59,4 +59,12 @@ private:
     bool mounted_ = false;
 };
 
+// True while /dev/full is still the full device: a failed write must never
+// remove what its name leads to when that is not a regular file.
+inline bool full_device_intact()
+{
+    struct stat st;
+    return ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 } // namespace test_common

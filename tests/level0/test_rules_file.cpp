@@ -342,8 +342,7 @@ TEST(RulesFile, UnwritableFileIsReported)
     EXPECT_STREQ(l0_last_key(), "ALL_error_in_create_file");
     EXPECT_EQ(l0_error_count(), errors + 2);
     struct stat st;
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(test_common::full_device_intact());
 
     test_common::FullDisk disk;
     if (!disk.mounted())

@@ -744,8 +744,7 @@ TEST_F(Level0Parse, CompiledFileOntoAFullDiskIsReportedAndRemoved)
     EXPECT_EQ(l0_error_count(), errors + 1);
     EXPECT_EQ(count("The file " + link + " can't be created."), 1) << out.str();
     EXPECT_EQ(::lstat(link.c_str(), &st), 0);
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(test_common::full_device_intact());
 
     test_common::FullDisk disk;
     if (!disk.mounted())

@@ -490,8 +490,7 @@ TEST(Session, PrintingThatFailsIsReported)
     }
     struct stat st;
     EXPECT_NE(::lstat(disk.file("model.tk").c_str(), &st), 0);
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(test_common::full_device_intact());
 
     s.clear();
     const std::string good = s.dir.file("model.tk");

@@ -97,8 +97,7 @@ TEST_F(ToolInputs, CompilingOntoAFullDiskFailsAndLeavesNoFile)
     EXPECT_NE(r.output.find("The file /dev/full can't be created."), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("->"), std::string::npos) << r.output; // no line of a written file
     struct stat st;
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(test_common::full_device_intact());
 
     // The session's print onto the full device answers false.
     const std::string script = dir.file("print.txt");
