@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 BINFILE::~BINFILE()
 {
@@ -16,6 +17,12 @@ bool BINFILE::open_read(const char* path)
     if (is_open())
         close();
     clear_error();
+    // A directory opens but cannot be read, a pipe or a device cannot seek:
+    // neither is a binary file.  Tested before opening, so that a pipe
+    // without a writer does not block the open.
+    struct stat st;
+    if (path == nullptr || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     return open(path, std::ios::in | std::ios::binary) != nullptr;
 }
 
@@ -25,6 +32,33 @@ bool BINFILE::open_write(const char* path)
         close();
     clear_error();
     return open(path, std::ios::out | std::ios::binary | std::ios::trunc) != nullptr;
+}
+
+bool BINFILE::close_written()
+{
+    if (!is_open())
+        return false;
+    const bool flushed = pubsync() == 0;
+    const bool closed = close() != nullptr;
+    return flushed && closed && !failed;
+}
+
+std::streamsize BINFILE::get_bytes(char* bytes, std::streamsize n)
+{
+    try {
+        return sgetn(bytes, n);
+    } catch (const std::ios_base::failure&) {
+        return 0;
+    }
+}
+
+BINFILE::int_type BINFILE::get_byte()
+{
+    try {
+        return sbumpc();
+    } catch (const std::ios_base::failure&) {
+        return traits_type::eof();
+    }
 }
 
 void BINFILE::reverse_bytes(void* bytes, unsigned n)
@@ -41,7 +75,7 @@ void BINFILE::reverse_bytes(void* bytes, unsigned n)
 BINFILE& BINFILE::read_value(void* value, unsigned n)
 {
     unsigned char buf[8];
-    std::streamsize got = sgetn(reinterpret_cast<char*>(buf), n);
+    std::streamsize got = get_bytes(reinterpret_cast<char*>(buf), n);
     if (got != std::streamsize(n)) {
         failed = true;
         end_met = true;
@@ -91,7 +125,7 @@ BINFILE& BINFILE::read_text(char*& text)
     text = nullptr;
     std::string bytes;
     for (;;) {
-        int_type c = sbumpc();
+        int_type c = get_byte();
         if (traits_type::eq_int_type(c, traits_type::eof())) {
             failed = true;
             end_met = true;
@@ -115,7 +149,7 @@ bool BINFILE::read_bytes(void* bytes, uint64_t n)
     char* p = static_cast<char*>(bytes);
     while (n > 0) {
         std::streamsize chunk = n > (1u << 30) ? std::streamsize(1) << 30 : std::streamsize(n);
-        std::streamsize got = sgetn(p, chunk);
+        std::streamsize got = get_bytes(p, chunk);
         if (got != chunk) {
             failed = true;
             end_met = true;
@@ -151,7 +185,13 @@ bool BINFILE::seek_read(position pos)
     return same_position(reached, pos);
 }
 
-void BINFILE::seek_write(position pos) { pubseekpos(pos, std::ios::out); }
+// Moving the writing position flushes what is buffered: a flush that fails
+// shows as a failed seek, and fails the stream like a failed write.
+void BINFILE::seek_write(position pos)
+{
+    if (std::streamoff(pubseekpos(pos, std::ios::out)) < 0)
+        failed = true;
+}
 
 void BINFILE::seek_read(int64_t offset, std::ios_base::seekdir reference)
 {
@@ -160,7 +200,8 @@ void BINFILE::seek_read(int64_t offset, std::ios_base::seekdir reference)
 
 void BINFILE::seek_write(int64_t offset, std::ios_base::seekdir reference)
 {
-    pubseekoff(offset, reference, std::ios::out);
+    if (std::streamoff(pubseekoff(offset, reference, std::ios::out)) < 0)
+        failed = true;
 }
 
 uint64_t BINFILE::remaining()

@@ -6,10 +6,12 @@
 // saved symbol tables, saved states) are little-endian.  Values are moved one
 // at a time, with no alignment and no padding; a text is its bytes and a zero.
 //
-// Reading is checked: a read that meets the end of the file (or any stream
-// failure) leaves the unread bytes of the destination as they were and marks
-// the stream as failed; ok() and at_end() let the caller ask afterwards, and
-// remaining() bounds the counts read from a file before anything is allocated.
+// Reading is checked: a read that meets the end of the file, or fails with an
+// I/O error, leaves the unread bytes of the destination as they were and marks
+// the stream as failed (no exception leaves the stream); ok() and at_end() let
+// the caller ask afterwards, and remaining() bounds the counts read from a
+// file before anything is allocated.  Writing is checked up to the disk:
+// close_written() flushes and closes, and tells whether every byte got there.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +32,13 @@ public:
     BINFILE& operator=(const BINFILE&) = delete;
 
     // Opens a file in binary mode for reading or for writing (truncated);
-    // clears the failure state.  False when the file does not open.
+    // clears the failure state.  False when the file does not open; reading
+    // also refuses what is not a regular file (a directory, a device, a pipe).
     bool open_read(const char* path);
     bool open_write(const char* path);
+    // Flushes and closes a file opened for writing.  True when every write,
+    // seek, the flush and the close succeeded; false also when no file was open.
+    bool close_written();
 
     BINFILE& read_u32(uint32_t& value);
     BINFILE& write_u32(uint32_t value);
@@ -75,7 +81,7 @@ public:
     // Reverses n bytes in place.
     static void reverse_bytes(void* bytes, unsigned n);
 
-    // False once a read came short or a write could not be done.
+    // False once a read came short or failed, or a write or a seek could not be done.
     bool ok() const { return !failed; }
     // True once a read met the end of the file.
     bool at_end() const { return end_met; }
@@ -95,6 +101,10 @@ public:
 private:
     BINFILE& read_value(void* value, unsigned n);
     BINFILE& write_value(const void* value, unsigned n);
+    // The stream buffer's transfers, with a read error (which the standard
+    // file buffer throws) turned into a failed stream.
+    std::streamsize get_bytes(char* bytes, std::streamsize n);
+    int_type get_byte();
 
     bool swap = false;
     bool failed = false;

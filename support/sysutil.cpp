@@ -329,6 +329,12 @@ bool file_exists(const char* path)
     return path != nullptr && path[0] != '\0' && stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool remove_regular_file(const char* path)
+{
+    struct stat st;
+    return path != nullptr && lstat(path, &st) == 0 && S_ISREG(st.st_mode) && unlink(path) == 0;
+}
+
 uint32_t cpu_count()
 {
     long n = sysconf(_SC_NPROCESSORS_ONLN);

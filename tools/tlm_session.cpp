@@ -20,6 +20,7 @@
 #include "level0/sim/tlm_simulation.h"
 #include "support/console_text.h"
 #include "support/message_catalogue.h"
+#include "support/sysutil.h"
 #include "support/xml_node.h"
 #include "support/zstring.h"
 #include "tools/tool_usage.h"
@@ -143,8 +144,10 @@ int main(int argc, char** argv)
         return tool_usage_error(usage);
     std::ifstream script_file;
     if (argc == 3) {
-        script_file.open(argv[2]);
-        if (!script_file) {
+        // A folder opens as a stream that cannot be read: refused as well.
+        if (file_exists(argv[2]))
+            script_file.open(argv[2]);
+        if (!script_file.is_open()) {
             std::fprintf(stderr, "tlm_session: cannot open %s\n", argv[2]);
             return TOOL_USAGE_ERROR;
         }
@@ -187,6 +190,10 @@ int main(int argc, char** argv)
         if (command == nullptr)
             std::fprintf(stderr, "tlm_session: line %u: unknown command '%s' (help lists the commands)\n",
                          line_number, w[0].c_str());
+    }
+    if (script.bad()) {
+        std::fprintf(stderr, "tlm_session: error reading the script after line %u\n", line_number);
+        ++failures;
     }
     simulation_stop();
     std::printf("%d command(s) failed\n", failures);

@@ -17,6 +17,7 @@
 #include "level0/scan/scanner.h"
 #include "support/console_text.h"
 #include "support/message_catalogue.h"
+#include "support/sysutil.h"
 #include "support/tlm_symbol.h"
 #include "tools/tool_usage.h"
 
@@ -65,7 +66,9 @@ int main(int argc, char** argv)
 
     FILE* file = nullptr;
     if (file_name != nullptr) {
-        file = std::fopen(file_name, "rb");
+        // A folder opens as a stream that cannot be read: refused as well.
+        if (file_exists(file_name))
+            file = std::fopen(file_name, "rb");
         if (file == nullptr) {
             std::cerr << "tlm_tokens: cannot open " << file_name << "\n";
             return 1;

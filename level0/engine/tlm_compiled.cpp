@@ -4,10 +4,10 @@
 #include "level0/engine/tlm_compiled.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "level0/engine/l0_services.h"
 #include "support/binfile.h"
+#include "support/sysutil.h"
 #include "support/tlm_symbol.h"
 
 // --------------------------------------------------------------- sections
@@ -340,10 +340,21 @@ bool TLM_COMPILED_TABLES::write_file(const char* file_name)
         l0_report("ALL_error_in_open_file", file_name);
         return false;
     }
+    const uint32_t errors = l0_error_count();
     TLM_SECTION_FILE file(out);
-    const bool ok = write_compiled_model(*this, file);
-    out.close();
-    if (!ok)
-        std::remove(file_name);
-    return ok;
+    write_compiled_model(*this, file);
+    return close_rules_file(out, file_name, errors);
+}
+
+bool close_rules_file(BINFILE& stream, const char* file_name, uint32_t errors)
+{
+    // A write that did not reach the disk (a full disk, an I/O error) leaves
+    // a file that cannot be loaded: it is reported and removed like a file
+    // that drew an error, so that no partial file keeps the expected name.
+    if (!stream.close_written())
+        l0_report("ALL_error_in_create_file", file_name);
+    if (l0_error_count() == errors)
+        return true;
+    remove_regular_file(file_name);
+    return false;
 }

@@ -222,7 +222,8 @@ public:
     TLM_COMPILED_ATTRIBUTE* find_attribute(TLM_COMPILED_OBJECT& object, uint32_t name) const;
 
     // Opens the file and writes the model; reports ALL_error_in_open_file when
-    // it cannot be opened; removes the file when the write failed.
+    // it cannot be opened, ALL_error_in_create_file when a write failed;
+    // removes the file when the write failed or drew an error.
     bool write_file(const char* file_name);
 
     SYMBOL_TAB* names;
@@ -243,6 +244,11 @@ public:
 // no error was reported on the level-0 catalogue meanwhile and the stream
 // took every byte.
 bool write_compiled_model(TLM_COMPILED_TABLES& tables, TLM_SECTION_FILE& file);
+// Ends the writing of a compiled rules file opened on `stream`: flushes and
+// closes it, reports ALL_error_in_create_file when a byte did not reach the
+// file, and removes the file when any error was reported on level0_catalogue
+// since the count `errors` was noted.  True when the file is complete.
+bool close_rules_file(BINFILE& stream, const char* file_name, uint32_t errors);
 // The sections of the level-0 compile path, without the header: 0, 2, 5
 // (empty: a count of 0), 6, 7, 8, 9, 3, 10, 11, 1, 13; sections 4 and 12 are
 // not written.  True when the stream took every byte.

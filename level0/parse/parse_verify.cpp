@@ -367,13 +367,17 @@ void attach_equation(PARSE_PARAM& context, const PARSE_EQUATION& equation, uint3
 bool verify(PARSE_PARAM& context, const char* file_name)
 {
     context_file = file_name != nullptr ? file_name : "";
+    // Some errors are reported by work that goes on with a neutral value
+    // (folding FACT(13) reports TLM_fact_error and gives 0): they refuse the
+    // study as well as a failed check does.
+    const uint32_t errors = l0_error_count();
     const bool objects = verify_objects(context);
     const bool stages = verify_stages(context);
     const bool equations = verify_equations(context);
     const bool inter_rules = verify_inter_rules(context);
     const bool occ_rules = verify_occ_rules(context);
     context.set_mark(false);
-    return objects && stages && equations && inter_rules && occ_rules;
+    return objects && stages && equations && inter_rules && occ_rules && l0_error_count() == errors;
 }
 
 bool verify_objects(PARSE_PARAM& context)

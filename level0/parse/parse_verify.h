@@ -16,7 +16,8 @@
 #include "level0/parse/parse_param.h"
 
 // Runs the five verifications in order, always all five, then takes the
-// context's marks.  True when the whole study is accepted.  The file name
+// context's marks.  True when the whole study is accepted: every check passed
+// and no error was reported on level0_catalogue meanwhile.  The file name
 // (may be null) locates the message contexts.
 bool verify(PARSE_PARAM& context, const char* file_name = nullptr);
 

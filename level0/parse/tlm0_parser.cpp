@@ -13,6 +13,7 @@
 #include "level0/parse/tlm0_grammar.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
+#include "support/sysutil.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ uint32_t parse_tlm0_expression(PARSE_EXPR_TAB& expressions, SYMBOL_TAB& symbols,
 
 bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name)
 {
-    FILE* file = std::fopen(file_name, "r");
+    // A folder opens as a stream whose first read fails: it is refused like
+    // a file that does not open.
+    FILE* file = file_exists(file_name) ? std::fopen(file_name, "r") : nullptr;
     if (file == nullptr)
         return !l0_report("ALL_error_in_open_file", file_name);
     const uint32_t errors = l0_error_count();
@@ -113,15 +116,7 @@ bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name)
     if (!stream.open_write(file_name))
         return !l0_report("ALL_error_in_open_file", file_name);
     sections.write_header();
-    const bool written = context.write_compiled(sections);
+    context.write_compiled(sections);
     sections.write_header();
-    const bool stream_ok = stream.ok();
-    stream.close();
-    // A stream that refused bytes (a full disk) gives a file that cannot be
-    // loaded: it is removed like one that drew an error.
-    if (l0_error_count() > errors || !written || !stream_ok) {
-        std::remove(file_name);
-        return false;
-    }
-    return true;
+    return close_rules_file(stream, file_name, errors);
 }

@@ -25,11 +25,13 @@ void parse_stream(PARSE_PARAM& context, FILE* file, const char* name);
 // text of paragraphs, which is read and discarded).
 uint32_t parse_tlm0_expression(PARSE_EXPR_TAB& expressions, SYMBOL_TAB& symbols, const char* text);
 
-// Opens, parses and, when the parse drew no error, verifies a level-0 text.
-// True when the study was read without a new error and accepted.
+// Opens, parses and, when the parse drew no error, verifies a level-0 text
+// (a folder is refused like a file that does not open).  True when the study
+// was read without a new error and accepted.
 bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name);
 
 // Writes a verified context as a compiled rules file (created or
-// overwritten).  True when written without a new error; a file that drew an
-// error is removed.
+// overwritten).  True when every byte reached the file without a new error;
+// a write that failed (a full disk) reports ALL_error_in_create_file, and a
+// file that drew an error is removed.
 bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name);

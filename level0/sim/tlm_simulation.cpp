@@ -153,6 +153,9 @@ bool TLM_SIMULATION::load_model(const char* file_name)
     struct stat st;
     if (::stat(name, &st) != 0 || st.st_size == 0)
         return !l0_report("TLMSEQ_error_RIR_generation");
+    // A directory (or a device) passes the test of step one but is no rules file.
+    if (!S_ISREG(st.st_mode))
+        return !l0_report("TLMSEQ_error_in_loading_rir");
     model = new TLM_RUNTIME_MODEL();
     owns_model = true;
     BINFILE in;
@@ -231,8 +234,14 @@ bool TLM_SIMULATION::print_model(const char* file_name)
         return !l0_report_main("ALL_error_in_open_file", "null");
     std::ofstream out(file_name, std::ios::out | std::ios::trunc);
     if (!out)
-        return false;
+        return !l0_report_main("ALL_error_in_open_file", file_name);
     model->print(out);
+    out.close();
+    // A text cut short by a full disk is not left under the name asked.
+    if (!out) {
+        remove_regular_file(file_name);
+        return !l0_report_main("ALL_error_in_create_file", file_name);
+    }
     return true;
 }
 

@@ -53,9 +53,14 @@ public:
     TLM_SIMULATION& operator=(const TLM_SIMULATION&) = delete;
     virtual ~TLM_SIMULATION();
 
+    // Loads a compiled rules file; a folder or another file that is not a
+    // regular file is refused with TLMSEQ_error_in_loading_rir.
     bool load_model(const char* file_name);
     bool define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules);
     int32_t register_variable(const char* object, const char* variable, bool registered);
+    // Writes the model as level-0 text.  A file that cannot be opened reports
+    // ALL_error_in_open_file, a write that fails ALL_error_in_create_file (on
+    // the main catalogue), and the incomplete file is removed.
     bool print_model(const char* file_name);
     void stop();
 

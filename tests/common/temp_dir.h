@@ -1,6 +1,7 @@
 // Shared test helpers for tests that work on files: a fresh temporary folder
 // per test (removed with all it holds when the test ends), a guard that makes
-// a folder current for the length of a scope, and whole-file read and write.
+// a folder current for the length of a scope, one that restores an
+// environment variable, and whole-file read and write.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -75,6 +76,33 @@ public:
 
 private:
     std::string previous_;
+};
+
+// Keeps the value of an environment variable (or its absence) and puts it
+// back at the end of the scope, so that a test may change it freely.
+class SavedVariable {
+public:
+    explicit SavedVariable(const char* name) : name_(name)
+    {
+        const char* value = std::getenv(name);
+        set_ = value != nullptr;
+        if (set_)
+            value_ = value;
+    }
+    ~SavedVariable()
+    {
+        if (set_)
+            ::setenv(name_.c_str(), value_.c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    SavedVariable(const SavedVariable&) = delete;
+    SavedVariable& operator=(const SavedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::string value_;
+    bool set_ = false;
 };
 
 // The whole content of a file as bytes ("" when it cannot be read).

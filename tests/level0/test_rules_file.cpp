@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
+#include "tests/common/full_disk.h"
 #include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
@@ -333,6 +335,23 @@ TEST(RulesFile, UnwritableFileIsReported)
     EXPECT_FALSE(m.tables.write_file(dir.file("no/such/folder/model.rir").c_str()));
     EXPECT_STREQ(l0_last_key(), "ALL_error_in_open_file");
     EXPECT_EQ(l0_error_count(), errors + 1);
+
+    // The full device, then a full disk: opened, then every byte refused; a
+    // regular file left incomplete is removed.
+    EXPECT_FALSE(m.tables.write_file("/dev/full"));
+    EXPECT_STREQ(l0_last_key(), "ALL_error_in_create_file");
+    EXPECT_EQ(l0_error_count(), errors + 2);
+    struct stat st;
+    EXPECT_TRUE(test_common::full_device_intact());
+
+    test_common::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const std::string full = disk.file("model.rir");
+    EXPECT_FALSE(m.tables.write_file(full.c_str()));
+    EXPECT_STREQ(l0_last_key(), "ALL_error_in_create_file");
+    EXPECT_EQ(l0_error_count(), errors + 3);
+    EXPECT_NE(::lstat(full.c_str(), &st), 0);
 }
 
 TEST(RulesFile, LoadingErrorIsARegisteredRecord)

@@ -38,6 +38,10 @@ class Scanner : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        saved_catalogue = scan_catalogue;
+        saved_symbols = scan_symbols;
+        saved_language_word = scan_language_word;
+        saved_mode = yy_parse_mode();
         catalogue.add_records(level0_parser_rows);
         scan_catalogue = &catalogue;
         scan_symbols = &symbols;
@@ -45,11 +49,16 @@ protected:
     }
     void TearDown() override
     {
-        yy_set_input(nullptr, nullptr);
-        yy_set_parse_mode(0);
+        // A test may have pointed the language word at one of its locals,
+        // gone by now: it is let go before the mode is set back, which would
+        // write through it.
         scan_language_word = nullptr;
+        yy_set_input(nullptr, nullptr);
         scan_catalogue = nullptr;
-        scan_symbols = nullptr;
+        yy_set_parse_mode(saved_mode);
+        scan_language_word = saved_language_word;
+        scan_catalogue = saved_catalogue;
+        scan_symbols = saved_symbols;
     }
 
     std::vector<Token> scan(const std::string& text, const ScanSetup& setup = ScanSetup())
@@ -95,6 +104,13 @@ protected:
     MESSAGE_CATALOGUE catalogue{&display, nullptr, &out};
     SYMBOL_TAB symbols;
     std::string stored;
+
+private:
+    // The scanner's settings before the test, put back after it.
+    MESSAGE_CATALOGUE* saved_catalogue = nullptr;
+    SYMBOL_TAB* saved_symbols = nullptr;
+    uint32_t* saved_language_word = nullptr;
+    int32_t saved_mode = 0;
 };
 
 ScanSetup french0() { return ScanSetup{1, true, false, false}; }

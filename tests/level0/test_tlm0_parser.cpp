@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_compiled.h"
@@ -21,6 +23,7 @@
 #include "level0/scan/scanner.h"
 #include "support/binfile.h"
 #include "support/message_catalogue.h"
+#include "tests/common/full_disk.h"
 #include "tests/level0/l0_fixture.h"
 
 namespace {
@@ -720,12 +723,61 @@ TEST_F(Level0Parse, DriversReportFilesTheyCannotOpen)
     EXPECT_EQ(count("The file " + missing + " can't be open."), 1) << out.str();
     EXPECT_EQ(context.symbols.nb_symbols(), 1u);
     EXPECT_EQ(context.groups.nb(), 0u);
+    // A folder opens as a stream but is no text.
+    const std::string folder = dir.path.string();
+    EXPECT_FALSE(parse_tlm0_file(context, folder.c_str()));
+    EXPECT_EQ(count("The file " + folder + " can't be open."), 1) << out.str();
+    EXPECT_EQ(context.symbols.nb_symbols(), 1u);
 
     ASSERT_TRUE(parse_tlm0_file(context, data("pump_en.tk").c_str()));
     const std::string nowhere = dir.file("no/such/folder/model.rir");
     EXPECT_FALSE(compile_tlm0_model(context, nowhere.c_str()));
     EXPECT_TRUE(said("The file " + nowhere + " can't be open."));
     EXPECT_FALSE(std::ifstream(nowhere).good());
+}
+
+TEST_F(Level0Parse, CompiledFileOntoAFullDiskIsReportedAndRemoved)
+{
+    PARSE_PARAM context(0);
+    ASSERT_TRUE(parse_tlm0_file(context, data("pump_en.tk").c_str())) << out.str();
+    const uint32_t errors = l0_error_count();
+    struct stat st;
+
+    // A name that leads to the full device: the write fails, the link and the
+    // device stay (only a regular file is removed).
+    const std::string link = dir.file("model.rir");
+    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
+    EXPECT_FALSE(compile_tlm0_model(context, link.c_str()));
+    EXPECT_EQ(l0_error_count(), errors + 1);
+    EXPECT_EQ(count("The file " + link + " can't be created."), 1) << out.str();
+    EXPECT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(test_common::full_device_intact());
+
+    test_common::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const std::string rules = disk.file("model.rir");
+    EXPECT_FALSE(compile_tlm0_model(context, rules.c_str()));
+    EXPECT_EQ(l0_error_count(), errors + 2);
+    EXPECT_EQ(count("The file " + rules + " can't be created."), 1) << out.str();
+    EXPECT_NE(::lstat(rules.c_str(), &st), 0); // nothing left under the name
+}
+
+TEST_F(Level0Parse, ErrorsReportedWhileFoldingRefuseTheStudy)
+{
+    // FACT(13) does not fit 32 bits: folding reports it and goes on with 0.
+    for (const uint8_t fold_level : {1, 2}) {
+        PARSE_PARAM context(fold_level);
+        const uint32_t errors = l0_error_count();
+        out.str("");
+        EXPECT_FALSE(parse_text(context,
+                                "OBJECT o ; CONSTANT n DOMAIN INTEGER = FACT(13) ;\n"
+                                "ATTRIBUTE x DOMAIN INTEGER = FACT(13) + n ;\n",
+                                true))
+            << int(fold_level);
+        EXPECT_GT(l0_error_count(), errors) << int(fold_level);
+        EXPECT_TRUE(said("fact")) << out.str();
+    }
 }
 
 TEST_F(Level0Parse, EmptyTextIsAnEmptyStudy)

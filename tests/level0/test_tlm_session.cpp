@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "level0/sim/tlm_sequence.h"
+#include "tests/common/full_disk.h"
 #include "tests/level0/l0_study.h"
 
 using namespace l0test;
@@ -439,6 +441,67 @@ TEST(Session, LoadingRefusals)
     EXPECT_FALSE(simulation_load_model(junk.c_str()));
     EXPECT_EQ(s.labels().back(), "Error during loading of the RIR file.");
     EXPECT_EQ(simulation_runtime_model(), nullptr);
+}
+
+TEST(Session, DirectoryIsNoRulesFile)
+{
+    English english;
+    Session s;
+    const std::string folder = s.dir.file("folder.rir");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    EXPECT_FALSE(simulation_load_model(folder.c_str()));
+    EXPECT_EQ(s.labels().back(), "Error during loading of the RIR file.");
+    EXPECT_EQ(simulation_runtime_model(), nullptr);
+
+    TLM_RUNTIME_MODEL model;
+    EXPECT_FALSE(tlm_load_rules_file(model, folder.c_str()));
+    EXPECT_STREQ(l0_last_key(), "TLMSEQ_error_in_loading_rir");
+}
+
+// The model printed onto the full device, onto a full disk, into a folder,
+// or where no file can be made: each is a failure with its report, and no
+// regular file is left under the name.
+TEST(Session, PrintingThatFailsIsReported)
+{
+    PumpStudy study;
+    Session s;
+    ASSERT_TRUE(s.start(study));
+    main_catalogue.answer_node = &s.answer;
+    const uint32_t main_language = main_catalogue.language();
+    main_catalogue.set_language(LANGUAGE_ENGLISH);
+
+    test_common::FullDisk disk;
+    const std::string folder = s.dir.file("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string nowhere = s.dir.file("no/such/folder/model.tk");
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/full", "The file /dev/full can't be created."},
+        {folder, "Can't open file " + folder},
+        {nowhere, "Can't open file " + nowhere},
+    };
+    if (disk.mounted())
+        cases.push_back({disk.file("model.tk"), "The file " + disk.file("model.tk") + " can't be created."});
+    for (const auto& [file, label] : cases) {
+        s.clear();
+        const uint32_t errors = main_catalogue.error_count;
+        EXPECT_FALSE(simulation_print_model(file.c_str())) << file;
+        EXPECT_EQ(main_catalogue.error_count, errors + 1) << file;
+        EXPECT_EQ(s.labels(), (std::vector<std::string>{label}));
+    }
+    struct stat st;
+    EXPECT_NE(::lstat(disk.file("model.tk").c_str(), &st), 0);
+    EXPECT_TRUE(test_common::full_device_intact());
+
+    s.clear();
+    const std::string good = s.dir.file("model.tk");
+    EXPECT_TRUE(simulation_print_model(good.c_str()));
+    EXPECT_TRUE(s.labels().empty());
+    main_catalogue.answer_node = nullptr;
+    main_catalogue.set_language(main_language);
+    std::ifstream in(good);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "ORDRE_DES_ETAPES");
 }
 
 TEST(Session, GroupNames)

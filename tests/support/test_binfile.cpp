@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -200,6 +201,71 @@ TEST(Binfile, PositionsAndSeeks)
     EXPECT_FALSE(closed.seek_read(BINFILE::position(4)));
     EXPECT_EQ(closed.remaining(), 0u);
     EXPECT_FALSE(closed.open_read(dir.file("missing").c_str()));
+}
+
+TEST(Binfile, ReadingRefusesWhatIsNotARegularFile)
+{
+    TempDir dir("binfile_");
+    const std::string folder = dir.file("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& path : {folder, pipe, std::string("/dev/zero")}) {
+        BINFILE f;
+        EXPECT_FALSE(f.open_read(path.c_str())) << path;
+        EXPECT_FALSE(f.is_open()) << path;
+    }
+    BINFILE f;
+    EXPECT_FALSE(f.open_read(nullptr));
+}
+
+// Reading /proc/self/mem from offset 0 (never mapped) fails with EIO: the
+// standard file buffer throws there, the stream only fails.
+TEST(Binfile, ReadErrorIsAFailedStream)
+{
+    BINFILE f;
+    ASSERT_TRUE(f.open_read("/proc/self/mem"));
+    uint32_t word = 7;
+    EXPECT_NO_THROW(f.read_u32(word));
+    EXPECT_FALSE(f.ok());
+    EXPECT_EQ(word, 7u);
+
+    f.clear_error();
+    char* text = reinterpret_cast<char*>(1);
+    EXPECT_NO_THROW(f.read_text(text));
+    EXPECT_FALSE(f.ok());
+    EXPECT_EQ(text, nullptr);
+
+    f.clear_error();
+    char bytes[64] = {};
+    EXPECT_FALSE(f.read_bytes(bytes, sizeof bytes));
+    EXPECT_FALSE(f.ok());
+}
+
+// /dev/full takes the open and refuses every byte with ENOSPC, like a full
+// disk.  A write smaller than the buffer fails only at the flush, a larger
+// one on the way.
+TEST(Binfile, WritesOntoAFullDiskFailTheClose)
+{
+    for (const size_t size : {size_t(4), size_t(1) << 20}) {
+        BINFILE f;
+        ASSERT_TRUE(f.open_write("/dev/full"));
+        const std::string bytes(size, 'x');
+        f.write_bytes(bytes.data(), bytes.size());
+        f.seek_write(0, std::ios::beg);
+        f.write_u32(1);
+        EXPECT_FALSE(f.close_written()) << size;
+        EXPECT_FALSE(f.is_open());
+    }
+
+    TempDir dir("binfile_");
+    BINFILE f;
+    EXPECT_FALSE(f.close_written()); // nothing open
+    const std::string path = dir.file("w.bin");
+    ASSERT_TRUE(f.open_write(path.c_str()));
+    f.write_u32(9);
+    EXPECT_TRUE(f.close_written());
+    EXPECT_EQ(slurp(path), std::string("\x09\0\0\0", 4));
 }
 
 } // namespace

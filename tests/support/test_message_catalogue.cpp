@@ -3,6 +3,8 @@
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 
+#include "tests/common/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -273,6 +275,7 @@ TEST_F(Catalogue, ConsoleTextLeavesAsUtf8UnlessMmiSimu)
     std::ostringstream console;
     std::streambuf* saved = std::cerr.rdbuf(console.rdbuf());
     MESSAGE_CATALOGUE on_console(&display, test_rows, &std::cerr);
+    test_common::SavedVariable mmi_simu("MMI_SIMU");
     unsetenv("MMI_SIMU");
     on_console.report_plain(MESSAGE_KEY("T_french_only"));
     setenv("MMI_SIMU", "1", 1);

@@ -46,16 +46,15 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* path = getenv("PATH");
-        old_path_ = path ? path : "";
         // The private temporary folder goes inside the test's folder.
         setenv("TMPDIR", folder_.c_str(), 1);
     }
-    void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
     test_common::TempDir dir_{"tlm_runner_"};
     test_common::CurrentFolder here_{dir_.path()};
     const std::string folder_ = dir_.path();
-    std::string old_path_;
+    // Restored when the test ends, whatever it changed.
+    test_common::SavedVariable path_{"PATH"};
+    test_common::SavedVariable tmpdir_{"TMPDIR"};
 };
 
 } // namespace

@@ -48,19 +48,24 @@ TEST(XmlItem, NamesValuesAndTheEmptyText)
 
 TEST(XmlNode, LookupsNeverAddNames)
 {
+    // The name table keeps every name for the life of the process: a name of
+    // its own for each run of the test.
+    static int run = 0;
+    const std::string unused = "NAME_NO_DOCUMENT_USES_" + std::to_string(++run);
+    const char* name = unused.c_str();
     XML_NODE root("ROOT", nullptr);
     root.add_child("LOOKUP_A", "1");
     uint32_t before = name_table.nb_symbols();
-    EXPECT_EQ(root.find_child("NAME_NO_DOCUMENT_USES"), nullptr);
-    EXPECT_EQ(root.child_index("NAME_NO_DOCUMENT_USES"), 0u);
-    EXPECT_STREQ(root.child_text("NAME_NO_DOCUMENT_USES"), "");
-    EXPECT_EQ(root.find_attribute("NAME_NO_DOCUMENT_USES"), nullptr);
-    EXPECT_STREQ(root.attribute_text("NAME_NO_DOCUMENT_USES"), "");
+    EXPECT_EQ(root.find_child(name), nullptr);
+    EXPECT_EQ(root.child_index(name), 0u);
+    EXPECT_STREQ(root.child_text(name), "");
+    EXPECT_EQ(root.find_attribute(name), nullptr);
+    EXPECT_STREQ(root.attribute_text(name), "");
     EXPECT_EQ(root.find_child(nullptr), nullptr);
     EXPECT_EQ(name_table.nb_symbols(), before);
-    EXPECT_EQ(name_table.find("NAME_NO_DOCUMENT_USES"), 0u);
-    root.add_child("NAME_NO_DOCUMENT_USES", nullptr);
-    EXPECT_NE(name_table.find("NAME_NO_DOCUMENT_USES"), 0u);
+    EXPECT_EQ(name_table.find(name), 0u);
+    root.add_child(name, nullptr);
+    EXPECT_NE(name_table.find(name), 0u);
 
     // A nameless child is not found by the symbol 0.
     root.add_child_symbol(0);
