@@ -55,6 +55,14 @@ char* copyFileName(const char* path, const char* use)
     return name;
 }
 
+// True when the stream writes to a regular file (which may be removed after
+// a failed write; a device such as /dev/full never is).
+bool isRegularFile(FILE* f)
+{
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Releases the rows and the array of a row type or char matrix.
 void freeRows(void* data, int32_t n)
 {
@@ -715,8 +723,10 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
         O->isFile = 1;
         O->name = copyFileName(path, "writing");
         if (O->name == nullptr) {
+            const bool regular = isRegularFile(O->file);
             std::fclose(O->file);
-            std::remove(path);
+            if (regular)
+                std::remove(path);
             *O = amatOutFile{};
             return amatError;
         }
@@ -895,10 +905,7 @@ enum class CloseMode {
 // buffered data could not be written, with the message unless discarding.
 bool closeOutput(amatOutFile* O, CloseMode mode)
 {
-    bool regular = false;
-    struct stat st;
-    if (O->isFile && O->name != nullptr && fstat(fileno(O->file), &st) == 0)
-        regular = S_ISREG(st.st_mode);
+    const bool regular = O->isFile && O->name != nullptr && isRegularFile(O->file);
     errno = 0;
     const bool flushed = std::fflush(O->file) == 0;
     const int flushError = errno;
