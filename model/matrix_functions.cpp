@@ -70,7 +70,8 @@ void findMatrix(InputFile& file, const char* name, OwnedMatrix& found)
     modelAssert(0, "found", "Read of matrix failed");
 }
 
-// A file open for writing, closed on every way out.
+// A file open for writing.  It is complete only after close(); on any other
+// way out (a failed write unwinds through it) the partial file is removed.
 class OutputFile {
 public:
     explicit OutputFile(const char* fileName)
@@ -80,7 +81,11 @@ public:
         open_ = named && amatPutOpen(fileName, 1, 0, nullptr, nullptr, nullptr, &file_) == 0;
         modelAssert(open_, "false", "failed to open output file");
     }
-    ~OutputFile() { close(); }
+    ~OutputFile()
+    {
+        if (open_)
+            amatPutDiscard(&file_);
+    }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     void put(const amatrix& m)
@@ -88,11 +93,11 @@ public:
         const int ret = m.type == charMatrix ? amatPutPad(&file_, m, ' ') : amatPut(&file_, m);
         modelAssert(ret == 0, "ret==0", "Write of matrix must succeed");
     }
+    // Writes out what is buffered; a failure is a failed write of a matrix.
     void close()
     {
-        if (open_)
-            amatPutClose(&file_);
         open_ = false;
+        modelAssert(amatPutFinish(&file_) == 0, "ret==0", "Write of matrix must succeed");
     }
 
 private:
@@ -433,7 +438,10 @@ int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims, c
                     result = 1;
             if (result == 0 && amatPut(&out, m) != 0)
                 result = 1;
-            amatPutClose(&out);
+            if (result != 0)
+                amatPutDiscard(&out);
+            else
+                result = amatPutFinish(&out) == 0 ? 0 : 1;
         }
     }
     PopMark(mark);

@@ -1,52 +1,34 @@
 #!/usr/bin/env bash
-# Runs mevrun with the model of this build on the shipped request: writes the
-# input file (mevrun -i) and funcin.mat in a fresh work folder, then runs the
-# simulation, whose model starts tlmp on request.xml and ends the program.
+# Simulates the decay model (mevrun_decay, built from tests/models/) with
+# DASSL, in the current folder (a copy of this one): writes the input file
+# qxin.txt, sets the stop time to 4 and runs the simulation into qxres.mat,
+# with the input u of qxu.txt (0, stepping to 1 at t = 2).
+# Prints what mevrun prints, without its CPU times, then the final states and
+# where the result is.  expected.txt beside this script is that output.
 #
-#   bash examples/mevrun/run.sh [build folder]      (default: build/release)
-#
-# TLMP_DIR names the folder of tlmp; by default the build folder is searched
-# for it, and when there is none a stand-in that only reports its arguments
-# is used.
+#   bash run.sh <build folder>      (the folder holding examples/mevrun/)
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${1:-$root/build/release}"
-[ -d "$build" ] && build="$(cd "$build" && pwd)"
-mevrun="$build/simrun/mevrun"
-if [ ! -x "$mevrun" ]; then
-  echo "no mevrun in $build: build it first (bash scripts/build)" >&2
-  exit 2
-fi
-work="$(mktemp -d /tmp/mevrun_example.XXXXXX)"
-cp "$here/request.xml" "$work/"
-tlmp_dir="${TLMP_DIR:-}"
-if [ -z "$tlmp_dir" ]; then
-  found="$(find "$build" -maxdepth 3 -type f -name tlmp -perm -u+x 2>/dev/null | head -n 1)"
-  if [ -n "$found" ]; then
-    tlmp_dir="$(dirname "$found")"
-  else
-    tlmp_dir="$work/stand-in"
-    mkdir -p "$tlmp_dir"
-    printf '#!/bin/sh\necho "tlmp stand-in started with: $*" > tlmp_started.txt\n' > "$tlmp_dir/tlmp"
-    chmod +x "$tlmp_dir/tlmp"
-    echo "no tlmp in $build: using a stand-in that reports its arguments"
-  fi
-fi
-# funcin.mat in the text form of the matrix files: the request file and the
-# folder of tlmp.
-{
-  echo "#1"
-  echo "char xml_file(1,11)"
-  echo "request.xml"
-  echo "char tlmp_path(1,${#tlmp_dir})"
-  echo "$tlmp_dir"
-} > "$work/funcin.mat"
-cd "$work"
-"$mevrun" -i
-"$mevrun" && status=0 || status=$?
-echo "mevrun exit code: $status (work folder $work)"
-sleep 1
-[ -f tlmp_started.txt ] && cat tlmp_started.txt
-cat status 2>/dev/null || true
-exit "$status"
+build="$1"
+program="$build/examples/mevrun/mevrun_decay"
+# The CPU times differ from run to run: they are left out of the output.
+quiet() { grep -v 'CPU-time' || true; }
+
+"$program" -i 2>&1 | quiet
+sed -i 's/^       0                  # StopTime/       4                  # StopTime/' qxin.txt
+"$program" 2>&1 | quiet
+
+# The final states: the value column of the rows x1 and x2 of qxfinal.txt.
+awk '/^char initialName/ { names = 1; next }
+     names && NF == 0 { names = 0 }
+     names { name[++n] = $1 }
+     /^double initialValue/ { values = 1; row = 0; next }
+     values && /^ / { ++row; if (name[row] == "x1" || name[row] == "x2")
+                        printf "%s(4) = %.6f\n", name[row], $2 }
+     values && NF == 0 { values = 0 }' qxfinal.txt
+echo "exact: x1(4) = exp(-2) = 0.135335, x2(4) = 2 exp(-2) = 0.270671"
+echo
+echo "The result is qxres.mat in this folder, a MATLAB version 4 binary file:"
+echo "time and the signals x1, x2, u, y, w, one column per output point, in"
+echo "the matrix data_2 (names in \"name\"). Any MATLAB version 4 reader loads it:"
+echo "  Octave or MATLAB:  r = load('qxres.mat'); plot(r.data_2(1,:), r.data_2(2:3,:))"
+echo "  Python (SciPy):    scipy.io.loadmat('qxres.mat')['data_2']"

@@ -62,6 +62,7 @@ int32_t modelEquations(int32_t*, int32_t*, const double*, double*, double*, doub
     writeStatusFile("status.", "Finished");
     if (FILE* marker = std::fopen(runControlPath("success.").c_str(), "w"))
         std::fclose(marker);
+    std::remove(runControlPath("failure.").c_str());
     std::exit(0);
 }
 

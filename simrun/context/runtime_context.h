@@ -224,8 +224,8 @@ struct RuntimeContext {
     int64_t highestSetNumber = -1; // highest "set" number seen (-1 none)
     int32_t stopFlag = 0;
     int32_t serveCallCount = 0;
-    int32_t statusAllowed = 0;
-    double fixedStepRate = 0; // 1 / MaxFixedStep for fixed-step methods
+    int32_t statusAllowed = 0; // set by the result file: opened, or a row written
+    double fixedStepRate = 0;  // 1 / MaxFixedStep for fixed-step methods
     RequestLineHandler requestHandler = nullptr;
 
     // 7. Sub-records and hooks

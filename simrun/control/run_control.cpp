@@ -245,6 +245,8 @@ int32_t writeFinalStatus(int32_t success)
 {
     const char* text = success == 1 ? "Finished\n" : "Failed\n";
     writeStatusFile(success == 1 ? "success." : "failure.", text);
+    // The outcome of an earlier run must not stand beside this one.
+    std::remove(runControlPath(success == 1 ? "failure." : "success.").c_str());
     return writeStatusFile("status.", text);
 }
 

@@ -52,8 +52,9 @@ void stopRequestLine(const char* line);
 int32_t pollRequestFile(double* parameters, double* second, void* data, double* third);
 // At an output point: 1 when the simulation must stop, else 0.
 int32_t serveRunControl(double time);
-// "Finished\n" to "success." (success 1) or "Failed\n" to "failure.", then
-// the same to "status."; the result of the last write.
+// "Finished\n" to "success." (success 1) or "Failed\n" to "failure.", the
+// other of the two removed, then the same text to "status."; the result of
+// the last write.
 int32_t writeFinalStatus(int32_t success);
 
 // The millisecond clock of serveRunControl (a monotonic clock by default;

@@ -608,6 +608,10 @@ int simulatorDriver(int argc, char** argv)
             if (notAvailableYet("The linearization"))
                 return fail();
         } else {
+            int32_t builtStatus = 0;
+            checkMethodBuilt(&builtStatus);
+            if (builtStatus != 0)
+                return fail();
             const bool binary = c.settings.lform != 0;
             const std::string out = !output.empty() ? output : binary ? "qxres.mat" : "qxres.txt";
             if (c.settings.lres == 1)

@@ -455,7 +455,7 @@ int32_t callIntegrator()
     c.RINFO[1] = c.maxStep;
     c.RINFO[2] = c.initialStep;
     c.ISTAT[2] = c.maxOrder;
-    // The settings checks refused the methods without a run.
+    // The driver refused the methods without a run before the simulation.
     double t = c.currentTime;
     const double tout = l.tout;
     const int32_t rc = kMethods[c.experiment.Algorithm - 1].run(&t, &tout, &l.idid);

@@ -25,7 +25,7 @@ struct ResultFile {
     std::vector<float> floatRow;
     std::vector<double> doubleRow;
     int32_t columns = 0;
-    bool open = false, runMark = false, written = false;
+    bool open = false, runMark = false;
 };
 
 ResultFile result;
@@ -117,7 +117,7 @@ int32_t resultFileOpen(const char* fileName, int32_t inputSignalFlag)
     releaseAll();
     if (s.lres != 1) {
         getModelInfoRecord()[miChangeCounter - 1] = 0;
-        result.written = true;
+        c.statusAllowed = 1;
         return 0;
     }
     ResultSelection sel;
@@ -187,6 +187,7 @@ int32_t resultFileOpen(const char* fileName, int32_t inputSignalFlag)
         return 1;
     }
     result.open = true;
+    c.statusAllowed = 1;
     return 0;
 }
 
@@ -210,7 +211,7 @@ int32_t appendRow(const double* vector)
     }
     if (rc != 0)
         return failWithLibraryMessage();
-    r.written = true;
+    getRuntimeContext()->statusAllowed = 1;
     return 0;
 }
 
@@ -235,15 +236,13 @@ void resultFileClose()
             failWithLibraryMessage();
         result.open = false;
     }
-    const bool written = result.written;
     releaseAll();
-    result.written = written;
 }
 
 void resultFileMarkRun() { result.runMark = true; }
 bool resultFileRunMarked() { return result.runMark; }
 bool resultFileOpened() { return result.open; }
-bool resultFileWritten() { return result.written; }
+bool resultFileWritten() { return getRuntimeContext()->statusAllowed != 0; }
 int32_t resultFileColumns() { return result.open ? result.columns : 0; }
 
 int32_t realTimeOutputRow(int32_t mode, double* nextPoint, int32_t* flag)

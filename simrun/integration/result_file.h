@@ -19,7 +19,9 @@ void resultFileClose();
 void resultFileMarkRun();
 bool resultFileRunMarked();
 bool resultFileOpened();
-// At least one row was handled, or no file is written.
+// The run-control status may be written: the result file was opened (or no
+// file is written) or a row was written (the status-allowed flag of the
+// runtime context).
 bool resultFileWritten();
 // Columns of a row (time included); 0 when no file is open.
 int32_t resultFileColumns();

@@ -145,19 +145,6 @@ void checkMethodAgainstModel(int32_t* status)
         *status = 2;
         return;
     }
-    if (!methodBuilt(c.experiment.Algorithm)) {
-        std::string built;
-        for (int32_t m = 1; m <= kMethodCount; ++m)
-            if (methodBuilt(m))
-                built += std::string(built.empty() ? "" : ", ") + kMethods[m - 1].code +
-                         " (= " + std::to_string(m) + ")";
-        printMessageF(msgError,
-                      "Integration method %s (= %d) is not available in this build of mevrun.\n"
-                      "Available integration methods: %s.\n",
-                      kMethods[c.experiment.Algorithm - 1].code, c.experiment.Algorithm, built.c_str());
-        *status = 2;
-        return;
-    }
     int32_t unused = 0;
     methodDescription(&unused, &ierr);
 }
@@ -239,7 +226,8 @@ void checkExperiment(int32_t index, int32_t* status)
         methodNotes(status);
         break;
     case 1:
-        if (e.StartTime > e.StopTime) {
+        // A time that is not finite bounds no interval.
+        if (!std::isfinite(e.StartTime) || !std::isfinite(e.StopTime) || e.StartTime > e.StopTime) {
             errorReals(simMsgSimulationEndBeforeStart, e.StopTime, e.StartTime);
             *status = 2;
         }
@@ -250,7 +238,7 @@ void checkExperiment(int32_t index, int32_t* status)
             *status = 2;
             break;
         }
-        if (e.StartTime < e.StopTime && e.Increment > 0 && e.nInterval > 0) {
+        if (e.StartTime < e.StopTime && e.Increment > 0 && std::isfinite(e.Increment) && e.nInterval > 0) {
             if (span / e.nInterval > e.Increment) {
                 const int32_t before = e.nInterval;
                 e.nInterval = intervalsFor(span, e.Increment);
@@ -263,7 +251,7 @@ void checkExperiment(int32_t index, int32_t* status)
         }
         break;
     case 3:
-        if (e.Increment < 0) {
+        if (!(e.Increment >= 0) || !std::isfinite(e.Increment)) {
             errorReal(simMsgIncrementNegative, e.Increment);
             *status = 2;
         } else if (e.Increment == 0 && e.nInterval <= 0) {
@@ -293,7 +281,7 @@ void checkExperiment(int32_t index, int32_t* status)
         }
         break;
     case 5:
-        if (!(e.Tolerance > 0)) {
+        if (!(e.Tolerance > 0) || !std::isfinite(e.Tolerance)) {
             errorReal(simMsgToleranceNotPositive, e.Tolerance);
             *status = 2;
         }
@@ -479,6 +467,25 @@ void checkSettingFlag(int32_t index, int32_t* status)
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     simulatorMessage(msgError, simMsgSettingFlag, nullptr, 0, &v, 1, name.c_str());
+    *status = 2;
+}
+
+void checkMethodBuilt(int32_t* status)
+{
+    const int32_t method = getRuntimeContext()->experiment.Algorithm;
+    *status = 0;
+    if (methodBuilt(method))
+        return;
+    std::string built;
+    for (int32_t m = 1; m <= kMethodCount; ++m)
+        if (methodBuilt(m))
+            built += std::string(built.empty() ? "" : ", ") + kMethods[m - 1].code +
+                     " (= " + std::to_string(m) + ")";
+    printMessageF(msgError,
+                  "Integration method %s (= %d) is not available in this build of mevrun.\n"
+                  "Available integration methods: %s.\n",
+                  method >= 1 && method <= kMethodCount ? kMethods[method - 1].code : "?", method,
+                  built.c_str());
     *status = 2;
 }
 

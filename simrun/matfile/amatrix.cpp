@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace matfile;
 
@@ -52,6 +53,14 @@ char* copyFileName(const char* path, const char* use)
                 "%s of matrices:\n%.400s\n",
                 path, use, systemError());
     return name;
+}
+
+// True when the stream writes to a regular file (which may be removed after
+// a failed write; a device such as /dev/full never is).
+bool isRegularFile(FILE* f)
+{
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Releases the rows and the array of a row type or char matrix.
@@ -588,7 +597,17 @@ int amatReadAll(amatInFile* F, amatItem* L, int n)
             break;
         }
         std::free(name);
-        const int rc = amatGetMatrix(F, L[k].matrix, 0, nullptr, 1);
+        // A char matrix stored twice: the rows of the first were made by this
+        // call and are replaced by the second's.
+        amatrix* m = L[k].matrix;
+        if (L[k].found && m->type == charMatrix && m->data != nullptr) {
+            auto** rows = static_cast<char**>(m->data);
+            for (int32_t r = 0; r < m->nrow; ++r) {
+                std::free(rows[r]);
+                rows[r] = nullptr;
+            }
+        }
+        const int rc = amatGetMatrix(F, m, 0, nullptr, 1);
         if (rc == amatOk || rc == amatNoElements)
             L[k].found = 1;
         else
@@ -704,7 +723,11 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
         O->isFile = 1;
         O->name = copyFileName(path, "writing");
         if (O->name == nullptr) {
-            amatPutClose(O);
+            const bool regular = isRegularFile(O->file);
+            std::fclose(O->file);
+            if (regular)
+                std::remove(path);
+            *O = amatOutFile{};
             return amatError;
         }
     } else {
@@ -724,7 +747,7 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
     if (!ok) {
         message("Error writing class description of class \"%.400s\" to\nfile \"%.400s\":\n%.400s\n",
                 nameOf(className), nameOf(path), systemError());
-        amatPutClose(O);
+        amatPutDiscard(O);
         return amatError;
     }
     O->bstruct = bstruct;
@@ -869,26 +892,65 @@ int amatPutRclose(amatOutFile* O)
     return rc;
 }
 
-void amatPutClose(amatOutFile* O)
+namespace {
+
+// What closeOutput does with a named regular file that the library created.
+enum class CloseMode {
+    keep,            // leave it whatever happens
+    removeOnFailure, // remove it when the buffered data could not be written
+    discard,         // remove it; the caller has reported the failure already
+};
+
+// Flushes and closes the stream and releases the texts; false when the
+// buffered data could not be written, with the message unless discarding.
+bool closeOutput(amatOutFile* O, CloseMode mode)
 {
-    if (O == nullptr || O->file == nullptr)
-        return;
-    std::fclose(O->file);
+    const bool regular = O->isFile && O->name != nullptr && isRegularFile(O->file);
+    errno = 0;
+    const bool flushed = std::fflush(O->file) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(O->file) == 0;
+    const bool ok = flushed && closed;
+    if (!ok && mode != CloseMode::discard) {
+        if (!flushed)
+            errno = flushError;
+        message("Error when writing file \"%.400s\":\n%.400s\n", nameOf(O->name), systemError());
+    }
+    if (regular && (mode == CloseMode::discard || (mode == CloseMode::removeOnFailure && !ok)))
+        std::remove(O->name);
     std::free(O->name);
     std::free(O->rowName);
     O->file = nullptr;
     O->name = nullptr;
     O->rowName = nullptr;
+    return ok;
 }
+
+int closeWith(amatOutFile* O, CloseMode mode)
+{
+    if (O == nullptr || O->file == nullptr)
+        return amatOk;
+    return closeOutput(O, mode) ? amatOk : amatError;
+}
+
+} // namespace
+
+int amatPutClose(amatOutFile* O) { return closeWith(O, CloseMode::keep); }
+
+int amatPutFinish(amatOutFile* O) { return closeWith(O, CloseMode::removeOnFailure); }
+
+void amatPutDiscard(amatOutFile* O) { closeWith(O, CloseMode::discard); }
 
 int amatWriteMatrix(const char* path, int format, amatrix m)
 {
     amatOutFile O;
     if (amatPutOpen(path, format, 0, nullptr, nullptr, nullptr, &O) != 0)
         return amatError;
-    const int rc = amatPut(&O, m);
-    amatPutClose(&O);
-    return rc == amatOk ? amatOk : amatError;
+    if (amatPut(&O, m) != amatOk) {
+        amatPutDiscard(&O);
+        return amatError;
+    }
+    return amatPutFinish(&O);
 }
 
 int amatWriteAll(const char* path, int format, const char* className, const char* version,
@@ -905,16 +967,15 @@ int amatWriteAll(const char* path, int format, const char* className, const char
         const amatWriteEntry& e = entries[k];
         if (e.matrix == nullptr) {
             message("%s", nullPointer);
-            amatPutClose(&O);
+            amatPutDiscard(&O);
             return amatError;
         }
         if (amatPutAnnotated(&O, *e.matrix, e.heading, e.rowComments, e.commentColumn) != 0) {
-            amatPutClose(&O);
+            amatPutDiscard(&O);
             return amatError;
         }
     }
-    amatPutClose(&O);
-    return amatOk;
+    return amatPutFinish(&O);
 }
 
 // ---- text matrices -------------------------------------------------------

@@ -165,11 +165,21 @@ int amatPutRinit(amatOutFile* file, const char* name, int32_t ncol, int32_t type
 int amatPutRfloat(amatOutFile* file, const float* row);
 int amatPutRdouble(amatOutFile* file, const double* row);
 int amatPutRclose(amatOutFile* file);
-// Closes the stream and releases the texts; nothing when no stream is open.
-void amatPutClose(amatOutFile* file);
-// One matrix into a new file without class matrix: 0 or 1.
+// Flushes and closes the stream and releases the texts: 0, or 1 with the
+// message when the buffered data could not be written; 0 and nothing done
+// when no stream is open.
+int amatPutClose(amatOutFile* file);
+// amatPutClose for a file written whole: a named regular file that could not
+// be written completely is removed, so that no partial file is left.
+int amatPutFinish(amatOutFile* file);
+// Closes after a failed write, keeping the message of that failure, and
+// removes the named regular file the library created.
+void amatPutDiscard(amatOutFile* file);
+// One matrix into a new file without class matrix: 0 or 1 (no file is left
+// after a failure).
 int amatWriteMatrix(const char* path, int format, amatrix m);
-// A class matrix and the entries in order: 0 or 1.
+// A class matrix and the entries in order: 0 or 1 (no file is left after a
+// failure).
 int amatWriteAll(const char* path, int format, const char* className, const char* version,
                  const char* description, amatWriteEntry* entries, int count);
 

@@ -570,8 +570,10 @@ int atrajWrite(const char* path, Atrajectory* t, int32_t r, int format, amatOutF
         ok = amatPut(O, t->data[d]) == 0;
     if (ok && r >= 0)
         ok = amatPutRinit(O, t->data[r].name, t->data[r].ncol, t->data[r].type) == 0;
-    if (!ok || r < 0)
-        amatPutClose(O);
+    if (!ok)
+        amatPutDiscard(O);
+    else if (r < 0)
+        ok = amatPutFinish(O) == 0;
     return ok ? 0 : 1;
 }
 
@@ -597,8 +599,10 @@ int atrajWriteEnd(amatOutFile* O, Atrajectory* t, int32_t r)
         ok = amatPut(O, t->data[d]) == 0;
     for (int32_t d = 0; d <= r; ++d)
         freeKeepName(&t->data[d]);
-    amatPutClose(O);
-    return ok ? 0 : 1;
+    // The rows written so far are on disk already: a failed close is
+    // reported, and the file stays.
+    const bool closed = amatPutClose(O) == 0;
+    return ok && closed ? 0 : 1;
 }
 
 int atrajSave(const char* path, Atrajectory* t, int format)

@@ -77,7 +77,8 @@ int atrajGetRowR(const Atrajectory* traj, int32_t irow, float* values);
 int atrajGetRowD(const Atrajectory* traj, int32_t irow, double* values);
 
 // Writes the trajectory; rowWiseIndex >= 0 leaves the file open with that data
-// matrix started for row-wise appending. 0 or 1.
+// matrix started for row-wise appending. 0 or 1; no file is left after a
+// failure.
 int atrajWrite(const char* path, Atrajectory* traj, int32_t rowWiseIndex, int format, amatOutFile* file);
 // One more row of the row-wise data matrix: 0 or 1.
 int atrajPutRowR(amatOutFile* file, const float* row);

@@ -52,6 +52,11 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    bool exists(const std::string& name) const
+    {
+        struct stat st;
+        return ::stat(file(name).c_str(), &st) == 0;
+    }
 
 private:
     TempDir dir_{"tlm_full_"};

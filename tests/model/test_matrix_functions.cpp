@@ -12,6 +12,7 @@
 #include "model/model_messages.h"
 #include "model/string_buffer.h"
 #include "simrun/matfile/amatrix.h"
+#include "tests/common/full_disk.h"
 #include "tests/model/model_test_support.h"
 #include "tests/model/model_trap_fixture.h"
 
@@ -182,6 +183,32 @@ TEST_F(MatrixFunctionsTest, WriteErrorsAndTheEmptyFile)
     };
     for (const Case& c : cases)
         EXPECT_NE(failure(c.write).find(c.message), std::string::npos) << c.message;
+}
+
+// On a full disk the writes fail (the data wait in the stream's buffer until
+// the close, which is checked) and leave no partial file.
+TEST_F(MatrixFunctionsTest, WritesOntoAFullDiskFailAndLeaveNoFile)
+{
+    test_common::FullDisk full;
+    int32_t d3[] = {3};
+    double reals[] = {1, 2, 3};
+    RealArray R{1, d3, reals};
+    int32_t d11[] = {1, 1};
+    std::vector<std::string> targets = {"/dev/full"};
+    if (full.mounted())
+        targets.push_back(full.file("funcout.mat"));
+    for (const std::string& target : targets) {
+        EXPECT_NE(failure([&] {
+                      writeNamedArrays(target.c_str(), 1, "R", 3, 1, &R);
+                  }).find("Write of matrix must succeed"),
+                  std::string::npos)
+            << target;
+        EXPECT_EQ(writeRealMatrix(target.c_str(), "x", 2, d11, reals, 0), 1) << target;
+        EXPECT_EQ(writeRealMatrix(target.c_str(), "x", 2, d11, reals, 1), 1) << target;
+    }
+    if (!full.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted: only /dev/full was tried";
+    EXPECT_FALSE(full.exists("funcout.mat"));
 }
 
 } // namespace

@@ -8,10 +8,12 @@ extern const TestModel kDecayModel;
 extern const TestModel kNoStatesModel;
 extern const TestModel kScriptedModel;
 extern const TestModel kSteppingModel;
+extern const TestModel kSlowModel;
 
 namespace {
 
-const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel, &kSteppingModel};
+const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel, &kSteppingModel,
+                                    &kSlowModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()

@@ -17,6 +17,7 @@
 //   "stepping" "decay" with step events declared; it asks for one once, in
 //              its first indicator evaluation with x1 below 0.5 (while the
 //              state event is located).
+//   "slow"     "decay" with every evaluation taking a millisecond.
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -46,6 +47,11 @@ public:
     // exit code (-1 when it did not exit normally).
     int run(const std::vector<std::string>& args, const char* modelName = nullptr)
     {
+        return wait(start(args, modelName));
+    }
+    // Starts mevrun as run() does without waiting for it; wait() collects it.
+    pid_t start(const std::vector<std::string>& args, const char* modelName = nullptr)
+    {
         std::string outPath = dir_ + "/.stdout", errPath = dir_ + "/.stderr";
         pid_t child = fork();
         if (child == 0) {
@@ -67,8 +73,25 @@ public:
             execv(prog.c_str(), argv.data());
             _exit(127);
         }
+        return child;
+    }
+    // True while the started program runs.
+    static bool running(pid_t child)
+    {
         int status = 0;
-        waitpid(child, &status, 0);
+        return waitpid(child, &status, WNOHANG) == 0 ? true : (reaped_[child] = status, false);
+    }
+    int wait(pid_t child)
+    {
+        int status = 0;
+        auto done = reaped_.find(child);
+        if (done != reaped_.end()) {
+            status = done->second;
+            reaped_.erase(done);
+        } else {
+            waitpid(child, &status, 0);
+        }
+        std::string outPath = dir_ + "/.stdout", errPath = dir_ + "/.stderr";
         out_ = file(".stdout");
         err_ = file(".stderr");
         std::filesystem::remove(outPath);
@@ -82,4 +105,5 @@ private:
     std::string program_;
     std::string dir_;
     std::string out_, err_;
+    static inline std::map<pid_t, int> reaped_; // status of children running() saw end
 };

@@ -3,9 +3,13 @@
 // and the text-matrix helpers.
 #include "tests/simrun/matfile_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "tests/common/full_disk.h"
 
 namespace {
 
@@ -377,6 +381,36 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
     }
 }
 
+// A char matrix stored twice is read twice into the same record: the second
+// replaces the first, whose rows are released (the leak checker sees them
+// otherwise), in both forms.
+TEST_F(MatfileTest, CharMatrixStoredTwiceKeepsTheSecond)
+{
+    for (int format : {0, 1}) {
+        const std::string file = path(format == 0 ? "twice.txt" : "twice.mat");
+        {
+            OwnedMatrix first, second;
+            makeChar(&first.m, "names", {"alpha", "be"});
+            makeChar(&second.m, "names", {"gamma", "de"});
+            amatOutFile out;
+            ASSERT_EQ(amatPutOpen(file.c_str(), format, 0, "K", "1", "d", &out), 0);
+            ASSERT_EQ(amatPut(&out, first.m), 0);
+            ASSERT_EQ(amatPut(&out, second.m), 0);
+            ASSERT_EQ(amatPutClose(&out), 0);
+        }
+        OwnedMatrix names;
+        names.m.name = dupText("names");
+        amatItem items[] = {{&names.m, 1, 0, 0, 0, 0, 0}};
+        amatInFile in;
+        ASSERT_EQ(amatGetOpen(file.c_str(), "K", nullptr, &in), 0);
+        EXPECT_EQ(amatReadAll(&in, items, 1), 0) << message();
+        ASSERT_EQ(names.m.nrow, 2);
+        auto** rows = static_cast<char**>(names.m.data);
+        EXPECT_STREQ(rows[0], "gamma") << format;
+        EXPECT_STREQ(rows[1], "de") << format;
+    }
+}
+
 TEST_F(MatfileTest, PeekedNameIsReadWithoutSecondCheck)
 {
     const std::string file = path("n.mat");
@@ -493,6 +527,45 @@ TEST_F(MatfileTest, WriteRefusesUntypedMatrices)
     amatPutClose(&out);
     EXPECT_EQ(amatPutOpen(path("no/such/dir").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), amatError);
     EXPECT_NE(message().find("Error opening file"), std::string::npos);
+}
+
+// A write that fails on a full disk fails the operation with the system's
+// reason, and no file is left under the name: the data of small files sits in
+// the stream's buffer until the close, so the close is checked too.
+TEST_F(MatfileTest, WritesOntoAFullDiskFailAndLeaveNoFile)
+{
+    test_common::FullDisk full;
+    OwnedMatrix small, large;
+    makeNumeric(&small.m, "v", doubleMatrix, 1, 3, {1, 2, 3});
+    makeNumeric(&large.m, "w", doubleMatrix, 1, 2000, std::vector<double>(2000, 0.5));
+    for (const Form& f : forms) {
+        for (const amatrix* m : {&small.m, &large.m}) {
+            amatWriteEntry entry = {const_cast<amatrix*>(m), 0, nullptr, nullptr};
+            EXPECT_EQ(amatWriteAll("/dev/full", f.format, "K", "1", "d", &entry, 1), amatError) << f.label;
+            EXPECT_NE(message().find("No space left on device"), std::string::npos) << message();
+            EXPECT_EQ(amatWriteMatrix("/dev/full", f.format, *m), amatError) << f.label;
+            struct stat st;
+            ASSERT_EQ(stat("/dev/full", &st), 0); // a device is never removed
+            EXPECT_TRUE(S_ISCHR(st.st_mode));
+            if (!full.mounted())
+                continue;
+            const std::string file = full.file("out");
+            EXPECT_EQ(amatWriteAll(file.c_str(), f.format, "K", "1", "d", &entry, 1), amatError) << f.label;
+            EXPECT_NE(message().find("No space left on device"), std::string::npos) << message();
+            EXPECT_FALSE(full.exists("out")) << f.label;
+            EXPECT_EQ(amatWriteMatrix(file.c_str(), f.format, *m), amatError) << f.label;
+            EXPECT_FALSE(full.exists("out")) << f.label;
+        }
+    }
+    // Written by hand, the close reports what it could not write.
+    amatOutFile out;
+    ASSERT_EQ(amatPutOpen("/dev/full", 1, 0, nullptr, nullptr, nullptr, &out), 0);
+    ASSERT_EQ(amatPut(&out, small.m), 0); // still in the buffer
+    EXPECT_EQ(amatPutClose(&out), amatError);
+    EXPECT_EQ(message(), "Error when writing file \"/dev/full\":\nNo space left on device\n");
+    EXPECT_EQ(out.file, nullptr);
+    if (!full.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted: only /dev/full was tried";
 }
 
 TEST_F(MatfileTest, WriteAllAnnotatesInListOrder)

@@ -2,6 +2,7 @@
 // errors, the method-versus-model check and the warnings that adjust values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -113,13 +114,24 @@ TEST(SettingsChecks, NumberedErrorsFailTheCheck)
              c.experiment.Algorithm = 15;
          },
          "IDASSL is only allowed for an inline DAE model"},
-        {"method not built",
+        {"infinite start", [](RuntimeContext& c) { c.experiment.StartTime = -INFINITY; },
+         "Final simulation time tEnd (=1.000000e+00)"},
+        {"NaN stop", [](RuntimeContext& c) { c.experiment.StopTime = NAN; },
+         "Final simulation time tEnd (=nan)"},
+        {"infinite stop", [](RuntimeContext& c) { c.experiment.StopTime = INFINITY; },
+         "Final simulation time tEnd (=inf)"},
+        {"NaN increment", [](RuntimeContext& c) { c.experiment.Increment = NAN; },
+         "Communication time gride size dT (=nan)"},
+        {"infinite increment",
          [](RuntimeContext& c) {
-             c.modelKind = 0;
-             c.experiment.Algorithm = 4;
+             c.experiment.Increment = INFINITY;
+             c.experiment.nInterval = 10; // not taken over from the intervals either
          },
-         "Integration method LSODAR (= 4) is not available in this build of mevrun.\n"
-         "Available integration methods: DASSL (= 8)."},
+         "Communication time gride size dT (=inf)"},
+        {"NaN tolerance", [](RuntimeContext& c) { c.experiment.Tolerance = NAN; },
+         "Relative tolerance TolRel (=nan)"},
+        {"infinite tolerance", [](RuntimeContext& c) { c.experiment.Tolerance = INFINITY; },
+         "Relative tolerance TolRel (=inf)"},
         {"grid 6", [](RuntimeContext& c) { c.method.grid = 6; }, "\"Grid = 6\", must be 1..5."},
         {"dense 0", [](RuntimeContext& c) { c.method.dense = 0; }, "Dense = 0, must be 1, 2 or 3"},
         {"eveps", [](RuntimeContext& c) { c.method.eveps = 0; }, "Parameter EvEps"},
@@ -137,6 +149,31 @@ TEST(SettingsChecks, NumberedErrorsFailTheCheck)
         EXPECT_EQ(status, 1) << k.what;
         EXPECT_NE(capture.errors().find(k.text), std::string::npos) << k.what << "\n" << capture.errors();
     }
+}
+
+// A method that is not built passes the settings checks (an action may run
+// no integrator) and is refused by its own check, which names the built ones.
+TEST(SettingsChecks, MethodNotBuiltIsRefusedOnlyByItsOwnCheck)
+{
+    MessageCapture capture;
+    RuntimeContext& c = *getRuntimeContext();
+    validSettings(c);
+    c.modelKind = 0;
+    c.experiment.Algorithm = imDEABM;
+    int32_t status = -1;
+    checkSettings(&status);
+    EXPECT_EQ(status, 0) << capture.errors();
+    checkMethodBuilt(&status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(
+        capture.errors().find("Integration method DEABM (= 1) is not available in this build of mevrun.\n"
+                              "Available integration methods: "),
+        std::string::npos)
+        << capture.errors();
+    EXPECT_NE(capture.errors().find("DASSL (= 8)"), std::string::npos);
+    c.experiment.Algorithm = imDASSL;
+    checkMethodBuilt(&status);
+    EXPECT_EQ(status, 0);
 }
 
 TEST(SettingsChecks, AdjustmentsThatDoNotFail)

@@ -297,6 +297,31 @@ TEST_F(BlockTest, StartValueRowsOfTheFile)
     }
 }
 
+// A text input file holding the names twice: the second matrix, of the shape
+// of the first, is taken; one of another shape is refused.  Either way the
+// rows read first are released (the leak checker sees them otherwise).
+TEST_F(BlockTest, NamesStoredTwiceTakeTheSecond)
+{
+    TempDir dir;
+    const Matrix values = numbers("initialValue", {-1, -1, 1, 2, 0, 0, 0, 0, 1, 1, 0, 0}, 6);
+    writeFile(dir("twice.txt"), "1.4",
+              {texts("initialName", {"aa", "bb"}), texts("initialName", {"p", "qq"}), values});
+    InputRecord* r = amevrunRead(dir("twice.txt").c_str(), nullptr);
+    ASSERT_NE(r, nullptr) << globalMessageBuffer;
+    ASSERT_EQ(r->nRows, 2);
+    EXPECT_STREQ(r->names[0], "p");
+    EXPECT_STREQ(r->names[1], "qq");
+    freeInputRecord(r);
+    std::free(r);
+
+    writeFile(dir("other.txt"), "1.4",
+              {texts("initialName", {"aa", "bb"}), texts("initialName", {"ppp", "q"}), values});
+    EXPECT_EQ(amevrunRead(dir("other.txt").c_str(), nullptr), nullptr);
+    EXPECT_NE(std::string(globalMessageBuffer).find("because column dimension = 2 required."),
+              std::string::npos)
+        << globalMessageBuffer;
+}
+
 TEST_F(BlockTest, RowsOfTheFileFindTheRowsOfTheModelByName)
 {
     TempDir dir;

@@ -2,6 +2,7 @@
 // written with -i in its forms, read back with -d and -v, refused when bad.
 #include <gtest/gtest.h>
 
+#include "tests/common/full_disk.h"
 #include "tests/simrun/program_runner.h"
 
 namespace {
@@ -89,4 +90,42 @@ TEST(TestModelProgram, BadInputFilesFailWithTheirMessage)
         EXPECT_NE(r.err().find(k.message), std::string::npos) << r.err();
         EXPECT_EQ(r.file("failure"), "Failed\n\n");
     }
+}
+
+// An input file that cannot be written on a full disk fails the action with
+// the library's message, and leaves no file under its name.
+TEST(TestModelProgram, InputFileOntoAFullDiskFails)
+{
+    test_common::FullDisk full;
+    std::vector<std::string> targets = {"/dev/full"};
+    if (full.mounted())
+        targets.push_back(full.file("qxin.txt"));
+    for (const std::string& target : targets) {
+        for (const char* option : {"-i", "-ib"}) {
+            ProgramRunner r = runner();
+            EXPECT_EQ(r.run({option, target}, "decay"), 2) << option << " " << target;
+            EXPECT_NE(r.err().find("No space left on device"), std::string::npos) << r.err();
+            EXPECT_EQ(r.file("failure"), "Failed\n\n");
+            EXPECT_FALSE(r.exists("success"));
+        }
+    }
+    if (full.mounted())
+        EXPECT_FALSE(full.exists("qxin.txt"));
+    else
+        GTEST_SKIP() << "no tmpfs could be mounted: only /dev/full was tried";
+}
+
+// The outcome files of a run replace those of the run before: a host that
+// looks for "success" is never misled by an older one.
+TEST(TestModelProgram, OutcomeFileOfTheLastRunStandsAlone)
+{
+    ProgramRunner r = runner();
+    ASSERT_EQ(r.run({"-i"}, "decay"), 0);
+    EXPECT_TRUE(r.exists("success"));
+    EXPECT_EQ(r.run({"-s", "missing.txt"}, "decay"), 2);
+    EXPECT_EQ(r.file("failure"), "Failed\n\n");
+    EXPECT_FALSE(r.exists("success"));
+    ASSERT_EQ(r.run({"-i"}, "decay"), 0);
+    EXPECT_EQ(r.file("success"), kFinished);
+    EXPECT_FALSE(r.exists("failure"));
 }

@@ -5,11 +5,13 @@
 // settings end the run with their numbered message and exit code 2.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/simrun/program_runner.h"
@@ -161,6 +163,27 @@ TEST_F(Simulation, StepEventAskedForAtAStateEvent)
     EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos);
 }
 
+// A host watching a slow run from outside sees its progress in "status"
+// while it runs, and the outcome when it ends.
+TEST_F(Simulation, StatusFileShowsTheProgressOfASlowRun)
+{
+    prepare("slow", "10");
+    setValue(run, "nInterval", "1000");
+    const pid_t child = run.start({}, "slow");
+    std::string seen;
+    while (ProgramRunner::running(child)) {
+        const std::string status = run.file("status");
+        if (status.rfind("Simulating: Time= ", 0) == 0)
+            seen = status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(run.wait(child), 0) << run.file("qxlog.txt");
+    EXPECT_NE(seen, "") << "no status was written during the run";
+    // "Simulating: Time= %-10.4g" and an empty line.
+    EXPECT_EQ(seen.size(), std::string("Simulating: Time= ").size() + 10 + 2) << seen;
+    EXPECT_EQ(run.file("status"), "Finished\n\n");
+}
+
 TEST_F(Simulation, TextResultFileAndNoResultFile)
 {
     prepare("decay", "1");
@@ -274,7 +297,7 @@ TEST_F(Simulation, BadSettingsEndWithTheirMessage)
 {
     const BadSetting cases[] = {
         {"Tolerance", "0", "Relative tolerance TolRel (=0.000000e+00) must be\ngreater than zero."},
-        {"Algorithm", "4", "Integration method LSODAR (= 4) is not available in this build"},
+        {"Algorithm", "1", "Integration method DEABM (= 1) is not available in this build"},
         {"Algorithm", "16", "Integration method 16 is not defined."},
         {"grid", "7", "\"Grid = 7\", must be 1..5."},
     };
