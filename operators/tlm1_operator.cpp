@@ -141,19 +141,15 @@ const QOP_SYMBOL_AND_EXPR* TLM1_OPERATOR::as_symbol_and_expr() const { return nu
 
 // ---------------------------------------------------------------- copies and variability of the families
 
-namespace {
-
-// The copy in `target` of an operand word of a node of `source`: the target
-// node made for it, which exists since operands precede the nodes using them.
-// Within a copy the nodes keep their indexes (TLM1_EXPRESSION_TAB::assign).
-uint32_t copied_operand(uint32_t word) { return word; }
-
-} // namespace
+// The copy of an operand is the target node made for it, which exists since
+// operands precede the nodes that use them.  A table is copied entry for entry
+// (TLM1_EXPRESSION_TAB::assign), so that node keeps the operand's index, and
+// the operand words are copied as they are.
 
 uint32_t QOP_WITH_ONE_EXPR::copy_into(uint32_t, const TLM1_EXPRESSION& node, const TLM1_EXPRESSION_TAB&,
                                       TLM1_EXPRESSION_TAB& target) const
 {
-    return target.find_or_insert({id(), copied_operand(node.key().w1), 0});
+    return target.find_or_insert({id(), node.key().w1, 0});
 }
 
 bool QOP_WITH_ONE_EXPR::is_variable(const TLM1_EXPRESSION& node) const
@@ -179,7 +175,7 @@ uint32_t QOP_REAL_RND_FCT::copy_into(uint32_t index, const TLM1_EXPRESSION& node
 uint32_t QOP_WITH_TWO_EXPRS::copy_into(uint32_t, const TLM1_EXPRESSION& node, const TLM1_EXPRESSION_TAB&,
                                        TLM1_EXPRESSION_TAB& target) const
 {
-    return target.find_or_insert({id(), copied_operand(node.key().w1), copied_operand(node.key().w2)});
+    return target.find_or_insert({id(), node.key().w1, node.key().w2});
 }
 
 bool QOP_WITH_TWO_EXPRS::is_variable(const TLM1_EXPRESSION& node) const
@@ -196,5 +192,5 @@ uint32_t QOP_OF_TYPE::copy_into(uint32_t index, const TLM1_EXPRESSION& node,
 uint32_t QOP_SYMBOL_AND_EXPR::copy_into(uint32_t, const TLM1_EXPRESSION& node, const TLM1_EXPRESSION_TAB&,
                                         TLM1_EXPRESSION_TAB& target) const
 {
-    return target.find_or_insert({id(), node.key().w1, copied_operand(node.key().w2)});
+    return target.find_or_insert({id(), node.key().w1, node.key().w2});
 }

@@ -11,6 +11,7 @@
 #include "operators/operator_classes.h"
 #include "support/message_catalogue.h"
 #include "support/startup.h"
+#include "utils/dyntab.h"
 #include "utils/hash_tables.h"
 
 uint32_t expression_hash(const TLM1_EXPRESSION_KEY* key)
@@ -144,14 +145,22 @@ std::ostream& TLM1_EXPRESSION::print(std::ostream& out, const SYMBOL_TAB* names,
 
 uint32_t TLM1_EXPRESSION::separation_count() const
 {
-    // Lists nest on either side; walk the second operands and recurse on the first.
+    // Lists may nest on either side and be long: walk them with a stack of
+    // the first operands still to count.
     uint32_t count = 0;
+    DYNTAB<uint32_t> pending;
     TLM1_EXPRESSION n = *this;
-    while (n.op().is_separation()) {
-        count += n.operand1().separation_count();
-        n = n.operand2();
+    for (;;) {
+        while (n.op().is_separation()) {
+            pending.add(n.key().w1);
+            n = n.operand2();
+        }
+        ++count;
+        if (pending.nb() == 0)
+            return count;
+        n = TLM1_EXPRESSION(table_, pending.item(pending.nb()));
+        pending.set_nb(pending.nb() - 1);
     }
-    return count + 1;
 }
 
 bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) const
@@ -267,8 +276,12 @@ void TLM1_EXPRESSION_TAB::assign(const TLM1_EXPRESSION_TAB& source)
             copy = new_entry()->index;
             released.add(copy);
             break;
-        default:
+        case HENTRY_PRIVATE:
             copy = add_private(key);
+            break;
+        default: // allocated, never linked
+            copy = new_entry()->index;
+            *element(copy) = key;
             break;
         }
         (void)copy;
@@ -346,20 +359,21 @@ uint32_t TLM1_EXPRESSION_TAB::add_private(const TLM1_EXPRESSION_KEY& key)
     return e->index;
 }
 
-uint32_t TLM1_EXPRESSION_TAB::integer_constant_node(uint32_t& index, int32_t value)
+uint32_t TLM1_EXPRESSION_TAB::literal_node(uint32_t& index, const TLM1_EXPRESSION_KEY& key)
 {
-    const TLM1_EXPRESSION_KEY key = integer_key(value);
     const uint32_t found = find(key);
     index = found != 0 ? found : add_private(key);
     return index;
 }
 
+uint32_t TLM1_EXPRESSION_TAB::integer_constant_node(uint32_t& index, int32_t value)
+{
+    return literal_node(index, integer_key(value));
+}
+
 uint32_t TLM1_EXPRESSION_TAB::real_constant_node(uint32_t& index, double value)
 {
-    const TLM1_EXPRESSION_KEY key = real_key(value);
-    const uint32_t found = find(key);
-    index = found != 0 ? found : add_private(key);
-    return index;
+    return literal_node(index, real_key(value));
 }
 
 ZSTRING TLM1_EXPRESSION_TAB::expression_text(const TLM1_EXPRESSION& node, const SYMBOL_TAB* names)

@@ -199,6 +199,8 @@ public:
 
 private:
     uint32_t add_private(const TLM1_EXPRESSION_KEY& key);
+    // The hashed node of a literal key, else a new private entry.
+    uint32_t literal_node(uint32_t& index, const TLM1_EXPRESSION_KEY& key);
     void grow_buckets();
 
     uint32_t mark_ = 0;

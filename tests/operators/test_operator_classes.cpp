@@ -35,15 +35,19 @@ const EXPECTED catalogue[] = {
     {&qop_integer_into_real, "INST_op_no_name", nullptr, "", "", DOM_REAL, 1, 12, -1, 0},
     {&qop_write, "INST_op_write_keyword", nullptr, "ECRIRE", "WRITE", DOM_NONE, 1, -1, -1, 0},
     {&qop_stop, "INST_op_stop_keyword", nullptr, "ARRET", "STOP", DOM_NONE, 1, -1, -1, 0},
-    {&qop_transfert_to, "INST_op_transfert_to_keyword", nullptr, "TRANSFERT_VERS", "TRANSFER_TO", DOM_NONE, 1, -1, -1, 0},
+    {&qop_transfert_to, "INST_op_transfert_to_keyword", nullptr, "TRANSFERT_VERS", "TRANSFER_TO", DOM_NONE, 1,
+     -1, -1, 0},
     {&qop_destroy, "INST_op_destroy_keyword", nullptr, "DETRUIRE", "DESTROY", DOM_NONE, 1, -1, -1, 0},
     {&qop_unknown_access, "INST_op_unknown_access_keyword", nullptr, "?", "?", DOM_REAL, 1, -1, 0, 0},
     {&qop_failure, "INST_op_failure_keyword", nullptr, "PANNE", "FAILURE", DOM_BOOLEAN, 1, -1, -1, 0},
     {&qop_working, "INST_op_working_keyword", nullptr, "MARCHE", "WORKING", DOM_BOOLEAN, 1, -1, -1, 0},
     {&qop_boolean_not, "INST_op_not_keyword", nullptr, "NON", "NOT", DOM_BOOLEAN, 1, 7, -1, 0},
-    {&qop_real_integral, "INST_op_integral_keyword", nullptr, "INTEGRALE", "INTEGRAL", DOM_REAL, 1, 67, -1, 0},
-    {&qop_boolean_st_time, "INST_op_st_time_keyword", nullptr, "TEMPS_DE_SEJOUR", "STATE_TIME", DOM_REAL, 1, 69, -1, 0},
-    {&qop_boolean_realized, "INST_op_realized_keyword", nullptr, "DEJA_REALISE", "ALREADY_REALIZED", DOM_BOOLEAN, 1, 68, -1, 0},
+    {&qop_real_integral, "INST_op_integral_keyword", nullptr, "INTEGRALE", "INTEGRAL", DOM_REAL, 1, 67, -1,
+     0},
+    {&qop_boolean_st_time, "INST_op_st_time_keyword", nullptr, "TEMPS_DE_SEJOUR", "STATE_TIME", DOM_REAL, 1,
+     69, -1, 0},
+    {&qop_boolean_realized, "INST_op_realized_keyword", nullptr, "DEJA_REALISE", "ALREADY_REALIZED",
+     DOM_BOOLEAN, 1, 68, -1, 0},
     {&qop_integer_fact, "INST_op_fact_keyword", nullptr, "FACT", "FACT", DOM_INTEGER, 1, 29, -1, 0},
     {&qop_integer_lfact, "INST_op_lfact_keyword", nullptr, "LFACT", "LFACT", DOM_REAL, 1, 30, -1, 0},
     {&qop_cardinal, "INST_op_cardinal_keyword", nullptr, "CARDINAL", "CARDINAL", DOM_INTEGER, 1, -1, -1, 0},
@@ -59,12 +63,14 @@ const EXPECTED catalogue[] = {
     {&qop_rnd_uni, "INST_op_rnd_uni_keyword", nullptr, "RAND_UNI", "RAND_UNI", DOM_REAL, 1, 74, -1, 0},
     {&qop_rnd_tri, "INST_op_rnd_tri_keyword", nullptr, "RAND_TRIANG", "RAND_TRIANG", DOM_REAL, 1, 75, -1, 0},
     {&qop_rnd_gum, "INST_op_rnd_gum_keyword", nullptr, "RAND_GUMBEL", "RAND_GUMBEL", DOM_REAL, 1, 76, -1, 0},
-    {&qop_rnd_fre, "INST_op_rnd_fre_keyword", nullptr, "RAND_FRECHET", "RAND_FRECHET", DOM_REAL, 1, 77, -1, 0},
+    {&qop_rnd_fre, "INST_op_rnd_fre_keyword", nullptr, "RAND_FRECHET", "RAND_FRECHET", DOM_REAL, 1, 77, -1,
+     0},
     {&qop_rnd_par, "INST_op_rnd_par_keyword", nullptr, "RAND_PARETO", "RAND_PARETO", DOM_REAL, 1, 78, -1, 0},
     {&qop_rnd_nor, "INST_op_rnd_nor_keyword", nullptr, "RAND_NORMAL", "RAND_NORMAL", DOM_REAL, 1, 79, -1, 0},
     {&qop_rnd_erl, "INST_op_rnd_erl_keyword", nullptr, "RAND_ERL", "RAND_ERL", DOM_REAL, 1, 80, -1, 0},
     {&qop_rnd_lgn, "INST_op_rnd_lgn_keyword", nullptr, "RAND_LGN", "RAND_LGN", DOM_REAL, 1, 81, -1, 0},
-    {&qop_rnd_gamma, "INST_op_rnd_gamma_keyword", nullptr, "RAND_GAMMA", "RAND_GAMMA", DOM_REAL, 1, 82, -1, 0},
+    {&qop_rnd_gamma, "INST_op_rnd_gamma_keyword", nullptr, "RAND_GAMMA", "RAND_GAMMA", DOM_REAL, 1, 82, -1,
+     0},
     {&qop_rnd_beta, "INST_op_rnd_beta_keyword", nullptr, "RAND_BETA", "RAND_BETA", DOM_REAL, 1, 83, -1, 0},
     {&qop_real_sinus, "INST_op_sinus_keyword", nullptr, "SIN", "SIN", DOM_REAL, 1, 52, -1, 0},
     {&qop_real_cosinus, "INST_op_cosinus_keyword", nullptr, "COS", "COS", DOM_REAL, 1, 53, -1, 0},
@@ -85,29 +91,51 @@ const EXPECTED catalogue[] = {
     {&qop_gen_max, "INST_op_max_keyword", nullptr, "MAX", "MAX", DOM_NONE, 1, -1, -1, 0},
     {&qop_integer_max, "INST_op_max_keyword", nullptr, "MAX", "MAX", DOM_INTEGER, 1, 27, -1, 0},
     {&qop_real_max, "INST_op_max_keyword", nullptr, "MAX", "MAX", DOM_REAL, 1, 50, -1, 0},
-    {&qop_integer_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT", "PRODUCT FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT", "PRODUCT FOR_ALL", DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT", "PRODUCT FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL", DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT", "MAXIMUM FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT", "MAXIMUM FOR_ALL", DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT", "MAXIMUM FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT", "MINIMUM FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT", "MINIMUM FOR_ALL", DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT", "MINIMUM FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_it_exists, "INST_op_it_exists_keyword", "INST_op_it_exists_last_keyword", "IL_EXISTE", "IT_EXISTS", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_for_any, "INST_op_for_any_keyword", "INST_op_for_any_last_keyword", "QQSOIT", "FOR_ANY", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_for_all, "INST_op_for_all_keyword", "INST_op_for_all_last_keyword", "POUR_TOUT", "FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_create, "INST_op_create_keyword", "INST_op_for_all_last_keyword", "CONSTRUIRE", "BUILD", DOM_NONE, 2, -1, -1, 0},
-    {&qop_within, "INST_op_at_least_keyword", "INST_op_within_keyword", "AU_MOINS", "AT_LEAST", DOM_BOOLEAN, 2, 8, -1, 0},
-    {&qop_k_out_of_n, "INST_op_at_least_keyword", "INST_op_no_name", "AU_MOINS", "AT_LEAST", DOM_NONE, 2, -1, -1, 0},
+    {&qop_integer_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT",
+     "PRODUCT FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
+    {&qop_real_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT",
+     "PRODUCT FOR_ALL", DOM_REAL, 2, -1, -1, 0},
+    {&qop_gen_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT",
+     "PRODUCT FOR_ALL", DOM_NONE, 2, -1, -1, 0},
+    {&qop_integer_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL",
+     DOM_INTEGER, 2, -1, -1, 0},
+    {&qop_real_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL",
+     DOM_REAL, 2, -1, -1, 0},
+    {&qop_gen_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL",
+     DOM_NONE, 2, -1, -1, 0},
+    {&qop_integer_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT",
+     "MAXIMUM FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
+    {&qop_real_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT",
+     "MAXIMUM FOR_ALL", DOM_REAL, 2, -1, -1, 0},
+    {&qop_gen_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT",
+     "MAXIMUM FOR_ALL", DOM_NONE, 2, -1, -1, 0},
+    {&qop_integer_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT",
+     "MINIMUM FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
+    {&qop_real_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT",
+     "MINIMUM FOR_ALL", DOM_REAL, 2, -1, -1, 0},
+    {&qop_gen_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT",
+     "MINIMUM FOR_ALL", DOM_NONE, 2, -1, -1, 0},
+    {&qop_it_exists, "INST_op_it_exists_keyword", "INST_op_it_exists_last_keyword", "IL_EXISTE", "IT_EXISTS",
+     DOM_BOOLEAN, 2, -1, -1, 0},
+    {&qop_for_any, "INST_op_for_any_keyword", "INST_op_for_any_last_keyword", "QQSOIT", "FOR_ANY",
+     DOM_BOOLEAN, 2, -1, -1, 0},
+    {&qop_for_all, "INST_op_for_all_keyword", "INST_op_for_all_last_keyword", "POUR_TOUT", "FOR_ALL",
+     DOM_NONE, 2, -1, -1, 0},
+    {&qop_create, "INST_op_create_keyword", "INST_op_for_all_last_keyword", "CONSTRUIRE", "BUILD", DOM_NONE,
+     2, -1, -1, 0},
+    {&qop_within, "INST_op_at_least_keyword", "INST_op_within_keyword", "AU_MOINS", "AT_LEAST", DOM_BOOLEAN,
+     2, 8, -1, 0},
+    {&qop_k_out_of_n, "INST_op_at_least_keyword", "INST_op_no_name", "AU_MOINS", "AT_LEAST", DOM_NONE, 2, -1,
+     -1, 0},
     {&qop_name, "INST_op_name_keyword", "INST_op_no_name", "NOMMER", "NAME", DOM_NONE, 2, -1, -1, 0},
-    {&qop_interface_del, "INST_op_del_keyword", "INST_op_in_keyword", "SUPPRIMER", "SUPPRESS", DOM_NONE, 2, -1, -1, 0},
-    {&qop_interface_add, "INST_op_add_keyword", "INST_op_in_keyword", "AJOUTER", "ADD", DOM_NONE, 2, -1, -1, 0},
-    {&qop_gen_cartesian_product, "INST_op_cartesian_product_keyword", nullptr, "ET", "AND", DOM_NONE, 2, -1, -1, 0},
-    {&qop_included_in, "INST_op_included_in_keyword", nullptr, "INCLUS_DANS", "INCLUDED_IN", DOM_BOOLEAN, 2, -1, -1, 0},
+    {&qop_interface_del, "INST_op_del_keyword", "INST_op_in_keyword", "SUPPRIMER", "SUPPRESS", DOM_NONE, 2,
+     -1, -1, 0},
+    {&qop_interface_add, "INST_op_add_keyword", "INST_op_in_keyword", "AJOUTER", "ADD", DOM_NONE, 2, -1, -1,
+     0},
+    {&qop_gen_cartesian_product, "INST_op_cartesian_product_keyword", nullptr, "ET", "AND", DOM_NONE, 2, -1,
+     -1, 0},
+    {&qop_included_in, "INST_op_included_in_keyword", nullptr, "INCLUS_DANS", "INCLUDED_IN", DOM_BOOLEAN, 2,
+     -1, -1, 0},
     {&qop_of_type, "INST_op_of_type_keyword", nullptr, "DE_TYPE", "OF_CLASS", DOM_NONE, 2, -1, -1, 0},
     {&qop_context, "INST_op_context_keyword", nullptr, "::", "::", DOM_COMPUTED, 2, -1, -1, 0},
     {&qop_verifying, "INST_op_verifying_keyword", nullptr, "VERIFIANT", "VERIFYING", DOM_NONE, 2, -1, -1, 0},
@@ -118,9 +146,12 @@ const EXPECTED catalogue[] = {
     {&qop_real_if, "INST_op_if_keyword", nullptr, "?=", "?=", DOM_REAL, 2, 47, -1, 0},
     {&qop_symbol_if, "INST_op_if_keyword", nullptr, "?=", "?=", DOM_SYMBOL, 2, 63, -1, 0},
     {&qop_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1, OPF_SEPARATION},
-    {&qop_free_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1, OPF_SEPARATION},
-    {&qop_bool_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_BOOLEAN, 2, -1, -1, OPF_SEPARATION | OPF_BOOL_SEPARATION},
-    {&qop_action_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1, OPF_SEPARATION},
+    {&qop_free_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1,
+     OPF_SEPARATION},
+    {&qop_bool_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_BOOLEAN, 2, -1, -1,
+     OPF_SEPARATION | OPF_BOOL_SEPARATION},
+    {&qop_action_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1,
+     OPF_SEPARATION},
     {&qop_real_power, "INST_op_pow_keyword", nullptr, "**", "**", DOM_REAL, 2, 39, -1, 0},
     {&qop_integer_modulo, "INST_op_mod_keyword", nullptr, "%", "%", DOM_INTEGER, 2, 16, -1, 0},
     {&qop_gen_plus, "INST_op_plus_keyword", nullptr, "+", "+", DOM_NONE, 2, -1, -1, 0},
@@ -152,26 +183,31 @@ const EXPECTED catalogue[] = {
     {&qop_integer_greater, "INST_op_greater_keyword", nullptr, ">", ">", DOM_BOOLEAN, 2, 22, -1, 0},
     {&qop_real_greater, "INST_op_greater_keyword", nullptr, ">", ">", DOM_BOOLEAN, 2, 45, -1, 0},
     {&qop_gen_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_integer_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, 23, -1, 0},
-    {&qop_real_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, 46, -1, 0},
+    {&qop_integer_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, 23, -1,
+     0},
+    {&qop_real_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, 46, -1,
+     0},
     {&qop_gen_less, "INST_op_less_keyword", nullptr, "<", "<", DOM_BOOLEAN, 2, -1, -1, 0},
     {&qop_integer_less, "INST_op_less_keyword", nullptr, "<", "<", DOM_BOOLEAN, 2, 20, -1, 0},
     {&qop_real_less, "INST_op_less_keyword", nullptr, "<", "<", DOM_BOOLEAN, 2, 43, -1, 0},
     {&qop_gen_less_or_eq, "INST_op_less_or_equal_keyword", nullptr, "<=", "<=", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_integer_less_or_eq, "INST_op_less_or_equal_keyword", nullptr, "<=", "<=", DOM_BOOLEAN, 2, 21, -1, 0},
+    {&qop_integer_less_or_eq, "INST_op_less_or_equal_keyword", nullptr, "<=", "<=", DOM_BOOLEAN, 2, 21, -1,
+     0},
     {&qop_real_less_or_eq, "INST_op_less_or_equal_keyword", nullptr, "<=", "<=", DOM_BOOLEAN, 2, 44, -1, 0},
     {&qop_boolean_access, "INST_op_no_name", nullptr, "", "", DOM_BOOLEAN, 0, -1, 2, 0},
     {&qop_integer_access, "INST_op_no_name", nullptr, "", "", DOM_INTEGER, 0, -1, 3, 0},
     {&qop_real_access, "INST_op_no_name", nullptr, "", "", DOM_REAL, 0, -1, 4, 0},
     {&qop_param_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 8, 0},
-    {&qop_resolve_system, "INST_op_resolve_system_keyword", nullptr, "RESOUDRE_SYSTEME", "SOLVE_SYSTEM", DOM_NONE, 0, -1, 6, 0},
+    {&qop_resolve_system, "INST_op_resolve_system_keyword", nullptr, "RESOUDRE_SYSTEME", "SOLVE_SYSTEM",
+     DOM_NONE, 0, -1, 6, 0},
     {&qop_symbol_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 1, 0},
     {&qop_object_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 9, 0},
     {&qop_alias_access, "INST_op_no_name", nullptr, "", "", DOM_OBJECT, 0, -1, 5, 0},
     {&qop_type_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 10, 0},
     {&qop_format, "INST_op_no_name", nullptr, "", "", DOM_SYMBOL, 0, -1, -1, 0},
     {&qop_alias_creation, "INST_op_a_keyword", nullptr, "UN", "A", DOM_NONE, 0, -1, -1, 0},
-    {&qop_k_out_of_n_alias_creation, "INST_op_included_in_keyword", nullptr, "INCLUS_DANS", "INCLUDED_IN", DOM_NONE, 0, -1, -1, 0},
+    {&qop_k_out_of_n_alias_creation, "INST_op_included_in_keyword", nullptr, "INCLUS_DANS", "INCLUDED_IN",
+     DOM_NONE, 0, -1, -1, 0},
     {&qop_variable_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 8, 0},
     {&qop_interface_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 7, 0},
     {&unresolved_name_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 11, 0},
@@ -218,8 +254,9 @@ TEST(OperatorClasses, EveryInstanceMatchesTheCatalogue)
         if (op.as_two_operands() != nullptr) {
             const auto* prefixed = dynamic_cast<const QOP_PREFIXED*>(&op);
             EXPECT_EQ(prefixed != nullptr, e.second_key != nullptr);
-            if (prefixed != nullptr)
+            if (prefixed != nullptr) {
                 EXPECT_STREQ(message_key_text(*prefixed->second_keyword()), e.second_key);
+            }
         }
     }
     EXPECT_EQ(ids.size(), 147u);
@@ -282,11 +319,22 @@ TEST(OperatorClasses, SeparationCountCountsListItems)
     const TLM1_EXPRESSION d = t.make_leaf(&qop_object_access, 4);
     EXPECT_EQ(a.separation_count(), 1u);
     const TLM1_EXPRESSION left = t.make_binary(&qop_separation, t.make_binary(&qop_separation, a, b), c);
-    const TLM1_EXPRESSION right = t.make_binary(&qop_free_separation, a, t.make_binary(&qop_bool_separation, b, c));
+    const TLM1_EXPRESSION right =
+        t.make_binary(&qop_free_separation, a, t.make_binary(&qop_bool_separation, b, c));
     EXPECT_EQ(left.separation_count(), 3u);
     EXPECT_EQ(right.separation_count(), 3u);
     EXPECT_EQ(t.make_binary(&qop_action_separation, left, right).separation_count(), 6u);
     EXPECT_EQ(t.make_binary(&qop_gen_plus, left, d).separation_count(), 1u) << "a sum is one item";
+
+    // Long lists nested on the left and on the right.
+    TLM1_EXPRESSION on_left = a, on_right = a;
+    for (uint32_t i = 0; i < 100000; ++i) {
+        const TLM1_EXPRESSION item = t.make_integer_constant(int32_t(i));
+        on_left = t.make_binary(&qop_separation, on_left, item);
+        on_right = t.make_binary(&qop_separation, item, on_right);
+    }
+    EXPECT_EQ(on_left.separation_count(), 100001u);
+    EXPECT_EQ(on_right.separation_count(), 100001u);
 }
 
 TEST(OperatorClasses, BaseOperationsAnswerThatTheyDoNotApply)
