@@ -99,6 +99,8 @@ const DISPLAY_ROW keyword_table[] = {
     {"INST_op_rand_keyword", "RAND", nullptr},
     {"INST_op_max_keyword", "MAX", nullptr},
     {"INST_op_min_keyword", "MIN", nullptr},
+    {"INST_op_fact_keyword", "FACT", nullptr},
+    {"INST_op_lfact_keyword", "LFACT", nullptr},
     {"INST_op_rnd_exp_keyword", "RAND_EXP", nullptr},
     {"INST_op_rnd_wei_keyword", "RAND_WEI", nullptr},
     {"INST_op_rnd_cyc_keyword", "RAND_CYCLE", nullptr},

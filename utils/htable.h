@@ -252,6 +252,24 @@ public:
         return true;
     }
 
+    // Gives the table a new bucket count; the linked entries are chained
+    // again, in storage order.  Released entries stay on the free list.
+    void rehash(uint32_t nb_buckets)
+    {
+        delete[] buckets_;
+        buckets_ = nullptr;
+        nb_buckets_ = nb_buckets ? nb_buckets : 1;
+        uint32_t nb = entries_.nb_cur();
+        for (uint32_t i = 1; i <= nb; ++i) {
+            ENTRY* e = entries_.element(i);
+            if (e->state != HENTRY_LINKED)
+                continue;
+            e->next = e->prev = nullptr;
+            e->state = HENTRY_UNLINKED;
+            link_entry(e);
+        }
+    }
+
     // Keeps entries 1..n; the others leave their chains or the free list.
     void truncate(uint32_t n)
     {

@@ -33,6 +33,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
+#include "operators/operator_messages.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
 #include "support/request_messages.h"
@@ -102,8 +103,10 @@ void register_like_the_program()
         return true;
     }();
     (void)done;
-    // The scanner's unit registers rows at start-up: make sure it is linked.
+    // The scanner's and the operators' units register rows at start-up: make
+    // sure they are linked.
     ASSERT_NE(scanner_knowledge_base_rows[0].key, nullptr);
+    ASSERT_NE(operator_message_rows[0].key, nullptr);
 }
 
 // ---------------------------------------------------------------- tokens

@@ -472,12 +472,32 @@ TEST(HashTables, NextPrimeAndShapes)
         uint32_t n, prime;
     };
     for (Case c : {Case{5003, 5003}, Case{2, 3}, Case{0, 1}, Case{1, 1}, Case{9, 11}, Case{25, 29},
-                   Case{5004, 5009}, Case{100, 101}})
+                   Case{5004, 5009}, Case{100, 101}, Case{5000, 5003}, Case{3, 3}})
         EXPECT_EQ(next_prime(c.n), c.prime) << c.n;
     EXPECT_EQ(htable_shape(HTABLE_KIND::expressions).nb_buckets, 5003u);
     EXPECT_EQ(htable_shape(HTABLE_KIND::variables).nb_buckets, 53u);
     EXPECT_EQ(htable_shape(HTABLE_KIND::algorithms).block_size, 5u);
     EXPECT_EQ(three_word_code(1, 0x00010002u, 4), 0x00020001u ^ 4u ^ 1u);
+}
+
+// A new bucket count keeps every linked entry findable under its index and
+// leaves released entries on the free list, reused first.
+TEST(HashTables, RehashKeepsEntriesAndFreeList)
+{
+    ItemTable t(3);
+    for (uint32_t k = 1; k <= 40; ++k)
+        t.add({k * 7, k});
+    t.release(5);
+    t.rehash(53);
+    EXPECT_EQ(t.nb_buckets(), 53u);
+    for (uint32_t k = 1; k <= 40; ++k)
+        EXPECT_EQ(found(t, k * 7), k == 5 ? 0u : k) << k;
+    EXPECT_EQ(t.nb_released(), 1u);
+    EXPECT_EQ(t.add({999, 0}), 5u);
+    EXPECT_EQ(found(t, 999), 5u);
+    std::ostringstream stats;
+    t.print_statistics(stats);
+    EXPECT_NE(stats.str().find("Nb objects                       = 40"), std::string::npos);
 }
 
 TEST(HashTables, KeyFunctionTemplates)

@@ -1,0 +1,403 @@
+// The expression table: hash-consing, standard nodes, private literals,
+// temporaries, copies and statistics; and the node-side operations, which
+// forward to the node's operator.
+#include "level1/expr/tlm1_expression.h"
+
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "level1/check/tlm1_environment.h"
+#include "operators/operator_classes.h"
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "utils/dyntab.h"
+#include "utils/hash_tables.h"
+
+uint32_t expression_hash(const TLM1_EXPRESSION_KEY* key)
+{
+    return three_word_code(key->op, key->w1, key->w2);
+}
+
+bool expression_equal(const TLM1_EXPRESSION_KEY* stored, const TLM1_EXPRESSION_KEY* key)
+{
+    return *stored == *key;
+}
+
+TLM1_EXPRESSION_KEY boolean_key(uint8_t value) { return {qop_boolean_access_id, value, 0}; }
+
+TLM1_EXPRESSION_KEY integer_key(int32_t value)
+{
+    return {qop_integer_access_id, static_cast<uint32_t>(value), 0};
+}
+
+TLM1_EXPRESSION_KEY real_key(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {qop_real_access_id, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)};
+}
+
+// ---------------------------------------------------------------- nodes
+
+namespace {
+const TLM1_EXPRESSION_KEY no_key{};
+}
+
+bool TLM1_EXPRESSION::exists() const
+{
+    return table_ != nullptr && index_ >= 1 && index_ <= table_->nb_cur();
+}
+
+const TLM1_EXPRESSION_KEY& TLM1_EXPRESSION::key() const { return exists() ? table_->key_at(index_) : no_key; }
+
+const TLM1_OPERATOR& TLM1_EXPRESSION::op() const { return operator_of(key().op); }
+
+uint32_t TLM1_EXPRESSION::domain(TLM1_ENVIRONNEMENT& env) const { return op().domain(*this, env); }
+
+uint32_t TLM1_EXPRESSION::copy_into(uint32_t index, const TLM1_EXPRESSION_TAB& source,
+                                    TLM1_EXPRESSION_TAB& target) const
+{
+    return op().copy_into(index, *this, source, target);
+}
+
+uint32_t TLM1_EXPRESSION::object_type(TLM1_ENVIRONNEMENT& env) const { return op().object_type(*this, env); }
+uint32_t TLM1_EXPRESSION::object_value(TLM1_ENVIRONNEMENT& env) const
+{
+    return op().object_value(*this, env);
+}
+int32_t TLM1_EXPRESSION::min_cardinality(TLM1_ENVIRONNEMENT& env) const
+{
+    return op().min_cardinality(*this, env);
+}
+int32_t TLM1_EXPRESSION::max_cardinality(TLM1_ENVIRONNEMENT& env) const
+{
+    return op().max_cardinality(*this, env);
+}
+bool TLM1_EXPRESSION::is_variable() const { return op().is_variable(*this); }
+
+uint32_t TLM1_EXPRESSION::verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& out) const
+{
+    return op().verify(*this, env, out);
+}
+uint32_t TLM1_EXPRESSION::instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_EXPRESSION& out) const
+{
+    return op().instantiate(*this, env, out);
+}
+int32_t TLM1_EXPRESSION::execute(TLM1_ENVIRONNEMENT& env) const { return op().execute(*this, env); }
+uint32_t TLM1_EXPRESSION::enumerate(TLM0_INST_ENVIRONNEMENT& env, uint32_t& at_least) const
+{
+    return op().enumerate(*this, env, at_least);
+}
+uint32_t TLM1_EXPRESSION::linear_terms(TLM1_ENVIRONNEMENT& env, BLOCTAB<TLM1_LINEAR_TERM>& terms,
+                                       bool top) const
+{
+    return op().linear_terms(*this, env, terms, top);
+}
+
+bool TLM1_EXPRESSION::integer_value(TLM1_ENVIRONNEMENT& env, int32_t& value, TLM1_EXPRESSION& reduced) const
+{
+    return op().integer_value(*this, env, value, reduced);
+}
+bool TLM1_EXPRESSION::real_value(TLM1_ENVIRONNEMENT& env, double& value, TLM1_EXPRESSION& reduced) const
+{
+    return op().real_value(*this, env, value, reduced);
+}
+bool TLM1_EXPRESSION::boolean_value(TLM1_ENVIRONNEMENT& env, uint8_t& value, TLM1_EXPRESSION& reduced) const
+{
+    return op().boolean_value(*this, env, value, reduced);
+}
+bool TLM1_EXPRESSION::symbol_value(TLM1_ENVIRONNEMENT& env, uint32_t& value, TLM1_EXPRESSION& reduced) const
+{
+    return op().symbol_value(*this, env, value, reduced);
+}
+
+bool TLM1_EXPRESSION::integer_value(TLM1_ENVIRONNEMENT& env, int32_t& value) const
+{
+    TLM1_EXPRESSION reduced;
+    return integer_value(env, value, reduced);
+}
+bool TLM1_EXPRESSION::real_value(TLM1_ENVIRONNEMENT& env, double& value) const
+{
+    TLM1_EXPRESSION reduced;
+    return real_value(env, value, reduced);
+}
+bool TLM1_EXPRESSION::boolean_value(TLM1_ENVIRONNEMENT& env, uint8_t& value) const
+{
+    TLM1_EXPRESSION reduced;
+    return boolean_value(env, value, reduced);
+}
+bool TLM1_EXPRESSION::symbol_value(TLM1_ENVIRONNEMENT& env, uint32_t& value) const
+{
+    TLM1_EXPRESSION reduced;
+    return symbol_value(env, value, reduced);
+}
+
+ZSTRING TLM1_EXPRESSION::text_value(TLM1_ENVIRONNEMENT& env) const { return op().text_value(*this, env); }
+uint32_t TLM1_EXPRESSION::collect_bindings(TLM0_INST_ENVIRONNEMENT& env) const
+{
+    return op().collect_bindings(*this, env);
+}
+std::ostream& TLM1_EXPRESSION::print(std::ostream& out, const SYMBOL_TAB* names, bool top) const
+{
+    return op().print(out, *this, names, top);
+}
+
+uint32_t TLM1_EXPRESSION::separation_count() const
+{
+    // Lists may nest on either side and be long: walk them with a stack of
+    // the first operands still to count.
+    uint32_t count = 0;
+    DYNTAB<uint32_t> pending;
+    TLM1_EXPRESSION n = *this;
+    for (;;) {
+        while (n.op().is_separation()) {
+            pending.add(n.key().w1);
+            n = n.operand2();
+        }
+        ++count;
+        if (pending.nb() == 0)
+            return count;
+        n = TLM1_EXPRESSION(table_, pending.item(pending.nb()));
+        pending.set_nb(pending.nb() - 1);
+    }
+}
+
+bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) const
+{
+    TLM1_EXPRESSION_TAB& table = *env.expression_table;
+    TLM1_EXPRESSION reduced = *this;
+    if (op().is_separation()) {
+        const bool known = op().reduce_list(env, *this, reduced);
+        index = table.index_of(reduced);
+        return known;
+    }
+    switch (domain(env)) {
+    case DOM_NONE:
+        return false;
+    case DOM_BOOLEAN: {
+        uint8_t value = 0;
+        const bool known = boolean_value(env, value, reduced);
+        if (known)
+            reduced = value ? table.true_node() : table.false_node();
+        index = table.index_of(reduced);
+        return known;
+    }
+    case DOM_INTEGER: {
+        int32_t value = 0;
+        if (!integer_value(env, value, reduced)) {
+            index = table.index_of(reduced);
+            return false;
+        }
+        table.integer_constant_node(index, value);
+        return true;
+    }
+    case DOM_REAL: {
+        double value = 0.0;
+        if (!real_value(env, value, reduced)) {
+            index = table.index_of(reduced);
+            return false;
+        }
+        table.real_constant_node(index, value);
+        return true;
+    }
+    default: {
+        uint32_t value = 0;
+        const bool known = symbol_value(env, value, reduced);
+        if (known)
+            reduced = table.make_leaf(&qop_symbol_access, value);
+        index = table.index_of(reduced);
+        return known;
+    }
+    }
+}
+
+// ---------------------------------------------------------------- the table
+
+TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(uint32_t requested_size)
+    : HTABLE(next_prime(requested_size), requested_size, &expression_equal, &expression_hash)
+{
+    init_constants();
+}
+
+TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(const TLM1_EXPRESSION_TAB& other)
+    : HTABLE(other.nb_buckets(), 10, &expression_equal, &expression_hash)
+{
+    assign(other);
+    init_constants();
+}
+
+TLM1_EXPRESSION_TAB::~TLM1_EXPRESSION_TAB()
+{
+    if (hash_statistics_enabled())
+        print_statistics(std::cerr);
+}
+
+void TLM1_EXPRESSION_TAB::init_constants()
+{
+    false_node_ = make_boolean_constant(0).index();
+    integer_zero_node_ = make_integer_constant(0).index();
+    real_zero_node_ = make_real_constant(0.0).index();
+    true_node_ = make_boolean_constant(1).index();
+    integer_one_node_ = make_integer_constant(1).index();
+    real_one_node_ = make_real_constant(1.0).index();
+    real_of_integer_zero_node_ = make_unary(&qop_integer_into_real, integer_zero_node()).index();
+    real_of_integer_one_node_ = make_unary(&qop_integer_into_real, integer_one_node()).index();
+}
+
+uint32_t TLM1_EXPRESSION_TAB::drop_temporaries()
+{
+    if (mark_ == 0)
+        return 0;
+    const uint32_t dropped = nb_cur() > mark_ ? nb_cur() - mark_ : 0;
+    truncate(mark_);
+    mark_ = 0;
+    return dropped;
+}
+
+void TLM1_EXPRESSION_TAB::assign(const TLM1_EXPRESSION_TAB& source)
+{
+    if (&source == this)
+        return;
+    mark_ = source.mark_;
+    if (nb_cur() > 0)
+        clear();
+    // Released entries are placed as unlinked entries and released at the end,
+    // so that no node of the copy takes their place meanwhile.
+    BLOCTAB<uint32_t> released(16);
+    for (uint32_t i = 1; i <= source.nb_cur(); ++i) {
+        const TLM1_EXPRESSION_KEY& key = source.key_at(i);
+        uint32_t copy;
+        switch (source.state_at(i)) {
+        case HENTRY_LINKED:
+            copy = operator_of(key.op).copy_into(i, source.node(i), source, *this);
+            break;
+        case HENTRY_RELEASED:
+            copy = new_entry()->index;
+            released.add(copy);
+            break;
+        case HENTRY_PRIVATE:
+            copy = add_private(key);
+            break;
+        default: // allocated, never linked
+            copy = new_entry()->index;
+            *element(copy) = key;
+            break;
+        }
+        (void)copy;
+        assert(copy == i);
+    }
+    for (uint32_t k = 1; k <= released.nb_cur(); ++k)
+        release(*released.element(k));
+    if (nb_cur() > 0)
+        alloc_buckets();
+}
+
+uint32_t TLM1_EXPRESSION_TAB::find_or_insert(const TLM1_EXPRESSION_KEY& key)
+{
+    if (const uint32_t found = find(key))
+        return found;
+    const uint32_t index = add(key);
+    if (nb_cur() > MAX_LOAD * nb_buckets())
+        grow_buckets();
+    return index;
+}
+
+void TLM1_EXPRESSION_TAB::grow_buckets() { rehash(next_prime(2 * nb_buckets() + 1)); }
+
+uint32_t TLM1_EXPRESSION_TAB::index_of(const TLM1_EXPRESSION& node) const
+{
+    return node.table() == this && node.exists() ? node.index() : 0;
+}
+
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_boolean_constant(uint8_t value)
+{
+    return insert_node(boolean_key(value));
+}
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_integer_constant(int32_t value)
+{
+    return insert_node(integer_key(value));
+}
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_real_constant(double value) { return insert_node(real_key(value)); }
+
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_leaf(const TLM1_OPERATOR* op, uint32_t word)
+{
+    return make_access(op, word, 0);
+}
+
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_access(const TLM1_OPERATOR* op, uint32_t word1, uint32_t word2)
+{
+    return insert_node({op != nullptr ? op->id() : no_operator_id, word1, word2});
+}
+
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_unary(const TLM1_OPERATOR* op, const TLM1_EXPRESSION& operand)
+{
+    assert(!operand || operand.table() == this);
+    return make_access(op, index_of(operand), 0);
+}
+
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_binary(const TLM1_OPERATOR* op, const TLM1_EXPRESSION& operand1,
+                                                 const TLM1_EXPRESSION& operand2)
+{
+    assert(!operand1 || operand1.table() == this);
+    assert(!operand2 || operand2.table() == this);
+    return make_access(op, index_of(operand1), index_of(operand2));
+}
+
+uint32_t TLM1_EXPRESSION_TAB::find_variable_access(uint32_t variable_name, uint32_t object_name)
+{
+    const uint32_t object = object_name != 0 ? make_leaf(&qop_object_access, object_name).index() : 0;
+    return find_or_insert({qop_variable_access_id, variable_name, object});
+}
+
+uint32_t TLM1_EXPRESSION_TAB::add_private(const TLM1_EXPRESSION_KEY& key)
+{
+    ENTRY* e = new_entry();
+    e->payload = key;
+    e->code = 0;
+    e->state = HENTRY_PRIVATE;
+    return e->index;
+}
+
+uint32_t TLM1_EXPRESSION_TAB::literal_node(uint32_t& index, const TLM1_EXPRESSION_KEY& key)
+{
+    const uint32_t found = find(key);
+    index = found != 0 ? found : add_private(key);
+    return index;
+}
+
+uint32_t TLM1_EXPRESSION_TAB::integer_constant_node(uint32_t& index, int32_t value)
+{
+    return literal_node(index, integer_key(value));
+}
+
+uint32_t TLM1_EXPRESSION_TAB::real_constant_node(uint32_t& index, double value)
+{
+    return literal_node(index, real_key(value));
+}
+
+ZSTRING TLM1_EXPRESSION_TAB::expression_text(const TLM1_EXPRESSION& node, const SYMBOL_TAB* names)
+{
+    std::ostringstream text;
+    node.print(text, names, true);
+    return ZSTRING(text.str().c_str());
+}
+
+void TLM1_EXPRESSION_TAB::write_expression(std::ostream& out, const SYMBOL_TAB* names,
+                                           const TLM1_EXPRESSION_TAB& table, uint32_t index, uint32_t,
+                                           const char* indentation, uint32_t keyword_key, const char* suffix)
+{
+    out << (indentation != nullptr ? indentation : "") << keyword_text(keyword_key)
+        << (suffix != nullptr ? suffix : "");
+    table.node(index).print(out, names, true);
+}
+
+void TLM1_EXPRESSION_TAB::print_statistics(std::ostream& out) const
+{
+    static const char dashes[] = "----------------------------------------------------------";
+    out << dashes << std::endl;
+    out << nb_cur() << " expressions" << std::endl;
+    HTABLE::print_statistics(out);
+    out.flush();
+    out << dashes << std::endl;
+}

@@ -1,0 +1,22 @@
+// Execution of action nodes.
+//
+// An operation a class owns whose body is not written yet behaves as its
+// parent class's (TLM1_INHERITED).
+#include "operators/operator_classes.h"
+
+#include <ostream>
+
+#include "level1/check/tlm1_environment.h"
+
+TLM1_INHERITED(QOP_WRITE, QOP_WITH_ONE_EXPR, execute)
+TLM1_INHERITED(QOP_STOP, QOP_WITH_ONE_EXPR, execute)
+TLM1_INHERITED(QOP_TRANSFERT_TO, QOP_WITH_ONE_EXPR, execute)
+TLM1_INHERITED(QOP_DESTROY, QOP_WITH_ONE_EXPR, execute)
+TLM1_INHERITED(QOP_FOR_ALL, QOP_ALIAS_AND_EXPR, execute)
+TLM1_INHERITED(QOP_CREATE, QOP_ALIAS_AND_EXPR, execute)
+TLM1_INHERITED(QOP_NAME, QOP_PREFIXED, execute)
+TLM1_INHERITED(QOP_INTERFACE_DEL, QOP_INTERFACE_MODIFY, execute)
+TLM1_INHERITED(QOP_INTERFACE_ADD, QOP_INTERFACE_MODIFY, execute)
+TLM1_INHERITED(QOP_ASSIGNATION, QOP_WITH_TWO_EXPRS, execute)
+TLM1_INHERITED(QOP_ACTION_SEPARATION, QOP_SEPARATION, execute)
+TLM1_INHERITED(QOP_RESOLVE_SYSTEM, QOP_ACCESS, execute)

@@ -1,0 +1,23 @@
+// The messages of the operators' computations, entered into main_catalogue at
+// start-up (after the catalogue's own tables).
+#include "operators/operator_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW operator_message_rows[] = {
+    {"INST_divison_by_zero", 6, "Division par zero dans l'expression %s",
+     "Division by zero in the expression %s."},
+    {"INST_negative_sqrt", 6, "Racine d'une valeur négative dans l'expression %s",
+     "Square root of a negative value in the expression %s."},
+    {"INST_negative_log", 6, "Logarithme d'une valeur négative dans l'expression %s",
+     "Logarithm of a negative value in the expression %s."},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION operator_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
+                                                                                      operator_message_rows);
+} // namespace
