@@ -159,7 +159,8 @@ int32_t prepare(const LsProblem& p, double* ftem, Variant v)
         }
     }
     if (v == Variant::Lsodar) {
-        const double norm = band ? lsodarBandNorm(n, a + ml, meband, ml, mu, p.ewt) : lsodarMatrixNorm(n, a, p.ewt);
+        const double norm =
+            band ? lsodarBandNorm(n, a + ml, meband, ml, mu, p.ewt) : lsodarMatrixNorm(n, a, p.ewt);
         s.pdnorm = norm / std::fabs(hl0);
     }
     int32_t info = 0;

@@ -459,7 +459,8 @@ int32_t StepRoutine::run()
                         rate_ = std::max(rate_, rm);
                         s_.crate = std::max(0.2 * s_.crate, rm);
                     }
-                    const double dcon = del_ * std::min(1.0, 1.5 * s_.crate) / (s_.tesco[s_.nq - 1][1] * s_.conit);
+                    const double dcon =
+                        del_ * std::min(1.0, 1.5 * s_.crate) / (s_.tesco[s_.nq - 1][1] * s_.conit);
                     if (dcon <= 1) {
                         s_.pdest = std::max(s_.pdest, rate_ / std::fabs(s_.h * s_.el[0]));
                         if (s_.pdest != 0)
@@ -470,7 +471,8 @@ int32_t StepRoutine::run()
             } else {
                 if (m_ != 0)
                     s_.crate = std::max(0.2 * s_.crate, del_ / delp_);
-                const double dcon = del_ * std::min(1.0, 1.5 * s_.crate) / (s_.tesco[s_.nq - 1][1] * s_.conit);
+                const double dcon =
+                    del_ * std::min(1.0, 1.5 * s_.crate) / (s_.tesco[s_.nq - 1][1] * s_.conit);
                 converged = dcon <= 1;
             }
             if (converged) {

@@ -43,7 +43,9 @@ int32_t RPDOC4(const int32_t* job, IntegratorControl* control, IndicatorFunction
         ++s.nge;
         return g(control, &at, y, out, rpar, ipar) != 1;
     };
-    const auto anyZero = [&](const double* v) { return std::any_of(v, v + ng, [](double e) { return e == 0; }); };
+    const auto anyZero = [&](const double* v) {
+        return std::any_of(v, v + ng, [](double e) { return e == 0; });
+    };
 
     if (*job == 1) {
         s.t0 = s.tn;

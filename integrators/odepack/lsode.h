@@ -43,9 +43,9 @@ enum LsIntegerWork : int32_t {
     lsIMXER = 16, // component with the largest weighted local error
     lsLENRW = 17,
     lsLENIW = 18,
-    lsMUSED = 19,  // LSODAR: method of the last step (1 Adams, 2 BDF)
-    lsMETH = 20,   // LSODAR: method of the next step
-    lsPivots = 21  // first of the NEQ pivots of the factored iteration matrix
+    lsMUSED = 19, // LSODAR: method of the last step (1 Adams, 2 BDF)
+    lsMETH = 20,  // LSODAR: method of the next step
+    lsPivots = 21 // first of the NEQ pivots of the factored iteration matrix
 };
 
 // Elements of DUM (counted from 1).

@@ -57,7 +57,8 @@ private:
 
     bool lsodar() const { return v_ == Variant::Lsodar; }
     const char* name() const { return lsodar() ? "RPDOC1" : "RPDOB1"; }
-    End report(int32_t number, std::initializer_list<double> reals = {}, std::initializer_list<int32_t> ints = {});
+    End report(int32_t number, std::initializer_list<double> reals = {},
+               std::initializer_list<int32_t> ints = {});
     End firstCall();
     End firstCallChecks(int32_t* jt);
     End layout(int32_t jt);
@@ -106,8 +107,8 @@ private:
 
     IntegratorControl control_{0, 0, 0};
     int32_t itol_ = 1, itask_ = 1, istate_ = 1, mf_ = 10;
-    int32_t info1_ = 0;        // INFO(1) on entry
-    bool ihit_ = false;        // the call ends at TCRIT
+    int32_t info1_ = 0;            // INFO(1) on entry
+    bool ihit_ = false;            // the call ends at TCRIT
     bool skipReturnQuery_ = false; // a return interpolated at TOUT before TN
 };
 

@@ -20,8 +20,8 @@ inline constexpr double lsUnitRoundoff = 1e-14;
 // TESCO(k, q) is tesco[q-1][k-1].
 struct LsodeState {
     // LSODE: reals
-    double conit, crate, el[13], elco[12][13], hold, rmax, tesco[12][3], ccmax, el0, h, hmin, hmxi, hu, rc, tn,
-        uround;
+    double conit, crate, el[13], elco[12][13], hold, rmax, tesco[12][3], ccmax, el0, h, hmin, hmxi, hu, rc,
+        tn, uround;
     // LSODE: integers
     int32_t illin, init, lyh, lewt, lacor, lsavf, lwm, liwm, mxstep, mxhnil, nhnil, ntrep, nslast, nyh, ialth,
         ipup, lmax, meo, nqnyh, nslp, icf, ierpj, iersl, jcur, jstart, kflag, l, meth, miter, maxord, maxcor,
@@ -49,7 +49,7 @@ struct LsProblem {
     double* ewt; // reciprocals of the error weights
     double* savf;
     double* acor;
-    double* wm; // WM(1) = sqrt(UROUND), the matrix from WM(3)
+    double* wm;   // WM(1) = sqrt(UROUND), the matrix from WM(3)
     int32_t* iwm; // IWM(1..2) ML, MU, the pivots from IWM(21)
     IntegratorControl* control;
     RhsFunction f;

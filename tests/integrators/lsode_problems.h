@@ -64,8 +64,8 @@ inline int32_t robertson(IntegratorControl*, const double*, const double* y, dou
     yd[2] = r3;
     return 0;
 }
-inline int32_t robertsonJac(IntegratorControl*, const double*, const double* y, double* pd, const int32_t* nrow,
-                            double*, int32_t*)
+inline int32_t robertsonJac(IntegratorControl*, const double*, const double* y, double* pd,
+                            const int32_t* nrow, double*, int32_t*)
 {
     const int32_t n = *nrow;
     auto p = [&](int i, int j) -> double& { return pd[(i - 1) + (j - 1) * n]; };
@@ -129,7 +129,10 @@ inline int32_t stiffPhase(IntegratorControl*, const double* t, const double* y, 
     return 0;
 }
 
-inline OdeProblem linearProblem() { return {"linear", 2, 0, 5, {2, 0}, linear2, linear2Jac, linear2Exact(5)}; }
+inline OdeProblem linearProblem()
+{
+    return {"linear", 2, 0, 5, {2, 0}, linear2, linear2Jac, linear2Exact(5)};
+}
 inline OdeProblem oscillatorProblem()
 {
     return {"oscillator", 2, 0, 10, {0, 1}, oscillator, nullptr, {std::sin(10.0), std::cos(10.0)}};
@@ -149,7 +152,10 @@ inline OdeProblem heatProblem()
 {
     return {"heat", kHeatN, 0, 0.1, heatExact(0), heat, heatDenseJac, heatExact(0.1), 1, 1, heatBandJac};
 }
-inline OdeProblem stiffPhaseProblem() { return {"stiff-phase", 1, 0, 30, {1}, stiffPhase, nullptr, {std::cos(30.0)}}; }
+inline OdeProblem stiffPhaseProblem()
+{
+    return {"stiff-phase", 1, 0, 30, {1}, stiffPhase, nullptr, {std::cos(30.0)}};
+}
 
 // Owns the calling sequence of one problem; the work arrays start as NaN
 // and -999 so that a read of an element never written shows.
@@ -171,7 +177,8 @@ struct OdeRunner {
     double rpar[4] = {};
     int32_t ipar[4] = {};
 
-    OdeRunner(const OdeProblem& p, double rtolValue, double atolValue, bool useLsodar = false, int32_t ngValue = 0)
+    OdeRunner(const OdeProblem& p, double rtolValue, double atolValue, bool useLsodar = false,
+              int32_t ngValue = 0)
         : lsodar(useLsodar), neq(p.neq), t(p.t0), y(p.y0), rtol(p.neq, rtolValue), atol(p.neq, atolValue),
           f(p.f), jac(p.jac), ng(ngValue), jcross(std::max(ngValue, 1), 0), jroot(std::max(ngValue, 1), -7)
     {
@@ -228,7 +235,8 @@ struct OdeRunner {
 };
 
 // Largest |y(i) - ref(i)| / (rtol*|ref(i)| + atol).
-inline double scaledError(const std::vector<double>& y, const std::vector<double>& ref, double rtol, double atol)
+inline double scaledError(const std::vector<double>& y, const std::vector<double>& ref, double rtol,
+                          double atol)
 {
     double e = 0;
     for (size_t i = 0; i < ref.size(); ++i)

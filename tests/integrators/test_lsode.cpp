@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Problems, LsodeAccuracy,
 
 // Counts the calls of the heat right-hand side.
 int32_t gCalls = 0;
-int32_t countedHeat(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp, int32_t* ip)
+int32_t countedHeat(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
+                    int32_t* ip)
 {
     ++gCalls;
     return heat(c, t, y, yd, rp, ip);
@@ -124,7 +125,8 @@ TEST_F(Lsode, ToutModeReturnsAtEveryOutputPoint)
 
 // Records the largest time at which f was evaluated.
 double gLatest = -1;
-int32_t watchedLinear(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp, int32_t* ip)
+int32_t watchedLinear(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
+                      int32_t* ip)
 {
     gLatest = std::max(gLatest, *t);
     return linear2(c, t, y, yd, rp, ip);
@@ -267,8 +269,8 @@ struct MatrixCall {
     int32_t sinceLast, icf, kflag, jstart, nst;
 };
 std::vector<MatrixCall> gMatrixCalls;
-int32_t recordedHeatJac(IntegratorControl* c, const double* t, const double* y, double* pd, const int32_t* nrow,
-                        double* rp, int32_t* ip)
+int32_t recordedHeatJac(IntegratorControl* c, const double* t, const double* y, double* pd,
+                        const int32_t* nrow, double* rp, int32_t* ip)
 {
     const LsodeState& s = lsodeState();
     gMatrixCalls.push_back({s.rc, s.nst - s.nslp, s.icf, s.kflag, s.jstart, s.nst});
@@ -291,8 +293,8 @@ TEST_F(Lsode, MatrixRebuiltOnlyByTheRules)
     ASSERT_GT(r.steps(), 40);
     int32_t previous = -1;
     for (const MatrixCall& m : gMatrixCalls) {
-        const bool reason = m.jstart == 0 || std::fabs(m.rc - 1) > 0.3 || m.sinceLast >= 20 || m.icf != 0 ||
-                            m.kflag <= -3;
+        const bool reason =
+            m.jstart == 0 || std::fabs(m.rc - 1) > 0.3 || m.sinceLast >= 20 || m.icf != 0 || m.kflag <= -3;
         EXPECT_TRUE(reason) << "a new matrix at step " << m.nst << " without a reason";
         if (previous >= 0)
             EXPECT_LE(m.nst - previous, 20);
@@ -307,7 +309,8 @@ TEST_F(Lsode, MatrixRebuiltOnlyByTheRules)
 
 int32_t gRealCalls = 0, gQueries = 0;
 double gEventAfter = 1e30;
-int32_t eventLinear(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp, int32_t* ip)
+int32_t eventLinear(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
+                    int32_t* ip)
 {
     if (c->stepEventQuery == 1) {
         ++gQueries;
@@ -365,7 +368,8 @@ TEST_F(Lsode, ExcessAccuracyOnTheFirstStep)
 // NaN from the model (from the first point beyond 0.5 on): the call fails
 // with a failure IDID, H and Y stay finite.
 bool gBroken = false;
-int32_t nanAfterHalf(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp, int32_t* ip)
+int32_t nanAfterHalf(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
+                     int32_t* ip)
 {
     linear2(c, t, y, yd, rp, ip);
     gBroken = gBroken || *t > 0.5;
