@@ -36,7 +36,7 @@ TEST_F(Lsodar, SwitchesToBdfWhenStiffAndBackAfterwards)
 {
     const OdeProblem p = stiffPhaseProblem();
     OdeRunner r(p, 1e-6, 1e-8, true);
-    r.info[4] = 0; // BDF with a difference Jacobian
+    r.info[4] = 0;                                    // BDF with a difference Jacobian
     std::vector<std::pair<int32_t, double>> switches; // method, point of the switch
     int32_t method = 1;
     for (int32_t i = 1; i <= 60; ++i) {
@@ -118,7 +118,8 @@ ColumnGroups heatGroups(bool broken)
 }
 
 int32_t gHeatCalls = 0;
-int32_t countedHeat(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp, int32_t* ip)
+int32_t countedHeat(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
+                    int32_t* ip)
 {
     ++gHeatCalls;
     return heat(c, t, y, yd, rp, ip);
@@ -256,8 +257,8 @@ TEST_F(Lsodar, StepEventsThroughTheBlock)
     int32_t realCalls = 0;
     static int32_t* counter = nullptr;
     counter = &realCalls;
-    const RhsFunction counted = [](IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
-                                   int32_t* ip) {
+    const RhsFunction counted = [](IntegratorControl* c, const double* t, const double* y, double* yd,
+                                   double* rp, int32_t* ip) {
         ++*counter;
         return linear2(c, t, y, yd, rp, ip);
     };
