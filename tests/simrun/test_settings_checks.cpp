@@ -116,10 +116,10 @@ TEST(SettingsChecks, NumberedErrorsFailTheCheck)
         {"method not built",
          [](RuntimeContext& c) {
              c.modelKind = 0;
-             c.experiment.Algorithm = 4;
+             c.experiment.Algorithm = 5;
          },
-         "Integration method LSODAR (= 4) is not available in this build of mevrun.\n"
-         "Available integration methods: DASSL (= 8)."},
+         "Integration method DOPRI5 (= 5) is not available in this build of mevrun.\n"
+         "Available integration methods: LSODE1 (= 2), LSODE2 (= 3), LSODAR (= 4), DASSL (= 8)."},
         {"grid 6", [](RuntimeContext& c) { c.method.grid = 6; }, "\"Grid = 6\", must be 1..5."},
         {"dense 0", [](RuntimeContext& c) { c.method.dense = 0; }, "Dense = 0, must be 1, 2 or 3"},
         {"eveps", [](RuntimeContext& c) { c.method.eveps = 0; }, "Parameter EvEps"},
