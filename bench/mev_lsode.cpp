@@ -21,11 +21,10 @@ namespace {
 // The runtime's services that only the integrators call: named here so that
 // the linker takes them from the runtime's archive, which it reads before
 // the integrators'.
-const void* const kServices[] = {reinterpret_cast<const void*>(&markJacobianColumn),
-                                                   reinterpret_cast<const void*>(&checkStepEvent),
-                                                   reinterpret_cast<const void*>(&modelMessage),
-                                                   reinterpret_cast<const void*>(&stepErrorStatistics),
-                                                   reinterpret_cast<const void*>(&notifyStepAccepted)};
+const void* const kServices[] = {
+    reinterpret_cast<const void*>(&markJacobianColumn), reinterpret_cast<const void*>(&checkStepEvent),
+    reinterpret_cast<const void*>(&modelMessage), reinterpret_cast<const void*>(&stepErrorStatistics),
+    reinterpret_cast<const void*>(&notifyStepAccepted)};
 
 // Method flag of LSODE (10, 21, 22, 24, 25) or 0 for LSODAR (automatic
 // switching; BDF with a difference Jacobian).

@@ -388,16 +388,8 @@ OdepackDriver::End OdepackDriver::firstCall()
     if (lsodar()) {
         s_.irfnd = 0;
         s_.toutc = *tout_;
-        if (s_.ngc > 0) {
-            int32_t irt = 0;
-            const int32_t job = 1;
-            if (RPDOC4(&job, &control_, roots_->g, neq_, y_, yh(), &s_.nyh, dum_ + (s_.lg0 - 1),
-                       dum_ + (s_.lg1 - 1), dum_ + (s_.lgx - 1), roots_->jcross, roots_->jroot, &irt, rpar_,
-                       ipar_) == 1)
-                return End::Error;
-            if (irt != 0)
-                return report(20);
-        }
+        if (s_.ngc > 0)
+            return rootCheck(1);
     }
     return End::Step;
 }
@@ -601,6 +593,8 @@ OdepackDriver::End OdepackDriver::rootCheck(int32_t job)
     if (RPDOC4(&job, &control_, roots_->g, neq_, y_, yh(), &s_.nyh, dum_ + (s_.lg0 - 1), dum_ + (s_.lg1 - 1),
                dum_ + (s_.lgx - 1), roots_->jcross, roots_->jroot, &irt, rpar_, ipar_) == 1)
         return End::Error;
+    if (irt == -1)
+        return report(20);
     if (irt != 1)
         return End::Step;
     s_.irfnd = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "integrators/odepack/lsode.h"
+#include "tests/integrators/dassl_problems.h"
 
 namespace lsode_test {
 
@@ -234,14 +235,7 @@ struct OdeRunner {
     int32_t jacobians() const { return istat[8]; }
 };
 
-// Largest |y(i) - ref(i)| / (rtol*|ref(i)| + atol).
-inline double scaledError(const std::vector<double>& y, const std::vector<double>& ref, double rtol,
-                          double atol)
-{
-    double e = 0;
-    for (size_t i = 0; i < ref.size(); ++i)
-        e = std::max(e, std::fabs(y[i] - ref[i]) / (rtol * std::fabs(ref[i]) + atol));
-    return e;
-}
+// Largest |y(i) - ref(i)| / (rtol*|ref(i)| + atol), as for DASSL.
+using dassl_test::scaledError;
 
 } // namespace lsode_test
