@@ -115,6 +115,13 @@ int32_t notifyStepAccepted(const double* t);
 // The column of a difference Jacobian being evaluated (from 1; 0 when none),
 // for the model to see.
 void markJacobianColumn(int32_t column);
+// Step-event query without a model evaluation: word 3 of the control record
+// := 1 when a step event is pending, else 0 (the pending flag is cleared).
+// Returns 0.
+int32_t checkStepEvent(IntegratorControl* control);
+// A plain message of the model's output (at most 998 characters) and a line
+// feed.
+void modelMessage(const char* text);
 
 } // extern "C"
 

@@ -455,6 +455,10 @@ int32_t callIntegrator()
     c.RINFO[1] = c.maxStep;
     c.RINFO[2] = c.initialStep;
     c.ISTAT[2] = c.maxOrder;
+    // What LSODE and LSODAR read besides: the minimum step (with INFO(19))
+    // and LSODAR's second maximum order.
+    c.RINFO[14] = c.minStep;
+    c.ISTAT[3] = c.maxOrder2;
     // The driver refused the methods without a run before the simulation.
     double t = c.currentTime;
     const double tout = l.tout;

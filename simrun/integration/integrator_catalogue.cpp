@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "integrators/dassl/dassl.h"
+#include "integrators/odepack/lsode.h"
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_catalogue.h"
@@ -96,6 +97,30 @@ int32_t runDassl(double* t, const double* tout, int32_t* idid)
                   AAQXJ1DAE);
 }
 
+// LSODE (methods 2 and 3, told apart by INFO(16)) on the scaled states.
+int32_t runLsode(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    return RPDOB1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
+                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
+                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1);
+}
+
+// LSODAR on the scaled states, with the model's indicator functions.
+int32_t runLsodar(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    int32_t none = 0;
+    int32_t* directions = c.nz > 0 ? workIntegers(l.directions) : &none;
+    int32_t* marks = c.nz > 0 ? workIntegers(l.eventMarks) : &none;
+    return RPDOC1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
+                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
+                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1, AAQXFH, &c.nz, directions,
+                  marks);
+}
+
 } // namespace
 
 constexpr MethodEntry kMethods[kMethodCount] = {
@@ -111,19 +136,19 @@ constexpr MethodEntry kMethods[kMethodCount] = {
      "Multi-step solver for non-stiff ODE's (lsode of ODEPACK)",
      {0, 0, 1, 1, 0, 0, -5, 0},
      lsode1Sizes,
-     nullptr},
+     runLsode},
     {imLSODE2,
      "LSODE2",
      "Multi-step solver for stiff ODE's (lsode of ODEPACK)",
      {0, 0, 1, 1, 1, 0, -5, 0},
      lsode2Sizes,
-     nullptr},
+     runLsode},
     {imLSODAR,
      "LSODAR",
      "Multi-step solver for stiff and non-stiff ODE's with root finder (lsodar of ODEPACK)",
      {0, 1, 1, 1, 1, 0, -12, 0},
      lsodarSizes,
-     nullptr},
+     runLsodar},
     {imDOPRI5,
      "DOPRI5",
      "One-step solver. Runge-Kutta method with 4/5 order formulae of Prince-Dormand.",

@@ -10,6 +10,9 @@ std::vector<RecordedMessage> gMessages;
 int32_t gOptimizerError = 0;
 std::string gOptimizerText;
 int32_t gJacobianColumn = 0;
+bool gStepEventPending = false;
+int32_t gStepEventChecks = 0;
+std::string gModelMessages;
 ContextArea gAreas[iaDopri + 1];
 
 } // namespace
@@ -27,12 +30,18 @@ std::string messageNumbers()
 int32_t optimizerError() { return gOptimizerError; }
 const std::string& optimizerText() { return gOptimizerText; }
 int32_t jacobianColumn() { return gJacobianColumn; }
+void setStepEventPending(bool pending) { gStepEventPending = pending; }
+int32_t stepEventChecks() { return gStepEventChecks; }
+const std::string& modelMessages() { return gModelMessages; }
 
 void clearServices()
 {
     gMessages.clear();
     gOptimizerError = 0;
     gOptimizerText.clear();
+    gStepEventPending = false;
+    gStepEventChecks = 0;
+    gModelMessages.clear();
     for (ContextArea& a : gAreas)
         releaseContextArea(a);
 }
@@ -72,5 +81,13 @@ int32_t stepErrorStatistics(const int32_t*, const double*, const double*, const 
 }
 int32_t notifyStepAccepted(const double*) { return 0; }
 void markJacobianColumn(int32_t column) { gJacobianColumn = column; }
+int32_t checkStepEvent(IntegratorControl* control)
+{
+    control->stepEventQuery = gStepEventPending ? 1 : 0;
+    gStepEventPending = false;
+    ++gStepEventChecks;
+    return 0;
+}
+void modelMessage(const char* text) { gModelMessages += text; }
 
 } // extern "C"

@@ -32,7 +32,16 @@ const std::string& optimizerText();
 // The column the last markJacobianColumn call gave.
 int32_t jacobianColumn();
 
-// Forgets the messages and the optimiser error and releases the areas.
+// The block's pending step event that checkStepEvent reports (and clears),
+// and the number of checkStepEvent calls.
+void setStepEventPending(bool pending);
+int32_t stepEventChecks();
+
+// What modelMessage printed, concatenated.
+const std::string& modelMessages();
+
+// Forgets the messages, the optimiser error and the step-event state and
+// releases the areas.
 void clearServices();
 
 } // namespace integrator_test

@@ -84,10 +84,10 @@ TEST(IntegratorCatalogue, SetMethodByNumberCopiesCodeAndProperties)
     EXPECT_EQ(c.experiment.Algorithm, 8);
 }
 
-TEST(IntegratorCatalogue, OnlyDasslIsBuilt)
+TEST(IntegratorCatalogue, BuiltMethods)
 {
     for (int32_t m = 0; m <= 16; ++m)
-        EXPECT_EQ(methodBuilt(m), m == imDASSL) << m;
+        EXPECT_EQ(methodBuilt(m), m == imLSODE1 || m == imLSODE2 || m == imLSODAR || m == imDASSL) << m;
 }
 
 TEST(IntegratorCatalogue, DefaultMethodFollowsTheModel)

@@ -410,11 +410,11 @@ TEST_F(AdapterTest, OutputDerivativesWithoutStates)
     EXPECT_EQ(testModelCalls[mrDerivatives], before);
 }
 
-TEST_F(AdapterTest, BlockSetupChoosesARunnableDefaultMethod)
+TEST_F(AdapterTest, BlockSetupChoosesTheDefaultMethodOfTheModelForm)
 {
-    ASSERT_EQ(setUpBlock("decay"), 0); // ODE with indicators: LSODAR, not built
-    EXPECT_EQ(getRuntimeContext()->experiment.Algorithm, imDASSL);
-    EXPECT_EQ(std::string(getRuntimeContext()->methodName, 8), "DASSL   ");
+    ASSERT_EQ(setUpBlock("decay"), 0); // ODE with indicators: LSODAR
+    EXPECT_EQ(getRuntimeContext()->experiment.Algorithm, imLSODAR);
+    EXPECT_EQ(std::string(getRuntimeContext()->methodName, 8), "LSODAR  ");
     EXPECT_NE(modelLayout().yScaled, 0);
     EXPECT_NE(modelLayout().directions, 0);
 }

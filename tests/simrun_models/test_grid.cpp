@@ -34,7 +34,7 @@ TEST_F(GridTest, IncrementAboveTheIntervalIsReduced)
               std::string::npos)
         << cap.messages();
     EXPECT_NE(c.dumIndex, 0);
-    EXPECT_EQ(c.LRW, 2 * (2 + 5 + 4) + 3 * 2 + 50); // DASSL with two indicator functions
+    EXPECT_EQ(c.LRW, (12 + 4) * 2 + 3 * 2 + 20); // LSODAR with two indicator functions
     // The start state, scaled.
     EXPECT_EQ(modelStates()[0], 1.0);
     EXPECT_EQ(workDoubles(modelLayout().yScaled)[1], 2.0 / stateScales()[1]);

@@ -175,7 +175,7 @@ TEST_F(BlockTest, OldFormatSelectsParametersAndStatesByCategory)
     EXPECT_EQ(fresh->rows[4].category, svDerivative);
     EXPECT_EQ(fresh->rows[4].kind, 1);
     EXPECT_EQ(fresh->experiment.MaxFixedStep, 0.0);
-    EXPECT_EQ(fresh->experiment.Algorithm, 8);
+    EXPECT_EQ(fresh->experiment.Algorithm, 4); // LSODAR, the default of an ODE with indicators
     freeInputRecord(fresh);
     std::free(fresh);
 }

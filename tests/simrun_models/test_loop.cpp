@@ -51,6 +51,15 @@ protected:
     // Prepares the run from 0 to stopTime in steps of 0.1, prints the start
     // banner and calls the loop until it ends, `each` after every call (the
     // row mark still set); the loop's calls and the end result.
+    // The integration method of the next run (the default is the model's).
+    static void useMethod(int32_t number)
+    {
+        int32_t ierr = 0;
+        const int32_t byNumber = 0;
+        setMethod(&number, nullptr, &byNumber, &ierr, 0);
+        ASSERT_EQ(ierr, 0);
+    }
+
     int32_t run(double stopTime, std::vector<LoopCall>* calls = nullptr,
                 const std::function<void()>& each = nullptr)
     {
@@ -273,6 +282,7 @@ TEST_F(LoopTest, StepEventsOnlyWhenTheModelAsks)
                 ++marks;
         };
         ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+        useMethod(imDASSL); // the method that reports accepted steps
         EXPECT_EQ(run(1.0), 1) << cap.errors();
         EXPECT_EQ(getRuntimeContext()->INFO[17], 1); // the integrator asks after each step
         EXPECT_EQ(loopStatistics().stepEvents, ask ? 1 : 0) << ask;
@@ -465,6 +475,7 @@ TEST_F(LoopTest, RaisedTolerancesAreNamed)
 {
     twoStates();
     ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+    useMethod(imDASSL); // the method that raises the tolerances
     getRuntimeContext()->experiment.Tolerance = 1e-20;
     EXPECT_EQ(run(0.3), 1) << cap.errors();
     const std::string errors = cap.errors();
@@ -496,6 +507,7 @@ TEST_F(LoopTest, StatisticsOverRestartsAndProbes)
             return 0;
         });
         ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
+        useMethod(imDASSL); // a new matrix at every start
         RuntimeContext& c = *getRuntimeContext();
         getTimeEventRecord()[teNextEvent - 1] = 0.15;
         const int32_t result = run(1.0, nullptr, [&] {

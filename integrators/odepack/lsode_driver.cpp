@@ -1,0 +1,807 @@
+// The entries RPDOB1 (LSODE) and RPDOC1 (LSODAR): one driver for both.
+//
+// A call checks its options, starts a problem (first call) or takes up the
+// history where the last call left it (continuation), steps until TOUT, the
+// stop time TCRIT, a single step, a root or a step event ends it, and leaves
+// through one of three exits: a normal return (statistics written, IDID
+// >= 1), a failure return (IDID < 0, T and Y at the point reached) or the
+// error exit (message printed, INFO(1) = -1, result 1).
+//
+// LSODAR runs the same driver with its own step routine, the longer work
+// layout, the root check at the start of each call and after every step,
+// and step-event queries through checkStepEvent in place of a call of F.
+// Work lengths are computed in 64 bits: a length that does not fit the
+// caller's 32-bit count is refused, never wrapped.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <initializer_list>
+
+#include "integrators/odepack/odepack_impl.h"
+
+namespace {
+
+enum class Variant { Lsode, Lsodar };
+
+struct RootArgs {
+    IndicatorFunction g;
+    const int32_t* ng;
+    const int32_t* jcross;
+    int32_t* jroot;
+};
+
+class OdepackDriver {
+public:
+    OdepackDriver(Variant v, RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout,
+                  int32_t* info, const double* rtol, const double* atol, double* rinfo, int32_t* istat,
+                  int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
+                  double* rpar, int32_t* ipar, OdeJacobianFunction jac, const RootArgs* roots)
+        : v_(v), f_(f), neq_(neq), t_(t), y_(y), tout_(tout), info_(info), rtol_(rtol), atol_(atol),
+          rinfo_(rinfo), istat_(istat), idid_(idid), dum_(dum), ldum_(ldum), idum_(idum), lidum_(lidum),
+          rpar_(rpar), ipar_(ipar), jac_(jac), roots_(roots), s_(lsodeState())
+    {
+    }
+
+    int32_t run();
+
+private:
+    // How a stage of the call ends.
+    enum class End {
+        Step,    // go on stepping
+        Return,  // ISTATE 2: T and Y set
+        Root,    // ISTATE 3 (LSODAR): T at the root, Y there, JROOT set
+        Event,   // a step event found before a further step: T = TN
+        Failure, // ISTATE < 0 in istate_
+        Error    // error exit, reported (or a callback failed)
+    };
+
+    bool lsodar() const { return v_ == Variant::Lsodar; }
+    const char* name() const { return lsodar() ? "RPDOC1" : "RPDOB1"; }
+    End report(int32_t number, std::initializer_list<double> reals = {},
+               std::initializer_list<int32_t> ints = {});
+    End firstCall();
+    End firstCallChecks(int32_t* jt);
+    End layout(int32_t jt);
+    End continuation();
+    End stepLoop(bool fromFirstCall);
+    End afterStep();
+    End tcritApproach();
+    End failure(int32_t istate);
+    End interpolateReturn(double tt);
+    End historyReturn(double tt);
+    End rootCheck(int32_t job);
+    bool stepEventQuery(double t, bool* event);
+    End queryBeforeStep();
+    int32_t finish(End end);
+    void writeOutputs();
+    LsProblem problem();
+
+    double* yh() const { return dum_ + (s_.lyh - 1); }
+    double* ewt() const { return dum_ + (s_.lewt - 1); }
+    double* acor() const { return dum_ + (s_.lacor - 1); }
+    int32_t& iw(int32_t k) { return idum_[k - 1]; }
+    double& dw(int32_t k) { return dum_[k - 1]; }
+    int32_t ng() const { return roots_ != nullptr ? *roots_->ng : 0; }
+
+    const Variant v_;
+    RhsFunction f_;
+    const int32_t* neq_;
+    double* t_;
+    double* y_;
+    const double* tout_;
+    int32_t* info_;
+    const double* rtol_;
+    const double* atol_;
+    double* rinfo_;
+    int32_t* istat_;
+    int32_t* idid_;
+    double* dum_;
+    const int32_t* ldum_;
+    int32_t* idum_;
+    const int32_t* lidum_;
+    double* rpar_;
+    int32_t* ipar_;
+    OdeJacobianFunction jac_;
+    const RootArgs* roots_;
+    LsodeState& s_;
+
+    IntegratorControl control_{0, 0, 0};
+    int32_t itol_ = 1, itask_ = 1, istate_ = 1, mf_ = 10;
+    int32_t info1_ = 0;            // INFO(1) on entry
+    bool ihit_ = false;            // the call ends at TCRIT
+    bool skipReturnQuery_ = false; // a return interpolated at TOUT before TN
+};
+
+OdepackDriver::End OdepackDriver::report(int32_t number, std::initializer_list<double> reals,
+                                         std::initializer_list<int32_t> ints)
+{
+    double r[4] = {0, 0, 0, 0};
+    int32_t k[4] = {0, 0, 0, 0};
+    std::copy(reals.begin(), reals.end(), r);
+    std::copy(ints.begin(), ints.end(), k);
+    ++s_.illin;
+    if (s_.illin > 4)
+        number = 22;
+    // Warnings end the call too when the message routine answers 1 (always).
+    if (rpderr_(&number, r, k) == 1)
+        return End::Error;
+    --s_.illin;
+    return End::Step;
+}
+
+int32_t OdepackDriver::run()
+{
+    info1_ = info_[0];
+    if (info_[0] == -1)
+        return finish(report(21, {*t_}));
+    const auto flag = [&](int32_t k) { return info_[k - 1] == 0 || info_[k - 1] == 1; };
+    for (int32_t k = 1; k <= 9; ++k)
+        if (!flag(k))
+            return finish(report(1));
+    for (int32_t k = lsodar() ? 18 : 16; k <= 19; ++k)
+        if (!flag(k))
+            return finish(report(1));
+
+    const bool band = info_[5] == 1, fromJac = info_[4] == 1;
+    if (info_[15] == 0)
+        mf_ = info_[16] == 0 ? 10 : (fromJac ? 11 : 12) + (band ? 3 : 0);
+    else
+        mf_ = info_[16] == 1 ? 20 : (fromJac ? 21 : 22) + (band ? 3 : 0);
+    itol_ = info_[1] == 0 ? 1 : 4;
+    istate_ = info_[0] == 0 ? 1 : 2;
+    itask_ = info_[2] == 1 ? (info_[3] == 1 ? 5 : 2) : (info_[3] == 1 ? 4 : 1);
+    s_.itaskc = itask_;
+
+    if (istate_ == 1) {
+        s_.init = 0;
+        if (*tout_ == *t_) {
+            ++s_.ntrep;
+            if (s_.ntrep < 5)
+                return irNormal;
+            return finish(report(24, {*t_}));
+        }
+    } else if (s_.init == 0) {
+        return finish(report(28));
+    }
+    s_.ntrep = 0;
+    End end = istate_ == 1 ? firstCall() : continuation();
+    if (end == End::Step)
+        end = stepLoop(istate_ == 1);
+    return finish(end);
+}
+
+OdepackDriver::End OdepackDriver::firstCallChecks(int32_t* jt)
+{
+    const int32_t n = *neq_;
+    if (n <= 0)
+        return report(2, {}, {n});
+    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
+        return report(11, {*tout_, *t_});
+    *jt = 1 + (info_[4] == 0 ? 1 : 0) + (info_[5] == 1 ? 3 : 0);
+    const int32_t banded = lsodar() ? (*jt >= 4) : (s_.miter >= 4);
+    if (banded) {
+        const int32_t ml = info_[5] == 1 ? istat_[0] : 0, mu = info_[5] == 1 ? istat_[1] : 0;
+        if (ml < 0 || ml >= n)
+            return report(16, {}, {ml});
+        if (mu < 0 || mu >= n)
+            return report(17, {}, {mu});
+    }
+    if (lsodar()) {
+        if (ng() < 0)
+            return report(19, {}, {ng()});
+        for (int32_t j = 1; j <= ng(); ++j) {
+            const int32_t c = roots_->jcross[j - 1];
+            if (c < -1 || c > 1)
+                return report(23, {static_cast<double>(c)}, {j});
+        }
+        s_.ngc = ng();
+        const int32_t ordn = info_[8] == 1 ? istat_[2] : 0, ords = info_[8] == 1 ? istat_[3] : 0;
+        if (ordn < 0)
+            return report(3, {}, {ordn});
+        if (ords < 0)
+            return report(3, {}, {ords});
+        s_.mxordn = std::min(ordn == 0 ? 100 : ordn, 12);
+        s_.mxords = std::min(ords == 0 ? 100 : ords, 5);
+        s_.mxhnil = 5;
+    } else {
+        const int32_t ord = info_[8] == 1 ? istat_[2] : 0;
+        if (ord < 0)
+            return report(3, {}, {ord});
+        s_.maxord = std::min(ord == 0 ? 100 : ord, s_.meth == 1 ? 12 : 5);
+        s_.mxhnil = 10;
+    }
+    s_.mxstep = 500;
+    const double h0 = info_[7] == 1 ? rinfo_[2] : 0;
+    if (!std::isfinite(h0) || (*tout_ - *t_) * h0 < 0)
+        return report(11, {*tout_, *t_});
+    const double hmax = info_[6] == 1 ? rinfo_[1] : 0;
+    if (!(hmax >= 0) || !std::isfinite(hmax))
+        return report(10, {hmax});
+    s_.hmxi = hmax > 0 ? 1 / hmax : 0;
+    const double hmin = info_[18] == 1 ? rinfo_[14] : 0;
+    if (!(hmin >= 0) || !std::isfinite(hmin))
+        return report(42, {hmin});
+    s_.hmin = hmin;
+    return End::Step;
+}
+
+// The positions in DUM and IDUM and the lengths they need.
+OdepackDriver::End OdepackDriver::layout(int32_t jt)
+{
+    const int64_t n = *neq_;
+    const int32_t ml = info_[5] == 1 ? istat_[0] : 0, mu = info_[5] == 1 ? istat_[1] : 0;
+    const int64_t bandMatrix = (2 * static_cast<int64_t>(ml) + mu + 1) * n + 2;
+    int64_t lyh = 21, lwm = 0, lewt = 0;
+    if (lsodar()) {
+        const int64_t g3 = 3 * static_cast<int64_t>(s_.ngc);
+        const int64_t lmat = jt >= 4 ? bandMatrix : n * n + 2;
+        lyh = 21 + g3;
+        lwm = lyh + n * (s_.mxords + 1);
+        const int64_t len1n = 20 + g3 + n * (s_.mxordn + 1), len1s = lwm - 1 + lmat;
+        lewt = std::max(len1n, len1s) + 1;
+        s_.leniw = 20 + n;
+        s_.lg0 = 21;
+        s_.lg1 = static_cast<int32_t>(21 + s_.ngc);
+        s_.lgx = static_cast<int32_t>(21 + 2 * static_cast<int64_t>(s_.ngc));
+    } else {
+        const int64_t lenwm = s_.miter == 0 ? 0 : (s_.miter <= 2 ? n * n + 2 : bandMatrix);
+        lwm = lyh + n * (s_.maxord + 1);
+        lewt = lwm + lenwm;
+        s_.leniw = s_.miter == 0 ? 20 : 20 + n;
+    }
+    s_.lenrw = lewt + 3 * n - 1;
+    const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+    if (*ldum_ < s_.lenrw)
+        return report(4, {}, {fit(s_.lenrw), *ldum_});
+    if (*lidum_ < s_.leniw)
+        return report(5, {}, {fit(s_.leniw), *lidum_});
+    // Every position lies within LDUM now, so it fits 32 bits.
+    s_.n = *neq_;
+    s_.nyh = s_.n;
+    s_.lyh = static_cast<int32_t>(lyh);
+    s_.lwm = static_cast<int32_t>(lwm);
+    s_.lewt = static_cast<int32_t>(lewt);
+    s_.lsavf = static_cast<int32_t>(lewt + n);
+    s_.lacor = static_cast<int32_t>(lewt + 2 * n);
+    s_.liwm = 1;
+    iw(lsLENRW) = static_cast<int32_t>(s_.lenrw);
+    iw(lsLENIW) = static_cast<int32_t>(s_.leniw);
+    return End::Step;
+}
+
+OdepackDriver::End OdepackDriver::firstCall()
+{
+    if (lsodar()) {
+        s_.meth = 1;
+        s_.miter = 0;
+    } else {
+        s_.meth = mf_ / 10;
+        s_.miter = mf_ - 10 * s_.meth;
+    }
+    int32_t jt = 0;
+    End end = firstCallChecks(&jt);
+    if (end != End::Step)
+        return end;
+    if ((end = layout(jt)) != End::Step)
+        return end;
+    const int32_t n = s_.n;
+    const bool rtolVector = itol_ >= 3, atolVector = itol_ == 2 || itol_ == 4;
+    for (int32_t i = 0; i < n; ++i) {
+        if (rtol_[rtolVector ? i : 0] < 0)
+            return report(6);
+        if (atol_[atolVector ? i : 0] < 0)
+            return report(7);
+    }
+    // The option words of the work arrays.
+    iw(lsML) = info_[5] == 1 ? istat_[0] : 0;
+    iw(lsMU) = info_[5] == 1 ? istat_[1] : 0;
+    iw(lsMXSTEP) = 0;
+    if (lsodar()) {
+        iw(lsMAXORD) = 0; // IXPR
+        iw(lsMXHNIL) = 5;
+        iw(lsMXORDN) = info_[8] == 1 ? istat_[2] : 0;
+        iw(lsMXORDS) = info_[8] == 1 ? istat_[3] : 0;
+        s_.jtyp = jt;
+        s_.maxord = s_.mxordn;
+        s_.tsw = *t_;
+        s_.mused = 0;
+        s_.nge = 0;
+        s_.ixpr = s_.insufr = s_.insufi = 0;
+    } else {
+        iw(lsMAXORD) = info_[8] == 1 ? istat_[2] : 0;
+        iw(lsMXHNIL) = 0;
+    }
+    dw(lsTCRIT) = info_[3] == 1 ? rinfo_[0] : 0;
+    double h0 = info_[7] == 1 ? rinfo_[2] : 0;
+    dw(lsH0) = h0;
+    dw(lsHMAX) = info_[6] == 1 ? rinfo_[1] : 0;
+    dw(lsHMIN) = s_.hmin;
+    dw(lsTOLSF) = 0;
+    iw(lsIMXER) = 0;
+
+    s_.uround = lsUnitRoundoff;
+    iw(lsQueryPending) = 0;
+    s_.tn = *t_;
+    if (itask_ == 4 || itask_ == 5) {
+        const double tcrit = rinfo_[0];
+        if (!std::isfinite(tcrit) || (tcrit - *tout_) * (*tout_ - *t_) < 0)
+            return report(9, {tcrit, *tout_});
+        if (h0 != 0 && (*t_ + h0 - tcrit) * h0 > 0)
+            h0 = tcrit - *t_;
+    }
+    s_.jstart = 0;
+    double* wm = dum_ + (s_.lwm - 1);
+    if (s_.miter > 0)
+        wm[0] = std::sqrt(s_.uround);
+    s_.nhnil = s_.nst = s_.nje = s_.nslast = s_.nqu = 0;
+    s_.hu = 0;
+    s_.ccmax = 0.3;
+    s_.maxcor = 3;
+    s_.msbp = 20;
+    s_.mxncf = 10;
+
+    double* yh1 = yh();
+    double* yh2 = yh1 + s_.nyh;
+    if (f_(&control_, t_, y_, yh2, rpar_, ipar_) == 1)
+        return End::Error;
+    s_.nfe = 1;
+    std::copy_n(y_, n, yh1);
+    s_.nq = 1;
+    s_.h = 1;
+    double* w = ewt();
+    lsErrorWeights(n, itol_, rtol_, atol_, y_, w);
+    for (int32_t i = 0; i < n; ++i) {
+        if (!(w[i] > 0))
+            return report(43, {w[i]}, {i + 1});
+        w[i] = 1 / w[i];
+    }
+    if (h0 == 0) {
+        const double tdist = std::fabs(*tout_ - *t_), w0 = std::max(std::fabs(*t_), std::fabs(*tout_));
+        if (tdist < 2 * s_.uround * w0)
+            return report(14, {*tout_, *t_});
+        double tol = rtol_[0];
+        if (itol_ >= 3)
+            for (int32_t i = 1; i < n; ++i)
+                tol = std::max(tol, rtol_[i]);
+        if (tol <= 0) {
+            for (int32_t i = 0; i < n; ++i) {
+                const double ayi = std::fabs(y_[i]);
+                if (ayi != 0)
+                    tol = std::max(tol, atol_[atolVector ? i : 0] / ayi);
+            }
+        }
+        tol = std::min(std::max(tol, 100 * s_.uround), 0.001);
+        const double fnorm = lsodar() ? lsMaxNorm(n, yh2, w) : lsRmsNorm(n, yh2, w);
+        const double sum = 1 / (tol * w0 * w0) + tol * fnorm * fnorm;
+        h0 = std::min(1 / std::sqrt(sum), tdist);
+        if (std::isnan(h0)) // f is not a number at the start: size by the interval alone
+            h0 = std::min(std::sqrt(tol) * w0, tdist);
+        h0 = std::copysign(h0, *tout_ - *t_);
+    }
+    const double rh = std::fabs(h0) * s_.hmxi;
+    if (rh > 1)
+        h0 /= rh;
+    s_.h = h0;
+    for (int32_t i = 0; i < n; ++i)
+        yh2[i] *= h0;
+
+    if (lsodar()) {
+        s_.irfnd = 0;
+        s_.toutc = *tout_;
+        if (s_.ngc > 0)
+            return rootCheck(1);
+    }
+    return End::Step;
+}
+
+OdepackDriver::End OdepackDriver::continuation()
+{
+    if (*ldum_ < s_.lenrw || *lidum_ < s_.leniw || *neq_ != s_.n) {
+        // The arrays were changed since the first call.
+        const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+        if (*ldum_ < s_.lenrw)
+            return report(4, {}, {fit(s_.lenrw), *ldum_});
+        if (*lidum_ < s_.leniw)
+            return report(5, {}, {fit(s_.leniw), *lidum_});
+        return report(2, {}, {*neq_});
+    }
+    if (!std::isfinite(*tout_))
+        return report(11, {*tout_, *t_});
+    s_.nslast = s_.nst;
+    if (lsodar()) {
+        const int32_t irfp = s_.irfnd;
+        if (s_.ngc > 0) {
+            if (itask_ == 1 || itask_ == 4)
+                s_.toutc = *tout_;
+            const End end = rootCheck(2);
+            if (end != End::Step)
+                return end;
+        }
+        s_.irfnd = 0;
+        if (irfp == 1 && s_.tlast != s_.tn && itask_ == 2)
+            return historyReturn(s_.tn);
+    }
+    End end = End::Step;
+    switch (itask_) {
+    case 1:
+        if ((s_.tn - *tout_) * s_.h >= 0)
+            return interpolateReturn(*tout_);
+        break;
+    case 4:
+    case 5: {
+        const double tcrit = rinfo_[0];
+        dw(lsTCRIT) = tcrit;
+        if (!std::isfinite(tcrit) || (s_.tn - tcrit) * s_.h > 0)
+            return report(15, {tcrit, s_.tn});
+        if (itask_ == 4) {
+            if ((tcrit - *tout_) * s_.h < 0)
+                return report(9, {tcrit, *tout_});
+            if ((s_.tn - *tout_) * s_.h >= 0)
+                return interpolateReturn(*tout_);
+        }
+        end = tcritApproach();
+        break;
+    }
+    default:
+        break;
+    }
+    if (end == End::Step && lsodar() && itask_ != 2)
+        iw(lsQueryPending) = 0;
+    return end;
+}
+
+OdepackDriver::End OdepackDriver::tcritApproach()
+{
+    const double tcrit = dw(lsTCRIT);
+    ihit_ = std::fabs(s_.tn - tcrit) <= 100 * s_.uround * (std::fabs(s_.tn) + std::fabs(s_.h));
+    if (ihit_)
+        return historyReturn(tcrit);
+    const double tnext = s_.tn + s_.h * (1 + 4 * s_.uround);
+    if ((tnext - tcrit) * s_.h > 0) {
+        s_.h = (tcrit - s_.tn) * (1 - 4 * s_.uround);
+        s_.jstart = -2;
+    }
+    return End::Step;
+}
+
+LsProblem OdepackDriver::problem()
+{
+    return LsProblem{neq_,
+                     y_,
+                     yh(),
+                     s_.nyh,
+                     ewt(),
+                     dum_ + (s_.lsavf - 1),
+                     acor(),
+                     dum_ + (s_.lwm - 1),
+                     idum_ + (s_.liwm - 1),
+                     &control_,
+                     f_,
+                     jac_,
+                     rpar_,
+                     ipar_};
+}
+
+OdepackDriver::End OdepackDriver::stepLoop(bool fromFirstCall)
+{
+    const int32_t n = s_.n;
+    const LsProblem p = problem();
+    bool weightsCurrent = fromFirstCall;
+    for (;;) {
+        if (!weightsCurrent) {
+            End end = queryBeforeStep();
+            if (end != End::Step)
+                return end;
+            if (s_.nst - s_.nslast >= s_.mxstep)
+                return failure(-1);
+            double* w = ewt();
+            lsErrorWeights(n, itol_, rtol_, atol_, yh(), w);
+            for (int32_t i = 0; i < n; ++i) {
+                if (!(w[i] > 0)) {
+                    end = report(34, {s_.tn, w[i]}, {i + 1});
+                    return end == End::Error ? end : failure(-6);
+                }
+            }
+            for (int32_t i = 0; i < n; ++i)
+                w[i] = 1 / w[i];
+        }
+        weightsCurrent = false;
+        // Tolerances too small for the precision of the machine.
+        if (lsodar()) {
+            const double tolsf = s_.uround * lsMaxNorm(n, yh(), ewt());
+            if (tolsf > 0.01) {
+                dw(lsTOLSF) = 200 * tolsf;
+                return failure(-2);
+            }
+        } else {
+            const double tolsf = s_.uround * lsRmsNorm(n, yh(), ewt());
+            if (tolsf > 1) {
+                dw(lsTOLSF) = 2 * tolsf;
+                return failure(-2);
+            }
+        }
+        if (s_.tn + s_.h == s_.tn) {
+            ++s_.nhnil;
+            if (s_.nhnil <= s_.mxhnil) {
+                if (report(36, {*t_, s_.h}) == End::Error)
+                    return End::Error;
+                if (s_.nhnil == s_.mxhnil && report(50, {}, {s_.mxhnil}) == End::Error)
+                    return End::Error;
+            }
+        }
+        if ((lsodar() ? lsodarStep(p) : lsStep(p)) == 1)
+            return End::Error;
+        if (s_.kflag == -1)
+            return failure(-4);
+        if (s_.kflag == -2)
+            return failure(-5);
+        const End end = afterStep();
+        if (end != End::Step)
+            return end;
+    }
+}
+
+OdepackDriver::End OdepackDriver::afterStep()
+{
+    s_.init = 1;
+    iw(lsQueryPending) = 1;
+    if (lsodar()) {
+        if (s_.meth != s_.mused) {
+            // The step routine switched the method.
+            s_.tsw = s_.tn;
+            s_.maxord = s_.meth == 1 ? s_.mxordn : s_.mxords;
+            if (s_.meth == 2)
+                dum_[s_.lwm - 1] = std::sqrt(s_.uround);
+            s_.jstart = -1;
+        }
+        if (s_.ngc > 0) {
+            const End end = rootCheck(3);
+            if (end != End::Step)
+                return end;
+        }
+    }
+    switch (itask_) {
+    case 1:
+        if ((s_.tn - *tout_) * s_.h < 0)
+            return End::Step;
+        return interpolateReturn(*tout_);
+    case 2:
+        return historyReturn(s_.tn);
+    case 4: {
+        if ((s_.tn - *tout_) * s_.h >= 0)
+            return interpolateReturn(*tout_);
+        const double tcrit = dw(lsTCRIT);
+        ihit_ = std::fabs(s_.tn - tcrit) <= 100 * s_.uround * (std::fabs(s_.tn) + std::fabs(s_.h));
+        if (ihit_)
+            return historyReturn(tcrit);
+        const End end = queryBeforeStep();
+        if (end != End::Step)
+            return end;
+        return tcritApproach();
+    }
+    default: { // 5
+        const double tcrit = dw(lsTCRIT);
+        ihit_ = std::fabs(s_.tn - tcrit) <= 100 * s_.uround * (std::fabs(s_.tn) + std::fabs(s_.h));
+        return historyReturn(ihit_ ? tcrit : s_.tn);
+    }
+    }
+}
+
+OdepackDriver::End OdepackDriver::rootCheck(int32_t job)
+{
+    int32_t irt = 0;
+    if (RPDOC4(&job, &control_, roots_->g, neq_, y_, yh(), &s_.nyh, dum_ + (s_.lg0 - 1), dum_ + (s_.lg1 - 1),
+               dum_ + (s_.lgx - 1), roots_->jcross, roots_->jroot, &irt, rpar_, ipar_) == 1)
+        return End::Error;
+    if (irt == -1)
+        return report(20);
+    if (irt != 1)
+        return End::Step;
+    s_.irfnd = 1;
+    *t_ = s_.t0;
+    return End::Root;
+}
+
+OdepackDriver::End OdepackDriver::interpolateReturn(double tt)
+{
+    const int32_t zero = 0;
+    if (RPDOZ3(&tt, &zero, yh(), &s_.nyh, y_) == 1)
+        return End::Error;
+    *t_ = tt;
+    skipReturnQuery_ = itask_ == 1 && tt != s_.tn;
+    return End::Return;
+}
+
+OdepackDriver::End OdepackDriver::historyReturn(double tt)
+{
+    std::copy_n(yh(), s_.n, y_);
+    *t_ = tt;
+    return End::Return;
+}
+
+// Asks the model whether a step event is pending at (t, Y); false when F
+// failed.
+bool OdepackDriver::stepEventQuery(double t, bool* event)
+{
+    iw(lsQueryPending) = 0;
+    control_.stepEventQuery = 1;
+    if (lsodar()) {
+        checkStepEvent(&control_);
+    } else if (f_(&control_, &t, y_, acor(), rpar_, ipar_) == 1) {
+        // ACOR is scratch between steps: the next step starts it anew.
+        return false;
+    }
+    *event = control_.stepEventQuery == 1;
+    return true;
+}
+
+// The query at TN before a further step of the call.
+OdepackDriver::End OdepackDriver::queryBeforeStep()
+{
+    if (info_[17] != 1 || iw(lsQueryPending) != 1)
+        return End::Step;
+    std::copy_n(yh(), s_.n, y_);
+    bool event = false;
+    if (!stepEventQuery(s_.tn, &event))
+        return End::Error;
+    if (event) {
+        *t_ = s_.tn;
+        return End::Event;
+    }
+    control_.callerFlag = 0;
+    control_.stepEventQuery = 0;
+    return End::Step;
+}
+
+OdepackDriver::End OdepackDriver::failure(int32_t istate)
+{
+    istate_ = istate;
+    if (istate == -4 || istate == -5) {
+        const double* a = acor();
+        const double* w = ewt();
+        double big = 0;
+        int32_t imxer = 1;
+        for (int32_t i = 0; i < s_.n; ++i) {
+            const double size = std::fabs(a[i] * w[i]);
+            if (size > big) {
+                big = size;
+                imxer = i + 1;
+            }
+        }
+        iw(lsIMXER) = imxer;
+    }
+    std::copy_n(yh(), s_.n, y_);
+    *t_ = s_.tn;
+    return End::Failure;
+}
+
+void OdepackDriver::writeOutputs()
+{
+    dw(lsHU) = s_.hu;
+    dw(lsH) = s_.h;
+    dw(lsTN) = s_.tn;
+    iw(lsNST) = s_.nst;
+    iw(lsNFE) = s_.nfe;
+    iw(lsNJE) = s_.nje;
+    iw(lsNQU) = s_.nqu;
+    iw(lsNQ) = s_.nq;
+    istat_[4] = s_.nqu;
+    istat_[5] = s_.nq;
+    istat_[6] = s_.nfe;
+    istat_[8] = s_.nje;
+    istat_[10] = s_.nst;
+    istat_[11] = iw(lsIMXER);
+    rinfo_[3] = s_.hu;
+    rinfo_[4] = s_.h;
+    rinfo_[5] = dw(lsTOLSF);
+    rinfo_[6] = s_.tn;
+    if (lsodar()) {
+        dw(lsTSW) = s_.tsw;
+        iw(lsNGE) = s_.nge;
+        iw(lsMUSED) = s_.mused;
+        iw(lsMETH) = s_.meth;
+        istat_[7] = s_.nge;
+        istat_[14] = s_.mused;
+        istat_[15] = s_.meth;
+        rinfo_[7] = s_.tsw;
+    }
+}
+
+int32_t OdepackDriver::finish(End end)
+{
+    switch (end) {
+    case End::Return:
+    case End::Root: {
+        s_.illin = 0;
+        writeOutputs();
+        bool event = false;
+        if (info_[17] == 1 && iw(lsQueryPending) == 1 && !skipReturnQuery_) {
+            if (!stepEventQuery(*t_, &event))
+                break;
+        }
+        if (lsodar())
+            s_.tlast = *t_;
+        if (event) {
+            *idid_ = ididStepEvent;
+            info_[0] = info1_;
+            return irNormal;
+        }
+        if (end == End::Root)
+            *idid_ = ididRoot;
+        else if (itask_ == 2)
+            *idid_ = ididStepTaken;
+        else if (itask_ == 5)
+            *idid_ = ihit_ ? ididTstopReached : ididStepTaken;
+        else if (itask_ == 4)
+            *idid_ = ihit_ ? ididTstopReached : ididToutReached;
+        else
+            *idid_ = ididToutReached;
+        info_[0] = 1;
+        return irNormal;
+    }
+    case End::Event:
+        s_.illin = 0;
+        writeOutputs();
+        if (lsodar())
+            s_.tlast = *t_;
+        *idid_ = ididStepEvent;
+        info_[0] = 1;
+        return irNormal;
+    case End::Failure:
+        s_.illin = 0;
+        writeOutputs();
+        switch (istate_) {
+        case -1:
+            *idid_ = ididTooMuchWork;
+            break;
+        case -2:
+            *idid_ = ididTolerancesTooSmall;
+            break;
+        case -4:
+            *idid_ = ididErrorTestFailures;
+            break;
+        case -5:
+            *idid_ = ididCorrectorFailures;
+            break;
+        default:
+            *idid_ = ididErrorTestImpossible;
+            break;
+        }
+        info_[0] = -1;
+        return irNormal;
+    case End::Step:
+    case End::Error:
+        break;
+    }
+    traceRoutine(name(), 6);
+    info_[0] = -1;
+    return irErrorExit;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t RPDOB1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
+               const double* rtol, const double* atol, double* rinfo, int32_t* istat, int32_t* idid,
+               double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
+               int32_t* ipar, OdeJacobianFunction jac)
+{
+    OdepackDriver driver(Variant::Lsode, f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum,
+                         idum, lidum, rpar, ipar, jac, nullptr);
+    return driver.run();
+}
+
+int32_t RPDOC1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
+               const double* rtol, const double* atol, double* rinfo, int32_t* istat, int32_t* idid,
+               double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
+               int32_t* ipar, OdeJacobianFunction jac, IndicatorFunction g, const int32_t* ng,
+               const int32_t* jcross, int32_t* jroot)
+{
+    const RootArgs roots{g, ng, jcross, jroot};
+    OdepackDriver driver(Variant::Lsodar, f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum,
+                         idum, lidum, rpar, ipar, jac, &roots);
+    return driver.run();
+}
+
+} // extern "C"
