@@ -38,7 +38,6 @@ void runLsode(benchmark::State& state, Variant v)
     const double rtol = std::pow(10.0, -static_cast<double>(state.range(0)));
     const double atol = rtol * 1e-4;
     const OdeProblem p = v.make();
-    benchmark::DoNotOptimize(kServices);
     for (auto _ : state) {
         OdeRunner r = makeRunner(p, v, rtol, atol);
         benchmark::DoNotOptimize(r.integrateTo(p.tend));

@@ -15,6 +15,7 @@ quiet() { grep -v 'CPU-time' || true; }
 
 "$program" -i 2>&1 | quiet
 sed -i 's/^       0                  # StopTime/       4                  # StopTime/' qxin.txt
+sed -i 's/^       4                  # Algorithm/       8                  # Algorithm/' qxin.txt
 "$program" 2>&1 | quiet
 
 # The final states: the value column of the rows x1 and x2 of qxfinal.txt.
