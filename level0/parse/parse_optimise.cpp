@@ -26,7 +26,7 @@
 
 void OPT_ATTR_TAB::link_action(uint32_t action, const DYNTAB<uint64_t>& reads, const DYNTAB<uint64_t>& writes)
 {
-    auto link = [this, action](const DYNTAB<uint64_t>& keys, DYNTAB<uint32_t> OPT_ATTR::* list) {
+    auto link = [this, action](const DYNTAB<uint64_t>& keys, DYNTAB<uint32_t> OPT_ATTR::*list) {
         for (uint32_t i = 1; i <= keys.nb(); ++i) {
             OPT_ATTR* attribute = find_key(keys.item(i));
             if (attribute == nullptr)
@@ -45,9 +45,9 @@ namespace {
 struct OPT_ACTION {
     OPT_ACTION() {} // not an aggregate: the lists are built by their constructor
 
-    DYNTAB<uint32_t> dependencies; // direct, then closed by pass 2
-    uint32_t rule = 0;             // the source rule, in the saved table
-    uint32_t rule_number = 0;      // its rule in the live table, 0 while none
+    DYNTAB<uint32_t> dependencies;  // direct, then closed by pass 2
+    uint32_t rule = 0;              // the source rule, in the saved table
+    uint32_t rule_number = 0;       // its rule in the live table, 0 while none
     uint32_t consequent_number = 0; // in the source's THEN list; 0 for a rule with a condition
     PARSE_CONSEQUENT consequent;    // that consequent
     uint32_t stage = 0;             // 0 once placed
@@ -75,17 +75,26 @@ private:
         uint32_t merge = 0; // live rule that plain split actions may join, 0 none
     };
 
+    // Appends the keys of the modified attributes that the compiled
+    // expression reads.
     void collect_reads(uint32_t expression, DYNTAB<uint64_t>& keys) const;
+    // Appends what an assignment or the solving of a system reads and writes.
     void collect_consequent(const PARSE_CONSEQUENT& consequent, DYNTAB<uint64_t>& reads,
                             DYNTAB<uint64_t>& writes) const;
+    // The key of an attribute by its numbers; 0 when it is not modified or
+    // the numbers name none.
     uint64_t attribute_key(uint32_t object_number, uint32_t attribute_number) const;
+    // One action per stage of the saved rule, linked with what it reads and writes.
     void make_actions(uint32_t saved_rule, uint32_t rule_number, uint32_t consequent_number,
                       const PARSE_CONSEQUENT* consequent, const DYNTAB<uint64_t>& reads,
                       const DYNTAB<uint64_t>& writes);
+    // The rule of one action of a rule without condition.
     PARSE_INTER_RULE make_split_rule(const OPT_ACTION& action);
     // A copy of the saved stage appended to the live stages, named by the
     // next counter value unless `own_names`; it becomes current.
     void open_sub_stage(SUB_STAGE& sub, bool own_names, int32_t number);
+    // Puts the action in the current sub-stage, in a rule of its own unless
+    // a plain one joins the merge candidate.
     void place(SUB_STAGE& sub, uint32_t action, bool plain);
 
     OPT_ACTION& action(uint32_t n) const { return *actions_.element(n); }

@@ -6,80 +6,35 @@
 // back as a study that writes again to the same text.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
 #include "level0/parse/parse_param.h"
-#include "level0/parse/tlm0_parser.h"
-#include "level0/scan/scanner.h"
 #include "support/message_catalogue.h"
-#include "tests/level0/l0_fixture.h"
+#include "tests/level0/l0_text_study.h"
 
 namespace {
 
-class Optimiser : public ::testing::Test {
+class Optimiser : public l0test::TextStudyTest {
 public:
-    void SetUp() override
-    {
-        saved_stream = level0_catalogue.stream;
-        level0_catalogue.stream = &messages;
-        saved_keywords = level0_keyword_catalogue.language;
-        saved_language = l0_language();
-    }
-    void TearDown() override
-    {
-        level0_catalogue.stream = saved_stream;
-        level0_keyword_catalogue.language = saved_keywords;
-        l0_set_language(saved_language);
-    }
-
-    // Reads a text (its language found from it) into the context, verified
-    // unless `parse_only`; true when it drew no error.
-    bool read(PARSE_PARAM& context, const std::string& text, bool parse_only = false)
-    {
-        const std::string path = dir.file("study.tk");
-        std::ofstream(path) << text;
-        level0_keyword_catalogue.language = LANGUAGE_UNSET;
-        yy_set_parse_mode(0);
-        const uint32_t errors = l0_error_count();
-        if (parse_only) {
-            FILE* file = std::fopen(path.c_str(), "r");
-            parse_stream(context, file, path.c_str());
-            std::fclose(file);
-        } else {
-            parse_tlm0_file(context, path.c_str());
-        }
-        return l0_error_count() == errors;
-    }
-    // The context written in English.
+    // Read and verified.
+    bool verified(PARSE_PARAM& context, const std::string& text) { return read(context, text, true); }
     static std::string written(PARSE_PARAM& context)
     {
-        l0_set_language(LANGUAGE_ENGLISH);
-        level0_keyword_catalogue.language = LANGUAGE_ENGLISH;
-        std::ostringstream out;
-        context.write_text(out);
-        return out.str();
+        return TextStudyTest::written(context, LANGUAGE_ENGLISH);
     }
     bool compile(PARSE_PARAM& context, const std::string& rules)
     {
         const uint32_t errors = l0_error_count();
         return compile_tlm0_model(context, rules.c_str()) && l0_error_count() == errors;
     }
-
-    std::ostringstream messages;
-    l0test::TempDir dir;
-
-private:
-    std::ostream* saved_stream = nullptr;
-    uint32_t saved_keywords = 0;
-    uint32_t saved_language = 0;
+    // The text read, verified, optimised when a plan is asked for (the
+    // stage plan goes there) and compiled into `rules`; true when done.
+    bool compile_text(const std::string& text, const std::string& rules, std::string* plan = nullptr);
 };
 
 std::string text(const PARSE_PARAM& c, uint32_t symbol) { return c.symbols.text(symbol); }
@@ -188,7 +143,7 @@ TEST(OptAttrTab, AnActionJoinsAListUnlessItIsItsLast)
 TEST_F(Optimiser, IndependentRulesKeepOneSubStageWithTheStageItself)
 {
     PARSE_PARAM c(0);
-    ASSERT_TRUE(read(c, R"(STEPS_ORDER
+    ASSERT_TRUE(verified(c, R"(STEPS_ORDER
   E 4 ;
 OBJECT o ;
   ATTRIBUTE
@@ -213,7 +168,7 @@ OBJECT o ;
 TEST_F(Optimiser, CyclesGetSubStagesOfTheirOwnRunUntilStable)
 {
     PARSE_PARAM c(0);
-    ASSERT_TRUE(read(c, R"(STEPS_ORDER
+    ASSERT_TRUE(verified(c, R"(STEPS_ORDER
   E ;
   F ;
 OBJECT o ;
@@ -243,7 +198,7 @@ OBJECT o ;
 TEST_F(Optimiser, RulesWithoutConditionAreSplitAndMergedBack)
 {
     PARSE_PARAM c(0);
-    ASSERT_TRUE(read(c, R"(STEPS_ORDER
+    ASSERT_TRUE(verified(c, R"(STEPS_ORDER
   E ;
   F ;
 GROUP_NAMES
@@ -292,7 +247,7 @@ OBJECT o ;
 TEST_F(Optimiser, EquationSystemsOrderTheirWritersAndReaders)
 {
     PARSE_PARAM c(0);
-    ASSERT_TRUE(read(c, R"(STEPS_ORDER
+    ASSERT_TRUE(verified(c, R"(STEPS_ORDER
   E ;
 SYSTEM_NAMES
   balance ;
@@ -315,13 +270,14 @@ OBJECT o ;
     // The system reads flow in its right-hand side and gain in a
     // coefficient, and writes head, its unknown.
     EXPECT_EQ(stage_plan(c), "E 1: set_gain set_flow solve use_head");
-    EXPECT_EQ(rule_plan(c), "use_head[1] shown | set_gain[1] gain | set_flow[1] flow | solve[1] solve balance");
+    EXPECT_EQ(rule_plan(c),
+              "use_head[1] shown | set_gain[1] gain | set_flow[1] flow | solve[1] solve balance");
 }
 
 TEST_F(Optimiser, ARuleOfTwoStagesIsPlacedInBoth)
 {
     PARSE_PARAM c(0);
-    ASSERT_TRUE(read(c, R"(STEPS_ORDER
+    ASSERT_TRUE(verified(c, R"(STEPS_ORDER
   E ;
   F ;
 OBJECT o ;
@@ -343,7 +299,7 @@ OBJECT o ;
 TEST_F(Optimiser, ApplyingTwiceChangesNothingAndUndoingRestoresExactly)
 {
     PARSE_PARAM c(0);
-    ASSERT_TRUE(read(c, R"(STEPS_ORDER
+    ASSERT_TRUE(verified(c, R"(STEPS_ORDER
   E 2 CONDITION TRUE ;
   F ;
 OBJECT o ;
@@ -381,7 +337,7 @@ OBJECT o ;
 TEST_F(Optimiser, AModelWithoutInteractionRulesIsOptimisedAgain)
 {
     PARSE_PARAM c(0);
-    ASSERT_TRUE(read(c, R"(STEPS_ORDER
+    ASSERT_TRUE(verified(c, R"(STEPS_ORDER
   E 3 ;
   F ;
 OBJECT o ;
@@ -471,6 +427,24 @@ struct Settled {
     }
 };
 
+// The two compiled studies settle to the same values for every input of the
+// settling study.
+void expect_same_states(const std::string& expected_rules, const std::string& rules)
+{
+    Settled before(expected_rules), after(rules);
+    ASSERT_TRUE(before.ok && after.ok);
+    for (int32_t n : {0, 1, 4})
+        for (bool a : {false, true})
+            for (bool b : {false, true}) {
+                const std::string expected = before.settle(a, b, n);
+                ASSERT_FALSE(expected.empty());
+                EXPECT_EQ(after.settle(a, b, n), expected) << "n " << n << " a " << a << " b " << b;
+            }
+    // n 4, a: c1 5, c2 6, c3 12, k 5, total 17.
+    EXPECT_NE(after.settle(true, false, 4).find("\ttotal=17;\n\tbig=VRAI;\n"), std::string::npos)
+        << after.settle(true, false, 4);
+}
+
 // The optimised rules and stages of `verified` carried into `parsed`, which
 // read the same text without verification.  The writer prints parse-time
 // expressions, and verification put compiled instructions in their place:
@@ -535,43 +509,36 @@ void carry_optimisation(const PARSE_PARAM& verified, PARSE_PARAM& parsed)
 
 } // namespace
 
+bool Optimiser::compile_text(const std::string& text, const std::string& rules, std::string* plan)
+{
+    PARSE_PARAM c(0);
+    if (!verified(c, text))
+        return false;
+    if (plan != nullptr) {
+        c.optimise_attributes(true);
+        *plan = stage_plan(c);
+    }
+    return compile(c, rules);
+}
+
 TEST_F(Optimiser, AnOptimisedStudySettlesToTheSameStates)
 {
     const std::string original = dir.file("original.rir");
     const std::string optimised = dir.file("optimised.rir");
-    {
-        PARSE_PARAM c(0);
-        ASSERT_TRUE(read(c, settling_text)) << messages.str();
-        ASSERT_TRUE(compile(c, original)) << messages.str();
-    }
-    {
-        PARSE_PARAM c(0);
-        ASSERT_TRUE(read(c, settling_text)) << messages.str();
-        c.optimise_attributes(true);
-        EXPECT_EQ(stage_plan(c), "compute 1: r1 r2 r3 | compute_0 0: grow shrink | compute_1 1: r1_3 | report 1: flag");
-        ASSERT_TRUE(compile(c, optimised)) << messages.str();
-    }
-    Settled before(original), after(optimised);
-    ASSERT_TRUE(before.ok && after.ok) << messages.str();
-    for (int32_t n : {0, 1, 4})
-        for (bool a : {false, true})
-            for (bool b : {false, true}) {
-                const std::string expected = before.settle(a, b, n);
-                ASSERT_FALSE(expected.empty()) << messages.str();
-                EXPECT_EQ(after.settle(a, b, n), expected) << "n " << n << " a " << a << " b " << b;
-            }
-    // n 4, a: c1 5, c2 6, c3 12, k 5, total 17.
-    EXPECT_NE(after.settle(true, false, 4).find("\ttotal=17;\n\tbig=VRAI;\n"), std::string::npos)
-        << after.settle(true, false, 4);
+    std::string plan;
+    ASSERT_TRUE(compile_text(settling_text, original)) << messages.str();
+    ASSERT_TRUE(compile_text(settling_text, optimised, &plan)) << messages.str();
+    EXPECT_EQ(plan, "compute 1: r1 r2 r3 | compute_0 0: grow shrink | compute_1 1: r1_3 | report 1: flag");
+    expect_same_states(original, optimised);
 }
 
 TEST_F(Optimiser, WrittenByStageAnOptimisedStudyReadsBackAndWritesAgainTheSame)
 {
-    PARSE_PARAM verified(0), parsed(0);
-    ASSERT_TRUE(read(verified, settling_text)) << messages.str();
-    ASSERT_TRUE(read(parsed, settling_text, true)) << messages.str();
-    verified.optimise_attributes(true);
-    carry_optimisation(verified, parsed);
+    PARSE_PARAM checked(0), parsed(0);
+    ASSERT_TRUE(verified(checked, settling_text)) << messages.str();
+    ASSERT_TRUE(read(parsed, settling_text)) << messages.str();
+    checked.optimise_attributes(true);
+    carry_optimisation(checked, parsed);
 
     const std::string first = written(parsed);
     // Rules by stage, after the objects, under the names of the sub-stages.
@@ -583,30 +550,18 @@ TEST_F(Optimiser, WrittenByStageAnOptimisedStudyReadsBackAndWritesAgainTheSame)
     EXPECT_GT(first.find("INTERACTION"), first.find("OCCURRENCE")) << first;
 
     PARSE_PARAM second_context(0);
-    ASSERT_TRUE(read(second_context, first, true)) << first << messages.str();
+    ASSERT_TRUE(read(second_context, first)) << first << messages.str();
     const std::string second = written(second_context);
     EXPECT_NE(second, first);
     PARSE_PARAM third_context(0);
-    ASSERT_TRUE(read(third_context, second, true)) << second << messages.str();
+    ASSERT_TRUE(read(third_context, second)) << second << messages.str();
     EXPECT_EQ(written(third_context), second);
 
     // The text written by stage is the optimised study: it settles as the
     // original does.
     const std::string original = dir.file("original.rir");
     const std::string rewritten = dir.file("rewritten.rir");
-    {
-        PARSE_PARAM c(0);
-        ASSERT_TRUE(read(c, settling_text)) << messages.str();
-        ASSERT_TRUE(compile(c, original)) << messages.str();
-    }
-    {
-        PARSE_PARAM c(0);
-        ASSERT_TRUE(read(c, first)) << first << messages.str();
-        ASSERT_TRUE(compile(c, rewritten)) << messages.str();
-    }
-    Settled before(original), after(rewritten);
-    ASSERT_TRUE(before.ok && after.ok) << messages.str();
-    for (int32_t n : {0, 3})
-        for (bool a : {false, true})
-            EXPECT_EQ(after.settle(a, true, n), before.settle(a, true, n)) << "n " << n << " a " << a;
+    ASSERT_TRUE(compile_text(settling_text, original)) << messages.str();
+    ASSERT_TRUE(compile_text(first, rewritten)) << first << messages.str();
+    expect_same_states(original, rewritten);
 }
