@@ -47,6 +47,10 @@ public:
     OPT_ATTR* find(uint32_t object, uint32_t attribute) const;
     // Adds a record with empty lists for the pair; returns its index.
     uint32_t add(uint32_t object, uint32_t attribute);
+    // The action joins the readers of every attribute of `reads` and the
+    // writers of every one of `writes` (keys as key() makes them), unless it
+    // is already the last of that list; keys not in the table are passed over.
+    void link_action(uint32_t action, const DYNTAB<uint64_t>& reads, const DYNTAB<uint64_t>& writes);
 };
 
 class PARSE_PARAM {
@@ -95,6 +99,18 @@ public:
     // One rule; `stage` is 0 or the stage under which a rule of several
     // stages is written (named rule_stage).
     void write_interaction_rule(std::ostream& out, const PARSE_INTER_RULE& rule, uint32_t stage);
+
+    // The attribute optimiser (parse_optimise.cpp), run on a verified context
+    // before it is compiled.  With `apply`, the first application keeps the
+    // interaction rules and stages in the saved tables and replaces them by
+    // sub-stages in dependency order: actions that read what others of their
+    // stage write come after them, actions on a cycle get a sub-stage of
+    // their own run until stable, rules without condition are split into one
+    // rule per action, merged again where neighbours share a group set.  A
+    // further application changes nothing while saved rules mark the context
+    // as optimised.  Without `apply`, the saved rules and stages are put
+    // back and the saved tables emptied.  Returns true.
+    bool optimise_attributes(bool apply);
 
     // Finding by name: the first record's number, 0 when none.
     uint32_t find_object(uint32_t name) const;

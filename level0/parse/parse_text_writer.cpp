@@ -9,6 +9,12 @@
 // law-parameter paragraph, the resolution of a system (its action is written
 // with the French keyword in both languages), names written without their
 // object ("x()"), and a transition of an unknown kind, written "ERREUR ".
+// Rules written by stage (an optimised context) follow the last object and
+// are read back as its rules.
+//
+// Expressions are printed from their parse-time nodes: the writer works on a
+// parsed context that is not yet verified, since verification replaces the
+// expression numbers of the records by those of compiled instructions.
 #include <ostream>
 
 #include "level0/engine/tlm_expr.h"

@@ -162,6 +162,63 @@ struct TextSession {
     bool said(const std::string& text) const { return messages.str().find(text) != std::string::npos; }
 };
 
+// A test over level-0 texts read into parse contexts and written back: the
+// level-0 messages go into `messages`; the message stream and the languages
+// of the level-0 keywords and messages are given back afterwards.
+class TextStudyTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        saved_stream_ = level0_catalogue.stream;
+        level0_catalogue.stream = &messages;
+        saved_keywords_ = level0_keyword_catalogue.language;
+        saved_language_ = l0_language();
+    }
+    void TearDown() override
+    {
+        level0_catalogue.stream = saved_stream_;
+        level0_keyword_catalogue.language = saved_keywords_;
+        l0_set_language(saved_language_);
+    }
+
+    // Reads a text (its language found from it) into the context, and
+    // verifies it when asked; true when that drew no error.
+    bool read(PARSE_PARAM& context, const std::string& text, bool verified = false)
+    {
+        const std::string path = dir.file("study.tk");
+        std::ofstream(path) << text;
+        level0_keyword_catalogue.language = LANGUAGE_UNSET;
+        yy_set_parse_mode(0);
+        const uint32_t errors = l0_error_count();
+        if (verified) {
+            parse_tlm0_file(context, path.c_str());
+        } else {
+            FILE* file = std::fopen(path.c_str(), "r");
+            parse_stream(context, file, path.c_str());
+            std::fclose(file);
+        }
+        return l0_error_count() == errors;
+    }
+    // The context written with the keywords of a language.
+    static std::string written(PARSE_PARAM& context, uint32_t language)
+    {
+        // Domain words follow the language of the level-0 messages.
+        l0_set_language(language == LANGUAGE_ENGLISH ? LANGUAGE_ENGLISH : LANGUAGE_FRENCH);
+        level0_keyword_catalogue.language = language;
+        std::ostringstream out;
+        EXPECT_EQ(context.write_text(out), 1);
+        return out.str();
+    }
+
+    std::ostringstream messages;
+    TempDir dir;
+
+private:
+    std::ostream* saved_stream_ = nullptr;
+    uint32_t saved_keywords_ = 0;
+    uint32_t saved_language_ = 0;
+};
+
 // n components c1..cn, each failing and repaired with exponential laws of
 // rates lambda and mu; object sys holds `down`, whose value expression tells
 // that fewer than k components are up, and `up_count`, their number.

@@ -3,17 +3,13 @@
 // symbolic domains, group lines, equations and rules of several stages.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parse_param.h"
-#include "level0/parse/tlm0_parser.h"
-#include "level0/scan/scanner.h"
 #include "support/message_catalogue.h"
-#include "tests/level0/l0_fixture.h"
+#include "tests/level0/l0_text_study.h"
 
 namespace {
 
@@ -49,45 +45,8 @@ OBJECT pump ;
     zero EQUATION_SYSTEM balance FORMULA 3.0 * ?head(pump) = 0 ;
 )";
 
-class TextWriter : public ::testing::Test {
+class TextWriter : public l0test::TextStudyTest {
 public:
-    void SetUp() override
-    {
-        saved_stream = level0_catalogue.stream;
-        level0_catalogue.stream = &messages;
-        saved_keywords = level0_keyword_catalogue.language;
-        saved_language = l0_language();
-    }
-    void TearDown() override
-    {
-        level0_catalogue.stream = saved_stream;
-        level0_keyword_catalogue.language = saved_keywords;
-        l0_set_language(saved_language);
-    }
-
-    // Reads a text (language found from it) into the context.
-    bool read(PARSE_PARAM& context, const std::string& text)
-    {
-        const std::string path = dir.file("study.tk");
-        std::ofstream(path) << text;
-        level0_keyword_catalogue.language = LANGUAGE_UNSET;
-        yy_set_parse_mode(0);
-        FILE* file = std::fopen(path.c_str(), "r");
-        const uint32_t errors = l0_error_count();
-        parse_stream(context, file, path.c_str());
-        std::fclose(file);
-        return l0_error_count() == errors;
-    }
-    // The context written with the keywords of a language.
-    static std::string written(PARSE_PARAM& context, uint32_t language)
-    {
-        // Domain words follow the language of the level-0 messages.
-        l0_set_language(language == LANGUAGE_ENGLISH ? LANGUAGE_ENGLISH : LANGUAGE_FRENCH);
-        level0_keyword_catalogue.language = language;
-        std::ostringstream out;
-        EXPECT_EQ(context.write_text(out), 1);
-        return out.str();
-    }
     // Written, read again and written again in the same language.
     void round_trip(const std::string& text, uint32_t language, std::string* first_write = nullptr)
     {
@@ -100,14 +59,6 @@ public:
         if (first_write != nullptr)
             *first_write = once;
     }
-
-    std::ostringstream messages;
-    l0test::TempDir dir;
-
-private:
-    std::ostream* saved_stream = nullptr;
-    uint32_t saved_keywords = 0;
-    uint32_t saved_language = 0;
 };
 
 } // namespace
