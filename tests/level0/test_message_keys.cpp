@@ -33,6 +33,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
+#include "level1/parse/tlm1_grammar.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
 #include "support/request_messages.h"
@@ -102,8 +103,10 @@ void register_like_the_program()
         return true;
     }();
     (void)done;
-    // The scanner's unit registers rows at start-up: make sure it is linked.
+    // The scanner's unit and the level-1 grammar's state register rows at
+    // start-up: make sure they are linked.
     ASSERT_NE(scanner_knowledge_base_rows[0].key, nullptr);
+    ASSERT_NE(level1_grammar_rows[0].key, nullptr);
 }
 
 // ---------------------------------------------------------------- tokens
@@ -582,6 +585,8 @@ std::string where(const KEY_USE& u) { return u.file + ":" + std::to_string(u.lin
 const std::set<std::pair<std::string, std::string>> unregistered_exceptions = {
     // The random-law operand check reports it; no table has a record for it.
     {"level0/parse/parse_typing.cpp", "VER_rdn_fct_operands"},
+    // An empty name or expression text; the key has no record by design.
+    {"level1/parse/expression_text.cpp", "SCAN_no_string_to_parse"},
 };
 
 // ---------------------------------------------------------------- tests
