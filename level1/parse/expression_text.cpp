@@ -80,7 +80,8 @@ uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table)
     return symbol;
 }
 
-uint32_t parse_expression_text(EXPRESSION_BUILDER& expressions, const char* text, SYMBOL_TAB* names, uint32_t mode)
+uint32_t parse_expression_text(EXPRESSION_BUILDER& expressions, const char* text, SYMBOL_TAB* names,
+                               uint32_t mode)
 {
     if (empty_text(text))
         return 0;

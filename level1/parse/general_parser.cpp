@@ -17,17 +17,18 @@ void TLM_GENERAL_PARSER::use_system(uint32_t) {}
 
 // Every default refuses its construct; the arguments are not looked at.
 #define TLM_PARSER_REFUSE(operation, parameters, arguments, kinds, construct)                                \
-    void TLM_GENERAL_PARSER::operation parameters                                                           \
+    void TLM_GENERAL_PARSER::operation parameters                                                            \
     {                                                                                                        \
         (void)std::forward_as_tuple arguments;                                                               \
-        report_not_allowed(MESSAGE_KEY("SCAN_instruction_not_allowed"), MESSAGE_KEY(construct));            \
+        report_not_allowed(MESSAGE_KEY("SCAN_instruction_not_allowed"), MESSAGE_KEY(construct));             \
     }
 TLM_PARSER_OPERATIONS(TLM_PARSER_REFUSE)
 #undef TLM_PARSER_REFUSE
 
 void TLM_GENERAL_PARSER::report_not_allowed(MESSAGE_KEY key, MESSAGE_KEY construct)
 {
-    MESSAGE_CATALOGUE& catalogue = level1_parse.catalogue != nullptr ? *level1_parse.catalogue : main_catalogue;
+    MESSAGE_CATALOGUE& catalogue =
+        level1_parse.catalogue != nullptr ? *level1_parse.catalogue : main_catalogue;
     const uint32_t language = catalogue.display != nullptr ? catalogue.display->language : LANGUAGE_UNSET;
     const char* word = keyword_catalogue.text(construct, language);
     const char* file = ::scan_file != 0 && scan_symbols != nullptr ? scan_symbols->text(::scan_file) : "";

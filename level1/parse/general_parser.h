@@ -147,7 +147,8 @@ public:
     // RESOUDRE_SYSTEME ( name ) in an action: accepted silently by default.
     virtual void use_system(uint32_t system);
 
-#define TLM_PARSER_DECLARE(operation, parameters, arguments, kinds, construct) virtual void operation parameters;
+#define TLM_PARSER_DECLARE(operation, parameters, arguments, kinds, construct)                               \
+    virtual void operation parameters;
     TLM_PARSER_OPERATIONS(TLM_PARSER_DECLARE)
 #undef TLM_PARSER_DECLARE
 

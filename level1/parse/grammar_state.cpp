@@ -32,6 +32,6 @@ const MESSAGE_ROW level1_grammar_rows[] = {
 
 namespace {
 const MESSAGE_REGISTRATION level1_grammar_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3)))(main_catalogue,
-                                                                                     level1_grammar_rows);
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
+                                                                                      level1_grammar_rows);
 } // namespace

@@ -75,7 +75,10 @@ uint32_t TRACE_EXPRESSIONS::real_literal(double value)
     return find_or_add({REAL, 0, words[0], words[1]});
 }
 
-uint32_t TRACE_EXPRESSIONS::boolean_literal(bool value) { return find_or_add({BOOLEAN, 0, value ? 1u : 0u, 0}); }
+uint32_t TRACE_EXPRESSIONS::boolean_literal(bool value)
+{
+    return find_or_add({BOOLEAN, 0, value ? 1u : 0u, 0});
+}
 
 uint32_t TRACE_EXPRESSIONS::function_call(const char* name, uint32_t argument)
 {
@@ -106,12 +109,16 @@ std::string TRACE_EXPRESSIONS::symbol(uint32_t s) const
     return s == 0 ? std::string("-") : std::string(names_ != nullptr ? names_->text(s) : "?");
 }
 
-std::string TRACE_EXPRESSIONS::text(uint32_t node) const
+std::string TRACE_EXPRESSIONS::text(uint32_t node) const { return text_within(node, PRINTED_LEVELS); }
+
+std::string TRACE_EXPRESSIONS::text_within(uint32_t node, uint32_t levels) const
 {
     if (node == 0)
         return "-";
     if (node > nodes_.size())
         return "?";
+    if (levels == 0)
+        return "...";
     const NODE& n = nodes_[node - 1];
     switch (n.kind) {
     case INTEGER:
@@ -127,7 +134,7 @@ std::string TRACE_EXPRESSIONS::text(uint32_t node) const
     case BOOLEAN:
         return n.word1 != 0 ? "true" : "false";
     case FUNCTION:
-        return function_names_[n.op] + "(" + text(n.word1) + ")";
+        return function_names_[n.op] + "(" + text_within(n.word1, levels - 1) + ")";
     case OPERATOR:
         break;
     }
@@ -139,9 +146,9 @@ std::string TRACE_EXPRESSIONS::text(uint32_t node) const
         name.erase(0, 4);
     if (const char* access = access_name(op))
         name = access;
-    const std::string first = has_symbol(op) ? symbol(n.word1) : text(n.word1);
+    const std::string first = has_symbol(op) ? symbol(n.word1) : text_within(n.word1, levels - 1);
     if (n.word2 != 0)
-        return name + "(" + first + ", " + text(n.word2) + ")";
+        return name + "(" + first + ", " + text_within(n.word2, levels - 1) + ")";
     return n.word1 != 0 ? name + "(" + first + ")" : name + "()";
 }
 

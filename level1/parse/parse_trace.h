@@ -38,7 +38,9 @@ public:
     bool node_is(uint32_t node, GRAMMAR_OP op, uint32_t& word1, uint32_t& word2) const override;
     uint32_t node_count() const override { return static_cast<uint32_t>(nodes_.size()); }
 
-    // The term of a node; "-" for 0.
+    // The term of a node; "-" for 0, "..." for the levels below the first
+    // PRINTED_LEVELS.
+    static constexpr uint32_t PRINTED_LEVELS = 100;
     std::string text(uint32_t node) const;
 
 private:
@@ -51,6 +53,7 @@ private:
         auto key() const { return std::make_tuple(kind, op, word1, word2); }
     };
     uint32_t find_or_add(const NODE& node);
+    std::string text_within(uint32_t node, uint32_t levels) const;
     std::string symbol(uint32_t s) const;
 
     const SYMBOL_TAB* names_;
@@ -67,7 +70,7 @@ public:
     bool scan_file(const char* file_name) override;
     void use_system(uint32_t system) override;
 
-#define TLM_TRACE_DECLARE(operation, parameters, arguments, kinds, construct) \
+#define TLM_TRACE_DECLARE(operation, parameters, arguments, kinds, construct)                                \
     void operation parameters override;
     TLM_PARSER_OPERATIONS(TLM_TRACE_DECLARE)
 #undef TLM_TRACE_DECLARE
@@ -76,7 +79,8 @@ public:
     std::vector<std::string> calls;
 
 private:
-    template <class... ARGS> void record(const char* operation, const char* kinds, const std::tuple<ARGS...>& args);
+    template <class... ARGS>
+    void record(const char* operation, const char* kinds, const std::tuple<ARGS...>& args);
     std::string argument(char kind, const TOKEN_VALUE* location) const;
     std::string argument(char kind, const NAME_LIST* names) const;
     std::string argument(char kind, uint32_t value) const;

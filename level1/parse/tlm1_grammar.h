@@ -19,12 +19,12 @@ class SYMBOL_TAB;
 // One entry of the value stack: the scanner's fields, then what the
 // reductions fill.
 struct TLM1_VALUE : TOKEN_VALUE {
-    uint32_t expression; // node of an expression nonterminal, 0 = none
-    uint32_t depth;      // levels of that node's tree (0 for none)
-    uint8_t edition_flag; // terme_ed: 2 VISIBLE, 4 MODIFIABLE, 8 OBLIGATOIRE
-    NAME_LIST* names;     // liste_ids, enum_ids, enum_quote_ids: the shared list
-    uint8_t model_kind;   // type_modele: 1 to 8
-    uint32_t role;        // type_role: 1, 2, 4, 8
+    uint32_t expression;    // node of an expression nonterminal, 0 = none
+    uint32_t depth;         // levels of that node's tree (0 for none)
+    uint8_t edition_flag;   // terme_ed: 2 VISIBLE, 4 MODIFIABLE, 8 OBLIGATOIRE
+    NAME_LIST* names;       // liste_ids, enum_ids, enum_quote_ids: the shared list
+    uint8_t model_kind;     // type_modele: 1 to 8
+    uint32_t role;          // type_role: 1, 2, 4, 8
     uint32_t context_depth; // a context push: the depth before it
 };
 static_assert(std::is_trivially_copyable_v<TLM1_VALUE>, "the parser's stacks are moved as bytes");

@@ -168,6 +168,9 @@ void expression_text_read(const TLM1_VALUE& value)
 %define api.pure full
 %define api.value.type {TLM1_VALUE}
 %define parse.error custom
+/* The symbols listed in a parse error are those that can follow the tokens
+   read, not only those of the state that default reductions led to. */
+%define parse.lac full
 %define parse.trace
 
 /* Six shift/reduce conflicts, each resolved by shifting: a term followed by
