@@ -5,7 +5,7 @@
 // operators by their instance names without the qop_ prefix, with their
 // operands ("gen_plus(name(a), gen_mul(name(b), name(c)))"), "-" for an
 // absent operand; name accesses as name(n), object(n), constant(n) with the
-// object access as a second argument; literals as 3, real(2.5), true, 'x'.
+// object access as a second argument, type_access(T); literals as 3, real(2.5), true, 'x'.
 // TRACE_PARSER accepts every construct and records each operation call as
 // one line, "begin_attribute(f.tk:3, a)"; the operations named in `refused`
 // are recorded and then refused as the base class refuses them.

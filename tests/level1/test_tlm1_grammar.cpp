@@ -25,28 +25,30 @@ TEST_F(Level1Parse, DeclarationsCallTheirOperations)
         {"ORDRE_DES_ETAPES a , b ;\n ETAPE 3 c ;",
          {"add_stage_level(f.tk:1, [a b], -, -)", "add_numbered_stage(f.tk:2, [c], 3)"}},
         {"ORDRE_DES_ETAPES a LIBELLE \"l\" CONDITION x > 1 ; b CONDITION y ;",
-         {"add_stage_level(f.tk:1, [a], gen_greater(name(x), 1), l)", "add_stage_level(f.tk:1, [b], name(y), -)"}},
+         {"add_stage_level(f.tk:1, [a], gen_greater(name(x), 1), l)",
+          "add_stage_level(f.tk:1, [b], name(y), -)"}},
         {"NOMS_DES_GROUPES g1 LIBELLE \"x\" ; g2 ;", {"define_group(g1, x)", "define_group(g2, -)"}},
         {"NOMS_DES_SYSTEMES s1 ;", {"define_system(s1, -)"}},
         {"DESCRIPTION_BDC \"base\" ;", {"set_description(base)"}},
         {"TYPE t GR_NOEUD SORTE_DE u v ;\n DESCRIPTION \"d\" ;",
-         {"begin_type(f.tk:1, t)", "set_graphic_kind(2)", "set_kind_of([u v])", "set_description(d)", "end_type()"}},
+         {"begin_type(f.tk:1, t)", "set_graphic_kind(2)", "set_kind_of([u v])", "set_description(d)",
+          "end_type()"}},
         {"TYPE t ; INTERFACE i CARDINAL 2 JUSQUA INFINI ; j CARDINAL 3 GENRE u = o1 o2 ;",
          {"begin_type(f.tk:1, t)", "begin_interface(f.tk:1, i)", "set_cardinality(2, -1)", "end_interface()",
           "begin_interface(f.tk:1, j)", "set_cardinality(3, 3)", "set_interface_kind(u)",
           "set_interface_objects([o1 o2])", "end_interface()", "end_type()"}},
         {"TYPE t ; ATTRIBUT a EDITION NON VISIBLE , MODIFIABLE ROLE CONCEPTION ;",
-         {"begin_type(f.tk:1, t)", "begin_attribute(f.tk:1, a)", "reset_edition_flags()", "clear_edition_flag(2)",
-          "set_edition_flag(4)", "set_role(2)", "end_attribute()", "end_type()"}},
+         {"begin_type(f.tk:1, t)", "begin_attribute(f.tk:1, a)", "reset_edition_flags()",
+          "clear_edition_flag(2)", "set_edition_flag(4)", "set_role(2)", "end_attribute()", "end_type()"}},
         {"GLOBAL ATTRIBUT a DOMAINE 'x' 'y' PAR_DEFAUT 'x' REINITIALISATION a = 'y' ;",
          {"begin_type(f.tk:1, -)", "begin_attribute(f.tk:1, a)", "set_enumerated_domain([x y])",
           "set_default_value(f.tk:1, 'x')", "set_reinitialisation(f.tk:1, gen_equal(name(a), 'y'))",
           "end_attribute()", "end_type()"}},
         {"TYPE t ; CONSTANTE k DOMAINE REEL = 2.5 ; EFFET e = k > 1 ; PARAMETRE_LOI p = 3 ;",
-         {"begin_type(f.tk:1, t)", "begin_constant(f.tk:1, k)", "set_domain(3)", "set_value(f.tk:1, real(2.5))",
-          "end_constant()", "begin_effect(f.tk:1, e)", "set_value(f.tk:1, gen_greater(name(k), 1))",
-          "end_effect()", "begin_law_parameter(f.tk:1, p)", "set_value(f.tk:1, 3)", "end_law_parameter()",
-          "end_type()"}},
+         {"begin_type(f.tk:1, t)", "begin_constant(f.tk:1, k)", "set_domain(3)",
+          "set_value(f.tk:1, real(2.5))", "end_constant()", "begin_effect(f.tk:1, e)",
+          "set_value(f.tk:1, gen_greater(name(k), 1))", "end_effect()", "begin_law_parameter(f.tk:1, p)",
+          "set_value(f.tk:1, 3)", "end_law_parameter()", "end_type()"}},
         {"TYPE t ; PANNE f DONNEES_FIABILISTES GROUPE g MODELE_PAR_DEFAUT MODELE_G MODELE_GLM lambda 1e-3 "
          "MODELE_REMPLACE REMPLACE h ;",
          {"begin_type(f.tk:1, t)", "begin_failure(f.tk:1, f)", "begin_reliability_data(f.tk:1)",
@@ -55,9 +57,10 @@ TEST_F(Level1Parse, DeclarationsCallTheirOperations)
           "end_reliability_data()", "end_failure()", "end_type()"}},
         {"TYPE t ;\nINTERACTION r1 ETAPE e1 e2 SI a ALORS b <-- 1 SINON NON b ;\n SOIT x UN u ;",
          {"begin_type(f.tk:1, t)", "begin_interaction_rule(f.tk:2, r1)", "set_stage(e1)", "set_stage(e2)",
-          "set_condition(name(a))", "set_then(assignation(name(b), 1))", "set_else(assignation(name(b), false))",
-          "end_interaction_rule()", "begin_interaction_rule(f.tk:3, -)",
-          "set_given(alias_creation(x, of_type(object(u))))", "end_interaction_rule()", "end_type()"}},
+          "set_condition(name(a))", "set_then(assignation(name(b), 1))",
+          "set_else(assignation(name(b), false))", "end_interaction_rule()",
+          "begin_interaction_rule(f.tk:3, -)", "set_given(alias_creation(x, of_type(object(u))))",
+          "end_interaction_rule()", "end_type()"}},
         {"TYPE t ; OCCURRENCE o SI PANNE IL_PEUT_SE_PRODUIRE TRANSITION t1 LOI EXP ( 1 ) PROVOQUE a "
          "OU_BIEN REPARATION t2 REPARE f g LIBELLE \"r\" ;",
          {"begin_type(f.tk:1, t)", "begin_occurrence_rule(f.tk:1, o)", "set_condition(failure())",
@@ -65,9 +68,9 @@ TEST_F(Level1Parse, DeclarationsCallTheirOperations)
           "end_transition()", "begin_repair_transition(f.tk:1, t2)", "set_repaired([f g])", "set_label(r)",
           "end_transition()", "end_occurrence_rule()", "end_type()"}},
         {"TYPE t ; EQUATION e GENRE LINEAIRE SYSTEME_EQUATIONS s FORMULE 2 * ? x = y ;",
-         {"begin_type(f.tk:1, t)", "begin_equation(f.tk:1, e)", "set_equation_kind(1)", "set_equation_system(s)",
-          "set_formula(gen_equal(gen_mul(2, unknown_access(name(x))), name(y)))", "end_equation()",
-          "end_type()"}},
+         {"begin_type(f.tk:1, t)", "begin_equation(f.tk:1, e)", "set_equation_kind(1)",
+          "set_equation_system(s)", "set_formula(gen_equal(gen_mul(2, unknown_access(name(x))), name(y)))",
+          "end_equation()", "end_type()"}},
         {"OBJET_SYSTEME s EST_UN t ;\n INTERACTION ALORS RESOUDRE_SYSTEME ( S ) ;",
          {"begin_object(f.tk:1, s, t, 1)", "begin_interaction_rule(f.tk:2, -)", "use_system(S)",
           "set_then(resolve_system(S))", "end_interaction_rule()", "end_object()"}},
@@ -131,7 +134,8 @@ TEST_F(Level1Parse, AnErrorOutsideAnyListAbandonsTheParse)
     const OUTCOME o = parse("TYPE t ;\nTYPE u SORTE_DE t ;\nCLASS v ;\nTYPE w ;");
     EXPECT_FALSE(o.accepted);
     // TYPE fixed French: CLASS is a name.
-    EXPECT_EQ(o.calls, (CALLS{"begin_type(f.tk:1, t)", "end_type()", "begin_type(f.tk:2, u)", "set_kind_of([t])"}));
+    EXPECT_EQ(o.calls,
+              (CALLS{"begin_type(f.tk:1, t)", "end_type()", "begin_type(f.tk:2, u)", "set_kind_of([t])"}));
     EXPECT_NE(o.messages.find("f.tk(3) : Erreur sur 'CLASS'. parse error."), std::string::npos) << o.messages;
     EXPECT_EQ(keyword_catalogue.language, LANGUAGE_FRENCH);
 }
@@ -140,7 +144,7 @@ TEST_F(Level1Parse, TheLanguagesAfterAParse)
 {
     struct CASE {
         const char* text;
-        uint32_t keywords, messages;           // before
+        uint32_t keywords, messages; // before
         uint32_t keywords_after, messages_after;
     };
     const CASE cases[] = {
@@ -166,7 +170,8 @@ TEST_F(Level1Parse, TheLanguagesAfterAParse)
 
 TEST_F(Level1Parse, ARefusedConstructIsReportedAndTheRestParsed)
 {
-    const OUTCOME o = parse("CONFIGURATION x\nTYPE t ; ATTRIBUT a DOMAINE ;", {"begin_configuration", "end_type"});
+    const OUTCOME o =
+        parse("CONFIGURATION x\nTYPE t ; ATTRIBUT a DOMAINE ;", {"begin_configuration", "end_type"});
     EXPECT_FALSE(o.accepted);
     EXPECT_EQ(o.calls.front(), "begin_configuration(f.tk:1, x)");
     EXPECT_EQ(o.calls.back(), "end_type()");
@@ -199,7 +204,8 @@ TEST_F(Level1Parse, ContextsLastWhileTheirConstructIsRead)
     // Contexts of a parse that is abandoned go too (checked on tear-down).
     const OUTCOME abandoned = parse("ORDRE_DES_ETAPES a CONDITION SOMME");
     EXPECT_FALSE(abandoned.accepted);
-    EXPECT_NE(abandoned.messages.find("Dans la definition des etapes,"), std::string::npos) << abandoned.messages;
+    EXPECT_NE(abandoned.messages.find("Dans la definition des etapes,"), std::string::npos)
+        << abandoned.messages;
     EXPECT_EQ(main_catalogue.context_depth(), 0u);
 }
 
@@ -214,9 +220,9 @@ TEST_F(Level1Parse, ErrorRecoveryInsideATerm)
     EXPECT_FALSE(unknown.accepted);
     EXPECT_NE(unknown.messages.find("f.tk(1) : Erreur sur '?'. syntax error."), std::string::npos)
         << unknown.messages;
-    EXPECT_EQ(unknown.calls, (CALLS{"begin_type(f.tk:1, t)", "begin_attribute(f.tk:1, a)", "drop_attribute()",
-                                    "begin_attribute(f.tk:1, b)", "set_value(f.tk:1, 1)", "end_attribute()",
-                                    "end_type()"}));
+    EXPECT_EQ(unknown.calls,
+              (CALLS{"begin_type(f.tk:1, t)", "begin_attribute(f.tk:1, a)", "drop_attribute()",
+                     "begin_attribute(f.tk:1, b)", "set_value(f.tk:1, 1)", "end_attribute()", "end_type()"}));
     // The unknowns of a formula end with it.
     EXPECT_FALSE(parse("TYPE t ; EQUATION e FORMULE ? x = 1 LIBELLE \"l\" SI ? y ;").accepted);
 }
