@@ -24,9 +24,10 @@ TEST_F(Level1Parse, ExpressionNodes)
         {1, "a - b - c", "gen_minus(gen_minus(name(a), name(b)), name(c))"},
         {1, "a / b % c", "integer_modulo(gen_div(name(a), name(b)), name(c))"},
         {1, "(a = b) = c", "gen_equal(gen_equal(name(a), name(b)), name(c))"},
-        {1, "a <> b ET c >= d OU e <= f ET g < h", "boolean_or(boolean_and(gen_not_equal(name(a), name(b)), "
-                                                   "gen_greater_or_eq(name(c), name(d))), boolean_and("
-                                                   "gen_less_or_eq(name(e), name(f)), gen_less(name(g), name(h))))"},
+        {1, "a <> b ET c >= d OU e <= f ET g < h",
+         "boolean_or(boolean_and(gen_not_equal(name(a), name(b)), "
+         "gen_greater_or_eq(name(c), name(d))), boolean_and("
+         "gen_less_or_eq(name(e), name(f)), gen_less(name(g), name(h))))"},
         {1, "NON a ** b", "boolean_not(real_power(name(a), name(b)))"},
         {1, "NON a ET b", "boolean_and(boolean_not(name(a)), name(b))"},
         {1, "- a ** b", "gen_unary_minus(real_power(name(a), name(b)))"},
@@ -40,10 +41,12 @@ TEST_F(Level1Parse, ExpressionNodes)
         {1, "IL_EXISTE x UN T TELLE_QUE a", "it_exists(alias_creation(x, of_type(object(T))), name(a))"},
         {1, "IL_EXISTE AU_MOINS 2 x INCLUS_DANS o TEL_QUE a",
          "it_exists(k_out_of_n(2, k_out_of_n_alias_creation(x, of_type(object(o)))), name(a))"},
-        {1, "AU_MOINS 2 PARMI ( a , b , c )", "within(2, bool_separation(bool_separation(name(a), name(b)), name(c)))"},
+        {1, "AU_MOINS 2 PARMI ( a , b , c )",
+         "within(2, bool_separation(bool_separation(name(a), name(b)), name(c)))"},
         {1, "SOMME POUR_TOUT x UN T DES_TERMES a * b",
          "gen_mul(gen_sum(alias_creation(x, of_type(object(T))), name(a)), name(b))"},
-        {1, "PRODUIT POUR_TOUT x UN T DES_TERMES a", "gen_product(alias_creation(x, of_type(object(T))), name(a))"},
+        {1, "PRODUIT POUR_TOUT x UN T DES_TERMES a",
+         "gen_product(alias_creation(x, of_type(object(T))), name(a))"},
         {1, "v INCLUS_DANS o", "included_in(name(v), object(o))"},
         {1, "CARDINAL DE o", "cardinal(object(o))"},
         {1, "CARDINAL ( o DE p )", "cardinal(object(o, object(p)))"},
@@ -67,9 +70,11 @@ TEST_F(Level1Parse, ExpressionNodes)
         {1, "f ( a + 1 )", "name(f, gen_plus(name(a), 1))"},
         // Given parts.
         {1, "SOIT x UN T ET y UN U",
-         "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, of_type(object(U))))"},
+         "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, "
+         "of_type(object(U))))"},
         {1, "SOIT x UN T , SOIT y UN U",
-         "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, of_type(object(U))))"},
+         "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, "
+         "of_type(object(U))))"},
         {1, "SOIT x UN OBJET DE_TYPE T", "alias_creation(x, of_type(-, type_access(T)))"},
         {1, "SOIT x UN o DE_TYPE T VERIFIANT a > 1",
          "alias_creation(x, verifying(of_type(object(o), type_access(T)), gen_greater(name(a), 1)))"},
@@ -81,7 +86,8 @@ TEST_F(Level1Parse, ExpressionNodes)
         {3, "o :: a <-- 1", "context(object(o), assignation(name(a), 1))"},
         {3, "( a , b )", "action_separation(assignation(name(a), true), assignation(name(b), true))"},
         {3, "v ( o ) <-- x DE p", "assignation(name(v, object(o)), name(x, object(p)))"},
-        {4, "CONSTRUIRE c UN T FAIRE x <-- 1", "create(alias_creation(c, of_type(object(T))), assignation(name(x), 1))"},
+        {4, "CONSTRUIRE c UN T FAIRE x <-- 1",
+         "create(alias_creation(c, of_type(object(T))), assignation(name(x), 1))"},
         {4, "POUR_TOUT x UN T FAIRE a , b",
          "action_separation(for_all(alias_creation(x, of_type(object(T))), assignation(name(a), true)), "
          "assignation(name(b), true))"},
@@ -93,9 +99,11 @@ TEST_F(Level1Parse, ExpressionNodes)
         {4, "ARRET_ERREUR \"m\" ( )", "stop(format(m))"},
         {4, "ECRIRE \"v=%d\" ( v )", "write(format(v=%d, name(v)))"},
         {4, "NOMMER o \"n%d\" ( i )", "name(object(o), format(n%d, name(i)))"},
-        {4, "DETRUIRE o , TRANSFERT_VERS p", "action_separation(destroy(object(o)), transfert_to(object(p)))"},
+        {4, "DETRUIRE o , TRANSFERT_VERS p",
+         "action_separation(destroy(object(o)), transfert_to(object(p)))"},
         {4, "AJOUTER o DANS i DE p , SUPPRIMER o DANS j",
-         "action_separation(interface_add(object(o), object(i, object(p))), interface_del(object(o), object(j)))"},
+         "action_separation(interface_add(object(o), object(i, object(p))), interface_del(object(o), "
+         "object(j)))"},
         {4, "RESOUDRE_SYSTEME ( S )", "resolve_system(S)"},
         {3, "CONSTRUIRE c UN T FAIRE x <-- 1", "null"}, // CONSTRUIRE is a name here
         // Formulas.
@@ -163,7 +171,8 @@ TEST_F(Level1Parse, ExpressionTextsFollowTheScannersLanguage)
     // The word put in front is the scanner's: THEN, not the messages' ALORS.
     EXPECT_EQ(expression("a <-- 1", 3), "assignation(name(a), 1)");
     EXPECT_EQ(expression("a = b", 2), "gen_equal(name(a), name(b))");
-    EXPECT_EQ(expression("BUILD c A T DO x", 4), "create(alias_creation(c, of_type(object(T))), assignation(name(x), true))");
+    EXPECT_EQ(expression("BUILD c A T DO x", 4),
+              "create(alias_creation(c, of_type(object(T))), assignation(name(x), true))");
     EXPECT_EQ(expression("NON a"), "null");
     take_messages();
 }
@@ -197,9 +206,14 @@ TEST_F(Level1Parse, SingleTokens)
         bool message;
     };
     const CASE cases[] = {
-        {"<--", scan_token::ASSIGN, false}, {"Pump_1", scan_token::ID, false}, {"12", scan_token::LITERAL_INTEGER, false},
-        {"a b", 0, false},                  {"a#b", 0, false},                 {"x(*", 0, false},
-        {"", 0, true},                      {"\"open", 0, true},
+        {"<--", scan_token::ASSIGN, false},
+        {"Pump_1", scan_token::ID, false},
+        {"12", scan_token::LITERAL_INTEGER, false},
+        {"a b", 0, false},
+        {"a#b", 0, false},
+        {"x(*", 0, false},
+        {"", 0, true},
+        {"\"open", 0, true},
     };
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
     for (const CASE& c : cases) {
