@@ -33,6 +33,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
+#include "level1/parse/tlm1_grammar.h"
 #include "operators/operator_messages.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
@@ -103,9 +104,10 @@ void register_like_the_program()
         return true;
     }();
     (void)done;
-    // The scanner's and the operators' units register rows at start-up: make
-    // sure they are linked.
+    // The scanner's unit, the level-1 grammar's state and the operators' units
+    // register rows at start-up: make sure they are linked.
     ASSERT_NE(scanner_knowledge_base_rows[0].key, nullptr);
+    ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
 }
 
@@ -585,6 +587,8 @@ std::string where(const KEY_USE& u) { return u.file + ":" + std::to_string(u.lin
 const std::set<std::pair<std::string, std::string>> unregistered_exceptions = {
     // The random-law operand check reports it; no table has a record for it.
     {"level0/parse/parse_typing.cpp", "VER_rdn_fct_operands"},
+    // An empty name or expression text; the key has no record by design.
+    {"level1/parse/expression_text.cpp", "SCAN_no_string_to_parse"},
 };
 
 // ---------------------------------------------------------------- tests

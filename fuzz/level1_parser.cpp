@@ -1,0 +1,49 @@
+// Fuzz target of the level-1 grammar: any bytes, parsed as a declaration
+// file in each keyword language by a parser that accepts every construct,
+// and as an expression text in each mode, must end without a crash or a
+// hang, and leave no message context behind.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "level1/parse/expression_text.h"
+#include "level1/parse/parse_trace.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::ostream discard(nullptr); // reports are formatted, then dropped
+    main_catalogue.stream = &discard;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    for (uint32_t language : {0u, 1u, 2u}) {
+        keyword_catalogue.language = language;
+        message_display.language = language;
+        SYMBOL_TAB names;
+        TRACE_EXPRESSIONS expressions(&names);
+        TRACE_PARSER parser(&names, &expressions, {"begin_configuration"});
+        FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+        if (file == nullptr)
+            return 0;
+        parser.parse(file, "fuzz.tk");
+        std::fclose(file);
+        if (main_catalogue.context_depth() != 0)
+            std::abort();
+
+        for (uint32_t mode = 1; mode <= 5; ++mode) {
+            const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode);
+            if (node > expressions.node_count() || main_catalogue.context_depth() != 0)
+                std::abort();
+        }
+        check_tlm_name(bytes.c_str(), &names);
+        if (main_catalogue.context_depth() != 0)
+            std::abort();
+    }
+    keyword_catalogue.language = 0;
+    message_display.language = 0;
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The single-token, name and expression-text entries over the shared scanner
+// and the level-1 grammar.
+#include "level1/parse/expression_text.h"
+
+#include <cstring>
+#include <string>
+
+#include "level1/parse/tlm1_grammar.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+bool empty_text(const char* text)
+{
+    if (text != nullptr && text[0] != '\0')
+        return false;
+    main_catalogue.report(MESSAGE_KEY("SCAN_no_string_to_parse"));
+    return true;
+}
+
+// The grammar's state for a text read without a parser object.
+void bind_text(SYMBOL_TAB* names, EXPRESSION_BUILDER* expressions, uint32_t mode)
+{
+    level1_parse.parser = nullptr;
+    level1_parse.names = names;
+    level1_parse.expressions = expressions;
+    level1_parse.catalogue = &main_catalogue;
+    level1_parse.mode = mode;
+    level1_parse.result = 0;
+    level1_parse.equation_unknowns = false;
+    scan_catalogue = &main_catalogue;
+    scan_symbols = names;
+    scan_level0 = false;
+    scan_actions = false;
+}
+
+void release_text(uint32_t depth)
+{
+    yy_set_input(nullptr, nullptr);
+    scan_actions = false;
+    level1_parse.equation_unknowns = false;
+    level1_parse.name_list.clear();
+    main_catalogue.pop_context_to(depth);
+}
+
+} // namespace
+
+int scan_single_token(const char* text, SYMBOL_TAB* table)
+{
+    if (empty_text(text))
+        return 0;
+    // The scanner would read them as a line marker or a comment.
+    if (std::strchr(text, '#') != nullptr || std::strstr(text, "(*") != nullptr)
+        return 0;
+
+    const uint32_t depth = main_catalogue.context_depth();
+    bind_text(table, nullptr, 1);
+    yy_set_input(nullptr, text);
+    TOKEN_VALUE value{};
+    int code = yylex(&value);
+    if (code != 0 && scan_error == 0) {
+        const int next = yylex(&value);
+        if (next != 0 || scan_error != 0)
+            code = 0;
+    } else {
+        code = 0;
+    }
+    release_text(depth);
+    return code;
+}
+
+uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table)
+{
+    uint32_t symbol = 0;
+    if (scan_single_token(text, table) == scan_token::ID && table != nullptr)
+        symbol = table->find(text); // 0 when blanks surround the name
+    if (symbol == 0)
+        main_catalogue.report(MESSAGE_KEY("SCAN_not_a_tlm_name"), text != nullptr ? text : "");
+    return symbol;
+}
+
+uint32_t parse_expression_text(EXPRESSION_BUILDER& expressions, const char* text, SYMBOL_TAB* names,
+                               uint32_t mode)
+{
+    if (empty_text(text))
+        return 0;
+    const uint32_t depth = main_catalogue.context_depth();
+    bind_text(names, &expressions, mode);
+    if (mode == 1 || mode == 5) {
+        yy_set_input(nullptr, text);
+    } else {
+        // The word in the language the scanner reads, so that it is a keyword.
+        const MESSAGE_KEY word(mode == 2 ? "INST_op_name_formula" : "INST_op_name_then");
+        std::string working = keyword_catalogue.text(word, static_cast<uint32_t>(yy_parse_mode()));
+        working += ' ';
+        working += text;
+        level1_parse.equation_unknowns = mode == 2;
+        yy_set_input(nullptr, working.c_str());
+        scan_actions = mode == 4;
+    }
+    const bool accepted = parse_level1() == 0 && scan_error == 0;
+    const uint32_t result = accepted ? level1_parse.result : 0;
+    release_text(depth);
+    return result;
+}

@@ -1,0 +1,172 @@
+// The interface between the level-1 grammar and what is built from a text.
+//
+// The grammar builds nothing but expression nodes: for every declaration,
+// facet and item boundary it calls one operation of the parser object that
+// started the parse.  Each operation of TLM_GENERAL_PARSER refuses its
+// construct by default (SCAN_instruction_not_allowed with the construct's
+// word, the scanner's file and line) and marks the parse failed, so a parser
+// class accepts exactly the constructs whose operations it overrides.  The
+// operations are listed once, as the rows of TLM_PARSER_OPERATIONS: the class
+// declares them from the rows, their defaults refuse with the row's
+// construct key, and a recording parser overrides every row.
+//
+// Arguments: a location points to the grammar value of the token that opens
+// the construct (its file symbol and line); names, labels and strings are
+// symbols of the parser's name table (0 = absent); an expression is a node
+// index of its expression table (0 = absent); a name list is the grammar's
+// shared list, valid only during the call (an operation that keeps the names
+// copies them).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "level0/scan/scanner.h"
+#include "support/message_catalogue.h"
+#include "utils/bloctab.h"
+
+class EXPRESSION_BUILDER;
+class SYMBOL_TAB;
+
+// A list of name symbols.
+using NAME_LIST = BLOCTAB<uint32_t>;
+
+// X(operation, parameters, arguments, argument kinds, construct key)
+// Argument kinds, one letter per argument: l location, s symbol, e
+// expression, n number, L name list.
+// clang-format off
+#define TLM_PARSER_OPERATIONS(X) \
+    X(set_action, (uint32_t action), (action), "e", "INST_op_name_action") \
+    X(set_condition, (uint32_t condition), (condition), "e", "INST_op_name_condition") \
+    X(set_default_value, (const TOKEN_VALUE* location, uint32_t value), (location, value), "le", "INST_op_name_default_or_init_value") \
+    X(set_description, (uint32_t text), (text), "s", "INST_description_keyword") \
+    X(set_enumerated_domain, (const NAME_LIST* names), (names), "L", "INST_op_no_name") \
+    X(set_edition_flag, (uint8_t flag), (flag), "n", "INST_edition_keyword") \
+    X(reset_edition_flags, (), (), "", "INST_op_no_name") \
+    X(clear_edition_flag, (uint8_t flag), (flag), "n", "INST_op_no_name") \
+    X(set_role, (uint32_t role), (role), "n", "INST_role_keyword") \
+    X(set_graphic_kind, (uint32_t kind), (kind), "n", "INST_gr_kind_keyword") \
+    X(set_equation_kind, (uint32_t kind), (kind), "n", "INST_op_no_name") \
+    X(set_else, (uint32_t action), (action), "e", "INST_op_name_else") \
+    X(set_formula, (uint32_t formula), (formula), "e", "INST_op_name_formula") \
+    X(set_given, (uint32_t given), (given), "e", "INST_op_name_given") \
+    X(define_group, (uint32_t name, uint32_t label), (name, label), "ss", "INST_group_keyword") \
+    X(set_groups, (const NAME_LIST* names), (names), "L", "INST_groups_name_keyword") \
+    X(set_value, (const TOKEN_VALUE* location, uint32_t value), (location, value), "le", "INST_op_init_value_keyword") \
+    X(set_label, (uint32_t text), (text), "s", "INST_label_keyword") \
+    X(set_law, (uint32_t law, uint32_t parameters), (law, parameters), "se", "INST_law_parameter_keyword") \
+    X(set_cardinality, (int32_t minimum, int32_t maximum), (minimum, maximum), "nn", "INST_op_cardinal_keyword") \
+    X(set_interface_objects, (const NAME_LIST* names), (names), "L", "INST_op_no_name") \
+    X(set_reinitialisation, (const TOKEN_VALUE* location, uint32_t value), (location, value), "le", "INST_reinitialisation_keyword") \
+    X(set_repaired, (const NAME_LIST* names), (names), "L", "INST_reparation_keyword") \
+    X(set_stage, (uint32_t stage), (stage), "s", "INST_stage_keyword") \
+    X(add_stage_level, (const TOKEN_VALUE* location, const NAME_LIST* names, uint32_t condition, uint32_t label), (location, names, condition, label), "lLes", "INST_order_stage_keyword") \
+    X(add_numbered_stage, (const TOKEN_VALUE* location, const NAME_LIST* names, int32_t number), (location, names, number), "lLn", "INST_order_stage_keyword") \
+    X(set_kind_of, (const NAME_LIST* names), (names), "L", "INST_kind_of_keyword") \
+    X(set_equation_system, (uint32_t system), (system), "s", "INST_equation_system_keyword") \
+    X(define_system, (uint32_t name, uint32_t label), (name, label), "ss", "INST_system_name_keyword") \
+    X(set_then, (uint32_t action), (action), "e", "INST_op_name_then") \
+    X(set_interface_kind, (uint32_t type), (type), "s", "INST_kind_keyword") \
+    X(set_configured_value, (const TOKEN_VALUE* location, uint32_t object, uint32_t variable, uint32_t value), (location, object, variable, value), "lsse", "INST_value_keyword") \
+    X(begin_attribute, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_attribute_keyword") \
+    X(begin_configuration, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_configuration_keyword") \
+    X(begin_constant, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_constant_keyword") \
+    X(begin_effect, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_effect_keyword") \
+    X(begin_equation, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_equation_keyword") \
+    X(begin_failure, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_failure_keyword") \
+    X(begin_failure_transition, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_failure_transition_keyword") \
+    X(begin_unavailability_transition, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_indisp_transition_keyword") \
+    X(begin_interaction_rule, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_interaction_keyword") \
+    X(begin_interface, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_interface_keyword") \
+    X(begin_law_parameter, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_law_parameter_keyword") \
+    X(begin_object, (const TOKEN_VALUE* location, uint32_t name, uint32_t type, uint32_t kind), (location, name, type, kind), "lssn", "INST_object_keyword") \
+    X(begin_occurrence_rule, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_occurrence_keyword") \
+    X(begin_repair_transition, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_reparation_keyword") \
+    X(begin_transition, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_transition_transition_keyword") \
+    X(begin_type, (const TOKEN_VALUE* location, uint32_t name), (location, name), "ls", "INST_type_keyword") \
+    X(begin_reliability_model, (const TOKEN_VALUE* location, uint32_t kind), (location, kind), "ln", "INST_type_keyword") \
+    X(begin_values, (const TOKEN_VALUE* location), (location), "l", "INST_valeurs_keyword") \
+    X(end_attribute, (), (), "", "INST_op_no_name") \
+    X(end_configuration, (), (), "", "INST_op_no_name") \
+    X(end_constant, (), (), "", "INST_op_no_name") \
+    X(end_effect, (), (), "", "INST_op_no_name") \
+    X(end_equation, (), (), "", "INST_op_no_name") \
+    X(end_failure, (), (), "", "INST_op_no_name") \
+    X(end_interaction_rule, (), (), "", "INST_op_no_name") \
+    X(end_interface, (), (), "", "INST_op_no_name") \
+    X(end_law_parameter, (), (), "", "INST_op_no_name") \
+    X(end_object, (), (), "", "INST_op_no_name") \
+    X(end_occurrence_rule, (), (), "", "INST_op_no_name") \
+    X(end_transition, (), (), "", "INST_op_no_name") \
+    X(end_type, (), (), "", "INST_op_no_name") \
+    X(end_reliability_model, (), (), "", "INST_op_no_name") \
+    X(end_values, (), (), "", "INST_op_no_name") \
+    X(set_domain, (uint32_t domain), (domain), "n", "INST_domain_keyword") \
+    X(drop_attribute, (), (), "", "INST_op_no_name") \
+    X(drop_configuration, (), (), "", "INST_op_no_name") \
+    X(drop_constant, (), (), "", "INST_op_no_name") \
+    X(drop_effect, (), (), "", "INST_op_no_name") \
+    X(drop_equation, (), (), "", "INST_op_no_name") \
+    X(drop_failure, (), (), "", "INST_op_no_name") \
+    X(drop_interaction_rule, (), (), "", "INST_op_no_name") \
+    X(drop_interface, (), (), "", "INST_op_no_name") \
+    X(drop_law_parameter, (), (), "", "INST_op_no_name") \
+    X(drop_object, (), (), "", "INST_op_no_name") \
+    X(drop_occurrence_rule, (), (), "", "INST_op_no_name") \
+    X(drop_transition, (), (), "", "INST_op_no_name") \
+    X(drop_reliability_model, (), (), "", "INST_op_no_name") \
+    X(drop_type, (), (), "", "INST_op_no_name") \
+    X(recover_values, (), (), "", "INST_op_no_name") \
+    X(begin_reliability_data, (const TOKEN_VALUE* location), (location), "l", "INST_op_no_name") \
+    X(end_reliability_data, (), (), "", "INST_op_no_name") \
+    X(set_default_model, (uint32_t kind), (kind), "n", "INST_op_no_name") \
+    X(set_replaced_failure, (uint32_t failure), (failure), "e", "INST_op_no_name") \
+    X(begin_model_use, (const TOKEN_VALUE* location, uint32_t kind), (location, kind), "ln", "INST_op_no_name") \
+    X(end_model_use, (), (), "", "INST_op_no_name") \
+    X(set_model_parameter, (uint32_t name, uint32_t value), (name, value), "se", "INST_op_no_name")
+// clang-format on
+
+class TLM_GENERAL_PARSER {
+public:
+    // Keeps the tables (not owned); ok is set by each parse.
+    TLM_GENERAL_PARSER(SYMBOL_TAB* names, EXPRESSION_BUILDER* expressions);
+    virtual ~TLM_GENERAL_PARSER() = default;
+    TLM_GENERAL_PARSER(const TLM_GENERAL_PARSER&) = delete;
+    TLM_GENERAL_PARSER& operator=(const TLM_GENERAL_PARSER&) = delete;
+
+    // Parses an open stream (file_name for its messages) with this parser
+    // receiving the constructs.  True when the text was accepted, no parse
+    // error was reported and no operation failed.  The keyword language the
+    // scanner ended with is kept in keyword_catalogue (and becomes the
+    // message language while that is undetermined); the message contexts
+    // are back at their depth.
+    bool parse(FILE* file, const char* file_name);
+    // Opens and parses a source file.
+    virtual bool scan_file(const char* file_name) = 0;
+
+    // RESOUDRE_SYSTEME ( name ) in an action: accepted silently by default.
+    virtual void use_system(uint32_t system);
+
+#define TLM_PARSER_DECLARE(operation, parameters, arguments, kinds, construct)                               \
+    virtual void operation parameters;
+    TLM_PARSER_OPERATIONS(TLM_PARSER_DECLARE)
+#undef TLM_PARSER_DECLARE
+
+    // Reports key (an error) with the construct's word in the message
+    // language, the scanner's file name and line; marks the parse failed.
+    void report_not_allowed(MESSAGE_KEY key, MESSAGE_KEY construct);
+    void mark_failed() { ok_ = false; }
+    bool ok() const { return ok_; }
+
+    // The node index of a node of the expression table, 0 for any other
+    // number (the grammar's nodes are indexes already).
+    uint32_t node_index(uint32_t node) const;
+
+    SYMBOL_TAB* names() const { return names_; }
+    EXPRESSION_BUILDER* expressions() const { return expressions_; }
+
+private:
+    SYMBOL_TAB* names_;
+    EXPRESSION_BUILDER* expressions_;
+    bool ok_ = false;
+};

@@ -1,0 +1,37 @@
+// The process-wide state of the level-1 grammar, and the message records of
+// the grammar, of the parser action interface and of the name and
+// expression-text entries, entered into main_catalogue at start-up (the
+// construct words are keywords of keyword_catalogue).  Whatever reads the
+// state links this unit, and so registers the records.
+#include "level1/parse/tlm1_grammar.h"
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+LEVEL1_PARSE_STATE level1_parse;
+
+const MESSAGE_ROW level1_grammar_rows[] = {
+    {"SCAN_parse_error", 6, "%s(%d) : Erreur sur '%s'. %s.", "%s(%d) : Error on '%s'. %s."},
+    {"SCAN_parse_error_expr", 6, "Erreur sur '%s'. %s.", "Error on '%s'. %s."},
+    {"VER_must_scan_expr", 6, "L'expression est incorrecte", "The expression is unsuitable."},
+    {"VER_not_able_to_scan_expr", 6, "Erreur dans l'analyse du fichier", "Error in expression analysis."},
+    {"SCAN_instruction_not_allowed", 6, "L'instruction %s n'est pas autorisee dans le modele %s(%d)",
+     "%s is prohibited in the model %s(%d)"},
+    {"SCAN_not_a_tlm_name", 6, "La chaine de caracteres \"%s\" n'est pas un identificateur TALMEK",
+     "The string \"%s\" isn't a TALMEK ID"},
+    {"ALL_in_if", 2, "Dans la facette SI,", "In the slot IF,"},
+    {"ALL_in_given", 2, "Dans la facette SOIT,", "In the slot GIVEN,"},
+    {"ALL_in_then", 2, "Dans la facette ALORS,", "In the slot THEN,"},
+    {"ALL_in_else", 2, "Dans la facette SINON,", "In the slot ELSE,"},
+    {"ALL_def_stages", 2, "Dans la definition des etapes,", "In the steps definition,"},
+    {"ALL_def_groups", 2, "Dans la definition des groupes,", "In the groups definition,"},
+    {"ALL_def_systems", 2, "Dans la definition des systemes,", "In the systems definition,"},
+    {"ALL_in_SORT_OF", 2, "Dans la definition des types peres,", "In the definition of class fathers,"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION level1_grammar_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
+                                                                                      level1_grammar_rows);
+} // namespace

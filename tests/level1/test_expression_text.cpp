@@ -1,0 +1,256 @@
+// The expression grammar through the expression-text entry (the node of
+// each production, precedence and grouping, calls, unknowns, the five
+// modes), and the single-token and name checks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level0/scan/scan_tokens.h"
+#include "tests/level1/level1_parse_fixture.h"
+
+namespace {
+
+using l1test::Level1Parse;
+
+TEST_F(Level1Parse, ExpressionNodes)
+{
+    struct CASE {
+        uint32_t mode;
+        const char* text;
+        const char* node;
+    };
+    const CASE cases[] = {
+        {1, "a + b * c", "gen_plus(name(a), gen_mul(name(b), name(c)))"},
+        {1, "a - b - c", "gen_minus(gen_minus(name(a), name(b)), name(c))"},
+        {1, "a / b % c", "integer_modulo(gen_div(name(a), name(b)), name(c))"},
+        {1, "(a = b) = c", "gen_equal(gen_equal(name(a), name(b)), name(c))"},
+        {1, "a <> b ET c >= d OU e <= f ET g < h",
+         "boolean_or(boolean_and(gen_not_equal(name(a), name(b)), "
+         "gen_greater_or_eq(name(c), name(d))), boolean_and("
+         "gen_less_or_eq(name(e), name(f)), gen_less(name(g), name(h))))"},
+        {1, "NON a ** b", "boolean_not(real_power(name(a), name(b)))"},
+        {1, "NON a ET b", "boolean_and(boolean_not(name(a)), name(b))"},
+        {1, "- a ** b", "gen_unary_minus(real_power(name(a), name(b)))"},
+        {1, "- a * b", "gen_mul(gen_unary_minus(name(a)), name(b))"},
+        {1, "a ** b ** c", "real_power(real_power(name(a), name(b)), name(c))"},
+        {1, "a ** b ?= ( 1 , 2 )", "real_power(name(a), gen_if(name(b), free_separation(1, 2)))"},
+        {1, "x ?= ( 1 , 2 )", "gen_if(name(x), free_separation(1, 2))"},
+        {1, "a :: b :: c", "context(name(a), context(name(b), name(c)))"},
+        {1, "QQSOIT x UN T ON_A a OU b :: c",
+         "context(for_any(alias_creation(x, of_type(object(T))), boolean_or(name(a), name(b))), name(c))"},
+        {1, "IL_EXISTE x UN T TELLE_QUE a", "it_exists(alias_creation(x, of_type(object(T))), name(a))"},
+        {1, "IL_EXISTE AU_MOINS 2 x INCLUS_DANS o TEL_QUE a",
+         "it_exists(k_out_of_n(2, k_out_of_n_alias_creation(x, of_type(object(o)))), name(a))"},
+        {1, "AU_MOINS 2 PARMI ( a , b , c )",
+         "within(2, bool_separation(bool_separation(name(a), name(b)), name(c)))"},
+        {1, "SOMME POUR_TOUT x UN T DES_TERMES a * b",
+         "gen_mul(gen_sum(alias_creation(x, of_type(object(T))), name(a)), name(b))"},
+        {1, "PRODUIT POUR_TOUT x UN T DES_TERMES a",
+         "gen_product(alias_creation(x, of_type(object(T))), name(a))"},
+        {1, "v INCLUS_DANS o", "included_in(name(v), object(o))"},
+        {1, "CARDINAL DE o", "cardinal(object(o))"},
+        {1, "CARDINAL ( o DE p )", "cardinal(object(o, object(p)))"},
+        {1, "MARCHE ( o )", "working(object(o))"},
+        {1, "PANNE", "failure()"},
+        {1, "PANNE DE MOI_MEME", "failure(object())"},
+        {1, "RAND + DATE_COURANTE", "gen_plus(rand(), date())"},
+        {1, "INTEGRALE ( a ) + TEMPS_DE_SEJOUR ( b )",
+         "gen_plus(real_integral(name(a)), boolean_st_time(name(b)))"},
+        {1, "DEJA_REALISE ( a )", "boolean_realized(name(a))"},
+        {1, "'rouge' = c", "gen_equal('rouge', name(c))"},
+        {1, "2.5 + 3 + VRAI + FAUX", "gen_plus(gen_plus(gen_plus(real(2.5), 3), true), false)"},
+        {1, "MOI_MEME", "object()"},
+        // Calls: a function, a variable of an object, a name over its argument.
+        {1, "EXP ( x )", "EXP(name(x))"},
+        {1, "MAX ( x , 1 )", "MAX(free_separation(name(x), 1))"},
+        {1, "v ( o )", "name(v, object(o))"},
+        {1, "v DE o", "name(v, object(o))"},
+        {1, "v ( o DE p )", "name(v, object(o, object(p)))"},
+        {1, "f ( 1 , 2 )", "name(f, free_separation(1, 2))"},
+        {1, "f ( a + 1 )", "name(f, gen_plus(name(a), 1))"},
+        // Given parts.
+        {1, "SOIT x UN T ET y UN U",
+         "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, "
+         "of_type(object(U))))"},
+        {1, "SOIT x UN T , SOIT y UN U",
+         "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, "
+         "of_type(object(U))))"},
+        {1, "SOIT x UN OBJET DE_TYPE T", "alias_creation(x, of_type(-, type_access(T)))"},
+        {1, "SOIT x UN o DE_TYPE T VERIFIANT a > 1",
+         "alias_creation(x, verifying(of_type(object(o), type_access(T)), gen_greater(name(a), 1)))"},
+        // Actions.
+        {1, "ALORS a , b , c",
+         "action_separation(action_separation(assignation(name(a), true), assignation(name(b), true)), "
+         "assignation(name(c), true))"},
+        {3, "a <-- 1 , NON b", "action_separation(assignation(name(a), 1), assignation(name(b), false))"},
+        {3, "o :: a <-- 1", "context(object(o), assignation(name(a), 1))"},
+        {3, "( a , b )", "action_separation(assignation(name(a), true), assignation(name(b), true))"},
+        {3, "v ( o ) <-- x DE p", "assignation(name(v, object(o)), name(x, object(p)))"},
+        {4, "CONSTRUIRE c UN T FAIRE x <-- 1",
+         "create(alias_creation(c, of_type(object(T))), assignation(name(x), 1))"},
+        {4, "POUR_TOUT x UN T FAIRE a , b",
+         "action_separation(for_all(alias_creation(x, of_type(object(T))), assignation(name(a), true)), "
+         "assignation(name(b), true))"},
+        {4, "ARRET_ALGO", "stop(1)"},
+        {4, "ARRET_ALGOS", "stop(2)"},
+        {4, "ARRET", "stop()"},
+        {4, "ARRET ( a > 1 )", "stop(gen_greater(name(a), 1))"},
+        {4, "ARRET ( \"m\" ( ) )", "stop(format(m))"},
+        {4, "ARRET_ERREUR \"m\" ( )", "stop(format(m))"},
+        {4, "ECRIRE \"v=%d\" ( v )", "write(format(v=%d, name(v)))"},
+        {4, "NOMMER o \"n%d\" ( i )", "name(object(o), format(n%d, name(i)))"},
+        {4, "DETRUIRE o , TRANSFERT_VERS p",
+         "action_separation(destroy(object(o)), transfert_to(object(p)))"},
+        {4, "AJOUTER o DANS i DE p , SUPPRIMER o DANS j",
+         "action_separation(interface_add(object(o), object(i, object(p))), interface_del(object(o), "
+         "object(j)))"},
+        {4, "RESOUDRE_SYSTEME ( S )", "resolve_system(S)"},
+        {3, "CONSTRUIRE c UN T FAIRE x <-- 1", "null"}, // CONSTRUIRE is a name here
+        // Formulas.
+        {2, "a = b", "gen_equal(name(a), name(b))"},
+        {2, "? x = 2 * y", "gen_equal(unknown_access(name(x)), gen_mul(2, name(y)))"},
+        {1, "FORMULE a = b", "gen_equal(name(a), name(b))"},
+        {1, "? x = 2 * y", "null"},
+        // Mode 5: names in terms are constants.
+        {5, "a + b DE o", "gen_plus(constant(a), constant(b, object(o)))"},
+        {5, "v ( o )", "constant(v, constant(o))"},
+        // Syntax errors and misplaced texts.
+        {1, "a = b = c", "null"},
+        {1, "a < b < c", "null"},
+        {1, "( a + ) * 2", "null"},
+        {1, "TYPE t ;", "null"},
+        {1, "a b", "null"},
+    };
+    set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
+    for (const CASE& c : cases) {
+        EXPECT_EQ(expression(c.text, c.mode), c.node) << "mode " << c.mode << ": " << c.text;
+        take_messages();
+    }
+}
+
+TEST_F(Level1Parse, EqualTextsAreOneNode)
+{
+    set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
+    const uint32_t a = parse_expression_text(expressions, "ARRET ( \"m\" ( ) )", &names, 4);
+    const uint32_t b = parse_expression_text(expressions, "ARRET_ERREUR \"m\" ( )", &names, 4);
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(parse_expression_text(expressions, "v ( o )", &names, 1),
+              parse_expression_text(expressions, "v DE o", &names, 1));
+}
+
+TEST_F(Level1Parse, ExpressionTextMessages)
+{
+    struct CASE {
+        uint32_t mode;
+        const char* text;
+        const char* message;
+    };
+    const CASE cases[] = {
+        {1, "TYPE t ;", "L'expression est incorrecte"},
+        {1, "? x = 1", "Erreur sur '?'. syntax error."},
+        {1, "a = b = c", "Erreur sur '='. parse error"},
+        {3, "CONSTRUIRE c UN T FAIRE x", "Erreur sur 'c'. parse error"},
+        {1, "", "Undefined message"},
+        {1, "a +", "Erreur sur ''. parse error"},
+    };
+    set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
+    for (const CASE& c : cases) {
+        EXPECT_EQ(expression(c.text, c.mode), "null") << c.text;
+        const std::string messages = take_messages();
+        EXPECT_NE(messages.find(c.message), std::string::npos) << c.text << "\n" << messages;
+    }
+    EXPECT_EQ(parse_expression_text(expressions, nullptr, &names, 1), 0u);
+    EXPECT_NE(take_messages().find("Undefined message"), std::string::npos);
+}
+
+TEST_F(Level1Parse, ExpressionTextsFollowTheScannersLanguage)
+{
+    set_languages(LANGUAGE_ENGLISH, LANGUAGE_FRENCH);
+    EXPECT_EQ(expression("NOT a AND b"), "boolean_and(boolean_not(name(a)), name(b))");
+    // The word put in front is the scanner's: THEN, not the messages' ALORS.
+    EXPECT_EQ(expression("a <-- 1", 3), "assignation(name(a), 1)");
+    EXPECT_EQ(expression("a = b", 2), "gen_equal(name(a), name(b))");
+    EXPECT_EQ(expression("BUILD c A T DO x", 4),
+              "create(alias_creation(c, of_type(object(T))), assignation(name(x), true))");
+    EXPECT_EQ(expression("NON a"), "null");
+    take_messages();
+}
+
+TEST_F(Level1Parse, FailedTextsLeaveNoContext)
+{
+    set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
+    // The error is reported inside the given part's context, which goes with it.
+    EXPECT_EQ(expression("SOIT x UN T VERIFIANT a >"), "null");
+    EXPECT_NE(take_messages().find("Dans la facette SOIT,"), std::string::npos);
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+    EXPECT_EQ(expression("SOIT x UN T VERIFIANT ( a"), "null");
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+    take_messages();
+    // A later message carries no stale context.
+    EXPECT_EQ(expression("a +"), "null");
+    EXPECT_EQ(take_messages().find("Dans la facette"), std::string::npos);
+    // A deep text ends as an overflow, with no context left either.
+    std::string deep = "SOIT x UN T VERIFIANT ";
+    for (int i = 0; i < 10001; ++i)
+        deep += "NON ";
+    EXPECT_EQ(expression(deep + "a"), "null");
+    EXPECT_NE(take_messages().find("parser stack overflow"), std::string::npos);
+}
+
+TEST_F(Level1Parse, SingleTokens)
+{
+    struct CASE {
+        const char* text;
+        int code;
+        bool message;
+    };
+    const CASE cases[] = {
+        {"<--", scan_token::ASSIGN, false},
+        {"Pump_1", scan_token::ID, false},
+        {"12", scan_token::LITERAL_INTEGER, false},
+        {"a b", 0, false},
+        {"a#b", 0, false},
+        {"x(*", 0, false},
+        {"", 0, true},
+        {"\"open", 0, true},
+    };
+    set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
+    for (const CASE& c : cases) {
+        EXPECT_EQ(scan_single_token(c.text, &names), c.code) << c.text;
+        EXPECT_EQ(!take_messages().empty(), c.message) << c.text;
+    }
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+}
+
+TEST_F(Level1Parse, NameCheck)
+{
+    struct CASE {
+        uint32_t language;
+        const char* text;
+        bool name;
+    };
+    const CASE cases[] = {
+        {1, "Pump_1", true}, {1, "Pump 1", false}, {1, "1abc", false}, {1, "a#b", false},
+        {1, "x(*", false},   {1, " Pump ", false}, {1, "TYPE", false}, {1, "CLASS", true},
+        {2, "TYPE", true},   {2, "CLASS", false},  {0, "TYPE", false}, {0, "CLASS", false},
+        {1, "", false},
+    };
+    for (const CASE& c : cases) {
+        set_languages(c.language, LANGUAGE_FRENCH);
+        const uint32_t symbol = check_tlm_name(c.text, &names);
+        const std::string messages = take_messages();
+        if (c.name) {
+            EXPECT_EQ(symbol, names.find(c.text)) << c.text;
+            EXPECT_NE(symbol, 0u) << c.text;
+            EXPECT_EQ(messages, "") << c.text;
+        } else {
+            EXPECT_EQ(symbol, 0u) << c.text;
+            EXPECT_NE(messages.find("n'est pas un identificateur TALMEK"), std::string::npos)
+                << c.text << "\n"
+                << messages;
+        }
+    }
+}
+
+} // namespace
