@@ -87,7 +87,8 @@ std::string build_study(int n, int k)
     put(section, 1); // one record: {unused, expressions {down}, no condition, no own date}
     for (uint32_t w : {0u, 1u, down, 0u, 0u})
         put(section, w);
-    const uint32_t start = static_cast<uint32_t>(bytes.size()), length = static_cast<uint32_t>(section.size());
+    const uint32_t start = static_cast<uint32_t>(bytes.size()),
+                   length = static_cast<uint32_t>(section.size());
     bytes.insert(bytes.end(), section.begin(), section.end());
     for (int i = 0; i < 4; ++i) {
         bytes[16 + 8 * 4 + i] = static_cast<uint8_t>(start >> (8 * i));
@@ -172,5 +173,10 @@ void baseline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(engine)->Args({5, 3, 0})->Args({10, 8, 0})->Args({10, 8, -1000})->Args({10, 8, 1000})->Args({20, 15, 0});
+BENCHMARK(engine)
+    ->Args({5, 3, 0})
+    ->Args({10, 8, 0})
+    ->Args({10, 8, -1000})
+    ->Args({10, 8, 1000})
+    ->Args({20, 15, 0});
 BENCHMARK(baseline)->Args({5, 3})->Args({10, 8})->Args({20, 15});
