@@ -166,7 +166,7 @@ uint32_t TLM_ATTRIBUTE_TAB::find(uint32_t name) const
 
 ATTR_VALUES::ATTR_VALUES(const ATTR_VALUES& other) { copy_from(other); }
 
-void ATTR_VALUES::copy_from(const ATTR_VALUES& other)
+void ATTR_VALUES::copy_from(const ATTR_VALUES& other, uint8_t* block)
 {
     areas_[0] = VALUE_AREA();
     areas_[1] = other.areas_[1];
@@ -179,7 +179,7 @@ void ATTR_VALUES::copy_from(const ATTR_VALUES& other)
     expressions_ = other.expressions_;
     systems_ = other.systems_;
     modified_ = false;
-    own_block_ = new uint8_t[own_size_ ? own_size_ : 1];
+    own_block_ = block != nullptr ? block : new uint8_t[own_size_ ? own_size_ : 1];
     if (own_size_)
         std::memcpy(own_block_, other.own_block_, own_size_);
 }
@@ -207,6 +207,22 @@ ATTR_VALUES& ATTR_VALUES::operator=(const ATTR_VALUES& other)
     assert(own_size_ == other.own_size_);
     std::memcpy(own_block_, other.own_block_, own_size_ < other.own_size_ ? own_size_ : other.own_size_);
     return *this;
+}
+
+void ATTR_VALUES::copy_over(const ATTR_VALUES& other)
+{
+    if (&other == this)
+        return;
+    const bool own =
+        own_block_ != nullptr && !(shared_block_ != nullptr && own_block_ == shared_block_ + shared_size_);
+    if (!own || own_size_ != other.own_size_) {
+        release();
+        copy_from(other);
+    } else {
+        copy_from(other, own_block_);
+    }
+    init_depth_ = 0;
+    init_stack_base_ = 0;
 }
 
 ATTR_VALUES::~ATTR_VALUES() { release(); }

@@ -111,6 +111,9 @@ public:
     // Shares the shared block; copies the own part into a new own block.
     ATTR_VALUES(const ATTR_VALUES& other);
     ATTR_VALUES& operator=(const ATTR_VALUES& other);
+    // Becomes what the copy constructor makes of `other`, keeping its own
+    // block when the sizes agree.
+    void copy_over(const ATTR_VALUES& other);
     virtual ~ATTR_VALUES();
     // Frees the block and returns to the state of a fresh object.
     void reset();
@@ -187,7 +190,8 @@ public:
     }
 
 private:
-    void copy_from(const ATTR_VALUES& other);
+    // A copy of the other's layout and own part into `block` (a new block when null).
+    void copy_from(const ATTR_VALUES& other, uint8_t* block = nullptr);
     void release();
     const uint8_t* address(uint32_t byte_offset, uint32_t size) const;
     uint8_t* address(uint32_t byte_offset, uint32_t size);

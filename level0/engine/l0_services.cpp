@@ -64,10 +64,19 @@ bool l0_report_main(const char* key, ...)
 void l0_register_messages(const MESSAGE_ROW* rows) { level0_catalogue.add_records(rows); }
 
 uint32_t l0_error_count() { return level0_catalogue.error_count; }
+namespace {
+uint32_t assertion_count = 0;
+} // namespace
+
+uint32_t l0_report_count()
+{
+    return level0_catalogue.error_count + level0_catalogue.warning_count + assertion_count;
+}
 const char* l0_last_key() { return message_key_text(level0_catalogue.last_key); }
 
 void tlm_assertion_failed(const char* source, unsigned line, const char* expression)
 {
+    ++assertion_count;
     std::fprintf(stderr, "%s line %u: Assertion <%s> failed\n", source, line, expression);
 }
 

@@ -30,6 +30,9 @@ bool l0_report_main(const char* key, ...);
 void l0_register_messages(const MESSAGE_ROW* rows);
 // Number of errors the level-0 catalogue has output so far.
 uint32_t l0_error_count();
+// Number of errors and warnings the level-0 catalogue has output and of
+// assertion lines printed so far: unchanged, nothing was reported.
+uint32_t l0_report_count();
 // Text of the last key reported on the level-0 catalogue ("" when none).
 const char* l0_last_key();
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
 #include "level0/sim/tlm_simulation.h"
 #include "support/rng.h"
@@ -43,6 +44,179 @@ TLM_SEQUENCE_MC* monte_carlo_sequence()
 
 } // namespace
 
+// ------------------------------------------------- what the rules read
+
+namespace {
+
+// Collects what expression n reads when evaluated in value class `wanted`
+// (-1: its own); false when it reads more than placed values or may report.
+struct READ_WALK {
+    const EVAL_EXPR_TAB& table;
+    const ATTR_VALUES& values;
+    TLM_RULE_READS& reads;
+    uint32_t budget = 100000; // instructions walked, against a shared subtree met many times
+
+    static int nature_class(int32_t nature)
+    {
+        switch (nature) {
+        case NATURE_BOOLEAN:
+            return CLASS_BOOLEAN;
+        case NATURE_INTEGER:
+            return CLASS_INTEGER;
+        case NATURE_REAL:
+            return CLASS_REAL;
+        case NATURE_SYMBOL:
+            return CLASS_SYMBOL;
+        default:
+            return -1;
+        }
+    }
+    // Opcodes that compute their value from their operands alone and never
+    // report (no division, remainder, factorial, power, logarithm or root).
+    static bool plain(uint16_t opcode)
+    {
+        if (opcode < OPC_BOOLEAN_ACCESS || opcode > OPC_SYMBOL_SEPARATION)
+            return false;
+        switch (opcode) {
+        case OPC_INTEGER_MODULO:
+        case OPC_INTEGER_FACT:
+        case OPC_INTEGER_LNFACT:
+        case OPC_REAL_DIV:
+        case OPC_REAL_POWER:
+        case OPC_REAL_LN:
+        case OPC_REAL_LOG:
+        case OPC_REAL_SQRT:
+            return false;
+        default:
+            return true;
+        }
+    }
+    bool word(uint32_t byte_offset, uint32_t mask)
+    {
+        if (byte_offset < values.shared_size())
+            return true; // a constant: the same in every state
+        const uint32_t own = byte_offset - values.shared_size();
+        if (static_cast<uint64_t>(own) + 4 > values.own_size())
+            return false;
+        reads.words.emplace_back(own, mask);
+        return true;
+    }
+    bool operand(const TLM_OPERAND& op, int wanted)
+    {
+        switch (op.kind) {
+        case OPERAND_UNSET:
+        case OPERAND_CONSTANT:
+        case OPERAND_NONE:
+            return true;
+        case OPERAND_INSTRUCTION:
+            return expression(op.first(), wanted);
+        case OPERAND_PLACE: {
+            const TLM_ATTRIBUTE* a = table.attribute(op.second() & 0xFFFFu, op.second() >> 16);
+            if (a == nullptr || value_class(a->domain) != wanted)
+                return false;
+            const uint32_t place = op.first();
+            if (wanted == CLASS_BOOLEAN)
+                return word(place / 32, 1u << ((32u - place % 32) % 32u));
+            if (wanted == CLASS_REAL)
+                return word(place, 0xFFFFFFFFu) && word(place + 4, 0xFFFFFFFFu);
+            return word(place, 0xFFFFFFFFu);
+        }
+        default:
+            return false; // attributes initialised on first use, unresolved references
+        }
+    }
+    bool expression(uint32_t n, int wanted)
+    {
+        if (n == 0 || n > table.count())
+            return true; // no expression: a neutral value, nothing read
+        if (budget == 0)
+            return false;
+        --budget;
+        const TLM_EXPR& e = table.at(n);
+        const int own = nature_class(e.result_nature());
+        if (!plain(e.opcode) || own < 0 || (wanted >= 0 && own != wanted))
+            return false;
+        const unsigned slots = e.slots();
+        for (unsigned slot = 1; slot <= slots; ++slot) {
+            int operand_class = nature_class(e.operand_nature());
+            switch (e.opcode) {
+            case OPC_AT_LEAST:
+                operand_class = CLASS_INTEGER;
+                break;
+            case OPC_BOOLEAN_SELECT:
+            case OPC_INTEGER_SELECT:
+            case OPC_REAL_SELECT:
+            case OPC_SYMBOL_SELECT:
+                operand_class = slot == 1 ? static_cast<int>(CLASS_INTEGER) : own;
+                break;
+            default:
+                break;
+            }
+            if (operand_class < 0 || !operand(slot == 1 ? e.op1 : e.op2, operand_class))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values)
+{
+    reads.assign(model.occur_rules.size(), {});
+    // A value of the shared part is the same in every state only while no
+    // affectation writes there: only assignments to variables are known.
+    for (const TLM_AFFECTATION& a : model.affectations) {
+        const TLM_ATTRIBUTE* target = model.expressions.attribute(a.object, a.attribute);
+        if (a.kind != AFFECTATION_ASSIGNMENT || target == nullptr || !target->variable)
+            return;
+    }
+    for (size_t i = 0; i < model.occur_rules.size(); ++i) {
+        const TLM_OCCUR_RULE& r = model.occur_rules[i];
+        TLM_RULE_READS& out = reads[i];
+        READ_WALK walk{model.expressions, values, out};
+        bool known = walk.expression(r.condition, -1);
+        if (r.law == 1) {
+            for (const TLM_TRANSITION& t : r.transitions)
+                known = known && (t.parameters.empty() || walk.expression(t.parameters[0], -1));
+        } else if (r.law != 0 && !r.transitions.empty()) {
+            for (uint32_t p : r.transitions[0].parameters)
+                known = known && walk.expression(p, -1);
+        }
+        out.known = known;
+        if (!known)
+            out.words.clear();
+    }
+}
+
+// ------------------------------------------------- Monte Carlo states
+
+TLM_STATE* TLM_STATE_MC::clone(const ATTR_VALUES* values) const
+{
+    if (shared == nullptr || shared->spare_states.empty())
+        return new TLM_STATE_MC(*this, values);
+    auto* s = static_cast<TLM_STATE_MC*>(shared->spare_states.back().release());
+    shared->spare_states.pop_back();
+    s->rebuild_as_clone(*this, values);
+    s->stored_number = 0;
+    s->clean = false;
+    s->shared = shared;
+    return s;
+}
+
+void TLM_STATE_MC::clear_successors()
+{
+    if (shared != nullptr)
+        while (successor != nullptr) {
+            TLM_STATE* s = successor;
+            s->unlink();
+            shared->spare_states.emplace_back(s);
+        }
+    TLM_STATE::clear_successors();
+}
+
+// ------------------------------------------------- the sequence
+
 TLM_SEQUENCE_MC::TLM_SEQUENCE_MC(TLM_RUNTIME_MODEL* m) : TLM_SEQUENCE(m)
 {
     mission_time = observation_table.dates.empty() ? 0.0 : observation_table.dates.back();
@@ -54,8 +228,12 @@ TLM_SEQUENCE_MC::TLM_SEQUENCE_MC(TLM_RUNTIME_MODEL* m) : TLM_SEQUENCE(m)
 
 bool TLM_SEQUENCE_MC::start()
 {
-    if (first_state == nullptr)
-        first_state = current_state = new TLM_STATE_MC(model);
+    if (first_state == nullptr) {
+        auto* first = new TLM_STATE_MC(model);
+        first->shared = &shared_;
+        first_state = current_state = first;
+    }
+    shared_.analyse(*model, *first_state);
     if (!TLM_SEQUENCE::start())
         return false;
     if (memorisation_depth != 0)

@@ -50,4 +50,6 @@ protected:
 
 private:
     TLM_STATE_MC& current() { return static_cast<TLM_STATE_MC&>(*current_state); }
+
+    TLM_MC_SHARED shared_;
 };

@@ -3,6 +3,7 @@
 // bookkeeping of the interactive and state-graph kinds.
 #include "level0/sim/tlm_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "level0/engine/l0_services.h"
@@ -21,19 +22,56 @@ TLM_STATE::TLM_STATE(TLM_RUNTIME_MODEL* m) : ATTR_VALUES(m->initial_values), mod
 }
 
 TLM_STATE::TLM_STATE(const TLM_STATE& source, const ATTR_VALUES* values)
-    : ATTR_VALUES(values != nullptr ? *values : static_cast<const ATTR_VALUES&>(source)), model(source.model),
-      table(source.table), due_constant(source.due_constant), due_timed(source.due_timed),
-      due_choice(source.due_choice), current_date(source.entry_date), entry_date(source.entry_date),
-      next_date(source.next_date), next_constant_date(source.next_constant_date), mode(source.mode)
+    : ATTR_VALUES(values != nullptr ? *values : static_cast<const ATTR_VALUES&>(source)), model(source.model)
 {
+    copy_bookkeeping(source);
 }
 
-TLM_STATE::~TLM_STATE()
+void TLM_STATE::copy_bookkeeping(const TLM_STATE& source)
+{
+    // Record by record, so that a rebuilt state keeps the room of its lists.
+    if (table.size() != source.table.size())
+        table = source.table;
+    else
+        for (size_t i = 0; i < table.size(); ++i) {
+            TLM_TRANSITION_RECORD& to = table[i];
+            const TLM_TRANSITION_RECORD& from = source.table[i];
+            to.date = from.date;
+            to.chosen = from.chosen;
+            to.drawn = from.drawn;
+            if (to.parameters.size() == from.parameters.size())
+                std::copy(from.parameters.begin(), from.parameters.end(), to.parameters.begin());
+            else
+                to.parameters = from.parameters;
+        }
+    due.clear();
+    due_constant = source.due_constant;
+    due_timed = source.due_timed;
+    due_choice = source.due_choice;
+    instantaneous_run = 0;
+    current_date = entry_date = source.entry_date;
+    next_date = source.next_date;
+    next_constant_date = source.next_constant_date;
+    mode = source.mode;
+}
+
+void TLM_STATE::rebuild_as_clone(const TLM_STATE& source, const ATTR_VALUES* values)
+{
+    assert(predecessor == nullptr && successor == nullptr);
+    copy_over(values != nullptr ? *values : static_cast<const ATTR_VALUES&>(source));
+    model = source.model;
+    copy_bookkeeping(source);
+}
+
+TLM_STATE::~TLM_STATE() { unlink(); }
+
+void TLM_STATE::unlink()
 {
     if (successor != nullptr)
         successor->predecessor = predecessor;
     if (predecessor != nullptr)
         predecessor->successor = successor;
+    predecessor = successor = nullptr;
 }
 
 void TLM_STATE::link_after(TLM_STATE* next)

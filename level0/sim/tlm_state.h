@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "level0/engine/attr_index.h"
@@ -34,11 +35,15 @@ struct TLM_TRANSITION_RECORD {
     double date = -1.0;             // -1: none
     uint32_t chosen = 0;            // 1-based; 0: the rule is not due
     std::vector<double> parameters; // law parameters last evaluated for the state
+    // Monte Carlo: the record is what the draw of its rule left, and a new
+    // draw from the same values would leave it as it is.
+    bool drawn = false;
     void reset()
     {
         date = -1.0;
         chosen = 0;
         parameters.clear();
+        drawn = false;
     }
 };
 
@@ -87,6 +92,8 @@ public:
     virtual void transitions_at_date(TLM_STEP& step);
 
     void link_after(TLM_STATE* next);
+    // Takes the state out of its path, its neighbours linked together.
+    void unlink();
     void set_dates(double date) { current_date = entry_date = date; }
     double constant_time_date() const { return mode == STATE_INSTANTANEOUS ? 0.0 : next_constant_date; }
     double only_constant_time_date() const
@@ -133,6 +140,13 @@ public:
 protected:
     // The interactive bookkeeping after a selection (interactive kind only).
     virtual void after_selection() {}
+    // Makes this state, off any path, what the clone constructor makes of
+    // `source` with `values`.
+    void rebuild_as_clone(const TLM_STATE& source, const ATTR_VALUES* values);
+
+private:
+    // What a clone takes of its source besides the values.
+    void copy_bookkeeping(const TLM_STATE& source);
 };
 
 class TLM_STATE_INT : public TLM_STATE {
@@ -166,16 +180,62 @@ private:
     void time_successor(TLM_STATE_INT& next) const;
 };
 
+// What the condition and law parameters of an occurrence rule read of the
+// values: bits of 32-bit words of the own part.  A rule whose expressions
+// read anything else (dates, draws, the history, attributes not yet placed)
+// or could report is not `known`.
+struct TLM_RULE_READS {
+    bool known = false;
+    std::vector<std::pair<uint32_t, uint32_t>> words; // own-part byte offset of a word, its mask
+};
+
+// What the states of one Monte Carlo sequence share: states taken off the
+// path, rebuilt as later clones instead of new ones, and what the occurrence
+// rules read, by rule number.
+struct TLM_MC_SHARED {
+    std::vector<std::unique_ptr<TLM_STATE>> spare_states;
+    std::vector<TLM_RULE_READS> reads;
+
+    // Finds what every rule of the model reads in values of its layout.
+    void analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values);
+    // True when rule n is known and reads the same bits in both values.
+    bool same_reads(uint32_t n, const ATTR_VALUES& a, const ATTR_VALUES& b) const
+    {
+        if (n == 0 || n > reads.size() || !reads[n - 1].known)
+            return false;
+        const uint8_t *pa = a.own_part(), *pb = b.own_part();
+        for (const auto& [offset, mask] : reads[n - 1].words) {
+            uint32_t wa, wb;
+            __builtin_memcpy(&wa, pa + offset, 4);
+            __builtin_memcpy(&wb, pb + offset, 4);
+            if (((wa ^ wb) & mask) != 0)
+                return false;
+        }
+        return true;
+    }
+};
+
 class TLM_STATE_MC : public TLM_STATE {
 public:
     explicit TLM_STATE_MC(TLM_RUNTIME_MODEL* model) : TLM_STATE(model) {}
-    TLM_STATE_MC(const TLM_STATE_MC& source, const ATTR_VALUES* values) : TLM_STATE(source, values) {}
+    TLM_STATE_MC(const TLM_STATE_MC& source, const ATTR_VALUES* values)
+        : TLM_STATE(source, values), shared(source.shared)
+    {
+    }
 
     int32_t kind() const override { return 3; }
-    TLM_STATE* clone(const ATTR_VALUES* values) const override { return new TLM_STATE_MC(*this, values); }
+    // A spare state of the sequence rebuilt, or a new one.
+    TLM_STATE* clone(const ATTR_VALUES* values) const override;
+    // Draws the dates of the due rules.  A rule whose record was drawn in the
+    // predecessor, from the same values read, keeps it: the draw would
+    // neither draw nor change it.
     bool successors() override;
+    // The successors become spare states of the sequence.
+    void clear_successors() override;
 
     uint32_t stored_number = 0;
+    TLM_MC_SHARED* shared = nullptr;
+    bool clean = false; // the last successors() reported nothing
 };
 
 class TLM_STATE_SRI : public TLM_STATE {

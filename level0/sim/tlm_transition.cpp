@@ -416,12 +416,27 @@ bool TLM_STATE_MC::successors()
 {
     clear_due(*this);
     bool ok = true;
+    const uint32_t reports = l0_report_count();
+    // The draws of a predecessor that reported nothing may stand: it is the
+    // state these values were built from (its records copied, those of the
+    // fired rules reset).
+    const auto* before = static_cast<const TLM_STATE_MC*>(predecessor);
+    const bool may_keep = shared != nullptr && before != nullptr && before->clean;
     for (TLM_OCCUR_RULE* rp : model->selected_occur_rules) {
         TLM_OCCUR_RULE& r = *rp;
         TLM_TRANSITION_RECORD& rec = record(r.number);
-        if (!r.drawn_date(*this, entry_date, rec.date, rec.chosen, rec.parameters)) {
-            ok = false;
-            continue;
+        if (!(may_keep && rec.drawn && shared->same_reads(r.number, *this, *before))) {
+            rec.drawn = false;
+            if (!r.drawn_date(*this, entry_date, rec.date, rec.chosen, rec.parameters)) {
+                ok = false;
+                continue;
+            }
+            // A new draw from the same values changes nothing unless the
+            // rule is instantaneous and its condition holds (a choice is
+            // drawn each time) or a parameter is NaN (never equal to itself).
+            rec.drawn = shared != nullptr && !(r.law == 1 && rec.date >= 0) &&
+                        std::none_of(rec.parameters.begin(), rec.parameters.end(),
+                                     [](double p) { return std::isnan(p); });
         }
         if (rec.chosen == 0)
             continue;
@@ -455,6 +470,7 @@ bool TLM_STATE_MC::successors()
     if (!check_simultaneous(true))
         ok = false;
     age_suspended();
+    clean = l0_report_count() == reports;
     return ok;
 }
 

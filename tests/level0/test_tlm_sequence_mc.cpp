@@ -1,10 +1,12 @@
 // Monte Carlo sequences over small studies written as text: the starter, the
 // end codes of the history loop, the sums and squares of the builders with
 // their rejected histories, memorisation, and the unavailability of a
-// repairable k-out-of-n system against its exact value.
+// repairable k-out-of-n system against its exact value; and, for fixed seeds,
+// the exact sums that every change of the history loop must keep.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "level0/sim/tlm_sequence_mc.h"
 #include "support/rng.h"
@@ -290,4 +292,151 @@ TEST(MonteCarlo, OneHistoryGivesItsStepsAndValues)
     }
     EXPECT_GT(accepted, 0);
     EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+// Two units in parallel: each fails (exponential law, its rate growing with
+// the repairs of the first unit, the second unit failing only before 4.5),
+// waits for an instantaneous choice between a quick repair and a slow one
+// (uniform, triangular or exponential delays), and counts its repairs and
+// their cost; an interaction stage raises and lowers an alarm while both are
+// down, and the alarm may be silenced.  Observed: the cost, whether the alarm
+// is raised and, at dates of their own, the number of repairs.
+const char* const mixed_text = R"(STEPS_ORDER settle ;
+OBJECT p1 ;
+  ATTRIBUTE
+    state DOMAIN INTEGER = 0 ;
+    repairs DOMAIN INTEGER = 0 ;
+    cost DOMAIN REAL = 0.0 ;
+  OCCURRENCE
+    fail IF state = 0 MAY_OCCUR FAULT f DIST EXP(0.7 + 0.1 * repairs) INDUCING state <-- 1 ;
+    decide IF state = 1 MAY_OCCUR
+      TRANSITION quick DIST INS(0.7) INDUCING state <-- 2
+      OR_ELSE TRANSITION slow DIST INS(0.3) INDUCING state <-- 3 ;
+    mend IF state = 2 MAY_OCCUR REPAIR r DIST UNI(0.2, 1.2)
+      INDUCING state <-- 0, repairs <-- repairs + 1, cost <-- cost + 1.5 ;
+    rebuild IF state = 3 MAY_OCCUR REPAIR r DIST TRIANG(0.5, 3.0, 1.0)
+      INDUCING state <-- 0, repairs <-- repairs + 1, cost <-- cost + 4.0 ;
+OBJECT p2 ;
+  ATTRIBUTE
+    state DOMAIN INTEGER = 0 ;
+    repairs DOMAIN INTEGER = 0 ;
+    cost DOMAIN REAL = 0.0 ;
+  OCCURRENCE
+    fail IF state = 0 AND CURRENT_DATE < 4.5 MAY_OCCUR FAULT f DIST EXP(0.4) INDUCING state <-- 1 ;
+    decide IF state = 1 MAY_OCCUR
+      TRANSITION quick DIST INS(0.5) INDUCING state <-- 2
+      OR_ELSE TRANSITION slow DIST INS(0.5) INDUCING state <-- 3 ;
+    mend IF state = 2 MAY_OCCUR REPAIR r DIST EXP(2.0)
+      INDUCING state <-- 0, repairs <-- repairs + 1, cost <-- cost + 1.0 ;
+    rebuild IF state = 3 MAY_OCCUR REPAIR r DIST UNI(1.0, 2.0)
+      INDUCING state <-- 0, repairs <-- repairs + 1, cost <-- cost + 2.5 ;
+OBJECT sys ;
+  ATTRIBUTE
+    alarm DOMAIN BOOLEAN = FALSE ;
+    spent DOMAIN REAL = cost OF p1 + cost OF p2 ;
+    raised DOMAIN BOOLEAN = alarm ;
+    repaired DOMAIN INTEGER = repairs OF p1 + repairs OF p2 ;
+  OCCURRENCE
+    silence IF alarm MAY_OCCUR TRANSITION quiet DIST EXP(3.0) INDUCING alarm <-- FALSE ;
+  INTERACTION
+    raise STEP settle IF NOT alarm AND state OF p1 <> 0 AND state OF p2 <> 0 THEN alarm <-- TRUE ;
+    lower STEP settle IF alarm AND (state OF p1 = 0 OR state OF p2 = 0) THEN alarm <-- FALSE ;
+)";
+
+// The sums and squares of `histories` histories of a compiled study with an
+// observation table, for a seed and a memorisation depth, flattened record
+// by record; the accepted count and the generator's next draw follow.
+struct Recorded {
+    std::vector<double> sums, squares;
+    uint32_t count = 0;
+    double next_draw = 0.0;
+};
+
+Recorded run_study(const std::string& text,
+                   const std::function<SectionBytes(const std::string& rules)>& observations, int32_t seed,
+                   int32_t depth, uint32_t histories)
+{
+    Options options;
+    TextSession s;
+    Recorded run;
+    EXPECT_TRUE(s.compile(text)) << s.messages.str();
+    append_section(s.rules, SECTION_SESSION, observations(s.rules));
+    EXPECT_TRUE(s.load()) << s.messages.str();
+    simulation_set_option(4, seed);
+    simulation_set_option(9, depth);
+    EXPECT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
+    const TLM_MC_VALUES *sums = nullptr, *squares = nullptr;
+    run.count = histories;
+    EXPECT_TRUE(simulation_build_sequences(sums, squares, run.count));
+    for (size_t i = 0; sums != nullptr && i < sums->size(); ++i) {
+        run.sums.insert(run.sums.end(), (*sums)[i].begin(), (*sums)[i].end());
+        run.squares.insert(run.squares.end(), (*squares)[i].begin(), (*squares)[i].end());
+    }
+    run.next_draw = current_generator->draw();
+    return run;
+}
+
+} // namespace
+
+// For fixed seeds the histories are those recorded here, to the last bit:
+// the same draws in the same order and the same sums in the same order.
+TEST(MonteCarlo, FixedSeedsGiveTheRecordedSums)
+{
+    auto mixed = [](const std::string& rules) {
+        const uint32_t spent = initial_expression(rules, "sys", "spent");
+        const uint32_t raised = initial_expression(rules, "sys", "raised");
+        const uint32_t repaired = initial_expression(rules, "sys", "repaired");
+        return observation_section({0.5, 1.5, 3.0, 6.0},
+                                   {{{spent, raised}, {}, {}}, {{repaired}, {}, {2.0, 4.0}}});
+    };
+    auto branching = [](const std::string& rules) {
+        return observation_section({3.0}, {{{initial_expression(rules, "c", "seen")}, {}, {0.5, 2.0}}});
+    };
+    auto k_out_of_n = [](const std::string& rules) {
+        return observation_section({0.25, 1.0, 4.0}, {{{initial_expression(rules, "sys", "down")}, {}, {}}});
+    };
+    const std::string five_of_three = k_out_of_n_text(5, 3, 0.5, 1.0);
+    // Sums and squares record by record, expression by expression, date by
+    // date; the accepted count; the generator's next draw.
+    const Recorded mixed_4242{{0x1.cp+3, 0x1.078p+8, 0x1.be8p+9, 0x1.1b9p+11, 0x1.2p+3, 0x1.fp+4, 0x1.58p+5,
+                               0x1.ep+3, 0x1.17p+8, 0x1.66p+9},
+                              {0x1.1p+4, 0x1.376p+9, 0x1.defp+11, 0x1.3759p+14, 0x1.2p+3, 0x1.fp+4, 0x1.58p+5,
+                               0x1.ep+3, 0x1.cfp+8, 0x1.08cp+11},
+                              300,
+                              0x1.599f6f6600004p-1};
+    const Recorded mixed_7{{0x1.9p+3, 0x1.8dp+7, 0x1.444p+9, 0x1.886p+10, 0x1.2p+3, 0x1.bp+4, 0x1.dp+4,
+                            0x1p+3, 0x1.8p+7, 0x1.fap+8},
+                           {0x1.d8p+3, 0x1.f0cp+8, 0x1.6e58p+11, 0x1.b872p+13, 0x1.2p+3, 0x1.bp+4, 0x1.dp+4,
+                            0x1p+3, 0x1.22p+8, 0x1.788p+10},
+                           200,
+                           0x1.263033f000003p-1};
+    const Recorded branching_5{{0x0p+0, 0x1.6dp+8}, {0x0p+0, 0x1.e38p+9}, 143, 0x1.1114006c00003p-2};
+    const Recorded five_of_three_12345{
+        {0x1.8p+1, 0x1.48p+5, 0x1.58p+6}, {0x1.8p+1, 0x1.48p+5, 0x1.58p+6}, 400, 0x1.eb8514f000006p-4};
+    struct Case {
+        const char* name;
+        const std::string& text;
+        std::function<SectionBytes(const std::string&)> observations;
+        int32_t seed, depth;
+        uint32_t histories;
+        const Recorded& expected;
+    } cases[] = {
+        {"mixed", mixed_text, mixed, 4242, 0, 300, mixed_4242},
+        {"mixed, new states memorised", mixed_text, mixed, 4242, 1000, 300, mixed_4242},
+        {"mixed, equal states memorised", mixed_text, mixed, 4242, -1000, 300, mixed_4242},
+        {"mixed, other seed", mixed_text, mixed, 7, 0, 200, mixed_7},
+        {"branching, rejected histories", branching_text, branching, 5, 0, 200, branching_5},
+        {"5 of 3", five_of_three, k_out_of_n, 12345, 0, 400, five_of_three_12345},
+        {"5 of 3, memorised", five_of_three, k_out_of_n, 12345, 20, 400, five_of_three_12345},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Recorded run = run_study(c.text, c.observations, c.seed, c.depth, c.histories);
+        EXPECT_EQ(run.sums, c.expected.sums);
+        EXPECT_EQ(run.squares, c.expected.squares);
+        EXPECT_EQ(run.count, c.expected.count);
+        EXPECT_EQ(run.next_draw, c.expected.next_draw);
+    }
 }
