@@ -703,7 +703,11 @@ int32_t integrateOn()
         }
         if (c.nx > 0) {
             l.stats.maxOrder = std::max(l.stats.maxOrder, c.integratorOrder);
-            const double hmin = c.RINFO[8], hmax = c.RINFO[9];
+            // DASSL and inline DASSL report the smallest and the largest step
+            // of the call; the other methods only the last step.
+            const bool callExtremes = c.experiment.Algorithm == imDASSL || c.experiment.Algorithm == imIDASSL;
+            const double hmin = callExtremes ? c.RINFO[8] : c.integratorStep;
+            const double hmax = callExtremes ? c.RINFO[9] : c.integratorStep;
             if (hmin > 0)
                 l.stats.minStep = std::min(l.stats.minStep, hmin);
             l.stats.maxStep = std::max(l.stats.maxStep, hmax);

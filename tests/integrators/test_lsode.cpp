@@ -296,8 +296,9 @@ TEST_F(Lsode, MatrixRebuiltOnlyByTheRules)
         const bool reason =
             m.jstart == 0 || std::fabs(m.rc - 1) > 0.3 || m.sinceLast >= 20 || m.icf != 0 || m.kflag <= -3;
         EXPECT_TRUE(reason) << "a new matrix at step " << m.nst << " without a reason";
-        if (previous >= 0)
+        if (previous >= 0) {
             EXPECT_LE(m.nst - previous, 20);
+        }
         previous = m.nst;
     }
     EXPECT_LT(r.jacobians(), r.steps() / 2);

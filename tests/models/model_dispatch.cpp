@@ -9,11 +9,12 @@ extern const TestModel kNoStatesModel;
 extern const TestModel kScriptedModel;
 extern const TestModel kSteppingModel;
 extern const TestModel kSlowModel;
+extern const TestModel kTimedModel;
 
 namespace {
 
-const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel, &kSteppingModel,
-                                    &kSlowModel};
+const TestModel* const kModels[] = {&kDecayModel,    &kNoStatesModel, &kScriptedModel,
+                                    &kSteppingModel, &kSlowModel,     &kTimedModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()

@@ -18,6 +18,12 @@
 //              its first indicator evaluation with x1 below 0.5 (while the
 //              state event is located).
 //   "slow"     "decay" with every evaluation taking a millisecond.
+//   "timed"    two states x' = -k x (k = 0.5; x0 = 1, 2) and no indicator
+//              functions; a time event at t = 1 where the model doubles k
+//              (so x = x0 exp(-t/2) up to 1, x(1) exp(-(t - 1)) after); step
+//              events declared, one asked for in the first evaluation of
+//              the derivatives at t >= 1.5; output y = x1 + x2; auxiliary
+//              w = the event iterations after the start.
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -153,7 +154,8 @@ TEST_F(Simulation, DecayModelThroughTimeAndStateEvents)
 // The multistep methods through the program: the known solution
 // x1 = exp(-t/2) with the model's time event at 1 and the state event at
 // 2 ln 2; the step events of the stepping model.  (LSODE1 and LSODE2 locate
-// no state events, so the settings refuse them for these models.)
+// no state events, so the settings refuse them for these models; the
+// "timed" model below has none.)
 TEST_F(Simulation, MultistepMethodsReachTheKnownSolution)
 {
     for (const char* method : {"2", "4"}) {
@@ -171,8 +173,9 @@ TEST_F(Simulation, MultistepMethodsReachTheKnownSolution)
         EXPECT_NE(log.find("using integration method " + code), std::string::npos) << log;
         EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
         EXPECT_NE(log.find("   Number of (model) time events : 1\n"), std::string::npos) << log;
-        if (method[0] == '4')
+        if (method[0] == '4') {
             EXPECT_NE(log.find("   Number of state    events     : 1\n"), std::string::npos) << log;
+        }
         std::map<std::string, Matrix> m;
         ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &m));
         const Matrix& d = m["data_2"];
@@ -182,12 +185,114 @@ TEST_F(Simulation, MultistepMethodsReachTheKnownSolution)
             EXPECT_NEAR(d.at(1, j), std::exp(-0.5 * t), 2e-3) << method << " at " << t;
         }
         EXPECT_NEAR(d.at(0, d.columns - 1), 2.0, 1e-12);
+        bool stateEventRow = false;
+        for (int32_t j = 0; j < d.columns; ++j)
+            stateEventRow = stateEventRow || std::fabs(d.at(0, j) - 2 * std::log(2.0)) < 1e-3;
+        EXPECT_TRUE(stateEventRow);
     }
     prepare("stepping", "2");
     setValue(run, "Algorithm", "4");
     ASSERT_EQ(run.run({}, "stepping"), 0) << run.file("qxlog.txt");
     const std::string log = run.file("qxlog.txt");
     EXPECT_NE(log.find("   Number of step     events     : 1\n"), std::string::npos) << log;
+}
+
+// The number after `label` in the end statistics of the log; -1 when the
+// line is missing.
+double statistic(const std::string& log, const std::string& label)
+{
+    const size_t at = log.find("   " + label);
+    if (at == std::string::npos)
+        return -1;
+    const size_t colon = log.find(':', at);
+    return colon == std::string::npos ? -1 : std::strtod(log.c_str() + colon + 1, nullptr);
+}
+
+// x1 of the "timed" model: rate 0.5 up to its time event at 1, then 1.
+double timedX1(double t) { return t <= 1 ? std::exp(-0.5 * t) : std::exp(-0.5) * std::exp(-(t - 1)); }
+
+// LSODE1, LSODE2 and LSODAR on a model without indicator functions reach the
+// known solution across the time event (where the model doubles its rate)
+// and the step event; each event is a pair of rows at one time, before and
+// after the event iteration (the auxiliary w counts them); the statistics
+// are the methods' own.
+TEST_F(Simulation, MultistepMethodsThroughTimeAndStepEvents)
+{
+    struct Method {
+        const char* number;
+        const char* code;
+        bool jacobians; // the method builds iteration matrices on this problem
+    };
+    for (const Method& m :
+         {Method{"2", "LSODE1", false}, Method{"3", "LSODE2", true}, Method{"4", "LSODAR", false}}) {
+        SCOPED_TRACE(m.code);
+        prepare("timed", "2");
+        setValue(run, "Algorithm", m.number);
+        ASSERT_EQ(run.run({}, "timed"), 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + m.code),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+        EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+        EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
+        EXPECT_EQ(statistic(log, "Number of state    events"), 0) << log;
+        EXPECT_EQ(statistic(log, "Number of H-evaluations"), -1) << log; // no indicator functions
+        EXPECT_EQ(statistic(log, "Number of GRID   points"), 101) << log;
+        const double steps = statistic(log, "Number of (successful) steps");
+        EXPECT_GT(steps, 3) << log;
+        EXPECT_GE(statistic(log, "Number of F-evaluations"), steps) << log;
+        if (m.jacobians) {
+            EXPECT_GT(statistic(log, "Number of Jacobian-evaluations"), 0) << log;
+        } else {
+            EXPECT_EQ(statistic(log, "Number of Jacobian-evaluations"), 0) << log;
+        }
+        // The step sizes of the last steps of the calls; no step crosses the
+        // time event, so none is longer than 1.
+        const double hmin = statistic(log, "Minimum integration stepsize"),
+                     hmax = statistic(log, "Maximum integration stepsize");
+        EXPECT_GT(hmin, 0) << log;
+        EXPECT_LE(hmin, hmax) << log;
+        EXPECT_LE(hmax, 1) << log;
+        const double order = statistic(log, "Maximum integration order");
+        EXPECT_GE(order, 1) << log;
+        EXPECT_LE(order, 12) << log;
+
+        std::map<std::string, Matrix> r;
+        ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &r));
+        // One signal per row: time, x1, x2, y, w.
+        const Matrix& d = r["data_2"];
+        ASSERT_EQ(d.rows, 5);
+        ASSERT_GE(d.columns, 103);
+        std::vector<double> eventTimes;
+        for (int32_t j = 0; j < d.columns; ++j) {
+            const double t = d.at(0, j);
+            EXPECT_NEAR(d.at(1, j), timedX1(t), 5e-4) << t;
+            EXPECT_NEAR(d.at(2, j), 2 * timedX1(t), 1e-3) << t;
+            EXPECT_NEAR(d.at(3, j), d.at(1, j) + d.at(2, j), 1e-5) << t; // y = x1 + x2
+            if (j == 0)
+                continue;
+            EXPECT_GE(t, d.at(0, j - 1));
+            const double w = d.at(4, j), before = d.at(4, j - 1);
+            if (w == before)
+                continue;
+            // The event: w counts one more, at the time of the row before,
+            // with the same states.
+            EXPECT_EQ(w, before + 1) << t;
+            EXPECT_EQ(t, d.at(0, j - 1));
+            EXPECT_EQ(d.at(1, j), d.at(1, j - 1)) << t;
+            eventTimes.push_back(t);
+        }
+        ASSERT_EQ(eventTimes.size(), 2u);
+        EXPECT_EQ(eventTimes[0], 1.0);
+        // The step event: queried after the step in which the model asked
+        // for it (at t >= 1.5), at that step's end or at an output point
+        // inside it.
+        EXPECT_GT(eventTimes[1], 1.5 - hmax);
+        EXPECT_LT(eventTimes[1], 2.0);
+        EXPECT_EQ(d.at(0, d.columns - 1), 2.0);
+        EXPECT_NEAR(d.at(1, d.columns - 1), std::exp(-1.5), 5e-4);
+    }
 }
 
 // A step event the model asks for while the integrator locates a state event
