@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "level0/parse/parser_messages.h"
-#include "level0/scan/scanner.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "tests/level0/scanner_fixture.h"
 
 using namespace scan_token;
 
@@ -26,66 +23,18 @@ struct Token {
     double real;
 };
 
-// How a scan is set up.
-struct ScanSetup {
-    int32_t mode = 0; // language mode before the scan
-    bool level0 = false;
-    bool actions = false;
-    bool as_file = false; // file input through a stream named "f.tk"
-};
-
-class Scanner : public ::testing::Test {
+class Scanner : public ScannerTest {
 protected:
-    void SetUp() override
-    {
-        saved_catalogue = scan_catalogue;
-        saved_symbols = scan_symbols;
-        saved_language_word = scan_language_word;
-        saved_mode = yy_parse_mode();
-        catalogue.add_records(level0_parser_rows);
-        scan_catalogue = &catalogue;
-        scan_symbols = &symbols;
-        scan_language_word = nullptr;
-    }
-    void TearDown() override
-    {
-        // A test may have pointed the language word at one of its locals,
-        // gone by now: it is let go before the mode is set back, which would
-        // write through it.
-        scan_language_word = nullptr;
-        yy_set_input(nullptr, nullptr);
-        scan_catalogue = nullptr;
-        yy_set_parse_mode(saved_mode);
-        scan_language_word = saved_language_word;
-        scan_catalogue = saved_catalogue;
-        scan_symbols = saved_symbols;
-    }
-
     std::vector<Token> scan(const std::string& text, const ScanSetup& setup = ScanSetup())
     {
-        scan_level0 = setup.level0;
-        scan_actions = setup.actions;
-        yy_set_parse_mode(setup.mode);
-        FILE* file = nullptr;
-        if (setup.as_file) {
-            stored = text;
-            file = fmemopen(stored.data(), stored.size(), "rb");
-            yy_set_input(file, "f.tk");
-        } else {
-            yy_set_input(nullptr, text.c_str());
-        }
         std::vector<Token> tokens;
-        TOKEN_VALUE v{};
-        for (int code; (code = yylex(&v)) != 0;) {
+        scan_tokens(text, setup, [&](int code, const TOKEN_VALUE& v) {
             Token t{code, "", v.line, symbols.text(v.file), v.integer, v.real};
             if (code == ID || code == QUOTID || code == LITERAL_STRING)
                 t.text = symbols.text(v.symbol);
             tokens.push_back(t);
-            if (tokens.size() > 100000)
-                break;
-        }
-        if (file != nullptr)
-            std::fclose(file);
+            return tokens.size() <= 100000;
+        });
         return tokens;
     }
 
@@ -96,21 +45,6 @@ protected:
             out.push_back(t.code);
         return out;
     }
-
-    std::string messages() const { return out.str(); }
-
-    DISPLAY_CATALOGUE display;
-    std::ostringstream out;
-    MESSAGE_CATALOGUE catalogue{&display, nullptr, &out};
-    SYMBOL_TAB symbols;
-    std::string stored;
-
-private:
-    // The scanner's settings before the test, put back after it.
-    MESSAGE_CATALOGUE* saved_catalogue = nullptr;
-    SYMBOL_TAB* saved_symbols = nullptr;
-    uint32_t* saved_language_word = nullptr;
-    int32_t saved_mode = 0;
 };
 
 ScanSetup french0() { return ScanSetup{1, true, false, false}; }

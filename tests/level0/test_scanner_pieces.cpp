@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "level0/parse/parser_messages.h"
-#include "level0/scan/scanner.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "tests/level0/scanner_fixture.h"
 
 using namespace scan_token;
 
@@ -36,49 +33,20 @@ std::ostream& operator<<(std::ostream& os, const Token& t)
               << "] size " << t.text.size() << " line " << t.line << " " << t.file;
 }
 
-class ScannerPieces : public ::testing::Test {
+class ScannerPieces : public ScannerTest {
 protected:
-    void SetUp() override
-    {
-        catalogue.add_records(level0_parser_rows);
-        scan_catalogue = &catalogue;
-        scan_symbols = &symbols;
-        scan_language_word = nullptr;
-    }
-    void TearDown() override
-    {
-        yy_set_input(nullptr, nullptr);
-        yy_set_parse_mode(0);
-        scan_catalogue = nullptr;
-        scan_symbols = nullptr;
-    }
-
     // French level-1 keywords; a file "f.tk" or a text held in memory.
     std::vector<Token> scan(const std::string& text, bool as_file = true)
     {
         out.str("");
-        scan_level0 = false;
-        scan_actions = false;
-        yy_set_parse_mode(1);
-        FILE* file = nullptr;
-        std::string stored = text;
-        if (as_file) {
-            file = fmemopen(stored.data(), stored.size(), "rb");
-            yy_set_input(file, "f.tk");
-        } else {
-            yy_set_input(nullptr, text.c_str());
-        }
         std::vector<Token> tokens;
-        TOKEN_VALUE v{};
-        for (int code; (code = yylex(&v)) != 0 && tokens.size() < 1000;) {
+        scan_tokens(text, ScanSetup{1, false, false, as_file}, [&](int code, const TOKEN_VALUE& v) {
             Token t{code, "", v.line, symbols.text(v.file), scan_token_text()};
             if (code == ID || code == QUOTID || code == LITERAL_STRING)
                 t.text = symbols.text(v.symbol);
             tokens.push_back(t);
-        }
-        yy_set_input(nullptr, nullptr);
-        if (file != nullptr)
-            std::fclose(file);
+            return tokens.size() < 1000;
+        });
         return tokens;
     }
 
@@ -91,13 +59,6 @@ protected:
     {
         return {code, "", line, line != 0 ? "f.tk" : "", raw};
     }
-
-    std::string messages() const { return out.str(); }
-
-    DISPLAY_CATALOGUE display;
-    std::ostringstream out;
-    MESSAGE_CATALOGUE catalogue{&display, nullptr, &out};
-    SYMBOL_TAB symbols;
 };
 
 TEST_F(ScannerPieces, IdentifiersOfAnyLengthAreOneToken)
