@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "level1/expr/tlm1_expression.h"
 #include "level1/parse/expression_text.h"
 #include "level1/parse/parse_trace.h"
 #include "support/message_catalogue.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         keyword_catalogue.language = language;
         message_display.language = language;
         SYMBOL_TAB names;
-        TRACE_EXPRESSIONS expressions(&names);
+        TLM1_EXPRESSION_TAB expressions;
         TRACE_PARSER parser(&names, &expressions, {"begin_configuration"});
         FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
         if (file == nullptr)
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         for (uint32_t mode = 1; mode <= 5; ++mode) {
             const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode);
-            if (node > expressions.node_count() || main_catalogue.context_depth() != 0)
+            if (node > expressions.nb_cur() || main_catalogue.context_depth() != 0)
                 std::abort();
         }
         check_tlm_name(bytes.c_str(), &names);

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "level1/parse/expression_text.h"
+#include "level1/expr/tlm1_expression.h"
 #include "level1/parse/parse_trace.h"
 #include "support/console_text.h"
 #include "support/message_catalogue.h"
@@ -58,11 +58,12 @@ int main(int argc, char** argv)
     message_display.language = language;
 
     SYMBOL_TAB names;
-    TRACE_EXPRESSIONS expressions(&names);
+    TLM1_EXPRESSION_TAB expressions;
     if (mode != 0) {
-        const uint32_t node = parse_expression_text(expressions, input, &names, static_cast<uint32_t>(mode));
-        std::printf("%s\n", console_text(expressions.text(node).c_str()).c_str());
-        return node != 0 ? 0 : 1;
+        const TLM1_EXPRESSION node =
+            expressions.parse_expression_text(input, &names, static_cast<uint32_t>(mode));
+        std::printf("%s\n", console_text(expression_term(expressions, &names, node.index()).c_str()).c_str());
+        return node ? 0 : 1;
     }
     TRACE_PARSER parser(&names, &expressions);
     const bool accepted = parser.scan_file(input);

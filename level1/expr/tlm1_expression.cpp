@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "level1/check/tlm1_environment.h"
+#include "level1/parse/expression_text.h"
 #include "operators/operator_classes.h"
 #include "support/message_catalogue.h"
 #include "support/startup.h"
@@ -390,6 +391,11 @@ void TLM1_EXPRESSION_TAB::write_expression(std::ostream& out, const SYMBOL_TAB* 
     out << (indentation != nullptr ? indentation : "") << keyword_text(keyword_key)
         << (suffix != nullptr ? suffix : "");
     table.node(index).print(out, names, true);
+}
+
+TLM1_EXPRESSION TLM1_EXPRESSION_TAB::parse_expression_text(const char* text, SYMBOL_TAB* names, uint32_t mode)
+{
+    return node(::parse_expression_text(*this, text, names, mode));
 }
 
 void TLM1_EXPRESSION_TAB::print_statistics(std::ostream& out) const

@@ -184,6 +184,11 @@ public:
                                  uint32_t index, uint32_t line_width, const char* indentation,
                                  uint32_t keyword_key, const char* suffix);
 
+    // The expression of a text read in `mode`, built in this table
+    // (parse_expression_text of level1/parse/expression_text.h); no node
+    // after a reported failure.
+    TLM1_EXPRESSION parse_expression_text(const char* text, SYMBOL_TAB* names, uint32_t mode);
+
     // The entry count and the chain statistics between two lines of dashes.
     void print_statistics(std::ostream& out) const;
 

@@ -20,7 +20,7 @@ bool empty_text(const char* text)
 }
 
 // The grammar's state for a text read without a parser object.
-void bind_text(SYMBOL_TAB* names, EXPRESSION_BUILDER* expressions, uint32_t mode)
+void bind_text(SYMBOL_TAB* names, TLM1_EXPRESSION_TAB* expressions, uint32_t mode)
 {
     level1_parse.parser = nullptr;
     level1_parse.names = names;
@@ -80,7 +80,7 @@ uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table)
     return symbol;
 }
 
-uint32_t parse_expression_text(EXPRESSION_BUILDER& expressions, const char* text, SYMBOL_TAB* names,
+uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
                                uint32_t mode)
 {
     if (empty_text(text))

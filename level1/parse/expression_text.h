@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class EXPRESSION_BUILDER;
+class TLM1_EXPRESSION_TAB;
 class SYMBOL_TAB;
 
 // The terminal code of a text that is exactly one token (names interned into
@@ -30,5 +30,5 @@ uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table);
 //   any other mode behaves as 3.
 // The words put in front are those of the scanner's keyword language.
 // The top node built in `expressions`, or 0 after a reported failure.
-uint32_t parse_expression_text(EXPRESSION_BUILDER& expressions, const char* text, SYMBOL_TAB* names,
+uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
                                uint32_t mode);

@@ -3,12 +3,12 @@
 
 #include <tuple>
 
-#include "level1/parse/expression_builder.h"
+#include "level1/expr/tlm1_expression.h"
 #include "level1/parse/tlm1_grammar.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 
-TLM_GENERAL_PARSER::TLM_GENERAL_PARSER(SYMBOL_TAB* names, EXPRESSION_BUILDER* expressions)
+TLM_GENERAL_PARSER::TLM_GENERAL_PARSER(SYMBOL_TAB* names, TLM1_EXPRESSION_TAB* expressions)
     : names_(names), expressions_(expressions)
 {
 }
@@ -38,7 +38,12 @@ void TLM_GENERAL_PARSER::report_not_allowed(MESSAGE_KEY key, MESSAGE_KEY constru
 
 uint32_t TLM_GENERAL_PARSER::node_index(uint32_t node) const
 {
-    return expressions_ != nullptr && node <= expressions_->node_count() ? node : 0;
+    return expressions_ != nullptr && node <= expressions_->nb_cur() ? node : 0;
+}
+
+TLM1_EXPRESSION TLM_GENERAL_PARSER::expression(uint32_t index) const
+{
+    return expressions_ != nullptr ? expressions_->node(index) : TLM1_EXPRESSION{};
 }
 
 bool TLM_GENERAL_PARSER::parse(FILE* file, const char* file_name)

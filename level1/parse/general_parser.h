@@ -25,7 +25,8 @@
 #include "support/message_catalogue.h"
 #include "utils/bloctab.h"
 
-class EXPRESSION_BUILDER;
+class TLM1_EXPRESSION;
+class TLM1_EXPRESSION_TAB;
 class SYMBOL_TAB;
 
 // A list of name symbols.
@@ -129,7 +130,7 @@ using NAME_LIST = BLOCTAB<uint32_t>;
 class TLM_GENERAL_PARSER {
 public:
     // Keeps the tables (not owned); ok is set by each parse.
-    TLM_GENERAL_PARSER(SYMBOL_TAB* names, EXPRESSION_BUILDER* expressions);
+    TLM_GENERAL_PARSER(SYMBOL_TAB* names, TLM1_EXPRESSION_TAB* expressions);
     virtual ~TLM_GENERAL_PARSER() = default;
     TLM_GENERAL_PARSER(const TLM_GENERAL_PARSER&) = delete;
     TLM_GENERAL_PARSER& operator=(const TLM_GENERAL_PARSER&) = delete;
@@ -161,12 +162,14 @@ public:
     // The node index of a node of the expression table, 0 for any other
     // number (the grammar's nodes are indexes already).
     uint32_t node_index(uint32_t node) const;
+    // The node of a 1-based index of the expression table.
+    TLM1_EXPRESSION expression(uint32_t index) const;
 
     SYMBOL_TAB* names() const { return names_; }
-    EXPRESSION_BUILDER* expressions() const { return expressions_; }
+    TLM1_EXPRESSION_TAB* expressions() const { return expressions_; }
 
 private:
     SYMBOL_TAB* names_;
-    EXPRESSION_BUILDER* expressions_;
+    TLM1_EXPRESSION_TAB* expressions_;
     bool ok_ = false;
 };

@@ -1,159 +1,96 @@
-// The recording parser and expression table.
+// The recording parser and the terms of expression nodes.
 #include "level1/parse/parse_trace.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "level1/expr/tlm1_expression.h"
+#include "operators/operator_table.h"
+#include "operators/tlm1_operator.h"
 #include "support/tlm_symbol.h"
 
 namespace {
 
-// The access operators, whose first word is a symbol.
-bool has_symbol(GRAMMAR_OP op)
+std::string symbol_text(const SYMBOL_TAB* names, uint32_t s)
 {
-    switch (op) {
-    case GRAMMAR_OP::qop_type_access:
-    case GRAMMAR_OP::qop_symbol_access:
-    case GRAMMAR_OP::qop_alias_creation:
-    case GRAMMAR_OP::qop_k_out_of_n_alias_creation:
-    case GRAMMAR_OP::unresolved_name_access:
-    case GRAMMAR_OP::unresolved_object_access:
-    case GRAMMAR_OP::unresolved_constant_access:
-    case GRAMMAR_OP::qop_format:
-    case GRAMMAR_OP::qop_resolve_system:
-        return true;
-    default:
-        return false;
-    }
+    return s == 0 ? std::string("-") : std::string(names != nullptr ? names->text(s) : "?");
 }
 
-// The short name of the name accesses.
-const char* access_name(GRAMMAR_OP op)
+// The literals' own forms; empty for any other node.
+std::string literal_term(const TLM1_EXPRESSION_KEY& key, const SYMBOL_TAB* names)
 {
-    switch (op) {
-    case GRAMMAR_OP::unresolved_name_access:
-        return "name";
-    case GRAMMAR_OP::unresolved_object_access:
-        return "object";
-    case GRAMMAR_OP::unresolved_constant_access:
-        return "constant";
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
-
-TRACE_EXPRESSIONS::TRACE_EXPRESSIONS(const SYMBOL_TAB* names, std::set<std::string> functions)
-    : names_(names), functions_(std::move(functions))
-{
-}
-
-uint32_t TRACE_EXPRESSIONS::find_or_add(const NODE& node)
-{
-    const auto [at, added] = index_.emplace(node.key(), static_cast<uint32_t>(nodes_.size() + 1));
-    if (added)
-        nodes_.push_back(node);
-    return at->second;
-}
-
-uint32_t TRACE_EXPRESSIONS::node(GRAMMAR_OP op, uint32_t word1, uint32_t word2)
-{
-    return find_or_add({OPERATOR, static_cast<uint32_t>(op), word1, word2});
-}
-
-uint32_t TRACE_EXPRESSIONS::integer_literal(int32_t value)
-{
-    return find_or_add({INTEGER, 0, static_cast<uint32_t>(value), 0});
-}
-
-uint32_t TRACE_EXPRESSIONS::real_literal(double value)
-{
-    uint32_t words[2];
-    std::memcpy(words, &value, sizeof words);
-    return find_or_add({REAL, 0, words[0], words[1]});
-}
-
-uint32_t TRACE_EXPRESSIONS::boolean_literal(bool value)
-{
-    return find_or_add({BOOLEAN, 0, value ? 1u : 0u, 0});
-}
-
-uint32_t TRACE_EXPRESSIONS::function_call(const char* name, uint32_t argument)
-{
-    if (name == nullptr || functions_.count(name) == 0)
-        return 0;
-    uint32_t id = 0;
-    while (id < function_names_.size() && function_names_[id] != name)
-        ++id;
-    if (id == function_names_.size())
-        function_names_.emplace_back(name);
-    return find_or_add({FUNCTION, id, argument, 0});
-}
-
-bool TRACE_EXPRESSIONS::node_is(uint32_t node, GRAMMAR_OP op, uint32_t& word1, uint32_t& word2) const
-{
-    if (node == 0 || node > nodes_.size())
-        return false;
-    const NODE& n = nodes_[node - 1];
-    if (n.kind != OPERATOR || n.op != static_cast<uint32_t>(op))
-        return false;
-    word1 = n.word1;
-    word2 = n.word2;
-    return true;
-}
-
-std::string TRACE_EXPRESSIONS::symbol(uint32_t s) const
-{
-    return s == 0 ? std::string("-") : std::string(names_ != nullptr ? names_->text(s) : "?");
-}
-
-std::string TRACE_EXPRESSIONS::text(uint32_t node) const { return text_within(node, PRINTED_LEVELS); }
-
-std::string TRACE_EXPRESSIONS::text_within(uint32_t node, uint32_t levels) const
-{
-    if (node == 0)
-        return "-";
-    if (node > nodes_.size())
-        return "?";
-    if (levels == 0)
-        return "...";
-    const NODE& n = nodes_[node - 1];
-    switch (n.kind) {
-    case INTEGER:
-        return std::to_string(static_cast<int32_t>(n.word1));
-    case REAL: {
+    switch (key.op) {
+    case qop_integer_access_id:
+        return std::to_string(static_cast<int32_t>(key.w1));
+    case qop_real_access_id: {
         double value;
-        const uint32_t words[2] = {n.word1, n.word2};
+        const uint32_t words[2] = {key.w1, key.w2};
         std::memcpy(&value, words, sizeof value);
         char buffer[40];
         std::snprintf(buffer, sizeof buffer, "real(%g)", value);
         return buffer;
     }
-    case BOOLEAN:
-        return n.word1 != 0 ? "true" : "false";
-    case FUNCTION:
-        return function_names_[n.op] + "(" + text_within(n.word1, levels - 1) + ")";
-    case OPERATOR:
-        break;
+    case qop_boolean_access_id:
+        return key.w1 != 0 ? "true" : "false";
+    case qop_symbol_access_id:
+        return "'" + symbol_text(names, key.w1) + "'";
+    default:
+        return {};
     }
-    const auto op = static_cast<GRAMMAR_OP>(n.op);
-    if (op == GRAMMAR_OP::qop_symbol_access)
-        return "'" + symbol(n.word1) + "'";
-    std::string name = grammar_op_name(op);
-    if (name.compare(0, 4, "qop_") == 0)
-        name.erase(0, 4);
-    if (const char* access = access_name(op))
-        name = access;
-    const std::string first = has_symbol(op) ? symbol(n.word1) : text_within(n.word1, levels - 1);
-    if (n.word2 != 0)
-        return name + "(" + first + ", " + text_within(n.word2, levels - 1) + ")";
-    return n.word1 != 0 ? name + "(" + first + ")" : name + "()";
 }
 
-TRACE_PARSER::TRACE_PARSER(SYMBOL_TAB* names, TRACE_EXPRESSIONS* expressions, std::set<std::string> refused)
-    : TLM_GENERAL_PARSER(names, expressions), trace_(expressions), refused_(std::move(refused))
+// The name of a node's operator in a term.
+std::string operator_term(const TLM1_EXPRESSION& node)
+{
+    switch (node.key().op) {
+    case unresolved_name_access_id:
+        return "name";
+    case unresolved_object_access_id:
+        return "object";
+    case unresolved_constant_access_id:
+        return "constant";
+    default:
+        break;
+    }
+    std::string name = node.op().row().instance_name;
+    if (name.compare(0, 4, "qop_") == 0)
+        name.erase(0, 4);
+    return name;
+}
+
+std::string term_within(const TLM1_EXPRESSION_TAB& table, const SYMBOL_TAB* names, uint32_t index,
+                        uint32_t levels)
+{
+    if (index == 0)
+        return "-";
+    const TLM1_EXPRESSION node = table.node(index);
+    if (!node.exists())
+        return "?";
+    if (levels == 0)
+        return "...";
+    const TLM1_EXPRESSION_KEY& key = node.key();
+    std::string literal = literal_term(key, names);
+    if (!literal.empty())
+        return literal;
+    // The words of an operator with operands are nodes; an access's first word is a symbol.
+    const std::string name = operator_term(node);
+    const std::string first = node.op().operand_count() == 0 ? symbol_text(names, key.w1)
+                                                             : term_within(table, names, key.w1, levels - 1);
+    if (key.w2 != 0)
+        return name + "(" + first + ", " + term_within(table, names, key.w2, levels - 1) + ")";
+    return key.w1 != 0 ? name + "(" + first + ")" : name + "()";
+}
+
+} // namespace
+
+std::string expression_term(const TLM1_EXPRESSION_TAB& table, const SYMBOL_TAB* names, uint32_t index)
+{
+    return term_within(table, names, index, TERM_PRINTED_LEVELS);
+}
+
+TRACE_PARSER::TRACE_PARSER(SYMBOL_TAB* names, TLM1_EXPRESSION_TAB* expressions, std::set<std::string> refused)
+    : TLM_GENERAL_PARSER(names, expressions), refused_(std::move(refused))
 {
 }
 
@@ -192,9 +129,10 @@ std::string TRACE_PARSER::argument(char kind, uint32_t value) const
 {
     switch (kind) {
     case 's':
-        return value == 0 ? std::string("-") : std::string(names() != nullptr ? names()->text(value) : "?");
+        return symbol_text(names(), value);
     case 'e':
-        return trace_ != nullptr ? trace_->text(value) : std::to_string(value);
+        return expressions() != nullptr ? expression_term(*expressions(), names(), value)
+                                        : std::to_string(value);
     default:
         return std::to_string(value);
     }

@@ -12,7 +12,7 @@
 #include "level0/scan/scanner.h"
 #include "level1/parse/general_parser.h"
 
-class EXPRESSION_BUILDER;
+class TLM1_EXPRESSION_TAB;
 class MESSAGE_CATALOGUE;
 class SYMBOL_TAB;
 
@@ -39,8 +39,8 @@ constexpr uint32_t TLM1_MAX_EXPRESSION_DEPTH = 10000;
 struct LEVEL1_PARSE_STATE {
     TLM_GENERAL_PARSER* parser = nullptr; // null in expression texts: no operation is called
     SYMBOL_TAB* names = nullptr;
-    EXPRESSION_BUILDER* expressions = nullptr;
-    MESSAGE_CATALOGUE* catalogue = nullptr; // the grammar's and the scanner's reports
+    TLM1_EXPRESSION_TAB* expressions = nullptr; // where the nodes are built
+    MESSAGE_CATALOGUE* catalogue = nullptr;     // the grammar's and the scanner's reports
     uint32_t mode = 0;
     bool equation_unknowns = false; // ? name is accepted
     uint32_t result = 0;            // top node of an expression text

@@ -2,8 +2,8 @@
    study) as a list of top-level declarations, or one expression text (a
    term, a given part, ALORS with an action, FORMULE with a formula).
 
-   The grammar builds nothing but expression nodes, through the expression
-   builder of level1_parse; every declaration, facet and item boundary is
+   The grammar builds nothing but expression nodes, in the expression table
+   of level1_parse; every declaration, facet and item boundary is
    handed to the current parser object (TLM_GENERAL_PARSER), when there is
    one.  An erroneous entry of a field list is skipped up to its semicolon
    and dropped, and the parse goes on; the parse fails at its end.  The
@@ -33,7 +33,9 @@ static int level1_scanner_token(TOKEN_VALUE* value) { return yylex(value); }
 #include <cstring>
 
 #include "level0/scan/syntax_error.h"
-#include "level1/parse/expression_builder.h"
+#include "level1/expr/tlm1_expression.h"
+#include "operators/operator_table.h"
+#include "operators/tlm1_operator.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 
@@ -88,30 +90,44 @@ NAME_LIST* extend_list(NAME_LIST* list, uint32_t symbol)
 
 // Sets out to the node {op, word1, word2} whose deepest operand tree has
 // `below` levels; false when the tree gets too deep.
-bool build_node(TLM1_VALUE& out, GRAMMAR_OP op, uint32_t word1, uint32_t word2, uint32_t below)
+bool build_node(TLM1_VALUE& out, uint32_t op, uint32_t word1, uint32_t word2, uint32_t below)
 {
-    EXPRESSION_BUILDER* builder = level1_parse.expressions;
-    out.expression = builder != nullptr ? builder->node(op, word1, word2) : 0;
+    TLM1_EXPRESSION_TAB* table = level1_parse.expressions;
+    out.expression = table != nullptr ? table->find_or_insert({op, word1, word2}) : 0;
     out.depth = below + 1;
     return out.depth <= TLM1_MAX_EXPRESSION_DEPTH;
 }
 
-void set_literal(TLM1_VALUE& out, uint32_t node)
+// Sets out to the literal node of a key (integer_key, real_key, boolean_key).
+void set_literal(TLM1_VALUE& out, const TLM1_EXPRESSION_KEY& key)
 {
-    out.expression = node;
+    TLM1_EXPRESSION_TAB* table = level1_parse.expressions;
+    out.expression = table != nullptr ? table->find_or_insert(key) : 0;
     out.depth = 1;
 }
 
-EXPRESSION_BUILDER* builder() { return level1_parse.expressions; }
+// The name and object words of a plain name access; false for any other node.
+bool name_access_words(uint32_t node, uint32_t& name, uint32_t& object)
+{
+    const TLM1_EXPRESSION_TAB* table = level1_parse.expressions;
+    if (table == nullptr || node == 0 || node > table->nb_cur())
+        return false;
+    const TLM1_EXPRESSION_KEY& key = table->key_at(node);
+    if (key.op != unresolved_name_access_id)
+        return false;
+    name = key.w1;
+    object = key.w2;
+    return true;
+}
 
 uint32_t intern(const char* text) { return level1_parse.names != nullptr ? level1_parse.names->intern(text) : 0; }
 
 const char* name_text(uint32_t symbol) { return level1_parse.names != nullptr ? level1_parse.names->text(symbol) : ""; }
 
 // Names in terms: constant accesses in expression mode 5.
-GRAMMAR_OP term_name_access()
+uint32_t term_name_access()
 {
-    return level1_parse.mode == 5 ? GRAMMAR_OP::unresolved_constant_access : GRAMMAR_OP::unresolved_name_access;
+    return level1_parse.mode == 5 ? unresolved_constant_access_id : unresolved_name_access_id;
 }
 
 // The location of a value taken from another's.
@@ -147,21 +163,21 @@ void expression_text_read(const TLM1_VALUE& value)
 // access over a word and an operand value.
 #define BUILD2(out, op, a, b)                                                                         \
     do {                                                                                              \
-        if (!build_node(out, GRAMMAR_OP::op, (a).expression, (b).expression, std::max((a).depth, (b).depth))) \
+        if (!build_node(out, op##_id, (a).expression, (b).expression, std::max((a).depth, (b).depth))) \
             YYNOMEM;                                                                                  \
     } while (0)
 #define BUILD1(out, op, a)                                                    \
     do {                                                                      \
-        if (!build_node(out, GRAMMAR_OP::op, (a).expression, 0, (a).depth))   \
+        if (!build_node(out, op##_id, (a).expression, 0, (a).depth))   \
             YYNOMEM;                                                          \
     } while (0)
-#define BUILD0(out, op) build_node(out, GRAMMAR_OP::op, 0, 0, 0)
+#define BUILD0(out, op) build_node(out, op##_id, 0, 0, 0)
 #define ACCESS_OP(out, op, word, a)                                \
     do {                                                           \
         if (!build_node(out, op, (word), (a).expression, (a).depth)) \
             YYNOMEM;                                               \
     } while (0)
-#define ACCESS(out, op, word, a) ACCESS_OP(out, GRAMMAR_OP::op, word, a)
+#define ACCESS(out, op, word, a) ACCESS_OP(out, op##_id, word, a)
 }
 
 %define api.prefix {tlm1_yy}
@@ -1096,18 +1112,15 @@ var_obj_operator
         {
             /* A function, a variable of an object written as a call (f ( x )
                is f DE x), or a name over the argument. */
-            const uint32_t call =
-                builder() != nullptr ? builder()->function_call(name_text($1.symbol), $3.expression) : 0;
+            const TLM1_OPERATOR* function = TLM1_OPERATOR::function_by_name(name_text($1.symbol));
             uint32_t name = 0;
             uint32_t object = 0;
-            if (call != 0) {
-                $$.expression = call;
-                $$.depth = $3.depth + 1;
-                if ($$.depth > TLM1_MAX_EXPRESSION_DEPTH)
+            if (function != nullptr) {
+                if (!build_node($$, function->id(), $3.expression, 0, $3.depth))
                     YYNOMEM;
-            } else if (builder()->node_is($3.expression, GRAMMAR_OP::unresolved_name_access, name, object)) {
+            } else if (name_access_words($3.expression, name, object)) {
                 TLM1_VALUE owner = $3;
-                if (!build_node(owner, GRAMMAR_OP::unresolved_object_access, name, object, $3.depth - 1))
+                if (!build_node(owner, unresolved_object_access_id, name, object, $3.depth - 1))
                     YYNOMEM;
                 ACCESS_OP($$, term_name_access(), $1.symbol, owner);
             } else {
@@ -1136,10 +1149,10 @@ liste_sep_terme
     ;
 
 constante
-    : LITERAL_INTEGER   { set_literal($$, builder() != nullptr ? builder()->integer_literal($1.integer) : 0); }
-    | LITERAL_REAL      { set_literal($$, builder() != nullptr ? builder()->real_literal($1.real) : 0); }
-    | VRAI              { set_literal($$, builder() != nullptr ? builder()->boolean_literal(true) : 0); }
-    | FAUX              { set_literal($$, builder() != nullptr ? builder()->boolean_literal(false) : 0); }
+    : LITERAL_INTEGER   { set_literal($$, integer_key($1.integer)); }
+    | LITERAL_REAL      { set_literal($$, real_key($1.real)); }
+    | VRAI              { set_literal($$, boolean_key(1)); }
+    | FAUX              { set_literal($$, boolean_key(0)); }
     | QUOTID            { ACCESS($$, qop_symbol_access, $1.symbol, TLM1_VALUE{}); }
     ;
 
@@ -1171,13 +1184,13 @@ action_elem
     | ARRET_ALGO
         {
             TLM1_VALUE one = $1;
-            set_literal(one, builder() != nullptr ? builder()->integer_literal(1) : 0);
+            set_literal(one, integer_key(1));
             BUILD1($$, qop_stop, one);
         }
     | ARRET_ALGOS
         {
             TLM1_VALUE two = $1;
-            set_literal(two, builder() != nullptr ? builder()->integer_literal(2) : 0);
+            set_literal(two, integer_key(2));
             BUILD1($$, qop_stop, two);
         }
     | ARRET_ERREUR format               { BUILD1($$, qop_stop, $2); }
@@ -1196,13 +1209,13 @@ assign
     | var
         {
             TLM1_VALUE yes = $1;
-            set_literal(yes, builder() != nullptr ? builder()->boolean_literal(true) : 0);
+            set_literal(yes, boolean_key(1));
             BUILD2($$, qop_assignation, $1, yes);
         }
     | NON var
         {
             TLM1_VALUE no = $2;
-            set_literal(no, builder() != nullptr ? builder()->boolean_literal(false) : 0);
+            set_literal(no, boolean_key(0));
             BUILD2($$, qop_assignation, $2, no);
         }
     ;

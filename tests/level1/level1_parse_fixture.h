@@ -1,6 +1,6 @@
 // A fixture for the tests of the level-1 grammar: messages of main_catalogue
 // captured, keyword and message languages chosen per test and restored, a
-// name table and a recording expression table.
+// name table and an expression table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "level0/scan/scanner.h"
+#include "level1/expr/tlm1_expression.h"
 #include "level1/parse/expression_text.h"
 #include "level1/parse/parse_trace.h"
 #include "support/message_catalogue.h"
@@ -67,11 +68,11 @@ protected:
         return {accepted, parser.calls, take_messages()};
     }
 
-    // The expression of a text, or "null".
+    // The term of the expression of a text, or "null".
     std::string expression(const std::string& text, uint32_t mode = 1)
     {
-        const uint32_t node = parse_expression_text(expressions, text.c_str(), &names, mode);
-        return node == 0 ? std::string("null") : expressions.text(node);
+        const TLM1_EXPRESSION node = expressions.parse_expression_text(text.c_str(), &names, mode);
+        return node ? expression_term(expressions, &names, node.index()) : std::string("null");
     }
 
     std::string take_messages()
@@ -82,7 +83,7 @@ protected:
     }
 
     SYMBOL_TAB names;
-    TRACE_EXPRESSIONS expressions{&names};
+    TLM1_EXPRESSION_TAB expressions;
 
 private:
     std::ostringstream out_;

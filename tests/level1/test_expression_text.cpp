@@ -6,6 +6,8 @@
 #include <string>
 
 #include "level0/scan/scan_tokens.h"
+#include "operators/operator_table.h"
+#include "operators/tlm1_operator.h"
 #include "tests/level1/level1_parse_fixture.h"
 
 namespace {
@@ -61,8 +63,9 @@ TEST_F(Level1Parse, ExpressionNodes)
         {1, "2.5 + 3 + VRAI + FAUX", "gen_plus(gen_plus(gen_plus(real(2.5), 3), true), false)"},
         {1, "MOI_MEME", "object()"},
         // Calls: a function, a variable of an object, a name over its argument.
-        {1, "EXP ( x )", "EXP(name(x))"},
-        {1, "MAX ( x , 1 )", "MAX(free_separation(name(x), 1))"},
+        {1, "EXP ( x )", "real_exp(name(x))"},
+        {1, "MAX ( x , 1 )", "gen_max(free_separation(name(x), 1))"},
+        {1, "RAND_EXP ( 2 ) + Exp ( x )", "gen_plus(rnd_exp(2), name(Exp, object(x)))"},
         {1, "v ( o )", "name(v, object(o))"},
         {1, "v DE o", "name(v, object(o))"},
         {1, "v ( o DE p )", "name(v, object(o, object(p)))"},
@@ -128,6 +131,35 @@ TEST_F(Level1Parse, ExpressionNodes)
     }
 }
 
+// The words of the nodes themselves: operator ids, symbols, operand nodes
+// and the table's literals.
+TEST_F(Level1Parse, NodesAreThoseOfTheTable)
+{
+    set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
+    const TLM1_EXPRESSION sum = expressions.parse_expression_text("a + b * 1", &names, 1);
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum.table(), &expressions);
+    EXPECT_EQ(sum.key().op, qop_gen_plus_id);
+    EXPECT_EQ(sum.operand1().key(), (TLM1_EXPRESSION_KEY{unresolved_name_access_id, names.find("a"), 0}));
+    const TLM1_EXPRESSION product = sum.operand2();
+    EXPECT_EQ(product.key().op, qop_gen_mul_id);
+    EXPECT_EQ(product.operand1().key().op, unresolved_name_access_id);
+    EXPECT_EQ(product.operand2(), expressions.integer_one_node());
+
+    const TLM1_EXPRESSION call = expressions.parse_expression_text("SIN ( a )", &names, 1);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call.key().op, TLM1_OPERATOR::function_by_name("SIN")->id());
+    EXPECT_EQ(call.operand1(), sum.operand1());
+    EXPECT_EQ(call.key().w2, 0u);
+
+    const TLM1_EXPRESSION stop = expressions.parse_expression_text("ARRET_ALGOS", &names, 4);
+    EXPECT_EQ(stop.key().op, qop_stop_id);
+    EXPECT_EQ(stop.operand1().key(), integer_key(2));
+    const TLM1_EXPRESSION set = expressions.parse_expression_text("NON b", &names, 3);
+    EXPECT_EQ(set.key().op, qop_assignation_id);
+    EXPECT_EQ(set.operand2(), expressions.false_node());
+}
+
 TEST_F(Level1Parse, EqualTextsAreOneNode)
 {
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
@@ -137,6 +169,11 @@ TEST_F(Level1Parse, EqualTextsAreOneNode)
     EXPECT_EQ(a, b);
     EXPECT_EQ(parse_expression_text(expressions, "v ( o )", &names, 1),
               parse_expression_text(expressions, "v DE o", &names, 1));
+    // The member entry gives the node of the free one.
+    EXPECT_EQ(expressions.parse_expression_text("v DE o", &names, 1).index(),
+              parse_expression_text(expressions, "v ( o )", &names, 1));
+    EXPECT_FALSE(expressions.parse_expression_text("a +", &names, 1));
+    take_messages();
 }
 
 TEST_F(Level1Parse, ExpressionTextMessages)

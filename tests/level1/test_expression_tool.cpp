@@ -1,6 +1,7 @@
 // The expression-table tool builds and destroys a table; the statistics are
 // printed at destruction exactly when TALMEK_HINFO is set, even to nothing.
-// The figures are those of the three-word hash over 5003 buckets.
+// The figures are those of the three-word hash over 5003 buckets.  The trace
+// tool prints the node that an expression text builds in a table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 namespace {
 
 const std::string tool = TLM_BINARY_DIR "/tools/tlm1_expressions";
+const std::string trace_tool = TLM_BINARY_DIR "/tools/tlm1_trace";
 
 TEST(ExpressionTool, StatisticsOnlyWithTalmekHinfo)
 {
@@ -40,6 +42,18 @@ TEST(ExpressionTool, RefusesABadCount)
     ProgramRunner runner(tool);
     EXPECT_EQ(runner.run({"many"}), 2);
     EXPECT_NE(runner.err().find("usage"), std::string::npos);
+}
+
+TEST(TraceTool, PrintsTheNodeOfAnExpressionText)
+{
+    ProgramRunner runner(trace_tool);
+    ASSERT_EQ(runner.run({"-f", "-x", "1", "EXP ( a ) + v DE o * 2"}), 0);
+    EXPECT_EQ(runner.out(), "gen_plus(real_exp(name(a)), gen_mul(name(v, object(o)), 2))\n");
+    ASSERT_EQ(runner.run({"-e", "-x", "4", "BUILD c A T DO x"}), 0);
+    EXPECT_EQ(runner.out(), "create(alias_creation(c, of_type(object(T))), assignation(name(x), true))\n");
+    EXPECT_EQ(runner.run({"-f", "-x", "1", "a +"}), 1);
+    EXPECT_EQ(runner.out(), "-\n");
+    EXPECT_NE(runner.err().find("parse error"), std::string::npos);
 }
 
 } // namespace
