@@ -517,12 +517,13 @@ public:
     // The node that stands for an empty range, or no node.
     virtual TLM1_EXPRESSION empty_value(TLM1_ENVIRONNEMENT& env) const;
 };
-#define TLM1_AGGREGATE_CLASSES(GEN, INTEGER, REAL)                                                           \
+// GEN_OWN: what the generic class implements besides its selection and combining operator.
+#define TLM1_AGGREGATE_CLASSES(GEN, INTEGER, REAL, GEN_OWN)                                                  \
     class GEN : public QOP_ALIAS_AND_EXPR {                                                                  \
     public:                                                                                                  \
         using QOP_ALIAS_AND_EXPR::QOP_ALIAS_AND_EXPR;                                                        \
         const QOP_ALIAS_AND_EXPR* typed_operator(uint32_t& domain) const override;                           \
-        TLM1_OWN(combine_unknown_flags);                                                                     \
+        GEN_OWN                                                                                              \
         const QOP_WITH_TWO_EXPRS* combining_operator() const override;                                       \
     };                                                                                                       \
     class INTEGER : public GEN {                                                                             \
@@ -537,10 +538,14 @@ public:
         const QOP_WITH_TWO_EXPRS* combining_operator() const override;                                       \
         TLM1_EXPRESSION empty_value(TLM1_ENVIRONNEMENT& env) const override;                                 \
     };
-TLM1_AGGREGATE_CLASSES(QOP_GEN_PRODUCT, QOP_INTEGER_PRODUCT, QOP_REAL_PRODUCT)
-TLM1_AGGREGATE_CLASSES(QOP_GEN_SUM, QOP_INTEGER_SUM, QOP_REAL_SUM)
-TLM1_AGGREGATE_CLASSES(QOP_GEN_MAXIMUM, QOP_INTEGER_MAXIMUM, QOP_REAL_MAXIMUM)
-TLM1_AGGREGATE_CLASSES(QOP_GEN_MINIMUM, QOP_INTEGER_MINIMUM, QOP_REAL_MINIMUM)
+// A sum stays linear whatever the cardinality of its range: it keeps the default unknown flags.
+TLM1_AGGREGATE_CLASSES(QOP_GEN_PRODUCT, QOP_INTEGER_PRODUCT, QOP_REAL_PRODUCT,
+                       TLM1_OWN(combine_unknown_flags);)
+TLM1_AGGREGATE_CLASSES(QOP_GEN_SUM, QOP_INTEGER_SUM, QOP_REAL_SUM, )
+TLM1_AGGREGATE_CLASSES(QOP_GEN_MAXIMUM, QOP_INTEGER_MAXIMUM, QOP_REAL_MAXIMUM,
+                       TLM1_OWN(combine_unknown_flags);)
+TLM1_AGGREGATE_CLASSES(QOP_GEN_MINIMUM, QOP_INTEGER_MINIMUM, QOP_REAL_MINIMUM,
+                       TLM1_OWN(combine_unknown_flags);)
 
 class QOP_IT_EXISTS : public QOP_ALIAS_AND_EXPR {
 public:

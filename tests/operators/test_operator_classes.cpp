@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "level1/check/tlm1_environment.h"
 #include "operators/operator_classes.h"
@@ -408,6 +409,20 @@ TEST(OperatorClasses, FamilyTablesOfExpansionsAndAggregates)
     EXPECT_FALSE(qop_integer_modulo.absorbs_on_both_sides());
     EXPECT_FALSE(qop_real_div.absorbs_on_both_sides());
     EXPECT_TRUE(qop_real_mul.absorbs_on_both_sides());
+}
+
+// Which classes implement the unknown-flag combination themselves: a product,
+// maximum or minimum over a range checks the range's cardinality for
+// linearity, a sum keeps the two-operand default.
+TEST(OperatorClasses, OnlyNonLinearAggregatesOwnTheUnknownFlagCombination)
+{
+    using DEFAULT = decltype(&QOP_WITH_TWO_EXPRS::combine_unknown_flags);
+    static_assert(std::is_same_v<decltype(&QOP_GEN_SUM::combine_unknown_flags), DEFAULT>);
+    static_assert(std::is_same_v<decltype(&QOP_INTEGER_SUM::combine_unknown_flags), DEFAULT>);
+    static_assert(!std::is_same_v<decltype(&QOP_GEN_PRODUCT::combine_unknown_flags), DEFAULT>);
+    static_assert(!std::is_same_v<decltype(&QOP_GEN_MAXIMUM::combine_unknown_flags), DEFAULT>);
+    static_assert(!std::is_same_v<decltype(&QOP_GEN_MINIMUM::combine_unknown_flags), DEFAULT>);
+    SUCCEED();
 }
 
 } // namespace
