@@ -155,11 +155,16 @@ bool TLM_RUNTIME_MODEL::build_writer_index()
 bool TLM_RUNTIME_MODEL::stabilise(ATTR_VALUES& values)
 {
     values.reset_reinitialised(initial_values);
-    ATTR_VALUES previous(values);
-    for (TLM_RUN_STAGE& stage : run_stages)
-        if (!stage.rules.empty() &&
-            !stabilise_stage(stage, affectations, values, previous, rule_turn_limit, stage.number))
+    // The values before the first turn, copied only when a stage has rules.
+    std::optional<ATTR_VALUES> previous;
+    for (TLM_RUN_STAGE& stage : run_stages) {
+        if (stage.rules.empty())
+            continue;
+        if (!previous)
+            previous.emplace(values);
+        if (!stabilise_stage(stage, affectations, values, *previous, rule_turn_limit, stage.number))
             return false;
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@ struct TLM_GROUP {
 };
 
 struct TLM_OCCUR_RULE;
+struct TLM_RULE_EVALUATION;
 class TLM_STATE;
 
 struct TLM_TRANSITION {
@@ -60,15 +61,19 @@ struct TLM_OCCUR_RULE {
     void bind_transitions();
     // True when the rule has no condition or it holds in the values.
     bool condition_holds(ATTR_VALUES& values) const;
-    // Evaluates the law parameters into `parameters`; true when none changed.
-    bool evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters) const;
+    // Evaluates the law parameters into `parameters`, or takes their values
+    // from `known` when given; true when none changed.
+    bool evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters,
+                             const std::vector<double>* known = nullptr) const;
     // Firing date and transition in a base or interactive state; false after a
     // reported error.
     bool interactive_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
                           std::vector<double>* parameters) const;
     // The same in a Monte Carlo state: the date is drawn from the law.
+    // `known`, when given, is what the condition and parameters evaluate to
+    // in the state.
     bool drawn_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
-                    std::vector<double>& parameters) const;
+                    std::vector<double>& parameters, const TLM_RULE_EVALUATION* known = nullptr) const;
     bool pauses() const { return flags[1] != 0; }
 };
 

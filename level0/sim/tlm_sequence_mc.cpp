@@ -163,6 +163,7 @@ struct READ_WALK {
 
 void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values)
 {
+    first_evaluations.clear();
     reads.assign(model.occur_rules.size(), {});
     // A value of the shared part is the same in every state only while no
     // affectation writes there: only assignments to variables are known.
@@ -186,6 +187,21 @@ void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& v
         out.known = known;
         if (!known)
             out.words.clear();
+    }
+}
+
+void TLM_MC_SHARED::evaluate_first(const TLM_RUNTIME_MODEL& model, ATTR_VALUES& values)
+{
+    first_values = values;
+    first_evaluations.assign(reads.size(), {});
+    for (size_t i = 0; i < reads.size() && i < model.occur_rules.size(); ++i) {
+        const TLM_OCCUR_RULE& r = model.occur_rules[i];
+        TLM_RULE_EVALUATION& e = first_evaluations[i];
+        if (!reads[i].known)
+            continue;
+        e.holds = r.condition_holds(values);
+        if (e.holds)
+            r.evaluate_parameters(values, e.parameters);
     }
 }
 
@@ -261,9 +277,22 @@ bool TLM_SEQUENCE_MC::accepted() const
     return type == STATE_MAX_TIME || type == STATE_ABSORBING || type == STATE_TARGET;
 }
 
+void TLM_SEQUENCE_MC::reuse_fired_room()
+{
+    if (!spare_fired_.empty()) {
+        steps.back().fired.swap(spare_fired_.back());
+        spare_fired_.pop_back();
+    }
+}
+
 bool TLM_SEQUENCE_MC::generate_history()
 {
+    for (TLM_STEP& step : steps) {
+        step.fired.clear();
+        spare_fired_.push_back(std::move(step.fired));
+    }
     backtrack_all();
+    reuse_fired_room();
     const uint32_t errors = l0_error_count();
     int32_t same_date = 0;
     const uint32_t depth = static_cast<uint32_t>(std::abs(memorisation_depth));
@@ -321,6 +350,7 @@ bool TLM_SEQUENCE_MC::generate_history()
         }
         current_state = next;
         steps.emplace_back();
+        reuse_fired_room();
     }
     if (steps.back().fired.empty())
         steps.pop_back();

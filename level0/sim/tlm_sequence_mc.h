@@ -50,6 +50,10 @@ protected:
 
 private:
     TLM_STATE_MC& current() { return static_cast<TLM_STATE_MC&>(*current_state); }
+    // Gives the list of fired transitions of the last step the room of one
+    // of an earlier history.
+    void reuse_fired_room();
 
     TLM_MC_SHARED shared_;
+    std::vector<std::vector<TLM_FIRED>> spare_fired_;
 };

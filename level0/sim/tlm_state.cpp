@@ -39,10 +39,14 @@ void TLM_STATE::copy_bookkeeping(const TLM_STATE& source)
             to.date = from.date;
             to.chosen = from.chosen;
             to.drawn = from.drawn;
-            if (to.parameters.size() == from.parameters.size())
-                std::copy(from.parameters.begin(), from.parameters.end(), to.parameters.begin());
-            else
-                to.parameters = from.parameters;
+            // An element loop: the lists are short, a call to copy them costs more.
+            const size_t n = from.parameters.size();
+            if (to.parameters.size() != n)
+                to.parameters.resize(n);
+            double* out = to.parameters.data();
+            const double* in = from.parameters.data();
+            for (size_t k = 0; k < n; ++k)
+                out[k] = in[k];
         }
     due.clear();
     due_constant = source.due_constant;

@@ -189,15 +189,34 @@ struct TLM_RULE_READS {
     std::vector<std::pair<uint32_t, uint32_t>> words; // own-part byte offset of a word, its mask
 };
 
+// What the condition and the law parameters of an occurrence rule evaluate
+// to in some values (the parameters only where the condition holds).
+struct TLM_RULE_EVALUATION {
+    bool holds = false;
+    std::vector<double> parameters;
+};
+
 // What the states of one Monte Carlo sequence share: states taken off the
-// path, rebuilt as later clones instead of new ones, and what the occurrence
-// rules read, by rule number.
+// path, rebuilt as later clones instead of new ones, what the occurrence
+// rules read, by rule number, and what the known rules evaluate to in the
+// values of the first state.
 struct TLM_MC_SHARED {
     std::vector<std::unique_ptr<TLM_STATE>> spare_states;
     std::vector<TLM_RULE_READS> reads;
+    ATTR_VALUES first_values;
+    std::vector<TLM_RULE_EVALUATION> first_evaluations; // empty until the first state is met
 
     // Finds what every rule of the model reads in values of its layout.
     void analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values);
+    // Evaluates every known rule in `values`, kept as the first values.
+    void evaluate_first(const TLM_RUNTIME_MODEL& model, ATTR_VALUES& values);
+    // What rule n evaluates to in `values` when it reads there what it reads
+    // in the first values; else null.
+    const TLM_RULE_EVALUATION* evaluation(uint32_t n, const ATTR_VALUES& values) const
+    {
+        return !first_evaluations.empty() && same_reads(n, values, first_values) ? &first_evaluations[n - 1]
+                                                                                 : nullptr;
+    }
     // True when rule n is known and reads the same bits in both values.
     bool same_reads(uint32_t n, const ATTR_VALUES& a, const ATTR_VALUES& b) const
     {

@@ -82,7 +82,8 @@ bool TLM_OCCUR_RULE::condition_holds(ATTR_VALUES& values) const
     return values.value_of_expression(v, condition).boolean != 0;
 }
 
-bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters) const
+bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters,
+                                         const std::vector<double>* known) const
 {
     // Instantaneous law: the probability of each transition; other laws: the
     // parameters of the first transition.
@@ -95,7 +96,9 @@ bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double
         parameters.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         double v;
-        if (law == 1)
+        if (known != nullptr)
+            v = (*known)[i];
+        else if (law == 1)
             v = transitions[i].parameters.empty() ? 0.0 : real_value_of(values, transitions[i].parameters[0]);
         else
             v = real_value_of(values, transitions[0].parameters[i]);
@@ -184,16 +187,17 @@ bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, doubl
 }
 
 bool TLM_OCCUR_RULE::drawn_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
-                                std::vector<double>& parameters) const
+                                std::vector<double>& parameters, const TLM_RULE_EVALUATION* known) const
 {
-    if (!condition_holds(state)) {
+    const std::vector<double>* known_parameters = known != nullptr ? &known->parameters : nullptr;
+    if (known != nullptr ? !known->holds : !condition_holds(state)) {
         chosen = 0;
         if (!is_memory(law))
             date = -1.0;
         return true;
     }
     if (law == 1) {
-        evaluate_parameters(state, parameters);
+        evaluate_parameters(state, parameters, known_parameters);
         date = now;
         double u = l0_uniform_draw();
         chosen = static_cast<uint32_t>(transitions.size());
@@ -208,10 +212,10 @@ bool TLM_OCCUR_RULE::drawn_date(TLM_STATE& state, double now, double& date, uint
     }
     if (now <= date) {
         chosen = 1;
-        if (!evaluate_parameters(state, parameters))
+        if (!evaluate_parameters(state, parameters, known_parameters))
             date = -1.0;
     } else {
-        evaluate_parameters(state, parameters);
+        evaluate_parameters(state, parameters, known_parameters);
     }
     if (now <= date) {
         chosen = 1;
@@ -422,12 +426,16 @@ bool TLM_STATE_MC::successors()
     // fired rules reset).
     const auto* before = static_cast<const TLM_STATE_MC*>(predecessor);
     const bool may_keep = shared != nullptr && before != nullptr && before->clean;
+    if (shared != nullptr && before == nullptr && shared->first_evaluations.empty())
+        shared->evaluate_first(*model, *this);
     for (TLM_OCCUR_RULE* rp : model->selected_occur_rules) {
         TLM_OCCUR_RULE& r = *rp;
         TLM_TRANSITION_RECORD& rec = record(r.number);
         if (!(may_keep && rec.drawn && shared->same_reads(r.number, *this, *before))) {
             rec.drawn = false;
-            if (!r.drawn_date(*this, entry_date, rec.date, rec.chosen, rec.parameters)) {
+            const TLM_RULE_EVALUATION* known =
+                shared != nullptr ? shared->evaluation(r.number, *this) : nullptr;
+            if (!r.drawn_date(*this, entry_date, rec.date, rec.chosen, rec.parameters, known)) {
                 ok = false;
                 continue;
             }
