@@ -75,11 +75,13 @@ bool take_output_file(bool wants_file, const char* next, const char*& file, bool
 }
 
 // The letters of -w after its two characters; false for a letter it does not
-// know or an output file that is missing.  *consumed tells whether the next
-// argument became the output file.
+// know or an output file that is missing.  An unknown letter does not end the
+// letters: those after it still count, and an output file asked for is still
+// taken.  *consumed tells whether the next argument became the output file.
 bool read_print_letters(COMMAND_LINE& c, const char* letters, const char* next, bool* consumed)
 {
     bool wants_file = false;
+    bool known = true;
     for (const char* p = letters; *p != '\0'; ++p) {
         switch (*p) {
         case 'h':
@@ -107,21 +109,26 @@ bool read_print_letters(COMMAND_LINE& c, const char* letters, const char* next, 
                 c.message_level = *++p;
             continue;
         default:
-            return false;
+            known = false;
+            continue;
         }
         c.print_requested = true;
         wants_file = wants_file || (*p >= 'A' && *p <= 'Z');
     }
-    return take_output_file(wants_file, next, c.print_file, consumed);
+    return take_output_file(wants_file, next, c.print_file, consumed) && known;
 }
 
 // The letters of -W after its two characters (see read_print_letters).
 bool read_treatment_letters(COMMAND_LINE& c, const char* letters, const char* next, bool* consumed)
 {
     bool wants_file = false;
+    bool known = true;
     for (const char* p = letters; *p != '\0';) {
-        if (*p != 'i' && *p != 'I')
-            return false;
+        if (*p != 'i' && *p != 'I') {
+            known = false;
+            ++p;
+            continue;
+        }
         c.treatment = true;
         wants_file = wants_file || *p == 'I';
         ++p;
@@ -130,7 +137,7 @@ bool read_treatment_letters(COMMAND_LINE& c, const char* letters, const char* ne
             flags = flags > 99999 ? flags : flags * 10 + (*p - '0');
         c.treatment_flags = flags;
     }
-    return take_output_file(wants_file, next, c.treatment_file, consumed);
+    return take_output_file(wants_file, next, c.treatment_file, consumed) && known;
 }
 
 // Examines the arguments; the options -lang, -p, -k and -K act at once on

@@ -47,6 +47,10 @@ TEST(TlmpProgram, OptionErrorsPrintTheUsageAndNothingElseRuns)
         {{"-wq"}, ""},
         {{"-wH"}, ""}, // the output file is missing
         {{"-Wk"}, ""},
+        // An unknown letter ends no letters: the output file asked for
+        // before it is still taken, so the knowledge base is no second one.
+        {{"-wHq", "out.txt", "kb.tk"}, ""},
+        {{"-WkI", "out.tk", "kb.tk"}, ""},
     };
     for (const CASE& c : cases) {
         TlmpRunner r;
