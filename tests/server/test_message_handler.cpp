@@ -4,11 +4,11 @@
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
 #include "tests/common/temp_dir.h"
+#include "tests/server/digit_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -95,11 +95,11 @@ TEST(MessageHandler, TraceLines)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "NOT_A_KEY 7\n");
     // Time-stamped lines; the warning that replaces a too long text has none.
     const std::string log = slurp("logs/process.log");
-    const std::regex expected("\\d\\d:\\d\\d:\\d\\d\tSocket initialis\xe9"
-                              "e sur le port 4000.\n"
-                              "\\d\\d:\\d\\d:\\d\\d\tNOT_A_KEY 7\n"
-                              "ATTENTION ! message trop long non imprim\xe9\n");
-    EXPECT_TRUE(std::regex_match(log, expected)) << log;
+    const char* expected = "##:##:##\tSocket initialis\xe9"
+                           "e sur le port 4000.\n"
+                           "##:##:##\tNOT_A_KEY 7\n"
+                           "ATTENTION ! message trop long non imprim\xe9\n";
+    EXPECT_TRUE(server_test::matches_digits(log, expected)) << log;
 }
 
 TEST(MessageHandler, ResolveMacroFile)

@@ -1,11 +1,10 @@
 // The built tlmp in batch mode: the command line, the answers on standard
 // output, in result.xml and appended for a list, the settings attributes,
 // the trace, and documents that cannot be read.
+#include "tests/server/digit_pattern.h"
 #include "tests/server/tlmp_runner.h"
 
 #include <gtest/gtest.h>
-
-#include <regex>
 
 namespace {
 
@@ -22,11 +21,10 @@ std::string usage_start(const std::string& program)
 std::vector<std::string> trace_lines(const std::string& log)
 {
     std::vector<std::string> lines;
-    const std::regex stamp("^\\d\\d:\\d\\d:\\d\\d\t");
     size_t start = 0;
     for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = log.substr(start, end - start);
-        EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+        EXPECT_TRUE(server_test::matches_digits(line.substr(0, 9), "##:##:##\t")) << line;
         lines.push_back(line.substr(9));
     }
     return lines;
@@ -166,13 +164,11 @@ TEST(TlmpProgram, SettingsAttributesPidAndNumberedCopies)
     debug.write("list.txt", "req.xml\nreq.xml");
     EXPECT_EQ(debug.run({"-testsxml", "list.txt", "-debug", "5"}), 0);
     const std::string copy0 = debug.file("result0.xml");
-    const std::smatch pid = [&] {
-        std::smatch m;
-        std::regex_search(copy0, m, std::regex("<PID>(\\d+)</PID>"));
-        return m;
-    }();
-    ASSERT_FALSE(pid.empty()) << copy0;
-    EXPECT_EQ(copy0, answers_document({info("1.0.0.0"), stop_answer}, pid[1]));
+    const size_t open = copy0.find("<PID>"), close = copy0.find("</PID>");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << copy0;
+    const std::string pid = copy0.substr(open + 5, close - open - 5);
+    ASSERT_TRUE(server_test::matches_digits(pid, "*")) << copy0;
+    EXPECT_EQ(copy0, answers_document({info("1.0.0.0"), stop_answer}, pid));
     EXPECT_EQ(debug.file("result1.xml"), copy0);
     EXPECT_EQ(debug.file("result.xml"), copy0 + copy0);
     // With a debug level the timings are on; without a parameter file they are off.
@@ -205,7 +201,7 @@ TEST(TlmpProgram, TraceAndParameterFile)
     ASSERT_GE(trace.size(), expected.size() + 2);
     std::vector<std::string> start(trace.begin(), trace.begin() + 7);
     // Without DEBUG in the parameter file the timings stay on: real times.
-    EXPECT_TRUE(std::regex_match(start[5], std::regex(".*Cpu : 00:00:00s:\\d+ms"))) << start[5];
+    EXPECT_TRUE(server_test::ends_matching(start[5], "Cpu : 00:00:00s:*ms")) << start[5];
     start[5].resize(expected[5].size());
     EXPECT_EQ(start, expected);
     // Answers in the result directory, in the language of the parameter file.
@@ -238,7 +234,7 @@ TEST(TlmpProgram, BatchStepsAndInteractiveRefusals)
     const std::vector<std::string> trace = trace_lines(kb.file("process.log"));
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[1], "Chargement de la BdC : kb.tk");
-    EXPECT_TRUE(std::regex_match(kb.out(), std::regex("Temps cpu 00:00:00:\\d\\d\\d\n"))) << kb.out();
+    EXPECT_TRUE(server_test::matches_digits(kb.out(), "Temps cpu 00:00:00:###\n")) << kb.out();
     EXPECT_NE(kb.err().find("load_knowledge_base : not available in this build"), std::string::npos)
         << kb.err();
 
