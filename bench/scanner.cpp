@@ -101,7 +101,7 @@ void ScanStream(benchmark::State& state)
 BENCHMARK(ScanStream)->Arg(100)->Arg(10000);
 
 // The first line of a study file holds one token of state.range(1) bytes.
-enum LONG_LINE { LONG_COMMENT, LONG_IDENTIFIER, LONG_STRING, LONG_APOSTROPHE_TEXT, LONG_MARKER };
+enum LONG_LINE { LONG_COMMENT, LONG_IDENTIFIER, LONG_STRING, LONG_APOSTROPHE_TEXT, LONG_MARKER, LONG_NUMBER };
 
 std::string long_line(int kind, size_t bytes)
 {
@@ -115,6 +115,8 @@ std::string long_line(int kind, size_t bytes)
         return "\"" + body + "\"";
     case LONG_APOSTROPHE_TEXT:
         return "'" + body + "'";
+    case LONG_NUMBER:
+        return std::string(bytes, '1') + "." + std::string(bytes, '2') + ";";
     default:
         return "# 1 \"" + body + "\"";
     }
@@ -127,7 +129,8 @@ void ScanLongFirstLine(benchmark::State& state)
 }
 BENCHMARK(ScanLongFirstLine)
     ->ArgNames({"kind", "bytes"})
-    ->ArgsProduct({{LONG_COMMENT, LONG_IDENTIFIER, LONG_STRING, LONG_APOSTROPHE_TEXT, LONG_MARKER},
+    ->ArgsProduct({{LONG_COMMENT, LONG_IDENTIFIER, LONG_STRING, LONG_APOSTROPHE_TEXT, LONG_MARKER,
+                    LONG_NUMBER},
                    {1 << 20, 10 << 20}})
     ->Unit(benchmark::kMillisecond);
 

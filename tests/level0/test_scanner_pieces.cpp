@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,65 @@ TEST_F(ScannerPieces, TextsLeftOpenAreReportedAndScannedAgain)
     EXPECT_EQ(scan("x\n'(" + l).size(), 3u);
     EXPECT_EQ(messages(), "f.tk(2) : Erreur de syntaxe. Caractere ''' non reconnu.\n"
                           "f.tk(2) : Fin de fichier dans une parenthese.\n");
+}
+
+TEST_F(ScannerPieces, NumbersOfAnyLengthAreOneToken)
+{
+    // Each run of digits is n long, its value the same for every n: the
+    // integer part and the exponent end in 7 and 2 after zeros, the fraction
+    // is 7 then zeros.  Every number is one token, whatever the length.
+    struct Case {
+        const char* form; // I, F and E stand for the runs
+        int code;
+        double value;
+        const char* after; // what follows the number, as ID text ("" for none)
+    } cases[] = {
+        {"I", LITERAL_INTEGER, 7, ""},       {"I.", LITERAL_REAL, 7, ""},
+        {"I.F", LITERAL_REAL, 7.7, ""},      {"I.FeE", LITERAL_REAL, 770, ""},
+        {"I.Fe-E", LITERAL_REAL, 0.077, ""}, {"IeE", LITERAL_REAL, 700, ""},
+        {"I.F.", LITERAL_REAL, 7.7, "."},    {"Iex", LITERAL_INTEGER, 7, "ex"},
+        {"I.Fex", LITERAL_REAL, 7.7, "ex"},  {"I.FeEe", LITERAL_REAL, 770, "e"},
+    };
+    for (size_t n : {size_t{1}, PIECE - 1, PIECE, PIECE + 1, 2 * PIECE, 3 * PIECE + 5}) {
+        const std::string zeros(n - 1, '0');
+        for (const Case& c : cases) {
+            std::string text;
+            for (const char* p = c.form; *p != '\0'; ++p)
+                text += *p == 'I'   ? zeros + "7"
+                        : *p == 'F' ? "7" + zeros
+                        : *p == 'E' ? zeros + "2"
+                                    : std::string(1, *p);
+            const std::string number = text.substr(0, text.size() - std::strlen(c.after));
+            for (bool as_file : {true, false}) {
+                SCOPED_TRACE(std::string(c.form) + " " + std::to_string(n) + (as_file ? " file" : " text"));
+                std::string stored = text + " ;";
+                FILE* file = as_file ? fmemopen(stored.data(), stored.size(), "rb") : nullptr;
+                scan_level0 = false;
+                yy_set_parse_mode(1);
+                yy_set_input(file, as_file ? "f.tk" : stored.c_str());
+                TOKEN_VALUE v{};
+                ASSERT_EQ(yylex(&v), c.code);
+                EXPECT_EQ(scan_token_text(), number);
+                EXPECT_EQ(v.line, as_file ? 1u : 0u);
+                if (c.code == LITERAL_INTEGER)
+                    EXPECT_EQ(v.integer, 7);
+                else
+                    EXPECT_DOUBLE_EQ(v.real, c.value);
+                if (*c.after != '\0') {
+                    ASSERT_EQ(yylex(&v), ID);
+                    EXPECT_STREQ(symbols.text(v.symbol), c.after);
+                }
+                EXPECT_EQ(yylex(&v), FIN);
+                EXPECT_EQ(yylex(&v), 0);
+                yy_set_input(nullptr, nullptr);
+                if (file != nullptr)
+                    std::fclose(file);
+            }
+        }
+    }
+    // A long integer clamps as a short one does.
+    EXPECT_EQ(scan(std::string(3 * PIECE, '9')).size(), 1u);
+    EXPECT_EQ(messages(), "");
 }
 
 TEST_F(ScannerPieces, LongMarkersKeepTheirHeadAndTakeTheirLineEnd)
