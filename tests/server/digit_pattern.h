@@ -33,7 +33,8 @@ inline bool matches_digits(std::string_view text, std::string_view pattern)
 // start with a character that stands for itself.
 inline bool ends_matching(std::string_view text, std::string_view pattern)
 {
-    for (size_t at = text.find(pattern[0]); at != std::string_view::npos; at = text.find(pattern[0], at + 1)) {
+    for (size_t at = text.find(pattern[0]); at != std::string_view::npos;
+         at = text.find(pattern[0], at + 1)) {
         if (matches_digits(text.substr(at), pattern))
             return true;
     }
