@@ -153,13 +153,13 @@ bool TLM_SIMULATION::load_model(const char* file_name)
     struct stat st;
     if (::stat(name, &st) != 0 || st.st_size == 0)
         return !l0_report("TLMSEQ_error_RIR_generation");
-    // A directory (or a device) passes the test of step one but is no rules file.
-    if (!S_ISREG(st.st_mode))
-        return !l0_report("TLMSEQ_error_in_loading_rir");
     model = new TLM_RUNTIME_MODEL();
     owns_model = true;
     BINFILE in;
+    // The reader opens regular files only: a directory or a device passes the
+    // test above but is no rules file.
     if (!in.open_read(name)) {
+        l0_report("TLMSEQ_error_in_loading_rir");
         stop();
         return false;
     }

@@ -163,7 +163,7 @@ inline std::vector<double> linear2Exact(double t)
     return {std::exp(-t) + std::exp(-3 * t), std::exp(-t) - std::exp(-3 * t)};
 }
 
-// Heat equation on NHEAT interior points, y' = c*tridiag(1, -2, 1) y, started
+// Heat equation on kHeatN interior points, y' = c*tridiag(1, -2, 1) y, started
 // on an eigenvector: y(t) = exp(lambda t) y(0).
 inline constexpr int32_t kHeatN = 20;
 inline constexpr double kHeatC = 50.0;

@@ -80,10 +80,11 @@ inline int32_t robertsonJac(IntegratorControl*, const double*, const double* y, 
     return 0;
 }
 
-// Heat equation on kHeatN interior points, y' = c*tridiag(1, -2, 1) y,
-// started on an eigenvector: y(t) = exp(lambda t) y(0).
-inline constexpr int32_t kHeatN = 20;
-inline constexpr double kHeatC = 50.0;
+// The heat equation of the DASSL problems, y' = c*tridiag(1, -2, 1) y on
+// kHeatN interior points, as an ODE; heatExact is its solution.
+using dassl_test::heatExact;
+using dassl_test::kHeatC;
+using dassl_test::kHeatN;
 inline int32_t heat(IntegratorControl*, const double*, const double* y, double* yd, double*, int32_t*)
 {
     for (int32_t i = 0; i < kHeatN; ++i) {
@@ -109,16 +110,6 @@ inline int32_t heatBandJac(IntegratorControl*, const double*, const double*, dou
         for (int32_t i = std::max(1, j - 1); i <= std::min(kHeatN, j + 1); ++i)
             pd[(i - j + mu) + (j - 1) * *nrow] = i == j ? -2 * kHeatC : kHeatC;
     return 0;
-}
-inline std::vector<double> heatExact(double t)
-{
-    const double pi = std::acos(-1.0);
-    const double s = std::sin(pi / (2.0 * (kHeatN + 1)));
-    const double lambda = -4 * kHeatC * s * s;
-    std::vector<double> y(kHeatN);
-    for (int32_t i = 0; i < kHeatN; ++i)
-        y[i] = std::exp(lambda * t) * std::sin(pi * (i + 1) / (kHeatN + 1));
-    return y;
 }
 
 // y' = -lambda(t) (y - cos t) - sin t, y(0) = 1: y = cos t, with lambda 1
