@@ -1,13 +1,19 @@
-// The instance interface of the runtime.  Operations whose steps come with
-// later parts of the program (simulation, linearisation) report them as not
-// available yet and fail.
+// The instance interface of the runtime.
 #include "simrun/context/instance.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "simrun/block/block_setup.h"
 #include "simrun/context/input_record.h"
 #include "simrun/driver/driver.h"
-#include "simrun/driver/pending.h"
 #include "simrun/inputfile/input_file.h"
+#include "simrun/integration/initial_values.h"
+#include "simrun/integration/integration_loop.h"
+#include "simrun/integration/integrator_catalogue.h"
+#include "simrun/integration/result_file.h"
+#include "simrun/integration/settings_checks.h"
+#include "simrun/linearize/linearize.h"
 #include "simrun/messages/message_catalogue.h"
 
 namespace {
@@ -80,14 +86,47 @@ int32_t loadInputFile(RuntimeInstance* instance, const char* file)
     return 1;
 }
 
+namespace {
+
+// Once per instance: the record into the context, the checks, the initial
+// values, the result file and the grid, then the start banner.  1 on success.
+int32_t startSimulation(RuntimeInstance* instance)
+{
+    if (instance->started != 0)
+        return 1;
+    RuntimeContext& c = instance->context;
+    inputRecordToContext(&c.input);
+    int32_t status = 0;
+    checkSettings(&status);
+    if (status != 0)
+        return 0;
+    if (computeInitialValues(&c.input, 0) > 0)
+        return 0;
+    checkMethodBuilt(&status);
+    if (status != 0)
+        return 0;
+    if (instance->resultFile.empty()) {
+        printMessage(msgPlain, "results will NOT be written since no file given.\n");
+    } else if (resultFileOpen(instance->resultFile.c_str(), 0) != 0) {
+        return 0;
+    }
+    prepareIntegration(&status);
+    if (status != 0)
+        return 0;
+    printRunBanner(0);
+    c.runStarted = 1;
+    instance->started = 1;
+    return 1;
+}
+
+} // namespace
+
 int32_t startInstance(RuntimeInstance* instance)
 {
     if (instance == nullptr)
         return 0;
-    if (instance->started != 0)
-        return 1;
     CurrentInstance scope(instance);
-    return notAvailableYet("The simulation start") != 0 ? 0 : 1;
+    return startSimulation(instance);
 }
 
 int32_t simulateFor(RuntimeInstance* instance, double dt)
@@ -97,20 +136,40 @@ int32_t simulateFor(RuntimeInstance* instance, double dt)
     return simulateUntil(instance, getInstanceTime(instance) + dt);
 }
 
-int32_t simulateUntil(RuntimeInstance* instance, double)
+int32_t simulateUntil(RuntimeInstance* instance, double t)
 {
-    if (instance == nullptr || startInstance(instance) == 0)
+    if (instance == nullptr)
         return 0;
     CurrentInstance scope(instance);
-    return notAvailableYet("The integration loop") != 0 ? 0 : 2;
+    RuntimeContext& c = instance->context;
+    const double from = c.currentTime;
+    if (startSimulation(instance) == 0)
+        return 0;
+    const double window = std::max(1e-9 * std::fabs(t - from), 10 * c.unitRoundoff * std::fabs(t));
+    const double stopTime = c.experiment.StopTime;
+    c.experiment.StopTime = t;
+    int32_t result = 0;
+    while (result == 0 && c.currentTime < t - window) {
+        aaqxbs(&result);
+        if (resultFileOpened() && resultFileWriteRow() != 0)
+            result = 2;
+    }
+    c.experiment.StopTime = stopTime;
+    if (result == 0)
+        return 2;
+    return result == 1 ? 1 : 0;
 }
 
 int32_t linearizeInstance(RuntimeInstance* instance)
 {
-    if (instance == nullptr || startInstance(instance) == 0)
+    if (instance == nullptr)
         return 0;
     CurrentInstance scope(instance);
-    return notAvailableYet("The linearization") != 0 ? 0 : 1;
+    if (startSimulation(instance) == 0)
+        return 0;
+    RuntimeContext& c = instance->context;
+    finalValuesToInputRecord(&c.input);
+    return linearize(&c.input, &instance->linear) == 0 ? 1 : 0;
 }
 
 int32_t writeInputFile(RuntimeInstance* instance, const char* file, int32_t)

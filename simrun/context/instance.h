@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "simrun/linearize/linearize.h"
 #include "simrun/mev_services.h"
 
 struct RuntimeInstance {
@@ -17,6 +18,7 @@ struct RuntimeInstance {
     std::string resultFile;
     int32_t started = 0;
     int32_t hostWords[2] = {};
+    LinearResult linear; // the last linearisation
 };
 
 // A new instance set up for a run, or null when its block set-up failed.
@@ -30,6 +32,7 @@ int32_t startInstance(RuntimeInstance* instance);
 // 2 target reached, 1 run ended, 0 failure.
 int32_t simulateFor(RuntimeInstance* instance, double dt);
 int32_t simulateUntil(RuntimeInstance* instance, double t);
+// Linearises at the current point into the instance's result; 1 on success.
 int32_t linearizeInstance(RuntimeInstance* instance);
 int32_t writeInputFile(RuntimeInstance* instance, const char* file, int32_t flag);
 // Ends the run (terminateRun) and frees the instance.

@@ -731,33 +731,10 @@ struct Comments {
 
 amatrix column(const char* name, int32_t type, int32_t n, void* data)
 {
-    amatrix m;
-    amatInit(&m);
-    m.name = const_cast<char*>(name);
-    m.nrow = n;
-    m.ncol = n > 0 ? 1 : 0;
-    m.type = type;
-    m.data = data;
-    return m;
+    return amatView(name, n, n > 0 ? 1 : 0, type, data);
 }
 
-amatrix textColumn(const char* name, std::vector<char*>& rows)
-{
-    amatrix m;
-    amatInit(&m);
-    m.name = const_cast<char*>(name);
-    m.nrow = static_cast<int32_t>(rows.size());
-    m.type = charMatrix;
-    int32_t longest = 0;
-    for (char*& r : rows) {
-        if (r == nullptr)
-            r = const_cast<char*>("");
-        longest = std::max(longest, static_cast<int32_t>(std::strlen(r)));
-    }
-    m.ncol = longest;
-    m.data = rows.empty() ? nullptr : rows.data();
-    return m;
-}
+amatrix textColumn(const char* name, std::vector<char*>& rows) { return amatTextView(name, rows); }
 
 const char kInitialValueHeading[] =
     "\n#    Matrix with 6 columns defining the initial value calculation\n"

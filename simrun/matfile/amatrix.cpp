@@ -9,6 +9,7 @@
 #include "simrun/matfile/matfile_io.h"
 #include "simrun/matfile/matfile_text.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
@@ -211,6 +212,23 @@ void amatSet(char* name, int32_t nrow, int32_t ncol, int32_t type, void* data, a
     if (m == nullptr)
         return;
     *m = amatrix{name, nrow, ncol, type, data, 0, 0};
+}
+
+amatrix amatView(const char* name, int32_t nrow, int32_t ncol, int32_t type, void* data)
+{
+    return amatrix{const_cast<char*>(name), nrow, ncol, type, data, 0, 0};
+}
+
+amatrix amatTextView(const char* name, std::vector<char*>& rows)
+{
+    int32_t longest = 0;
+    for (char*& r : rows) {
+        if (r == nullptr)
+            r = const_cast<char*>("");
+        longest = std::max(longest, static_cast<int32_t>(std::strlen(r)));
+    }
+    return amatView(name, static_cast<int32_t>(rows.size()), longest, charMatrix,
+                    rows.empty() ? nullptr : rows.data());
 }
 
 amatrix* amatNew(void)

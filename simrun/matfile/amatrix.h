@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // The element types (AmatType) and the records amatrix and amatInFile are
 // declared with the runtime's services:
@@ -85,6 +86,12 @@ struct amatWriteEntry {
 constexpr int amatMessageSize = kGlobalMessageBufferSize;
 
 // ---- records -------------------------------------------------------------
+
+// A record that shows data it does not own (for writing): the name and the
+// elements stay the caller's.  The text form takes one text per row (null
+// rows become empty texts in place) and is as wide as the longest.
+amatrix amatView(const char* name, int32_t nrow, int32_t ncol, int32_t type, void* data);
+amatrix amatTextView(const char* name, std::vector<char*>& rows);
 
 // Empties the record (all fields zero or null) and returns it; nothing for null.
 amatrix* amatInit(amatrix* m);

@@ -54,10 +54,13 @@ bool fillAlias(int32_t record, VariableView* view)
 }
 
 // The address of the value of element n of a category, or null.
-double* valueAddress(int32_t category, int32_t n)
+double* valueAddress(int32_t category, int32_t n) { return slotValueAddress(slotOf(category), n); }
+
+} // namespace
+
+double* slotValueAddress(int32_t slot, int32_t n)
 {
-    const int32_t slot = slotOf(category);
-    if (slot < 0 || n < 1 || n > registrySlotElements(slot))
+    if (slot < 0 || slot >= rsSlotCount || n < 1 || n > registrySlotElements(slot))
         return nullptr;
     if (slot == rsParameter) {
         const int32_t index = n - 1;
@@ -68,8 +71,6 @@ double* valueAddress(int32_t category, int32_t n)
         return nullptr;
     return workDoubles(c.resultRowIndex) + registrySlotStart(slot) + n - 1;
 }
-
-} // namespace
 
 int32_t valueAccessNext(RuntimeContext* context, int32_t which, int32_t* cursor, VariableView* view)
 {

@@ -43,3 +43,8 @@ double valueAccessRead(RuntimeContext* context, int32_t category, int32_t n);
 // the run: into the value vector (or DP), auxiliaries also into the block's
 // work vector, 1.  0 when the category or element is out of range.
 int32_t valueAccessWrite(RuntimeContext* context, int32_t category, int32_t n, double value);
+
+// The address of the current value of element n (from 1) of a registry slot
+// (RegistrySlot: parameters in DP, the others in the value vector), or null
+// when the slot or element is out of range.
+double* slotValueAddress(int32_t slot, int32_t n);
