@@ -196,6 +196,8 @@ void freeInstance(RuntimeInstance* instance, const char* finalStatesFile, int32_
         RuntimeContext& c = instance->context;
         c.finalStatesFile = finalStatesFile != nullptr ? finalStatesFile : "";
         c.finalStatesBinary = binary;
+        if (instance->started != 0)
+            printRunBanner(1);
         terminateRun(1, c.input, actSimulate, 0, nullptr);
         freeBlockVectors();
         freeRuntimeResources();

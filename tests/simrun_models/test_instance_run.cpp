@@ -4,15 +4,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
-#include "simrun/block/block_setup.h"
 #include "simrun/context/instance.h"
 #include "tests/models/test_models.h"
 #include "tests/simrun/message_capture.h"
+#include "tests/simrun/program_runner.h"
 
 TEST(InstanceRun, SimulatesToTargetsAndLinearizesThere)
 {
     ASSERT_TRUE(selectTestModel("decay"));
+    // The end of the run writes its status files into the working folder.
+    ProgramRunner folder;
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(folder.dir());
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
     RuntimeInstance* i = createInstance(nullptr, "nolog", nullptr, nullptr, out, err, nullptr, 0);
@@ -39,11 +44,9 @@ TEST(InstanceRun, SimulatesToTargetsAndLinearizesThere)
 
     // To the stop time and beyond: the run ends.
     EXPECT_EQ(simulateUntil(i, 5), 1);
-    setCurrentContext(&i->context);
-    freeBlockVectors();
-    freeRuntimeResources();
-    clearCurrentContext();
-    delete i;
+    freeInstance(i, "", 0);
     std::fclose(out);
     std::fclose(err);
+    EXPECT_EQ(folder.file("success"), "Finished\n\n");
+    std::filesystem::current_path(home);
 }
