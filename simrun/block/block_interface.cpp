@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "simrun/block/block_state.h"
+#include "simrun/control/interrupts.h"
 #include "simrun/control/run_control.h"
 #include "simrun/messages/message_numbers.h"
 #include "simrun/storage/typed_storage.h"
@@ -102,6 +103,14 @@ int32_t takeStepEvent()
 
 void printLine(const char* text) { printMessageF(msgPlain, "%s\n", text); }
 
+// A pending CTRL-C or end is served after the model's requests, as from a
+// model evaluation.
+void servePrompt()
+{
+    static const int32_t fromModel = -1, none = 0;
+    interruptPrompt(&fromModel, &none, nullptr, nullptr);
+}
+
 } // namespace
 
 double* blockTimeEventRecord() { return blockPartitions().rest; }
@@ -156,6 +165,7 @@ int32_t blockOutputs(const int32_t* id, int32_t* state, const double* t, double*
             callModel(mrOutputs, state, t, x, xd, u, ierr);
         copyOut(p.y, p.ny, result);
     }
+    servePrompt();
     return 0;
 }
 
@@ -176,6 +186,7 @@ int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, dou
     } else if (p.ng > 0 && result != nullptr) {
         result[0] = 0;
     }
+    servePrompt();
     return 0;
 }
 
@@ -190,6 +201,7 @@ int32_t blockIndicators(const int32_t* id, int32_t* state, const double* t, doub
             callModel(mrIndicators, state, t, x, xd, u, ierr);
         copyOut(p.z, p.ng, result);
     }
+    servePrompt();
     return 0;
 }
 
@@ -205,6 +217,7 @@ int32_t blockAuxiliaries(const int32_t* id, int32_t* state, const double* t, dou
         *ierr = serveRunControl(*t);
     if (outputCallback != nullptr)
         outputCallback(t, x, xd, u, blockDoubles(baDP), p.y, p.w, p.z, ierr);
+    servePrompt();
     return 0;
 }
 
@@ -246,6 +259,7 @@ int32_t blockJacobian(const int32_t* id, int32_t*, const double* t, double* x, d
     int32_t fresh[3] = {0, 0, 0};
     callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
     modelJacobianRequest = ModelJacobianRequest{};
+    servePrompt();
     return 0;
 }
 
@@ -263,12 +277,14 @@ int32_t blockJacobianSecond(const int32_t* id, int32_t*, const double* t, double
     callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
     *dimension = modelJacobianRequest.dimension2;
     modelJacobianRequest = ModelJacobianRequest{};
+    servePrompt();
     return 0;
 }
 
 int32_t blockReserved(const int32_t* id, void*, void*, void*, void*, void*, void*, void*, int32_t* ierr)
 {
-    wrongBlock(id, ierr);
+    if (!wrongBlock(id, ierr))
+        servePrompt();
     return 0;
 }
 
@@ -281,6 +297,7 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
     BlockPartitions p = blockPartitions();
     p.rest[teNextEvent - 1] = 1e37;
     b.startTime = *t;
+    servePrompt();
     b.inStartOrEvent = 1;
     int32_t state[3] = {-1, 0, 0};
     callModel(mrStart, state, t, x, xd, u, ierr);
@@ -304,6 +321,7 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
     }
     if (delayResetCounters != nullptr)
         delayResetCounters();
+    servePrompt();
     b.inStartOrEvent = 0;
     return 0;
 }
@@ -319,6 +337,7 @@ int32_t blockTerminal(const int32_t* id, const int32_t* flag, const double* t, d
     callModel(mrTerminal, fresh, t, x, xd, u, ierr);
     BlockPartitions p = blockPartitions();
     copyOut(p.y, p.ny, result);
+    servePrompt();
     return 0;
 }
 

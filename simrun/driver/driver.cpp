@@ -16,6 +16,7 @@
 #include "simrun/block/block_setup.h"
 #include "simrun/block/block_state.h"
 #include "simrun/context/input_record.h"
+#include "simrun/control/interrupts.h"
 #include "simrun/control/run_control.h"
 #include "simrun/inputfile/input_file.h"
 #include "simrun/integration/initial_values.h"
@@ -35,30 +36,6 @@ extern "C" void tableReset(void) __attribute__((weak));
 
 namespace {
 
-volatile sig_atomic_t interruptPresses = 0;
-volatile sig_atomic_t terminationSignal = 0;
-
-void onInterrupt(int)
-{
-    if (interruptPresses < 1000)
-        interruptPresses = interruptPresses + 1;
-    // A fifth pending press ends the program in order, as a termination.
-    if (interruptPresses > 4)
-        terminationSignal = SIGINT;
-}
-
-void onTermination(int signal) { terminationSignal = signal; }
-
-void installHandler(int signal, void (*handler)(int))
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
-}
-
 // The model's built-in list of external libraries: none in this program.
 const char* const kBuiltInLibraries[] = {nullptr};
 
@@ -68,21 +45,6 @@ struct RunFlags {
     bool blockSetUp = false;   // the block was set up and may be closed
 };
 RunFlags runFlags;
-
-// Reports a termination requested by a signal; true when the run must end.
-bool signalledEnd()
-{
-    int s = terminationSignal;
-    if (s == 0)
-        return false;
-    const char* name = s == SIGINT    ? " (= SIGINT; <CTRL> C).\n"
-                       : s == SIGTERM ? " (= SIGTERM; kill <process-ID>).\n"
-                                      : ".\n";
-    snprintf(globalMessageBuffer, sizeof globalMessageBuffer, "\n%s terminated since signal %d raised%s",
-             getProgramName(), s, name);
-    printMessage(msgPlain, globalMessageBuffer);
-    return true;
-}
 
 // The error message of an option error code, with the base name.
 void printOptionError(const DriverOptions& o, const char* base)
@@ -342,10 +304,6 @@ DriverOptions parseDriverOptions(int argc, char** argv)
     return o;
 }
 
-bool terminationRequested() { return terminationSignal != 0; }
-bool interruptRequested() { return interruptPresses != 0; }
-void clearInterruptRequest() { interruptPresses = 0; }
-
 namespace {
 
 // The terminal section at the final point: outputs, and for a simulation the
@@ -527,8 +485,7 @@ int32_t runOneAction(InputRecord& record, const DriverOptions& o, const std::str
         aaqxbs(&loopResult);
         if (resultFileWriteRow() != 0)
             loopResult = 2;
-        if (loopResult == 0 && signalledEnd())
-            loopResult = 2;
+        serveFatalSignal();
     }
     if (!multi)
         printRunBanner(loopResult);
@@ -598,8 +555,7 @@ int simulatorDriver(int argc, char** argv)
 
     // 3. Signal handlers that only set flags.
     c.consoleInterrupts = 1;
-    installHandler(SIGINT, onInterrupt);
-    installHandler(SIGTERM, onTermination);
+    installSignalHandlers();
 
     // 4-5. Options.
     DriverOptions o = parseDriverOptions(argc, argv);
@@ -652,8 +608,7 @@ int simulatorDriver(int argc, char** argv)
     if (!output.empty() && output != input)
         std::remove(output.c_str());
     std::remove("qxshare.txt");
-    if (signalledEnd())
-        return fail();
+    serveFatalSignal();
 
     // 11. Block set-up.
     int32_t setupStatus = 0;
@@ -739,10 +694,7 @@ int simulatorDriver(int argc, char** argv)
                 multiSimClose(&ms);
                 return fail();
             }
-            if (signalledEnd()) {
-                multiSimClose(&ms);
-                return fail();
-            }
+            serveFatalSignal();
             c.endStatus = 1;
             callTerminalSection(1, o.action);
             multiSimWriteRow(&ms, runResult != 2 ? 1 : 0);
@@ -757,7 +709,8 @@ int simulatorDriver(int argc, char** argv)
     }
 
     // 19-20. End of the action.
-    if (runResult == 2 || signalledEnd())
+    serveFatalSignal();
+    if (runResult == 2)
         return fail();
     terminateRun(1, record, o.action, o.commandFlag, command);
     return runResult == 1 ? 0 : 1;

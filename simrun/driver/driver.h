@@ -66,8 +66,3 @@ int simulatorDriver(int argc, char** argv);
 // block close, log close, status files, then the command of -c.
 void terminateRun(int32_t success, InputRecord record, int32_t action, int32_t commandFlag,
                   const char* command);
-
-// Set by the signal handlers; the main flow ends the run in order.
-bool terminationRequested();
-bool interruptRequested();
-void clearInterruptRequest();

@@ -52,12 +52,17 @@ int32_t copyTrimmed(char* out, const char* text, int32_t length, int32_t room)
 }
 
 // Level 0 with a line feed (printTextN); levels 1 and 2 as they stand.
+// One printer call is one line at every level: the warning and error
+// streams get the line feed that printRaw does not add, so that a report of
+// several lines does not run together.
 void printSolverLine(int32_t level, const char* line)
 {
-    if (level == msgPlain)
+    if (level == msgPlain) {
         printTextN(line, static_cast<int32_t>(std::strlen(line)));
-    else
+    } else {
         printRaw(level, line);
+        printRaw(level, "\n");
+    }
 }
 
 } // namespace

@@ -59,6 +59,11 @@ public:
                 _exit(126);
             if (modelName != nullptr)
                 setenv("MEV_TEST_MODEL", modelName, 1);
+            if (!input_.empty()) {
+                const int in = open(input_.c_str(), O_RDONLY);
+                if (in < 0 || dup2(in, 0) < 0)
+                    _exit(126);
+            }
             int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
@@ -98,6 +103,9 @@ public:
         std::filesystem::remove(errPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Standard input of the programs started from now on: a file of the
+    // folder ("" inherits the test's own).
+    void setInput(const std::string& name) { input_ = name.empty() ? "" : path(name); }
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
 
@@ -105,5 +113,6 @@ private:
     std::string program_;
     std::string dir_;
     std::string out_, err_;
+    std::string input_;
     static inline std::map<pid_t, int> reaped_; // status of children running() saw end
 };

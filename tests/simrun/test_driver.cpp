@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "simrun/control/interrupts.h"
 #include "simrun/driver/driver.h"
 #include "tests/simrun/program_runner.h"
 
@@ -199,6 +200,7 @@ TEST(DriverSignals, HandlersOnlySetFlags)
     clearInterruptRequest();
     raise(SIGTERM); // the process goes on: the main flow ends the run
     EXPECT_TRUE(terminationRequested());
+    installSignalHandlers(); // forget the pending end: this process goes on testing
     std::filesystem::current_path(old);
 }
 

@@ -216,7 +216,7 @@ TEST(SolverPrinters, TextsValuesAndVectors)
     msgintl_(msgWarning, "warn", &i, 4);
     EXPECT_EQ(cap.messages(), "hello\n \nx = 0.25\nn = -7\nExpression 0.25 ( > 0).\n"
                               "v{ 1, 2, 3, 4, 5,\n  6, 7 }\n{ }\n");
-    EXPECT_EQ(cap.errors(), "warn -7");
+    EXPECT_EQ(cap.errors(), "warn -7\n");
 }
 
 TEST(Rperrt, FormatsIntoTheMessageBufferAndKeepsTheCode)
