@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "simrun/block/block_state.h"
+#include "simrun/block/dirac_impulses.h"
 #include "simrun/control/interrupts.h"
 #include "simrun/control/run_control.h"
 #include "simrun/messages/message_numbers.h"
@@ -102,6 +103,21 @@ int32_t takeStepEvent()
 }
 
 void printLine(const char* text) { printMessageF(msgPlain, "%s\n", text); }
+
+// The Dirac impulses the model declared, after a successful start (start 1)
+// or event: the states move in place.
+void handleImpulses(int32_t start, const double* t, double* x, double* xd, double* u)
+{
+    if (diracImpulseCount() == 0)
+        return;
+    diracHandle(start, x, [&](double* out) {
+        int32_t fresh[3] = {0, 0, 0}, error = 0;
+        callModel(mrDerivatives, fresh, t, x, xd, u, &error);
+        const BlockPartitions p = blockPartitions();
+        copyOut(p.f, p.nx, out);
+        return error == 0;
+    });
+}
 
 // A pending CTRL-C or end is served after the model's requests, as from a
 // model evaluation.
@@ -322,6 +338,8 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
     if (delayResetCounters != nullptr)
         delayResetCounters();
     servePrompt();
+    if (*ierr == 0)
+        handleImpulses(1, t, x, xd, u);
     b.inStartOrEvent = 0;
     return 0;
 }
@@ -380,6 +398,8 @@ int32_t blockV(const int32_t* id, int32_t* state, void*, const double* t, double
         }
         if (code != 0 && code != msRestart)
             *answer = code == msTerminate ? 3 : 2;
+        else
+            handleImpulses(0, t, x, xd, u);
         break;
     }
     modelInfoWords()[miStepEvent - 1] = 0;

@@ -50,6 +50,7 @@ void releaseAreas(RuntimeContext& c)
     releaseContextArea(c.registryState);
     releaseContextArea(c.blockState);
     releaseContextArea(c.definitionState);
+    releaseContextArea(c.diracState);
     releaseContextArea(c.errorStatistics);
     for (ContextArea& a : c.extraAreas)
         releaseContextArea(a);

@@ -252,6 +252,7 @@ struct RuntimeContext {
     ContextArea blockState;      // the block's areas, options and texts
     ContextArea definitionState; // the signal and parameter definitions
     ContextArea errorStatistics; // per-state error-test counters
+    ContextArea diracState;      // the model's Dirac impulses
     ContextArea extraAreas[4];
 
     // Services that later modules install (each may be null).

@@ -10,11 +10,12 @@ extern const TestModel kScriptedModel;
 extern const TestModel kSteppingModel;
 extern const TestModel kSlowModel;
 extern const TestModel kTimedModel;
+extern const TestModel kImpulseModel;
 
 namespace {
 
-const TestModel* const kModels[] = {&kDecayModel,    &kNoStatesModel, &kScriptedModel,
-                                    &kSteppingModel, &kSlowModel,     &kTimedModel};
+const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel, &kSteppingModel,
+                                    &kSlowModel,  &kTimedModel,    &kImpulseModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()
@@ -102,6 +103,7 @@ int32_t modelDimensions(int32_t* d1, int32_t* d2, int32_t* d3, int32_t* d4, int3
                         int32_t* d7, int32_t* d8, int32_t* d9, int32_t* d10, int32_t* d11)
 {
     *d1 = *d2 = *d3 = *d4 = *d5 = *d6 = *d7 = *d8 = *d9 = *d10 = *d11 = 0;
+    *d1 = model().states;
     return 0;
 }
 

@@ -18,6 +18,11 @@
 //              its first indicator evaluation with x1 below 0.5 (while the
 //              state event is located).
 //   "slow"     "decay" with every evaluation taking a millisecond.
+//   "impulse"  three states with zero derivatives moved by Dirac impulses:
+//              x1 from 0 by a positive impulse up to 1 (v1 = x1, v2 = 1),
+//              x2 from 0 by a symmetric impulse to 3 (v1 = x2 - 3), x3 by
+//              an entering edge of size 5 at the time event t = 1; output
+//              y = x1 + x2 + x3.
 //   "timed"    two states x' = -k x (k = 0.5; x0 = 1, 2) and no indicator
 //              functions; a time event at t = 1 where the model doubles k
 //              (so x = x0 exp(-t/2) up to 1, x(1) exp(-(t - 1)) after); step
@@ -54,6 +59,7 @@ struct TestModel {
                    double* xd0, double* dp, int32_t* iuser, int32_t* ierr);
     int32_t (*evaluate)(const ModelCall& call);
     void (*stepAccepted)(const ModelCall& call);
+    int32_t states = 0; // what modelDimensions reports as the number of states
 };
 
 // Selects a model by name; false when there is none of that name.
