@@ -288,3 +288,39 @@ TEST_F(MultiSimulation, TooLongNameEndsWithExitCodeOne)
     EXPECT_EQ(run.run({"-m"}, "decay"), 1);
     EXPECT_NE(run.err().find("Too long variable name for multi-simulation"), std::string::npos) << run.err();
 }
+
+TEST_F(MultiSimulation, FailedRunGoesOnOnlyWithATerminalColumn)
+{
+    // k = NaN makes the integration fail.
+    run.write("multIn.csv", "k\n0.5\nnan\n1\n");
+    run.write("multOutHeader.csv", "x1;terminal\n");
+    ASSERT_EQ(run.run({"-m"}, "decay"), 0) << run.err();
+    const std::vector<std::string> lines = table();
+    ASSERT_EQ(lines.size(), 4u) << run.file("multOut.csv");
+    EXPECT_EQ(lines[2], "0;0") << "a failed run writes zeros and 0 in its terminal column";
+    EXPECT_NEAR(field(lines[3], 0), std::exp(-1.0), 1e-3);
+    EXPECT_EQ(run.file("success"), "Finished\n\n");
+
+    run.write("multOutHeader.csv", "x1\n");
+    EXPECT_EQ(run.run({"-m"}, "decay"), 2);
+    EXPECT_EQ(table().size(), 2u) << "the run after the failed one does not start";
+    EXPECT_EQ(run.file("failure"), "Failed\n\n");
+}
+
+TEST_F(MultiSimulation, SharedMemoryDescriptionWrittenWhenAsked)
+{
+    setValue(run, "lshare", "1");
+    ASSERT_EQ(run.run({}, "decay"), 0) << run.err();
+    EXPECT_NE(run.out().find("... \"qxshare.txt\" creating (shared memory info-file)\n"), std::string::npos);
+    UqxShare share;
+    ASSERT_EQ(shareFileRead(run.path("qxshare.txt").c_str(), &share), 0) << globalMessageBuffer;
+    ASSERT_EQ(share.ndp, 2);
+    EXPECT_STREQ(share.parameterNames[0], "k");
+    EXPECT_EQ(share.parameterValues[0], 0.5);
+    EXPECT_EQ(share.nres, 4); // x1, x2, u, y
+    shareFree(&share);
+    // Without lshare the stale description is removed and none is written.
+    setValue(run, "lshare", "0");
+    ASSERT_EQ(run.run({}, "decay"), 0);
+    EXPECT_FALSE(run.exists("qxshare.txt"));
+}
