@@ -117,17 +117,6 @@ NonlinearSystemContext withoutNames(const NonlinearSystemContext* c)
 
 void logLine(const std::string& line) { printMessageF(msgPlain, "%s\n", line.c_str()); }
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...)
-{
-    char buffer[1200];
-    va_list args;
-    va_start(args, format);
-    vsnprintfC(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 } // namespace
 
 extern "C" {
@@ -311,9 +300,9 @@ void logRelation(const char* expression, const char* valueText, int32_t* truth, 
         *changed = 1;
     *epsilon = eps0 * 100 > std::fabs(v) || relative != 0 ? *indicator : *indicator * 1e-6;
     if ((flags & neLogEvents) != 0)
-        logLine(formatted("Expression %.400s became %s ( %.400s = %g )",
-                          expression != nullptr ? expression : "", t ? "true" : "false",
-                          valueText != nullptr ? valueText : "", v));
+        logLine(formatC("Expression %.400s became %s ( %.400s = %g )",
+                        expression != nullptr ? expression : "", t ? "true" : "false",
+                        valueText != nullptr ? valueText : "", v));
     *truth = t ? 1 : 0;
 }
 
@@ -330,8 +319,8 @@ void logRelationEps(const char* expression, const char* valueText, int32_t* trut
         const bool raised = grown > eps0 && grown > std::fabs(*epsilon);
         *epsilon = side * grown;
         if (raised && (flags & neLogEvents) != 0)
-            printMessage(msgPlain, formatted("Warning: Event epsilon of %.400s increased to %g.\n",
-                                             expression != nullptr ? expression : "", *epsilon)
+            printMessage(msgPlain, formatC("Warning: Event epsilon of %.400s increased to %g.\n",
+                                           expression != nullptr ? expression : "", *epsilon)
                                        .c_str());
     }
     *evaluated = 1;
@@ -420,8 +409,8 @@ void logRounded(const char* expression, double (*round)(double), double unrounde
         if (initial == 0)
             *changed = 1;
         if ((flags & neLogEvents) != 0 && (initial == 0 || (flags & neLogInitial) != 0))
-            logLine(formatted("Expression %.400s became %g ( unrounded = %.12g )",
-                              expression != nullptr ? expression : "", r, unrounded));
+            logLine(formatC("Expression %.400s became %g ( unrounded = %.12g )",
+                            expression != nullptr ? expression : "", r, unrounded));
     }
     *stored = r;
     *output = r;

@@ -49,17 +49,6 @@ void debugLine(const std::string& text)
         modelMessage(text.c_str());
 }
 
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...)
-{
-    char buffer[400];
-    va_list args;
-    va_start(args, f);
-    vsnprintfC(buffer, sizeof buffer, f, args);
-    va_end(args);
-    return buffer;
-}
-
 void debugVector(const char* label, const double* v, int32_t n)
 {
     if (store().debug != 0)
@@ -120,7 +109,7 @@ bool computeM(const DiracDerivatives& derivatives, bool accumulate, double scale
         for (int32_t j = 0; j < s.nx; ++j) {
             double& m = at(s.M, s.nx, j, column);
             m = (accumulate ? m : 0.0) + (xd[j] - s.xd0[j]) * scale / kProbe;
-            debugLine(format("M[%d,%d]=%g", j, column, m));
+            debugLine(formatC("M[%d,%d]=%g", j, column, m));
         }
         ++column;
     }
@@ -141,10 +130,10 @@ bool computeN(const DiracDerivatives& derivatives, double* x, bool withN2, std::
         for (int32_t w = 0; w < s.nCompact && ok; ++w) {
             const int32_t i = s.compact[static_cast<size_t>(w)];
             at(s.N1, s.nImp, w, l) = (s.v1[i] - s.cv1[w]) / kProbe;
-            debugLine(format("N1[%d,%d]=%g", w, l, at(s.N1, s.nImp, w, l)));
+            debugLine(formatC("N1[%d,%d]=%g", w, l, at(s.N1, s.nImp, w, l)));
             if (withN2) {
                 at(s.N2, s.nImp, w, l) = (s.v2[i] - s.cv2[w]) / kProbe;
-                debugLine(format("N2[%d,%d]=%g", w, l, at(s.N2, s.nImp, w, l)));
+                debugLine(formatC("N2[%d,%d]=%g", w, l, at(s.N2, s.nImp, w, l)));
             }
         }
     }
@@ -163,7 +152,7 @@ void multiply(const double* n, double* product, bool print)
                 sum += n[static_cast<size_t>(j) * s.nImp + i] * at(s.M, s.nx, j, k);
             at(product, s.nImp, i, k) = sum;
             if (print)
-                debugLine(format("N1M[%d,%d]=%g", i, k, sum));
+                debugLine(formatC("N1M[%d,%d]=%g", i, k, sum));
         }
 }
 
@@ -244,7 +233,7 @@ int32_t integrateEdges(double* x, const DiracDerivatives& derivatives, std::vect
     }
     for (int32_t j = 0; j < nx; ++j)
         x[j] = 2 * result[j] - s.xprev[j];
-    debugLine(format("Handled dirac impulses by %d steps", steps));
+    debugLine(formatC("Handled dirac impulses by %d steps", steps));
     return steps;
 }
 
@@ -321,7 +310,7 @@ int32_t resolveSymmetric(double* x, const DiracDerivatives& derivatives, std::ve
         s.xprev[j] = x[j];
     int32_t n = 2, steps = 0;
     for (;;) {
-        debugLine(format("Integrating symmetric with #steps= %d", n));
+        debugLine(formatC("Integrating symmetric with #steps= %d", n));
         for (int32_t j = 0; j < nx; ++j)
             x[j] = saved[j];
         for (int32_t step = 0; step < n; ++step) {
@@ -336,9 +325,9 @@ int32_t resolveSymmetric(double* x, const DiracDerivatives& derivatives, std::ve
         for (int32_t w = 0; w < nc; ++w)
             residual += std::fabs(s.v1[s.compact[static_cast<size_t>(w)]]);
         const double change = absoluteDifference(x, s.xprev, nx);
-        debugLine(format("Residual: %g", residual));
+        debugLine(formatC("Residual: %g", residual));
         debugVector("X+", x, nx);
-        debugLine(format("Error: %g", residual + change));
+        debugLine(formatC("Error: %g", residual + change));
         for (int32_t j = 0; j < nx; ++j)
             s.xprev[j] = x[j];
         if (residual + change < 0.001 || n > 32)
@@ -491,7 +480,7 @@ double diracIntegral(int32_t entering, double a, double b, int32_t impulse)
         return edgeResult(entering, impulse, entering != 0 ? a : b);
     const DiracStore& s = store();
     const double f = entering != 0 ? b : a, g = entering != 0 ? a : b;
-    debugLine(format("Dirac Integral %d PreVal %g fraction %g", impulse, f, 1 - s.fraction));
+    debugLine(formatC("Dirac Integral %d PreVal %g fraction %g", impulse, f, 1 - s.fraction));
     return edgeResult(entering, impulse, f * (1 - s.fraction) + g * s.fraction);
 }
 
@@ -501,7 +490,7 @@ void DiracUpdateState(void)
     debugLine("Called DiracUpdateState");
     for (int32_t i = 0; i < s.nImp && s.kind != nullptr; ++i)
         if (s.kind[i] == dkLeaving || s.kind[i] == dkEntering) {
-            debugLine(format("Updating Dirac %d to %d", i, s.kind[i]));
+            debugLine(formatC("Updating Dirac %d to %d", i, s.kind[i]));
             s.previous[i] = s.kind[i];
         }
     s.fraction = 0;
@@ -514,7 +503,7 @@ int32_t diracHandle(int32_t start, double* x, const DiracDerivatives& derivative
     DiracStore& s = store();
     if (s.nImp <= 0 || s.kind == nullptr)
         return 0;
-    debugLine(format("Called Handle %d", start));
+    debugLine(formatC("Called Handle %d", start));
     std::vector<double> xd(static_cast<size_t>(s.nx > 0 ? s.nx : 1));
     int32_t edges = 0, sized = 0;
     for (int32_t i = 0; i < s.nImp; ++i)
@@ -522,8 +511,8 @@ int32_t diracHandle(int32_t start, double* x, const DiracDerivatives& derivative
             ++edges;
             if (s.v2[i] != 0)
                 ++sized;
-            debugLine(format("DiracImpulse size=%g edge=%s", s.v2[i],
-                             s.kind[i] == dkEntering ? "entering" : "leaving"));
+            debugLine(formatC("DiracImpulse size=%g edge=%s", s.v2[i],
+                              s.kind[i] == dkEntering ? "entering" : "leaving"));
         }
     int32_t steps = 0;
     if (start == 0 && sized > 0)
@@ -541,8 +530,8 @@ int32_t diracHandle(int32_t start, double* x, const DiracDerivatives& derivative
         s.cv2[w] = s.v2[i];
         s.symmetric[w] = s.kind[i] == dkSymmetric ? 1 : 0;
         positive += s.kind[i] == dkPositive ? 1 : 0;
-        debugLine(format("%sImpulse v1=%g v2=%g", s.kind[i] == dkSymmetric ? "Symmetric" : "Positive",
-                         s.v1[i], s.v2[i]));
+        debugLine(formatC("%sImpulse v1=%g v2=%g", s.kind[i] == dkSymmetric ? "Symmetric" : "Positive",
+                          s.v1[i], s.v2[i]));
     }
     s.nCompact = static_cast<int32_t>(s.compact.size());
     if (s.nCompact == 0)

@@ -52,15 +52,6 @@ const char* const kShareDimComments[] = {"number of double  parameters", "number
                                          "number of logical parameters", "number of result  variables",
                                          "key of shared memory"};
 
-void freeTexts(char** texts, int32_t n)
-{
-    if (texts == nullptr)
-        return;
-    for (int32_t i = 0; i < n; ++i)
-        std::free(texts[i]);
-    std::free(texts);
-}
-
 // The rows of a character matrix as owned texts (trailing blanks of the
 // padded form removed).
 char** takeTexts(const amatrix& m)
@@ -76,7 +67,7 @@ char** takeTexts(const amatrix& m)
             text.pop_back();
         out[i] = strdup(text.c_str());
         if (out[i] == nullptr) {
-            freeTexts(out, m.nrow);
+            amatTextFree(out, m.nrow);
             return nullptr;
         }
     }
@@ -270,8 +261,8 @@ void shareFree(UqxShare* share)
 {
     if (share == nullptr)
         return;
-    freeTexts(share->parameterNames, share->ndp + share->nip + share->nlp);
-    freeTexts(share->resultNames, share->nres);
+    amatTextFree(share->parameterNames, share->ndp + share->nip + share->nlp);
+    amatTextFree(share->resultNames, share->nres);
     std::free(share->parameterValues);
     shareInit(share);
 }

@@ -371,3 +371,13 @@ int sscanf5C(const char* text, const char* format, void* a, void* b, void* c, vo
 }
 
 } // extern "C"
+
+std::string formatC(const char* format, ...)
+{
+    char buffer[1200];
+    va_list args;
+    va_start(args, format);
+    vsnprintfC(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}

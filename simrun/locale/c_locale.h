@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <locale.h>
+#include <string>
 
 extern "C" {
 
@@ -95,3 +96,6 @@ int sscanf3C(const char* text, const char* format, void* a, void* b, void* c);
 int sscanf4C(const char* text, const char* format, void* a, void* b, void* c, void* d);
 int sscanf5C(const char* text, const char* format, void* a, void* b, void* c, void* d, void* e);
 }
+
+// A text formatted in the "C" locale (at most 1199 characters).
+std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
