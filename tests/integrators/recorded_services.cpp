@@ -14,6 +14,7 @@ bool gStepEventPending = false;
 int32_t gStepEventChecks = 0;
 std::string gModelMessages;
 ContextArea gAreas[iaDopri + 1];
+int32_t gDeabmNoProgressCount = 0;
 
 } // namespace
 
@@ -44,6 +45,7 @@ void clearServices()
     gModelMessages.clear();
     for (ContextArea& a : gAreas)
         releaseContextArea(a);
+    gDeabmNoProgressCount = 0;
 }
 
 } // namespace integrator_test
@@ -51,6 +53,7 @@ void clearServices()
 using namespace integrator_test;
 
 ContextArea& integratorArea(IntegratorArea area) { return gAreas[area]; }
+int32_t& deabmNoProgressCount() { return gDeabmNoProgressCount; }
 
 extern "C" {
 
