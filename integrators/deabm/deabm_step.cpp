@@ -574,7 +574,7 @@ int32_t RPDOA3(double x, const double* y, double xout, double* yout, double* ypo
     const double hi = xout - ox, h = x - ox;
     const double xi = hi / h, xim1 = xi - 1;
 
-    double w[14], g[14], c[14];
+    double w[14] = {}, g[14] = {}, c[14] = {};
     double xiq = xi, temp1 = 1;
     for (int32_t iq = 1; iq <= kp1; ++iq) {
         xiq = xi * xiq;

@@ -37,6 +37,9 @@ int32_t jacobianColumn();
 void setStepEventPending(bool pending);
 int32_t stepEventChecks();
 
+// The routine names traceRoutine was given since the last clearServices.
+const std::vector<std::string>& traces();
+
 // What modelMessage printed, concatenated.
 const std::string& modelMessages();
 

@@ -388,18 +388,27 @@ int32_t failingLinear(IntegratorControl* c, const double* t, const double* y, do
 }
 
 // A failed model call (at the start, in the starting step, in a step) ends
-// the call at once with 1 and INFO(1) = -1, without a message.
+// the call at once with 1 and INFO(1) = -1, without a message; the routines
+// it leaves name themselves to the trace hook, innermost first.
 TEST_F(Deabm, FailedModelCallEndsTheCall)
 {
     OdeProblem p = lsode_test::linearProblem();
     p.f = failingLinear;
-    for (const int32_t at : {1, 2, 4, 7, 20}) {
+    using Trace = std::vector<std::string>;
+    const Trace inDriver = {"RPDOA2", "RPDOA1"}, inStep = {"RPDOA4", "RPDOA2", "RPDOA1"},
+                inStart = {"RPDOA5", "RPDOA4", "RPDOA2", "RPDOA1"};
+    // Evaluation 1: the derivative at T; 2..5: the starting step (NEQ = 2);
+    // then two per step.
+    for (const auto& [at, trace] : {std::pair{1, inDriver}, std::pair{2, inStart}, std::pair{5, inStart},
+                                    std::pair{6, inStep}, std::pair{7, inStep}, std::pair{20, inStep}}) {
         gCalls = 0;
         gFailAt = at;
         DeabmRunner r(p, 1e-6, 1e-9);
         EXPECT_EQ(r.integrateTo(1.0), -100) << at;
         EXPECT_EQ(r.info[0], -1) << at;
         EXPECT_EQ(gCalls, at);
+        EXPECT_EQ(traces(), trace) << at;
+        EXPECT_TRUE(messages().empty()) << at;
         EXPECT_EQ(r.call(1.0), 1);
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].number, 21);
@@ -481,6 +490,8 @@ TEST_F(Deabm, Refusals)
         EXPECT_EQ(r.info[0], -1) << c.what;
         ASSERT_EQ(messages().size(), 1u) << c.what << ": " << messageNumbers();
         EXPECT_EQ(messages()[0].number, c.message) << c.what;
+        const std::vector<std::string> byEntry = {"RPDOA1"}, byDriver = {"RPDOA2", "RPDOA1"};
+        EXPECT_EQ(traces(), c.message == 4 || c.message == 5 ? byEntry : byDriver) << c.what;
         for (size_t k = 0; k < c.reals.size(); ++k) {
             if (std::isnan(c.reals[k]))
                 EXPECT_TRUE(std::isnan(messages()[0].reals[k])) << c.what;
