@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #include "integrators/deabm/deabm_impl.h"
 
@@ -313,31 +314,26 @@ extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* 
     if (*lidum < diMinimum)
         return refuse(5, {}, {diMinimum, *lidum});
 
-    if (n < 1) {
-        // The driver refuses the call before it needs the work arrays.
-        if (RPDOA2(f, neq, t, y, tout, info, rtol, atol, idid, nullptr, rpar, ipar) == 1) {
-            traceRoutine("RPDOA1", 6);
-            info[0] = -1;
-            return 1;
-        }
-        return 0;
-    }
-    dum[callStart] = *t;
-    State s(n, dum, idum);
+    // The driver refuses NEQ < 1 before it needs the work arrays.
+    std::optional<State> s;
     int32_t* const flags = idum + (diFlags - 1);
-    if (info[0] != 0) {
-        s.start = flags[0] != -1;
-        s.phase1 = flags[1] != -1;
-        s.nornd = flags[2] != -1;
-        s.stiff = flags[3] != -1;
-        s.intout = flags[4] != -1;
+    if (n >= 1) {
+        dum[callStart] = *t;
+        s.emplace(n, dum, idum);
+        if (info[0] != 0) {
+            s->start = flags[0] != -1;
+            s->phase1 = flags[1] != -1;
+            s->nornd = flags[2] != -1;
+            s->stiff = flags[3] != -1;
+            s->intout = flags[4] != -1;
+        }
     }
-    if (RPDOA2(f, neq, t, y, tout, info, rtol, atol, idid, &s, rpar, ipar) == 1) {
+    if (RPDOA2(f, neq, t, y, tout, info, rtol, atol, idid, s ? &*s : nullptr, rpar, ipar) == 1 || !s) {
         traceRoutine("RPDOA1", 6);
         info[0] = -1;
         return 1;
     }
-    const bool values[5] = {s.start, s.phase1, s.nornd, s.stiff, s.intout};
+    const bool values[5] = {s->start, s->phase1, s->nornd, s->stiff, s->intout};
     for (int32_t k = 0; k < 5; ++k)
         flags[k] = values[k] ? 1 : -1;
 
@@ -345,13 +341,13 @@ extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* 
         ++noProgress;
     if (*t != dum[callStart])
         noProgress = 0;
-    istat[4] = s.kold;
-    istat[5] = s.kord;
-    istat[6] = s.nfe;
-    istat[10] = s.ksteps;
-    rinfo[3] = s.hold;
-    rinfo[4] = s.h;
-    rinfo[5] = s.eps;
-    rinfo[6] = s.x;
+    istat[4] = s->kold;
+    istat[5] = s->kord;
+    istat[6] = s->nfe;
+    istat[10] = s->ksteps;
+    rinfo[3] = s->hold;
+    rinfo[4] = s->h;
+    rinfo[5] = s->eps;
+    rinfo[6] = s->x;
     return 0;
 }
