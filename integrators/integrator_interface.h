@@ -154,3 +154,7 @@ inline void releaseContextArea(ContextArea& area)
 // is cleared.
 enum IntegratorArea : int32_t { iaLsode = 1, iaOdassl = 2, iaInlineDassl = 3, iaOptimizer = 4, iaDopri = 5 };
 ContextArea& integratorArea(IntegratorArea area);
+
+// DEABM: the count of its calls in a row that ended normally at the time they
+// started (kept by the run across problems; 0 at the start of the program).
+int32_t& deabmNoProgressCount();

@@ -107,6 +107,8 @@ ContextArea& integratorArea(IntegratorArea area)
     return c.dopriState;
 }
 
+int32_t& deabmNoProgressCount() { return getRuntimeContext()->deabmNoProgressCount; }
+
 extern "C" {
 
 void setInfoRecords(int32_t* modelInfo, double* timeEvent)

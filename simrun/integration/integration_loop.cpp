@@ -462,7 +462,11 @@ int32_t callIntegrator()
     // The driver refused the methods without a run before the simulation.
     double t = c.currentTime;
     const double tout = l.tout;
-    const int32_t rc = kMethods[c.experiment.Algorithm - 1].run(&t, &tout, &l.idid);
+    // DEABM is the branch of method 1 and of any number outside 2..15.
+    const int32_t method = c.experiment.Algorithm >= 2 && c.experiment.Algorithm <= kMethodCount
+                               ? c.experiment.Algorithm
+                               : static_cast<int32_t>(imDEABM);
+    const int32_t rc = kMethods[method - 1].run(&t, &tout, &l.idid);
     c.currentTime = t;
     c.integratorTime = c.RINFO[6];
     c.integratorOrder = c.ISTAT[4];

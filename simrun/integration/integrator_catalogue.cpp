@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "integrators/dassl/dassl.h"
+#include "integrators/deabm/deabm.h"
 #include "integrators/odepack/lsode.h"
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
@@ -97,6 +98,17 @@ int32_t runDassl(double* t, const double* tout, int32_t* idid)
                   AAQXJ1DAE);
 }
 
+// DEABM (method 1, and the loop's branch for any other number) on the
+// scaled states.
+int32_t runDeabm(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    return RPDOA1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
+                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
+                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr);
+}
+
 // LSODE (methods 2 and 3, told apart by INFO(16)) on the scaled states.
 int32_t runLsode(double* t, const double* tout, int32_t* idid)
 {
@@ -130,7 +142,7 @@ constexpr MethodEntry kMethods[kMethodCount] = {
      "after the published routine deabm)",
      {0, 0, 0, 0, 0, 0, -12, 0},
      deabmSizes,
-     nullptr},
+     runDeabm},
     {imLSODE1,
      "LSODE1",
      "Multi-step solver for non-stiff ODE's (lsode of ODEPACK)",
@@ -708,14 +720,6 @@ void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t st
     }
     int32_t ierr = 0;
     selectDefaultMethod(&stiffness, &ierr);
-    // Until every integrator is built, an ODE or DAE model whose default
-    // method is missing gets DASSL, which integrates both forms, so that the
-    // input file written with -i runs as it stands.
-    if (ierr == 0 && !methodBuilt(c.experiment.Algorithm) && c.modelKind >= 0 && c.modelKind <= 1 &&
-        getModelInfoRecord()[miFixedStepFlags - 1] == 0) {
-        const int32_t dassl = imDASSL, byNumber = 0;
-        setMethod(&dassl, nullptr, &byNumber, &ierr, 0);
-    }
     if (ierr == 0)
         methodDescription(&ierr, &ierr);
     if (ierr != 0)

@@ -13,7 +13,9 @@ int32_t gJacobianColumn = 0;
 bool gStepEventPending = false;
 int32_t gStepEventChecks = 0;
 std::string gModelMessages;
+std::vector<std::string> gTraces;
 ContextArea gAreas[iaDopri + 1];
+int32_t gDeabmNoProgressCount = 0;
 
 } // namespace
 
@@ -33,6 +35,7 @@ int32_t jacobianColumn() { return gJacobianColumn; }
 void setStepEventPending(bool pending) { gStepEventPending = pending; }
 int32_t stepEventChecks() { return gStepEventChecks; }
 const std::string& modelMessages() { return gModelMessages; }
+const std::vector<std::string>& traces() { return gTraces; }
 
 void clearServices()
 {
@@ -42,8 +45,10 @@ void clearServices()
     gStepEventPending = false;
     gStepEventChecks = 0;
     gModelMessages.clear();
+    gTraces.clear();
     for (ContextArea& a : gAreas)
         releaseContextArea(a);
+    gDeabmNoProgressCount = 0;
 }
 
 } // namespace integrator_test
@@ -51,6 +56,7 @@ void clearServices()
 using namespace integrator_test;
 
 ContextArea& integratorArea(IntegratorArea area) { return gAreas[area]; }
+int32_t& deabmNoProgressCount() { return gDeabmNoProgressCount; }
 
 extern "C" {
 
@@ -72,7 +78,11 @@ int32_t RPERRT(const int32_t* number, const char* text, int32_t width)
     return 1;
 }
 
-int32_t traceRoutine(const char*, int32_t) { return 0; }
+int32_t traceRoutine(const char* name, int32_t length)
+{
+    gTraces.emplace_back(name, strnlen(name, static_cast<size_t>(length)));
+    return 0;
+}
 int32_t defaultStopHook(const int32_t*) { return 0; }
 int32_t stepErrorStatistics(const int32_t*, const double*, const double*, const double*, const double*,
                             const int32_t*)

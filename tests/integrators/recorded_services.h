@@ -1,7 +1,7 @@
 // The runtime services of the integrator interface for the integrator tests,
 // which link no runtime: the messages and optimiser errors are recorded
 // instead of printed, the Jacobian column is kept, the other services do
-// nothing, and the integrators' areas live here.
+// nothing, and the integrators' areas (and DEABM's count) live here.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +37,14 @@ int32_t jacobianColumn();
 void setStepEventPending(bool pending);
 int32_t stepEventChecks();
 
+// The routine names traceRoutine was given since the last clearServices.
+const std::vector<std::string>& traces();
+
 // What modelMessage printed, concatenated.
 const std::string& modelMessages();
 
-// Forgets the messages, the optimiser error and the step-event state and
-// releases the areas.
+// Forgets the messages, the optimiser error and the step-event state,
+// releases the areas and clears DEABM's no-progress count.
 void clearServices();
 
 } // namespace integrator_test

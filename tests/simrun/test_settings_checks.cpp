@@ -159,17 +159,18 @@ TEST(SettingsChecks, MethodNotBuiltIsRefusedOnlyByItsOwnCheck)
     RuntimeContext& c = *getRuntimeContext();
     validSettings(c);
     c.modelKind = 0;
-    c.experiment.Algorithm = imDEABM;
+    c.experiment.Algorithm = imGRK4T;
     int32_t status = -1;
     checkSettings(&status);
     EXPECT_EQ(status, 0) << capture.errors();
     checkMethodBuilt(&status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(
-        capture.errors().find("Integration method DEABM (= 1) is not available in this build of mevrun.\n"
+        capture.errors().find("Integration method GRK4T (= 7) is not available in this build of mevrun.\n"
                               "Available integration methods: "),
         std::string::npos)
         << capture.errors();
+    EXPECT_NE(capture.errors().find("DEABM (= 1)"), std::string::npos);
     EXPECT_NE(capture.errors().find("DASSL (= 8)"), std::string::npos);
     c.experiment.Algorithm = imDASSL;
     checkMethodBuilt(&status);

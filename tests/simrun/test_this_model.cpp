@@ -17,13 +17,13 @@ namespace {
 
 // The model ends the program at its first evaluation, in the initial
 // values: no integrator runs, so any method the host's input file names will
-// do (DEABM is the default of an ODE model; no integrator but DASSL is built).
+// do (DEABM, the default of an ODE model, among them).
 TEST(ThisBuildsModel, StartsTlmpOnTheRequestFileAndExitsWithZero)
 {
     // The model ends the process from inside the run, with its memory still
     // allocated: leaks are not what this test looks at.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    for (const char* algorithm : {"", "1", "5", "10"}) {
+    for (const char* algorithm : {"", "8", "5", "10"}) {
         ProgramRunner run;
         const std::string tools = run.path("tools");
         ASSERT_EQ(mkdir(tools.c_str(), 0755), 0);
@@ -36,7 +36,7 @@ TEST(ThisBuildsModel, StartsTlmpOnTheRequestFileAndExitsWithZero)
         ASSERT_TRUE(run.exists("qxin.txt"));
         if (algorithm[0] != '\0') {
             std::string in = run.file("qxin.txt");
-            const std::string line = "       8                  # Algorithm";
+            const std::string line = "       1                  # Algorithm";
             const size_t at = in.find(line);
             ASSERT_NE(at, std::string::npos) << in;
             in.replace(at, 8, std::string(8 - std::strlen(algorithm), ' ') + algorithm);

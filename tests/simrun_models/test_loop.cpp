@@ -484,6 +484,42 @@ TEST_F(LoopTest, RaisedTolerancesAreNamed)
     EXPECT_EQ(errors.find("NOT MODIFIED"), std::string::npos) << errors;
 }
 
+// DEABM in the loop on a model without indicator functions: raised
+// tolerances (IDID -2) are named and the integration goes on to the end; a
+// derivative that is not a number (IDID -3) ends the run with its message
+// instead of calling the integrator again for ever.
+TEST_F(LoopTest, DeabmFailuresInTheLoop)
+{
+    for (const bool notANumber : {false, true}) {
+        MessageCapture local;
+        ScriptedModel& s = script(1, 0);
+        s.evaluate = [notANumber](const ModelCall& c) -> int32_t {
+            c.f[0] = notANumber && c.t > 0.15 ? std::nan("") : -c.x[0];
+            return 0;
+        };
+        ASSERT_EQ(setUpBlock("scripted"), 0) << local.errors();
+        RuntimeContext& c = *getRuntimeContext();
+        EXPECT_EQ(c.experiment.Algorithm, imDEABM); // the default of this model
+        if (!notANumber)
+            c.experiment.Tolerance = 1e-20;
+        const int32_t result = run(0.3);
+        const std::string errors = local.errors();
+        if (notANumber) {
+            EXPECT_EQ(result, 2) << errors;
+            EXPECT_NE(errors.find("the local error test cannot be satisfied"), std::string::npos) << errors;
+            EXPECT_LT(c.currentTime, 0.16);
+        } else {
+            EXPECT_EQ(result, 1) << errors;
+            EXPECT_NEAR(c.currentTime, 0.3, 1e-12);
+            EXPECT_NE(errors.find("the error tolerances are too stringent."), std::string::npos) << errors;
+            EXPECT_NE(errors.find("(e.g. TolRel (1) = "), std::string::npos) << errors;
+        }
+        freeIntegratorWork();
+        freeBlockVectors();
+        registryFreeInitialTables();
+    }
+}
+
 // A figure of the end statistics.
 long statistic(const std::string& text, const std::string& label)
 {

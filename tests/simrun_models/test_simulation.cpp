@@ -81,18 +81,20 @@ TEST_F(Simulation, DecayModelThroughTimeAndStateEvents)
 
 // The multistep methods through the program: the known solution
 // x1 = exp(-t/2) with the model's time event at 1 and the state event at
-// 2 ln 2; the step events of the stepping model.  (LSODE1 and LSODE2 locate
+// 2 ln 2; the step events of the stepping model.  (DEABM and LSODE1 locate
 // no state events, so the settings refuse them for these models; the
 // "timed" model below has none.)
 TEST_F(Simulation, MultistepMethodsReachTheKnownSolution)
 {
-    for (const char* method : {"2", "4"}) {
+    for (const char* method : {"1", "2", "4"}) {
         prepare("decay", "2");
         setValue(run, "Algorithm", method);
-        if (method[0] == '2') {
+        if (method[0] != '4') {
             EXPECT_EQ(run.run({}, "decay"), 2);
-            EXPECT_NE(run.file("qxlog.txt").find("integration method LSODE1 cannot handle state events."),
-                      std::string::npos);
+            const std::string code = method[0] == '1' ? "DEABM" : "LSODE1";
+            EXPECT_NE(
+                run.file("qxlog.txt").find("integration method " + code + " cannot handle state events."),
+                std::string::npos);
             continue;
         }
         ASSERT_EQ(run.run({}, "decay"), 0) << method << run.file("qxlog.txt");
@@ -139,11 +141,11 @@ double statistic(const std::string& log, const std::string& label)
 // x1 of the "timed" model: rate 0.5 up to its time event at 1, then 1.
 double timedX1(double t) { return t <= 1 ? std::exp(-0.5 * t) : std::exp(-0.5) * std::exp(-(t - 1)); }
 
-// LSODE1, LSODE2 and LSODAR on a model without indicator functions reach the
-// known solution across the time event (where the model doubles its rate)
-// and the step event; each event is a pair of rows at one time, before and
-// after the event iteration (the auxiliary w counts them); the statistics
-// are the methods' own.
+// DEABM, LSODE1, LSODE2 and LSODAR on a model without indicator functions
+// (whose default method is DEABM) reach the known solution across the time
+// event (where the model doubles its rate) and the step event; each event is
+// a pair of rows at one time, before and after the event iteration (the
+// auxiliary w counts them); the statistics are the methods' own.
 TEST_F(Simulation, MultistepMethodsThroughTimeAndStepEvents)
 {
     struct Method {
@@ -151,10 +153,12 @@ TEST_F(Simulation, MultistepMethodsThroughTimeAndStepEvents)
         const char* code;
         bool jacobians; // the method builds iteration matrices on this problem
     };
-    for (const Method& m :
-         {Method{"2", "LSODE1", false}, Method{"3", "LSODE2", true}, Method{"4", "LSODAR", false}}) {
+    for (const Method& m : {Method{"1", "DEABM", false}, Method{"2", "LSODE1", false},
+                            Method{"3", "LSODE2", true}, Method{"4", "LSODAR", false}}) {
         SCOPED_TRACE(m.code);
         prepare("timed", "2");
+        EXPECT_NE(run.file("qxin.txt").find("\n       1                  # Algorithm"), std::string::npos)
+            << run.file("qxin.txt");
         setValue(run, "Algorithm", m.number);
         ASSERT_EQ(run.run({}, "timed"), 0) << run.file("qxlog.txt");
         const std::string log = run.file("qxlog.txt");
@@ -370,7 +374,6 @@ TEST_F(Simulation, BadSettingsEndWithTheirMessage)
 {
     const BadSetting cases[] = {
         {"Tolerance", "0", "Relative tolerance TolRel (=0.000000e+00) must be\ngreater than zero."},
-        {"Algorithm", "1", "Integration method DEABM (= 1) is not available in this build"},
         {"Algorithm", "16", "Integration method 16 is not defined."},
         {"grid", "7", "\"Grid = 7\", must be 1..5."},
     };
