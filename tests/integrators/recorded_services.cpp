@@ -1,7 +1,9 @@
 // The recorded runtime services of the integrator tests.
 #include "tests/integrators/recorded_services.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace integrator_test {
 namespace {
@@ -14,6 +16,9 @@ bool gStepEventPending = false;
 int32_t gStepEventChecks = 0;
 std::string gModelMessages;
 ContextArea gAreas[iaDopri + 1];
+std::string gTraces;
+int32_t gModelInfo[11] = {};
+double gTimeEvents[4] = {0, 0, 1e37, 0};
 
 } // namespace
 
@@ -33,6 +38,9 @@ int32_t jacobianColumn() { return gJacobianColumn; }
 void setStepEventPending(bool pending) { gStepEventPending = pending; }
 int32_t stepEventChecks() { return gStepEventChecks; }
 const std::string& modelMessages() { return gModelMessages; }
+const std::string& traces() { return gTraces; }
+int32_t* modelInfoRecord() { return gModelInfo; }
+double* timeEventRecord() { return gTimeEvents; }
 
 void clearServices()
 {
@@ -42,6 +50,10 @@ void clearServices()
     gStepEventPending = false;
     gStepEventChecks = 0;
     gModelMessages.clear();
+    gTraces.clear();
+    std::fill(std::begin(gModelInfo), std::end(gModelInfo), 0);
+    const double noEvents[4] = {0, 0, 1e37, 0};
+    std::copy(std::begin(noEvents), std::end(noEvents), gTimeEvents);
     for (ContextArea& a : gAreas)
         releaseContextArea(a);
 }
@@ -72,7 +84,11 @@ int32_t RPERRT(const int32_t* number, const char* text, int32_t width)
     return 1;
 }
 
-int32_t traceRoutine(const char*, int32_t) { return 0; }
+int32_t traceRoutine(const char* name, int32_t length)
+{
+    gTraces += (gTraces.empty() ? "" : " ") + std::string(name, strnlen(name, static_cast<size_t>(length)));
+    return 0;
+}
 int32_t defaultStopHook(const int32_t*) { return 0; }
 int32_t stepErrorStatistics(const int32_t*, const double*, const double*, const double*, const double*,
                             const int32_t*)
@@ -89,5 +105,7 @@ int32_t checkStepEvent(IntegratorControl* control)
     return 0;
 }
 void modelMessage(const char* text) { gModelMessages += text; }
+int32_t* getModelInfoRecord(void) { return gModelInfo; }
+double* getTimeEventRecord(void) { return gTimeEvents; }
 
 } // extern "C"

@@ -40,8 +40,18 @@ int32_t stepEventChecks();
 // What modelMessage printed, concatenated.
 const std::string& modelMessages();
 
-// Forgets the messages, the optimiser error and the step-event state and
-// releases the areas.
+// The routine names that traceRoutine was called with, in order, separated
+// by blanks.
+const std::string& traces();
+
+// The model's information record (11 words, zero) and time-event record
+// ({0, 0, 1e37, 0}: no time event) that getModelInfoRecord and
+// getTimeEventRecord return, for a test to set.
+int32_t* modelInfoRecord();
+double* timeEventRecord();
+
+// Forgets the messages, the optimiser error, the traces and the step-event
+// state, resets the two records and releases the areas.
 void clearServices();
 
 } // namespace integrator_test
