@@ -7,6 +7,7 @@
 // refusals with their messages.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -531,6 +532,7 @@ TEST_F(Dopri, RefusalsAndTheirMessages)
         {"INFO(18) = -1", [](PairRunner& r) { r.info[17] = -1; }, 1, "entry"},
         {"NEQ = 0", [](PairRunner& r) { r.n = 0; }, 2, "driver"},
         {"LDUM short", [](PairRunner& r) { r.ldum = 5; }, 4, "driver"},
+        {"LDUM beyond 32 bits", [](PairRunner& r) { r.n = INT32_MAX; }, 4, "driver"},
         {"LIDUM short", [](PairRunner& r) { r.lidum = 5; }, 5, "driver"},
         {"RTOL < 0", [](PairRunner& r) { r.rtol = -1e-6; }, 6, "driver"},
         {"RTOL NaN", [nan](PairRunner& r) { r.rtol = nan; }, 6, "driver"},
