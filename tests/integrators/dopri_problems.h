@@ -45,79 +45,61 @@ inline bool countCall(IntegratorControl* control, bool* query)
     return p.evaluations == p.failAt;
 }
 
-// y1 = sin t, y2 = cos t.
-inline int32_t oscillator(IntegratorControl* control, const double* t, const double* y, double* yd, double*,
-                          int32_t*)
-{
-    bool query = false;
-    if (countCall(control, &query))
-        return 1;
-    if (query)
-        return 0;
-    const double nan = *t >= probe().nanAfter ? std::nan("") : 0;
-    yd[0] = y[1] + nan;
-    yd[1] = -y[0];
-    return 0;
-}
-inline std::vector<double> oscillatorExact(double t) { return {std::sin(t), std::cos(t)}; }
-
-// The pendulum q'' = -sin q.
-inline int32_t pendulum(IntegratorControl* control, const double*, const double* y, double* yd, double*,
-                        int32_t*)
-{
-    bool query = false;
-    if (countCall(control, &query))
-        return 1;
-    if (!query) {
-        yd[0] = y[1];
-        yd[1] = -std::sin(y[0]);
-    }
-    return 0;
-}
-
-// y' = -y, y(0) = 1.
-inline int32_t decay(IntegratorControl* control, const double*, const double* y, double* yd, double*,
-                     int32_t*)
+// A right-hand side of this file: the probe's bookkeeping around the
+// derivatives of `rhs`.
+template <void (*rhs)(double t, const double* y, double* yd)>
+int32_t probed(IntegratorControl* control, const double* t, const double* y, double* yd, double*, int32_t*)
 {
     bool query = false;
     if (countCall(control, &query))
         return 1;
     if (!query)
-        yd[0] = -y[0];
+        rhs(*t, y, yd);
     return 0;
 }
 
-// y1' = 1, y2' = 0: every pair integrates it exactly (zero error estimate).
-inline int32_t ramp(IntegratorControl* control, const double*, const double*, double* yd, double*, int32_t*)
+// y1 = sin t, y2 = cos t.
+inline void oscillatorRhs(double t, const double* y, double* yd)
 {
-    bool query = false;
-    if (countCall(control, &query))
-        return 1;
-    if (!query) {
-        yd[0] = 1;
-        yd[1] = 0;
-    }
-    return 0;
+    const double nan = t >= probe().nanAfter ? std::nan("") : 0;
+    yd[0] = y[1] + nan;
+    yd[1] = -y[0];
 }
+inline constexpr RhsFunction oscillator = probed<oscillatorRhs>;
+inline std::vector<double> oscillatorExact(double t) { return {std::sin(t), std::cos(t)}; }
+
+// The pendulum q'' = -sin q.
+inline void pendulumRhs(double, const double* y, double* yd)
+{
+    yd[0] = y[1];
+    yd[1] = -std::sin(y[0]);
+}
+inline constexpr RhsFunction pendulum = probed<pendulumRhs>;
+
+// y' = -y, y(0) = 1.
+inline void decayRhs(double, const double* y, double* yd) { yd[0] = -y[0]; }
+inline constexpr RhsFunction decay = probed<decayRhs>;
+
+// y1' = 1, y2' = 0: every pair integrates it exactly (zero error estimate).
+inline void rampRhs(double, const double*, double* yd)
+{
+    yd[0] = 1;
+    yd[1] = 0;
+}
+inline constexpr RhsFunction ramp = probed<rampRhs>;
 
 // Kepler's problem with eccentricity e: q'' = -q / |q|^3 from the
 // pericentre, period 2 pi.
-inline int32_t kepler(IntegratorControl* control, const double*, const double* y, double* yd, double*,
-                      int32_t*)
+inline void keplerRhs(double, const double* y, double* yd)
 {
-    bool query = false;
-    if (countCall(control, &query))
-        return 1;
-    if (query)
-        return 0;
     const double r = std::hypot(y[0], y[1]);
     const double r3 = r * r * r;
     yd[0] = y[2];
     yd[1] = y[3];
     yd[2] = -y[0] / r3;
     yd[3] = -y[1] / r3;
-    return 0;
 }
+inline constexpr RhsFunction kepler = probed<keplerRhs>;
 inline std::vector<double> keplerStart(double e) { return {1 - e, 0, 0, std::sqrt((1 + e) / (1 - e))}; }
 
 // The calling sequence of DOPRI5 or DOPRI8 with scalar tolerances; DUM and
