@@ -412,7 +412,8 @@ int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, doub
         istat[10] = 0;
         flag = oneStep ? -dfStart : dfStart;
     } else {
-        flag = idum[dwFlag - 1];
+        // A short IDUM is the driver's to report.
+        flag = *lidum >= kIntegerWorkLength ? idum[dwFlag - 1] : dfContinue;
         if (oneStep && (flag == dfContinue || flag == dfAccuracyUnreachable || flag == dfCrowded))
             flag = -dfContinue;
         else if (!oneStep && (flag == dfAccuracyUnreachable || flag == dfCrowded))

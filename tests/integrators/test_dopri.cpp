@@ -534,6 +534,13 @@ TEST_F(Dopri, RefusalsAndTheirMessages)
         {"LDUM short", [](PairRunner& r) { r.ldum = 5; }, 4, "driver"},
         {"LDUM beyond 32 bits", [](PairRunner& r) { r.n = INT32_MAX; }, 4, "driver"},
         {"LIDUM short", [](PairRunner& r) { r.lidum = 5; }, 5, "driver"},
+        {"LIDUM short on a continuation",
+         [](PairRunner& r) {
+             r.call(0.5);
+             r.idum.resize(5);
+             r.lidum = 5;
+         },
+         5, "driver"},
         {"RTOL < 0", [](PairRunner& r) { r.rtol = -1e-6; }, 6, "driver"},
         {"RTOL NaN", [nan](PairRunner& r) { r.rtol = nan; }, 6, "driver"},
         {"ATOL < 0", [](PairRunner& r) { r.atol = -1; }, 7, "driver"},

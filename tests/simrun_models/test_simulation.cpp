@@ -564,3 +564,32 @@ TEST_F(Simulation, FixedStepMethodsSeeStateEventsAtStepEnds)
             << run.file("qxlog.txt");
     }
 }
+
+// A time event between two step ends of a fixed-step method: the call ends
+// at the first step end after it, where the event is taken (the rate
+// doubles there); the grid point behind it is still written.
+TEST_F(Simulation, FixedStepMethodTakesATimeEventAtTheNextStepEnd)
+{
+    prepare("timed", "2");
+    setValue(run, "Algorithm", "14");
+    setValue(run, "MaxFixedStep", "0.003"); // communication step 0.021
+    ASSERT_EQ(run.run({}, "timed"), 0) << run.file("qxlog.txt");
+    const std::string log = run.file("qxlog.txt");
+    EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+    EXPECT_EQ(statistic(log, "Number of GRID   points"), 97) << log;
+    std::map<std::string, Matrix> r;
+    ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &r));
+    const Matrix& d = r["data_2"];
+    double eventTime = -1;
+    bool gridRowBehind = false;
+    for (int32_t j = 1; j < d.columns; ++j) {
+        const double t = d.at(0, j);
+        if (d.at(4, j) != d.at(4, j - 1) && eventTime < 0)
+            eventTime = t;
+        gridRowBehind = gridRowBehind || std::fabs(t - 48 * 0.021) < 1e-6; // results in single precision
+        // The rate doubles at the step end 1.002 instead of 1.
+        EXPECT_NEAR(d.at(1, j), timedX1(t), 1e-3) << t;
+    }
+    EXPECT_NEAR(eventTime, 1.002, 1e-6);
+    EXPECT_TRUE(gridRowBehind);
+}
