@@ -123,6 +123,15 @@ int32_t RPDOL3(IntegratorControl* control, RhsFunction f, const int32_t* neq, co
     return 0;
 }
 
+// The driver with this pair's parameters (see PairDriver).
+int32_t RPDOL2(RhsFunction f, const int32_t* neq, double* y, double* t, const double* tout, int32_t* info,
+               double* rtol, const double* atol, int32_t* iflag, int32_t* idid, int32_t* istat, double* dum,
+               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar)
+{
+    return driveSteps(kDopri5, f, neq, y, t, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum,
+                      lidum, rpar, ipar);
+}
+
 } // namespace
 
 const Tableau& dopri5Tableau() { return kTableau; }
@@ -140,6 +149,7 @@ const PairParameters kDopri5 = {
     0.0001889568, // 0.18^5
     1000.0,
     RPDOL3,
+    RPDOL2,
 };
 
 } // namespace dopri

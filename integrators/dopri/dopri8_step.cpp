@@ -217,6 +217,15 @@ int32_t RPDOM3(IntegratorControl* control, RhsFunction f, const int32_t* neq, co
     return 0;
 }
 
+// The driver with this pair's parameters (see PairDriver).
+int32_t RPDOM2(RhsFunction f, const int32_t* neq, double* y, double* t, const double* tout, int32_t* info,
+               double* rtol, const double* atol, int32_t* iflag, int32_t* idid, int32_t* istat, double* dum,
+               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar)
+{
+    return driveSteps(kDopri8, f, neq, y, t, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum,
+                      lidum, rpar, ipar);
+}
+
 } // namespace
 
 const Tableau& dopri8Tableau() { return kTableau; }
@@ -234,6 +243,7 @@ const PairParameters kDopri8 = {
     4.3046721e-9, // 0.09^8
     10.0,
     RPDOM3,
+    RPDOM2,
 };
 
 } // namespace dopri

@@ -54,7 +54,15 @@ typedef int32_t (*PairStep)(IntegratorControl* control, RhsFunction f, const int
                             const double* t, const double* h, const double* yp, double* work, double* rpar,
                             int32_t* ipar);
 
-// What the driver needs to know of a pair.
+// The step-size driver of a pair (RPDOL2, RPDOM2): from T towards TOUT
+// under the driver flag *IFLAG (in and out), on the entry's work arrays.
+// Returns 1 after a refusal (reported) or a failed call of F, else 0.
+typedef int32_t (*PairDriver)(RhsFunction f, const int32_t* neq, double* y, double* t, const double* tout,
+                              int32_t* info, double* rtol, const double* atol, int32_t* iflag, int32_t* idid,
+                              int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
+                              const int32_t* lidum, double* rpar, int32_t* ipar);
+
+// What the entry and the driver need to know of a pair.
 struct PairParameters {
     const char* entryName;    // trace names
     const char* driverName;   //
@@ -68,6 +76,7 @@ struct PairParameters {
     double errorFloor;        // first-step threshold and floor of E on later steps
     double firstFactor;       // growth on a first accepted step with E at or below the floor
     PairStep step;
+    PairDriver driver;
 };
 extern const PairParameters kDopri5;
 extern const PairParameters kDopri8;
@@ -76,6 +85,12 @@ extern const PairParameters kDopri8;
 // the work vectors and the two saved tolerances.
 inline int64_t realWorkLength(const PairParameters& p, int64_t n) { return (p.workVectors + 1) * n + 4; }
 constexpr int32_t kIntegerWorkLength = 6;
+
+// The driver of both pairs, run with the parameters of one.
+int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
+                   const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,
+                   int32_t* idid, int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
+                   const int32_t* lidum, double* rpar, int32_t* ipar);
 
 // The entry of both pairs (RPDOL1 and RPDOM1).
 int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,

@@ -43,7 +43,8 @@ int32_t refuse(int32_t number, std::initializer_list<double> reals, std::initial
 
 int32_t fitInt32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); }
 
-// A tolerance that no error test can use.
+// A tolerance that no error test can use: negative, NaN (every error ratio
+// would be NaN and pass) or infinite.
 bool unusableTolerance(double v) { return !(v >= 0) || std::isinf(v); }
 
 // The driver on the entry's arguments; *flag is the driver flag in and out.
@@ -392,6 +393,16 @@ int32_t Driver::integrate()
 
 DriverState& driverState() { return contextArea<DriverState>(integratorArea(iaDopri)); }
 
+int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
+                   const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,
+                   int32_t* idid, int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
+                   const int32_t* lidum, double* rpar, int32_t* ipar)
+{
+    return Driver(p, f, neq, t, y, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum, lidum, rpar,
+                  ipar)
+        .run();
+}
+
 int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
                 const double* tout, int32_t* info, double* rtol, const double* atol, double* rinfo,
                 int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
@@ -419,9 +430,8 @@ int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, doub
         else if (!oneStep && (flag == dfAccuracyUnreachable || flag == dfCrowded))
             flag = dfContinue;
     }
-    Driver driver(p, f, neq, t, y, tout, info, rtol, atol, &flag, idid, istat, dum, ldum, idum, lidum, rpar,
-                  ipar);
-    if (driver.run() != 0) {
+    if (p.driver(f, neq, y, t, tout, info, rtol, atol, &flag, idid, istat, dum, ldum, idum, lidum, rpar,
+                 ipar) != 0) {
         traceRoutine(p.entryName, 6);
         return failed();
     }
