@@ -123,6 +123,13 @@ int32_t checkStepEvent(IntegratorControl* control);
 // feed.
 void modelMessage(const char* text);
 
+// What the fixed-step methods read of the model: its information record
+// (32-bit words counted from 1; word 1 the prediction mode, word 6 the
+// fixed-step flags) and its time-event record of four doubles (2 the factor
+// of the Euler step, 3 the next time event).
+int32_t* getModelInfoRecord(void);
+double* getTimeEventRecord(void);
+
 } // extern "C"
 
 // One record of an integrator kept by the run: its storage and how to free it.

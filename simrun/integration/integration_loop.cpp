@@ -474,13 +474,15 @@ int32_t callIntegrator()
     return rc;
 }
 
-// Which of the time events the integrator reached at T.
+// Which of the time events the integrator reached at T: those at T, and
+// those a fixed-step method passed before the step end it stopped at.
 void takeTimeEventsAt()
 {
     LoopState& l = loop;
     const double t = ctx().currentTime;
-    l.timeEvent = l.modelEventPending && near(t, l.modelEvent, 2) && l.order != 1;
-    l.inputEventFlag = l.inputEventPending && near(t, l.inputEvent, 2) && l.order != 3;
+    const auto reached = [t](double event) { return event <= t || near(t, event, 2); };
+    l.timeEvent = l.modelEventPending && reached(l.modelEvent) && l.order != 1;
+    l.inputEventFlag = l.inputEventPending && reached(l.inputEvent) && l.order != 3;
     if (l.timeEvent || l.inputEventFlag)
         l.eventPending = true;
 }
@@ -746,7 +748,9 @@ int32_t integrateOn()
                 l.outputDue = closeTo(c.currentTime, l.nextGrid, 2);
                 break;
             case 3:
-                l.outputDue = true;
+                // A fixed-step method stops at the first step end after the
+                // event, which may come before the grid time.
+                l.outputDue = c.methodFixedStep == 0 || closeTo(c.currentTime, l.nextGrid, 2);
                 break;
             default:
                 l.outputDue = true;

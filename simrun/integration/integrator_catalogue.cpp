@@ -10,6 +10,7 @@
 #include "integrators/deabm/deabm.h"
 #include "integrators/odepack/lsode.h"
 #include "simrun/integration/adapters.h"
+#include "simrun/integration/explicit_runs.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_catalogue.h"
 #include "simrun/storage/typed_storage.h"
@@ -166,13 +167,13 @@ constexpr MethodEntry kMethods[kMethodCount] = {
      "One-step solver. Runge-Kutta method with 4/5 order formulae of Prince-Dormand.",
      {0, 0, 0, 0, 0, 0, 5, 0},
      dopriSizes,
-     nullptr},
+     runDopri5},
     {imDOPRI8,
      "DOPRI8",
      "One-step solver. Runge-Kutta method with 7/8 order formulae of Prince-Dormand.",
      {0, 0, 0, 0, 0, 0, 8, 0},
      dopriSizes,
-     nullptr},
+     runDopri8},
     {imGRK4T,
      "GRK4T",
      "One-step solver for stiff and oscillating ODEs. Generalized Runge-Kutta of order 3/4 "
@@ -203,25 +204,25 @@ constexpr MethodEntry kMethods[kMethodCount] = {
      "One-step solver with fixed stepsize and order 1",
      {0, 1, 0, 0, 0, 0, 1, 1},
      fixedStepSizes<1>,
-     nullptr},
+     runFixedStep},
     {imRKFIX2,
      "RKFIX2",
      "One-step solver with fixed stepsize and order 2",
      {0, 1, 0, 0, 0, 0, 2, 1},
      fixedStepSizes<3>,
-     nullptr},
+     runFixedStep},
     {imRKFIX3,
      "RKFIX3",
      "One-step solver with fixed stepsize and order 3",
      {0, 1, 0, 0, 0, 0, 3, 1},
      fixedStepSizes<5>,
-     nullptr},
+     runFixedStep},
     {imRKFIX4,
      "RKFIX4",
      "One-step solver with fixed stepsize and order 4",
      {0, 1, 0, 0, 0, 0, 4, 1},
      fixedStepSizes<7>,
-     nullptr},
+     runFixedStep},
     {imIDASSL,
      "IDASSL",
      "DAE multi-step solver with inline integration (inline dassl)",

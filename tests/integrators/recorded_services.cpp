@@ -1,7 +1,9 @@
 // The recorded runtime services of the integrator tests.
 #include "tests/integrators/recorded_services.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace integrator_test {
 namespace {
@@ -16,6 +18,8 @@ std::string gModelMessages;
 std::vector<std::string> gTraces;
 ContextArea gAreas[iaDopri + 1];
 int32_t gDeabmNoProgressCount = 0;
+int32_t gModelInfo[11] = {};
+double gTimeEvents[4] = {0, 0, 1e37, 0};
 
 } // namespace
 
@@ -36,6 +40,8 @@ void setStepEventPending(bool pending) { gStepEventPending = pending; }
 int32_t stepEventChecks() { return gStepEventChecks; }
 const std::string& modelMessages() { return gModelMessages; }
 const std::vector<std::string>& traces() { return gTraces; }
+int32_t* modelInfoRecord() { return gModelInfo; }
+double* timeEventRecord() { return gTimeEvents; }
 
 void clearServices()
 {
@@ -46,6 +52,9 @@ void clearServices()
     gStepEventChecks = 0;
     gModelMessages.clear();
     gTraces.clear();
+    std::fill(std::begin(gModelInfo), std::end(gModelInfo), 0);
+    const double noEvents[4] = {0, 0, 1e37, 0};
+    std::copy(std::begin(noEvents), std::end(noEvents), gTimeEvents);
     for (ContextArea& a : gAreas)
         releaseContextArea(a);
     gDeabmNoProgressCount = 0;
@@ -99,5 +108,7 @@ int32_t checkStepEvent(IntegratorControl* control)
     return 0;
 }
 void modelMessage(const char* text) { gModelMessages += text; }
+int32_t* getModelInfoRecord(void) { return gModelInfo; }
+double* getTimeEventRecord(void) { return gTimeEvents; }
 
 } // extern "C"

@@ -43,8 +43,15 @@ const std::vector<std::string>& traces();
 // What modelMessage printed, concatenated.
 const std::string& modelMessages();
 
-// Forgets the messages, the optimiser error and the step-event state,
-// releases the areas and clears DEABM's no-progress count.
+// The model's information record (11 words, zero) and time-event record
+// ({0, 0, 1e37, 0}: no time event) that getModelInfoRecord and
+// getTimeEventRecord return, for a test to set.
+int32_t* modelInfoRecord();
+double* timeEventRecord();
+
+// Forgets the messages, the optimiser error, the traces and the step-event
+// state, resets the two records, releases the areas and clears DEABM's
+// no-progress count.
 void clearServices();
 
 } // namespace integrator_test

@@ -87,8 +87,9 @@ TEST(IntegratorCatalogue, SetMethodByNumberCopiesCodeAndProperties)
 TEST(IntegratorCatalogue, BuiltMethods)
 {
     for (int32_t m = 0; m <= 16; ++m)
-        EXPECT_EQ(methodBuilt(m),
-                  m == imDEABM || m == imLSODE1 || m == imLSODE2 || m == imLSODAR || m == imDASSL)
+        EXPECT_EQ(methodBuilt(m), m == imDEABM || m == imLSODE1 || m == imLSODE2 || m == imLSODAR ||
+                                      m == imDASSL || m == imDOPRI5 || m == imDOPRI8 ||
+                                      (m >= imEULER && m <= imRKFIX4))
             << m;
 }
 

@@ -391,3 +391,136 @@ TEST_F(Simulation, BadSettingsEndWithTheirMessage)
 }
 
 } // namespace
+
+// The explicit one-step methods through the program on the "timed" model:
+// the known solution across the time event (where the rate doubles) and the
+// step event, each a pair of rows; DOPRI5 and DOPRI8 choose their own
+// steps, the fixed-step methods take MaxFixedStep.
+TEST_F(Simulation, OneStepMethodsThroughTimeAndStepEvents)
+{
+    struct Method {
+        const char* number;
+        const char* code;
+        double allowed; // error of x1
+        int32_t order;
+    };
+    for (const Method& m : {Method{"5", "DOPRI5", 5e-4, 5}, Method{"6", "DOPRI8", 5e-4, 8},
+                            Method{"11", "EULER", 5e-3, 1}, Method{"12", "RKFIX2", 5e-5, 2},
+                            Method{"13", "RKFIX3", 5e-5, 3}, Method{"14", "RKFIX4", 5e-5, 4}}) {
+        SCOPED_TRACE(m.code);
+        prepare("timed", "2");
+        setValue(run, "Algorithm", m.number);
+        setValue(run, "MaxFixedStep", "0.01");
+        ASSERT_EQ(run.run({}, "timed"), 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + m.code),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+        EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+        EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
+        EXPECT_EQ(statistic(log, "Number of state    events"), 0) << log;
+        EXPECT_EQ(statistic(log, "Maximum integration order"), m.order) << log;
+        const double steps = statistic(log, "Number of (successful) steps");
+        if (m.order <= 4) {
+            EXPECT_EQ(steps, 200) << log;
+            EXPECT_GE(statistic(log, "Number of F-evaluations"), m.order * steps) << log;
+            EXPECT_NEAR(statistic(log, "Maximum integration stepsize"), 0.01, 1e-12) << log;
+        } else {
+            EXPECT_GT(steps, 3) << log;
+            EXPECT_LT(steps, 200) << log;
+        }
+        std::map<std::string, Matrix> r;
+        ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &r));
+        const Matrix& d = r["data_2"];
+        ASSERT_GE(d.columns, 103);
+        std::vector<double> eventTimes;
+        for (int32_t j = 0; j < d.columns; ++j) {
+            const double t = d.at(0, j);
+            EXPECT_NEAR(d.at(1, j), timedX1(t), m.allowed) << t;
+            EXPECT_NEAR(d.at(2, j), 2 * timedX1(t), 2 * m.allowed) << t;
+            if (j > 0 && d.at(4, j) != d.at(4, j - 1)) {
+                EXPECT_EQ(t, d.at(0, j - 1));
+                eventTimes.push_back(t);
+            }
+        }
+        ASSERT_EQ(eventTimes.size(), 2u);
+        EXPECT_NEAR(eventTimes[0], 1.0, 1e-12);
+        EXPECT_GT(eventTimes[1], 1.4);
+        EXPECT_LT(eventTimes[1], 2.0);
+        EXPECT_EQ(d.at(0, d.columns - 1), 2.0);
+    }
+}
+
+// The fixed-step methods see the state event of the "decay" model (x1
+// falls through 1/2 at 2 ln 2) at the end of the step in which it happens,
+// and its time event at 1; DOPRI5 and DOPRI8 locate no state events and are
+// refused for it.
+TEST_F(Simulation, FixedStepMethodsSeeStateEventsAtStepEnds)
+{
+    for (const char* method : {"11", "12", "13", "14"}) {
+        SCOPED_TRACE(method);
+        prepare("decay", "2");
+        setValue(run, "Algorithm", method);
+        setValue(run, "MaxFixedStep", "0.005");
+        ASSERT_EQ(run.run({}, "decay"), 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+        EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+        EXPECT_EQ(statistic(log, "Number of state    events"), 1) << log;
+        // One evaluation of the indicators at the start, one per step.
+        EXPECT_GE(statistic(log, "Number of H-evaluations"), 401) << log;
+        std::map<std::string, Matrix> m;
+        ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &m));
+        const Matrix& d = m["data_2"];
+        bool stateEventRow = false;
+        for (int32_t j = 0; j < d.columns; ++j) {
+            const double t = d.at(0, j);
+            EXPECT_NEAR(d.at(1, j), std::exp(-0.5 * t), 2e-3) << t;
+            // The first step end at which the method's own x1 is at or
+            // below 1/2 (within a step of 2 ln 2).
+            stateEventRow = stateEventRow || (std::fabs(t - 2 * std::log(2.0)) < 0.006 && d.at(1, j) <= 0.5 &&
+                                              d.at(1, j) > 0.5 - 0.003);
+        }
+        EXPECT_TRUE(stateEventRow);
+        EXPECT_NEAR(d.at(0, d.columns - 1), 2.0, 1e-12);
+    }
+    for (const char* code : {"DOPRI5", "DOPRI8"}) {
+        prepare("decay", "2");
+        setValue(run, "Algorithm", code[5] == '5' ? "5" : "6");
+        EXPECT_EQ(run.run({}, "decay"), 2);
+        EXPECT_NE(run.file("qxlog.txt")
+                      .find(std::string("integration method ") + code + " cannot handle state events."),
+                  std::string::npos)
+            << run.file("qxlog.txt");
+    }
+}
+
+// A time event between two step ends of a fixed-step method: the call ends
+// at the first step end after it, where the event is taken (the rate
+// doubles there); the grid point behind it is still written.
+TEST_F(Simulation, FixedStepMethodTakesATimeEventAtTheNextStepEnd)
+{
+    prepare("timed", "2");
+    setValue(run, "Algorithm", "14");
+    setValue(run, "MaxFixedStep", "0.003"); // communication step 0.021
+    ASSERT_EQ(run.run({}, "timed"), 0) << run.file("qxlog.txt");
+    const std::string log = run.file("qxlog.txt");
+    EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+    EXPECT_EQ(statistic(log, "Number of GRID   points"), 97) << log;
+    std::map<std::string, Matrix> r;
+    ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &r));
+    const Matrix& d = r["data_2"];
+    double eventTime = -1;
+    bool gridRowBehind = false;
+    for (int32_t j = 1; j < d.columns; ++j) {
+        const double t = d.at(0, j);
+        if (d.at(4, j) != d.at(4, j - 1) && eventTime < 0)
+            eventTime = t;
+        gridRowBehind = gridRowBehind || std::fabs(t - 48 * 0.021) < 1e-6; // results in single precision
+        // The rate doubles at the step end 1.002 instead of 1.
+        EXPECT_NEAR(d.at(1, j), timedX1(t), 1e-3) << t;
+    }
+    EXPECT_NEAR(eventTime, 1.002, 1e-6);
+    EXPECT_TRUE(gridRowBehind);
+}

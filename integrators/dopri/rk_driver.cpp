@@ -1,0 +1,477 @@
+// The entry and the step-size driver of DOPRI5 and DOPRI8.
+//
+// The entry maps INFO and IDID onto the driver's flag protocol and keeps the
+// flag between calls in IDUM(6).  The driver checks the input, decides from
+// the last outcome whether a continuation may go on, chooses the first step,
+// handles output points (the last step shortened or stretched onto TOUT, a
+// TOUT extremely close reached by extrapolation), accepts or rejects each
+// step on the error ratio E and chooses the next step size, and makes the
+// step-event queries.
+//
+// DUM: the derivative at T (1..N), the next step size (N+1), the last
+// accepted step size (N+2), the pair's work vectors (from N+3), the
+// tolerances saved at the last call (behind the work vectors).
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "integrators/dopri/dopri_impl.h"
+
+namespace dopri {
+
+namespace {
+
+const double kRoundoff = 1e-14;                     // U
+const double kSmallestRtol = 2 * kRoundoff + 1e-14; // RTOL floor, 3e-14
+const double kSmallestStep = 26 * kRoundoff;        // the smallest step is 26 U |T|
+const int32_t kWorkLimit = 500;                     // accepted steps per call
+const int32_t kCrowdingLimit = 100;                 // calls with a step of at least twice the distance
+const int32_t kToutReached = 2;                     // this family's IDID at TOUT
+
+// Reports illegal input: the message, then the trace of `routine`.  Returns 1.
+int32_t refuse(int32_t number, std::initializer_list<double> reals, std::initializer_list<int32_t> integers,
+               const char* routine)
+{
+    double r[4] = {0, 0, 0, 0};
+    int32_t k[4] = {0, 0, 0, 0};
+    std::copy(reals.begin(), reals.end(), r);
+    std::copy(integers.begin(), integers.end(), k);
+    rpderr_(&number, r, k);
+    traceRoutine(routine, 6);
+    return 1;
+}
+
+int32_t fitInt32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); }
+
+// A tolerance that no error test can use: negative, NaN (every error ratio
+// would be NaN and pass) or infinite.
+bool unusableTolerance(double v) { return !(v >= 0) || std::isinf(v); }
+
+// The driver on the entry's arguments; *flag is the driver flag in and out.
+class Driver {
+public:
+    Driver(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
+           const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* flag, int32_t* idid,
+           int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
+           double* rpar, int32_t* ipar)
+        : p_(p), f_(f), neq_(neq), t_(t), y_(y), tout_(tout), info_(info), rtol_(rtol), atol_(atol),
+          flag_(flag), idid_(idid), istat_(istat), dum_(dum), ldum_(ldum), idum_(idum), lidum_(lidum),
+          rpar_(rpar), ipar_(ipar)
+    {
+    }
+    // 0, or 1 after a refusal or a failed call of F.
+    int32_t run();
+
+private:
+    int32_t& iw(int32_t k) { return idum_[k - 1]; }
+    double* work(int32_t k) { return dum_ + n_ + 2 + static_cast<int64_t>(k - 1) * n_; }
+    double& savedRtol() { return dum_[static_cast<int64_t>(p_.workVectors + 1) * n_ + 2]; }
+    double& savedAtol() { return dum_[static_cast<int64_t>(p_.workVectors + 1) * n_ + 3]; }
+    int32_t fail(int32_t number, std::initializer_list<double> reals = {},
+                 std::initializer_list<int32_t> integers = {})
+    {
+        return refuse(number, reals, integers, p_.driverName);
+    }
+    int32_t callFailed()
+    {
+        traceRoutine(p_.driverName, 6);
+        return 1;
+    }
+    int32_t checks();
+    // Continuation protocol: 0 go on, 1 refused.
+    int32_t continuation();
+    void firstStepSize(double dt);
+    int32_t integrate();
+    double errorRatio(double scale, double ae, int32_t* zeroWeight);
+    double rejectionFactor(double e) const
+    {
+        return e < p_.rejectionLimit ? 0.9 / std::pow(e, 1.0 / p_.order) : 0.1;
+    }
+    double acceptanceFactor(double e, double c, double h, double hOld);
+
+    const PairParameters& p_;
+    RhsFunction f_;
+    const int32_t* neq_;
+    double* t_;
+    double* y_;
+    const double* tout_;
+    int32_t* info_;
+    double* rtol_;
+    const double* atol_;
+    int32_t* flag_;
+    int32_t* idid_;
+    int32_t* istat_;
+    double* dum_;
+    const int32_t* ldum_;
+    int32_t* idum_;
+    const int32_t* lidum_;
+    double* rpar_;
+    int32_t* ipar_;
+    int32_t n_ = 0;
+    int32_t stepsAtEntry_ = 0;
+    IntegratorControl control_{0, 0, 0};
+};
+
+int32_t Driver::checks()
+{
+    n_ = *neq_;
+    if (n_ < 1)
+        return fail(2, {}, {n_});
+    const int64_t lrw = realWorkLength(p_, n_);
+    if (*ldum_ < lrw)
+        return fail(4, {}, {fitInt32(lrw), *ldum_});
+    if (*lidum_ < kIntegerWorkLength)
+        return fail(5, {}, {kIntegerWorkLength, *lidum_});
+    if (unusableTolerance(rtol_[0]))
+        return fail(6);
+    if (unusableTolerance(atol_[0]))
+        return fail(7);
+    // A NaN TOUT would never be reached.
+    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
+        return fail(11, {*tout_, *t_});
+    return 0;
+}
+
+int32_t Driver::continuation()
+{
+    const int32_t outcome = iw(dwOutcome);
+    if (*t_ == *tout_ && outcome != dfToleranceRaised)
+        return fail(25, {*t_});
+    bool resume = false;
+    switch (*flag_) {
+    case dfContinue:
+    case -dfContinue:
+        if (outcome == dfToleranceRaised || iw(dwInitialised) == 0) {
+            resume = true;
+        } else if (outcome == dfWorkLimit) {
+            iw(dwEvaluations) = 0;
+            stepsAtEntry_ = istat_[10];
+        } else if ((outcome == dfAbsoluteToleranceNeeded && atol_[0] == 0) ||
+                   (outcome == dfAccuracyUnreachable && rtol_[0] <= savedRtol() && atol_[0] <= savedAtol())) {
+            return fail(21);
+        }
+        break;
+    case dfToleranceRaised:
+        resume = true;
+        break;
+    case dfWorkLimit:
+        iw(dwEvaluations) = 0;
+        stepsAtEntry_ = istat_[10];
+        resume = true;
+        break;
+    case dfAbsoluteToleranceNeeded:
+        if (!(atol_[0] > 0))
+            return fail(21);
+        resume = true;
+        break;
+    default:
+        return fail(21);
+    }
+    if (resume)
+        *flag_ = iw(dwResumeFlag);
+    return 0;
+}
+
+// The first step: |DT|, shortened so that no component's first-order term
+// |y'| H^p exceeds its tolerance; at least the smallest step.
+void Driver::firstStepSize(double dt)
+{
+    double& h = dum_[n_];
+    iw(dwInitialised) = 1;
+    h = std::fabs(dt);
+    bool anyTolerance = false;
+    for (int32_t i = 0; i < n_; ++i) {
+        const double tol = rtol_[0] * std::fabs(y_[i]) + atol_[0];
+        if (!(tol > 0))
+            continue;
+        anyTolerance = true;
+        const double ypn = std::fabs(dum_[i]);
+        if (ypn * std::pow(h, p_.order) > tol)
+            h = std::pow(tol / ypn, 1.0 / p_.order);
+    }
+    if (!anyTolerance)
+        h = 0;
+    h = std::max(h, kSmallestStep * std::max(std::fabs(*t_), std::fabs(dt)));
+    iw(dwResumeFlag) = *flag_ < 0 ? -dfContinue : dfContinue;
+}
+
+// E: |H| times the largest |error| / (|y| + |new y| + AE) times 2 / RTOL.
+// A non-finite new value or error component makes E infinite, so that the
+// step fails its test with the smallest factor.  *zeroWeight when some
+// component has no weight at all.
+double Driver::errorRatio(double scale, double ae, int32_t* zeroWeight)
+{
+    const double* ynew = work(p_.solutionVector);
+    const double* err = work(p_.errorVector);
+    const double h = dum_[n_];
+    double largest = 0;
+    bool finite = true;
+    *zeroWeight = 0;
+    for (int32_t i = 0; i < n_; ++i) {
+        const double et = std::fabs(y_[i]) + std::fabs(ynew[i]) + ae;
+        if (et <= 0) {
+            *zeroWeight = 1;
+            return 0;
+        }
+        if (!std::isfinite(ynew[i]) || !std::isfinite(err[i]))
+            finite = false;
+        else
+            largest = std::max(largest, std::fabs(err[i]) / et);
+    }
+    return finite ? std::fabs(h) * largest * scale : HUGE_VAL;
+}
+
+// The growth factor after an accepted step of size h (the previous one hOld).
+double Driver::acceptanceFactor(double e, double c, double h, double hOld)
+{
+    DriverState& s = driverState();
+    double factor;
+    if (s.firstStep) {
+        factor = e <= p_.errorFloor ? p_.firstFactor : 0.9 / std::pow(e, 1.0 / p_.order);
+        s.firstStep = false;
+    } else {
+        e = std::max(e, p_.errorFloor);
+        factor = std::min(std::pow(c * s.lastError / (e * e), 1.0 / p_.order) * std::fabs(h / hOld), 10.0);
+    }
+    // The floor also holds for the first step's ratio, which the next
+    // factor divides by.
+    s.lastError = std::max(e, p_.errorFloor);
+    return factor;
+}
+
+int32_t Driver::run()
+{
+    *idid_ = 0;
+    stepsAtEntry_ = istat_[10];
+    control_ = IntegratorControl{0, 0, 0};
+    if (checks() != 0)
+        return 1;
+    if (std::abs(*flag_) != dfStart && continuation() != 0)
+        return 1;
+    if (std::abs(*flag_) == dfStart) {
+        // Nothing of an earlier integration shows in the statistics of a
+        // start that returns before its first evaluation.
+        iw(dwEvaluations) = iw(dwInitialised) = 0;
+        dum_[n_] = dum_[n_ + 1] = 0;
+    }
+    iw(dwResumeFlag) = *flag_;
+    iw(dwOutcome) = 0;
+    savedRtol() = rtol_[0];
+    savedAtol() = atol_[0];
+    if (rtol_[0] < kSmallestRtol) {
+        rtol_[0] = kSmallestRtol;
+        *flag_ = dfToleranceRaised;
+        iw(dwOutcome) = dfToleranceRaised;
+        return 0;
+    }
+    return integrate();
+}
+
+int32_t Driver::integrate()
+{
+    // -0.1 log10(RTOL) is 0 or negative from RTOL = 1 on: the value at 0.1.
+    const double c = rtol_[0] < 1 ? -0.1 * std::log10(rtol_[0]) : 0.1;
+    double dt = *tout_ - *t_;
+    double* yp = dum_;
+    double& h = dum_[n_];
+    double& hOld = dum_[n_ + 1];
+    if (std::abs(*flag_) == dfStart) {
+        iw(dwInitialised) = 0;
+        iw(dwCrowding) = 0;
+        driverState() = DriverState{};
+        if (f_(&control_, t_, y_, yp, rpar_, ipar_) == 1)
+            return callFailed();
+        iw(dwEvaluations) = 1;
+        if (*t_ == *tout_) {
+            *flag_ = dfContinue;
+            return 0;
+        }
+    }
+    if (iw(dwInitialised) == 0)
+        firstStepSize(dt);
+    h = std::copysign(std::fabs(h), dt);
+    if (std::fabs(h) >= 2 * std::fabs(dt)) {
+        ++iw(dwCrowding);
+        if (iw(dwCrowding) == kCrowdingLimit) {
+            *flag_ = dfCrowded;
+            return 0;
+        }
+    }
+    if (std::fabs(dt) <= kSmallestStep * std::fabs(*t_)) {
+        for (int32_t i = 0; i < n_; ++i)
+            y_[i] += dt * yp[i];
+        if (f_(&control_, tout_, y_, yp, rpar_, ipar_) == 1)
+            return callFailed();
+        *t_ = *tout_;
+        ++iw(dwEvaluations);
+        *flag_ = dfContinue;
+        return 0;
+    }
+    const double scale = 2 / rtol_[0];
+    const double ae = scale * atol_[0];
+    const bool oneStep = *flag_ < 0;
+    for (;;) {
+        const double hmin = kSmallestStep * std::fabs(*t_);
+        dt = *tout_ - *t_;
+        bool output = false;
+        if (std::fabs(dt) < 2 * std::fabs(h)) {
+            if (std::fabs(dt) <= std::fabs(h) / 0.9) {
+                output = true;
+                h = dt;
+            } else {
+                h = 0.5 * dt;
+            }
+        }
+        bool failed = false;
+        double e = 0;
+        for (;;) {
+            if (istat_[10] - stepsAtEntry_ > kWorkLimit) {
+                *flag_ = iw(dwOutcome) = dfWorkLimit;
+                return 0;
+            }
+            if (p_.step(&control_, f_, neq_, y_, t_, &h, yp, work(1), rpar_, ipar_) == 1)
+                return callFailed();
+            iw(dwEvaluations) += p_.evaluations;
+            int32_t zeroWeight = 0;
+            e = errorRatio(scale, ae, &zeroWeight);
+            if (zeroWeight != 0) {
+                *flag_ = iw(dwOutcome) = dfAbsoluteToleranceNeeded;
+                return 0;
+            }
+            if (!(e > 1))
+                break;
+            h *= rejectionFactor(e);
+            output = false;
+            failed = true;
+            if (std::fabs(h) <= hmin) {
+                *flag_ = iw(dwOutcome) = dfAccuracyUnreachable;
+                return 0;
+            }
+        }
+        // Accepted.
+        *t_ += h;
+        std::copy(work(p_.solutionVector), work(p_.solutionVector) + n_, y_);
+        if (p_.derivativeVector != 0) {
+            std::copy(work(p_.derivativeVector), work(p_.derivativeVector) + n_, yp);
+        } else {
+            if (f_(&control_, t_, y_, yp, rpar_, ipar_) == 1)
+                return callFailed();
+            ++iw(dwEvaluations);
+        }
+        double factor = acceptanceFactor(e, c, h, hOld);
+        if (failed)
+            factor = std::min(factor, 1.0);
+        hOld = h;
+        h = std::copysign(std::max(factor * std::fabs(h), hmin), h);
+        ++istat_[10];
+        if (info_[17] == 1) {
+            control_.stepEventQuery = 1;
+            if (f_(&control_, t_, y_, yp, rpar_, ipar_) == 1)
+                return callFailed();
+            if (control_.stepEventQuery == 1) {
+                *idid_ = ididStepEvent;
+                if (output)
+                    *t_ = *tout_;
+                *flag_ = oneStep ? -dfContinue : dfContinue;
+                return 0;
+            }
+            control_.callerFlag = control_.stepEventQuery = 0;
+        }
+        if (output) {
+            *t_ = *tout_;
+            *flag_ = dfContinue;
+            return 0;
+        }
+        if (oneStep) {
+            *flag_ = -dfContinue;
+            return 0;
+        }
+    }
+}
+
+} // namespace
+
+DriverState& driverState() { return contextArea<DriverState>(integratorArea(iaDopri)); }
+
+int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
+                   const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,
+                   int32_t* idid, int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
+                   const int32_t* lidum, double* rpar, int32_t* ipar)
+{
+    return Driver(p, f, neq, t, y, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum, lidum, rpar,
+                  ipar)
+        .run();
+}
+
+int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
+                const double* tout, int32_t* info, double* rtol, const double* atol, double* rinfo,
+                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
+                const int32_t* lidum, double* rpar, int32_t* ipar)
+{
+    const auto failed = [&]() {
+        info[0] = -1;
+        return 1;
+    };
+    if (info[0] == -1)
+        return refuse(21, {*t}, {}, p.entryName), failed();
+    for (const int32_t k : {1, 3, 18})
+        if (info[k - 1] != 0 && info[k - 1] != 1)
+            return refuse(1, {}, {}, p.entryName), failed();
+    const bool oneStep = info[2] == 1;
+    int32_t flag;
+    if (info[0] == 0) {
+        istat[10] = 0;
+        flag = oneStep ? -dfStart : dfStart;
+    } else {
+        // A short IDUM is the driver's to report.
+        flag = *lidum >= kIntegerWorkLength ? idum[dwFlag - 1] : dfContinue;
+        if (oneStep && (flag == dfContinue || flag == dfAccuracyUnreachable || flag == dfCrowded))
+            flag = -dfContinue;
+        else if (!oneStep && (flag == dfAccuracyUnreachable || flag == dfCrowded))
+            flag = dfContinue;
+    }
+    if (p.driver(f, neq, y, t, tout, info, rtol, atol, &flag, idid, istat, dum, ldum, idum, lidum, rpar,
+                 ipar) != 0) {
+        traceRoutine(p.entryName, 6);
+        return failed();
+    }
+    const int32_t n = *neq;
+    istat[6] = idum[dwEvaluations - 1];
+    rinfo[3] = dum[n + 1];
+    rinfo[4] = dum[n];
+    idum[dwFlag - 1] = flag;
+    if (idum[dwInitialised - 1] == 1)
+        info[0] = 1;
+    switch (flag) {
+    case dfContinue:
+        if (*idid != ididStepEvent)
+            *idid = kToutReached;
+        break;
+    case -dfContinue:
+        if (*idid != ididStepEvent)
+            *idid = ididStepTaken;
+        break;
+    case dfToleranceRaised:
+        *idid = ididTolerancesTooSmall;
+        break;
+    case dfWorkLimit:
+        *idid = ididTooMuchWork;
+        break;
+    case dfAbsoluteToleranceNeeded:
+        *idid = ididErrorTestImpossible;
+        break;
+    case dfAccuracyUnreachable:
+        *idid = ididErrorTestFailures;
+        break;
+    case dfCrowded:
+        *idid = ididInefficient;
+        break;
+    default:
+        break;
+    }
+    if (*idid < 0)
+        info[0] = -1;
+    return 0;
+}
+
+} // namespace dopri
