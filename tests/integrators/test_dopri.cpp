@@ -565,8 +565,10 @@ TEST_F(Dopri, RefusalsAndTheirMessages)
             ASSERT_EQ(messages().size(), 1u) << messageNumbers();
             EXPECT_EQ(messages()[0].number, c.message);
             const std::string driver = p.parameters->driverName, entry = p.parameters->entryName;
-            EXPECT_EQ(traces(), std::string(c.where) == "entry" ? std::vector<std::string>{entry}
-                                                                : std::vector<std::string>{driver, entry});
+            const std::vector<std::string> expected = std::string(c.where) == "entry"
+                                                          ? std::vector<std::string>{entry}
+                                                          : std::vector<std::string>{driver, entry};
+            EXPECT_EQ(traces(), expected);
         }
     // The LDUM needed is 6 NEQ + 4 (DOPRI5) and 8 NEQ + 4 (DOPRI8).
     for (const Pair& p : kPairs) {
