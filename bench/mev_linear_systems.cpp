@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,59 +102,61 @@ BENCHMARK(rankDeficient) ORDERS;
 BENCHMARK(heldLU) ORDERS;
 BENCHMARK(heldQR) ORDERS;
 
-// The array products on the work buffers, released after every iteration.
-void realMatMul(benchmark::State& state)
+// An operation on arrays of the work buffers: make builds the operands,
+// run the result; the result is released after every iteration.
+template <class Make, class Run> void onWorkBuffers(benchmark::State& state, Make make, Run run)
 {
-    const int32_t n = static_cast<int32_t>(state.range(0));
     ResetMarks();
-    RealArray a = RealFillTemporary(0.5, 2, n, n), b = RealFillTemporary(0.25, 2, n, n);
+    const auto operands = make(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         const ArrayMark mark = PushMark();
-        benchmark::DoNotOptimize(RealMatMulTemporary(a, b).data);
+        benchmark::DoNotOptimize(run(operands).data);
         PopMark(mark);
     }
     ResetMarks();
+}
+
+void realMatMul(benchmark::State& state)
+{
+    onWorkBuffers(
+        state,
+        [](int32_t n) {
+            return std::pair{RealFillTemporary(0.5, 2, n, n), RealFillTemporary(0.25, 2, n, n)};
+        },
+        [](const auto& ab) { return RealMatMulTemporary(ab.first, ab.second); });
 }
 
 void realMatVec(benchmark::State& state)
 {
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    ResetMarks();
-    RealArray a = RealFillTemporary(0.5, 2, n, n), v = RealFillTemporary(0.25, 1, n);
-    for (auto _ : state) {
-        const ArrayMark mark = PushMark();
-        benchmark::DoNotOptimize(RealMatVecTemporary(a, v).data);
-        PopMark(mark);
-    }
-    ResetMarks();
+    onWorkBuffers(
+        state,
+        [](int32_t n) {
+            return std::pair{RealFillTemporary(0.5, 2, n, n), RealFillTemporary(0.25, 1, n)};
+        },
+        [](const auto& av) { return RealMatVecTemporary(av.first, av.second); });
 }
 
 void integerMatMul(benchmark::State& state)
 {
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    ResetMarks();
-    IntegerArray a = IntegerFillTemporary(3, 2, n, n), b = IntegerFillTemporary(5, 2, n, n);
-    for (auto _ : state) {
-        const ArrayMark mark = PushMark();
-        benchmark::DoNotOptimize(IntegerMatMulTemporary(a, b).data);
-        PopMark(mark);
-    }
-    ResetMarks();
+    onWorkBuffers(
+        state,
+        [](int32_t n) {
+            return std::pair{IntegerFillTemporary(3, 2, n, n), IntegerFillTemporary(5, 2, n, n)};
+        },
+        [](const auto& ab) { return IntegerMatMulTemporary(ab.first, ab.second); });
 }
 
 void realInverse(benchmark::State& state)
 {
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    ResetMarks();
-    RealArray a = RealTemporaryMatrix(n, n);
-    const std::vector<double> m = matrix(n, false);
-    std::copy(m.begin(), m.end(), a.data);
-    for (auto _ : state) {
-        const ArrayMark mark = PushMark();
-        benchmark::DoNotOptimize(RealInverse(a).data);
-        PopMark(mark);
-    }
-    ResetMarks();
+    onWorkBuffers(
+        state,
+        [](int32_t n) {
+            RealArray a = RealTemporaryMatrix(n, n);
+            const std::vector<double> m = matrix(n, false);
+            std::copy(m.begin(), m.end(), a.data);
+            return a;
+        },
+        [](RealArray a) { return RealInverse(a); });
 }
 
 BENCHMARK(realMatMul)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include "model/array_ops.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -754,8 +755,10 @@ RealArray RealInverse(RealArray A)
     const int32_t n = A.dims[0];
     const RealArray res = temporaryDims<Real>(2, A.dims);
     const ArrayMark mark = PushMark();
-    double* work = RealAllocate(n * (n + 6) + 4);
-    int32_t* iw = IntegerAllocate(2 * n + 1);
+    // Sizes past the 32-bit range are refused by the allocators as too large.
+    const auto room = [](int64_t count) { return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)); };
+    double* work = RealAllocate(room(static_cast<int64_t>(n) * (n + 6) + 4));
+    int32_t* iw = IntegerAllocate(room(2 * static_cast<int64_t>(n) + 1));
     const int32_t systemNumber = 0, mode = lsNoLU | lsEquilibrate, off = 0;
     const double time = 0;
     int32_t state = 0, IError = 0;

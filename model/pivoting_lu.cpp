@@ -138,24 +138,32 @@ int32_t refactorFull(const double* a, double* w, int32_t lda, int32_t m, int32_t
     return info;
 }
 
+// The argument checks of the partial-pivoting LUs: info 0, or -1 (m), -2
+// (n), -4 (lda) handed to the silent error routine.
+bool partialPivotingArguments(const char* name, int32_t m, int32_t n, int32_t lda, int32_t* info)
+{
+    *info = 0;
+    if (m < 0)
+        *info = -1;
+    else if (n < 0)
+        *info = -2;
+    else if (lda < std::max(1, m))
+        *info = -4;
+    if (*info == 0)
+        return true;
+    const int32_t code = -*info;
+    xerbla_(name, &code, 6);
+    return false;
+}
+
 } // namespace
 
 void DGETF2(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, int32_t* ipiv,
             int32_t* rowflags, int32_t* info)
 {
     const int32_t M = *m, N = *n, LDA = *lda;
-    *info = 0;
-    if (M < 0)
-        *info = -1;
-    else if (N < 0)
-        *info = -2;
-    else if (LDA < std::max(1, M))
-        *info = -4;
-    if (*info != 0) {
-        const int32_t code = -*info;
-        xerbla_("DGETF2", &code, 6);
+    if (!partialPivotingArguments("DGETF2", M, N, LDA, info))
         return;
-    }
     const auto A = [&](int32_t i, int32_t j) -> double& {
         return a[(i - 1) + static_cast<int64_t>(j - 1) * LDA];
     };
@@ -188,18 +196,8 @@ void DGETRF(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, i
             int32_t* rowflags, int32_t* info)
 {
     const int32_t M = *m, N = *n, LDA = *lda;
-    *info = 0;
-    if (M < 0)
-        *info = -1;
-    else if (N < 0)
-        *info = -2;
-    else if (LDA < std::max(1, M))
-        *info = -4;
-    if (*info != 0) {
-        const int32_t code = -*info;
-        xerbla_("DGETRF", &code, 6);
+    if (!partialPivotingArguments("DGETRF", M, N, LDA, info))
         return;
-    }
     const int32_t steps = std::min(M, N);
     if (steps == 0)
         return;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/model_messages.h"
 #include "simrun/mev_services.h"
 #include "tests/simrun/message_capture.h"
 
@@ -42,6 +43,18 @@ public:
         return t;
     }
     void clear() { lines().clear(); }
+    // The lines printed by the model error that body raised under a trap,
+    // or "" when it raised none.
+    template <typename Body> std::string raised(Body&& body)
+    {
+        clear();
+        if (runInModelTrap(body) == 0)
+            return "";
+        std::string text;
+        for (const std::string& line : texts())
+            text += line + "\n";
+        return text;
+    }
 
 private:
     MessageCapture capture_;

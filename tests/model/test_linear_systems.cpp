@@ -128,18 +128,6 @@ void expectNear(const std::vector<double>& got, const std::vector<double>& want,
 
 struct LinearSystemsTest : ModelTrapTest {
     SolverLines lines;
-    // The lines printed by the model error that body raised, or "" when it
-    // raised none.
-    template <typename Body> std::string raised(Body&& body)
-    {
-        lines.clear();
-        if (runInModelTrap(body) == 0)
-            return "";
-        std::string text;
-        for (const std::string& line : lines.texts())
-            text += line + "\n";
-        return text;
-    }
 };
 
 // ---- factorSolveLinearSystem ------------------------------------------------
@@ -689,7 +677,8 @@ TEST_F(LinearSystemsTest, FloorToIntegerRoundsDownAndRefusesValuesOutsideTheInte
     EXPECT_EQ(floorToInteger(2147483647.9), 2147483647);
     EXPECT_EQ(floorToInteger(-2147483648.0), std::numeric_limits<int32_t>::min());
     for (double bad : {2147483648.0, -2147483648.5, std::nan(""), std::numeric_limits<double>::infinity()})
-        EXPECT_THAT(raised([&] { floorToInteger(bad); }), HasSubstr("Real value out of the range of Integer"))
+        EXPECT_THAT(lines.raised([&] { floorToInteger(bad); }),
+                    HasSubstr("Real value out of the range of Integer"))
             << bad;
 }
 

@@ -51,16 +51,6 @@ struct PivotingTest : ModelTrapTest {
         *modelInfoWord(4) = 0;
         *modelInfoWord(7) = 0;
     }
-    template <typename Body> std::string raised(Body&& body)
-    {
-        lines.clear();
-        if (runInModelTrap(body) == 0)
-            return "";
-        std::string text;
-        for (const std::string& line : lines.texts())
-            text += line + "\n";
-        return text;
-    }
 };
 
 // ---- the factorisations -----------------------------------------------------
@@ -386,9 +376,9 @@ TEST_F(PivotingTest, TheAnalysisFlagsRedundantEquationsAndFreeVariables)
     EXPECT_THAT(c.outflags, ElementsAre(0, 1, 0, 1));
     EXPECT_THAT(std::vector<int32_t>(c.iw.begin(), c.iw.begin() + 4), ElementsAre(1, 0, 1, 0));
 
-    EXPECT_THAT(raised([&] {
-                    c.analyse(2, {0, 0});
-                }),
+    EXPECT_THAT(lines.raised([&] {
+        c.analyse(2, {0, 0});
+    }),
                 HasSubstr("Redundant linear system was too singular, rank=1"));
 }
 
@@ -447,9 +437,9 @@ TEST_F(PivotingTest, TheSelectedSystemKeepsTheUnflaggedRowsAndAddsUnitRows)
     inPlace = a;
     EXPECT_EQ(buildSelectedSystemInPlace(inPlace.data(), rhs.data(), nullptr, 3, 3, 3, none.data()), 3);
     EXPECT_EQ(inPlace, a);
-    EXPECT_THAT(raised([&] {
-                    buildSelectedSystemInPlace(inPlace.data(), rhs.data(), nullptr, 3, 3, 3, flags.data());
-                }),
+    EXPECT_THAT(lines.raised([&] {
+        buildSelectedSystemInPlace(inPlace.data(), rhs.data(), nullptr, 3, 3, 3, flags.data());
+    }),
                 HasSubstr("Unexpected loss of rank for linear system."));
 
     // The compacted right-hand side: unflagged entries, then S^T x - d.
