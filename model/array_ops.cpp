@@ -174,6 +174,7 @@ template <class F> ArrayOf<F> fill(ArrayOf<F> a, typename F::Value value)
 
 template <class F> ArrayOf<F> fillArray(ArrayOf<F> a, int32_t k, va_list* sizes)
 {
+    check(k >= 0, "k>=0", "fill requires a non-negative number of sizes");
     ArrayOf<F> res{};
     res.ndims = k + a.ndims;
     res.dims = SizeAllocate(res.ndims);

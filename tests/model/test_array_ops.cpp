@@ -235,6 +235,7 @@ TYPED_TEST(FamilyTest, ConcatenationAlongADimension)
         "first.dims[j]==a.dims[j]", "Sizes must match for cat");
     this->expectFailure([&] { T::Cat(1, 2, a, this->counting({6})); }, "a.ndims==first.ndims",
                         "Number of dimensions must match for cat");
+    this->expectFailure([&] { T::Cat(1, 0); }, "n>=1", "cat requires at least one array");
     for (int32_t k : {0, 3})
         this->expectFailure([&] { T::Cat(k, 2, a, a); }, "(k>=1)&&(k<=first.ndims)",
                             "Dimension for cat out of range");
@@ -262,6 +263,8 @@ TYPED_TEST(FamilyTest, PromotionAndFilling)
     EXPECT_EQ(dimsOf(repeated), (std::vector<int32_t>{3, 2}));
     EXPECT_EQ(this->values(repeated), this->expected({1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(dimsOf(T::FillArray(pair, 2, 2, 1)), (std::vector<int32_t>{2, 1, 2}));
+    this->expectFailure([&] { T::FillArray(pair, -1); }, "k>=0",
+                        "fill requires a non-negative number of sizes");
 }
 
 TYPED_TEST(FamilyTest, ScalarsVectorsAndMatrices)
