@@ -769,6 +769,11 @@ RealArray RealInverse(RealArray A)
         row[i] = 1.0;
         solveLinearSystem(&systemNumber, &mode, A.data, &n, &n, row, &time, &off, &off, work, iw, &state,
                           &IError);
+        // The zero matrix has rank 0: every variable flagged, a minimum-norm
+        // solution 0 without error.  It has no inverse either.
+        const int32_t* flags = iw + n + 1;
+        if (n > 1 && std::all_of(flags, flags + n, [](int32_t f) { return f != 0; }))
+            IError = 1;
         if (IError != 0 && n == 1) {
             row[0] = 0;
             IError = 0;

@@ -668,6 +668,8 @@ TEST_F(ArrayOpsTest, TheInverseSolvesWithTheTransposeAndOneFactorisation)
     EXPECT_EQ(RealInverse(zero).data[0], 0.0);
     RealArray singular = RealFillTemporary(1.0, 2, 2, 2);
     EXPECT_THAT(failure([&] { RealInverse(singular); }), HasSubstr("Inverse failed"));
+    RealArray zeros = RealFillTemporary(0.0, 2, 3, 3);
+    EXPECT_THAT(failure([&] { RealInverse(zeros); }), HasSubstr("Inverse failed"));
     EXPECT_THAT(failure([] { RealInverse(RealTemporaryVector(2)); }), HasSubstr("Can only invert matrices"));
     EXPECT_THAT(failure([] { RealInverse(RealTemporaryMatrix(2, 3)); }),
                 HasSubstr("Can only invert square matrices"));
