@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/array_buffers.h"
+#include "model/array_layout.h"
 #include "model/string_buffer.h"
 #include "simrun/matfile/amatrix.h"
 
@@ -132,6 +133,15 @@ void matrixShape(int32_t ndims, const int32_t* dims, int32_t* rows, int32_t* col
     *columns = ndims == 2 ? dims[1] : 1;
 }
 
+// The elements of a, seen as a rows x columns matrix, into data in
+// column-major order (the array layout's copy with the sizes reversed).
+template <class A, class E>
+void columnMajorInto(void (*into)(A, A), E* elements, int32_t rows, int32_t columns, E* data)
+{
+    int32_t shape[2] = {rows, columns}, reversed[2] = {columns, rows};
+    into(A{2, reversed, data}, A{2, shape, elements});
+}
+
 // Writes one array entry (1 or 2 dimensions) given by its record.
 void putArray(OutputFile& out, char* name, int32_t type, int32_t ndims, va_list* args)
 {
@@ -143,18 +153,14 @@ void putArray(OutputFile& out, char* name, int32_t type, int32_t ndims, va_list*
         const IntegerArray* a = va_arg(*args, const IntegerArray*);
         matrixShape(ndims, a->dims, &rows, &columns);
         int32_t* data = IntegerAllocate(elementCount(rows, columns));
-        for (int32_t i = 0; i < rows; ++i)
-            for (int32_t j = 0; j < columns; ++j)
-                data[i + j * rows] = a->data[i * columns + j];
+        columnMajorInto(IntegerToColumnMajorInto, a->data, rows, columns, data);
         m.type = integerMatrix;
         m.data = data;
     } else if (type == 3) {
         const RealArray* a = va_arg(*args, const RealArray*);
         matrixShape(ndims, a->dims, &rows, &columns);
         double* data = RealAllocate(elementCount(rows, columns));
-        for (int32_t i = 0; i < rows; ++i)
-            for (int32_t j = 0; j < columns; ++j)
-                data[i + j * rows] = a->data[i * columns + j];
+        columnMajorInto(RealToColumnMajorInto, a->data, rows, columns, data);
         m.type = doubleMatrix;
         m.data = data;
     } else if (type == 4) {
@@ -163,9 +169,7 @@ void putArray(OutputFile& out, char* name, int32_t type, int32_t ndims, va_list*
         int32_t r = 0, c = 0;
         matrixShape(ndims, a->dims, &r, &c);
         char** data = StringAllocate(elementCount(r, c));
-        for (int32_t i = 0; i < r; ++i)
-            for (int32_t j = 0; j < c; ++j)
-                data[i + j * r] = a->data[i * c + j];
+        columnMajorInto(StringToColumnMajorInto, a->data, r, c, data);
         rows = r * c;
         columns = longestText(data, rows);
         m.type = charMatrix;
@@ -403,9 +407,7 @@ int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims, c
     const int32_t rows = dims[0], columns = dims[1];
     ArrayMark mark = PushMark();
     double* data = RealAllocate(elementCount(rows, columns));
-    for (int32_t i = 0; i < rows; ++i)
-        for (int32_t j = 0; j < columns; ++j)
-            data[i + static_cast<int64_t>(j) * rows] = elements[static_cast<int64_t>(i) * columns + j];
+    columnMajorInto(RealToColumnMajorInto, const_cast<double*>(elements), rows, columns, data);
     amatrix m{const_cast<char*>(StringOrEmpty(name)), rows, columns, doubleMatrix, data, 0, 0};
     int32_t result = 1;
     const bool named = fileName != nullptr && fileName[0] != '\0'; // never the standard output
