@@ -25,7 +25,9 @@ enum : uint8_t { ROLE_ACTION_MODIFIED = 0x40 };
 enum : uint32_t {
     XML_KIND = 64,
     XML_CARDINALITY = 128,
-    XML_INTERFACE_ALL = XML_EDITION | XML_ROLE | XML_LABEL | XML_KIND | XML_CARDINALITY, // 504
+    // What the type writers and the interface list pass: every bit above, and
+    // the verified-value bit of the variables written beside them.
+    XML_INTERFACE_ALL = 504,
 };
 
 class TLM_INTER : public FILE_READ_ELT, public TLM1_ED_CHARACTERISTIC {

@@ -12,6 +12,7 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/tlm_domain_tab.h"
+#include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
@@ -23,6 +24,8 @@ class KnowledgeBaseItems : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The rows are registered at start-up by their unit: make sure it is linked.
+        ASSERT_NE(variable_message_rows[0].key, nullptr);
         fill_keyword_tables();
         saved_stream_ = main_catalogue.stream;
         saved_keywords_ = keyword_catalogue.language;
