@@ -54,6 +54,14 @@ void write_parameter_value(std::ostream& out, const TLM1_EXPRESSION_TAB& table, 
         table.node(node).print(out, &names, false);
 }
 
+// The group keyword, then a blank and each group name.
+void write_groups(std::ostream& out, const BLOCTAB<uint32_t>& groups, const SYMBOL_TAB& names)
+{
+    out << display_word("INST_group_keyword");
+    for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
+        out << ' ' << names.text(*groups.element(i));
+}
+
 } // namespace
 
 BLOCTAB<uint8_t> fiab_model_parameters(uint32_t kind)
@@ -188,9 +196,8 @@ void TLM_FIAB_DATA::write_text(std::ostream& out, const SYMBOL_TAB& names,
 {
     out << '\n' << I1 << display_word("INST_fiab_data_keyword");
     if (groups_.nb_cur() != 0) {
-        out << '\n' << I2 << display_word("INST_group_keyword");
-        for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
-            out << ' ' << names.text(*groups_.element(i));
+        out << '\n' << I2;
+        write_groups(out, groups_, names);
     }
     if (condition_ != 0) {
         out << '\n';
@@ -241,9 +248,8 @@ void TLM_FIAB_DATA::write_instantiated_text(std::ostream& out, uint32_t failure,
         write_parameter_value(out, table, use->parameters[code], names);
     });
     if (groups_.nb_cur() != 0) {
-        out << ',' << display_word("INST_group_keyword");
-        for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
-            out << ' ' << names.text(*groups_.element(i));
+        out << ',';
+        write_groups(out, groups_, names);
     } else {
         out << ", ";
     }

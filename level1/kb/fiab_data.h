@@ -19,6 +19,7 @@
 #include <string>
 
 #include "level1/kb/file_read_elt.h"
+#include "level1/kb/xml_flags.h"
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
@@ -46,12 +47,6 @@ enum : uint32_t {
     FIAB_WORD_NM_NAME = 17,
     FIAB_WORD_MODEL_NAME = 18,
     FIAB_NB_WORDS = 19,
-};
-
-// XML selection flags of reliability data.
-enum : uint32_t {
-    XML_FIAB_MODELS = 0x800,      // the default model and the model uses
-    XML_FIAB_GROUP_COND = 0x1000, // groups, condition and replaced failure
 };
 
 // The parameter codes of a kind, in table order (block 10); empty for FIGE and

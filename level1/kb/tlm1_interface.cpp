@@ -81,10 +81,7 @@ void TLM1_INTERFACE::write_text(std::ostream& out, const SYMBOL_TAB& names) cons
         else if (cardinality_max != cardinality_min)
             out << ' ' << display_word("INST_until_keyword") << ' ' << cardinality_max;
     }
-    if (edition != 0)
-        out << "\n\t\t" << display_word("INST_edition_keyword") << ' ' << edition_keyword(edition, 0);
-    if (role != 0 && role != ROLE_STANDARD)
-        out << "\n\t\t" << display_word("INST_role_keyword") << ' ' << role_keyword(role, 0);
+    write_edition_and_role(out, "\t\t", edition, role);
     write_label("\t\t", out, names);
     out << ";\n";
 }

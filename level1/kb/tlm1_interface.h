@@ -13,6 +13,7 @@
 
 #include "level1/kb/file_read_elt.h"
 #include "level1/kb/tlm1_characteristic.h"
+#include "level1/kb/xml_flags.h"
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
@@ -20,15 +21,6 @@ class XML_NODE;
 
 // Role bit of an interface (definition or content) that an interface action modifies.
 enum : uint8_t { ROLE_ACTION_MODIFIED = 0x40 };
-
-// XML selection flag of interface definitions beyond those of the characteristics.
-enum : uint32_t {
-    XML_KIND = 64,
-    XML_CARDINALITY = 128,
-    // What the type writers and the interface list pass: every bit above, and
-    // the verified-value bit of the variables written beside them.
-    XML_INTERFACE_ALL = 504,
-};
 
 class TLM_INTER : public FILE_READ_ELT, public TLM1_ED_CHARACTERISTIC {
 public:

@@ -234,25 +234,22 @@ void TLM1_VARIABLE::write_text(std::ostream& out, const SYMBOL_TAB& names, const
                                const TLM_DOMAIN_TAB& domains, uint32_t, bool object_mode,
                                bool type_mode) const
 {
+    static const char* const indent = "\t\t";
     static const char* const P = "\n\t\t";
     const bool failure_or_effect = kind == VARIABLE_FAILURE || kind == VARIABLE_EFFECT;
     const bool own = origin == 0;
 
     out << "\t  " << expand_nm(name, names);
     if (label != 0 && (!object_mode || own))
-        write_label("\t\t", out, names);
+        write_label(indent, out, names);
     if (!object_mode || own) {
         const bool skip = failure_or_effect && (type_mode || object_mode);
         if (!skip)
             out << P << display_word("INST_domain_keyword") << ' '
                 << domains.domain_text(domain_code, &names);
     }
-    if (type_mode) {
-        if (edition != 0)
-            out << P << display_word("INST_edition_keyword") << ' ' << edition_keyword(edition, 0);
-        if (role != 0 && role != ROLE_STANDARD)
-            out << P << display_word("INST_role_keyword") << ' ' << role_keyword(role, 0);
-    }
+    if (type_mode)
+        write_edition_and_role(out, indent, edition, role);
     const bool value_set = value.read != 0 || value.verified != 0 || value.resolved != 0;
     const bool given_here = (flags & (VARIABLE_STUDY_VALUE | VARIABLE_CONFIGURED)) != 0;
     const bool hidden =

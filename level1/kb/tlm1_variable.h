@@ -17,6 +17,7 @@
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/file_read_elt.h"
 #include "level1/kb/tlm1_characteristic.h"
+#include "level1/kb/xml_flags.h"
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
@@ -54,16 +55,6 @@ enum : uint32_t {
     REINIT_NOT_GIVEN = 0,
     REINIT_TRUE = 1,
     REINIT_FALSE = 2,
-};
-
-// XML selection flags of variables (with those of the characteristics and of
-// reliability data).
-enum : uint32_t {
-    XML_VARIABLE_DOMAIN = 64,
-    XML_VARIABLE_REINIT = 128,
-    XML_VERIFIED_VALUE = 0x100,
-    XML_INSTANTIATED_VALUE = 0x200,
-    XML_STUDY_VALUE = 0x400,
 };
 
 class TLM1_VARIABLE : public FILE_READ_ELT, public TLM1_ED_CHARACTERISTIC {
@@ -120,7 +111,8 @@ public:
     // flags select; the names, expressions and domains come from the environment.
     void write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags) const;
     // The variable in level-1 text, ended by ";\n": as declared in a type
-    // (type mode), as it stands in an object (object mode) or as instantiated.
+    // (type mode), as it stands in an object (object mode, the object named
+    // by object_name) or as instantiated (neither mode).
     void write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table,
                     const TLM_DOMAIN_TAB& domains, uint32_t object_name, bool object_mode,
                     bool type_mode) const;

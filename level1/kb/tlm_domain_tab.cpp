@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
+#include "level1/io/quoted_text.h"
 #include "support/keywords.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
@@ -92,17 +94,16 @@ std::string TLM_DOMAIN_TAB::domain_text(uint32_t code, const SYMBOL_TAB* names) 
         return domain_keyword(keyword_slot(code), 0);
     if (names == nullptr)
         return "ENUMERE";
-    std::string text;
+    // Values may come from XML: none may start a line of its own in the text.
+    std::ostringstream text;
     if (const BLOCTAB<uint32_t>* list = values(code)) {
         for (uint32_t i = 1; i <= list->nb_cur(); ++i) {
-            if (i > 1)
-                text += ' ';
-            text += '\'';
-            text += names->text(*list->element(i));
-            text += '\'';
+            text << (i > 1 ? " '" : "'");
+            write_blanked_text(text, names->text(*list->element(i)));
+            text << '\'';
         }
     }
-    return text;
+    return text.str();
 }
 
 void TLM_DOMAIN_TAB::write_text(std::ostream& out, uint32_t code, const SYMBOL_TAB* names) const

@@ -114,6 +114,9 @@ TEST_F(Domains, DomainTextInBothLanguages)
     const std::string long_value(3000, 'v');
     const uint32_t long_code = domains.find_or_add(list({long_value.c_str()}));
     EXPECT_EQ(domains.domain_text(long_code, &names), "'" + long_value + "'");
+    // A value read from XML cannot start a line of the level-1 text.
+    const uint32_t odd = domains.find_or_add(list({"on\n#include \"x\"", "off\\"}));
+    EXPECT_EQ(domains.domain_text(odd, &names), "'on #include \"x\"' 'off '");
 }
 
 TEST_F(Domains, XmlElementTakesTheFrenchKeyword)
