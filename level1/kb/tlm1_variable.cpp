@@ -14,11 +14,6 @@
 
 namespace {
 
-template <class T> std::unique_ptr<T> copy_of(const std::unique_ptr<T>& data)
-{
-    return data ? std::make_unique<T>(*data) : nullptr;
-}
-
 uint32_t first_set(uint32_t a, uint32_t b, uint32_t c) { return a != 0 ? a : b != 0 ? b : c; }
 
 const char* element_tag(uint32_t kind)
@@ -41,23 +36,6 @@ TLM1_VARIABLE::TLM1_VARIABLE(const FILE_READ_ELT& position, uint32_t name_id, ui
     : FILE_READ_ELT(position), TLM1_ED_CHARACTERISTIC(name_id), kind(variable_kind)
 {
 }
-
-TLM1_VARIABLE::TLM1_VARIABLE(const TLM1_VARIABLE& other)
-    : FILE_READ_ELT(other), TLM1_ED_CHARACTERISTIC(other), state(other.state), flags(other.flags),
-      kind(other.kind), domain_code(other.domain_code), value_position(other.value_position),
-      value(other.value), reinitialisation(other.reinitialisation), level0_index(other.level0_index),
-      fiab_data_(copy_of(other.fiab_data_)), instantiated_fiab_data_(copy_of(other.instantiated_fiab_data_))
-{
-}
-
-TLM1_VARIABLE& TLM1_VARIABLE::operator=(const TLM1_VARIABLE& other)
-{
-    if (this != &other)
-        *this = TLM1_VARIABLE(other);
-    return *this;
-}
-
-TLM1_VARIABLE::~TLM1_VARIABLE() = default;
 
 uint32_t TLM1_VARIABLE::set_var_type(uint32_t new_kind, const SYMBOL_TAB& names)
 {
@@ -123,7 +101,7 @@ uint32_t TLM1_VARIABLE::set_fiab_data(const TLM_FIAB_DATA& data)
     }
     if (fiab_data_)
         error_count += main_catalogue.report(MESSAGE_KEY("SCAN_fiab_data_defined_twice"));
-    fiab_data_ = std::make_unique<TLM_FIAB_DATA>(data);
+    fiab_data_.emplace(data);
     return error_count;
 }
 
@@ -135,7 +113,7 @@ uint32_t TLM1_VARIABLE::set_instantiated_fiab_data(const TLM_FIAB_DATA* data)
     if (kind != VARIABLE_FAILURE)
         error_count += main_catalogue.report(MESSAGE_KEY("SCAN_fiab_data_only_on_failures"));
     else
-        instantiated_fiab_data_ = std::make_unique<TLM0_FIAB_DATA>(*data);
+        instantiated_fiab_data_.emplace(*data);
     return error_count;
 }
 
@@ -165,7 +143,7 @@ void TLM1_VARIABLE::merge(const TLM1_VARIABLE& other)
         instantiated_fiab_data_.reset();
         fiab_data_->merge(*other.fiab_data_, false);
     } else {
-        fiab_data_ = std::make_unique<TLM_FIAB_DATA>(*other.fiab_data_);
+        fiab_data_ = other.fiab_data_;
     }
 }
 

@@ -11,11 +11,11 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 
 #include "level1/kb/deferred_expression.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/file_read_elt.h"
+#include "level1/kb/owned_copy.h"
 #include "level1/kb/tlm1_characteristic.h"
 #include "level1/kb/xml_flags.h"
 #include "utils/hash_tables.h"
@@ -63,12 +63,12 @@ public:
     TLM1_VARIABLE() = default;
     // A declared variable: every other field 0, level-0 index -1.
     TLM1_VARIABLE(const FILE_READ_ELT& position, uint32_t name_id, uint32_t variable_kind);
-    TLM1_VARIABLE(const TLM1_VARIABLE& other);
+    // Copies and assignments take every field, the reliability data as copies.
+    TLM1_VARIABLE(const TLM1_VARIABLE&) = default;
     TLM1_VARIABLE(TLM1_VARIABLE&&) noexcept = default;
-    // Every field, the reliability data as deep copies.
-    TLM1_VARIABLE& operator=(const TLM1_VARIABLE& other);
+    TLM1_VARIABLE& operator=(const TLM1_VARIABLE&) = default;
     TLM1_VARIABLE& operator=(TLM1_VARIABLE&&) noexcept = default;
-    virtual ~TLM1_VARIABLE();
+    virtual ~TLM1_VARIABLE() = default;
 
     // Setters of the parser actions and requests.  A part given again
     // differently is reported and counted, and the new part is stored.  Each
@@ -127,8 +127,8 @@ public:
     int32_t level0_index = -1;
 
 private:
-    std::unique_ptr<TLM_FIAB_DATA> fiab_data_;
-    std::unique_ptr<TLM0_FIAB_DATA> instantiated_fiab_data_;
+    OWNED_COPY<TLM_FIAB_DATA> fiab_data_;
+    OWNED_COPY<TLM0_FIAB_DATA> instantiated_fiab_data_;
 };
 
 inline uint32_t variable_name_code(const TLM1_VARIABLE* v) { return v->name; }

@@ -106,6 +106,7 @@ TEST_F(Domains, DomainTextInBothLanguages)
                 << c.code;
     }
     EXPECT_EQ(domains.domain_text(ab, nullptr), "ENUMERE");
+    EXPECT_EQ(domains.domain_text(99, &names), ""); // a code the table does not hold has no values
     // Two texts held at once (a message takes the expected and the obtained domain).
     const std::string first = domains.domain_text(ab, &names);
     const std::string second = domains.domain_text(cd, &names);
