@@ -5,6 +5,7 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
+#include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
 #include "support/startup.h"
@@ -14,6 +15,10 @@
 FIAB_PARAM_VALUES fiab_param_values;
 
 namespace {
+
+// The messages reported here are registered by the unit of their table:
+// this reference links it into every program that links this unit.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
 
 // The parameter codes of each kind, in order; 0 ends a row.
 constexpr uint8_t kind_parameters[FIAB_LAST_MODEL + 1][10] = {

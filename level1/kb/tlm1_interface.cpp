@@ -3,10 +3,19 @@
 #include <ostream>
 
 #include "level1/io/display_text.h"
+#include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
+
+namespace {
+
+// The messages reported here are registered by the unit of their table:
+// this reference links it into every program that links this unit.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
+
+} // namespace
 
 uint32_t TLM_INTER::set_kind(uint32_t, const SYMBOL_TAB&) { return error_count; }
 

@@ -7,12 +7,17 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
 #include "level1/kb/tlm_domain_tab.h"
+#include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
 
 namespace {
+
+// The messages reported here are registered by the unit of their table:
+// this reference links it into every program that links this unit.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
 
 uint32_t first_set(uint32_t a, uint32_t b, uint32_t c) { return a != 0 ? a : b != 0 ? b : c; }
 

@@ -10,7 +10,6 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm_domain_tab.h"
-#include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/xml_node.h"
 #include "tests/level1/level1_parse_fixture.h"
@@ -24,8 +23,6 @@ protected:
     void SetUp() override
     {
         Level1Parse::SetUp();
-        // The rows are registered at start-up by their unit: make sure it is linked.
-        ASSERT_NE(variable_message_rows[0].key, nullptr);
         fill_keyword_tables();
         set_language(LANGUAGE_FRENCH);
     }
