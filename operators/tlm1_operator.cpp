@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "level1/check/tlm1_environment.h"
+#include "level1/kb/fiab_data.h"
 #include "operators/operator_classes.h"
 #include "support/message_catalogue.h"
 
@@ -193,4 +194,14 @@ uint32_t QOP_SYMBOL_AND_EXPR::copy_into(uint32_t, const TLM1_EXPRESSION& node, c
                                         TLM1_EXPRESSION_TAB& target) const
 {
     return target.find_or_insert({id(), node.key().w1, node.key().w2});
+}
+
+std::string TLM1_OPERATOR::expand_nm(uint32_t symbol, const SYMBOL_TAB& names)
+{
+    return ::expand_nm(symbol, names);
+}
+
+uint32_t TLM1_OPERATOR::expand_nm_symbol(uint32_t symbol, SYMBOL_TAB& names)
+{
+    return ::expand_nm_symbol(symbol, names);
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "level1/expr/tlm1_expression.h"
 #include "support/zstring.h"
@@ -179,6 +180,10 @@ public:
     static const TLM1_OPERATOR* function_by_name(const char* text);
     // The typed IF of a domain: boolean, integer, real, else symbol.
     static const TLM1_OPERATOR* if_operator_for_domain(uint32_t domain);
+    // "NM" in a reliability model's names stands for the failure being emitted
+    // (expand_nm, expand_nm_symbol of level1/kb/fiab_data.h).
+    static std::string expand_nm(uint32_t symbol, const SYMBOL_TAB& names);
+    static uint32_t expand_nm_symbol(uint32_t symbol, SYMBOL_TAB& names);
 
 protected:
     ~TLM1_OPERATOR() = default;

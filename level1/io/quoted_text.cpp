@@ -15,12 +15,16 @@ void write_quoted_text(std::ostream& os, std::string_view text)
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == '"')
             os << "\"\"";
-        else if (becomes_blank(c))
-            os << ' ';
         else
-            os << ch;
+            os << (becomes_blank(c) ? ' ' : ch);
     }
     os << '"';
+}
+
+void write_blanked_text(std::ostream& os, std::string_view text)
+{
+    for (char ch : text)
+        os << (becomes_blank(static_cast<unsigned char>(ch)) ? ' ' : ch);
 }
 
 std::string quoted_text(std::string_view text)

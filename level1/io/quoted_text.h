@@ -17,3 +17,7 @@
 // The text between double quotes, made safe as described above.
 void write_quoted_text(std::ostream& os, std::string_view text);
 std::string quoted_text(std::string_view text);
+// The text without quotes around it, a backslash, a line end or any other
+// control character written as a blank: for the pieces that a writer puts
+// between quotes of another kind (the values of an enumerated domain).
+void write_blanked_text(std::ostream& os, std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -26,6 +27,22 @@ TEST(QuotedText, OutsideTextCannotLeaveItsString)
     };
     for (const auto& c : cases)
         EXPECT_EQ(quoted_text(c.text), c.written) << c.text;
+}
+
+TEST(QuotedText, BlankedTextKeepsQuotesAndBlanksControls)
+{
+    const QuotedCase cases[] = {
+        {"", ""},
+        {"on", "on"},
+        {"it's \"x\"", "it's \"x\""},
+        {"v\n#define x", "v #define x"},
+        {"a\\b\tc\x7f", "a b c "},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream os;
+        write_blanked_text(os, c.text);
+        EXPECT_EQ(os.str(), c.written) << c.text;
+    }
 }
 
 TEST(QuotedText, WrittenTextHoldsNoLineEndNorLoneQuote)

@@ -1,0 +1,31 @@
+#include "level1/io/display_text.h"
+
+#include <ostream>
+
+#include "level1/expr/tlm1_expression.h"
+#include "support/keywords.h"
+
+#include "support/message_catalogue.h"
+
+void print_display_text(std::ostream& out, uint32_t key_symbol)
+{
+    out << keyword_catalogue.text(MESSAGE_KEY::from_symbol(key_symbol));
+}
+
+const char* display_word(const char* key) { return keyword_catalogue.text(MESSAGE_KEY(key)); }
+
+std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBOL_TAB& names)
+{
+    if (node == 0)
+        return std::string();
+    const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(table.node(node), &names);
+    return text.text() != nullptr ? text.text() : "";
+}
+
+void write_edition_and_role(std::ostream& out, const char* indent, uint8_t edition, uint8_t role)
+{
+    if (edition != 0)
+        out << '\n' << indent << display_word("INST_edition_keyword") << ' ' << edition_keyword(edition, 0);
+    if (role != 0 && role != 1)
+        out << '\n' << indent << display_word("INST_role_keyword") << ' ' << role_keyword(role, 0);
+}
