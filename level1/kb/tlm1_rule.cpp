@@ -6,6 +6,7 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
+#include "level1/kb/item_parts.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/rule_messages.h"
 #include "support/message_catalogue.h"
@@ -36,10 +37,7 @@ uint32_t report_twice(const char* key, const SYMBOL_TAB& names, uint32_t rule_na
 
 uint32_t TLM1_RULE::set_condition(uint32_t condition, const SYMBOL_TAB& names)
 {
-    uint32_t result = 0;
-    if (condition_ != 0)
-        result = report_twice("SCAN_condition_defined_twice", names, name_id());
-    condition_ = condition;
+    uint32_t result = replace_part(condition_, condition, "SCAN_condition_defined_twice", names, name_id());
     error_count += result;
     return result;
 }
@@ -111,25 +109,19 @@ void TLM1_RULE::write_part(std::ostream& os, const SYMBOL_TAB& names, const TLM1
 
 uint32_t TLM1_INTER_RULE::set_given(uint32_t given, const SYMBOL_TAB& names)
 {
-    if (given_ != 0)
-        error_count += report_twice("SCAN_given_defined_twice", names, name_id());
-    given_ = given;
+    error_count += replace_part(given_, given, "SCAN_given_defined_twice", names, name_id());
     return error_count;
 }
 
 uint32_t TLM1_INTER_RULE::set_then(uint32_t then_part, const SYMBOL_TAB& names)
 {
-    if (then_ != 0)
-        error_count += report_twice("SCAN_then_defined_twice", names, name_id());
-    then_ = then_part;
+    error_count += replace_part(then_, then_part, "SCAN_then_defined_twice", names, name_id());
     return error_count;
 }
 
 uint32_t TLM1_INTER_RULE::set_else(uint32_t else_part, const SYMBOL_TAB& names)
 {
-    if (else_ != 0)
-        error_count += report_twice("SCAN_else_defined_twice", names, name_id());
-    else_ = else_part;
+    error_count += replace_part(else_, else_part, "SCAN_else_defined_twice", names, name_id());
     return error_count;
 }
 

@@ -6,6 +6,7 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
+#include "level1/kb/item_parts.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/rule_messages.h"
 #include "support/keywords.h"
@@ -131,17 +132,13 @@ uint32_t check_law_values(uint32_t code, const LAW_VALUE* values, uint32_t count
 
 uint32_t TLM1_TRANSITION::set_action(uint32_t action, const SYMBOL_TAB& names)
 {
-    if (action_ != 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_action_defined_twice"), names.text(name_id()));
-    action_ = action;
+    error_count += replace_part(action_, action, "SCAN_action_defined_twice", names, name);
     return error_count;
 }
 
 uint32_t TLM1_TRANSITION::set_law(uint32_t code, uint32_t parameter, const SYMBOL_TAB& names)
 {
-    if (law_code_ != 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_law_defined_twice"), names.text(name_id()));
-    law_code_ = code;
+    error_count += replace_part(law_code_, code, "SCAN_law_defined_twice", names, name);
     law_parameter_ = parameter;
     return error_count;
 }

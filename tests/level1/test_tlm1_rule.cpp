@@ -34,7 +34,8 @@ protected:
         return t;
     }
 
-    // "message|kept" for a part given twice in the current language.
+    // A part given once is silent; given again it is reported (the message in
+    // the current language), counted once, and the second value is kept.
     template <class SET, class GET> void expect_set_once(SET set, GET get, const char* message)
     {
         EXPECT_EQ(take_messages(), "");

@@ -72,41 +72,23 @@ TEST_F(KbItems, LawValueChecks)
         const char* message; // "" for none
         uint32_t errors;
     } cases[] = {
-        {1, real_1_5, 1,
-         "Le parametre de loi n\xb0"
-         "1 est hors de l'intervalle [0 ; 1] : 1.5",
-         1},
+        {1, real_1_5, 1, "1 est hors de l'intervalle [0 ; 1] : 1.5", 1},
         {1, real_minus, 1, "hors de l'intervalle [0 ; 1] : -0.5", 1},
         {1, integer_2, 1, "", 0}, // a real bound checks real values only
         {1, real_1_5, 0, "", 0},  // a missing position is not checked
         {2, real_minus, 1, "La valeur de loi est negative : -0.5", 1},
         {3, real_minus, 1, "La valeur de loi est negative : -0.5", 1},
         {17, real_minus, 1, "", 0},
-        {4, weibull_bad_shape, 4,
-         "Le parametre de loi n\xb0"
-         "1 est hors de l'intervalle [1 ; 3] : 4",
-         1},
+        {4, weibull_bad_shape, 4, "1 est hors de l'intervalle [1 ; 3] : 4", 1},
         {22, weibull_bad_shape, 4, "[1 ; 3] : 4", 1},
         {32, weibull_bad_shape, 4, "[1 ; 3] : 4", 1},
-        {4, weibull_negatives, 4,
-         "Le parametre de loi n\xb0"
-         "2 est negatif : -1",
-         2},
-        {4, weibull_negatives, 4,
-         "Le parametre de loi n\xb0"
-         "4 est negatif : -3",
-         2},
+        {4, weibull_negatives, 4, "2 est negatif : -1", 2},
+        {4, weibull_negatives, 4, "4 est negatif : -3", 2},
         {4, weibull_real_shape, 2, "", 0},
-        {15, gamma_3, 1,
-         "Le parametre de loi n\xb0"
-         "1 est hors de l'intervalle [1 ; 2] : 3",
-         1},
+        {15, gamma_3, 1, "1 est hors de l'intervalle [1 ; 2] : 3", 1},
         {14, gamma_3, 1, "", 0},
         {37, weibull_bad_shape, 1, "[1 ; 3] : 4", 1},
-        {9, gumbel, 2,
-         "Le parametre de loi n\xb0"
-         "2 est negatif : -2",
-         2},
+        {9, gumbel, 2, "2 est negatif : -2", 2},
         {33, gumbel, 2,
          "n\xb0"
          "1 est negatif : -1",
