@@ -1,12 +1,19 @@
-// Display texts of keys in level-1 writers: the keywords that texts and XML
-// files print, taken from the keyword catalogue in its current language.
+// Texts of the level-1 writers: the display texts of keys (the keywords that
+// texts and XML files print, from the keyword catalogue in its current
+// language) and the source form of expressions.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+
+class SYMBOL_TAB;
+class TLM1_EXPRESSION_TAB;
 
 // Writes the display text of a key symbol in the current language (French
 // while the language is unset).
 void print_display_text(std::ostream& out, uint32_t key_symbol);
 // The display text of a key in the current language.
 const char* display_word(const char* key);
+// The source form of a node of the table, printed as a whole expression ("" for node 0).
+std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBOL_TAB& names);

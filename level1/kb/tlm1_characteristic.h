@@ -47,6 +47,13 @@ enum : uint8_t {
     ROLE_TEMPORARY = 8,
 };
 
+// XML selection flags of the characteristics, shared by the items' writers.
+enum : uint32_t {
+    XML_EDITION = 8,
+    XML_ROLE = 16,
+    XML_LABEL = 32,
+};
+
 class TLM1_ED_CHARACTERISTIC : public TLM1_CHARACTERISTIC {
 public:
     TLM1_ED_CHARACTERISTIC() = default;
