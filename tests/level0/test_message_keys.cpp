@@ -34,6 +34,7 @@
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
 #include "level1/kb/variable_messages.h"
+#include "level1/kb/rule_messages.h"
 #include "level1/parse/tlm1_grammar.h"
 #include "operators/operator_messages.h"
 #include "server/dialog/message_handler.h"
@@ -111,6 +112,7 @@ void register_like_the_program()
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
     ASSERT_NE(variable_message_rows[0].key, nullptr);
+    ASSERT_NE(rule_message_rows[0].key, nullptr); // rules, transitions and stages
 }
 
 // ---------------------------------------------------------------- tokens

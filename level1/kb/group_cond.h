@@ -1,0 +1,59 @@
+// The group-and-condition head of rules and reliability data.
+//
+// TLM1_GROUP_COND is what rules and reliability data share after their source
+// position: the groups the item belongs to
+// (name ids of the knowledge base's name table, in the order given) and its
+// condition (a node index of the expression table, 0 = none).  The group list
+// is owned: copies and assignments duplicate it.
+#pragma once
+
+#include <cstdint>
+
+#include "level1/kb/file_read_elt.h"
+#include "utils/bloctab.h"
+#include "utils/hash_tables.h"
+
+class SYMBOL_TAB;
+class TLM1_EXPRESSION_TAB;
+class XML_NODE;
+
+// A list of name ids, in the order given.
+using TLM_NAME_LIST = BLOCTAB<uint32_t>;
+
+class TLM1_GROUP_COND : public FILE_READ_ELT {
+public:
+    static constexpr uint32_t GROUP_BLOCK = 4;
+
+    TLM1_GROUP_COND() = default;
+    explicit TLM1_GROUP_COND(const FILE_READ_ELT& position) : FILE_READ_ELT(position) {}
+    TLM1_GROUP_COND(const TLM1_GROUP_COND&) = default;
+    TLM1_GROUP_COND& operator=(const TLM1_GROUP_COND&) = default;
+    virtual ~TLM1_GROUP_COND() = default;
+
+    // The item's name in messages: 0 here, the rule name for rules.
+    virtual uint32_t name() const { return 0; }
+
+    const FILE_READ_ELT& position() const { return *this; }
+    const TLM_NAME_LIST& groups() const { return groups_; }
+    TLM_NAME_LIST& groups() { return groups_; }
+    uint32_t condition() const { return condition_; }
+
+    // Overlay of another definition: its condition when it has one, its group
+    // list when that is not empty.
+    void merge(const TLM1_GROUP_COND& other);
+
+    // GROUP (one NAME per group, in order) when there are groups, then
+    // CONDITION with the condition's source text when there is one.
+    void write_xml(XML_NODE* node, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
+
+protected:
+    TLM_NAME_LIST groups_{GROUP_BLOCK};
+    uint32_t condition_ = 0;
+};
+
+// Keeps the groups of a list that the selection holds, for the
+// instantiation of an object: an empty list stays (true) only when the
+// selection holds the name id 0; otherwise each group outside the selection is
+// replaced by the last group of the list, which is examined next.  True when
+// the list is not empty afterwards.
+bool select_rule_groups(TLM_NAME_LIST& groups, const TLM_HNAME_TAB& selected);

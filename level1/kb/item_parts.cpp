@@ -1,0 +1,12 @@
+#include "level1/kb/item_parts.h"
+
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+uint32_t replace_part(uint32_t& part, uint32_t value, const char* key, const SYMBOL_TAB& names,
+                      uint32_t item_name)
+{
+    uint32_t result = part != 0 ? main_catalogue.report(MESSAGE_KEY(key), names.text(item_name)) : 0;
+    part = value;
+    return result;
+}
