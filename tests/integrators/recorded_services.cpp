@@ -13,7 +13,7 @@ int32_t gJacobianColumn = 0;
 bool gStepEventPending = false;
 int32_t gStepEventChecks = 0;
 std::string gModelMessages;
-ContextArea gAreas[iaDopri + 1];
+ContextArea gAreas[iaMexx + 1];
 
 } // namespace
 
