@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "integrators/integrator_message.h"
 #include "integrators/linalg/linpack.h"
 
 namespace {
@@ -45,14 +46,11 @@ double signOf(double magnitude, double sign)
     return sign < 0 ? -std::fabs(magnitude) : std::fabs(magnitude);
 }
 
+// An input error: the message, the trace, the error exit.
 int32_t message(int32_t number, std::initializer_list<double> reals = {},
                 std::initializer_list<int32_t> ints = {})
 {
-    double r[4] = {0, 0, 0, 0};
-    int32_t k[4] = {0, 0, 0, 0};
-    std::copy(reals.begin(), reals.end(), r);
-    std::copy(ints.begin(), ints.end(), k);
-    rpderr_(&number, r, k);
+    integratorMessage(number, reals, ints);
     traceRoutine("RPDOR1", 6);
     return irErrorExit;
 }

@@ -13,18 +13,16 @@
 #include <initializer_list>
 #include <limits>
 
+#include "integrators/integrator_message.h"
 #include "integrators/mexx/mexx_impl.h"
 
 namespace {
 
+// An input error: the message and the error exit.
 int32_t message(int32_t number, std::initializer_list<double> reals = {},
                 std::initializer_list<int32_t> ints = {})
 {
-    double r[4] = {0, 0, 0, 0};
-    int32_t k[4] = {0, 0, 0, 0};
-    std::copy(reals.begin(), reals.end(), r);
-    std::copy(ints.begin(), ints.end(), k);
-    rpderr_(&number, r, k);
+    integratorMessage(number, reals, ints);
     return irErrorExit;
 }
 

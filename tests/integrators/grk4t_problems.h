@@ -47,15 +47,15 @@ struct Grk4tRunner {
                       dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac);
     }
 
-    // Integrates to tout, continuing over intermediate returns and the
-    // 500-step limit; returns the last IDID (2 or 3 at tout), -100 after an
-    // error exit.
+    // Integrates to tout, continuing over intermediate returns, the 500-step
+    // limit and raised tolerances (as the integration loop does); returns
+    // the last IDID (2 or 3 at tout), -100 after an error exit.
     int32_t integrateTo(double tout)
     {
         for (int32_t calls = 0; calls < 10000; ++calls) {
             if (call(tout) != 0)
                 return -100;
-            if (idid == -1) {
+            if (idid == -1 || idid == -2) {
                 info[0] = 1;
                 continue;
             }

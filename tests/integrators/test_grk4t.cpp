@@ -330,7 +330,7 @@ TEST_F(Grk4t, NanErrorRejectsAndTheStepSizeStaysFinite)
     p.f = nanAfterHalf;
     Grk4tRunner r(p, 1e-6, 1e-9, true);
     ASSERT_EQ(r.call(1), 0);
-    EXPECT_TRUE(r.idid == -6 || r.idid == -1) << r.idid;
+    EXPECT_EQ(r.idid, -6); // T + H/10 = T before the step limit
     EXPECT_LT(r.t, 0.6);
     EXPECT_TRUE(std::isfinite(r.y[0]));
     EXPECT_TRUE(std::isfinite(r.rinfo[4]));

@@ -330,10 +330,11 @@ TEST_F(Mexx, NanErrorsAreRejectedUntilTheRejectionLimit)
     m.f = nanOscillator;
     MexxRunner r(m, 1e-6, 1e-6, false);
     EXPECT_EQ(r.call(m.tend), 0);
-    EXPECT_TRUE(r.idid == -6 || r.idid == -1) << r.idid;
+    EXPECT_EQ(r.idid, -6);
     EXPECT_LE(r.t, 1);
     EXPECT_TRUE(std::isfinite(r.y[0]));
-    EXPECT_TRUE(std::isfinite(r.rinfo[4]) || r.rinfo[4] == 0);
+    EXPECT_TRUE(std::isfinite(mexxState().h));
+    EXPECT_GT(mexxState().h, 0);
 }
 
 TEST_F(Mexx, StepLimitOfOneCall)
