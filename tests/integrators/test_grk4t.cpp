@@ -488,6 +488,16 @@ TEST_F(Grk4t, MessageValues)
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].integers[0], 2 * 2 * 5 + 3);
     EXPECT_EQ(messages()[0].integers[1], 10);
+    // A length that does not fit 32 bits: message 4 with the largest
+    // 32-bit count, before the work array is touched.
+    clearServices();
+    Grk4tRunner big(linearProblem(), 1e-6, 1e-9, true);
+    big.neq = 40000; // 2n(n + 3) + 3 > 2^31
+    big.ldum = big.lidum = INT32_MAX;
+    EXPECT_EQ(big.call(1), 1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].number, 4);
+    EXPECT_EQ(messages()[0].integers[0], INT32_MAX);
     // A reversed direction on a continuation call: message 27 with TOUT.
     clearServices();
     Grk4tRunner s(linearProblem(), 1e-6, 1e-9, true);

@@ -263,8 +263,10 @@ TEST_F(Mexx, StepEventQueryAfterEveryAcceptedStep)
 
 // The derivatives do not depend on the multiplier: Gv*Fl = 0.
 int32_t freeFall(IntegratorControl*, const MexxJob* job, const double*, const double* y, double* out, double*,
-                 int32_t*)
+                 int32_t* ipar)
 {
+    if (job->positionConstraints != 0 && ipar[0] > 0)
+        out[5] = (y[0] * y[0] + y[1] * y[1] - 1) / 2;
     if (job->derivatives != 0) {
         out[0] = y[2];
         out[1] = y[3];
@@ -280,12 +282,18 @@ TEST_F(Mexx, SingularMultiplierMatrixEndsWithAMessage)
 {
     MexxCase m = pendulumCase(1);
     m.f = freeFall;
-    MexxRunner r(m, 1e-6, 1e-6, false);
-    EXPECT_EQ(r.call(m.tend), 1);
-    EXPECT_EQ(r.idid, -8);
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].number, 38);
-    EXPECT_EQ(messages()[0].reals[0], 0.0);
+    // Without position constraints Gv*Fl is singular; with them the
+    // projection matrix [I, (Fl | Gp^T); (Gv; Gp), 0] too.
+    for (const bool npc : {false, true}) {
+        SCOPED_TRACE(npc);
+        clearServices();
+        MexxRunner r(m, 1e-6, 1e-6, npc);
+        EXPECT_EQ(r.call(m.tend), 1);
+        EXPECT_EQ(r.idid, -8);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].number, 38);
+        EXPECT_EQ(messages()[0].reals[0], 0.0);
+    }
 }
 
 // A Jacobian with the wrong sign of Gv sends the projection the wrong way
@@ -444,6 +452,19 @@ TEST_F(Mexx, RefusalsPrintTheirMessage)
         ASSERT_EQ(messages().size(), 1u) << messageNumbers();
         EXPECT_EQ(messages()[0].number, c.message);
         EXPECT_EQ(r.idid, 77); // IDID is not set
+    }
+    // A length that does not fit 32 bits is refused with message 4 (shown as
+    // the largest 32-bit count), before the work array is touched.
+    clearServices();
+    {
+        MexxRunner big(pendulumCase(1), 1e-6, 1e-6, false);
+        big.dims.nx = 50000;
+        big.ldum = INT32_MAX;
+        big.lidum = INT32_MAX;
+        EXPECT_EQ(big.call(1), 1);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].number, 4);
+        EXPECT_EQ(messages()[0].integers[0], INT32_MAX);
     }
     // The values of message 4: needed and actual length.
     clearServices();

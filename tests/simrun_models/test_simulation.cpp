@@ -293,30 +293,19 @@ void expectTimedRun(ProgramRunner& run, const TimedMethod& m)
     EXPECT_NEAR(d.at(1, d.columns - 1), std::exp(-1.5), 5e-4);
 }
 
-// LSODE1, LSODE2 and LSODAR on a model without indicator functions.
-TEST_F(Simulation, MultistepMethodsThroughTimeAndStepEvents)
+// LSODE1, LSODE2 and LSODAR on a model without indicator functions, GRK4T
+// on it and MEXX on its HDAE form.  GRK4T reports no order; its steps end at
+// the output points (the step from the point before a very short final step
+// may reach a little beyond one interval of 0.02).  MEXX takes its maximum
+// step size from the first interval and reports twice the number of table
+// rows used; through the program it gets no constraints, so it uses no
+// Jacobian of the model but one of its own per projection.
+TEST_F(Simulation, MethodsThroughTimeAndStepEvents)
 {
     for (const TimedMethod& m : {TimedMethod{"2", "LSODE1", "timed", false, 1, 12, 1},
                                  TimedMethod{"3", "LSODE2", "timed", true, 1, 12, 1},
-                                 TimedMethod{"4", "LSODAR", "timed", false, 1, 12, 1}}) {
-        SCOPED_TRACE(m.code);
-        prepare(m.model, "2");
-        setValue(run, "Algorithm", m.number);
-        ASSERT_EQ(run.run({}, m.model), 0) << run.file("qxlog.txt");
-        expectTimedRun(run, m);
-    }
-}
-
-// GRK4T on the ODE form and MEXX on the HDAE form of the model.  GRK4T
-// reports no order; its steps end at the output points (and the step from
-// the point before a very short final step may reach a little beyond one
-// interval of 0.02).  MEXX takes its maximum step size from the first
-// interval and reports twice the number of table rows used; through the
-// program it gets no constraints, so it uses no Jacobian of the model but
-// one per projection of its own.
-TEST_F(Simulation, GrkAndMexxThroughTimeAndStepEvents)
-{
-    for (const TimedMethod& m : {TimedMethod{"7", "GRK4T", "timed", true, 0, 0, 0.04},
+                                 TimedMethod{"4", "LSODAR", "timed", false, 1, 12, 1},
+                                 TimedMethod{"7", "GRK4T", "timed", true, 0, 0, 0.04},
                                  TimedMethod{"10", "MEXX", "timed_hdae", true, 2, 24, 0.02 + 1e-12}}) {
         SCOPED_TRACE(m.code);
         prepare(m.model, "2");
