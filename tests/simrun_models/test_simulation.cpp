@@ -315,6 +315,23 @@ TEST_F(Simulation, MethodsThroughTimeAndStepEvents)
     }
 }
 
+// MEXX's work arrays follow its maximum order (the table rows): every order
+// setting runs, with orders within the table.
+TEST_F(Simulation, MexxWithEveryKindOfMaximumOrder)
+{
+    for (const char* order : {"1", "4", "9", "30"}) {
+        SCOPED_TRACE(order);
+        prepare("timed_hdae", "2");
+        setValue(run, "Algorithm", "10");
+        setValue(run, "ordmax", order);
+        ASSERT_EQ(run.run({}, "timed_hdae"), 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+        const int32_t rows = std::min(std::max(std::atoi(order), 2) / 2, 12);
+        EXPECT_LE(statistic(log, "Maximum integration order"), 2 * std::max(rows, 2)) << log;
+    }
+}
+
 // GRK4T and MEXX locate no state events: a model with indicator functions is
 // refused before the integration starts.
 TEST_F(Simulation, GrkAndMexxRefuseAModelWithIndicatorFunctions)
