@@ -321,6 +321,36 @@ TEST_F(Mexx, ProjectionThatDivergesIsNotConverged)
     EXPECT_TRUE(messages().empty());
 }
 
+// A velocity constraint that disagrees with the position constraint: every
+// step drifts off the position constraint by about 0.05 H, which the
+// projection takes back.  While that distance exceeds 10 in the scaled norm
+// the step is rejected and H shrinks to 0.45 H.
+int32_t driftingPendulum(IntegratorControl* c, const MexxJob* job, const double* t, const double* y,
+                         double* out, double* rp, int32_t* ip)
+{
+    pendulum(c, job, t, y, out, rp, ip);
+    if (job->velocityConstraints != 0)
+        out[4] -= 0.05;
+    return 0;
+}
+
+TEST_F(Mexx, LargeProjectionDistanceRejectsTheStep)
+{
+    MexxCase m = pendulumCase(1);
+    m.f = driftingPendulum;
+    MexxRunner r(m, 1e-6, 1e-6, true);
+    r.info[2] = 1;
+    r.info[7] = 1;
+    r.rinfo[2] = 0.5; // H0
+    ASSERT_EQ(r.call(m.tend), 0);
+    ASSERT_EQ(r.idid, 1);
+    const int32_t rejections = r.istat[12];
+    EXPECT_GT(rejections, 3);
+    EXPECT_EQ(r.steps(), rejections + 1);
+    EXPECT_NEAR(r.rinfo[3], 0.5 * std::pow(0.45, rejections), 1e-15);
+    EXPECT_EQ(r.t, r.rinfo[3]);
+}
+
 // Derivatives that turn NaN: no error passes, H is halved in every attempt
 // and more than 20 consecutive rejections end the call.
 int32_t nanOscillator(IntegratorControl* c, const MexxJob* job, const double* t, const double* y, double* out,
