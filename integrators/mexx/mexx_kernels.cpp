@@ -158,6 +158,9 @@ bool mexxJacobian(const MexxProblem& p, double t, double* y)
     const int32_t nx = p.nx, nl = p.nl, nd = p.nd;
     double* outb = p.v[1];
     double* outp = p.v[2];
+    // Without constraints the Jacobian has no block to fill.
+    if (nd == nx)
+        return true;
     if (!mexxEvaluate(p, {1, 1, 1}, t, y, outb, false))
         return false;
     const auto column = [&](int32_t j, MexxJob job, int32_t first, int32_t last) {

@@ -181,10 +181,13 @@ TEST_F(Mexx, AnalyticJacobianAgreesWithDifferences)
 // ---------------------------------------------------------------------------
 
 // NL = 0, NPC = 0: extrapolated midpoint steps; the projection changes
-// nothing but still evaluates the Jacobian and the model once.
+// nothing but still counts a Jacobian (which has no block to fill) and
+// evaluates the model once.  The calls are counted.
+int32_t gCalls = 0;
 int32_t oscillator(IntegratorControl*, const MexxJob* job, const double*, const double* y, double* out,
                    double*, int32_t*)
 {
+    ++gCalls;
     if (job->derivatives != 0) {
         out[0] = y[1];
         out[1] = -y[0];
@@ -201,7 +204,15 @@ TEST_F(Mexx, UnconstrainedSystemIsExtrapolatedMidpoint)
 {
     const MexxCase m = oscillatorCase();
     MexxRunner r(m, 1e-8, 1e-8, false);
-    ASSERT_EQ(r.integrateTo(m.tend), 2) << messageNumbers();
+    r.info[2] = 1;
+    gCalls = 0;
+    int32_t accepted = 0;
+    while (r.call(m.tend) == 0 && r.idid == 1)
+        ++accepted;
+    ASSERT_EQ(r.idid, 2) << messageNumbers();
+    ++accepted;
+    EXPECT_EQ(r.jacobians(), accepted + 1); // the initial projection, one per step
+    EXPECT_EQ(gCalls, r.evaluations());     // no uncounted Jacobian columns
     EXPECT_NEAR(r.y[0], std::sin(10.0), 1e-6);
     EXPECT_NEAR(r.y[1], std::cos(10.0), 1e-6);
     EXPECT_NEAR(r.yprime[0], std::cos(10.0), 1e-6);
