@@ -117,6 +117,30 @@ TEST_F(Grk4t, EvaluationsPerStepAndPerRetry)
     }
 }
 
+// The difference Jacobian displaces each component by 1e-7 of itself, at
+// least by 9.99999977648258e-10 (also for a zero component, upwards).
+std::vector<std::vector<double>> gPoints;
+int32_t pointLinear(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
+                    int32_t* ip)
+{
+    gPoints.push_back({y[0], y[1]});
+    return linear2(c, t, y, yd, rp, ip);
+}
+
+TEST_F(Grk4t, DifferenceJacobianDisplacements)
+{
+    OdeProblem p = linearProblem(); // y0 = (2, 0)
+    p.f = pointLinear;
+    Grk4tRunner r(p, 1e-6, 1e-9, false);
+    r.info[2] = 1;
+    gPoints.clear();
+    ASSERT_EQ(r.call(5), 0);
+    ASSERT_GE(gPoints.size(), 3u);
+    EXPECT_EQ(gPoints[0], (std::vector<double>{2, 0}));                    // fy
+    EXPECT_EQ(gPoints[1], (std::vector<double>{2 + 2e-7, 0}));             // column 1
+    EXPECT_EQ(gPoints[2], (std::vector<double>{2, 9.99999977648258e-10})); // column 2
+}
+
 // ---------------------------------------------------------------------------
 // The undo protocol
 // ---------------------------------------------------------------------------
