@@ -159,7 +159,14 @@ inline void releaseContextArea(ContextArea& area)
 
 // The areas the run keeps for the integrators; released when the run's state
 // is cleared.
-enum IntegratorArea : int32_t { iaLsode = 1, iaOdassl = 2, iaInlineDassl = 3, iaOptimizer = 4, iaDopri = 5 };
+enum IntegratorArea : int32_t {
+    iaLsode = 1,
+    iaOdassl = 2,
+    iaInlineDassl = 3,
+    iaOptimizer = 4,
+    iaDopri = 5,
+    iaMexx = 6
+};
 ContextArea& integratorArea(IntegratorArea area);
 
 // DEABM: the count of its calls in a row that ended normally at the time they

@@ -47,6 +47,7 @@ void releaseAreas(RuntimeContext& c)
     releaseContextArea(c.optimizerState);
     releaseContextArea(c.delayState);
     releaseContextArea(c.dopriState);
+    releaseContextArea(c.mexxState);
     releaseContextArea(c.registryState);
     releaseContextArea(c.blockState);
     releaseContextArea(c.definitionState);
@@ -101,6 +102,8 @@ ContextArea& integratorArea(IntegratorArea area)
         return c.idasslState;
     case iaOptimizer:
         return c.optimizerState;
+    case iaMexx:
+        return c.mexxState;
     case iaDopri:
         break;
     }

@@ -248,6 +248,7 @@ struct RuntimeContext {
     ContextArea optimizerState;
     ContextArea delayState;
     ContextArea dopriState;
+    ContextArea mexxState;
     ContextArea registryState;
     ContextArea blockState;      // the block's areas, options and texts
     ContextArea definitionState; // the signal and parameter definitions

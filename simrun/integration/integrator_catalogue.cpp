@@ -8,6 +8,8 @@
 
 #include "integrators/dassl/dassl.h"
 #include "integrators/deabm/deabm.h"
+#include "integrators/grk4t/grk4t.h"
+#include "integrators/mexx/mexx.h"
 #include "integrators/odepack/lsode.h"
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/explicit_runs.h"
@@ -50,8 +52,8 @@ void dopriSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
 }
 void grk4tSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
 {
-    *liw = a.n + 13;
-    *lrw = 2 * a.n * (a.n + 3) + 3;
+    *liw = grk4tIntegerWorkLength(a.n);
+    *lrw = grk4tRealWorkLength(a.n);
 }
 void dasslSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
 {
@@ -63,12 +65,13 @@ void odasslSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
     *liw = a.nT + 22;
     *lrw = (orderUpTo5(a.m) + 3) * a.n + a.nT * (a.nT + 3) + (a.nz > 0 ? 3 * a.nz + 50 : 40);
 }
+// MEXX's own lengths: a table of KM rows for the maximum order (raised to 2,
+// as the control values are).
 void mexxSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
 {
-    const int64_t p = a.mexx[0], v = a.mexx[1], c = a.mexx[2], g = p + v + c;
-    const int64_t q = a.m == 0 || a.m > 24 ? 24 : a.m <= 2 ? 2 : a.m;
-    *liw = g;
-    *lrw = (v + c) * p + g * (g + q + 5) + v * v + 1;
+    const int64_t p = a.mexx[0], v = a.mexx[1], c = a.mexx[2];
+    *liw = p + v + c;
+    *lrw = mexxRealWorkLength(p, v, c, mexxTableRows(a.m > 0, std::max(a.m, 2)));
 }
 // Fixed step: `vectors` real vectors of n, no integers.
 template <int64_t vectors> void fixedStepSizes(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw)
@@ -134,6 +137,31 @@ int32_t runLsodar(double* t, const double* tout, int32_t* idid)
                   marks);
 }
 
+// GRK4T on the scaled states.
+int32_t runGrk4t(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    return RPDOR1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
+                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
+                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1);
+}
+
+// MEXX on the scaled states with the counts of the HDAE parts; it uses no
+// model Jacobian (its property row says so, and the settings clear the
+// request).
+int32_t runMexx(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    const int32_t* counts = integrationState().catalogue.extraCounts;
+    const MexxDimensions dims{counts[0], counts[1], counts[2]};
+    return mexx_(hdaeRightHandSide, &dims, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
+                 workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
+                 workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
+                 nullptr);
+}
+
 } // namespace
 
 constexpr MethodEntry kMethods[kMethodCount] = {
@@ -180,7 +208,7 @@ constexpr MethodEntry kMethods[kMethodCount] = {
      "(after the published routine grk4t)",
      {0, 0, 1, 0, 1, 0, 4, 0},
      grk4tSizes,
-     nullptr},
+     runGrk4t},
     {imDASSL,
      "DASSL",
      "DAE multi-step solver (the published routines dassl/dasslrt, modified for this runtime)",
@@ -196,9 +224,10 @@ constexpr MethodEntry kMethods[kMethodCount] = {
     {imMEXX,
      "MEXX",
      "HDAE extrapolation solver (a variant of the published routine mexx)",
-     {2, 1, 1, 0, 0, 0, -24, 0},
+     // No root finding: a model with indicator functions is refused.
+     {2, 0, 1, 0, 0, 0, -24, 0},
      mexxSizes,
-     nullptr},
+     runMexx},
     {imEULER,
      "EULER",
      "One-step solver with fixed stepsize and order 1",

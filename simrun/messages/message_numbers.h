@@ -83,6 +83,7 @@ enum IntegratorMessage : int32_t {
     integMsgIntegerWorkTooShortAtT = integratorNumber(33),
     integMsgWeightBecameNotPositive = integratorNumber(34),
     integMsgStepSizeTooSmall = integratorNumber(36),
+    integMsgProjectionSingular = integratorNumber(38),
     integMsgHminNegative = integratorNumber(42),
     integMsgWeightNegative = integratorNumber(43),
     integMsgDerivativeOrderNotAllowed = integratorNumber(48),

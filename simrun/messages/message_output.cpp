@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "simrun/locale/c_locale.h"
 #include "simrun/messages/message_catalogue.h"
@@ -60,8 +61,7 @@ void printSolverLine(int32_t level, const char* line)
     if (level == msgPlain) {
         printTextN(line, static_cast<int32_t>(std::strlen(line)));
     } else {
-        printRaw(level, line);
-        printRaw(level, "\n");
+        printRaw(level, (std::string(line) + "\n").c_str());
     }
 }
 

@@ -78,7 +78,7 @@ const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     /*  36 rpderr 36  */
     "At time T (=%e) next step size H (=%e) too small\n(T + H = T on the next step). Solver will continue.",
     /*  37 rpderr 37  */ "Wrong error text (number 37)\n",
-    /*  38 rpderr 38  */ "Wrong error text (number 38)\n",
+    /*  38 rpderr 38  */ "At time T (=%e), the projection or multiplier matrix is singular.\n",
     /*  39 rpderr 39  */ "Wrong error text (number 39)\n",
     /*  40 rpderr 40  */ "Wrong error text (number 40)\n",
     /*  41 rpderr 41  */ "Wrong error text (number 41)\n",

@@ -16,7 +16,7 @@ bool gStepEventPending = false;
 int32_t gStepEventChecks = 0;
 std::string gModelMessages;
 std::vector<std::string> gTraces;
-ContextArea gAreas[iaDopri + 1];
+ContextArea gAreas[iaMexx + 1];
 int32_t gDeabmNoProgressCount = 0;
 int32_t gModelInfo[11] = {};
 double gTimeEvents[4] = {0, 0, 1e37, 0};

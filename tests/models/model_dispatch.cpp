@@ -11,11 +11,12 @@ extern const TestModel kSteppingModel;
 extern const TestModel kSlowModel;
 extern const TestModel kTimedModel;
 extern const TestModel kImpulseModel;
+extern const TestModel kTimedHdaeModel;
 
 namespace {
 
 const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel, &kSteppingModel,
-                                    &kSlowModel,  &kTimedModel,    &kImpulseModel};
+                                    &kSlowModel,  &kTimedModel,    &kImpulseModel,  &kTimedHdaeModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()

@@ -29,6 +29,8 @@
 //              events declared, one asked for in the first evaluation of
 //              the derivatives at t >= 1.5; output y = x1 + x2; auxiliary
 //              w = the event iterations after the start.
+//   "timed_hdae" "timed" declared as an HDAE (model form 2) with only its
+//              ODE part, for MEXX.
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once

@@ -87,10 +87,7 @@ TEST(IntegratorCatalogue, SetMethodByNumberCopiesCodeAndProperties)
 TEST(IntegratorCatalogue, BuiltMethods)
 {
     for (int32_t m = 0; m <= 16; ++m)
-        EXPECT_EQ(methodBuilt(m), m == imDEABM || m == imLSODE1 || m == imLSODE2 || m == imLSODAR ||
-                                      m == imDASSL || m == imDOPRI5 || m == imDOPRI8 ||
-                                      (m >= imEULER && m <= imRKFIX4))
-            << m;
+        EXPECT_EQ(methodBuilt(m), m >= imDEABM && m <= imIDASSL && m != imODASSL && m != imIDASSL) << m;
 }
 
 TEST(IntegratorCatalogue, DefaultMethodFollowsTheModel)
@@ -137,8 +134,14 @@ TEST(IntegratorCatalogue, WorkSizes)
         {8, 2, 0, 0, 2, {}, 22, 2 * 11 + 40},
         {8, 2, 3, 7, 2, {}, 22, 2 * 11 + 9 + 50},
         {9, 2, 1, 0, 4, {}, 26, 8 * 2 + 4 * 7 + 53},
-        {10, 0, 0, 1, 0, {2, 1, 1}, 4, 2 * 2 + 4 * (4 + 2 + 5) + 1 + 1},
-        {10, 0, 0, 30, 0, {2, 1, 1}, 4, 2 * 2 + 4 * (4 + 24 + 5) + 1 + 1},
+        // MEXX: KM(2a + b) + G^2 + (b + c)a + b^2 + a + 4G + 1 with KM table
+        // rows (maximum order / 2 within 2..12, 12 when not given).
+        {10, 0, 0, 1, 0, {2, 1, 1}, 4, 2 * 5 + 16 + 2 * 2 + 1 + 2 + 16 + 1},
+        {10, 0, 0, 30, 0, {2, 1, 1}, 4, 12 * 5 + 16 + 2 * 2 + 1 + 2 + 16 + 1},
+        {10, 0, 0, 0, 0, {2, 1, 1}, 4, 12 * 5 + 16 + 2 * 2 + 1 + 2 + 16 + 1},
+        {10, 0, 0, 9, 0, {2, 1, 1}, 4, 4 * 5 + 16 + 2 * 2 + 1 + 2 + 16 + 1},
+        // Ten states, order 2: 191, where G(G + q + 5) + 1 would give 171.
+        {10, 0, 0, 2, 0, {10, 0, 0}, 10, 2 * 20 + 100 + 10 + 40 + 1},
         {11, 5, 0, 0, 5, {}, 0, 5},
         {14, 5, 0, 0, 5, {}, 0, 35},
         {15, 2, 0, 0, 2, {}, 22, 2 * 17 + 41},

@@ -53,6 +53,19 @@ TEST(MessageCatalogue, IntegratorMessagesCarryTheirLevel)
     EXPECT_EQ(cap.messages(), "");
 }
 
+// The singular projection or multiplier matrix of the projecting
+// integrator, an error with the time.
+TEST(MessageCatalogue, SingularProjectionIsAnError)
+{
+    MessageCapture cap;
+    const double reals[1] = {0.25};
+    int32_t number = integMsgProjectionSingular;
+    EXPECT_EQ(rpderr_(&number, reals, nullptr), 1);
+    EXPECT_EQ(cap.errors(),
+              "\n... Error message from mevrun\n"
+              "At time T (=2.500000e-01), the projection or multiplier matrix is singular.\n\n");
+}
+
 TEST(MessageCatalogue, OutOfRangeNumbersPrintTheUnknownEntry)
 {
     MessageCapture cap;

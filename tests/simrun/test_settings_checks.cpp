@@ -159,14 +159,14 @@ TEST(SettingsChecks, MethodNotBuiltIsRefusedOnlyByItsOwnCheck)
     RuntimeContext& c = *getRuntimeContext();
     validSettings(c);
     c.modelKind = 0;
-    c.experiment.Algorithm = imGRK4T;
+    c.experiment.Algorithm = imODASSL;
     int32_t status = -1;
     checkSettings(&status);
     EXPECT_EQ(status, 0) << capture.errors();
     checkMethodBuilt(&status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(
-        capture.errors().find("Integration method GRK4T (= 7) is not available in this build of mevrun.\n"
+        capture.errors().find("Integration method ODASSL (= 9) is not available in this build of mevrun.\n"
                               "Available integration methods: "),
         std::string::npos)
         << capture.errors();

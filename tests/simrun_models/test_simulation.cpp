@@ -141,89 +141,145 @@ double statistic(const std::string& log, const std::string& label)
 // x1 of the "timed" model: rate 0.5 up to its time event at 1, then 1.
 double timedX1(double t) { return t <= 1 ? std::exp(-0.5 * t) : std::exp(-0.5) * std::exp(-(t - 1)); }
 
-// DEABM, LSODE1, LSODE2 and LSODAR on a model without indicator functions
-// (whose default method is DEABM) reach the known solution across the time
-// event (where the model doubles its rate) and the step event; each event is
-// a pair of rows at one time, before and after the event iteration (the
-// auxiliary w counts them); the statistics are the methods' own.
-TEST_F(Simulation, MultistepMethodsThroughTimeAndStepEvents)
-{
-    struct Method {
-        const char* number;
-        const char* code;
-        bool jacobians; // the method builds iteration matrices on this problem
-    };
-    for (const Method& m : {Method{"1", "DEABM", false}, Method{"2", "LSODE1", false},
-                            Method{"3", "LSODE2", true}, Method{"4", "LSODAR", false}}) {
-        SCOPED_TRACE(m.code);
-        prepare("timed", "2");
-        EXPECT_NE(run.file("qxin.txt").find("\n       1                  # Algorithm"), std::string::npos)
-            << run.file("qxin.txt");
-        setValue(run, "Algorithm", m.number);
-        ASSERT_EQ(run.run({}, "timed"), 0) << run.file("qxlog.txt");
-        const std::string log = run.file("qxlog.txt");
-        EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + m.code),
-                  std::string::npos)
-            << log;
-        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
-        EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
-        EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
-        EXPECT_EQ(statistic(log, "Number of state    events"), 0) << log;
-        EXPECT_EQ(statistic(log, "Number of H-evaluations"), -1) << log; // no indicator functions
-        EXPECT_EQ(statistic(log, "Number of GRID   points"), 101) << log;
-        const double steps = statistic(log, "Number of (successful) steps");
-        EXPECT_GT(steps, 3) << log;
-        EXPECT_GE(statistic(log, "Number of F-evaluations"), steps) << log;
-        if (m.jacobians) {
-            EXPECT_GT(statistic(log, "Number of Jacobian-evaluations"), 0) << log;
-        } else {
-            EXPECT_EQ(statistic(log, "Number of Jacobian-evaluations"), 0) << log;
-        }
-        // The step sizes of the last steps of the calls; no step crosses the
-        // time event, so none is longer than 1.
-        const double hmin = statistic(log, "Minimum integration stepsize"),
-                     hmax = statistic(log, "Maximum integration stepsize");
-        EXPECT_GT(hmin, 0) << log;
-        EXPECT_LE(hmin, hmax) << log;
-        EXPECT_LE(hmax, 1) << log;
-        const double order = statistic(log, "Maximum integration order");
-        EXPECT_GE(order, 1) << log;
-        EXPECT_LE(order, 12) << log;
+// What a run of the "timed" model shows of its method.
+struct TimedMethod {
+    const char* number;
+    const char* code;
+    const char* model; // "timed", or its HDAE form
+    bool jacobians;    // the method builds iteration matrices on this problem
+    int32_t minOrder;  // the largest order reported (0: the method reports none)
+    int32_t maxOrder;
+    double stepLimit; // no step is longer than this
+};
 
-        std::map<std::string, Matrix> r;
-        ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &r));
-        // One signal per row: time, x1, x2, y, w.
-        const Matrix& d = r["data_2"];
-        ASSERT_EQ(d.rows, 5);
-        ASSERT_GE(d.columns, 103);
-        std::vector<double> eventTimes;
-        for (int32_t j = 0; j < d.columns; ++j) {
-            const double t = d.at(0, j);
-            EXPECT_NEAR(d.at(1, j), timedX1(t), 5e-4) << t;
-            EXPECT_NEAR(d.at(2, j), 2 * timedX1(t), 1e-3) << t;
-            EXPECT_NEAR(d.at(3, j), d.at(1, j) + d.at(2, j), 1e-5) << t; // y = x1 + x2
-            if (j == 0)
-                continue;
-            EXPECT_GE(t, d.at(0, j - 1));
-            const double w = d.at(4, j), before = d.at(4, j - 1);
-            if (w == before)
-                continue;
-            // The event: w counts one more, at the time of the row before,
-            // with the same states.
-            EXPECT_EQ(w, before + 1) << t;
-            EXPECT_EQ(t, d.at(0, j - 1));
-            EXPECT_EQ(d.at(1, j), d.at(1, j - 1)) << t;
-            eventTimes.push_back(t);
+// The run of a method on the timed model reaches the known solution across
+// the time event (where the model doubles its rate) and the step event;
+// each event is a pair of rows at one time, before and after the event
+// iteration (the auxiliary w counts them); the statistics are the method's
+// own.
+void expectTimedRun(ProgramRunner& run, const TimedMethod& m)
+{
+    const std::string log = run.file("qxlog.txt");
+    EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + m.code),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+    EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+    EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
+    EXPECT_EQ(statistic(log, "Number of state    events"), 0) << log;
+    EXPECT_EQ(statistic(log, "Number of H-evaluations"), -1) << log; // no indicator functions
+    EXPECT_EQ(statistic(log, "Number of GRID   points"), 101) << log;
+    const double steps = statistic(log, "Number of (successful) steps");
+    EXPECT_GT(steps, 3) << log;
+    EXPECT_GE(statistic(log, "Number of F-evaluations"), steps) << log;
+    if (m.jacobians) {
+        EXPECT_GT(statistic(log, "Number of Jacobian-evaluations"), 0) << log;
+    } else {
+        EXPECT_EQ(statistic(log, "Number of Jacobian-evaluations"), 0) << log;
+    }
+    // The step sizes of the last steps of the calls; no step crosses the
+    // time event.
+    const double hmin = statistic(log, "Minimum integration stepsize"),
+                 hmax = statistic(log, "Maximum integration stepsize");
+    EXPECT_GT(hmin, 0) << log;
+    EXPECT_LE(hmin, hmax) << log;
+    EXPECT_LE(hmax, m.stepLimit) << log;
+    const double order = statistic(log, "Maximum integration order");
+    EXPECT_GE(order, m.minOrder) << log;
+    EXPECT_LE(order, m.maxOrder) << log;
+
+    std::map<std::string, Matrix> r;
+    ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &r));
+    // One signal per row: time, x1, x2, y, w.
+    const Matrix& d = r["data_2"];
+    ASSERT_EQ(d.rows, 5);
+    ASSERT_GE(d.columns, 103);
+    std::vector<double> eventTimes;
+    for (int32_t j = 0; j < d.columns; ++j) {
+        const double t = d.at(0, j);
+        EXPECT_NEAR(d.at(1, j), timedX1(t), 5e-4) << t;
+        EXPECT_NEAR(d.at(2, j), 2 * timedX1(t), 1e-3) << t;
+        EXPECT_NEAR(d.at(3, j), d.at(1, j) + d.at(2, j), 1e-5) << t; // y = x1 + x2
+        if (j == 0)
+            continue;
+        EXPECT_GE(t, d.at(0, j - 1));
+        const double w = d.at(4, j), before = d.at(4, j - 1);
+        if (w == before)
+            continue;
+        // The event: w counts one more, at the time of the row before,
+        // with the same states.
+        EXPECT_EQ(w, before + 1) << t;
+        EXPECT_EQ(t, d.at(0, j - 1));
+        EXPECT_EQ(d.at(1, j), d.at(1, j - 1)) << t;
+        eventTimes.push_back(t);
+    }
+    ASSERT_EQ(eventTimes.size(), 2u);
+    EXPECT_EQ(eventTimes[0], 1.0);
+    // The step event: queried after the step in which the model asked for
+    // it (at t >= 1.5), at that step's end or at an output point inside it.
+    EXPECT_GT(eventTimes[1], 1.5 - hmax);
+    EXPECT_LT(eventTimes[1], 2.0);
+    EXPECT_EQ(d.at(0, d.columns - 1), 2.0);
+    EXPECT_NEAR(d.at(1, d.columns - 1), std::exp(-1.5), 5e-4);
+}
+
+// DEABM (the default of a model without indicator functions), LSODE1,
+// LSODE2 and LSODAR on a model without indicator functions, GRK4T
+// on it and MEXX on its HDAE form.  GRK4T reports no order; its steps end at
+// the output points (the step from the point before a very short final step
+// may reach a little beyond one interval of 0.02).  MEXX takes its maximum
+// step size from the first interval and reports twice the number of table
+// rows used; through the program it gets no constraints, so it uses no
+// Jacobian of the model but one of its own per projection.
+TEST_F(Simulation, MethodsThroughTimeAndStepEvents)
+{
+    for (const TimedMethod& m : {TimedMethod{"1", "DEABM", "timed", false, 1, 12, 1},
+                                 TimedMethod{"2", "LSODE1", "timed", false, 1, 12, 1},
+                                 TimedMethod{"3", "LSODE2", "timed", true, 1, 12, 1},
+                                 TimedMethod{"4", "LSODAR", "timed", false, 1, 12, 1},
+                                 TimedMethod{"7", "GRK4T", "timed", true, 0, 0, 0.04},
+                                 TimedMethod{"10", "MEXX", "timed_hdae", true, 2, 24, 0.02 + 1e-12}}) {
+        SCOPED_TRACE(m.code);
+        prepare(m.model, "2");
+        if (std::string(m.model) == "timed") {
+            EXPECT_NE(run.file("qxin.txt").find("\n       1                  # Algorithm"), std::string::npos)
+                << run.file("qxin.txt");
         }
-        ASSERT_EQ(eventTimes.size(), 2u);
-        EXPECT_EQ(eventTimes[0], 1.0);
-        // The step event: queried after the step in which the model asked
-        // for it (at t >= 1.5), at that step's end or at an output point
-        // inside it.
-        EXPECT_GT(eventTimes[1], 1.5 - hmax);
-        EXPECT_LT(eventTimes[1], 2.0);
-        EXPECT_EQ(d.at(0, d.columns - 1), 2.0);
-        EXPECT_NEAR(d.at(1, d.columns - 1), std::exp(-1.5), 5e-4);
+        setValue(run, "Algorithm", m.number);
+        ASSERT_EQ(run.run({}, m.model), 0) << run.file("qxlog.txt");
+        expectTimedRun(run, m);
+    }
+}
+
+// MEXX's work arrays follow its maximum order (the table rows): every order
+// setting runs, with orders within the table.
+TEST_F(Simulation, MexxWithEveryKindOfMaximumOrder)
+{
+    for (const char* order : {"1", "4", "9", "30"}) {
+        SCOPED_TRACE(order);
+        prepare("timed_hdae", "2");
+        setValue(run, "Algorithm", "10");
+        setValue(run, "ordmax", order);
+        ASSERT_EQ(run.run({}, "timed_hdae"), 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+        const int32_t rows = std::min(std::max(std::atoi(order), 2) / 2, 12);
+        EXPECT_LE(statistic(log, "Maximum integration order"), 2 * std::max(rows, 2)) << log;
+    }
+}
+
+// GRK4T and MEXX locate no state events: a model with indicator functions is
+// refused before the integration starts.
+TEST_F(Simulation, GrkAndMexxRefuseAModelWithIndicatorFunctions)
+{
+    for (const char* method : {"7", "10"}) {
+        prepare("decay", "2");
+        setValue(run, "Algorithm", method);
+        EXPECT_EQ(run.run({}, "decay"), 2);
+        const std::string code = method[0] == '7' ? "GRK4T" : "MEXX";
+        EXPECT_NE(run.file("qxlog.txt").find("integration method " + code + " cannot handle state events."),
+                  std::string::npos)
+            << run.file("qxlog.txt");
     }
 }
 

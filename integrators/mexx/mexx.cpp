@@ -1,0 +1,426 @@
+// The entry mexx_ (input checks, work-array layout, set-up of a problem) and
+// the driver mexxDriver (step loop, order and step-size control).
+//
+// An attempt computes table rows until the error of the extrapolated
+// solution is within the tolerance, at most one row beyond the row count
+// KOPT aimed at; the rows are chosen so that a step that cannot succeed is
+// rejected early.  After an accepted attempt the order and step size for the
+// next step minimise the work per unit step W(k) = A(k)/HH(k).  Every row
+// index stays within the table (KOPT and KNEW within 1..KM-1, HH and W read
+// from row 2 on), whatever the maximum order.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "integrators/integrator_message.h"
+#include "integrators/mexx/mexx_impl.h"
+
+namespace {
+
+// An input error: the message and the error exit.
+int32_t message(int32_t number, std::initializer_list<double> reals = {},
+                std::initializer_list<int32_t> ints = {})
+{
+    integratorMessage(number, reals, ints);
+    return irErrorExit;
+}
+
+int32_t clampRow(int32_t k, int32_t km) { return std::min(std::max(k, 1), km - 1); }
+
+// The counters into ISTAT, on every return.
+void copyStatistics(const MexxState& s, int32_t* istat)
+{
+    istat[6] = s.evaluations;
+    istat[8] = s.jacobians;
+    istat[10] = s.steps;
+    istat[12] = s.rejections;
+    istat[13] = s.multiplierFailures;
+}
+
+class MexxDriver {
+public:
+    MexxDriver(const MexxProblem& p, double* t, double* y, double* yprime, double tout, double* rinfo,
+               int32_t* istat, int32_t* idid)
+        : p_(p), s_(*p.s), t_(t), y_(y), yprime_(yprime), tout_(tout), rinfo_(rinfo), istat_(istat),
+          idid_(idid)
+    {
+    }
+
+    // The step loop of one call; the result of mexx_.
+    int32_t run();
+
+private:
+    enum class Attempt { Accepted, Retry, Stop };
+    // A row; Retry after a rejection inside it (H halved), Stop on failure.
+    Attempt row(int32_t k, bool* ok);
+    Attempt attempt(bool last);
+    Attempt rejectByOrder();
+    Attempt consecutiveRejection();
+    // The outcome of a projection; false with IDID set when it ends the call.
+    bool projected(MexxOutcome o, double at, int32_t* result);
+    void nextOrderAndStep();
+    int32_t finish(int32_t result);
+    double hhAt(int32_t k) const { return s_.hh[std::max(k, 2)]; }
+
+    const MexxProblem& p_;
+    MexxState& s_;
+    double* t_;
+    double* y_;
+    double* yprime_;
+    double tout_;
+    double* rinfo_;
+    int32_t* istat_;
+    int32_t* idid_;
+    int32_t callSteps_ = 0;
+    int32_t result_ = irNormal;
+};
+
+MexxDriver::Attempt MexxDriver::consecutiveRejection()
+{
+    if (++s_.consecutive > 20) {
+        *idid_ = ididErrorTestFailures;
+        return Attempt::Stop;
+    }
+    return Attempt::Retry;
+}
+
+MexxDriver::Attempt MexxDriver::row(int32_t k, bool* ok)
+{
+    *ok = false;
+    const MexxOutcome o = mexxTableRow(p_, k, *t_, y_, s_.h);
+    s_.k = k;
+    if (o == MexxOutcome::Failed) {
+        *idid_ = ididResidualMinusTwo;
+        result_ = irErrorExit;
+        return Attempt::Stop;
+    }
+    if (o == MexxOutcome::Reject) {
+        s_.h *= 0.5;
+        s_.rejected = true;
+        return consecutiveRejection();
+    }
+    *ok = true;
+    return Attempt::Accepted;
+}
+
+MexxDriver::Attempt MexxDriver::rejectByOrder()
+{
+    s_.kopt = std::min(s_.kopt, s_.k);
+    if (s_.kopt > 2 && s_.w[s_.kopt - 1] < 0.9 * s_.w[s_.kopt])
+        --s_.kopt;
+    ++s_.rejections;
+    const Attempt a = consecutiveRejection();
+    s_.h = hhAt(s_.kopt);
+    s_.rejected = true;
+    return a;
+}
+
+MexxDriver::Attempt MexxDriver::attempt(bool last)
+{
+    bool ok = false;
+    Attempt a = Attempt::Accepted;
+    const int32_t kopt = s_.kopt;
+    ++s_.steps;
+    ++callSteps_;
+    if (s_.firstStep || last) {
+        for (int32_t k = 1; k <= kopt; ++k) {
+            if ((a = row(k, &ok)) != Attempt::Accepted)
+                return a;
+            if (k > 1 && s_.err <= 1)
+                return Attempt::Accepted;
+        }
+    } else {
+        if (callSteps_ >= 500) {
+            *idid_ = ididTooMuchWork;
+            return Attempt::Stop;
+        }
+        for (int32_t k = 1; k <= kopt - 1; ++k)
+            if ((a = row(k, &ok)) != Attempt::Accepted)
+                return a;
+        if (kopt <= 2 || s_.rejected) {
+            if ((a = row(kopt, &ok)) != Attempt::Accepted)
+                return a;
+            if (kopt > 1 && s_.err <= 1)
+                return Attempt::Accepted;
+        } else if (s_.err <= 1) {
+            return Attempt::Accepted;
+        } else {
+            const double limit = static_cast<double>(kMexxSubsteps[kopt]) * kMexxSubsteps[kopt + 1];
+            if (!(s_.err <= limit * limit))
+                return rejectByOrder();
+            if ((a = row(kopt, &ok)) != Attempt::Accepted)
+                return a;
+            if (s_.err <= 1)
+                return Attempt::Accepted;
+        }
+    }
+    // One row beyond KOPT when the error promises convergence there (always
+    // with KOPT = 1, which has no error of its own).
+    const double next = kMexxSubsteps[kopt + 1];
+    if (kopt > 1 && !(s_.err <= next * next))
+        return rejectByOrder();
+    if ((a = row(kopt + 1, &ok)) != Attempt::Accepted)
+        return a;
+    return s_.err <= 1 ? Attempt::Accepted : rejectByOrder();
+}
+
+bool MexxDriver::projected(MexxOutcome o, double at, int32_t* result)
+{
+    switch (o) {
+    case MexxOutcome::Done:
+    case MexxOutcome::Reject:
+        return true;
+    case MexxOutcome::NotConverged:
+        *idid_ = ididCorrectorFailures;
+        *result = irNormal;
+        return false;
+    case MexxOutcome::Singular: {
+        *idid_ = ididSingularMatrix;
+        message(38, {at});
+        *result = irErrorExit;
+        return false;
+    }
+    case MexxOutcome::Failed:
+        break;
+    }
+    *idid_ = ididResidualMinusTwo;
+    *result = irErrorExit;
+    return false;
+}
+
+void MexxDriver::nextOrderAndStep()
+{
+    const int32_t k = s_.k, km = s_.km;
+    const double* w = s_.w;
+    int32_t knew;
+    if (k == 2) {
+        knew = s_.rejected ? 2 : 3;
+    } else if (k > s_.kopt) {
+        knew = k - 1;
+        if (k > 3 && w[k - 2] < 0.9 * w[k - 1])
+            knew = k - 2;
+        if (w[k] < w[knew])
+            knew = std::min(k, km - 1);
+    } else {
+        knew = k;
+        if (w[k - 1] < 0.9 * w[k])
+            knew = k - 1;
+        if (w[k] < w[k - 1])
+            knew = std::min(k + 1, km - 1);
+    }
+    knew = clampRow(knew, km);
+    if (s_.rejected) {
+        s_.kopt = clampRow(std::min(knew, k), km);
+        s_.h = std::min(hhAt(s_.kopt), s_.h);
+    } else {
+        s_.h = k < knew ? s_.hh[k] * s_.a[k + 1] / s_.a[k] : hhAt(knew);
+        s_.kopt = knew;
+    }
+    rinfo_[4] = s_.h;
+    istat_[5] = 2 * s_.kopt;
+}
+
+int32_t MexxDriver::finish(int32_t result)
+{
+    copyStatistics(s_, istat_);
+    return result;
+}
+
+int32_t MexxDriver::run()
+{
+    const int32_t nx = p_.nx, nl = p_.nl;
+    double* row1 = p_.v[0];
+    while (!(tout_ - *t_ <= kMexxUround)) {
+        s_.h = std::min({s_.h, tout_ - *t_, s_.hmax});
+        const bool last = tout_ - *t_ - kMexxUround <= s_.h;
+        if (!s_.projected) {
+            int32_t result = irNormal;
+            if (!projected(mexxProject(p_, *t_, y_), *t_, &result))
+                return finish(result);
+            s_.projected = true;
+        }
+        const Attempt a = attempt(last);
+        if (a == Attempt::Stop)
+            return finish(result_);
+        if (a != Attempt::Accepted)
+            continue;
+
+        // Row 1 holds the new solution: project it at T + H.
+        const double tnew = last ? tout_ : *t_ + s_.h;
+        for (int32_t i = 0; i < nx + nl; ++i)
+            row1[i] = p_.tabAt(1, 1 + i);
+        int32_t result = irNormal;
+        if (!projected(mexxProject(p_, tnew, row1), tnew, &result))
+            return finish(result);
+        const double dist = mexxWeightedRms(p_, [&](int32_t i) { return row1[i] - p_.tabAt(1, 1 + i); });
+        if (!(dist <= 10)) {
+            ++s_.rejections;
+            s_.h *= std::max(0.45, 0.9 / dist);
+            s_.rejected = true;
+            if (consecutiveRejection() == Attempt::Stop)
+                return finish(irNormal);
+            continue;
+        }
+        s_.consecutive = 0;
+        rinfo_[3] = s_.h;
+        istat_[4] = 2 * s_.k;
+        *t_ = tnew;
+        for (int32_t i = 0; i < nx; ++i) {
+            y_[i] = row1[i];
+            yprime_[i] = p_.tabAt(1, 1 + nx + nl + i);
+        }
+        for (int32_t l = 0; l < nl; ++l)
+            y_[nx + l] = p_.tabAt(1, 1 + nx + l);
+        nextOrderAndStep();
+        s_.rejected = false;
+        s_.firstStep = false;
+
+        if (p_.info[17] == 1) {
+            IntegratorControl control{0, 0, 1};
+            MexxJob job{1, 1, 1};
+            if (p_.f(&control, &job, t_, y_, p_.v[2], p_.rpar, p_.ipar) != 0) {
+                *idid_ = ididResidualMinusTwo;
+                return finish(irErrorExit);
+            }
+            if (control.stepEventQuery == 1) {
+                *idid_ = ididStepEvent;
+                return finish(irNormal);
+            }
+        }
+        if (p_.info[2] == 1)
+            break;
+    }
+    // 2: TOUT reached; 1: returned after a step.
+    *idid_ = tout_ - kMexxUround <= *t_ ? 2 : 1;
+    return finish(irNormal);
+}
+
+// The set-up of a first call; false with IDID -2 or -3 when the tolerances
+// are refused.
+bool setUp(const MexxProblem& p, double t, const double* y, double tout, const double* rinfo, int32_t* idid)
+{
+    MexxState& s = *p.s;
+    const int32_t km = s.km;
+    s = MexxState{};
+    s.km = km;
+    s.a[1] = 6;
+    for (int32_t k = 2; k <= km; ++k)
+        s.a[k] = s.a[k - 1] + kMexxSubsteps[k];
+    s.hmax = p.info[6] == 1 ? rinfo[1] : tout - t;
+    s.h = p.info[7] == 1 ? rinfo[2] : std::min(s.hmax, tout - t);
+    const int32_t count = p.info[1] == 1 ? p.nx : 1;
+    double tol = std::numeric_limits<double>::infinity();
+    for (int32_t i = 0; i < count; ++i) {
+        if (p.rtol[i] <= 100 * kMexxUround) {
+            *idid = ididTolerancesTooSmall;
+            return false;
+        }
+        if (p.atol[i] <= 0) {
+            *idid = ididErrorTestImpossible;
+            return false;
+        }
+        tol = std::min(tol, p.rtol[i] + p.atol[i]);
+    }
+    if (p.info[1] == 1)
+        tol = std::min(tol, 1.0);
+    const int32_t guess = static_cast<int32_t>(1.5 - 0.6 * std::log10(tol));
+    s.kopt = clampRow(std::max(3, std::min(km - 2, guess)), km);
+    for (int32_t i = 0; i < p.nx; ++i)
+        p.scal[i] = std::max(std::fabs(y[i]), p.atolAt(i) / p.rtolAt(i));
+    s.setUp = true;
+    return true;
+}
+
+} // namespace
+
+int32_t mexxTableRows(bool orderGiven, int32_t maxOrder)
+{
+    return orderGiven ? std::min(std::max(maxOrder / 2, 2), kMexxMaxRows) : kMexxMaxRows;
+}
+
+int64_t mexxRealWorkLength(int64_t nx, int64_t nl, int64_t npc, int64_t km)
+{
+    const int64_t nd = nx + nl + npc;
+    return km * (2 * nx + nl) + nd * nd + (nl + npc) * nx + nl * nl + nx + 4 * nd + 1;
+}
+
+extern "C" int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, double* t, double* y,
+                         double* yprime, const double* tout, int32_t* info, const double* rtol,
+                         const double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
+                         const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
+                         int32_t* ipar, MexxJacobianFunction jac)
+{
+    for (int32_t k = 0; k < 20; ++k)
+        if (info[k] != 0 && info[k] != 1)
+            return message(1);
+    const int32_t nx = dims->nx, nl = dims->nl, npc = dims->npc;
+    if (nx <= 0)
+        return message(2, {}, {nx});
+    if (nl < 0 || npc < 0)
+        return message(2, {}, {std::min(nl, npc)});
+    const int32_t km = mexxTableRows(info[8] == 1, istat[2]);
+    const int64_t need = mexxRealWorkLength(nx, nl, npc, km);
+    const int64_t nd = static_cast<int64_t>(nx) + nl + npc;
+    const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+    if (need > INT32_MAX || *ldum < need)
+        return message(4, {}, {fit(need), *ldum});
+    if (*lidum < nd)
+        return message(5, {}, {fit(nd), *lidum});
+    const int32_t count = info[1] == 1 ? nx : 1;
+    bool positive = false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!(rtol[i] >= 0))
+            return message(6);
+        if (!(atol[i] >= 0))
+            return message(7);
+        positive = positive || rtol[i] > 0 || atol[i] > 0;
+    }
+    if (!positive)
+        return message(8);
+    // A zero HMAX would never let the integration advance.
+    if (info[6] == 1 && !(rinfo[1] > 0))
+        return message(10, {rinfo[1]});
+    if (!std::isfinite(*t) || !std::isfinite(*tout) || *tout <= *t)
+        return message(11, {*tout, *t});
+    if (info[7] == 1 && !(rinfo[2] > 0 && std::isfinite(rinfo[2])))
+        return message(12);
+
+    MexxState& s = mexxState();
+    MexxProblem p;
+    p.f = fprob;
+    p.jac = jac;
+    p.nx = nx;
+    p.nl = nl;
+    p.npc = npc;
+    p.nd = static_cast<int32_t>(nd);
+    p.info = info;
+    p.rtol = rtol;
+    p.atol = atol;
+    p.rpar = rpar;
+    p.ipar = ipar;
+    p.tab = dum;
+    p.pd = p.tab + static_cast<int64_t>(km) * (2 * nx + nl);
+    p.columns = p.pd + nd * nd;
+    p.m = p.columns + static_cast<int64_t>(nl + npc) * nx;
+    p.scal = p.m + static_cast<int64_t>(nl) * nl;
+    p.v[0] = p.scal + nx;
+    for (int32_t k = 1; k < 4; ++k)
+        p.v[k] = p.v[k - 1] + nd;
+    p.pivots = idum;
+    p.s = &s;
+    if (info[0] == 0) {
+        info[0] = 1;
+        s.setUp = false;
+        s.km = km;
+        if (!setUp(p, *t, y, *tout, rinfo, idid)) {
+            copyStatistics(s, istat);
+            return irNormal;
+        }
+    } else if (!s.setUp || s.km != km) {
+        // A continuation of a problem that was never set up.
+        return message(28);
+    }
+    MexxDriver driver(p, t, y, yprime, *tout, rinfo, istat, idid);
+    return driver.run();
+}
