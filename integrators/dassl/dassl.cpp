@@ -127,25 +127,17 @@ int32_t daSolveLinear(const int32_t* neq, double* delta, const double* wm, const
 namespace {
 
 constexpr int32_t kMaxStepsPerCall = 500;
-
-// What RPDAB1 adds to the calling sequence.
-struct IndicatorArgs {
-    IndicatorFunction g;
-    const int32_t* ng;
-    const int32_t* jcross;
-    int32_t* jroot;
-};
+// ODASSL keeps the type of its iteration matrix here (stored, never used).
+constexpr int32_t kOdasslJacobianType = 6;
 
 class DasslDriver {
 public:
-    DasslDriver(const char* name, ResidualFunction res, const int32_t* neq, double* t, double* y,
-                double* yprime, const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo,
-                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-                const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac,
-                const IndicatorArgs* roots)
-        : name_(name), res_(res), neq_(neq), t_(t), y_(y), yprime_(yprime), tout_(tout), info_(info),
-          rtol_(rtol), atol_(atol), rinfo_(rinfo), istat_(istat), idid_(idid), dum_(dum), ldum_(ldum),
-          idum_(idum), lidum_(lidum), rpar_(rpar), ipar_(ipar), jac_(jac), roots_(roots)
+    explicit DasslDriver(const DaEntryArgs& a)
+        : name_(a.name), res_(a.res), neq_(a.neq), t_(a.t), y_(a.y), yprime_(a.yprime), tout_(a.tout),
+          info_(a.info), rtol_(a.rtol), atol_(a.atol), rinfo_(a.rinfo), istat_(a.istat), idid_(a.idid),
+          dum_(a.dum), ldum_(a.ldum), idum_(a.idum), lidum_(a.lidum), rpar_(a.rpar), ipar_(a.ipar),
+          jac_(a.jac), roots_(a.roots), variant_(a.variant),
+          ny_(a.variant != nullptr && odassl() ? a.variant->ny : *a.neq)
     {
     }
 
@@ -170,6 +162,10 @@ private:
     Next rootCheck(int32_t job);
     Next message(int32_t number, std::initializer_list<double> reals = {},
                  std::initializer_list<int32_t> ints = {});
+    Next sizeChecks(int32_t* mtype, int64_t* lenpd, int64_t* extra);
+    int32_t step(double* hused, const double* hmin);
+    void cutToTstop(double tn, double tstop, double& h) const;
+    DaStepCall makeCall(double* h, double* hused, const double* hmin, double* s, const int32_t* ntemp);
     bool stepEventQuery(bool* pending);
     int32_t finish(Next next);
     void interpolate(double target);
@@ -180,7 +176,18 @@ private:
     double& dw(int32_t k) { return dum_[k - 1]; }
     bool hasRoots() const { return roots_ != nullptr; }
     int32_t ng() const { return roots_ ? *roots_->ng : 0; }
-    int32_t lenpdWord() const { return hasRoots() ? daLENPDRoots : daLENPD; }
+    bool odassl() const { return variant_ != nullptr && variant_->kind == DaEntryVariant::Kind::Odassl; }
+    bool isInline() const { return variant_ != nullptr && variant_->kind == DaEntryVariant::Kind::Inline; }
+    int32_t lenpdWord() const
+    {
+        if (variant_ != nullptr)
+            return variant_->lenpdWord;
+        return hasRoots() ? daLENPDRoots : daLENPD;
+    }
+    int32_t iphaseWord() const { return variant_ != nullptr ? variant_->iphaseWord : daIPHASE; }
+    int32_t jcalcWord() const { return variant_ != nullptr ? variant_->jcalcWord : daJCALC; }
+    // LENPD: kept in IDUM, or (RPDAC1) the ODASSL matrix size.
+    int64_t lenpd() { return lenpdWord() != 0 ? iw(lenpdWord()) : int64_t{*neq_} * (*neq_ + 2); }
 
     const char* name_;
     ResidualFunction res_;
@@ -202,7 +209,9 @@ private:
     double* rpar_;
     int32_t* ipar_;
     DaeJacobianFunction jac_;
-    const IndicatorArgs* roots_;
+    const DaIndicatorArgs* roots_;
+    DaEntryVariant* variant_;
+    const int32_t ny_; // the unknowns: NY of ODASSL, else NEQ
 
     IntegratorControl control_{0, 0, 0};
     bool stepSizesSet_ = false; // RINFO(9..10) set in this call
@@ -219,18 +228,22 @@ private:
 
 void DasslDriver::locateVectors()
 {
-    const int64_t n = *neq_;
+    const int64_t neq = *neq_, n = ny_;
     const int64_t base = hasRoots() ? daVectorsRoots - 1 : daVectors - 1;
     const int64_t ngl = ng();
     delta_ = dum_ + base;
+    double* next = delta_ + neq;
+    if (isInline()) {
+        variant_->area = next;
+        next += variant_->areaLength;
+    }
     if (hasRoots()) {
-        g0_ = delta_ + n;
+        g0_ = next;
         g1_ = g0_ + ngl;
         gx_ = g1_ + ngl;
-        e_ = gx_ + ngl;
-    } else {
-        e_ = delta_ + n;
+        next = gx_ + ngl;
     }
+    e_ = next;
     wt_ = e_ + n;
     phi_ = wt_ + n;
     pd_ = phi_ + (static_cast<int64_t>(iw(daMXORD)) + 1) * n;
@@ -284,15 +297,22 @@ int32_t DasslDriver::run()
 
 DasslDriver::Next DasslDriver::firstCallChecks()
 {
-    const int32_t ml = istat_[0], mu = istat_[1], maxordIn = istat_[2];
-    for (int32_t i = 2; i <= 11; ++i)
+    const int32_t maxordIn = istat_[2];
+    const int32_t lastOption = odassl() ? 12 : 11;
+    for (int32_t i = 2; i <= lastOption; ++i)
         if (info_[i - 1] != 0 && info_[i - 1] != 1)
             return message(1);
     if (info_[17] != 0 && info_[17] != 1)
         return message(1);
+    if (isInline() && info_[19] != 0 && info_[19] != 1)
+        return message(1);
     const int32_t neq = *neq_;
-    if (neq < 1)
+    if (odassl()) {
+        if (neq < 1 || ny_ < 1 || neq < ny_)
+            return message(37, {}, {neq, ny_});
+    } else if (neq < 1) {
         return message(2, {}, {neq});
+    }
     if (hasRoots() && ng() < 0)
         return message(19, {}, {ng()});
     int32_t maxord = 5;
@@ -301,29 +321,24 @@ DasslDriver::Next DasslDriver::firstCallChecks()
         if (maxord < 1 || maxord > 5)
             return message(3, {}, {maxord});
     }
-    const int64_t n = neq;
-    int32_t mtype;
-    int64_t lenpd, extra = 0;
-    if (info_[5] == 0) {
-        mtype = 2 - info_[4];
-        lenpd = n * n;
-    } else {
-        if (ml < 0 || ml >= neq)
-            return message(16, {}, {ml});
-        if (mu < 0 || mu >= neq)
-            return message(17, {}, {mu});
-        mtype = info_[4] == 0 ? 5 : 4;
-        lenpd = (2 * static_cast<int64_t>(ml) + mu + 1) * n;
-        if (mtype == 5)
-            extra = 2 * (n / (static_cast<int64_t>(ml) + mu + 1) + 1);
-    }
+    int32_t mtype = 0;
+    int64_t lenpd = 0, extra = 0;
+    if (sizeChecks(&mtype, &lenpd, &extra) == Next::Error)
+        return Next::Error;
+    const int64_t n = neq, ny = ny_;
     const int64_t base = hasRoots() ? 50 + 3 * static_cast<int64_t>(ng()) : 40;
-    const int64_t lenrw = base + (maxord + 4) * n + lenpd + extra;
+    int64_t lenrw = base + (maxord + 4) * n + lenpd + extra, leniw = n + 20;
+    if (odassl()) {
+        lenrw = base + n + (maxord + 3) * ny + lenpd;
+        leniw = n + 22;
+    } else if (isInline()) {
+        lenrw += variant_->areaLength;
+    }
     const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
     if (*ldum_ < lenrw)
         return message(4, {}, {fit(lenrw), *ldum_});
-    if (*lidum_ < n + 20)
-        return message(5, {}, {fit(n + 20), *lidum_});
+    if (*lidum_ < leniw)
+        return message(5, {}, {fit(leniw), *lidum_});
     if (!std::isfinite(*t_) || !std::isfinite(*tout_))
         return message(11, {*tout_, *t_});
     if (*tout_ == *t_)
@@ -333,11 +348,12 @@ DasslDriver::Next DasslDriver::firstCallChecks()
         return message(10, {hmax});
 
     // The arrays are long enough: set up the problem's words.
-    iw(daML) = ml;
-    iw(daMU) = mu;
+    iw(daML) = istat_[0];
+    iw(daMU) = istat_[1];
     iw(daMXORD) = maxord;
-    iw(daMTYPE) = mtype;
-    iw(lenpdWord()) = static_cast<int32_t>(lenpd);
+    iw(odassl() ? kOdasslJacobianType : daMTYPE) = mtype;
+    if (lenpdWord() != 0)
+        iw(lenpdWord()) = static_cast<int32_t>(lenpd);
     dw(daTSTOP) = rinfo_[0];
     dw(daHMAX) = hmax;
     dw(daH) = rinfo_[2];
@@ -360,9 +376,46 @@ DasslDriver::Next DasslDriver::firstCallChecks()
     return Next::Step;
 }
 
+// The matrix type and size: banded or dense for DASSL; for ODASSL always
+// dense differences in Y, with the rows to equilibrate checked.
+DasslDriver::Next DasslDriver::sizeChecks(int32_t* mtype, int64_t* lenpd, int64_t* extra)
+{
+    const int32_t first = istat_[0], second = istat_[1];
+    const int32_t neq = *neq_;
+    const int64_t n = neq;
+    if (odassl()) {
+        if (info_[11] == 1) {
+            if (first < 1 || second > neq)
+                return message(16, {}, {first});
+            if (second < first)
+                return message(17, {}, {second});
+        }
+        *mtype = info_[4] == 0 ? 2 : 1;
+        // F, Gc, Ht and Sc fill NEQ^2; the perturbed residual and the row
+        // norms 2*NEQ.  With no constraint rows Gc takes no room.
+        *lenpd = n * (n + 2);
+        return Next::Step;
+    }
+    if (info_[5] == 0) {
+        *mtype = 2 - info_[4];
+        *lenpd = n * n;
+        return Next::Step;
+    }
+    const int32_t ml = first, mu = second;
+    if (ml < 0 || ml >= neq)
+        return message(16, {}, {ml});
+    if (mu < 0 || mu >= neq)
+        return message(17, {}, {mu});
+    *mtype = info_[4] == 0 ? 5 : 4;
+    *lenpd = (2 * static_cast<int64_t>(ml) + mu + 1) * n;
+    if (*mtype == 5)
+        *extra = 2 * (n / (static_cast<int64_t>(ml) + mu + 1) + 1);
+    return Next::Step;
+}
+
 DasslDriver::Next DasslDriver::checkTolerances()
 {
-    const int32_t count = info_[1] == 0 ? 1 : *neq_;
+    const int32_t count = info_[1] == 0 ? 1 : ny_;
     bool positive = false;
     for (int32_t i = 0; i < count; ++i) {
         if (rtol_[i] < 0)
@@ -378,11 +431,11 @@ DasslDriver::Next DasslDriver::checkTolerances()
 
 DasslDriver::Next DasslDriver::firstCallStart()
 {
-    const int32_t n = *neq_;
+    const int32_t n = ny_;
     double& tn = dw(daTN);
     tn = *t_;
     *idid_ = ididStepTaken;
-    daErrorWeights(neq_, &info_[1], rtol_, atol_, y_, wt_, rpar_, ipar_);
+    daErrorWeights(&ny_, &info_[1], rtol_, atol_, y_, wt_, rpar_, ipar_);
     for (int32_t i = 0; i < n; ++i)
         if (wt_[i] <= 0)
             return message(13);
@@ -403,7 +456,7 @@ DasslDriver::Next DasslDriver::firstCallStart()
             return message(12);
     } else {
         h0 = 0.001 * std::fabs(*tout_ - *t_);
-        const double ypnorm = daWeightedNorm(neq_, yprime_, wt_, rpar_, ipar_);
+        const double ypnorm = daWeightedNorm(&ny_, yprime_, wt_, rpar_, ipar_);
         if (std::isfinite(ypnorm) && ypnorm > 0.5 / h0)
             h0 = 0.5 / ypnorm;
         h0 = std::copysign(h0, *tout_ - *t_);
@@ -424,11 +477,16 @@ DasslDriver::Next DasslDriver::firstCallStart()
         if ((tstop - *tout_) * direction < 0)
             return message(9, {tstop, *tout_});
     }
-    const int32_t ntemp = iw(lenpdWord()) + 1;
-    if (info_[10] == 1) {
-        if (RPDAZ3(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h0, wt_, idid_, rpar_, ipar_, phi_, delta_,
-                   e_, pd_, idum_, &hmin, &uround, &info_[9], &ntemp) == 1)
+    const int32_t ntemp = lenpdWord() != 0 ? iw(lenpdWord()) + 1 : 1;
+    if (info_[10] == 1 && !odassl()) {
+        if (variant_ != nullptr) {
+            double s = 0;
+            if (variant_->initialValues(makeCall(&h0, nullptr, &hmin, &s, &ntemp), &hmin) == 1)
+                return Next::Error;
+        } else if (RPDAZ3(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h0, wt_, idid_, rpar_, ipar_, phi_,
+                          delta_, e_, pd_, idum_, &hmin, &uround, &info_[9], &ntemp) == 1) {
             return Next::Error;
+        }
         dw(daH) = h0; // possibly reduced
         if (*idid_ < 0)
             return Next::Failure;
@@ -522,8 +580,7 @@ DasslDriver::Next DasslDriver::continuationStart()
             *idid_ = ididTstopReached;
             return Next::Output;
         }
-        if ((tn + h - tstop) * h > 0)
-            h = tstop - tn;
+        cutToTstop(tn, tstop, h);
     }
     iw(daStepFlag) = 0;
     if (iw(daK) < 1 || iw(daK) > iw(daMXORD))
@@ -533,11 +590,10 @@ DasslDriver::Next DasslDriver::continuationStart()
 
 DasslDriver::Next DasslDriver::stepLoop()
 {
-    const int32_t n = *neq_;
+    const int32_t n = ny_;
     double& tn = dw(daTN);
     double& h = dw(daH);
     const double uround = dw(daUROUND);
-    const int32_t ntemp = iw(lenpdWord()) + 1;
     for (;;) {
         if (iw(daNST) - iw(daNSTL) >= kMaxStepsPerCall) {
             *idid_ = ididTooMuchWork;
@@ -558,14 +614,14 @@ DasslDriver::Next DasslDriver::stepLoop()
             control_.stepEventQuery = 0;
         }
 
-        daErrorWeights(neq_, &info_[1], rtol_, atol_, phi_, wt_, rpar_, ipar_);
+        daErrorWeights(&ny_, &info_[1], rtol_, atol_, phi_, wt_, rpar_, ipar_);
         for (int32_t i = 0; i < n; ++i) {
             if (wt_[i] <= 0) {
                 *idid_ = ididErrorTestImpossible;
                 return Next::Failure;
             }
         }
-        const double r = daWeightedNorm(neq_, phi_, wt_, rpar_, ipar_) * 100 * uround;
+        const double r = daWeightedNorm(&ny_, phi_, wt_, rpar_, ipar_) * 100 * uround;
         if (r > 1) {
             const int32_t count = info_[1] == 0 ? 1 : n;
             for (int32_t i = 0; i < count; ++i) {
@@ -578,19 +634,19 @@ DasslDriver::Next DasslDriver::stepLoop()
         const double hmin = 4 * uround * std::max(std::fabs(tn), std::fabs(*tout_));
 
         double hused = 0;
-        if (RPDAZ5(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h, &hused, wt_, info_, idid_, rpar_, ipar_,
-                   phi_, delta_, e_, pd_, idum_, &dw(daALPHA), &dw(daBETA), &dw(daGAMMA), &dw(daPSI),
-                   &dw(daSIGMA), &dw(daCJ), &dw(daCJOLD), &dw(daHOLD), &dw(daS), &hmin, &uround,
-                   &iw(daIPHASE), &iw(daJCALC), &iw(daK), &iw(daKOLD), &iw(daNS), &info_[9], &ntemp) == 1)
+        if (step(&hused, &hmin) == 1)
             return Next::Error;
         if (*idid_ < 0)
             return Next::Failure;
 
-        // A step that ends within HMIN beyond TSTOP ends at TSTOP.
+        // A step that ends within HMIN beyond TSTOP ends at TSTOP (DASSL only).
         const double tstop = dw(daTSTOP);
-        if (!hasRoots() && info_[3] == 1 && (tn - tstop) * hused > 0 && std::fabs(tn - tstop) < hmin)
+        if (variant_ == nullptr && !hasRoots() && info_[3] == 1 && (tn - tstop) * hused > 0 &&
+            std::fabs(tn - tstop) < hmin)
             tn = tstop;
-        if (!stepSizesSet_) {
+        if (odassl()) {
+            // ODASSL keeps no range of step sizes.
+        } else if (!stepSizesSet_) {
             rinfo_[8] = hused;
             rinfo_[9] = hused;
             stepSizesSet_ = true;
@@ -634,8 +690,7 @@ DasslDriver::Next DasslDriver::stopTests()
             return Next::Output;
         }
         if (info_[2] == 0) {
-            if ((tn + h - tstop) * h > 0)
-                h = tstop - tn;
+            cutToTstop(tn, tstop, h);
             return Next::Step;
         }
     } else if (info_[2] == 0) {
@@ -652,7 +707,7 @@ DasslDriver::Next DasslDriver::rootCheck(int32_t job)
 {
     int32_t irt = 0;
     const int32_t kold = iw(daKOLD);
-    if (RPDAB2(&job, &control_, roots_->g, roots_->ng, neq_, &dw(daTN), tout_, y_, e_, phi_, &dw(daPSI),
+    if (RPDAB2(&job, &control_, roots_->g, roots_->ng, &ny_, &dw(daTN), tout_, y_, e_, phi_, &dw(daPSI),
                &kold, g0_, g1_, gx_, roots_->jcross, roots_->jroot, &irt, &dum_[daUROUND - 1], &info_[2],
                dum_, idum_, rpar_, ipar_) == 1)
         return Next::Error;
@@ -682,7 +737,73 @@ bool DasslDriver::stepEventQuery(bool* pending)
 void DasslDriver::interpolate(double target)
 {
     const int32_t kold = iw(daKOLD);
-    daInterpolate(&dw(daTN), &target, y_, yprime_, neq_, &kold, phi_, &dw(daPSI));
+    daInterpolate(&dw(daTN), &target, y_, yprime_, &ny_, &kold, phi_, &dw(daPSI));
+}
+
+// A step that would pass TSTOP ends there; ODASSL stops a little short, so
+// that rounding cannot carry TN past it.
+void DasslDriver::cutToTstop(double tn, double tstop, double& h) const
+{
+    if (!odassl()) {
+        if ((tn + h - tstop) * h > 0)
+            h = tstop - tn;
+        return;
+    }
+    const double u = dum_[daUROUND - 1];
+    if ((tn + h * (1 + 4 * u) - tstop) * h > 0)
+        h = (tstop - tn) * (1 - 4 * u);
+}
+
+DaStepCall DasslDriver::makeCall(double* h, double* hused, const double* hmin, double* s,
+                                 const int32_t* ntemp)
+{
+    const DaStepArgs a{&dw(daTN),
+                       y_,
+                       yprime_,
+                       ny_,
+                       h,
+                       hused,
+                       wt_,
+                       info_,
+                       idid_,
+                       rpar_,
+                       ipar_,
+                       phi_,
+                       delta_,
+                       e_,
+                       idum_,
+                       &dw(daALPHA),
+                       &dw(daBETA),
+                       &dw(daGAMMA),
+                       &dw(daPSI),
+                       &dw(daSIGMA),
+                       &dw(daCJ),
+                       &dw(daCJOLD),
+                       &dw(daHOLD),
+                       s,
+                       hmin,
+                       &iw(iphaseWord()),
+                       &iw(jcalcWord()),
+                       &iw(daK),
+                       &iw(daKOLD),
+                       &iw(daNS)};
+    return DaStepCall{a, &control_, res_, jac_, pd_, idum_, &dum_[daUROUND - 1], &info_[9], ntemp};
+}
+
+// One step of the entry's method.
+int32_t DasslDriver::step(double* hused, const double* hmin)
+{
+    const int32_t ntemp = lenpdWord() != 0 ? iw(lenpdWord()) + 1 : 1;
+    if (variant_ == nullptr)
+        return RPDAZ5(&dw(daTN), y_, yprime_, neq_, &control_, res_, jac_, &dw(daH), hused, wt_, info_, idid_,
+                      rpar_, ipar_, phi_, delta_, e_, pd_, idum_, &dw(daALPHA), &dw(daBETA), &dw(daGAMMA),
+                      &dw(daPSI), &dw(daSIGMA), &dw(daCJ), &dw(daCJOLD), &dw(daHOLD), &dw(daS), hmin,
+                      &dum_[daUROUND - 1], &iw(daIPHASE), &iw(daJCALC), &iw(daK), &iw(daKOLD), &iw(daNS),
+                      &info_[9], &ntemp);
+    // ODASSL's corrector keeps its rate factor to itself: DUM(8) stays unused.
+    double ownRate = 100;
+    double* s = odassl() ? &ownRate : &dw(daS);
+    return variant_->step(makeCall(&dw(daH), hused, hmin, s, &ntemp));
 }
 
 void DasslDriver::writeOutputs()
@@ -743,9 +864,8 @@ int32_t RPDAA1(ResidualFunction res, const int32_t* neq, double* t, double* y, d
                int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
                double* rpar, int32_t* ipar, DaeJacobianFunction jac)
 {
-    DasslDriver driver("RPDAA1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum,
-                       ldum, idum, lidum, rpar, ipar, jac, nullptr);
-    return driver.run();
+    return daRunEntry({"RPDAA1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,    rinfo,
+                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  nullptr, nullptr});
 }
 
 int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, double* yprime,
@@ -754,10 +874,15 @@ int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, d
                double* rpar, int32_t* ipar, DaeJacobianFunction jac, IndicatorFunction g, const int32_t* ng,
                const int32_t* jcross, int32_t* jroot)
 {
-    const IndicatorArgs roots{g, ng, jcross, jroot};
-    DasslDriver driver("RPDAB1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum,
-                       ldum, idum, lidum, rpar, ipar, jac, &roots);
-    return driver.run();
+    const DaIndicatorArgs roots{g, ng, jcross, jroot};
+    return daRunEntry({"RPDAB1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,   rinfo,
+                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  &roots, nullptr});
 }
 
 } // extern "C"
+
+int32_t daRunEntry(const DaEntryArgs& args)
+{
+    DasslDriver driver(args);
+    return driver.run();
+}
