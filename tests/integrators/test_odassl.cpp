@@ -135,8 +135,9 @@ TEST_F(Odassl, EquilibratedRowsGiveTheUnscaledSolution)
         // The row norms sit behind F, Gc and Ht in WM: row 5's is the scaled one.
         const int64_t wm = 40 + 6 + 8 * 4;
         const double rowNorm5 = r.dum[static_cast<size_t>(wm + 6 + 16 + 2 * 2 * 4 + 4)];
-        if (c.first <= 5 && c.last >= 5)
+        if (c.first <= 5 && c.last >= 5) {
             EXPECT_GT(rowNorm5, 1e7);
+        }
     }
 }
 
@@ -380,8 +381,9 @@ TEST_F(Odassl, RefusedArguments)
         EXPECT_EQ(r.call(1), 1) << c.what;
         ASSERT_EQ(messages().size(), 1u) << c.what << ": " << messageNumbers();
         EXPECT_EQ(messages()[0].number, c.number) << c.what;
-        if (c.firstInteger != 0)
+        if (c.firstInteger != 0) {
             EXPECT_EQ(messages()[0].integers[0], c.firstInteger) << c.what;
+        }
         EXPECT_EQ(r.info[0], -1) << c.what;
     }
 }
