@@ -728,8 +728,13 @@ bool DasslDriver::stepEventQuery(bool* pending)
     iw(daStepFlag) = 0;
     int32_t ires = 0;
     control_.stepEventQuery = 1;
-    if (res_(&control_, t_, y_, yprime_, delta_, &ires, rpar_, ipar_) == 1)
+    if (isInline()) {
+        // The residual of an inline model does not evaluate: the block is
+        // asked directly.
+        checkStepEvent(&control_);
+    } else if (res_(&control_, t_, y_, yprime_, delta_, &ires, rpar_, ipar_) == 1) {
         return false;
+    }
     *pending = control_.stepEventQuery == 1;
     return true;
 }

@@ -10,11 +10,13 @@ extern const TestModel kScriptedModel;
 extern const TestModel kSteppingModel;
 extern const TestModel kSlowModel;
 extern const TestModel kTimedModel;
+extern const TestModel kConstrainedModel;
+extern const TestModel kInlineModel;
 
 namespace {
 
-const TestModel* const kModels[] = {&kDecayModel,    &kNoStatesModel, &kScriptedModel,
-                                    &kSteppingModel, &kSlowModel,     &kTimedModel};
+const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel,    &kSteppingModel,
+                                    &kSlowModel,  &kTimedModel,    &kConstrainedModel, &kInlineModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()
