@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "integrators/odassl/inline_dassl.h"
@@ -83,33 +82,20 @@ inline int32_t inlineResidual(IntegratorControl* control, const double* t, const
 }
 
 // Owns the calling sequence of idassl_ for one problem.
-struct InlineRunner {
+struct InlineRunner : dassl_test::CallingSequence {
     int32_t sizes[2];
-    double t = 0;
-    std::vector<double> y, yp, rtol, atol, dum;
-    std::vector<int32_t> idum;
-    int32_t info[20] = {};
-    double rinfo[12] = {};
-    int32_t istat[16] = {};
-    int32_t idid = 0, ldum = 0, lidum = 0;
     ResidualFunction res;
     InlineResidualFunction resi = inlineResidual;
-    double rpar[4] = {};
-    int32_t ipar[4] = {};
 
     InlineRunner(const dassl_test::Problem& p, int32_t na, double rtolValue, double atolValue,
                  bool modelCorrects)
-        : sizes{p.neq, na}, t(p.t0), y(p.y0), yp(p.yp0), rtol(p.neq, rtolValue), atol(p.neq, atolValue),
-          res(p.res)
+        : sizes{p.neq, na}, res(p.res)
     {
+        start(p.t0, p.y0, p.yp0, p.neq, rtolValue, atolValue);
         ldum = requiredLdum();
         lidum = p.neq + 20;
-        dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
-        idum.assign(static_cast<size_t>(lidum), -999);
-        info[1] = 1;
+        dassl_test::poisonedWork(dum, ldum, idum, lidum);
         info[19] = modelCorrects ? 1 : 0;
-        if (yp.empty())
-            yp.assign(static_cast<size_t>(p.neq), 0.0);
         inlineModel() = InlineModel{};
         inlineModel().res = p.res;
     }
@@ -128,17 +114,7 @@ struct InlineRunner {
 
     // Integrates to tout across intermediate returns and step budgets;
     // returns the last IDID (3 on success) or -100 after an error exit.
-    int32_t integrateTo(double tout)
-    {
-        for (int32_t k = 0; k < 10000; ++k) {
-            if (call(tout) != 0)
-                return -100;
-            if ((idid < 0 && idid != -1) || idid == 3 || idid == 2)
-                return idid;
-            info[0] = 1;
-        }
-        return idid;
-    }
+    int32_t integrateTo(double tout) { return dassl_test::integrateOverCalls(*this, tout); }
 
     int32_t steps() const { return istat[10]; }
 };

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "integrators/odassl/odassl.h"
+#include "tests/integrators/dassl_problems.h"
 
 namespace odassl_test {
 
@@ -97,34 +97,23 @@ inline std::vector<double> sliderCrankExactRates(double t)
 
 // Owns the calling sequence of one problem; the work arrays start as NaN so
 // that a read of an element the integrator never wrote shows in the results.
-struct OdasslRunner {
+struct OdasslRunner : dassl_test::CallingSequence {
     int32_t neq, ny;
-    double t = 0;
-    std::vector<double> y, yp, rtol, atol, dum;
-    std::vector<int32_t> idum;
-    int32_t info[20] = {};
-    double rinfo[12] = {};
-    int32_t istat[16] = {};
-    int32_t idid = 0, ldum = 0, lidum = 0;
     ResidualFunction res;
     bool withRoots = false;
     IndicatorFunction g = nullptr;
     int32_t ng = 0;
     std::vector<int32_t> jcross, jroot;
-    double rpar[4] = {};
-    int32_t ipar[4] = {};
 
     OdasslRunner(ResidualFunction r, int32_t neqValue, int32_t nyValue, std::vector<double> y0,
                  std::vector<double> yp0, double rtolValue, double atolValue, int32_t ngValue = 0)
-        : neq(neqValue), ny(nyValue), y(std::move(y0)), yp(std::move(yp0)), rtol(nyValue, rtolValue),
-          atol(nyValue, atolValue), res(r), withRoots(ngValue > 0), ng(ngValue),
+        : neq(neqValue), ny(nyValue), res(r), withRoots(ngValue > 0), ng(ngValue),
           jcross(std::max(ngValue, 1), 0), jroot(std::max(ngValue, 1), -7)
     {
+        start(0, std::move(y0), std::move(yp0), nyValue, rtolValue, atolValue);
         ldum = requiredLdum(5);
         lidum = neq + 22;
-        dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
-        idum.assign(static_cast<size_t>(lidum), -999);
-        info[1] = 1;
+        dassl_test::poisonedWork(dum, ldum, idum, lidum);
         ipar[0] = neq;
     }
 
@@ -146,17 +135,7 @@ struct OdasslRunner {
 
     // Integrates to tout across intermediate returns and step budgets;
     // returns the last IDID (3 on success) or -100 after an error exit.
-    int32_t integrateTo(double tout)
-    {
-        for (int32_t k = 0; k < 10000; ++k) {
-            if (call(tout) != 0)
-                return -100;
-            if ((idid < 0 && idid != -1) || idid == 3 || idid == 2 || idid == 4)
-                return idid;
-            info[0] = 1;
-        }
-        return idid;
-    }
+    int32_t integrateTo(double tout) { return dassl_test::integrateOverCalls(*this, tout); }
 
     int32_t steps() const { return istat[10]; }
     int32_t residuals() const { return istat[6]; }

@@ -8,14 +8,11 @@
 // events declared, one asked for at t >= 1.5; output y = x1 + x2; auxiliary
 // w = the event iterations after the start.
 #include "integrators/odassl/inline_dassl.h"
-#include "tests/models/test_models.h"
+#include "tests/models/timed_parts.h"
 
 namespace {
 
-double factor = 1;
-int32_t events = 0;
-bool asked = false;
-double startTime = 0;
+TimedDynamics dynamics;
 // The corrector's matrix, kept between the passes as the step reuses it.
 double matrix[4] = {};
 int32_t pivots[2] = {};
@@ -24,36 +21,10 @@ void define(int32_t iopt, int32_t* info, int32_t* sig, int32_t* dim, double* sta
             double* dp, int32_t* iuser, int32_t*)
 {
     if (iopt == 2) {
-        factor = 1;
-        events = 0;
-        asked = false;
-        startTime = *start;
-        const int32_t s[8] = {2, 0, 1, 0, 1, 1, 0, 0};
-        for (int k = 0; k < 8; ++k)
-            sig[k] = s[k];
-        dim[0] = 2; // states
-        dim[2] = 1; // outputs
-        dim[4] = 1; // auxiliaries
-        dim[5] = 1; // double parameters
-        dim[8] = 2 + 1 + 1 + 4;
-        dim[11] = 2; // named states: both in state form
-        info[0] = 3; // inline DAE
-        info[1] = 1; // step events
+        dynamics.reset(*start);
+        defineTimedCounts(3, info, sig, dim); // both states named: state form
     } else if (iopt == 3) {
-        BLO3SX("x1", "first state", 0, 0);
-        BLO3SD("der(x1)", "derivative of x1", 0, 0);
-        BLO3SX("x2", "second state", 0, 0);
-        BLO3SD("der(x2)", "derivative of x2", 0, 0);
-        BLO3SY("y", "x1 + x2", 0, 0);
-        BLO3SW("w", "event iterations after the start", 0, 0);
-        BLO3PD("k", "decay rate before t = 1", 0, 0);
-        x0[0] = 1;
-        x0[1] = 2;
-        if (xd0 != nullptr) {
-            xd0[0] = -0.5;
-            xd0[1] = -1;
-        }
-        dp[0] = 0.5;
+        defineTimedSignals(x0, xd0, dp);
         setPartitions(iuser, 2, 1, 1, 0);
     } else if (iopt == 4) {
         setPartitions(iuser, 2, 1, 1, 0);
@@ -88,24 +59,10 @@ void correct(const ModelCall& c, double k)
 
 int32_t evaluate(const ModelCall& c)
 {
-    if (c.request == mrEvent && c.t > startTime) {
-        ++events;
-        if (c.t >= 1.0)
-            factor = 2;
-    }
-    if (!asked && c.request == mrDerivatives && c.t >= 1.5) {
-        asked = true;
-        c.info[miStepEvent - 1] = 1;
-    }
-    const double k = factor * c.dp[0];
+    const double k = dynamics.rate(c);
     if (c.request == mrDerivatives && inlineRecord().status == -1 && inlineRecord().neq == 2)
         correct(c, k);
-    c.f[0] = -k * c.x[0];
-    c.f[1] = -k * c.x[1];
-    c.y[0] = c.x[0] + c.x[1];
-    c.w[0] = events;
-    if (c.request == mrStart || c.request == mrEvent)
-        c.rest[teNextEvent - 1] = c.t < 1.0 ? 1.0 : 1e37;
+    dynamics.outputs(c, k);
     return 0;
 }
 
