@@ -200,7 +200,7 @@ public:
             }
         }
         for (int32_t i = na_; i < a.n; ++i)
-            a.yprime[i] -= a.e[i] * (1.0 / *a.cj);
+            a.yprime[i] -= a.e[i] / *a.cj;
     }
     void beginStep() override { inlineArea().record.singularFailures = 0; }
     bool singularEndsStep() override { return ++inlineArea().record.singularFailures >= 3; }

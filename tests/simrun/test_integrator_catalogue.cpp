@@ -87,7 +87,9 @@ TEST(IntegratorCatalogue, SetMethodByNumberCopiesCodeAndProperties)
 TEST(IntegratorCatalogue, BuiltMethods)
 {
     for (int32_t m = 0; m <= 16; ++m)
-        EXPECT_EQ(methodBuilt(m), m == imLSODE1 || m == imLSODE2 || m == imLSODAR || m == imDASSL) << m;
+        EXPECT_EQ(methodBuilt(m), m == imLSODE1 || m == imLSODE2 || m == imLSODAR || m == imDASSL ||
+                                      m == imODASSL || m == imIDASSL)
+            << m;
 }
 
 TEST(IntegratorCatalogue, DefaultMethodFollowsTheModel)
