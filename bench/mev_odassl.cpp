@@ -4,12 +4,12 @@
 // the oscillator and HIRES with the integrator's corrector in derivative
 // form and with the model's corrector on the states.  Each run integrates
 // from the start to the end point in one problem; the counters give the
-// steps, residual evaluations (NRE; for inline DASSL with the model's
-// corrector one per corrector pass), iteration matrices (NJE) and LU
-// factorisations (LU: ODASSL factors F and, with constraints, the Schur
-// complement for each matrix), the error at the end point scaled by the
-// tolerances (err_tol = max |y - ref| / (rtol*|ref| + atol)) and, for the
-// mechanical systems, the largest constraint residual at the end (drift).
+// steps, residual evaluations (NRE; with the model's corrector those of
+// daInlineCorrector besides one inline residual per pass), iteration
+// matrices (NJE, the model's included) and LU factorisations (LU: ODASSL
+// factors F and, with constraints, the Schur complement for each matrix), the error at the end point scaled
+// by the tolerances (err_tol = max |y - ref| / (rtol*|ref| + atol)) and, for the mechanical systems, the
+// largest constraint residual at the end (drift).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -113,9 +113,10 @@ void runIdassl(benchmark::State& state, InlineVariant v)
     if (ref.empty())
         ref = {std::sin(p.tend), std::cos(p.tend)};
     state.counters["steps"] = r.steps();
-    state.counters["NRE"] = r.istat[6];
-    state.counters["NJE"] = r.istat[8];
-    state.counters["LU"] = r.istat[8];
+    const idassl_test::InlineModel& model = idassl_test::inlineModel();
+    state.counters["NRE"] = r.istat[6] + model.residuals;
+    state.counters["NJE"] = r.istat[8] + model.matrices;
+    state.counters["LU"] = r.istat[8] + model.matrices;
     state.counters["err_tol"] = dassl_test::scaledError(r.y, ref, rtol, atol);
 }
 

@@ -148,6 +148,8 @@ public:
     // The factor of the residual before the solve: 2/(1 + CJ/CJOLD), or the
     // fixed damping without CJOLD.
     virtual double damping(double cj, const double* cjold, double fixedDamping) const;
+    // The length of the residual (NEQ of the unknowns unless the system has more rows).
+    virtual int32_t rows(const DaCorrectorArgs& a) const { return *a.neq; }
     // DELTA := the correction for the damped residual DELTA.
     virtual void solve(const DaCorrectorArgs& a) const;
     // Moves Y, YPRIME (and E with accumulate) by the correction; DELTA keeps

@@ -102,7 +102,8 @@ DaCorrector daCorrector(const DaCorrectorArgs& a, const DaCorrectorRule& rule, d
             for (int32_t i = 0; i < n; ++i)
                 a.e[i] = 0;
         const double damping = system.damping(*cj, cjold, rule.fixedDamping);
-        for (int32_t i = 0; i < n; ++i)
+        const int32_t rows = system.rows(a);
+        for (int32_t i = 0; i < rows; ++i)
             a.delta[i] *= damping;
         system.solve(a);
         system.apply(a, *cj, rule.accumulate);

@@ -170,6 +170,8 @@ public:
         return 0;
     }
 
+    int32_t rows(const DaCorrectorArgs&) const override { return neq_; }
+
     void solve(const DaCorrectorArgs& a) const override
     {
         const Blocks b(neq_, ny_, a.wm, a.iwm);

@@ -20,6 +20,7 @@ struct InlineModel {
     std::vector<double> pd;
     std::vector<int32_t> ipvt;
     int32_t passes = 0;
+    int32_t residuals = 0, matrices = 0; // of the corrector, over all passes
 };
 inline InlineModel& inlineModel()
 {
@@ -70,6 +71,8 @@ inline int32_t inlineResidual(IntegratorControl* control, const double* t, const
         if (*ires < 0)
             return 0;
     }
+    m.residuals += result[icResiduals - 1];
+    m.matrices += result[icMatrices - 1];
     if (result[0] == 1) {
         values();
         for (int32_t j = 0; j < n; ++j) {

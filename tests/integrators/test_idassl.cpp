@@ -30,9 +30,17 @@ struct AgreementCase {
     int32_t na; // -1: NEQ
     bool modelCorrects;
     bool derivativesAgree;
+    bool band = false;          // banded differences (INFO(6) = 1)
+    bool initialValues = false; // YPRIME(0) = 0 and computed (INFO(11) = 1)
 };
 
 Problem oscillator10() { return oscillatorProblem(10); }
+Problem robertsonUnknownSlope()
+{
+    Problem p = robertsonOdeProblem();
+    p.yp0.assign(3, 0.0);
+    return p;
+}
 
 const AgreementCase kAgreementCases[] = {
     {"derivative form, integrator's corrector", oscillator10, -1, false, true},
@@ -41,6 +49,8 @@ const AgreementCase kAgreementCases[] = {
     {"derivative form, model's corrector, stiff", hiresProblem, -1, true, true},
     {"state form, model's corrector", oscillator10, 0, true, false},
     {"state form, model's corrector, stiff", hiresProblem, 0, true, false},
+    {"derivative form, band matrix", heatProblem, -1, false, true, true},
+    {"derivative form, initial derivatives computed", robertsonUnknownSlope, -1, false, true, false, true},
 };
 
 // Inline DASSL reaches DASSL's solution within the tolerance.
@@ -51,6 +61,14 @@ TEST_F(Idassl, AgreesWithDassl)
         const double tol = 1e-7;
         Runner d(p, tol, tol * 1e-2);
         InlineRunner r(p, c.na < 0 ? p.neq : c.na, tol, tol * 1e-2, c.modelCorrects);
+        if (c.band) {
+            d.useMatrix(p, false, true);
+            r.info[5] = 1;
+            r.istat[0] = p.ml;
+            r.istat[1] = p.mu;
+        }
+        d.jac = nullptr; // both by differences
+        d.info[10] = r.info[10] = c.initialValues ? 1 : 0;
         ASSERT_EQ(d.integrateAcross(p.tend), 3);
         ASSERT_EQ(r.integrateTo(p.tend), 3) << c.what << " " << messageNumbers();
         EXPECT_LT(scaledError(r.y, d.y, 1e-4, 1e-6), 1) << c.what;
