@@ -142,6 +142,34 @@ TEST_F(Idassl, StatusLeftUnsetCountsAsConverged)
     EXPECT_EQ(inlineRecord().status, -1);
 }
 
+// The residual of an inline model cannot answer a step-event query, so the
+// block is asked directly; a pending event ends the call with IDID 5 before
+// the next step.
+int32_t noQueries(IntegratorControl* c, const double* t, const double* y, const double* yp, double* delta,
+                  int32_t* ires, double* rpar, int32_t* ipar)
+{
+    EXPECT_EQ(c->stepEventQuery, 0);
+    return oscillator(c, t, y, yp, delta, ires, rpar, ipar);
+}
+
+TEST_F(Idassl, StepEventsAskedOfTheBlock)
+{
+    Problem p = oscillatorProblem(1);
+    p.res = noQueries;
+    InlineRunner r(p, 2, 1e-6, 1e-8, false);
+    r.info[17] = 1;
+    ASSERT_EQ(r.call(1), 0) << messageNumbers();
+    EXPECT_EQ(r.idid, ididToutReached);
+    const int32_t checks = stepEventChecks();
+    EXPECT_GT(checks, r.steps() - 1); // before every further step and the return
+    r.info[0] = 1;
+    setStepEventPending(true);
+    ASSERT_EQ(r.call(2), 0);
+    EXPECT_EQ(r.idid, ididStepEvent);
+    EXPECT_EQ(r.t, r.dum[3]); // at TN, after one step
+    EXPECT_EQ(stepEventChecks(), checks + 1);
+}
+
 TEST_F(Idassl, RefusedArguments)
 {
     struct Case {
