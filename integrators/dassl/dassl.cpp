@@ -5,8 +5,12 @@
 // a problem, the loop over steps with its stop tests, output by interpolation
 // and the step-event queries.  RPDAB1 gives it the indicator functions; the
 // driver then uses the longer work-array layout, calls the root check at its
-// three places and returns IDID 4 at a root.  The work lengths are computed
-// in 64 bits, so that no size overflows before it is compared with LDUM.
+// three places and returns IDID 4 at a root.  The entries of ODASSL and
+// inline DASSL run the same driver through daRunEntry with a variant
+// (DaEntryVariant): its step, its words of IDUM, and the few checks, lengths
+// and stop rules in which those methods differ.  The work lengths are
+// computed in 64 bits, so that no size overflows before it is compared with
+// LDUM.
 #include <algorithm>
 #include <cassert>
 #include <climits>

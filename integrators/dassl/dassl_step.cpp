@@ -5,6 +5,11 @@
 // or banded (RPDAZ8); and consistent initial derivatives by one implicit
 // Euler step (RPDAZ3).
 //
+// The step itself is daStep, shared with ODASSL and inline DASSL: a
+// DaStepVariant brings its corrector and its rules for singular matrices and
+// residual failures, a DaNewtonSystem the matrix, the solve and the update of
+// the corrector; RPDAZ5 is daStep with DASSL's own.
+//
 // All state between steps lives in the caller's arrays; the locals of one
 // RPDAZ5 call (failure counts, error estimates, convergence data) do not
 // survive it.  A callback that returns 1 has reported its failure already:
