@@ -171,6 +171,18 @@ TEST_F(Odassl, ZeroRowIsSingularThirdTimeEnds)
     }
 }
 
+// The count of singular matrices in a row belongs to a problem: a new one
+// after a -8 again retries twice before it gives up.
+TEST_F(Odassl, NewProblemStartsWithoutSingularMatrices)
+{
+    for (int32_t run = 0; run < 2; ++run) {
+        OdasslRunner r(zeroConstraintRow, 6, 4, {1, 0, 0, 0}, {0, 0, 0, -kGravity}, 1e-6, 1e-6);
+        ASSERT_EQ(r.call(1), 0);
+        EXPECT_EQ(r.idid, ididSingularMatrix) << run;
+        EXPECT_EQ(r.jacobians(), 3) << run;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Root finding
 // ---------------------------------------------------------------------------
