@@ -5,8 +5,12 @@
 // a problem, the loop over steps with its stop tests, output by interpolation
 // and the step-event queries.  RPDAB1 gives it the indicator functions; the
 // driver then uses the longer work-array layout, calls the root check at its
-// three places and returns IDID 4 at a root.  The work lengths are computed
-// in 64 bits, so that no size overflows before it is compared with LDUM.
+// three places and returns IDID 4 at a root.  The entries of ODASSL and
+// inline DASSL run the same driver through daRunEntry with a variant
+// (DaEntryVariant): its step, its words of IDUM, and the few checks, lengths
+// and stop rules in which those methods differ.  The work lengths are
+// computed in 64 bits, so that no size overflows before it is compared with
+// LDUM.
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -127,25 +131,14 @@ int32_t daSolveLinear(const int32_t* neq, double* delta, const double* wm, const
 namespace {
 
 constexpr int32_t kMaxStepsPerCall = 500;
-
-// What RPDAB1 adds to the calling sequence.
-struct IndicatorArgs {
-    IndicatorFunction g;
-    const int32_t* ng;
-    const int32_t* jcross;
-    int32_t* jroot;
-};
+// ODASSL keeps the type of its iteration matrix here (stored, never used).
+constexpr int32_t kOdasslJacobianType = 6;
 
 class DasslDriver {
 public:
-    DasslDriver(const char* name, ResidualFunction res, const int32_t* neq, double* t, double* y,
-                double* yprime, const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo,
-                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-                const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac,
-                const IndicatorArgs* roots)
-        : name_(name), res_(res), neq_(neq), t_(t), y_(y), yprime_(yprime), tout_(tout), info_(info),
-          rtol_(rtol), atol_(atol), rinfo_(rinfo), istat_(istat), idid_(idid), dum_(dum), ldum_(ldum),
-          idum_(idum), lidum_(lidum), rpar_(rpar), ipar_(ipar), jac_(jac), roots_(roots)
+    explicit DasslDriver(const DaEntryArgs& a)
+        : a_(a), ny_(a.variant != nullptr && a.variant->kind == DaEntryVariant::Kind::Odassl ? a.variant->ny
+                                                                                             : *a.neq)
     {
     }
 
@@ -170,39 +163,38 @@ private:
     Next rootCheck(int32_t job);
     Next message(int32_t number, std::initializer_list<double> reals = {},
                  std::initializer_list<int32_t> ints = {});
+    Next sizeChecks(int32_t* mtype, int64_t* lenpd, int64_t* extra);
+    int32_t step(double* hused, const double* hmin);
+    void cutToTstop(double tn, double tstop, double& h) const;
+    DaStepCall makeCall(double* h, double* hused, const double* hmin, double* s, const int32_t* ntemp);
     bool stepEventQuery(bool* pending);
     int32_t finish(Next next);
     void interpolate(double target);
     void writeOutputs();
     void locateVectors();
 
-    int32_t& iw(int32_t k) { return idum_[k - 1]; }
-    double& dw(int32_t k) { return dum_[k - 1]; }
-    bool hasRoots() const { return roots_ != nullptr; }
-    int32_t ng() const { return roots_ ? *roots_->ng : 0; }
-    int32_t lenpdWord() const { return hasRoots() ? daLENPDRoots : daLENPD; }
+    int32_t& iw(int32_t k) { return a_.idum[k - 1]; }
+    double& dw(int32_t k) { return a_.dum[k - 1]; }
+    bool hasRoots() const { return a_.roots != nullptr; }
+    int32_t ng() const { return a_.roots ? *a_.roots->ng : 0; }
+    bool odassl() const { return a_.variant != nullptr && a_.variant->kind == DaEntryVariant::Kind::Odassl; }
+    bool isInline() const
+    {
+        return a_.variant != nullptr && a_.variant->kind == DaEntryVariant::Kind::Inline;
+    }
+    int32_t lenpdWord() const
+    {
+        if (a_.variant != nullptr)
+            return a_.variant->lenpdWord;
+        return hasRoots() ? daLENPDRoots : daLENPD;
+    }
+    int32_t iphaseWord() const { return a_.variant != nullptr ? a_.variant->iphaseWord : daIPHASE; }
+    int32_t jcalcWord() const { return a_.variant != nullptr ? a_.variant->jcalcWord : daJCALC; }
+    // LENPD: kept in IDUM, or (RPDAC1) the ODASSL matrix size.
+    int64_t lenpd() { return lenpdWord() != 0 ? iw(lenpdWord()) : int64_t{*a_.neq} * (*a_.neq + 2); }
 
-    const char* name_;
-    ResidualFunction res_;
-    const int32_t* neq_;
-    double* t_;
-    double* y_;
-    double* yprime_;
-    const double* tout_;
-    int32_t* info_;
-    double* rtol_;
-    double* atol_;
-    double* rinfo_;
-    int32_t* istat_;
-    int32_t* idid_;
-    double* dum_;
-    const int32_t* ldum_;
-    int32_t* idum_;
-    const int32_t* lidum_;
-    double* rpar_;
-    int32_t* ipar_;
-    DaeJacobianFunction jac_;
-    const IndicatorArgs* roots_;
+    const DaEntryArgs a_; // the calling sequence
+    const int32_t ny_;    // the unknowns: NY of ODASSL, else NEQ
 
     IntegratorControl control_{0, 0, 0};
     bool stepSizesSet_ = false; // RINFO(9..10) set in this call
@@ -219,18 +211,22 @@ private:
 
 void DasslDriver::locateVectors()
 {
-    const int64_t n = *neq_;
+    const int64_t neq = *a_.neq, n = ny_;
     const int64_t base = hasRoots() ? daVectorsRoots - 1 : daVectors - 1;
     const int64_t ngl = ng();
-    delta_ = dum_ + base;
+    delta_ = a_.dum + base;
+    double* next = delta_ + neq;
+    if (isInline()) {
+        a_.variant->area = next;
+        next += a_.variant->areaLength;
+    }
     if (hasRoots()) {
-        g0_ = delta_ + n;
+        g0_ = next;
         g1_ = g0_ + ngl;
         gx_ = g1_ + ngl;
-        e_ = gx_ + ngl;
-    } else {
-        e_ = delta_ + n;
+        next = gx_ + ngl;
     }
+    e_ = next;
     wt_ = e_ + n;
     phi_ = wt_ + n;
     pd_ = phi_ + (static_cast<int64_t>(iw(daMXORD)) + 1) * n;
@@ -249,18 +245,18 @@ DasslDriver::Next DasslDriver::message(int32_t number, std::initializer_list<dou
 
 int32_t DasslDriver::run()
 {
-    *idid_ = ididNone;
-    const int32_t start = info_[0];
+    *a_.idid = ididNone;
+    const int32_t start = a_.info[0];
     bool first = false;
     if (start == 0) {
         first = true;
         if (firstCallChecks() == Next::Error)
             return finish(Next::Error);
     } else if (start == 1) {
-        dw(daTSTOP) = rinfo_[0];
+        dw(daTSTOP) = a_.rinfo[0];
         iw(daNSTL) = iw(daNST);
     } else if (start == -1) {
-        return finish(message(21, {*t_}));
+        return finish(message(21, {*a_.t}));
     } else {
         return finish(message(1));
     }
@@ -268,7 +264,7 @@ int32_t DasslDriver::run()
 
     if (hasRoots()) {
         for (int32_t j = 1; j <= ng(); ++j) {
-            const int32_t c = roots_->jcross[j - 1];
+            const int32_t c = a_.roots->jcross[j - 1];
             if (c < -1 || c > 1)
                 return finish(message(23, {static_cast<double>(c)}, {j}));
         }
@@ -284,63 +280,66 @@ int32_t DasslDriver::run()
 
 DasslDriver::Next DasslDriver::firstCallChecks()
 {
-    const int32_t ml = istat_[0], mu = istat_[1], maxordIn = istat_[2];
-    for (int32_t i = 2; i <= 11; ++i)
-        if (info_[i - 1] != 0 && info_[i - 1] != 1)
+    const int32_t maxordIn = a_.istat[2];
+    const int32_t lastOption = odassl() ? 12 : 11;
+    for (int32_t i = 2; i <= lastOption; ++i)
+        if (a_.info[i - 1] != 0 && a_.info[i - 1] != 1)
             return message(1);
-    if (info_[17] != 0 && info_[17] != 1)
+    if (a_.info[17] != 0 && a_.info[17] != 1)
         return message(1);
-    const int32_t neq = *neq_;
-    if (neq < 1)
+    if (isInline() && a_.info[19] != 0 && a_.info[19] != 1)
+        return message(1);
+    const int32_t neq = *a_.neq;
+    if (odassl()) {
+        if (neq < 1 || ny_ < 1 || neq < ny_)
+            return message(37, {}, {neq, ny_});
+    } else if (neq < 1) {
         return message(2, {}, {neq});
+    }
     if (hasRoots() && ng() < 0)
         return message(19, {}, {ng()});
     int32_t maxord = 5;
-    if (info_[8] == 1) {
+    if (a_.info[8] == 1) {
         maxord = maxordIn;
         if (maxord < 1 || maxord > 5)
             return message(3, {}, {maxord});
     }
-    const int64_t n = neq;
-    int32_t mtype;
-    int64_t lenpd, extra = 0;
-    if (info_[5] == 0) {
-        mtype = 2 - info_[4];
-        lenpd = n * n;
-    } else {
-        if (ml < 0 || ml >= neq)
-            return message(16, {}, {ml});
-        if (mu < 0 || mu >= neq)
-            return message(17, {}, {mu});
-        mtype = info_[4] == 0 ? 5 : 4;
-        lenpd = (2 * static_cast<int64_t>(ml) + mu + 1) * n;
-        if (mtype == 5)
-            extra = 2 * (n / (static_cast<int64_t>(ml) + mu + 1) + 1);
-    }
+    int32_t mtype = 0;
+    int64_t lenpd = 0, extra = 0;
+    if (sizeChecks(&mtype, &lenpd, &extra) == Next::Error)
+        return Next::Error;
+    const int64_t n = neq, ny = ny_;
     const int64_t base = hasRoots() ? 50 + 3 * static_cast<int64_t>(ng()) : 40;
-    const int64_t lenrw = base + (maxord + 4) * n + lenpd + extra;
+    int64_t lenrw = base + (maxord + 4) * n + lenpd + extra, leniw = n + 20;
+    if (odassl()) {
+        lenrw = base + n + (maxord + 3) * ny + lenpd;
+        leniw = n + 22;
+    } else if (isInline()) {
+        lenrw += a_.variant->areaLength;
+    }
     const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
-    if (*ldum_ < lenrw)
-        return message(4, {}, {fit(lenrw), *ldum_});
-    if (*lidum_ < n + 20)
-        return message(5, {}, {fit(n + 20), *lidum_});
-    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
-        return message(11, {*tout_, *t_});
-    if (*tout_ == *t_)
-        return message(18, {*t_});
-    const double hmax = rinfo_[1];
-    if (info_[6] == 1 && !(hmax > 0 && std::isfinite(hmax)))
+    if (*a_.ldum < lenrw)
+        return message(4, {}, {fit(lenrw), *a_.ldum});
+    if (*a_.lidum < leniw)
+        return message(5, {}, {fit(leniw), *a_.lidum});
+    if (!std::isfinite(*a_.t) || !std::isfinite(*a_.tout))
+        return message(11, {*a_.tout, *a_.t});
+    if (*a_.tout == *a_.t)
+        return message(18, {*a_.t});
+    const double hmax = a_.rinfo[1];
+    if (a_.info[6] == 1 && !(hmax > 0 && std::isfinite(hmax)))
         return message(10, {hmax});
 
     // The arrays are long enough: set up the problem's words.
-    iw(daML) = ml;
-    iw(daMU) = mu;
+    iw(daML) = a_.istat[0];
+    iw(daMU) = a_.istat[1];
     iw(daMXORD) = maxord;
-    iw(daMTYPE) = mtype;
-    iw(lenpdWord()) = static_cast<int32_t>(lenpd);
-    dw(daTSTOP) = rinfo_[0];
+    iw(odassl() ? kOdasslJacobianType : daMTYPE) = mtype;
+    if (lenpdWord() != 0)
+        iw(lenpdWord()) = static_cast<int32_t>(lenpd);
+    dw(daTSTOP) = a_.rinfo[0];
     dw(daHMAX) = hmax;
-    dw(daH) = rinfo_[2];
+    dw(daH) = a_.rinfo[2];
     iw(daNSTL) = 0;
     iw(daNST) = 0;
     iw(daNRE) = 0;
@@ -356,20 +355,57 @@ DasslDriver::Next DasslDriver::firstCallChecks()
     // that a continuation after a failure return without a step starts it.
     iw(daK) = 0;
     iw(daKOLD) = 0;
-    *idid_ = ididStepTaken;
+    *a_.idid = ididStepTaken;
+    return Next::Step;
+}
+
+// The matrix type and size: banded or dense for DASSL; for ODASSL always
+// dense differences in Y, with the rows to equilibrate checked.
+DasslDriver::Next DasslDriver::sizeChecks(int32_t* mtype, int64_t* lenpd, int64_t* extra)
+{
+    const int32_t first = a_.istat[0], second = a_.istat[1];
+    const int32_t neq = *a_.neq;
+    const int64_t n = neq;
+    if (odassl()) {
+        if (a_.info[11] == 1) {
+            if (first < 1 || second > neq)
+                return message(16, {}, {first});
+            if (second < first)
+                return message(17, {}, {second});
+        }
+        *mtype = a_.info[4] == 0 ? 2 : 1;
+        // F, Gc, Ht and Sc fill NEQ^2; the perturbed residual and the row
+        // norms 2*NEQ.  With no constraint rows Gc takes no room.
+        *lenpd = n * (n + 2);
+        return Next::Step;
+    }
+    if (a_.info[5] == 0) {
+        *mtype = 2 - a_.info[4];
+        *lenpd = n * n;
+        return Next::Step;
+    }
+    const int32_t ml = first, mu = second;
+    if (ml < 0 || ml >= neq)
+        return message(16, {}, {ml});
+    if (mu < 0 || mu >= neq)
+        return message(17, {}, {mu});
+    *mtype = a_.info[4] == 0 ? 5 : 4;
+    *lenpd = (2 * static_cast<int64_t>(ml) + mu + 1) * n;
+    if (*mtype == 5)
+        *extra = 2 * (n / (static_cast<int64_t>(ml) + mu + 1) + 1);
     return Next::Step;
 }
 
 DasslDriver::Next DasslDriver::checkTolerances()
 {
-    const int32_t count = info_[1] == 0 ? 1 : *neq_;
+    const int32_t count = a_.info[1] == 0 ? 1 : ny_;
     bool positive = false;
     for (int32_t i = 0; i < count; ++i) {
-        if (rtol_[i] < 0)
+        if (a_.rtol[i] < 0)
             return message(6);
-        if (atol_[i] < 0)
+        if (a_.atol[i] < 0)
             return message(7);
-        positive = positive || rtol_[i] > 0 || atol_[i] > 0;
+        positive = positive || a_.rtol[i] > 0 || a_.atol[i] > 0;
     }
     if (!positive)
         return message(8);
@@ -378,71 +414,77 @@ DasslDriver::Next DasslDriver::checkTolerances()
 
 DasslDriver::Next DasslDriver::firstCallStart()
 {
-    const int32_t n = *neq_;
+    const int32_t n = ny_;
     double& tn = dw(daTN);
-    tn = *t_;
-    *idid_ = ididStepTaken;
-    daErrorWeights(neq_, &info_[1], rtol_, atol_, y_, wt_, rpar_, ipar_);
+    tn = *a_.t;
+    *a_.idid = ididStepTaken;
+    daErrorWeights(&ny_, &a_.info[1], a_.rtol, a_.atol, a_.y, wt_, a_.rpar, a_.ipar);
     for (int32_t i = 0; i < n; ++i)
         if (wt_[i] <= 0)
             return message(13);
     const double uround = daUnitRoundoff;
     dw(daUROUND) = uround;
-    double hmin = 4 * uround * std::max(std::fabs(*t_), std::fabs(*tout_));
-    if (std::fabs(*tout_ - *t_) < hmin)
-        return message(14, {*tout_, *t_});
+    double hmin = 4 * uround * std::max(std::fabs(*a_.t), std::fabs(*a_.tout));
+    if (std::fabs(*a_.tout - *a_.t) < hmin)
+        return message(14, {*a_.tout, *a_.t});
 
     double h0;
-    if (info_[7] == 1) {
+    if (a_.info[7] == 1) {
         h0 = dw(daH);
         if (!std::isfinite(h0))
             return message(12);
-        if ((*tout_ - *t_) * h0 < 0)
-            return message(11, {*tout_, *t_});
+        if ((*a_.tout - *a_.t) * h0 < 0)
+            return message(11, {*a_.tout, *a_.t});
         if (h0 == 0)
             return message(12);
     } else {
-        h0 = 0.001 * std::fabs(*tout_ - *t_);
-        const double ypnorm = daWeightedNorm(neq_, yprime_, wt_, rpar_, ipar_);
+        h0 = 0.001 * std::fabs(*a_.tout - *a_.t);
+        const double ypnorm = daWeightedNorm(&ny_, a_.yprime, wt_, a_.rpar, a_.ipar);
         if (std::isfinite(ypnorm) && ypnorm > 0.5 / h0)
             h0 = 0.5 / ypnorm;
-        h0 = std::copysign(h0, *tout_ - *t_);
+        h0 = std::copysign(h0, *a_.tout - *a_.t);
     }
-    if (info_[6] == 1) {
+    if (a_.info[6] == 1) {
         const double rh = std::fabs(h0) / dw(daHMAX);
         if (rh > 1)
             h0 /= rh;
     }
-    if (info_[3] == 1) {
+    if (a_.info[3] == 1) {
         const double tstop = dw(daTSTOP);
-        if (!std::isfinite(tstop) || (tstop - *t_) * h0 < 0)
-            return message(15, {tstop, *t_});
+        if (!std::isfinite(tstop) || (tstop - *a_.t) * h0 < 0)
+            return message(15, {tstop, *a_.t});
         // Direction of integration, kept when the step is cut to TSTOP = T.
         const double direction = h0;
-        if ((*t_ + h0 - tstop) * h0 > 0)
-            h0 = tstop - *t_;
-        if ((tstop - *tout_) * direction < 0)
-            return message(9, {tstop, *tout_});
+        if ((*a_.t + h0 - tstop) * h0 > 0)
+            h0 = tstop - *a_.t;
+        if ((tstop - *a_.tout) * direction < 0)
+            return message(9, {tstop, *a_.tout});
     }
-    const int32_t ntemp = iw(lenpdWord()) + 1;
-    if (info_[10] == 1) {
-        if (RPDAZ3(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h0, wt_, idid_, rpar_, ipar_, phi_, delta_,
-                   e_, pd_, idum_, &hmin, &uround, &info_[9], &ntemp) == 1)
+    const int32_t ntemp = lenpdWord() != 0 ? iw(lenpdWord()) + 1 : 1;
+    if (a_.info[10] == 1 && !odassl()) {
+        if (a_.variant != nullptr) {
+            double s = 0;
+            if (a_.variant->initialValues(makeCall(&h0, nullptr, &hmin, &s, &ntemp), &hmin) == 1)
+                return Next::Error;
+        } else if (RPDAZ3(&tn, a_.y, a_.yprime, a_.neq, &control_, a_.res, a_.jac, &h0, wt_, a_.idid, a_.rpar,
+                          a_.ipar, phi_, delta_, e_, pd_, a_.idum, &hmin, &uround, &a_.info[9],
+                          &ntemp) == 1) {
             return Next::Error;
+        }
         dw(daH) = h0; // possibly reduced
-        if (*idid_ < 0)
+        if (*a_.idid < 0)
             return Next::Failure;
     }
     dw(daH) = h0;
     double* phi2 = phi_ + n;
     for (int32_t i = 0; i < n; ++i) {
-        phi_[i] = y_[i];
-        phi2[i] = h0 * yprime_[i];
+        phi_[i] = a_.y[i];
+        phi2[i] = h0 * a_.yprime[i];
     }
     iw(daStepFlag) = 0;
 
     if (hasRoots()) {
-        dw(daT0) = *t_;
+        dw(daT0) = *a_.t;
         iw(daIRFND) = 0;
         dw(daPSI) = h0;
         dw(daPSI + 1) = 2 * h0;
@@ -451,7 +493,7 @@ DasslDriver::Next DasslDriver::firstCallStart()
             const Next r = rootCheck(1);
             if (r != Next::Step)
                 return r;
-            if (info_[10] == 1)
+            if (a_.info[10] == 1)
                 return rootCheck(3);
         }
     }
@@ -468,89 +510,87 @@ DasslDriver::Next DasslDriver::continuationStart()
         if (r != Next::Step)
             return r;
     }
-    if (info_[6] == 1) {
+    if (a_.info[6] == 1) {
         const double rh = std::fabs(h) / dw(daHMAX);
         if (rh > 1)
             h /= rh;
     }
-    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
-        return message(11, {*tout_, *t_});
-    if (*t_ == *tout_)
-        return message(18, {*t_});
-    if ((*t_ - *tout_) * h > 0)
-        return message(11, {*tout_, *t_});
+    if (!std::isfinite(*a_.t) || !std::isfinite(*a_.tout))
+        return message(11, {*a_.tout, *a_.t});
+    if (*a_.t == *a_.tout)
+        return message(18, {*a_.t});
+    if ((*a_.t - *a_.tout) * h > 0)
+        return message(11, {*a_.tout, *a_.t});
 
     // Returns possible without a step: TOUT (or, with intermediate output, TN)
     // already reached.
     const auto earlyReturn = [&]() {
-        if (info_[2] == 0) {
-            if ((tn - *tout_) * h >= 0) {
-                interpolate(*tout_);
-                *t_ = *tout_;
-                *idid_ = ididToutReached;
+        if (a_.info[2] == 0) {
+            if ((tn - *a_.tout) * h >= 0) {
+                interpolate(*a_.tout);
+                *a_.t = *a_.tout;
+                *a_.idid = ididToutReached;
                 return true;
             }
-        } else if ((tn - *t_) * h > 0) {
-            if ((tn - *tout_) * h > 0) {
-                interpolate(*tout_);
-                *t_ = *tout_;
-                *idid_ = ididToutReached;
+        } else if ((tn - *a_.t) * h > 0) {
+            if ((tn - *a_.tout) * h > 0) {
+                interpolate(*a_.tout);
+                *a_.t = *a_.tout;
+                *a_.idid = ididToutReached;
             } else {
                 interpolate(tn);
-                *t_ = tn;
-                *idid_ = ididStepTaken;
+                *a_.t = tn;
+                *a_.idid = ididStepTaken;
             }
             return true;
         }
         return false;
     };
 
-    if (info_[3] == 0) {
+    if (a_.info[3] == 0) {
         if (earlyReturn())
             return Next::Output;
     } else {
         const double tstop = dw(daTSTOP);
         if (!std::isfinite(tstop) || (tn - tstop) * h > 0)
-            return message(15, {tstop, *t_});
-        if ((tstop - *tout_) * h < 0)
-            return message(9, {tstop, *tout_});
+            return message(15, {tstop, *a_.t});
+        if ((tstop - *a_.tout) * h < 0)
+            return message(9, {tstop, *a_.tout});
         if (earlyReturn())
             return Next::Output;
         if (std::fabs(tn - tstop) <= 100 * uround * (std::fabs(tn) + std::fabs(h))) {
             interpolate(tstop);
-            *t_ = tstop;
-            *idid_ = ididTstopReached;
+            *a_.t = tstop;
+            *a_.idid = ididTstopReached;
             return Next::Output;
         }
-        if ((tn + h - tstop) * h > 0)
-            h = tstop - tn;
+        cutToTstop(tn, tstop, h);
     }
     iw(daStepFlag) = 0;
     if (iw(daK) < 1 || iw(daK) > iw(daMXORD))
-        info_[0] = 0; // first step not yet started
+        a_.info[0] = 0; // first step not yet started
     return Next::Step;
 }
 
 DasslDriver::Next DasslDriver::stepLoop()
 {
-    const int32_t n = *neq_;
+    const int32_t n = ny_;
     double& tn = dw(daTN);
     double& h = dw(daH);
     const double uround = dw(daUROUND);
-    const int32_t ntemp = iw(lenpdWord()) + 1;
     for (;;) {
         if (iw(daNST) - iw(daNSTL) >= kMaxStepsPerCall) {
-            *idid_ = ididTooMuchWork;
+            *a_.idid = ididTooMuchWork;
             return Next::Failure;
         }
         if (iw(daStepFlag) == 1) {
-            if (info_[17] == 1) {
+            if (a_.info[17] == 1) {
                 bool pending = false;
                 if (!stepEventQuery(&pending))
                     return Next::Error;
                 if (pending) {
-                    *idid_ = ididStepEvent;
-                    *t_ = tn;
+                    *a_.idid = ididStepEvent;
+                    *a_.t = tn;
                     return Next::Done;
                 }
             }
@@ -558,47 +598,47 @@ DasslDriver::Next DasslDriver::stepLoop()
             control_.stepEventQuery = 0;
         }
 
-        daErrorWeights(neq_, &info_[1], rtol_, atol_, phi_, wt_, rpar_, ipar_);
+        daErrorWeights(&ny_, &a_.info[1], a_.rtol, a_.atol, phi_, wt_, a_.rpar, a_.ipar);
         for (int32_t i = 0; i < n; ++i) {
             if (wt_[i] <= 0) {
-                *idid_ = ididErrorTestImpossible;
+                *a_.idid = ididErrorTestImpossible;
                 return Next::Failure;
             }
         }
-        const double r = daWeightedNorm(neq_, phi_, wt_, rpar_, ipar_) * 100 * uround;
+        const double r = daWeightedNorm(&ny_, phi_, wt_, a_.rpar, a_.ipar) * 100 * uround;
         if (r > 1) {
-            const int32_t count = info_[1] == 0 ? 1 : n;
+            const int32_t count = a_.info[1] == 0 ? 1 : n;
             for (int32_t i = 0; i < count; ++i) {
-                rtol_[i] *= r;
-                atol_[i] *= r;
+                a_.rtol[i] *= r;
+                a_.atol[i] *= r;
             }
-            *idid_ = ididTolerancesTooSmall;
+            *a_.idid = ididTolerancesTooSmall;
             return Next::Failure;
         }
-        const double hmin = 4 * uround * std::max(std::fabs(tn), std::fabs(*tout_));
+        const double hmin = 4 * uround * std::max(std::fabs(tn), std::fabs(*a_.tout));
 
         double hused = 0;
-        if (RPDAZ5(&tn, y_, yprime_, neq_, &control_, res_, jac_, &h, &hused, wt_, info_, idid_, rpar_, ipar_,
-                   phi_, delta_, e_, pd_, idum_, &dw(daALPHA), &dw(daBETA), &dw(daGAMMA), &dw(daPSI),
-                   &dw(daSIGMA), &dw(daCJ), &dw(daCJOLD), &dw(daHOLD), &dw(daS), &hmin, &uround,
-                   &iw(daIPHASE), &iw(daJCALC), &iw(daK), &iw(daKOLD), &iw(daNS), &info_[9], &ntemp) == 1)
+        if (step(&hused, &hmin) == 1)
             return Next::Error;
-        if (*idid_ < 0)
+        if (*a_.idid < 0)
             return Next::Failure;
 
-        // A step that ends within HMIN beyond TSTOP ends at TSTOP.
+        // A step that ends within HMIN beyond TSTOP ends at TSTOP (DASSL only).
         const double tstop = dw(daTSTOP);
-        if (!hasRoots() && info_[3] == 1 && (tn - tstop) * hused > 0 && std::fabs(tn - tstop) < hmin)
+        if (a_.variant == nullptr && !hasRoots() && a_.info[3] == 1 && (tn - tstop) * hused > 0 &&
+            std::fabs(tn - tstop) < hmin)
             tn = tstop;
-        if (!stepSizesSet_) {
-            rinfo_[8] = hused;
-            rinfo_[9] = hused;
+        if (odassl()) {
+            // ODASSL keeps no range of step sizes.
+        } else if (!stepSizesSet_) {
+            a_.rinfo[8] = hused;
+            a_.rinfo[9] = hused;
             stepSizesSet_ = true;
         } else {
-            rinfo_[8] = std::min(rinfo_[8], hused);
-            rinfo_[9] = std::max(rinfo_[9], hused);
+            a_.rinfo[8] = std::min(a_.rinfo[8], hused);
+            a_.rinfo[9] = std::max(a_.rinfo[9], hused);
         }
-        if (info_[6] == 1) {
+        if (a_.info[6] == 1) {
             const double rh = std::fabs(h) / dw(daHMAX);
             if (rh > 1)
                 h /= rh;
@@ -619,31 +659,30 @@ DasslDriver::Next DasslDriver::stopTests()
 {
     const double tn = dw(daTN);
     double& h = dw(daH);
-    if ((tn - *tout_) * h >= 0) {
-        interpolate(*tout_);
-        *t_ = *tout_;
-        *idid_ = ididToutReached;
+    if ((tn - *a_.tout) * h >= 0) {
+        interpolate(*a_.tout);
+        *a_.t = *a_.tout;
+        *a_.idid = ididToutReached;
         return Next::Output;
     }
-    if (info_[3] == 1) {
+    if (a_.info[3] == 1) {
         const double tstop = dw(daTSTOP);
         if (std::fabs(tn - tstop) <= 100 * dw(daUROUND) * (std::fabs(tn) + std::fabs(h))) {
             interpolate(tstop);
-            *t_ = tstop;
-            *idid_ = ididTstopReached;
+            *a_.t = tstop;
+            *a_.idid = ididTstopReached;
             return Next::Output;
         }
-        if (info_[2] == 0) {
-            if ((tn + h - tstop) * h > 0)
-                h = tstop - tn;
+        if (a_.info[2] == 0) {
+            cutToTstop(tn, tstop, h);
             return Next::Step;
         }
-    } else if (info_[2] == 0) {
+    } else if (a_.info[2] == 0) {
         return Next::Step;
     }
     // Intermediate output: Y and YPRIME are the step's solution.
-    *t_ = tn;
-    *idid_ = ididStepTaken;
+    *a_.t = tn;
+    *a_.idid = ididStepTaken;
     return Next::Output;
 }
 
@@ -652,16 +691,16 @@ DasslDriver::Next DasslDriver::rootCheck(int32_t job)
 {
     int32_t irt = 0;
     const int32_t kold = iw(daKOLD);
-    if (RPDAB2(&job, &control_, roots_->g, roots_->ng, neq_, &dw(daTN), tout_, y_, e_, phi_, &dw(daPSI),
-               &kold, g0_, g1_, gx_, roots_->jcross, roots_->jroot, &irt, &dum_[daUROUND - 1], &info_[2],
-               dum_, idum_, rpar_, ipar_) == 1)
+    if (RPDAB2(&job, &control_, a_.roots->g, a_.roots->ng, &ny_, &dw(daTN), a_.tout, a_.y, e_, phi_,
+               &dw(daPSI), &kold, g0_, g1_, gx_, a_.roots->jcross, a_.roots->jroot, &irt,
+               &a_.dum[daUROUND - 1], &a_.info[2], a_.dum, a_.idum, a_.rpar, a_.ipar) == 1)
         return Next::Error;
     if (irt == -1)
         return message(20);
     if (irt == 1) {
         iw(daIRFND) = 1;
-        *t_ = dw(daT0);
-        *idid_ = ididRoot;
+        *a_.t = dw(daT0);
+        *a_.idid = ididRoot;
         return Next::Done;
     }
     return Next::Step;
@@ -673,8 +712,13 @@ bool DasslDriver::stepEventQuery(bool* pending)
     iw(daStepFlag) = 0;
     int32_t ires = 0;
     control_.stepEventQuery = 1;
-    if (res_(&control_, t_, y_, yprime_, delta_, &ires, rpar_, ipar_) == 1)
+    if (isInline()) {
+        // The residual of an inline model does not evaluate: the block is
+        // asked directly.
+        checkStepEvent(&control_);
+    } else if (a_.res(&control_, a_.t, a_.y, a_.yprime, delta_, &ires, a_.rpar, a_.ipar) == 1) {
         return false;
+    }
     *pending = control_.stepEventQuery == 1;
     return true;
 }
@@ -682,44 +726,110 @@ bool DasslDriver::stepEventQuery(bool* pending)
 void DasslDriver::interpolate(double target)
 {
     const int32_t kold = iw(daKOLD);
-    daInterpolate(&dw(daTN), &target, y_, yprime_, neq_, &kold, phi_, &dw(daPSI));
+    daInterpolate(&dw(daTN), &target, a_.y, a_.yprime, &ny_, &kold, phi_, &dw(daPSI));
+}
+
+// A step that would pass TSTOP ends there; ODASSL stops a little short, so
+// that rounding cannot carry TN past it.
+void DasslDriver::cutToTstop(double tn, double tstop, double& h) const
+{
+    if (!odassl()) {
+        if ((tn + h - tstop) * h > 0)
+            h = tstop - tn;
+        return;
+    }
+    const double u = a_.dum[daUROUND - 1];
+    if ((tn + h * (1 + 4 * u) - tstop) * h > 0)
+        h = (tstop - tn) * (1 - 4 * u);
+}
+
+DaStepCall DasslDriver::makeCall(double* h, double* hused, const double* hmin, double* s,
+                                 const int32_t* ntemp)
+{
+    const DaStepArgs a{&dw(daTN),
+                       a_.y,
+                       a_.yprime,
+                       ny_,
+                       h,
+                       hused,
+                       wt_,
+                       a_.info,
+                       a_.idid,
+                       a_.rpar,
+                       a_.ipar,
+                       phi_,
+                       delta_,
+                       e_,
+                       a_.idum,
+                       &dw(daALPHA),
+                       &dw(daBETA),
+                       &dw(daGAMMA),
+                       &dw(daPSI),
+                       &dw(daSIGMA),
+                       &dw(daCJ),
+                       &dw(daCJOLD),
+                       &dw(daHOLD),
+                       s,
+                       hmin,
+                       &iw(iphaseWord()),
+                       &iw(jcalcWord()),
+                       &iw(daK),
+                       &iw(daKOLD),
+                       &iw(daNS)};
+    return DaStepCall{a, &control_, a_.res, a_.jac, pd_, a_.idum, &a_.dum[daUROUND - 1], &a_.info[9], ntemp};
+}
+
+// One step of the entry's method.
+int32_t DasslDriver::step(double* hused, const double* hmin)
+{
+    const int32_t ntemp = lenpdWord() != 0 ? iw(lenpdWord()) + 1 : 1;
+    if (a_.variant == nullptr)
+        return RPDAZ5(&dw(daTN), a_.y, a_.yprime, a_.neq, &control_, a_.res, a_.jac, &dw(daH), hused, wt_,
+                      a_.info, a_.idid, a_.rpar, a_.ipar, phi_, delta_, e_, pd_, a_.idum, &dw(daALPHA),
+                      &dw(daBETA), &dw(daGAMMA), &dw(daPSI), &dw(daSIGMA), &dw(daCJ), &dw(daCJOLD),
+                      &dw(daHOLD), &dw(daS), hmin, &a_.dum[daUROUND - 1], &iw(daIPHASE), &iw(daJCALC),
+                      &iw(daK), &iw(daKOLD), &iw(daNS), &a_.info[9], &ntemp);
+    // ODASSL's corrector keeps its rate factor to itself: DUM(8) stays unused.
+    double ownRate = 100;
+    double* s = odassl() ? &ownRate : &dw(daS);
+    return a_.variant->step(makeCall(&dw(daH), hused, hmin, s, &ntemp));
 }
 
 void DasslDriver::writeOutputs()
 {
-    istat_[4] = iw(daKOLD);
-    istat_[5] = iw(daK);
-    istat_[6] = iw(daNRE);
+    a_.istat[4] = iw(daKOLD);
+    a_.istat[5] = iw(daK);
+    a_.istat[6] = iw(daNRE);
     if (hasRoots())
-        istat_[7] = iw(daNGE);
-    istat_[8] = iw(daNJE);
-    istat_[10] = iw(daNST);
-    istat_[12] = iw(daNETF);
-    istat_[13] = iw(daNCFN);
-    rinfo_[3] = dw(daHOLD);
-    rinfo_[4] = dw(daH);
-    rinfo_[6] = dw(daTN);
+        a_.istat[7] = iw(daNGE);
+    a_.istat[8] = iw(daNJE);
+    a_.istat[10] = iw(daNST);
+    a_.istat[12] = iw(daNETF);
+    a_.istat[13] = iw(daNCFN);
+    a_.rinfo[3] = dw(daHOLD);
+    a_.rinfo[4] = dw(daH);
+    a_.rinfo[6] = dw(daTN);
 }
 
 int32_t DasslDriver::finish(Next next)
 {
-    if (next == Next::Output && info_[17] == 1) {
+    if (next == Next::Output && a_.info[17] == 1) {
         bool pending = false;
         if (!stepEventQuery(&pending))
             next = Next::Error;
         else if (pending)
-            *idid_ = ididStepEvent;
+            *a_.idid = ididStepEvent;
     }
     switch (next) {
     case Next::Output:
     case Next::Done:
         if (hasRoots())
-            dw(daTLAST) = *t_;
+            dw(daTLAST) = *a_.t;
         writeOutputs();
         return irNormal;
     case Next::Failure:
-        info_[0] = -1;
-        *t_ = dw(daTN);
+        a_.info[0] = -1;
+        *a_.t = dw(daTN);
         writeOutputs();
         return irNormal;
     case Next::Step:
@@ -728,9 +838,9 @@ int32_t DasslDriver::finish(Next next)
     case Next::Error:
         break;
     }
-    traceRoutine(name_, 6);
-    info_[0] = -1;
-    *idid_ = ididNone;
+    traceRoutine(a_.name, 6);
+    a_.info[0] = -1;
+    *a_.idid = ididNone;
     return irErrorExit;
 }
 
@@ -743,9 +853,8 @@ int32_t RPDAA1(ResidualFunction res, const int32_t* neq, double* t, double* y, d
                int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
                double* rpar, int32_t* ipar, DaeJacobianFunction jac)
 {
-    DasslDriver driver("RPDAA1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum,
-                       ldum, idum, lidum, rpar, ipar, jac, nullptr);
-    return driver.run();
+    return daRunEntry({"RPDAA1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,    rinfo,
+                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  nullptr, nullptr});
 }
 
 int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, double* yprime,
@@ -754,10 +863,15 @@ int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, d
                double* rpar, int32_t* ipar, DaeJacobianFunction jac, IndicatorFunction g, const int32_t* ng,
                const int32_t* jcross, int32_t* jroot)
 {
-    const IndicatorArgs roots{g, ng, jcross, jroot};
-    DasslDriver driver("RPDAB1", res, neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum,
-                       ldum, idum, lidum, rpar, ipar, jac, &roots);
-    return driver.run();
+    const DaIndicatorArgs roots{g, ng, jcross, jroot};
+    return daRunEntry({"RPDAB1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,   rinfo,
+                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  &roots, nullptr});
 }
 
 } // extern "C"
+
+int32_t daRunEntry(const DaEntryArgs& args)
+{
+    DasslDriver driver(args);
+    return driver.run();
+}

@@ -99,8 +99,11 @@ int32_t daLocateRoot(const int32_t* ng, const double* hmin, int32_t* jflag, doub
 // Corrector (dassl_step.cpp)
 // ---------------------------------------------------------------------------
 
+class DaNewtonSystem;
+
 // What the modified Newton corrector works on: the problem, its callbacks and
-// the work arrays of the step.
+// the work arrays of the step.  NEQ is the length of the unknowns (the
+// residual may be longer: the system knows).
 struct DaCorrectorArgs {
     double* x;
     double* y;
@@ -119,15 +122,39 @@ struct DaCorrectorArgs {
     int32_t* iwm;
     const double* uround;
     const int32_t* ntemp;
+    const DaNewtonSystem* system = nullptr; // null: DASSL's own (RPDAZ8, daSolveLinear)
 };
 
 // How one use of the corrector iterates.
 struct DaCorrectorRule {
-    int32_t maxIterations;  // divergence after that many corrections
-    int32_t newMatrixEvery; // a new matrix after every that many corrections (0: never)
-    double rateAfterMatrix; // the rate factor S after a new matrix
-    double fixedDamping;    // correction factor without CJOLD
-    bool accumulate;        // E := the sum of the corrections
+    int32_t maxIterations;     // divergence after that many corrections
+    int32_t newMatrixEvery;    // a new matrix after every that many corrections (0: never)
+    double rateAfterMatrix;    // the rate factor S after a new matrix
+    double fixedDamping;       // correction factor without CJOLD
+    bool accumulate;           // E := the sum of the corrections
+    bool anyIresFails = false; // a residual with IRES other than 0 fails (else only IRES < 0)
+};
+
+// The linear algebra of a corrector: the iteration matrix, the solve of one
+// correction and how the correction moves the unknowns.  The default is
+// DASSL's: RPDAZ8, daSolveLinear, Y -= delta, YPRIME -= CJ*delta.
+class DaNewtonSystem {
+public:
+    virtual ~DaNewtonSystem() = default;
+    // Builds and factors the matrix at the current point (DELTA the residual
+    // there).  IER != 0: singular; IRES < 0: a residual failed.  Returns 1
+    // when a callback returned 1.
+    virtual int32_t build(const DaCorrectorArgs& a, const double* cj, int32_t* ier, int32_t* ires) const;
+    // The factor of the residual before the solve: 2/(1 + CJ/CJOLD), or the
+    // fixed damping without CJOLD.
+    virtual double damping(double cj, const double* cjold, double fixedDamping) const;
+    // The length of the residual (NEQ of the unknowns unless the system has more rows).
+    virtual int32_t rows(const DaCorrectorArgs& a) const { return *a.neq; }
+    // DELTA := the correction for the damped residual DELTA.
+    virtual void solve(const DaCorrectorArgs& a) const;
+    // Moves Y, YPRIME (and E with accumulate) by the correction; DELTA keeps
+    // the correction of Y whose norm the convergence test takes.
+    virtual void apply(const DaCorrectorArgs& a, double cj, bool accumulate) const;
 };
 
 enum class DaCorrector { Converged, Failed, Diverged, CallbackFailed };
@@ -141,3 +168,163 @@ enum class DaCorrector { Converged, Failed, Diverged, CallbackFailed };
 // or too many iterations; CallbackFailed: a callback returned 1.
 DaCorrector daCorrector(const DaCorrectorArgs& a, const DaCorrectorRule& rule, double* cj, double* cjold,
                         double* s, int32_t* jcalc, double refNorm, int32_t* ier, int32_t* ires, int32_t* nsf);
+
+// ---------------------------------------------------------------------------
+// The BDF step shared by DASSL, ODASSL and inline DASSL
+// ---------------------------------------------------------------------------
+
+// The state one step works on (the arguments of RPDAZ5 that every variant
+// shares).  N is the number of unknowns: the length of Y, YPRIME, WT, E and
+// of the columns of PHI.  HUSED may be null.
+struct DaStepArgs {
+    double* x;
+    double* y;
+    double* yprime;
+    int32_t n;
+    double* h;
+    double* hused;
+    double* wt;
+    int32_t* info;
+    int32_t* idid;
+    double* rpar;
+    int32_t* ipar;
+    double* phi;
+    double* delta;
+    double* e;
+    int32_t* iwm; // MAXORD, NST, NETF and NCFN at their DASSL places
+    double* alpha;
+    double* beta;
+    double* gamma;
+    double* psi;
+    double* sigma;
+    double* cj;
+    double* cjold;
+    double* hold;
+    double* s;
+    const double* hmin;
+    int32_t* iphase;
+    int32_t* jcalc;
+    int32_t* k;
+    int32_t* kold;
+    int32_t* ns;
+};
+
+// How one corrector pass of a step attempt ended.
+struct DaAttempt {
+    DaCorrector outcome = DaCorrector::Failed;
+    int32_t ier = 0;  // != 0: the iteration matrix was singular
+    int32_t ires = 0; // the last residual's IRES
+};
+
+// What a variant of the step does its own way: the corrector from the
+// predicted values, what follows its convergence, and how singular matrices
+// and residual failures end the step.
+class DaStepVariant {
+public:
+    virtual ~DaStepVariant() = default;
+    // One corrector pass from the predicted Y, YPRIME at X (PNORM their norm).
+    virtual void correct(const DaStepArgs& a, double pnorm, DaAttempt* attempt) = 0;
+    // After convergence (before the error test); may turn it into a failure.
+    virtual void converged(const DaStepArgs&, DaAttempt*) {}
+    // Start of a step; the count of singular matrices the variant keeps.
+    virtual void beginStep() {}
+    // A singular matrix: true when the step gives up (IDID -8) rather than
+    // retrying with H/4.
+    virtual bool singularEndsStep() = 0;
+    // A residual failure that ends the step at once with IDID -11.
+    virtual bool residualEndsStep(int32_t ires) const { return ires < -1; }
+
+    bool reciprocalCj = false;    // CJ and CJOLD hold 1/CJ (inline DASSL)
+    bool notifiesAccepted = true; // notifyStepAccepted after an accepted step
+};
+
+// One step (attempts until success or failure) with the variant's corrector;
+// the order and step-size control of RPDAZ5.  Returns 1 when a callback
+// returned 1 (the variant traced it).
+int32_t daStep(const DaStepArgs& a, DaStepVariant& variant);
+
+// Consistent initial values as RPDAZ3, with the variant's Newton system
+// (null: DASSL's).
+int32_t daInitialValues(double* x, double* y, double* yprime, const int32_t* neq, IntegratorControl* control,
+                        ResidualFunction res, DaeJacobianFunction jac, double* h, double* wt, int32_t* idid,
+                        double* rpar, int32_t* ipar, double* phi, double* delta, double* e, double* wm,
+                        int32_t* iwm, const double* hmin, const double* uround, const int32_t* nonneg,
+                        const int32_t* ntemp, const DaNewtonSystem* system);
+
+// ---------------------------------------------------------------------------
+// The entry driver shared by DASSL, ODASSL and inline DASSL
+// ---------------------------------------------------------------------------
+
+// What the entries with indicator functions add to the calling sequence.
+struct DaIndicatorArgs {
+    IndicatorFunction g;
+    const int32_t* ng;
+    const int32_t* jcross;
+    int32_t* jroot;
+};
+
+// What the driver hands a variant's step: the shared step state and the
+// callbacks and work arrays around it.
+struct DaStepCall {
+    DaStepArgs step;
+    IntegratorControl* control;
+    ResidualFunction res;
+    DaeJacobianFunction jac;
+    double* wm; // the matrix workspace
+    int32_t* iwm;
+    const double* uround;
+    const int32_t* nonneg;
+    const int32_t* ntemp;
+};
+
+// An entry that runs the driver with its own step: the overdetermined form
+// of ODASSL (NEQ residuals, NY unknowns) or inline DASSL (an inline area
+// behind DELTA).  The words of IDUM that differ from DASSL's are given here.
+class DaEntryVariant {
+public:
+    enum class Kind { Odassl, Inline };
+    virtual ~DaEntryVariant() = default;
+    // One step; returns 1 when a callback returned 1.
+    virtual int32_t step(const DaStepCall& call) = 0;
+    // Consistent initial values (INFO(11) = 1); returns 1 when a callback
+    // returned 1.  ODASSL has none and never calls it.
+    virtual int32_t initialValues(const DaStepCall& call, const double* hmin) = 0;
+
+    Kind kind = Kind::Odassl;
+    int32_t ny = 0;         // ODASSL: the unknowns (NEQ the residuals)
+    int32_t iphaseWord = 0; // IDUM words of IPHASE and JCALC
+    int32_t jcalcWord = 0;
+    int32_t lenpdWord = 0;  // 0: LENPD not kept
+    int64_t areaLength = 0; // inline: reals of the inline area behind DELTA
+    double* area = nullptr; // set by the driver: the inline area in DUM
+};
+
+// The calling sequence of an entry, as the driver takes it.
+struct DaEntryArgs {
+    const char* name; // traced on an error exit
+    ResidualFunction res;
+    const int32_t* neq;
+    double* t;
+    double* y;
+    double* yprime;
+    const double* tout;
+    int32_t* info;
+    double* rtol;
+    double* atol;
+    double* rinfo;
+    int32_t* istat;
+    int32_t* idid;
+    double* dum;
+    const int32_t* ldum;
+    int32_t* idum;
+    const int32_t* lidum;
+    double* rpar;
+    int32_t* ipar;
+    DaeJacobianFunction jac;
+    const DaIndicatorArgs* roots; // null: no indicator functions
+    DaEntryVariant* variant;      // null: DASSL itself
+};
+
+// Runs one call of an entry: checks, start or continuation, the steps and
+// the output; the result of the entry.
+int32_t daRunEntry(const DaEntryArgs& args);

@@ -5,6 +5,11 @@
 // or banded (RPDAZ8); and consistent initial derivatives by one implicit
 // Euler step (RPDAZ3).
 //
+// The step itself is daStep, shared with ODASSL and inline DASSL: a
+// DaStepVariant brings its corrector and its rules for singular matrices and
+// residual failures, a DaNewtonSystem the matrix, the solve and the update of
+// the corrector; RPDAZ5 is daStep with DASSL's own.
+//
 // All state between steps lives in the caller's arrays; the locals of one
 // RPDAZ5 call (failure counts, error estimates, convergence data) do not
 // survive it.  A callback that returns 1 has reported its failure already:
@@ -45,9 +50,37 @@ constexpr DaCorrectorRule kInitialCorrector{10, 5, 1000000, 0.75, false};
 
 } // namespace
 
+int32_t DaNewtonSystem::build(const DaCorrectorArgs& a, const double* cj, int32_t* ier, int32_t* ires) const
+{
+    return RPDAZ8(a.neq, a.x, a.y, a.yprime, a.delta, cj, a.h, ier, a.wt, a.e, a.wm, a.iwm, a.control, a.res,
+                  ires, a.uround, a.jac, a.rpar, a.ipar, a.ntemp);
+}
+
+double DaNewtonSystem::damping(double cj, const double* cjold, double fixedDamping) const
+{
+    return cjold != nullptr ? 2.0 / (1.0 + cj / *cjold) : fixedDamping;
+}
+
+void DaNewtonSystem::solve(const DaCorrectorArgs& a) const { daSolveLinear(a.neq, a.delta, a.wm, a.iwm); }
+
+void DaNewtonSystem::apply(const DaCorrectorArgs& a, double cj, bool accumulate) const
+{
+    for (int32_t i = 0; i < *a.neq; ++i) {
+        a.y[i] -= a.delta[i];
+        if (accumulate)
+            a.e[i] -= a.delta[i];
+        a.yprime[i] -= cj * a.delta[i];
+    }
+}
+
+namespace {
+const DaNewtonSystem kDasslSystem;
+} // namespace
+
 DaCorrector daCorrector(const DaCorrectorArgs& a, const DaCorrectorRule& rule, double* cj, double* cjold,
                         double* s, int32_t* jcalc, double refNorm, int32_t* ier, int32_t* ires, int32_t* nsf)
 {
+    const DaNewtonSystem& system = a.system != nullptr ? *a.system : kDasslSystem;
     const int32_t n = *a.neq;
     int32_t m = 0;
     double oldnrm = 0;
@@ -56,34 +89,29 @@ DaCorrector daCorrector(const DaCorrectorArgs& a, const DaCorrectorRule& rule, d
         *ires = 0;
         if (a.res(a.control, a.x, a.y, a.yprime, a.delta, ires, a.rpar, a.ipar) == 1)
             return DaCorrector::CallbackFailed;
-        if (*ires < 0)
+        if (*ires < 0 || (rule.anyIresFails && *ires != 0))
             return DaCorrector::Failed;
         if (*jcalc == -1) {
             ++iw(a.iwm, daNJE);
             *jcalc = 0;
-            if (RPDAZ8(a.neq, a.x, a.y, a.yprime, a.delta, cj, a.h, ier, a.wt, a.e, a.wm, a.iwm, a.control,
-                       a.res, ires, a.uround, a.jac, a.rpar, a.ipar, a.ntemp) == 1)
+            if (system.build(a, cj, ier, ires) == 1)
                 return DaCorrector::CallbackFailed;
             if (cjold != nullptr)
                 *cjold = *cj;
             *s = rule.rateAfterMatrix;
-            if (*ires < 0 || *ier != 0)
+            if (*ires < 0 || (rule.anyIresFails && *ires != 0) || *ier != 0)
                 return DaCorrector::Failed;
             *nsf = 0;
         }
         if (m == 0 && rule.accumulate)
             for (int32_t i = 0; i < n; ++i)
                 a.e[i] = 0;
-        const double damping = cjold != nullptr ? 2.0 / (1.0 + *cj / *cjold) : rule.fixedDamping;
-        for (int32_t i = 0; i < n; ++i)
+        const double damping = system.damping(*cj, cjold, rule.fixedDamping);
+        const int32_t rows = system.rows(a);
+        for (int32_t i = 0; i < rows; ++i)
             a.delta[i] *= damping;
-        daSolveLinear(a.neq, a.delta, a.wm, a.iwm);
-        for (int32_t i = 0; i < n; ++i) {
-            a.y[i] -= a.delta[i];
-            if (rule.accumulate)
-                a.e[i] -= a.delta[i];
-            a.yprime[i] -= *cj * a.delta[i];
-        }
+        system.solve(a);
+        system.apply(a, *cj, rule.accumulate);
         const double delnrm = norm(n, a.delta, a.wt, a.rpar, a.ipar);
         if (!std::isfinite(delnrm))
             return DaCorrector::Diverged;
@@ -109,52 +137,50 @@ DaCorrector daCorrector(const DaCorrectorArgs& a, const DaCorrectorRule& rule, d
     }
 }
 
-extern "C" {
-
 // ---------------------------------------------------------------------------
-// RPDAZ5: one step
+// The step of every variant
 // ---------------------------------------------------------------------------
 
-int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, IntegratorControl* control,
-               ResidualFunction res, DaeJacobianFunction jac, double* h, double* hused, double* wt,
-               int32_t* info, int32_t* idid, double* rpar, int32_t* ipar, double* phi, double* delta,
-               double* e, double* wm, int32_t* iwm, double* alpha, double* beta, double* gamma, double* psi,
-               double* sigma, double* cj, double* cjold, double* hold, double* s, const double* hmin,
-               const double* uround, int32_t* iphase, int32_t* jcalc, int32_t* k, int32_t* kold, int32_t* ns,
-               const int32_t* nonneg, const int32_t* ntemp)
+int32_t daStep(const DaStepArgs& a, DaStepVariant& variant)
 {
-    const int32_t n = *neq;
-    const int32_t maxord = iw(iwm, daMXORD);
+    const int32_t n = a.n;
+    const int32_t maxord = iw(a.iwm, daMXORD);
+    double* phi = a.phi;
+    double* e = a.e;
+    double* delta = a.delta;
+    double *alpha = a.alpha, *beta = a.beta, *gamma = a.gamma, *psi = a.psi, *sigma = a.sigma;
+    double* h = a.h;
 
     // Start of a problem.
-    if (info[0] == 0) {
-        iw(iwm, daNETF) = 0;
-        iw(iwm, daNCFN) = 0;
-        *k = 1;
-        *kold = 0;
-        *hold = 0;
-        info[0] = 1;
+    if (a.info[0] == 0) {
+        iw(a.iwm, daNETF) = 0;
+        iw(a.iwm, daNCFN) = 0;
+        *a.k = 1;
+        *a.kold = 0;
+        *a.hold = 0;
+        a.info[0] = 1;
         psi[0] = *h;
-        *cjold = 1.0 / *h;
-        *cj = *cjold;
-        *s = 100;
-        *jcalc = -1;
-        *iphase = 0;
-        *ns = 0;
+        *a.cjold = variant.reciprocalCj ? *h : 1.0 / *h;
+        *a.cj = *a.cjold;
+        *a.s = 100;
+        *a.jcalc = -1;
+        *a.iphase = 0;
+        *a.ns = 0;
     }
-    assert(*k >= 1 && *k <= maxord && maxord <= 5); // PHI has MAXORD+1 columns
-    int32_t nef = 0, ncf = 0, nsf = 0;
-    const double xold = *x;
+    assert(*a.k >= 1 && *a.k <= maxord && maxord <= 5); // PHI has MAXORD+1 columns
+    int32_t nef = 0, ncf = 0;
+    variant.beginStep();
+    const double xold = *a.x;
 
     for (;;) { // one attempt with the current H and K
-        const int32_t kk = *k, kp1 = kk + 1, kp2 = kk + 2;
+        const int32_t kk = *a.k, kp1 = kk + 1, kp2 = kk + 2;
 
         // Coefficients of the variable-step formulas.
-        if (*h != *hold || kk != *kold)
-            *ns = 0;
-        *ns = std::min(*ns + 1, *kold + 2);
-        const int32_t nsp1 = *ns + 1;
-        if (kp1 >= *ns) {
+        if (*h != *a.hold || kk != *a.kold)
+            *a.ns = 0;
+        *a.ns = std::min(*a.ns + 1, *a.kold + 2);
+        const int32_t nsp1 = *a.ns + 1;
+        if (kp1 >= *a.ns) {
             beta[0] = 1;
             alpha[0] = 1;
             double temp1 = *h;
@@ -176,27 +202,25 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
             alphas -= 1.0 / i;
             alpha0 -= alpha[i - 1];
         }
-        const double cjlast = *cj;
-        *cj = -alphas / *h;
+        const double cjlast = *a.cj;
+        *a.cj = variant.reciprocalCj ? -*h / alphas : -alphas / *h;
         const double ck = std::max(std::fabs(alpha[kp1 - 1] + alphas - alpha0), alpha[kp1 - 1]);
         const double lowRatio = (1.0 - 0.25) / (1.0 + 0.25), highRatio = 1.0 / lowRatio;
-        if (*cj / *cjold < lowRatio || *cj / *cjold > highRatio)
-            *jcalc = -1;
-        if (*cj != cjlast)
-            *s = 100;
+        const double ratio = variant.reciprocalCj ? *a.cjold / *a.cj : *a.cj / *a.cjold;
+        if (ratio < lowRatio || ratio > highRatio)
+            *a.jcalc = -1;
+        if (*a.cj != cjlast)
+            *a.s = 100;
         for (int32_t j = nsp1; j <= kp1; ++j) {
             double* pj = column(phi, n, j);
             for (int32_t i = 0; i < n; ++i)
                 pj[i] *= beta[j - 1];
         }
-        *x += *h;
+        *a.x += *h;
 
-        // Predictor and modified Newton corrector; a divergence with an old
-        // matrix repeats both once with a new matrix.
-        const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,    wt,
-                                   rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp};
-        int32_t ier = 0, ires = 0;
-        DaCorrector outcome;
+        // Predictor and corrector; a divergence with an old matrix repeats
+        // both once with a new matrix.
+        DaAttempt attempt;
         for (;;) {
             // Element by element over the differences: the same sums in the
             // same order as column by column, with one loop instead of K+1.
@@ -207,41 +231,33 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
                     yi += pji;
                     ypi += gamma[j - 1] * pji;
                 }
-                y[i] = yi;
-                yprime[i] = ypi;
+                a.y[i] = yi;
+                a.yprime[i] = ypi;
             }
-            const double pnorm = norm(n, y, wt, rpar, ipar);
-            outcome = daCorrector(args, kStepCorrector, cj, cjold, s, jcalc, pnorm, &ier, &ires, &nsf);
-            if (outcome == DaCorrector::CallbackFailed)
-                return trace("RPDAZ5");
-            if (outcome != DaCorrector::Diverged)
+            const double pnorm = norm(n, a.y, a.wt, a.rpar, a.ipar);
+            attempt = DaAttempt{};
+            variant.correct(a, pnorm, &attempt);
+            if (attempt.outcome == DaCorrector::CallbackFailed)
+                return 1;
+            if (attempt.outcome != DaCorrector::Diverged)
                 break;
-            if (*jcalc == 0) {
-                outcome = DaCorrector::Failed;
+            if (*a.jcalc == 0) {
+                attempt.outcome = DaCorrector::Failed;
                 break;
             }
-            *jcalc = -1;
+            *a.jcalc = -1;
         }
-
-        if (outcome == DaCorrector::Converged && *nonneg != 0) {
-            for (int32_t i = 0; i < n; ++i)
-                delta[i] = std::min(y[i], 0.0);
-            if (norm(n, delta, wt, rpar, ipar) > 0.33) {
-                outcome = DaCorrector::Failed;
-            } else {
-                for (int32_t i = 0; i < n; ++i)
-                    e[i] -= delta[i];
-            }
-        }
-        *jcalc = 1;
-        const bool convgd = outcome == DaCorrector::Converged;
+        if (attempt.outcome == DaCorrector::Converged)
+            variant.converged(a, &attempt);
+        *a.jcalc = 1;
+        const bool convgd = attempt.outcome == DaCorrector::Converged;
 
         // Error test, with the estimates at orders K-1 and K-2 for the order choice.
         double erkm1 = 0, terkm1 = 0, terk = 0, est = 0;
         int32_t knew = kk;
         bool errorTestPassed = false;
         if (convgd) {
-            double enorm = norm(n, e, wt, rpar, ipar);
+            double enorm = norm(n, e, a.wt, a.rpar, a.ipar);
             if (!std::isfinite(enorm))
                 enorm = HUGE_VAL;
             const double erk = sigma[kp1 - 1] * enorm;
@@ -250,13 +266,13 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
             {
                 const double err = ck * enorm, scale = ck / std::sqrt(static_cast<double>(n));
                 const int32_t flag = 1;
-                stepErrorStatistics(neq, wt, e, &err, &scale, &flag);
+                stepErrorStatistics(&n, a.wt, e, &err, &scale, &flag);
             }
             if (kk > 1) {
                 const double* pk1 = column(phi, n, kp1);
                 for (int32_t i = 0; i < n; ++i)
                     delta[i] = pk1[i] + e[i];
-                erkm1 = sigma[kk - 1] * norm(n, delta, wt, rpar, ipar);
+                erkm1 = sigma[kk - 1] * norm(n, delta, a.wt, a.rpar, a.ipar);
                 terkm1 = kk * erkm1;
                 if (kk <= 2) {
                     if (terkm1 <= 0.5 * terk) {
@@ -267,7 +283,7 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
                     const double* pk = column(phi, n, kk);
                     for (int32_t i = 0; i < n; ++i)
                         delta[i] = pk[i] + delta[i];
-                    const double erkm2 = sigma[kk - 2] * norm(n, delta, wt, rpar, ipar);
+                    const double erkm2 = sigma[kk - 2] * norm(n, delta, a.wt, a.rpar, a.ipar);
                     const double terkm2 = (kk - 1) * erkm2;
                     if (std::max(terkm1, terkm2) <= terk) {
                         knew = kk - 1;
@@ -280,29 +296,31 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
 
         if (errorTestPassed) {
             // The step is accepted.
-            notifyStepAccepted(x);
-            *idid = ididStepTaken;
-            ++iw(iwm, daNST);
-            const int32_t kdiff = kk - *kold;
-            *kold = kk;
-            *hold = *h;
-            *hused = *h;
+            if (variant.notifiesAccepted)
+                notifyStepAccepted(a.x);
+            *a.idid = ididStepTaken;
+            ++iw(a.iwm, daNST);
+            const int32_t kdiff = kk - *a.kold;
+            *a.kold = kk;
+            *a.hold = *h;
+            if (a.hused != nullptr)
+                *a.hused = *h;
 
             if (knew == kk - 1 || kk == maxord)
-                *iphase = 1;
-            if (*iphase == 0) {
+                *a.iphase = 1;
+            if (*a.iphase == 0) {
                 // Initial phase: raise the order and double the step.
-                *k = kk + 1;
+                *a.k = kk + 1;
                 *h *= 2;
             } else {
                 if (knew == kk - 1) {
-                    *k = kk - 1;
+                    *a.k = kk - 1;
                     est = erkm1;
-                } else if (!(kk == maxord || kp1 >= *ns || kdiff == 1)) {
+                } else if (!(kk == maxord || kp1 >= *a.ns || kdiff == 1)) {
                     const double* pk2 = column(phi, n, kp2);
                     for (int32_t i = 0; i < n; ++i)
                         delta[i] = e[i] - pk2[i];
-                    const double terkp1 = norm(n, delta, wt, rpar, ipar);
+                    const double terkp1 = norm(n, delta, a.wt, a.rpar, a.ipar);
                     const double erkp1 = terkp1 / (kk + 2);
                     bool raise = false, lower = false;
                     if (kk == 1) {
@@ -313,14 +331,14 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
                         raise = !(terkp1 >= terk || kk == maxord);
                     }
                     if (lower) {
-                        *k = kk - 1;
+                        *a.k = kk - 1;
                         est = erkm1;
                     } else if (raise) {
-                        *k = kk + 1;
+                        *a.k = kk + 1;
                         est = erkp1;
                     }
                 }
-                const double r = std::pow(2 * est + 0.0001, -1.0 / (*k + 1));
+                const double r = std::pow(2 * est + 0.0001, -1.0 / (*a.k + 1));
                 if (r >= 2) {
                     *h *= 2;
                 } else if (r <= 1) {
@@ -350,8 +368,8 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
         }
 
         // Failure: restore X, PHI and PSI, then shrink the step or give up.
-        *iphase = 1;
-        *x = xold;
+        *a.iphase = 1;
+        *a.x = xold;
         for (int32_t j = nsp1; j <= kp1; ++j) {
             double* pj = column(phi, n, j);
             for (int32_t i = 0; i < n; ++i)
@@ -362,50 +380,112 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
 
         bool retry = false;
         if (!convgd) {
-            ++iw(iwm, daNCFN);
-            if (ier != 0) {
-                ++nsf;
+            ++iw(a.iwm, daNCFN);
+            if (attempt.ier != 0) {
                 *h *= 0.25;
-                retry = nsf < 3 && std::fabs(*h) >= *hmin;
+                retry = !variant.singularEndsStep() && std::fabs(*h) >= *a.hmin;
                 if (!retry)
-                    *idid = ididSingularMatrix;
-            } else if (ires < -1) {
-                *idid = ididResidualMinusTwo;
+                    *a.idid = ididSingularMatrix;
+            } else if (variant.residualEndsStep(attempt.ires)) {
+                *a.idid = ididResidualMinusTwo;
             } else {
                 ++ncf;
                 *h *= 0.25;
-                retry = ncf < 10 && std::fabs(*h) >= *hmin;
+                retry = ncf < 10 && std::fabs(*h) >= *a.hmin;
                 if (!retry) {
-                    *idid = ididCorrectorFailures;
-                    if (ires < 0)
-                        *idid = ididResidualMinusOne;
+                    *a.idid = ididCorrectorFailures;
+                    if (attempt.ires < 0)
+                        *a.idid = ididResidualMinusOne;
                     if (nef >= 3)
-                        *idid = ididCorrectorAfterErrorTest;
+                        *a.idid = ididCorrectorAfterErrorTest;
                 }
             }
         } else {
-            ++iw(iwm, daNETF);
+            ++iw(a.iwm, daNETF);
             ++nef;
             if (nef == 1) {
-                *k = knew;
-                const double r = 0.9 * std::pow(2 * est + 0.0001, -1.0 / (*k + 1));
+                *a.k = knew;
+                const double r = 0.9 * std::pow(2 * est + 0.0001, -1.0 / (*a.k + 1));
                 *h *= std::max(0.25, std::min(0.9, r));
             } else if (nef == 2) {
-                *k = knew;
+                *a.k = knew;
                 *h *= 0.25;
             } else {
-                *k = 1;
+                *a.k = 1;
                 *h *= 0.25;
             }
-            retry = std::fabs(*h) >= *hmin;
+            retry = std::fabs(*h) >= *a.hmin;
             if (!retry)
-                *idid = ididErrorTestFailures;
+                *a.idid = ididErrorTestFailures;
         }
         if (!retry) {
-            daInterpolate(x, x, y, yprime, neq, k, phi, psi);
+            const int32_t kr = *a.k;
+            daInterpolate(a.x, a.x, a.y, a.yprime, &n, &kr, phi, psi);
             return 0;
         }
     }
+}
+
+namespace {
+
+// DASSL's own step: the corrector of its iteration matrix, the
+// nonnegativity constraint, singular matrices counted within the step.
+class DasslStep final : public DaStepVariant {
+public:
+    DasslStep(const DaCorrectorArgs& args, const int32_t* nonneg) : args_(args), nonneg_(*nonneg) {}
+
+    void correct(const DaStepArgs& a, double pnorm, DaAttempt* at) override
+    {
+        at->outcome = daCorrector(args_, kStepCorrector, a.cj, a.cjold, a.s, a.jcalc, pnorm, &at->ier,
+                                  &at->ires, &nsf_);
+    }
+    void converged(const DaStepArgs& a, DaAttempt* at) override
+    {
+        if (nonneg_ == 0)
+            return;
+        for (int32_t i = 0; i < a.n; ++i)
+            a.delta[i] = std::min(a.y[i], 0.0);
+        if (norm(a.n, a.delta, a.wt, a.rpar, a.ipar) > 0.33) {
+            at->outcome = DaCorrector::Failed;
+        } else {
+            for (int32_t i = 0; i < a.n; ++i)
+                a.e[i] -= a.delta[i];
+        }
+    }
+    void beginStep() override { nsf_ = 0; }
+    bool singularEndsStep() override { return ++nsf_ >= 3; }
+
+private:
+    const DaCorrectorArgs& args_;
+    int32_t nonneg_;
+    int32_t nsf_ = 0;
+};
+
+} // namespace
+
+extern "C" {
+
+// ---------------------------------------------------------------------------
+// RPDAZ5: one step
+// ---------------------------------------------------------------------------
+
+int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, IntegratorControl* control,
+               ResidualFunction res, DaeJacobianFunction jac, double* h, double* hused, double* wt,
+               int32_t* info, int32_t* idid, double* rpar, int32_t* ipar, double* phi, double* delta,
+               double* e, double* wm, int32_t* iwm, double* alpha, double* beta, double* gamma, double* psi,
+               double* sigma, double* cj, double* cjold, double* hold, double* s, const double* hmin,
+               const double* uround, int32_t* iphase, int32_t* jcalc, int32_t* k, int32_t* kold, int32_t* ns,
+               const int32_t* nonneg, const int32_t* ntemp)
+{
+    const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,    wt,
+                               rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp};
+    DasslStep variant(args, nonneg);
+    const DaStepArgs step{x,    y,     yprime, *neq, h,    hused,  wt,    info,  idid, rpar,
+                          ipar, phi,   delta,  e,    iwm,  alpha,  beta,  gamma, psi,  sigma,
+                          cj,   cjold, hold,   s,    hmin, iphase, jcalc, k,     kold, ns};
+    if (daStep(step, variant) == 1)
+        return trace("RPDAZ5");
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -639,6 +719,18 @@ int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq, Integra
                double* rpar, int32_t* ipar, double* phi, double* delta, double* e, double* wm, int32_t* iwm,
                const double* hmin, const double* uround, const int32_t* nonneg, const int32_t* ntemp)
 {
+    return daInitialValues(x, y, yprime, neq, control, res, jac, h, wt, idid, rpar, ipar, phi, delta, e, wm,
+                           iwm, hmin, uround, nonneg, ntemp, nullptr);
+}
+
+} // extern "C"
+
+int32_t daInitialValues(double* x, double* y, double* yprime, const int32_t* neq, IntegratorControl* control,
+                        ResidualFunction res, DaeJacobianFunction jac, double* h, double* wt, int32_t* idid,
+                        double* rpar, int32_t* ipar, double* phi, double* delta, double* e, double* wm,
+                        int32_t* iwm, const double* hmin, const double* uround, const int32_t* nonneg,
+                        const int32_t* ntemp, const DaNewtonSystem* system)
+{
     const int32_t n = *neq;
     *idid = ididStepTaken;
     int32_t nef = 0, ncf = 0, nsf = 0;
@@ -658,8 +750,8 @@ int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq, Integra
             y[i] += *h * yprime[i];
         int32_t jcalc = -1, ier = 0, ires = 0;
         double s = 0;
-        const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,    wt,
-                                   rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp};
+        const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,     wt,
+                                   rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp, system};
         const DaCorrector outcome =
             daCorrector(args, kInitialCorrector, &cj, nullptr, &s, &jcalc, ynorm, &ier, &ires, &nsf);
         if (outcome == DaCorrector::CallbackFailed)
@@ -722,5 +814,3 @@ int32_t RPDAZ3(double* x, double* y, double* yprime, const int32_t* neq, Integra
         }
     }
 }
-
-} // extern "C"

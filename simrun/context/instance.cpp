@@ -102,9 +102,6 @@ int32_t startSimulation(RuntimeInstance* instance)
         return 0;
     if (computeInitialValues(&c.input, 0) > 0)
         return 0;
-    checkMethodBuilt(&status);
-    if (status != 0)
-        return 0;
     if (instance->resultFile.empty()) {
         printMessage(msgPlain, "results will NOT be written since no file given.\n");
     } else if (resultFileOpen(instance->resultFile.c_str(), 0) != 0) {

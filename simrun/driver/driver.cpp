@@ -452,10 +452,6 @@ int32_t runOneAction(InputRecord& record, const DriverOptions& o, const std::str
         c.endStatus = 1;
         return 1;
     }
-    int32_t builtStatus = 0;
-    checkMethodBuilt(&builtStatus);
-    if (builtStatus != 0)
-        return -1;
     std::string out = !output.empty() ? output : binary ? "qxres.mat" : "qxres.txt";
     if (c.settings.lres == 1) {
         if (multi)

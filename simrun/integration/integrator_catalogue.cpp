@@ -10,6 +10,8 @@
 #include "integrators/deabm/deabm.h"
 #include "integrators/grk4t/grk4t.h"
 #include "integrators/mexx/mexx.h"
+#include "integrators/odassl/inline_dassl.h"
+#include "integrators/odassl/odassl.h"
 #include "integrators/odepack/lsode.h"
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/explicit_runs.h"
@@ -111,6 +113,38 @@ int32_t runDeabm(double* t, const double* tout, int32_t* idid)
     return RPDOA1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
                   workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
                   workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr);
+}
+
+// ODASSL on the scaled states: the residual holds the model's equations in
+// use (its ODE part, then its constraints), the unknowns are the states.
+// odasslrt_ when the model has indicator functions, else RPDAC1.
+int32_t runOdassl(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    const int32_t neq = integrationState().catalogue.totalEquations;
+    if (c.nz > 0)
+        return odasslrt_(AAQXFD, &neq, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout,
+                         c.INFO, workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
+                         workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
+                         AAQXJ1DAE, AAQXFH, &c.nz, workIntegers(l.eventMarks), workIntegers(l.directions));
+    return RPDAC1(AAQXFD, &neq, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
+                  workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
+                  workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
+                  AAQXJ1DAE);
+}
+
+// Inline DASSL with the sizes of the catalogue (states, and those in
+// derivative form).
+int32_t runIdassl(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    const int32_t* sizes = integrationState().catalogue.extraCounts;
+    return idassl_(AAQXFD, AAQXFI, sizes, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
+                   workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
+                   workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
+                   AAQXJ1DAE);
 }
 
 // LSODE (methods 2 and 3, told apart by INFO(16)) on the scaled states.
@@ -220,7 +254,7 @@ constexpr MethodEntry kMethods[kMethodCount] = {
      "HDAE multi-step solver (the published routine odassl, based on dassl)",
      {2, 1, 1, 0, 1, 1, -5, 0},
      odasslSizes,
-     nullptr},
+     runOdassl},
     {imMEXX,
      "MEXX",
      "HDAE extrapolation solver (a variant of the published routine mexx)",
@@ -257,7 +291,7 @@ constexpr MethodEntry kMethods[kMethodCount] = {
      "DAE multi-step solver with inline integration (inline dassl)",
      {3, 0, 1, 0, 1, 1, -5, 0},
      idasslSizes,
-     nullptr},
+     runIdassl},
 };
 
 namespace {

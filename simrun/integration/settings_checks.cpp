@@ -470,25 +470,6 @@ void checkSettingFlag(int32_t index, int32_t* status)
     *status = 2;
 }
 
-void checkMethodBuilt(int32_t* status)
-{
-    const int32_t method = getRuntimeContext()->experiment.Algorithm;
-    *status = 0;
-    if (methodBuilt(method))
-        return;
-    std::string built;
-    for (int32_t m = 1; m <= kMethodCount; ++m)
-        if (methodBuilt(m))
-            built += std::string(built.empty() ? "" : ", ") + kMethods[m - 1].code +
-                     " (= " + std::to_string(m) + ")";
-    printMessageF(msgError,
-                  "Integration method %s (= %d) is not available in this build of mevrun.\n"
-                  "Available integration methods: %s.\n",
-                  method >= 1 && method <= kMethodCount ? kMethods[method - 1].code : "?", method,
-                  built.c_str());
-    *status = 2;
-}
-
 void checkSettings(int32_t* status)
 {
     int32_t s = 0;

@@ -16,10 +16,5 @@ void checkExperiment(int32_t index, int32_t* status);
 void checkMethodParameter(int32_t index, int32_t* status);
 // The communication-grid vector and grid 2; never fails.
 void checkGrid();
-// The chosen method is built into this program; status 0, or 2 with its
-// message.  Checked where an integrator is about to run, so that the actions
-// that run none (the input file, the initial values, a model that ends the
-// program early) work with any method the input file names.
-void checkMethodBuilt(int32_t* status);
 // Setting `index` (1..13, lprec .. lform) must be 0 or 1; status 0 or 2.
 void checkSettingFlag(int32_t index, int32_t* status);

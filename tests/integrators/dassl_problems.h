@@ -299,10 +299,32 @@ inline Problem heatProblem()
 // Runner
 // ---------------------------------------------------------------------------
 
-// Owns the calling sequence of one problem; the work arrays start as NaN so
-// that a read of an element the integrator never wrote shows in the results.
-struct Runner {
-    int32_t neq;
+// Work arrays of the given lengths holding what no integrator writes (NaN,
+// -999), so that a read of an element never written shows in the results.
+inline void poisonedWork(std::vector<double>& dum, int32_t ldum, std::vector<int32_t>& idum, int32_t lidum)
+{
+    dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
+    idum.assign(static_cast<size_t>(lidum), -999);
+}
+
+// Calls the runner until it reaches TOUT or TSTOP, finds a root or fails,
+// continuing over intermediate returns and the step budget of a call (at most
+// 10000 calls); the last IDID, or -100 after an error exit.
+template <class R> int32_t integrateOverCalls(R& r, double tout)
+{
+    for (int32_t k = 0; k < 10000; ++k) {
+        if (r.call(tout) != 0)
+            return -100;
+        if ((r.idid < 0 && r.idid != -1) || r.idid == 3 || r.idid == 2 || r.idid == 4)
+            return r.idid;
+        r.info[0] = 1;
+    }
+    return r.idid;
+}
+
+// The vectors and records of the calling sequence of a DAE integrator, with
+// the problem's start values and tolerance vectors of N entries.
+struct CallingSequence {
     double t = 0;
     std::vector<double> y, yp, rtol, atol, dum;
     std::vector<int32_t> idum;
@@ -310,6 +332,27 @@ struct Runner {
     double rinfo[12] = {};
     int32_t istat[16] = {};
     int32_t idid = 0, ldum = 0, lidum = 0;
+    double rpar[4] = {};
+    int32_t ipar[4] = {};
+
+    void start(double t0, std::vector<double> y0, std::vector<double> yp0, int32_t n, double rtolValue,
+               double atolValue)
+    {
+        t = t0;
+        y = std::move(y0);
+        yp = std::move(yp0);
+        if (yp.empty())
+            yp.assign(static_cast<size_t>(n), 0.0);
+        rtol.assign(static_cast<size_t>(n), rtolValue);
+        atol.assign(static_cast<size_t>(n), atolValue);
+        info[1] = 1; // vector tolerances
+    }
+};
+
+// Owns the calling sequence of one problem; the work arrays start as NaN so
+// that a read of an element the integrator never wrote shows in the results.
+struct Runner : CallingSequence {
+    int32_t neq;
     ResidualFunction res;
     DaeJacobianFunction jac;
     // Root finding (RPDAB1 when withRoots)
@@ -317,22 +360,17 @@ struct Runner {
     IndicatorFunction g = nullptr;
     int32_t ng = 0;
     std::vector<int32_t> jcross, jroot;
-    double rpar[4] = {};
-    int32_t ipar[4] = {};
 
     Runner(const Problem& p, double rtolValue, double atolValue, int32_t ngValue = 0)
-        : neq(p.neq), t(p.t0), y(p.y0), yp(p.yp0), rtol(p.neq, rtolValue), atol(p.neq, atolValue), res(p.res),
-          jac(p.jac), ng(ngValue), jcross(std::max(ngValue, 1), 0), jroot(std::max(ngValue, 1), -7)
+        : neq(p.neq), res(p.res), jac(p.jac), ng(ngValue), jcross(std::max(ngValue, 1), 0),
+          jroot(std::max(ngValue, 1), -7)
     {
+        start(p.t0, p.y0, p.yp0, p.neq, rtolValue, atolValue);
         const int64_t n = neq;
         const int64_t band = (2 * 3 + 1) * n + 2 * (n + 1);
         ldum = static_cast<int32_t>(60 + 3 * ng + 9 * n + std::max(n * n, band));
         lidum = static_cast<int32_t>(20 + n);
-        dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
-        idum.assign(static_cast<size_t>(lidum), -999);
-        info[1] = 1; // vector tolerances
-        if (yp.empty())
-            yp.assign(static_cast<size_t>(neq), 0.0);
+        poisonedWork(dum, ldum, idum, lidum);
     }
 
     int32_t call(double tout)

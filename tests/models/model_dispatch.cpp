@@ -12,11 +12,14 @@ extern const TestModel kSlowModel;
 extern const TestModel kTimedModel;
 extern const TestModel kImpulseModel;
 extern const TestModel kTimedHdaeModel;
+extern const TestModel kConstrainedModel;
+extern const TestModel kInlineModel;
 
 namespace {
 
-const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel, &kSteppingModel,
-                                    &kSlowModel,  &kTimedModel,    &kImpulseModel,  &kTimedHdaeModel};
+const TestModel* const kModels[] = {&kDecayModel,       &kNoStatesModel, &kScriptedModel, &kSteppingModel,
+                                    &kSlowModel,        &kTimedModel,    &kImpulseModel,  &kTimedHdaeModel,
+                                    &kConstrainedModel, &kInlineModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()

@@ -31,6 +31,10 @@
 //              w = the event iterations after the start.
 //   "timed_hdae" "timed" declared as an HDAE (model form 2) with only its
 //              ODE part, for MEXX.
+//   "constrained" "timed" as a higher-index DAE: the constraint x2 - 2 x1 = 0
+//              as its F_5 part, the indicator pair x1 - 0.5 of "decay".
+//   "inline"   "timed" translated for inline integration: both states in
+//              state form, the corrector run by the model itself.
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once

@@ -87,7 +87,7 @@ TEST(IntegratorCatalogue, SetMethodByNumberCopiesCodeAndProperties)
 TEST(IntegratorCatalogue, BuiltMethods)
 {
     for (int32_t m = 0; m <= 16; ++m)
-        EXPECT_EQ(methodBuilt(m), m >= imDEABM && m <= imIDASSL && m != imODASSL && m != imIDASSL) << m;
+        EXPECT_EQ(methodBuilt(m), m >= imDEABM && m <= imIDASSL) << m;
 }
 
 TEST(IntegratorCatalogue, DefaultMethodFollowsTheModel)

@@ -151,32 +151,6 @@ TEST(SettingsChecks, NumberedErrorsFailTheCheck)
     }
 }
 
-// A method that is not built passes the settings checks (an action may run
-// no integrator) and is refused by its own check, which names the built ones.
-TEST(SettingsChecks, MethodNotBuiltIsRefusedOnlyByItsOwnCheck)
-{
-    MessageCapture capture;
-    RuntimeContext& c = *getRuntimeContext();
-    validSettings(c);
-    c.modelKind = 0;
-    c.experiment.Algorithm = imODASSL;
-    int32_t status = -1;
-    checkSettings(&status);
-    EXPECT_EQ(status, 0) << capture.errors();
-    checkMethodBuilt(&status);
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(
-        capture.errors().find("Integration method ODASSL (= 9) is not available in this build of mevrun.\n"
-                              "Available integration methods: "),
-        std::string::npos)
-        << capture.errors();
-    EXPECT_NE(capture.errors().find("DEABM (= 1)"), std::string::npos);
-    EXPECT_NE(capture.errors().find("DASSL (= 8)"), std::string::npos);
-    c.experiment.Algorithm = imDASSL;
-    checkMethodBuilt(&status);
-    EXPECT_EQ(status, 0);
-}
-
 TEST(SettingsChecks, AdjustmentsThatDoNotFail)
 {
     MessageCapture capture;

@@ -446,6 +446,53 @@ TEST_F(Simulation, BadSettingsEndWithTheirMessage)
     }
 }
 
+// ODASSL on the higher-index form of the "timed" model (with the constraint
+// x2 = 2 x1 and a state event at x1 = 0.5) and inline DASSL on its inline
+// form, each the default method of its model form: the known solution
+// through the time event, the step event and (ODASSL) the state event; the
+// constraint holds at every result point.
+TEST_F(Simulation, DaeMethodsOnConstrainedAndInlineModels)
+{
+    struct Case {
+        const char* model;
+        const char* code;
+        int32_t stateEvents;
+    };
+    for (const Case& m : {Case{"constrained", "ODASSL", 1}, Case{"inline", "IDASSL", 0}}) {
+        SCOPED_TRACE(m.model);
+        prepare(m.model, "2");
+        ASSERT_EQ(run.run({}, m.model), 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + m.code),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+        EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+        EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
+        EXPECT_EQ(statistic(log, "Number of state    events"), m.stateEvents) << log;
+        const double steps = statistic(log, "Number of (successful) steps");
+        EXPECT_GT(steps, 10) << log;
+        EXPECT_GE(statistic(log, "Number of F-evaluations"), steps) << log;
+        EXPECT_LE(statistic(log, "Maximum integration stepsize"), 1) << log;
+
+        std::map<std::string, Matrix> r;
+        ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &r));
+        const Matrix& d = r["data_2"];
+        ASSERT_GE(d.columns, 102);
+        bool stateEventRow = false;
+        for (int32_t j = 0; j < d.columns; ++j) {
+            const double t = d.at(0, j);
+            EXPECT_NEAR(d.at(1, j), timedX1(t), 5e-4) << t;
+            EXPECT_NEAR(d.at(2, j), 2 * d.at(1, j), m.stateEvents != 0 ? 1e-8 : 1e-3) << t;
+            EXPECT_NEAR(d.at(3, j), d.at(1, j) + d.at(2, j), 1e-5) << t; // y = x1 + x2
+            stateEventRow = stateEventRow || std::fabs(t - (0.5 + std::log(2.0))) < 1e-3;
+        }
+        EXPECT_EQ(stateEventRow, m.stateEvents != 0);
+        EXPECT_EQ(d.at(0, d.columns - 1), 2.0);
+        EXPECT_NEAR(d.at(1, d.columns - 1), std::exp(-1.5), 5e-4);
+    }
+}
+
 } // namespace
 
 // The explicit one-step methods through the program on the "timed" model:
