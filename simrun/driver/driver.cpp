@@ -436,6 +436,7 @@ void terminateRun(int32_t success, InputRecord record, int32_t action, int32_t c
     if (runFlags.blockSetUp)
         freeBlockVectors();
     registryFreeInitialTables();
+    tableFreeAll();
     freeInputRecord(&record);
     runFlags = RunFlags{};
     closeLog(0);

@@ -10,11 +10,12 @@ extern const TestModel kScriptedModel;
 extern const TestModel kSteppingModel;
 extern const TestModel kSlowModel;
 extern const TestModel kTimedModel;
+extern const TestModel kSampledModel;
 
 namespace {
 
-const TestModel* const kModels[] = {&kDecayModel,    &kNoStatesModel, &kScriptedModel,
-                                    &kSteppingModel, &kSlowModel,     &kTimedModel};
+const TestModel* const kModels[] = {&kDecayModel, &kNoStatesModel, &kScriptedModel, &kSteppingModel,
+                                    &kSlowModel,  &kTimedModel,    &kSampledModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()

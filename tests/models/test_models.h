@@ -24,6 +24,10 @@
 //              events declared, one asked for in the first evaluation of
 //              the derivatives at t >= 1.5; output y = x1 + x2; auxiliary
 //              w = the event iterations after the start.
+//   "sampled"  time events from the model library: a sample every 0.25
+//              counts its instants (y1), a time table through (0, 0),
+//              (0.5, 1), (1.2, 1), (2, 3) gives y2, y1 delayed by 0.1 gives
+//              y3; one state x' = y2.
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once
