@@ -231,6 +231,36 @@ bool inWindow(const DelayBuffer& b, int32_t i)
     return distance(b, b.oldest, i) <= distance(b, b.oldest, b.newest);
 }
 
+// Stores (position, value) at one end of a transport profile: the lower
+// end (dir -1) or the upper end (dir +1).  A position beyond the end and far
+// enough from the next point opens a new entry there (dropping the other end
+// when the ring is full); otherwise the end moves inward over the points it
+// passed and takes the position.
+void storeAtEnd(DelayBuffer& b, double position, double value, int32_t dir)
+{
+    int32_t& end = dir < 0 ? b.oldest : b.newest;
+    int32_t& other = dir < 0 ? b.newest : b.oldest;
+    auto outward = [&](int32_t i) { return dir < 0 ? prev(b, i) : next(b, i); };
+    auto inward = [&](int32_t i) { return dir < 0 ? next(b, i) : prev(b, i); };
+    int32_t e = end;
+    if (position != b.times[e]) {
+        if (dir * (position - b.times[e]) > 0 && std::fabs(b.times[inward(e)] - position) >= 0.7 / b.size) {
+            e = outward(e);
+            if (e == other) { // the ring is full: drop the other end
+                if (b.search == other)
+                    b.search = outward(other);
+                other = outward(other);
+            }
+        } else {
+            while (inward(e) != other && dir * (b.times[inward(e)] - position) >= 0)
+                e = inward(e);
+        }
+    }
+    b.times[e] = position;
+    b.values[e] = value;
+    end = e;
+}
+
 DelayBuffer* profileRecord(int32_t record)
 {
     if (record < 0 || record >= kDelayTableSize)
@@ -525,47 +555,10 @@ void spatialStore(double in0, double in1, double x, int32_t positive, int32_t re
     if (r == nullptr)
         return;
     DelayBuffer& b = *r;
-    const double resolution = 0.7 / b.size;
-    if (positive != 0) {
-        int32_t g = b.oldest;
-        if (x != b.times[g]) {
-            const int32_t l = next(b, g);
-            if (x < b.times[g] && std::fabs(b.times[l] - x) >= resolution) {
-                g = prev(b, g);
-                if (g == b.newest) { // the ring is full: drop the upper end
-                    if (b.search == b.newest)
-                        b.search = prev(b, b.newest);
-                    b.newest = prev(b, b.newest);
-                }
-            } else {
-                while (next(b, g) != b.newest && b.times[next(b, g)] <= x)
-                    g = next(b, g);
-            }
-        }
-        b.times[g] = x;
-        b.values[g] = in0;
-        b.oldest = g;
-    } else {
-        const double p = x + 1;
-        int32_t h = b.newest;
-        if (p != b.times[h]) {
-            const int32_t l = prev(b, h);
-            if (p > b.times[h] && std::fabs(b.times[l] - p) >= resolution) {
-                h = next(b, h);
-                if (h == b.oldest) { // the ring is full: drop the lower end
-                    if (b.search == b.oldest)
-                        b.search = next(b, b.oldest);
-                    b.oldest = next(b, b.oldest);
-                }
-            } else {
-                while (prev(b, h) != b.oldest && b.times[prev(b, h)] >= p)
-                    h = prev(b, h);
-            }
-        }
-        b.times[h] = p;
-        b.values[h] = in1;
-        b.newest = h;
-    }
+    if (positive != 0)
+        storeAtEnd(b, x, in0, -1);
+    else
+        storeAtEnd(b, x + 1, in1, +1);
     if (!inWindow(b, b.search) || b.search == b.oldest)
         b.search = next(b, b.oldest);
 }

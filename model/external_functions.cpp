@@ -94,6 +94,29 @@ int32_t scanStart(const char* text, int32_t start)
 
 bool isDigit(char c) { return isdigitC(static_cast<unsigned char>(c)) != 0; }
 
+// The start of a number: the position after the white space and an
+// optional sign (a sign with the unsigned flag fails: -1).
+int32_t numberStart(const char* text, int32_t start, int32_t unsignedFlag, int32_t* from)
+{
+    *from = scanStart(text, start);
+    if (*from < 0)
+        return -1;
+    int32_t p = *from;
+    if (text[p] == '+' || text[p] == '-') {
+        if (unsignedFlag != 0)
+            return -1;
+        ++p;
+    }
+    return p;
+}
+
+// The characters from..end-1 as a text in `number` (of 100 characters).
+void copyNumber(const char* text, int32_t from, int32_t end, char* number)
+{
+    std::memcpy(number, text + from, static_cast<size_t>(end - from));
+    number[end - from] = '\0';
+}
+
 // A copy of n characters on the character buffer.
 const char* copyText(const char* from, int32_t n)
 {
@@ -239,23 +262,16 @@ GetenvResult externalGetenv(const char* name, int32_t convert)
 ScanIntegerResult externalScanInteger(const char* text, int32_t start, int32_t unsignedFlag)
 {
     const ScanIntegerResult failed = {start, 0};
-    const int32_t from = scanStart(text, start);
-    if (from < 0)
+    int32_t from = 0, p = numberStart(text, start, unsignedFlag, &from);
+    if (p < 0)
         return failed;
-    int32_t p = from;
-    if (text[p] == '+' || text[p] == '-') {
-        if (unsignedFlag != 0)
-            return failed;
-        ++p;
-    }
     const int32_t digits = p;
     while (isDigit(text[p]))
         ++p;
     if (p == digits || p - from >= 100 || text[p] == '.' || text[p] == 'e' || text[p] == 'E')
         return failed;
     char number[100];
-    std::memcpy(number, text + from, static_cast<size_t>(p - from));
-    number[p - from] = '\0';
+    copyNumber(text, from, p, number);
     errno = 0;
     const long value = strtol_l(number, nullptr, 10, getCLocale());
     if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
@@ -266,15 +282,9 @@ ScanIntegerResult externalScanInteger(const char* text, int32_t start, int32_t u
 ScanRealResult externalScanReal(const char* text, int32_t start, int32_t unsignedFlag)
 {
     const ScanRealResult failed = {start, 0.0};
-    const int32_t from = scanStart(text, start);
-    if (from < 0)
+    int32_t from = 0, p = numberStart(text, start, unsignedFlag, &from);
+    if (p < 0)
         return failed;
-    int32_t p = from;
-    if (text[p] == '+' || text[p] == '-') {
-        if (unsignedFlag != 0)
-            return failed;
-        ++p;
-    }
     int32_t mantissaDigits = 0;
     while (isDigit(text[p]))
         ++p, ++mantissaDigits;
@@ -297,8 +307,7 @@ ScanRealResult externalScanReal(const char* text, int32_t start, int32_t unsigne
     if (p - from < 1 || p - from > 99)
         return failed;
     char number[100];
-    std::memcpy(number, text + from, static_cast<size_t>(p - from));
-    number[p - from] = '\0';
+    copyNumber(text, from, p, number);
     errno = 0;
     const double value = strtod_l(number, nullptr, getCLocale());
     if (errno == ERANGE && std::isinf(value))

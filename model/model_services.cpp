@@ -72,6 +72,22 @@ double firstSampleNumber(double t, double start, double interval)
 
 bool instantPassed(double t, double g) { return t + (std::fabs(t) + timeMagnitude()) * 5e-14 >= g; }
 
+// Advances the sample number n over every instant passed at t, marks the
+// sample fired and announces the next instant; 1 when an instant was passed.
+int32_t passInstants(double t, double start, double interval, double& n, int32_t i)
+{
+    int32_t result = 0;
+    double g = start + n * interval;
+    while (instantPassed(t, g)) {
+        n += 1;
+        g = advancedInstant(start, n, interval, g);
+        result = 1;
+    }
+    sampleStores.fired[i] = 1;
+    registerTimeEvent(g);
+    return result;
+}
+
 int64_t product(int32_t n, const int32_t* sizes)
 {
     int64_t p = 1;
@@ -226,17 +242,8 @@ int32_t sampleTrigger(double t, double start, double interval, int32_t sample, i
     }
     if (active == 0)
         return 0;
-    int32_t result = 0;
     N = K;
-    double g = start + N * interval;
-    while (instantPassed(t, g)) {
-        N += 1;
-        g = advancedInstant(start, N, interval, g);
-        result = 1;
-    }
-    sampleStores.fired[i] = 1;
-    registerTimeEvent(g);
-    return result;
+    return passInstants(t, start, interval, N, i);
 }
 
 int32_t sampleTriggerAdvancing(double t, double start, double interval, int32_t sample, int32_t mode,
@@ -252,16 +259,8 @@ int32_t sampleTriggerAdvancing(double t, double start, double interval, int32_t 
     }
     if (active == 0)
         return 0;
-    int32_t result = 0;
-    double g = start + K * interval;
-    while (instantPassed(t, g)) {
-        K += 1;
-        g = advancedInstant(start, K, interval, g);
-        result = 1;
-    }
+    const int32_t result = passInstants(t, start, interval, K, i);
     sampleStores.next[i] = K;
-    sampleStores.fired[i] = 1;
-    registerTimeEvent(g);
     return result;
 }
 

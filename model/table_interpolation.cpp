@@ -508,27 +508,7 @@ double tableTimeIpoExtrapolation(int32_t id, int32_t column, double t)
             r.shift = D;
             r.rowIndex = 1;
         }
-        const double periodTolerance = e == tePeriodic ? (xn - x1) * 1e-6 : 0.0;
-        int32_t i = clampIndex(r.rowIndex, 1, nrow - 1);
-        while (i < nrow - 1 && o >= x(i + 1) - (std::fabs(x(i + 1)) * 1e-6 + periodTolerance))
-            ++i;
-        r.rowIndex = i;
-        if (e == teHold) {
-            if (o < x1 - std::fabs(x1) * 1e-6) {
-                registerTimeEvent(D + x1);
-                r.state = tsHoldFirst;
-            } else if (o > xnLow) {
-                r.state = tsHoldLast;
-            } else {
-                registerTimeEvent(D + x(i + 1));
-                r.state = tsInterpolate;
-            }
-        } else if (e == teLinear) {
-            if (!(o > xnLow))
-                registerTimeEvent(D + x(i + 1));
-        } else {
-            registerTimeEvent(D + x(i + 1));
-        }
+        positionExtrapolated(r, o);
     }
     if (r.state == tsBeforeStart)
         return 0;

@@ -117,6 +117,36 @@ void announce(double t) { registerTimeEvent(t); }
 } // namespace
 
 TableRecord& tableRecord(int32_t id) { return tables[id]; }
+
+void positionExtrapolated(TableRecord& r, double o)
+{
+    const int32_t nrow = r.rows, e = r.extrapolation;
+    const double D = r.shift;
+    auto x = [&](int32_t i) { return tableElement(r, i, 1); };
+    const double x1 = x(1), xn = x(nrow);
+    const double periodTolerance = e == tePeriodic ? (xn - x1) * 1e-6 : 0.0;
+    int32_t i = r.rowIndex < 1 ? 1 : (r.rowIndex > nrow - 1 ? nrow - 1 : r.rowIndex);
+    while (i < nrow - 1 && o >= x(i + 1) - (std::fabs(x(i + 1)) * 1e-6 + periodTolerance))
+        ++i;
+    r.rowIndex = i;
+    const double xnLow = xn - std::fabs(xn) * 1e-6;
+    if (e == teHold) {
+        if (o < x1 - std::fabs(x1) * 1e-6) {
+            announce(D + x1);
+            r.state = tsHoldFirst;
+        } else if (o > xnLow) {
+            r.state = tsHoldLast;
+        } else {
+            announce(D + x(i + 1));
+            r.state = tsInterpolate;
+        }
+    } else if (e == teLinear) {
+        if (!(o > xnLow))
+            announce(D + x(i + 1));
+    } else {
+        announce(D + x(i + 1));
+    }
+}
 int32_t tableLastId() { return lastId; }
 
 int32_t roundCarried(double value)
@@ -310,33 +340,8 @@ int32_t tableTimeInitExtrapolation(double, double ts, int32_t interpolation, int
         announce(ts);
         return id;
     }
-    if (r.rows > 1) {
-        const double f = t0 - D;
-        const double periodTolerance = e == tePeriodic ? (xn - x1) * 1e-6 : 0.0;
-        auto tolerance = [&](double x) { return std::fabs(x) * 1e-6 + periodTolerance; };
-        int32_t i = 1;
-        while (i < r.rows - 1 && f >= tableElement(r, i + 1, 1) - tolerance(tableElement(r, i + 1, 1)))
-            ++i;
-        r.rowIndex = i;
-        const double xnLow = xn - std::fabs(xn) * 1e-6;
-        const double following = tableElement(r, i + 1, 1);
-        if (e == teHold) {
-            if (f < x1 - std::fabs(x1) * 1e-6) {
-                announce(D + x1);
-                r.state = tsHoldFirst;
-            } else if (f > xnLow) {
-                r.state = tsHoldLast;
-            } else {
-                announce(D + following);
-                r.state = tsInterpolate;
-            }
-        } else if (e == teLinear) {
-            if (!(f > xnLow))
-                announce(D + following);
-        } else {
-            announce(D + following);
-        }
-    }
+    if (r.rows > 1)
+        positionExtrapolated(r, t0 - D);
     return id;
 }
 

@@ -59,6 +59,10 @@ inline double tableElement(const TableRecord& t, int32_t i, int32_t j)
     return t.columnMajor != 0 ? t.data[static_cast<int64_t>(j - 1) * t.rows + (i - 1)]
                               : t.data[static_cast<int64_t>(i - 1) * t.columns + (j - 1)];
 }
+// Positions a time table with extrapolation (two or more rows) at the local
+// time o = t - shift: the row index advances, hold mode sets the state, and
+// the next abscissa (plus the shift) is announced as a time event.
+void positionExtrapolated(TableRecord& t, double o);
 // A double that carries an integer: rounded, halves away from zero; a value
 // that is not finite or not in the 32-bit range gives INT32_MIN, which no
 // argument accepts.
