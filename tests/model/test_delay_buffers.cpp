@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/delay_buffers.h"
+#include "model/model_frame.h"
 #include "tests/model/service_fixture.h"
 
 namespace {
@@ -250,6 +251,43 @@ TEST_F(DelayTest, SlotsAreFoundAgainInCallOrder)
     delaySlotsFree();
     delayResetCounters();
     EXPECT_NE(error([] { delaySlot(1, 2, 0); }).find("No delay slot has been created"), std::string::npos);
+}
+
+// The reset protocol through the evaluation frame: the memory reset frees
+// the buffers and puts the second scheme into creation, the initial call
+// creates the slots and ends creation, later calls find them again.
+double slotOutput = 0;
+int32_t slotEquations(int32_t*, int32_t*, const double* time, double*, double*, double*, double*, int32_t*,
+                      int32_t*, double*, double*, double*, double*, double*, int32_t*, int32_t*, int32_t*,
+                      int32_t)
+{
+    slotOutput = delaySlotContinuous(0.5, *time, 2 * *time, 20);
+    return 0;
+}
+
+TEST_F(DelayTest, ResetProtocolThroughTheEvaluationFrame)
+{
+    const TranslatedModel model = {slotEquations, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr,       nullptr, 0,       nullptr, 0};
+    modelEvaluationState() = ModelEvaluationState{};
+    eval([] { return delayCreate(1, 10, 0, 0); }); // a buffer of the run before
+    resetModelFrameMemory(model);
+    EXPECT_EQ(delayArea().lastDelayId, -1);
+    EXPECT_EQ(delayArea().creating, 1);
+    int32_t info[miWordCount] = {}, call[3] = {}, ierr = 0;
+    double z[2] = {}, duser[4] = {};
+    for (int k = 0; k <= 20; ++k) {
+        int32_t request = k == 0 ? mrStart : mrDerivatives;
+        const double t = 0.1 * k;
+        call[0] = 0;
+        modelEvaluate(model, &request, call, &t, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, z, duser, info, nullptr, &ierr, 0);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(delayArea().slotsCreated, 1);
+        if (t > 0.5)
+            EXPECT_NEAR(slotOutput, 2 * (t - 0.5), 1e-12) << t;
+    }
+    EXPECT_EQ(delayArea().creating, 0);
 }
 
 TEST_F(DelayTest, TransportProfileDelaysByTheUnitInterval)
