@@ -281,19 +281,33 @@ SurfacePoint splineSurfaceAt(int32_t i, double u1, int32_t j, double u2, const d
         });
     };
 
+    // The quotients around the cell, each computed once: along x on its two
+    // rows (intervals cx-2 .. cx+2), along y on its two columns (cy-2 ..
+    // cy+2), and the cross quotients of the 3 x 3 cells around it.
+    double QX[2][5], QY[2][5], QXY[3][3];
+    for (int32_t b = 0; b < 2; ++b)
+        for (int32_t k = 0; k < 5; ++k) {
+            QX[b][k] = qx(cx - 2 + k, cy + b);
+            QY[b][k] = qy(cy - 2 + k, cx + b);
+        }
+    for (int32_t a = 0; a < 3; ++a)
+        for (int32_t b = 0; b < 3; ++b)
+            QXY[a][b] = qxy(cx - 1 + a, cy - 1 + b);
+
     // Corner values and derivatives: C[a][b], a and b = 0, 1 the value at the
     // lower and upper line, 2, 3 the derivative there.
     double C[4][4];
     for (int32_t a = 0; a < 2; ++a)
         for (int32_t b = 0; b < 2; ++b) {
-            const int32_t p = cx + a, m = cy + b;
-            const Weights wx = weightsOf(qx(p - 2, m), qx(p - 1, m), qx(p, m), qx(p + 1, m));
-            const Weights wy = weightsOf(qy(m - 2, p), qy(m - 1, p), qy(m, p), qy(m + 1, p));
-            C[a][b] = Z(p, m);
-            C[a + 2][b] = wx.w2 * qx(p - 1, m) + wx.w3 * qx(p, m);
-            C[a][b + 2] = wy.w2 * qy(m - 1, p) + wy.w3 * qy(m, p);
-            C[a + 2][b + 2] = wy.w2 * (wx.w2 * qxy(p - 1, m - 1) + wx.w3 * qxy(p, m - 1)) +
-                              wy.w3 * (wx.w2 * qxy(p - 1, m) + wx.w3 * qxy(p, m));
+            const double* x4 = &QX[b][a]; // the x-quotients around the corner
+            const double* y4 = &QY[a][b];
+            const Weights wx = weightsOf(x4[0], x4[1], x4[2], x4[3]);
+            const Weights wy = weightsOf(y4[0], y4[1], y4[2], y4[3]);
+            C[a][b] = Z(cx + a, cy + b);
+            C[a + 2][b] = wx.w2 * x4[1] + wx.w3 * x4[2];
+            C[a][b + 2] = wy.w2 * y4[1] + wy.w3 * y4[2];
+            C[a + 2][b + 2] = wy.w2 * (wx.w2 * QXY[a][b] + wx.w3 * QXY[a + 1][b]) +
+                              wy.w3 * (wx.w2 * QXY[a][b + 1] + wx.w3 * QXY[a + 1][b + 1]);
         }
     const double hx = X(cx + 1) - X(cx), hy = Y(cy + 1) - Y(cy);
     double bs[4], ds[4], dds[4], br[4], dr[4], ddr[4];

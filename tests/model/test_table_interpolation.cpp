@@ -310,6 +310,37 @@ TEST_F(TableInterpolationTest, TwoDimensionalSplineReproducesQuadratics)
     EXPECT_NEAR(value, 2 * 0.6 + 0.1, 1e-12);
 }
 
+// On any data the patch's derivatives are those of its values.
+TEST_F(TableInterpolationTest, TwoDimensionalSplineDerivativesMatchDifferences)
+{
+    const double u1s[] = {0, 0.3, 1.1, 1.5, 2.6}, u2s[] = {-1, -0.2, 0.4, 1.9};
+    std::vector<double> data(6 * 5, 0);
+    for (int j = 0; j < 4; ++j)
+        data[1 + j] = u2s[j];
+    for (int i = 0; i < 5; ++i) {
+        data[(i + 1) * 5] = u1s[i];
+        for (int j = 0; j < 4; ++j)
+            data[(i + 1) * 5 + 1 + j] = std::sin(2 * u1s[i]) * std::cos(u2s[j]) + (i == 2 && j == 1 ? 3 : 0);
+    }
+    const double id = table(2, 1, nullptr, data.data(), 6, 5);
+    auto z = [&](double u1, double u2) { return eval([&] { return tableIpo2(id, u1, u2); }); };
+    for (const auto& p : std::vector<std::pair<double, double>>{
+             {0.7, 0.1}, {1.3, -0.5}, {2.2, 1.2}, {-0.4, -1.5}, {3.1, 2.4}}) {
+        const double u1 = p.first, u2 = p.second, h = 1e-5, H = 1e-3;
+        const double zu1 = (z(u1 + h, u2) - z(u1 - h, u2)) / (2 * h);
+        const double zu2 = (z(u1, u2 + h) - z(u1, u2 - h)) / (2 * h);
+        const double zu1u1 = (z(u1 + H, u2) - 2 * z(u1, u2) + z(u1 - H, u2)) / (H * H);
+        const double zu2u2 = (z(u1, u2 + H) - 2 * z(u1, u2) + z(u1, u2 - H)) / (H * H);
+        const double zu1u2 =
+            (z(u1 + H, u2 + H) - z(u1 + H, u2 - H) - z(u1 - H, u2 + H) + z(u1 - H, u2 - H)) / (4 * H * H);
+        EXPECT_NEAR(eval([&] { return tableIpo2Der(id, u1, u2, 2, 3); }), 2 * zu1 + 3 * zu2, 1e-6) << u1;
+        const double second = 4 * zu1u1 + 12 * zu1u2 + 9 * zu2u2 + 5 * zu1 + 7 * zu2;
+        EXPECT_NEAR(eval([&] { return tableIpo2DerDer(id, u1, u2, 2, 3, 5, 7); }), second,
+                    1e-5 * std::fmax(1, std::fabs(second)))
+            << u1;
+    }
+}
+
 TEST_F(TableInterpolationTest, TwoDimensionalTablesOfOneDataRowOrColumn)
 {
     const double single[] = {0, 1, 2, 9};             // 2 x 2: one value
