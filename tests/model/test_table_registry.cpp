@@ -233,7 +233,7 @@ TEST_F(TableRegistryTest, TimeTablesArePositionedAtTheirStart)
     EXPECT_EQ(nextEvent(), 1e37);
 }
 
-TEST_F(TableRegistryTest, ExtrapolatedTimeTablesStartAsSpecified)
+TEST_F(TableRegistryTest, ExtrapolatedTimeTablesStartInTheirState)
 {
     const double periodic[] = {0, 1, 2, 5, 6, 7}; // column-major 3 x 2
     struct Case {
