@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/delay_buffers.h"
 #include "model/model_messages.h"
+#include "model/model_services.h"
 
 namespace {
 
@@ -230,6 +232,8 @@ void evaluate(const EvaluationCall& c)
 
     e.initial = e.firstCall;
     e.firstCall = false;
+    if (e.initial)
+        delayResetCounters();
     if (((e.initial && nrel > 0) || e.crossing || e.iteration > 1) &&
         (c.word(miDiagnosticFlags) & mdEventStatus) != 0)
         modelMessageReal("      during event at Time : ", t.time);
@@ -370,6 +374,7 @@ void resetModelFrameMemory(const TranslatedModel& model)
     ModelEvaluationState& e = modelEvaluationState();
     for (int32_t i = 0; i < model.memoryStoreSize; ++i)
         model.memoryStore[i] = 0;
+    resetSampleStores();
     std::fill(e.relationEvaluated.begin(), e.relationEvaluated.end(), 0);
     std::fill(e.relationFlags.begin(), e.relationFlags.end(), 0);
     for (std::vector<double>& h : e.prediction.history)
@@ -381,4 +386,8 @@ void resetModelFrameMemory(const TranslatedModel& model)
         slot.object = nullptr;
         slot.destructor = nullptr;
     }
+    // All delay buffers go; the slots of the second scheme are made again,
+    // in call order, by the first evaluation of the new run.
+    delayFreeAll();
+    delaySlotsFree();
 }

@@ -97,8 +97,9 @@ int32_t modelEvaluate(const TranslatedModel& model, int32_t* request, int32_t* c
 void predictCrossingScale(double time, bool initial, bool event, const double* z, int32_t predicted,
                           double* f, int32_t scaledCount, double* duser, int32_t* modelInfo);
 
-// The frame's part of resetModelMemory: the model's store, the relation
-// words and flags, the prediction history, the external objects.
+// The frame's part of resetModelMemory: the model's store, the sample
+// stores, the relation words and flags, the prediction history, the external
+// objects and the delay buffers.
 void resetModelFrameMemory(const TranslatedModel& model);
 
 // What the model of the program offers besides modelEntry (see mev_services.h

@@ -14,10 +14,6 @@
 #include "simrun/messages/message_numbers.h"
 #include "simrun/storage/typed_storage.h"
 
-// The model side may offer the delay counters' reset; without delays there is
-// nothing to reset.
-extern "C" void delayResetCounters(void) __attribute__((weak));
-
 const char kBlockName[kBlockNameLength + 1] = "qxblock ";
 const char kBlockRoutineNames[kRoutineNameCount * 8 + 1] =
     "qxblockBqxblockCqxblockFqxblockGqxblockHqxblockJqxblockKqxblockPqxblockSqxblockTqxblockV";
@@ -335,8 +331,7 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
         direction[2 * i - 2] = 1;
         direction[2 * i - 1] = -1;
     }
-    if (delayResetCounters != nullptr)
-        delayResetCounters();
+    delayResetCounters();
     servePrompt();
     if (*ierr == 0)
         handleImpulses(1, t, x, xd, u);

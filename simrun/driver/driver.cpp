@@ -31,9 +31,6 @@
 #include "simrun/registry/variable_registry.h"
 #include "simrun/storage/typed_storage.h"
 
-// The model library's table registry, when the program links one.
-extern "C" void tableReset(void) __attribute__((weak));
-
 namespace {
 
 // The model's built-in list of external libraries: none in this program.
@@ -524,6 +521,7 @@ void terminateRun(int32_t success, InputRecord record, int32_t action, int32_t c
     if (runFlags.blockSetUp)
         freeBlockVectors();
     registryFreeInitialTables();
+    tableFreeAll();
     freeInputRecord(&record);
     runFlags = RunFlags{};
     closeLog(0);
@@ -698,8 +696,7 @@ int simulatorDriver(int argc, char** argv)
             if (c.settings.lres == 1)
                 resultFileClose();
             getTimeEventRecord()[teNextEvent - 1] = 0;
-            if (tableReset != nullptr)
-                tableReset();
+            tableReset();
             resetModelMemory();
         }
     }

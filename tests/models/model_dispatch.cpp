@@ -14,12 +14,13 @@ extern const TestModel kImpulseModel;
 extern const TestModel kTimedHdaeModel;
 extern const TestModel kConstrainedModel;
 extern const TestModel kInlineModel;
+extern const TestModel kSampledModel;
 
 namespace {
 
 const TestModel* const kModels[] = {&kDecayModel,       &kNoStatesModel, &kScriptedModel, &kSteppingModel,
                                     &kSlowModel,        &kTimedModel,    &kImpulseModel,  &kTimedHdaeModel,
-                                    &kConstrainedModel, &kInlineModel};
+                                    &kConstrainedModel, &kInlineModel,   &kSampledModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()

@@ -35,6 +35,10 @@
 //              as its F_5 part, the indicator pair x1 - 0.5 of "decay".
 //   "inline"   "timed" translated for inline integration: both states in
 //              state form, the corrector run by the model itself.
+//   "sampled"  time events from the model library: a sample every 0.25
+//              counts its instants (y1), a time table through (0, 0),
+//              (0.5, 1), (1.2, 1), (2, 3) gives y2, y1 delayed by 0.1 gives
+//              y3; one state x' = y2.
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once
