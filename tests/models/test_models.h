@@ -23,6 +23,8 @@
 //              x2 from 0 by a symmetric impulse to 3 (v1 = x2 - 3), x3 by
 //              an entering edge of size 5 at the time event t = 1; output
 //              y = x1 + x2 + x3.
+//   "jacobian" two states x' = A x, A = (-1 2; 0 -3), no inputs or outputs;
+//              it offers its Jacobian and writes A exactly when asked.
 //   "timed"    two states x' = -k x (k = 0.5; x0 = 1, 2) and no indicator
 //              functions; a time event at t = 1 where the model doubles k
 //              (so x = x0 exp(-t/2) up to 1, x(1) exp(-(t - 1)) after); step

@@ -116,6 +116,17 @@ TEST_F(Linearize, DummyStateIsLeftOut)
     EXPECT_EQ(l.rows * l.columns, 0);
 }
 
+TEST_F(Linearize, ModelJacobianWithoutInputsAndOutputs)
+{
+    prepare("jacobian", "0");
+    ASSERT_EQ(run.run({"-l"}, "jacobian"), 0) << run.err();
+    EXPECT_NE(run.out().find("... used analytic Jacobian\n"), std::string::npos) << run.out();
+    Linearisation l;
+    ASSERT_TRUE(readLinearisation(run.path("qxlin.txt"), &l)) << globalMessageBuffer;
+    // The model's matrix exactly, where differences would round.
+    EXPECT_EQ(l.abcd, (std::vector<double>{-1, 0, 2, -3}));
+}
+
 TEST_F(Linearize, GivenOutputFileAndStaleFileRemoved)
 {
     prepare("decay", "0");
