@@ -15,12 +15,13 @@ extern const TestModel kTimedHdaeModel;
 extern const TestModel kConstrainedModel;
 extern const TestModel kInlineModel;
 extern const TestModel kSampledModel;
+extern const TestModel kProblemModel;
 
 namespace {
 
 const TestModel* const kModels[] = {&kDecayModel,       &kNoStatesModel, &kScriptedModel, &kSteppingModel,
                                     &kSlowModel,        &kTimedModel,    &kImpulseModel,  &kTimedHdaeModel,
-                                    &kConstrainedModel, &kInlineModel,   &kSampledModel};
+                                    &kConstrainedModel, &kInlineModel,   &kSampledModel,  &kProblemModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()
