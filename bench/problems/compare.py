@@ -3,7 +3,7 @@ solvers on the public test problems (problems.py).
 
     python3 bench/problems/compare.py --mevrun <mevrun linked with the test models>
         [--problem KEY ...] [--method N ...] [--tol T ...] [--steps N ...]
-        [--no-peers] [--no-times] [--repeat R]
+        [--no-peers] [--no-times] [--repeat R] [--timeout S]
 
 One table per problem, a row per method and tolerance (per number of steps
 in an output interval for the fixed-step methods 11 to 14): significant correct digits at the end
@@ -75,7 +75,7 @@ STAT_LINES = {"steps": "Number of (successful) steps", "evaluations": "Number of
               "jacobians": "Number of Jacobian-evaluations", "events": "Number of state    events"}
 
 
-def run_mevrun(program, problem, method, tol, steps, repeat):
+def run_mevrun(program, problem, method, tol, steps, repeat, timeout):
     """One problem run by mevrun: its counts, its result rows and the median wall time."""
     env = dict(os.environ, MEV_TEST_MODEL="problem", MEV_TEST_PROBLEM=problem.key)
     folder = tempfile.mkdtemp(prefix="mev_problems_")
@@ -96,7 +96,11 @@ def run_mevrun(program, problem, method, tol, steps, repeat):
         times = []
         for _ in range(repeat):
             start = time.perf_counter()
-            out = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True)
+            try:
+                out = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
+                                     timeout=timeout)
+            except subprocess.TimeoutExpired:
+                return False, {}, [], None, "no end after %g s" % timeout
             times.append(time.perf_counter() - start)
         log = out.stdout + out.stderr
         counts = {}
@@ -108,7 +112,7 @@ def run_mevrun(program, problem, method, tol, steps, repeat):
         if ok:
             with open(os.path.join(folder, "qxres.txt")) as f:
                 rows = read_matrix(f.read(), "data_2")
-        return ok, counts, rows, statistics.median(times)
+        return ok, counts, rows, statistics.median(times), None if ok else "stopped before the end"
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -188,7 +192,7 @@ def print_row(problem, solver, setting, result, show_times):
         print("%-16s %-9s skipped: %s" % (solver, setting, result["skipped"]))
         return
     if not result["ok"]:
-        line = "%-16s %-9s failed (%s)" % (solver, setting, result.get("why", "stopped before the end"))
+        line = "%-16s %-9s failed (%s)" % (solver, setting, result.get("why") or "stopped before the end")
         print(line)
         return
     line = "%-16s %-9s %6s %6s %8s %9s %6s %6s" % (
@@ -201,9 +205,9 @@ def print_row(problem, solver, setting, result, show_times):
     print(line)
 
 
-def mevrun_result(program, problem, reference, method, tol, steps, repeat):
-    ok, counts, rows, wall = run_mevrun(program, problem, method, tol, steps, repeat)
-    result = dict(counts, ok=ok, time=wall)
+def mevrun_result(program, problem, reference, method, tol, steps, repeat, timeout):
+    ok, counts, rows, wall, why = run_mevrun(program, problem, method, tol, steps, repeat, timeout)
+    result = dict(counts, ok=ok, time=wall, why=why)
     if not ok:
         return result
     n = len(problem.y0)
@@ -225,6 +229,7 @@ def main():
     parser.add_argument("--no-peers", action="store_true")
     parser.add_argument("--no-times", action="store_true")
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--timeout", type=float, default=60, help="seconds a mevrun run may take")
     parser.add_argument("--check", action="store_true",
                         help="fail unless every mevrun row finishes with a correct digit and repeats its figures")
     a = parser.parse_args()
@@ -249,10 +254,10 @@ def main():
                 continue
             settings = [(None, s) for s in step_counts] if method in FIXED_STEP else [(t, None) for t in tolerances]
             for tol, steps in settings:
-                result = mevrun_result(a.mevrun, problem, reference, method, tol, steps, repeat)
+                result = mevrun_result(a.mevrun, problem, reference, method, tol, steps, repeat, a.timeout)
                 print_row(problem, name, "%g" % tol if tol is not None else "%d/int" % steps, result, show_times)
                 if a.check:
-                    again = mevrun_result(a.mevrun, problem, reference, method, tol, steps, 1)
+                    again = mevrun_result(a.mevrun, problem, reference, method, tol, steps, 1, a.timeout)
                     same = all(again.get(k) == result.get(k) for k in ("ok", "end", "grid", *STAT_LINES))
                     if not result["ok"] or result.get("end") is None or result["end"] < 1 or not same:
                         bad += 1
