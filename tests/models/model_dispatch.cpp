@@ -16,12 +16,14 @@ extern const TestModel kConstrainedModel;
 extern const TestModel kInlineModel;
 extern const TestModel kSampledModel;
 extern const TestModel kJacobianModel;
+extern const TestModel kProblemModel;
 
 namespace {
 
 const TestModel* const kModels[] = {&kDecayModel,       &kNoStatesModel, &kScriptedModel, &kSteppingModel,
                                     &kSlowModel,        &kTimedModel,    &kImpulseModel,  &kTimedHdaeModel,
-                                    &kConstrainedModel, &kInlineModel,   &kSampledModel,  &kJacobianModel};
+                                    &kConstrainedModel, &kInlineModel,   &kSampledModel,  &kJacobianModel,
+                                    &kProblemModel};
 const TestModel* selected = nullptr;
 
 const TestModel& model()
