@@ -14,7 +14,7 @@
 namespace deabm {
 namespace {
 
-constexpr int32_t kMaxSteps = 500;
+constexpr int32_t kMaxSteps = kDeabmWorkLimit;
 constexpr int32_t kStiffSteps = 50;
 
 // rpderr_ with the values given (four reals and four integers at most).

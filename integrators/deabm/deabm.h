@@ -21,6 +21,11 @@
 
 #include "integrators/integrator_interface.h"
 
+// Steps one call may take: a call whose step count (ISTAT(11), counted from
+// the last start or the last work-limit return) exceeds it returns IDID -1 or
+// -4 with the count set to 0.
+constexpr int32_t kDeabmWorkLimit = 500;
+
 extern "C" {
 
 // DUM (counted from 1; N = NEQ): 1 TSTOP, 11 step size for the next step,

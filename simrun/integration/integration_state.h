@@ -44,6 +44,7 @@ struct CatalogueState {
     int32_t statisticsWords[2] = {};
     double lastEvaluationTime = 0, lastIndicatorTime = 0;
     int32_t requestStateFlag = 0;
+    int64_t deabmEarlierSteps = 0; // DEABM's steps before its last work-limit return
 };
 
 struct IntegrationState {

@@ -110,9 +110,18 @@ int32_t runDeabm(double* t, const double* tout, int32_t* idid)
 {
     RuntimeContext& c = *getRuntimeContext();
     const ModelLayout& l = modelLayout();
-    return RPDOA1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
-                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
-                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr);
+    // DEABM counts its steps from the last start or work-limit return; the
+    // run's statistics count them from the start.
+    int64_t& earlier = integrationState().catalogue.deabmEarlierSteps;
+    if (c.INFO[0] == 0)
+        earlier = 0;
+    const int32_t rc = RPDOA1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
+                              workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
+                              workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr);
+    if (*idid == -1 || *idid == -4)
+        earlier += kDeabmWorkLimit + 1;
+    c.ISTAT[10] = static_cast<int32_t>(std::min<int64_t>(earlier + c.ISTAT[10], INT32_MAX));
+    return rc;
 }
 
 // ODASSL on the scaled states: the residual holds the model's equations in

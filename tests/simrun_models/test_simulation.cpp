@@ -627,3 +627,27 @@ TEST_F(Simulation, FixedStepMethodTakesATimeEventAtTheNextStepEnd)
     EXPECT_NEAR(eventTime, 1.002, 1e-6);
     EXPECT_TRUE(gridRowBehind);
 }
+
+// DEABM counts its steps from its last work-limit return (500 steps a call);
+// the run's statistics count every step of the run: an orbit over one output
+// interval takes more than one call's budget at a tight tolerance.
+TEST_F(Simulation, DeabmStepsCountedAcrossWorkLimitReturns)
+{
+    constexpr double kDeabmSteps = 500;
+    setenv("MEV_TEST_PROBLEM", "arenstorf", 1);
+    prepare("problem", "17.0652165601579625588917206249");
+    unsetenv("MEV_TEST_PROBLEM");
+    setValue(run, "nInterval", "1");
+    setValue(run, "Tolerance", "1e-10");
+    setValue(run, "Algorithm", "1");
+    setenv("MEV_TEST_PROBLEM", "arenstorf", 1);
+    const int rc = run.run({}, "problem");
+    unsetenv("MEV_TEST_PROBLEM");
+    ASSERT_EQ(rc, 0) << run.file("qxlog.txt");
+    const std::string log = run.file("qxlog.txt");
+    const double steps = statistic(log, "Number of (successful) steps");
+    const double evaluations = statistic(log, "Number of F-evaluations");
+    EXPECT_GT(steps, kDeabmSteps) << log;
+    // One PECE cycle a step: two evaluations, and a few more for rejections.
+    EXPECT_GT(steps, evaluations / 3) << log;
+}
