@@ -5,6 +5,7 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
+#include "level1/kb/kb_xml.h"
 #include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
@@ -57,14 +58,6 @@ void write_parameter_value(std::ostream& out, const TLM1_EXPRESSION_TAB& table, 
         out << '0';
     else
         table.node(node).print(out, &names, false);
-}
-
-// The group keyword, then a blank and each group name.
-void write_groups(std::ostream& out, const BLOCTAB<uint32_t>& groups, const SYMBOL_TAB& names)
-{
-    out << display_word("INST_group_keyword");
-    for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
-        out << ' ' << names.text(*groups.element(i));
 }
 
 } // namespace
@@ -153,19 +146,11 @@ uint8_t TLM_FIAB_DATA::chosen_kind() const
     return model_uses.nb_cur() != 0 ? model_uses.element(1)->kind : 0;
 }
 
-void TLM_FIAB_DATA::merge_group_cond(const TLM_FIAB_DATA& other)
-{
-    if (other.condition_ != 0)
-        condition_ = other.condition_;
-    if (other.groups_.nb_cur() != 0)
-        groups_ = other.groups_;
-}
-
 void TLM_FIAB_DATA::merge(const TLM_FIAB_DATA& other, bool exact)
 {
     if (&other == this)
         return;
-    merge_group_cond(other);
+    TLM1_GROUP_COND::merge(other);
     if (other.replaced_failure != 0 || exact)
         replaced_failure = other.replaced_failure;
     if (other.default_model != 0)
@@ -202,7 +187,7 @@ void TLM_FIAB_DATA::write_text(std::ostream& out, const SYMBOL_TAB& names,
     out << '\n' << I1 << display_word("INST_fiab_data_keyword");
     if (groups_.nb_cur() != 0) {
         out << '\n' << I2;
-        write_groups(out, groups_, names);
+        write_groups_text(out, names);
     }
     if (condition_ != 0) {
         out << '\n';
@@ -254,7 +239,7 @@ void TLM_FIAB_DATA::write_instantiated_text(std::ostream& out, uint32_t failure,
     });
     if (groups_.nb_cur() != 0) {
         out << ',';
-        write_groups(out, groups_, names);
+        write_groups_text(out, names);
     } else {
         out << ", ";
     }
@@ -263,27 +248,15 @@ void TLM_FIAB_DATA::write_instantiated_text(std::ostream& out, uint32_t failure,
 
 // ---------------------------------------------------------------- XML
 
-void TLM_FIAB_DATA::write_group_cond_xml(XML_NODE* node, const SYMBOL_TAB& names,
-                                         const TLM1_EXPRESSION_TAB& table) const
-{
-    if (groups_.nb_cur() != 0) {
-        XML_NODE* group = node->add_child("GROUP");
-        for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
-            group->add_child("NAME", names.text(*groups_.element(i)));
-    }
-    if (condition_ != 0)
-        node->add_child("CONDITION", expression_source_text(table, condition_, names).c_str());
-}
-
 void TLM_FIAB_DATA::write_xml(XML_NODE* node, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table,
                               uint32_t flags) const
 {
     if ((flags & XML_FIAB_GROUP_COND) != 0)
-        write_group_cond_xml(node, names, table);
+        TLM1_GROUP_COND::write_xml(node, names, table);
     if ((flags & XML_FIAB_MODELS) != 0 && default_model != 0)
         node->add_child("DEFAULT_MODEL", xml_fiab_model_name(default_model));
-    if ((flags & XML_FIAB_GROUP_COND) != 0 && replaced_failure != 0)
-        node->add_child("REPLACE_FAILURE", expression_source_text(table, replaced_failure, names).c_str());
+    if ((flags & XML_FIAB_GROUP_COND) != 0)
+        add_expression_child(node, "REPLACE_FAILURE", names, table, replaced_failure);
     if ((flags & XML_FIAB_MODELS) == 0 || model_uses.nb_cur() == 0)
         return;
     XML_NODE* models = node->add_child("FIAB_MODELS");
@@ -291,9 +264,7 @@ void TLM_FIAB_DATA::write_xml(XML_NODE* node, const SYMBOL_TAB& names, const TLM
         const TLM_FIAB_MODEL_USE& use = *model_uses.element(i);
         XML_NODE* model = models->add_child(xml_fiab_model_name(use.kind));
         for_each_parameter(use.kind, [&](uint8_t code) {
-            if (use.parameters[code] != 0)
-                model->add_child(xml_fiab_param_name(code),
-                                 expression_source_text(table, use.parameters[code], names).c_str());
+            add_expression_child(model, xml_fiab_param_name(code), names, table, use.parameters[code]);
         });
     }
 }

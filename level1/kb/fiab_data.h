@@ -19,6 +19,7 @@
 #include <string>
 
 #include "level1/kb/file_read_elt.h"
+#include "level1/kb/group_cond.h"
 #include "level1/kb/xml_flags.h"
 #include "utils/bloctab.h"
 
@@ -74,13 +75,14 @@ struct TLM_FIAB_MODEL_USE {
     void merge(const TLM_FIAB_MODEL_USE& other);
 };
 
-class TLM_FIAB_DATA : public FILE_READ_ELT {
+// The groups and the condition of the head are those of the rules the
+// failure's model generates.
+class TLM_FIAB_DATA : public TLM1_GROUP_COND {
 public:
     static constexpr uint32_t USE_BLOCK = 8;
 
     TLM_FIAB_DATA() = default;
-    explicit TLM_FIAB_DATA(const FILE_READ_ELT& where) : FILE_READ_ELT(where) {}
-    virtual ~TLM_FIAB_DATA() = default;
+    explicit TLM_FIAB_DATA(const FILE_READ_ELT& where) : TLM1_GROUP_COND(where) {}
 
     // Without overwrite, a value already set is reported
     // (SCAN_default_model_defined_twice, SCAN_replace_failure_defined_twice)
@@ -111,24 +113,12 @@ public:
     void write_xml(XML_NODE* node, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table,
                    uint32_t flags) const;
 
-    // The groups and the condition of the generated rules.
-    const FILE_READ_ELT& position() const { return *this; }
-    const BLOCTAB<uint32_t>& groups() const { return groups_; }
-    BLOCTAB<uint32_t>& groups() { return groups_; }
-    uint32_t condition() const { return condition_; }
+    // The condition of the generated rules, stored as it stands.
     void set_condition(uint32_t node) { condition_ = node; }
 
     uint8_t default_model = 0;     // kind code, 0 = not given
     uint32_t replaced_failure = 0; // access to the replaced failure, 0 = none
     BLOCTAB<TLM_FIAB_MODEL_USE> model_uses{USE_BLOCK};
-
-private:
-    void merge_group_cond(const TLM_FIAB_DATA& other);
-    void write_group_cond_xml(XML_NODE* node, const SYMBOL_TAB& names,
-                              const TLM1_EXPRESSION_TAB& table) const;
-
-    BLOCTAB<uint32_t> groups_{4};
-    uint32_t condition_ = 0;
 };
 
 // The instantiated reliability data of a variable.

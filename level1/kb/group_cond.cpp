@@ -2,7 +2,10 @@
 // treatment.
 #include "level1/kb/group_cond.h"
 
+#include <ostream>
+
 #include "level1/expr/tlm1_expression.h"
+#include "level1/io/display_text.h"
 #include "level1/kb/kb_xml.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
@@ -24,6 +27,13 @@ void TLM1_GROUP_COND::write_xml(XML_NODE* node, const SYMBOL_TAB& names,
             add_name_child(group, "NAME", names, *groups_.element(i));
     }
     add_expression_child(node, "CONDITION", names, expressions, condition_);
+}
+
+void TLM1_GROUP_COND::write_groups_text(std::ostream& out, const SYMBOL_TAB& names) const
+{
+    out << display_word("INST_group_keyword");
+    for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
+        out << ' ' << names.text(*groups_.element(i));
 }
 
 bool select_rule_groups(TLM_NAME_LIST& groups, const TLM_HNAME_TAB& selected)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "level1/kb/file_read_elt.h"
 #include "utils/bloctab.h"
@@ -45,6 +46,8 @@ public:
     // GROUP (one NAME per group, in order) when there are groups, then
     // CONDITION with the condition's source text when there is one.
     void write_xml(XML_NODE* node, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
+    // The group keyword (current language), then a blank and each group name.
+    void write_groups_text(std::ostream& out, const SYMBOL_TAB& names) const;
 
 protected:
     TLM_NAME_LIST groups_{GROUP_BLOCK};

@@ -1,9 +1,7 @@
 // Child elements of names and expressions, shared by the item writers.
 #include "level1/kb/kb_xml.h"
 
-#include <sstream>
-
-#include "level1/expr/tlm1_expression.h"
+#include "level1/io/display_text.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
 
@@ -19,7 +17,5 @@ XML_NODE* add_expression_child(XML_NODE* parent, const char* tag, const SYMBOL_T
 {
     if (node == 0)
         return nullptr;
-    std::ostringstream text;
-    expressions.node(node).print(text, &names, top);
-    return parent->add_child(tag, text.str().c_str());
+    return parent->add_child(tag, expression_source_text(expressions, node, names, top).c_str());
 }

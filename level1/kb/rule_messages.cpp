@@ -18,7 +18,6 @@ const MESSAGE_ROW rule_message_rows[] = {
     {"SCAN_stage_defined_twice", 6, "Duplication de l'etape dans %s.", "Step duplication in %s."},
     {"SCAN_transition_defined_twice", 6, "Duplication de la transiton %s dans %s.",
      "Transition duplication %s in %s."},
-    {"SCAN_label_defined_twice", 6, "Duplication du libelle dans %s.", "Label duplication in %s."},
     {"VER_group_not_written", 3, "La regle %s n'appartient pas a un groupe.",
      "The rule %s is not in a group scope."},
     {"VER_stage_not_written", 5, "La regle %s n'appartient pas a une etape.",
@@ -47,8 +46,6 @@ const MESSAGE_ROW rule_message_rows[] = {
     // Transitions.
     {"SCAN_action_defined_twice", 6, "Duplication du PROVOQUE dans %s.", "INDUCING duplication in %s"},
     {"SCAN_law_defined_twice", 6, "Duplication de la facette LOI dans %s.", "DIST duplication in %s."},
-    {"SCAN_name_used_twice_error", 6, "Ce nom '%s' a deja ete cite dans l'enumeration.",
-     "The name '%s' has already been used."},
     {"VER_in_verify_transition", 2, "Lors de la verification de la transition %s,",
      "During the control of the transition %s,"},
     {"VER_action_forgotten", 3, "Facette PROVOQUE absente pour transition %s",

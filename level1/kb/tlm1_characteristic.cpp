@@ -4,8 +4,15 @@
 
 #include "level1/io/display_text.h"
 #include "level1/io/quoted_text.h"
+#include "level1/kb/variable_messages.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
+
+namespace {
+// SCAN_label_defined_twice is registered with the messages of variables: this
+// reference links that unit with every holder of a label.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
+} // namespace
 
 uint32_t TLM1_CHARACTERISTIC::set_label(uint32_t new_label, const SYMBOL_TAB& names)
 {

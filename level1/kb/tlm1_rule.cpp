@@ -6,6 +6,7 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
+#include "level1/kb/fiab_data.h"
 #include "level1/kb/item_parts.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/rule_messages.h"
@@ -86,12 +87,11 @@ void TLM1_RULE::write_xml_head(XML_NODE* node, const SYMBOL_TAB& names,
 void TLM1_RULE::write_text_head(std::ostream& os, const SYMBOL_TAB& names) const
 {
     if (name_id() != 0)
-        os << rule_indent << names.text(name_id());
+        os << rule_indent << expand_nm(name_id(), names);
     write_label(part_indent, os, names);
     if (groups_.nb_cur() != 0) {
-        os << '\n' << part_indent << display_word("INST_group_keyword");
-        for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
-            os << ' ' << names.text(*groups_.element(i));
+        os << '\n' << part_indent;
+        write_groups_text(os, names);
     }
 }
 

@@ -6,9 +6,11 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
+#include "level1/kb/fiab_data.h"
 #include "level1/kb/item_parts.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/rule_messages.h"
+#include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
@@ -18,6 +20,8 @@ namespace {
 
 // The unit that registers the messages reported here is linked with this one.
 __attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
+// SCAN_name_used_twice_error is registered with the messages of variables.
+__attribute__((used)) const MESSAGE_ROW* const registered_variable_rows = variable_message_rows;
 
 // clang-format off
 const TLM_LAW law_rows[LAW_LAST + 1] = {
@@ -174,7 +178,7 @@ void TLM1_TRANSITION::write_text(std::ostream& os, const SYMBOL_TAB& names,
 {
     os << '\n'
        << transition_indent << transition_kind_keyword(static_cast<int32_t>(kind_)) << ' '
-       << names.text(name_id());
+       << expand_nm(name_id(), names);
     if (kind_ == TRANSITION_REPAIR && repaired_.nb_cur() != 0 && !skip_repaired) {
         os << '\n' << transition_indent << display_word("INST_repair_keyword");
         for (uint32_t i = 1; i <= repaired_.nb_cur(); ++i)

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "level1/kb/fiab_data.h"
 #include "tests/level1/rule_test_fixture.h"
 
 namespace {
@@ -412,6 +413,29 @@ TEST_F(Rules, OccurrenceText)
     std::ostringstream en;
     empty.write_text(en, names, expressions);
     EXPECT_EQ(en.str(), "\t  E;\n");
+}
+
+TEST_F(Rules, NamesOfAReliabilityModelAreWrittenForTheFailure)
+{
+    TLM1_INTER_RULE inter({}, sym("R_NM"));
+    inter.set_then(expr(1), names);
+    TLM1_OCCUR_RULE occur({}, sym("O"));
+    occur.add_transition(transition("T_NM", TRANSITION_FAILURE), names);
+    auto texts = [&] {
+        std::ostringstream os;
+        inter.write_text(os, names, expressions, true);
+        occur.write_text(os, names, expressions);
+        return os.str();
+    };
+    // Outside the emission of a failure's model the names stand as they are.
+    EXPECT_EQ(texts(), "\t  R_NM\n\t\tALORS ;\n\t  O\n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  DEFAILLANCE T_NM;\n");
+    // For failure P1, "NM" becomes P1, and a name without it gets P1 appended.
+    fiab_param_values.set(FIAB_WORD_MODEL_NAME, sym("P1"));
+    const std::string expanded = texts();
+    fiab_param_values = FIAB_PARAM_VALUES();
+    EXPECT_EQ(expanded, "\t  R_P1\n\t\tALORS ;\n\t  OP1\n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  DEFAILLANCE T_P1;\n");
+    // The rules keep their own names.
+    EXPECT_EQ(names.text(inter.name_id()), std::string("R_NM"));
 }
 
 } // namespace
