@@ -1,8 +1,10 @@
 #include "level1/io/display_text.h"
 
 #include <ostream>
+#include <sstream>
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/io/quoted_text.h"
 #include "support/keywords.h"
 
 #include "support/message_catalogue.h"
@@ -18,8 +20,10 @@ std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t no
 {
     if (node == 0)
         return std::string();
-    const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(table.node(node), &names);
-    return text.text() != nullptr ? text.text() : "";
+    std::ostringstream text;
+    set_source_text_stream(text, true);
+    table.node(node).print(text, &names, true);
+    return text.str();
 }
 
 void write_edition_and_role(std::ostream& out, const char* indent, uint8_t edition, uint8_t role)
