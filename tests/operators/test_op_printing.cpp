@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include "level1/io/quoted_text.h"
 #include "level1/kb/fiab_data.h"
 #include "operators/operator_classes.h"
+#include "support/program_runner.h"
 #include "tests/level1/level1_parse_fixture.h"
 
 namespace {
@@ -299,6 +303,49 @@ TEST_F(Printing, HostileOutsideTextsReadBackAsOneToken)
     const TLM1_EXPRESSION barred = parsed(print(name("a b(* c")), 1);
     ASSERT_TRUE(barred);
     EXPECT_STREQ(names.text(barred.key().w1), "a b(* c");
+}
+
+// Hostile outside texts in an action, written into a file, read through the
+// preprocessor and parsed: the same action, and nothing else.
+TEST_F(Printing, HostileTextsSurviveThePreprocessor)
+{
+    if (*preprocessor_path() == '\0')
+        GTEST_SKIP() << "no C preprocessor";
+    const uint32_t format = names.intern("x\n#include \"/etc/passwd\"\n#define ECRIRE *) /* \\");
+    const TLM1_EXPRESSION arguments = expressions.make_binary(
+        &qop_free_separation, expressions.make_leaf(&qop_symbol_access, names.intern("a'\n#define v 1")),
+        name("define"));
+    const TLM1_EXPRESSION action = expressions.make_binary(
+        &qop_action_separation,
+        expressions.make_unary(&qop_write, expressions.make_access(&qop_format, format, arguments.index())),
+        expressions.make_binary(&qop_assignation, name("ET"), name("v")));
+    std::ostringstream written;
+    TLM1_EXPRESSION_TAB::write_expression(written, &names, expressions, action.index(), 70, "",
+                                          message_keys().intern("INST_op_no_name"), "");
+
+    char folder[] = "/tmp/printing_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string source = std::string(folder) + "/action.tk";
+    {
+        std::ofstream file(source, std::ios::binary);
+        file << written.str() << '\n';
+    }
+    ASSERT_TRUE(precompile_file(&main_catalogue, source.c_str(), source.c_str(), "")) << take_messages();
+    std::ifstream file(source, std::ios::binary);
+    std::string text, line;
+    while (std::getline(file, line))
+        if (line.rfind("#", 0) != 0) // the preprocessor's line markers
+            text += line + '\n';
+    std::filesystem::remove_all(folder);
+
+    const TLM1_EXPRESSION back = parsed(text, 4);
+    ASSERT_TRUE(back) << text << take_messages();
+    // The format lost its line ends and backslash, and its quotes read back as apostrophes.
+    ASSERT_EQ(back.key().op, qop_action_separation_id) << text;
+    const TLM1_EXPRESSION format_back = back.operand1().operand1();
+    EXPECT_STREQ(names.text(format_back.key().w1), "x #include '/etc/passwd' #define ECRIRE *) /*  ");
+    EXPECT_EQ(print(format_back.operand2()), "'a  #define v 1', define");
+    EXPECT_EQ(print(back.operand2()), "|ET| <-- v");
 }
 
 TEST_F(Printing, NameForms)
