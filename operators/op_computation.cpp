@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <ostream>
 
+#include "level0/engine/eval_expr.h"
 #include "level1/check/tlm1_environment.h"
 
 namespace {
@@ -20,14 +21,9 @@ namespace {
 // 32-bit integer arithmetic wraps: it is computed unsigned.
 int32_t wrapped(uint32_t value) { return static_cast<int32_t>(value); }
 
-// A double converted to a signed 32-bit integer; outside the range (and for
-// NaN) the conversion gives the most negative integer.
-int32_t to_integer(double value)
-{
-    if (!(value >= -2147483648.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
+// A double converted to a signed 32-bit integer as level 0 converts it:
+// outside the range (and for NaN) the most negative integer.
+int32_t to_integer(double value) { return tlm_real_to_integer(value); }
 
 // The message-key words of the functions' domain errors, interned once.
 const uint32_t* domain_error(const char* key, uint32_t& word, bool& set)
@@ -82,6 +78,38 @@ int32_t QOP_ALIAS_ACCESS::max_cardinality(const TLM1_EXPRESSION&, TLM1_ENVIRONNE
 int32_t QOP_VARIABLE_ACCESS::min_cardinality(const TLM1_EXPRESSION&, TLM1_ENVIRONNEMENT&) const { return 0; }
 int32_t QOP_VARIABLE_ACCESS::max_cardinality(const TLM1_EXPRESSION&, TLM1_ENVIRONNEMENT&) const { return 0; }
 
+int32_t QOP_GEN_CARTESIAN_PRODUCT::product_cardinality(int32_t m1, int32_t m2)
+{
+    if (m1 < 0 || m2 < 0)
+        return -1;
+    const int64_t product = int64_t(m1) * int64_t(m2);
+    return product > INT32_MAX ? -1 : static_cast<int32_t>(product);
+}
+
+// The smallest count of a product is taken as its largest.
+int32_t QOP_GEN_CARTESIAN_PRODUCT::max_cardinality(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    return product_cardinality(node.operand1().max_cardinality(env), node.operand2().max_cardinality(env));
+}
+int32_t QOP_GEN_CARTESIAN_PRODUCT::min_cardinality(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    return max_cardinality(node, env);
+}
+
+// The objects an alias ranges over: as many as the set of a plain typed set
+// {objects, no type filter}; unbounded for any other set.
+int32_t QOP_ALIAS_CREATION::max_cardinality(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    const TLM1_EXPRESSION set = node.operand2();
+    if (set.key().op == qop_of_type_id && set.key().w1 != 0 && set.key().w2 == 0)
+        return set.operand1().max_cardinality(env);
+    return -1;
+}
+int32_t QOP_ALIAS_CREATION::min_cardinality(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    return max_cardinality(node, env);
+}
+
 // An object leaf designates the object it names; a type leaf names its type.
 uint32_t QOP_OBJECT_ACCESS::object_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT&) const
 {
@@ -132,7 +160,6 @@ TLM1_ELEMENTS(QOP_REAL_MUL, is_absorbing_element, &TAB::real_zero_node, &TAB::re
 TLM1_ELEMENTS(QOP_REAL_MUL, is_neutral_element, &TAB::real_one_node, &TAB::real_of_integer_one_node)
 TLM1_ELEMENTS(QOP_REAL_DIV, is_absorbing_element, &TAB::real_zero_node, &TAB::real_of_integer_zero_node)
 TLM1_ELEMENTS(QOP_REAL_DIV, is_neutral_element, &TAB::real_one_node, &TAB::real_of_integer_one_node)
-TLM1_ELEMENTS(QOP_REAL_POWER, is_absorbing_element, &TAB::real_zero_node, &TAB::real_of_integer_zero_node)
 TLM1_ELEMENTS(QOP_REAL_POWER, is_neutral_element, &TAB::real_one_node, &TAB::real_of_integer_one_node)
 // The operands of a modulo are integers: these real nodes never occur there.
 TLM1_ELEMENTS(QOP_INTEGER_MODULO, is_absorbing_element, &TAB::real_zero_node, &TAB::real_of_integer_zero_node)
@@ -153,6 +180,12 @@ TLM1_ELEMENTS(QOP_BOOL_INTO_REAL, is_neutral_element, &TAB::real_of_integer_zero
 TLM1_ELEMENTS(QOP_INTEGER_INTO_REAL, is_neutral_element, &TAB::real_of_integer_zero_node,
               &TAB::real_zero_node)
 #undef TLM1_ELEMENTS
+
+// 0 ** x is 1 for x = 0: a known 0 decides nothing while x is unknown.
+bool QOP_REAL_POWER::is_absorbing_element(const TLM1_EXPRESSION&, const TLM1_EXPRESSION_TAB&) const
+{
+    return false;
+}
 
 // The coefficient that operand 2 brings, given its own coefficient x.
 TLM1_EXPRESSION QOP_INTEGER_MINUS::coefficient_of_second(TLM1_EXPRESSION_TAB& table,
@@ -266,10 +299,11 @@ const uint32_t* QOP_REAL_FLOOR::compute(double x, int32_t& result) const
     result = to_integer(std::floor(x));
     return nullptr;
 }
-// x + 0.5 truncated toward zero: NINT(2.5) = 3, NINT(-2.5) = -2.
+// The nearest integer, halves rounded up, as the level-0 engine computes it:
+// NINT(2.5) = 3, NINT(-2.5) = -2, NINT(-2.7) = -3.
 const uint32_t* QOP_REAL_NINT::compute(double x, int32_t& result) const
 {
-    result = to_integer(std::trunc(x + 0.5));
+    result = to_integer(std::floor(x + 0.5));
     return nullptr;
 }
 
@@ -364,15 +398,11 @@ TLM1_EXPRESSION QOP_FOR_ANY::empty_value(TLM1_ENVIRONNEMENT& env) const
 const QOP_WITH_TWO_EXPRS* QOP_FOR_ALL::combining_operator() const { return &qop_action_separation; }
 const QOP_WITH_TWO_EXPRS* QOP_CREATE::combining_operator() const { return &qop_separation; }
 
-TLM1_INHERITED(QOP_GEN_CARTESIAN_PRODUCT, QOP_WITH_TWO_EXPRS, min_cardinality)
-TLM1_INHERITED(QOP_GEN_CARTESIAN_PRODUCT, QOP_WITH_TWO_EXPRS, max_cardinality)
 TLM1_INHERITED(QOP_SYMBOL_ACCESS, QOP_GEN_SYMBOL_ACCESS, domain)
 TLM1_INHERITED(QOP_OBJECT_ACCESS, QOP_GEN_SYMBOL_ACCESS, domain)
 TLM1_INHERITED(QOP_ALIAS_ACCESS, QOP_GEN_SYMBOL_ACCESS, object_type)
 TLM1_INHERITED(QOP_ALIAS_ACCESS, QOP_GEN_SYMBOL_ACCESS, object_value)
 TLM1_INHERITED(QOP_TYPE_ACCESS, QOP_GEN_SYMBOL_ACCESS, domain)
-TLM1_INHERITED(QOP_ALIAS_CREATION, QOP_SYMBOL_AND_EXPR, min_cardinality)
-TLM1_INHERITED(QOP_ALIAS_CREATION, QOP_SYMBOL_AND_EXPR, max_cardinality)
 TLM1_INHERITED(QOP_VARIABLE_ACCESS, QOP_SYMBOL_AND_EXPR_ACCESS, domain)
 TLM1_INHERITED(QOP_INTERFACE_ACCESS, QOP_SYMBOL_AND_EXPR_ACCESS, interface_objects)
 TLM1_INHERITED(QOP_INTERFACE_ACCESS, QOP_SYMBOL_AND_EXPR_ACCESS, object_type)

@@ -253,6 +253,7 @@ public:
     using QOP_WITH_ONE_EXPR::QOP_WITH_ONE_EXPR;
     TLM1_OWN(set_domain); // typed-operator selection and operand conversion
     TLM1_OWN(set_unknown_flag);
+    TLM1_OWN(print); // the keyword, then the operand in parentheses
     // The domain the typed operator asks of its operand.
     virtual uint32_t operand_domain() const;
     // The typed instance for an operand domain (the domain becomes the one to
@@ -498,6 +499,7 @@ public:
 class QOP_PREFIXED : public QOP_WITH_TWO_EXPRS {
 public:
     using QOP_WITH_TWO_EXPRS::QOP_WITH_TWO_EXPRS;
+    TLM1_OWN(print); // always in parentheses
     // The word printed between the prefix part and the body.
     virtual const uint32_t* second_keyword() const;
 };
@@ -580,6 +582,7 @@ public:
     TLM1_OWN(combine_domains);
     TLM1_OWN(compile);
     TLM1_OWN(boolean_value);
+    TLM1_OWN(print); // its list always in parentheses
 };
 class QOP_K_OUT_OF_N : public QOP_PREFIXED {
 public:
@@ -613,6 +616,9 @@ public:
 class QOP_GEN_CARTESIAN_PRODUCT : public QOP_WITH_TWO_EXPRS {
 public:
     using QOP_WITH_TWO_EXPRS::QOP_WITH_TWO_EXPRS;
+    // The pairs of two sets of m1 and m2 elements: -1 (unbounded) when either
+    // is, or when the product leaves the signed 32-bit range.
+    static int32_t product_cardinality(int32_t m1, int32_t m2);
     TLM1_OWN(min_cardinality);
     TLM1_OWN(max_cardinality);
     TLM1_OWN(enumerate);
@@ -638,6 +644,7 @@ public:
     TLM1_OWN(domain); // operand 2's
     TLM1_OWN(verify);
     TLM1_OWN(instantiate);
+    TLM1_OWN(print); // operand 2 as a whole
 };
 class QOP_VERIFYING : public QOP_WITH_TWO_EXPRS {
 public:

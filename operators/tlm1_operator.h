@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "level1/expr/tlm1_expression.h"
 #include "support/zstring.h"
@@ -199,3 +200,18 @@ const uint32_t* cached_key_symbol(uint32_t& word, bool& set, const char* key);
 
 // The display word of a keyword symbol in the current language.
 const char* keyword_text(uint32_t key_symbol);
+
+// The text of a cardinality bound: the number, or for -1 (unbounded) the
+// word of INST_infinite_keyword in the current language.
+std::string cardinality_text(int32_t value);
+// Writes the text in lines of at most `width` columns from `first_column`
+// (a tab counts 4): a line breaks after its last blank or parenthesis (the
+// blank dropped, the parenthesis kept), at a line end of the text, and never
+// inside a quoted text, a quoted symbol or a bar name; continuation lines are
+// indented by `indent` columns (tabs, then blanks).  A word longer than the
+// width stays whole.
+void line_breaking_write(std::ostream& out, std::string_view text, uint32_t first_column, uint32_t indent,
+                         uint32_t width);
+// Whether TLM1_EXPRESSION_TAB::write_expression breaks lines (initially set);
+// the server clears it while a study is instantiated.
+void set_instantiation_done(bool flag);

@@ -3,6 +3,8 @@
 // forward to the node's operator.
 #include "level1/expr/tlm1_expression.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -190,6 +192,12 @@ bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) c
             index = table.index_of(reduced);
             return false;
         }
+        // The most negative integer has no literal that reads back as itself:
+        // the expression stays as it is.
+        if (value == INT32_MIN && key().op != qop_integer_access_id) {
+            index = table.index_of(*this);
+            return false;
+        }
         table.integer_constant_node(index, value);
         return true;
     }
@@ -197,6 +205,11 @@ bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) c
         double value = 0.0;
         if (!real_value(env, value, reduced)) {
             index = table.index_of(reduced);
+            return false;
+        }
+        // Nor has an infinity or a NaN.
+        if (!std::isfinite(value) && key().op != qop_real_access_id) {
+            index = table.index_of(*this);
             return false;
         }
         table.real_constant_node(index, value);
@@ -384,14 +397,7 @@ ZSTRING TLM1_EXPRESSION_TAB::expression_text(const TLM1_EXPRESSION& node, const 
     return ZSTRING(text.str().c_str());
 }
 
-void TLM1_EXPRESSION_TAB::write_expression(std::ostream& out, const SYMBOL_TAB* names,
-                                           const TLM1_EXPRESSION_TAB& table, uint32_t index, uint32_t,
-                                           const char* indentation, uint32_t keyword_key, const char* suffix)
-{
-    out << (indentation != nullptr ? indentation : "") << keyword_text(keyword_key)
-        << (suffix != nullptr ? suffix : "");
-    table.node(index).print(out, names, true);
-}
+// write_expression: operators/op_printing.cpp, with the line breaking.
 
 TLM1_EXPRESSION TLM1_EXPRESSION_TAB::parse_expression_text(const char* text, SYMBOL_TAB* names, uint32_t mode)
 {

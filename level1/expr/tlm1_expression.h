@@ -105,6 +105,9 @@ public:
     // the value is known; `index` then names the literal.  Otherwise false, and
     // `index` names the partly reduced node (0 when it is not a node of the
     // environment's table) -- except for a node of domain 0, which leaves it as it was.
+    // A computed value that no literal reads back as (the most negative
+    // integer, an infinity or a NaN) leaves the node unfolded: false, `index`
+    // the node itself.
     bool constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) const;
 
 private:
@@ -179,7 +182,9 @@ public:
     // The source form of a node (printed with top 1).
     static ZSTRING expression_text(const TLM1_EXPRESSION& node, const SYMBOL_TAB* names);
     // Writes the indentation, the keyword word of the key symbol (current
-    // language), the suffix and the node printed with top 1.
+    // language), the suffix and the node printed with top 1 in the writers'
+    // form; lines longer than the width are broken (line_breaking_write of
+    // operators/tlm1_operator.h) unless set_instantiation_done cleared it.
     static void write_expression(std::ostream& out, const SYMBOL_TAB* names, const TLM1_EXPRESSION_TAB& table,
                                  uint32_t index, uint32_t line_width, const char* indentation,
                                  uint32_t keyword_key, const char* suffix);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/io/quoted_text.h"
 #include "support/keywords.h"
 
 #include "support/message_catalogue.h"
@@ -21,6 +22,7 @@ std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t no
     if (node == 0)
         return std::string();
     std::ostringstream text;
+    set_source_text_stream(text, true);
     table.node(node).print(text, &names, top);
     return text.str();
 }

@@ -18,7 +18,7 @@ const char* display_word(const char* key);
 // A line end, the indent and the EDITION line when an edition is given; the
 // same for the ROLE line when a role other than standard (1) is given.
 void write_edition_and_role(std::ostream& out, const char* indent, uint8_t edition, uint8_t role);
-// The source form of a node of the table, printed as a whole expression (as a
-// part when `top` is false); "" for node 0.
+// The source form of a node of the table in the writers' form, printed as a
+// whole expression (as a part when `top` is false); "" for node 0.
 std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBOL_TAB& names,
                                    bool top = true);

@@ -294,10 +294,11 @@ TEST_F(FiabData, TextOfTheData)
     };
     const Case cases[] = {
         {LANGUAGE_FRENCH,
-         "\n\t\tDONNEES_FIABILISTES\n\t\t  MODELE_GLM\n\t\t\tGAMMA \n\t\t\tLAMBDA \n\t\t\tMU 0"
-         "\n\t\t  MODELE_G\n\t\t\tGAMMA "},
-        {LANGUAGE_ENGLISH, "\n\t\tRELIABILITY_DATA\n\t\t  MODEL_GLM\n\t\t\tGAMMA \n\t\t\tLAMBDA \n\t\t\tMU 0"
-                           "\n\t\t  MODEL_G\n\t\t\tGAMMA "},
+         "\n\t\tDONNEES_FIABILISTES\n\t\t  MODELE_GLM\n\t\t\tGAMMA 11\n\t\t\tLAMBDA 12\n\t\t\tMU 0"
+         "\n\t\t  MODELE_G\n\t\t\tGAMMA 41"},
+        {LANGUAGE_ENGLISH,
+         "\n\t\tRELIABILITY_DATA\n\t\t  MODEL_GLM\n\t\t\tGAMMA 11\n\t\t\tLAMBDA 12\n\t\t\tMU 0"
+         "\n\t\t  MODEL_G\n\t\t\tGAMMA 41"},
     };
     for (const Case& c : cases) {
         set_language(c.language);
@@ -311,9 +312,9 @@ TEST_F(FiabData, TextOfTheData)
     data.set_replace_failure(value(2), false);
     set_language(LANGUAGE_FRENCH);
     EXPECT_EQ(text(data),
-              "\n\t\tDONNEES_FIABILISTES\n\t\t  GROUPE g1 g2\n\t\t  SI \n\t\t  MODELE_PAR_DEFAUT MODELE_G "
-              "\n\t\tMODELE_REMPLACE REMPLACE \n\t\t  MODELE_GLM\n\t\t\tGAMMA \n\t\t\tLAMBDA "
-              "\n\t\t\tMU 0\n\t\t  MODELE_G\n\t\t\tGAMMA ");
+              "\n\t\tDONNEES_FIABILISTES\n\t\t  GROUPE g1 g2\n\t\t  SI 1\n\t\t  MODELE_PAR_DEFAUT MODELE_G "
+              "\n\t\tMODELE_REMPLACE REMPLACE 2\n\t\t  MODELE_GLM\n\t\t\tGAMMA 11\n\t\t\tLAMBDA 12"
+              "\n\t\t\tMU 0\n\t\t  MODELE_G\n\t\t\tGAMMA 41");
     // With a single use the default model is not written.
     TLM_FIAB_DATA single;
     single.default_model = FIAB_MODEL_F;
@@ -335,13 +336,13 @@ TEST_F(FiabData, InstantiatedTextIsAMacroCall)
     // Two uses and no default model: no use is chosen.
     EXPECT_EQ(text_of(data), "\n");
     data.default_model = FIAB_MODEL_GLM;
-    EXPECT_EQ(text_of(data), "\n\t\tMODELE_GLM(VRAI,P1,,,0, )\n");
+    EXPECT_EQ(text_of(data), "\n\t\tMODELE_GLM(VRAI,P1,11,12,0, )\n");
     data.groups().add(sym("g1"));
     data.groups().add(sym("g2"));
     data.set_condition(value(1));
     data.set_replace_failure(value(2), false);
     set_language(LANGUAGE_ENGLISH);
-    EXPECT_EQ(text_of(data), "(*REPLACED BY *)\n\t\tMODEL_GLM(,P1,,,0,GROUP g1 g2)\n");
+    EXPECT_EQ(text_of(data), "(*REPLACED BY 2*)\n\t\tMODEL_GLM(1,P1,11,12,0,GROUP g1 g2)\n");
 
     TLM_FIAB_DATA single;
     single.add_model_use(FILE_READ_ELT(), FIAB_MODEL_WB);
@@ -356,10 +357,11 @@ TEST_F(FiabData, XmlUnderEachSelection)
     data.default_model = FIAB_MODEL_G;
     data.set_replace_failure(value(2), false);
     set_language(LANGUAGE_ENGLISH); // fixed names, not keywords
-    const std::string head = "<GROUP><NAME>g1</NAME></GROUP><CONDITION></CONDITION>";
-    const std::string replaced = "<REPLACE_FAILURE></REPLACE_FAILURE>";
-    const std::string models = "<DEFAULT_MODEL>G</DEFAULT_MODEL><FIAB_MODELS><GLM><GAMMA></GAMMA><LAMBDA></"
-                               "LAMBDA></GLM><G><GAMMA></GAMMA></G></FIAB_MODELS>";
+    const std::string head = "<GROUP><NAME>g1</NAME></GROUP><CONDITION>1</CONDITION>";
+    const std::string replaced = "<REPLACE_FAILURE>2</REPLACE_FAILURE>";
+    const std::string models =
+        "<DEFAULT_MODEL>G</DEFAULT_MODEL><FIAB_MODELS><GLM><GAMMA>11</GAMMA><LAMBDA>12</"
+        "LAMBDA></GLM><G><GAMMA>41</GAMMA></G></FIAB_MODELS>";
     struct Case {
         uint32_t flags;
         std::string body;

@@ -266,8 +266,8 @@ TEST(ExpressionTable, WriteExpressionWritesIndentKeywordAndSuffix)
     const uint32_t key = *qop_write.keyword();
     TLM1_EXPRESSION_TAB::write_expression(out, nullptr, table, table.true_node().index(), 70, "\t\t", key,
                                           " ");
-    EXPECT_EQ(out.str(), "\t\tECRIRE ");
-    EXPECT_EQ(TLM1_EXPRESSION_TAB::expression_text(table.true_node(), nullptr), ZSTRING());
+    EXPECT_EQ(out.str(), "\t\tECRIRE VRAI");
+    EXPECT_STREQ(TLM1_EXPRESSION_TAB::expression_text(table.true_node(), nullptr).text(), "VRAI");
 }
 
 TEST(ExpressionTable, StatisticsCountEntriesAndChains)

@@ -333,8 +333,9 @@ TEST_F(Rules, InteractionXml)
     const XML_NODE* node = parent.child(1);
     EXPECT_STREQ(node->name(), "INTERACTION");
     // Each stage goes right after NAME: the list comes out reversed.
-    EXPECT_EQ(children_of(node),
-              "NAME=R STAGE=s3 STAGE=s2 STAGE=s1 LABEL=lab GROUP CONDITION GIVEN THEN ELSE");
+    EXPECT_EQ(
+        children_of(node),
+        "NAME=R STAGE=s3 STAGE=s2 STAGE=s1 LABEL=lab GROUP CONDITION=1001 GIVEN=1002 THEN=1003 ELSE=1004");
     EXPECT_EQ(children_of(node->find_child("GROUP")), "NAME=g1 NAME=g2");
 
     TLM1_INTER_RULE bare({}, sym("B"));
@@ -352,8 +353,8 @@ TEST_F(Rules, OccurrenceXml)
     r.write_xml(&parent, names, expressions);
     const XML_NODE* node = parent.child(1);
     EXPECT_STREQ(node->name(), "OCCURRENCE");
-    EXPECT_EQ(children_of(node), "NAME=R CONDITION ALTERNATIVE ALTERNATIVE");
-    EXPECT_EQ(children_of(node->child(4)), "NAME=F DIST=INS PARAMETER TYPE=DEFAILLANCE");
+    EXPECT_EQ(children_of(node), "NAME=R CONDITION=1001 ALTERNATIVE ALTERNATIVE");
+    EXPECT_EQ(children_of(node->child(4)), "NAME=F DIST=INS PARAMETER=1001 TYPE=DEFAILLANCE");
 }
 
 TEST_F(Rules, InteractionText)
@@ -369,20 +370,19 @@ TEST_F(Rules, InteractionText)
     r.set_else(expr(4), names);
     std::ostringstream fr;
     r.write_text(fr, names, expressions, false);
-    // Expressions print through their operators (nothing yet for literals).
     EXPECT_EQ(fr.str(),
               "\t  R\n\t\tLIBELLE \"a \"\"b\"\" #include \"\"c\"\"\"\n\t\tGROUPE g1 g2\n\t\tETAPE s1 s2"
-              "\n\t\tSOIT \n\t\tSI \n\t\tALORS \n\t\tSINON ;\n");
+              "\n\t\tSOIT 1001\n\t\tSI 1002\n\t\tALORS 1003\n\t\tSINON 1004;\n");
 
     set_language(LANGUAGE_ENGLISH);
     TLM1_INTER_RULE t({}, sym("T"));
     t.set_then(expr(1), names);
     std::ostringstream en;
     t.write_text(en, names, expressions, false);
-    EXPECT_EQ(en.str(), "\t  T\n\t\tSTEP default_step\n\t\tTHEN ;\n");
+    EXPECT_EQ(en.str(), "\t  T\n\t\tSTEP default_step\n\t\tTHEN 1001;\n");
     std::ostringstream skipped;
     t.write_text(skipped, names, expressions, true);
-    EXPECT_EQ(skipped.str(), "\t  T\n\t\tTHEN ;\n");
+    EXPECT_EQ(skipped.str(), "\t  T\n\t\tTHEN 1001;\n");
 
     // Without THEN, a rule is written only with both a condition and an ELSE part.
     TLM1_INTER_RULE e({}, sym("E"));
@@ -393,7 +393,7 @@ TEST_F(Rules, InteractionText)
     e.set_condition(expr(2), names);
     std::ostringstream written;
     e.write_text(written, names, expressions, true);
-    EXPECT_EQ(written.str(), "\t  E\n\t\tIF \n\t\tELSE ;\n");
+    EXPECT_EQ(written.str(), "\t  E\n\t\tIF 1002\n\t\tELSE 1001;\n");
 }
 
 TEST_F(Rules, OccurrenceText)
@@ -405,7 +405,7 @@ TEST_F(Rules, OccurrenceText)
     r.add_transition(transition("F", TRANSITION_FAILURE), names);
     std::ostringstream fr;
     r.write_text(fr, names, expressions);
-    EXPECT_EQ(fr.str(), "\t  R\n\t\tGROUPE g\n\t\tSI \n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  TRANSITION T1"
+    EXPECT_EQ(fr.str(), "\t  R\n\t\tGROUPE g\n\t\tSI 1001\n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  TRANSITION T1"
                         "\n\t\tOU_BIEN\n\t\t  DEFAILLANCE F;\n");
 
     set_language(LANGUAGE_ENGLISH);
@@ -428,12 +428,14 @@ TEST_F(Rules, NamesOfAReliabilityModelAreWrittenForTheFailure)
         return os.str();
     };
     // Outside the emission of a failure's model the names stand as they are.
-    EXPECT_EQ(texts(), "\t  R_NM\n\t\tALORS ;\n\t  O\n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  DEFAILLANCE T_NM;\n");
+    EXPECT_EQ(texts(),
+              "\t  R_NM\n\t\tALORS 1001;\n\t  O\n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  DEFAILLANCE T_NM;\n");
     // For failure P1, "NM" becomes P1, and a name without it gets P1 appended.
     fiab_param_values.set(FIAB_WORD_MODEL_NAME, sym("P1"));
     const std::string expanded = texts();
     fiab_param_values = FIAB_PARAM_VALUES();
-    EXPECT_EQ(expanded, "\t  R_P1\n\t\tALORS ;\n\t  OP1\n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  DEFAILLANCE T_P1;\n");
+    EXPECT_EQ(expanded,
+              "\t  R_P1\n\t\tALORS 1001;\n\t  OP1\n\t\tIL_PEUT_SE_PRODUIRE\n\t\t  DEFAILLANCE T_P1;\n");
     // The rules keep their own names.
     EXPECT_EQ(names.text(inter.name_id()), std::string("R_NM"));
 }

@@ -165,8 +165,8 @@ TEST_F(KbItems, TransitionXmlChildrenInOrder)
     t.write_xml(&parent, names, expressions);
     ASSERT_EQ(parent.nb_children(), 1u);
     EXPECT_STREQ(parent.child(1)->name(), "ALTERNATIVE");
-    EXPECT_EQ(children_of(parent.child(1)), "NAME=R LABEL=fix DIST=T_C PARAMETER TYPE=REPARATION INDUCING "
-                                            "REPAIR=FA REPAIR=FB");
+    EXPECT_EQ(children_of(parent.child(1)), "NAME=R LABEL=fix DIST=T_C PARAMETER=1001 TYPE=REPARATION "
+                                            "INDUCING=1002 REPAIR=FA REPAIR=FB");
 
     set_language(LANGUAGE_ENGLISH);
     TLM1_TRANSITION bare({}, sym("U"), TRANSITION_UNAVAILABILITY);
@@ -186,14 +186,14 @@ TEST_F(KbItems, TransitionText)
     t.set_repaired(list({"FA", "FB"}), names);
     std::ostringstream fr;
     t.write_text(fr, names, expressions, false);
-    // Expressions print through their operators (nothing yet for literals).
-    EXPECT_EQ(fr.str(), "\n\t\t  REPARATION R\n\t\t  REPARE FA FB\n\t\t  LIBELLE \"fix\"\n\t\t  LOI EXP ()\n"
-                        "\t\t  PROVOQUE ");
+    EXPECT_EQ(fr.str(),
+              "\n\t\t  REPARATION R\n\t\t  REPARE FA FB\n\t\t  LIBELLE \"fix\"\n\t\t  LOI EXP (1001)\n"
+              "\t\t  PROVOQUE 1002");
 
     set_language(LANGUAGE_ENGLISH);
     std::ostringstream en;
     t.write_text(en, names, expressions, true);
-    EXPECT_EQ(en.str(), "\n\t\t  REPAIR R\n\t\t  LABEL \"fix\"\n\t\t  DIST EXP ()\n\t\t  INDUCING ");
+    EXPECT_EQ(en.str(), "\n\t\t  REPAIR R\n\t\t  LABEL \"fix\"\n\t\t  DIST EXP (1001)\n\t\t  INDUCING 1002");
 
     TLM1_TRANSITION f({}, sym("F"), TRANSITION_FAILURE);
     std::ostringstream bare;

@@ -506,14 +506,14 @@ TEST_F(Variables, XmlOfReliabilityDataPrefersTheInstantiatedOne)
     p.set_fiab_data(declared);
     const std::string declared_xml =
         "<T><FAILURE><NAME>p</NAME><DEFAULT_MODEL>GLM</DEFAULT_MODEL><FIAB_MODELS><GLM>"
-        "<LAMBDA></LAMBDA></GLM></FIAB_MODELS></FAILURE></T>";
+        "<LAMBDA>1</LAMBDA></GLM></FIAB_MODELS></FAILURE></T>";
     EXPECT_EQ(xml_of(p, XML_FIAB_MODELS), declared_xml);
     TLM_FIAB_DATA other;
     other.add_model_use(FILE_READ_ELT(), FIAB_MODEL_F)->set_parameter(5, value(3), false);
     p.set_instantiated_fiab_data(&other);
     EXPECT_EQ(
         xml_of(p, XML_FIAB_MODELS),
-        "<T><FAILURE><NAME>p</NAME><FIAB_MODELS><F><FREQUENCE></FREQUENCE></F></FIAB_MODELS></FAILURE></T>");
+        "<T><FAILURE><NAME>p</NAME><FIAB_MODELS><F><FREQUENCE>3</FREQUENCE></F></FIAB_MODELS></FAILURE></T>");
 }
 
 TEST_F(Variables, TextOfATypesVariable)
@@ -526,26 +526,26 @@ TEST_F(Variables, TextOfATypesVariable)
     a.set_value(FILE_READ_ELT(), value(1), names);
     set_language(LANGUAGE_FRENCH);
     EXPECT_EQ(text(a, false, true), "\t  pressure\n\t\tLIBELLE \"Pressure\"\n\t\tDOMAINE REEL\n\t\tEDITION "
-                                    "MODIFIABLE\n\t\tROLE CONCEPTION\n\t\tPAR_DEFAUT ;\n");
+                                    "MODIFIABLE\n\t\tROLE CONCEPTION\n\t\tPAR_DEFAUT 1;\n");
     set_language(LANGUAGE_ENGLISH);
     EXPECT_EQ(text(a, false, true), "\t  pressure\n\t\tLABEL \"Pressure\"\n\t\tDOMAIN REAL\n\t\tEDITION "
-                                    "MODIFIABLE\n\t\tROLE DESIGN\n\t\tDEFAULT ;\n");
+                                    "MODIFIABLE\n\t\tROLE DESIGN\n\t\tDEFAULT 1;\n");
     a.set_reinitialised(true);
     a.role = 1;
     a.edition = 0;
     a.label = 0;
-    EXPECT_EQ(text(a, false, true), "\t  pressure\n\t\tDOMAIN REAL\n\t\tREINITIALISATION ;\n");
+    EXPECT_EQ(text(a, false, true), "\t  pressure\n\t\tDOMAIN REAL\n\t\tREINITIALISATION 1;\n");
     // Outside type mode the value is the initial one, and no edition or role is written.
     a.set_reinitialised(false);
     a.edition = 7;
-    EXPECT_EQ(text(a, false, false), "\t  pressure\n\t\tDOMAIN REAL\n\t\t= ;\n");
+    EXPECT_EQ(text(a, false, false), "\t  pressure\n\t\tDOMAIN REAL\n\t\t= 1;\n");
 
     // Failures and effects of a type write no domain; effects no value.
     TLM1_VARIABLE e = make("leak", VARIABLE_EFFECT);
     e.set_domain(DOMAIN_BOOLEAN, names);
     e.set_value(FILE_READ_ELT(), value(1), names);
     EXPECT_EQ(text(e, false, true), "\t  leak;\n");
-    EXPECT_EQ(text(e, false, false), "\t  leak\n\t\tDOMAIN BOOLEAN\n\t\t= ;\n");
+    EXPECT_EQ(text(e, false, false), "\t  leak\n\t\tDOMAIN BOOLEAN\n\t\t= 1;\n");
 }
 
 TEST_F(Variables, TextOfAnObjectsVariable)
@@ -555,7 +555,7 @@ TEST_F(Variables, TextOfAnObjectsVariable)
     own.set_domain(DOMAIN_INTEGER, names);
     own.label = sym("Level");
     own.set_value(FILE_READ_ELT(), value(1), names);
-    EXPECT_EQ(text(own, true, false), "\t  level\n\t\tLIBELLE \"Level\"\n\t\tDOMAINE ENTIER\n\t\t= ;\n");
+    EXPECT_EQ(text(own, true, false), "\t  level\n\t\tLIBELLE \"Level\"\n\t\tDOMAINE ENTIER\n\t\t= 1;\n");
 
     // An inherited variable writes neither label nor domain, and its value
     // only when it was given for the study or configured.
@@ -563,7 +563,7 @@ TEST_F(Variables, TextOfAnObjectsVariable)
     inherited.origin = sym("tank");
     EXPECT_EQ(text(inherited, true, false), "\t  level;\n");
     inherited.set_configured_value(FILE_READ_ELT(), value(2));
-    EXPECT_EQ(text(inherited, true, false), "\t  level\n\t\t= ;\n");
+    EXPECT_EQ(text(inherited, true, false), "\t  level\n\t\t= 2;\n");
 }
 
 TEST_F(Variables, TextOfAFailure)
@@ -573,7 +573,7 @@ TEST_F(Variables, TextOfAFailure)
     p.set_domain(DOMAIN_BOOLEAN, names);
     p.set_fiab_data(glm_data(1));
     const std::string data =
-        "\n\t\tDONNEES_FIABILISTES\n\t\t  MODELE_GLM\n\t\t\tGAMMA 0\n\t\t\tLAMBDA \n\t\t\tMU 0";
+        "\n\t\tDONNEES_FIABILISTES\n\t\t  MODELE_GLM\n\t\t\tGAMMA 0\n\t\t\tLAMBDA 1\n\t\t\tMU 0";
     EXPECT_EQ(text(p, false, true), "\t  P_NM" + data + ";\n");
     // In an object, the declared data until an instantiated copy exists.
     EXPECT_EQ(text(p, true, false), "\t  P_NM" + data + ";\n");
@@ -581,7 +581,7 @@ TEST_F(Variables, TextOfAFailure)
     p.instantiated_fiab_data()->default_model = FIAB_MODEL_GLM;
     // An instantiated failure writes its model, with its name expanded within a model.
     fiab_param_values.set(FIAB_WORD_MODEL_NAME, sym("V1"));
-    EXPECT_EQ(text(p, false, false), "\t  P_V1\n\t\tDOMAINE BOOLEEN\n\t\tMODELE_GLM(VRAI,P_NM,0,,0, )\n;\n");
+    EXPECT_EQ(text(p, false, false), "\t  P_V1\n\t\tDOMAINE BOOLEEN\n\t\tMODELE_GLM(VRAI,P_NM,0,1,0, )\n;\n");
     fiab_param_values.clear();
     // An inherited failure of an object writes data only when the study changed it.
     p.origin = sym("pump");
@@ -591,7 +591,7 @@ TEST_F(Variables, TextOfAFailure)
     p.instantiated_fiab_data()->merge_for_study(study);
     EXPECT_EQ(text(p, true, false),
               "\t  P_NM\n\t\tDONNEES_FIABILISTES\n\t\t  MODELE_PAR_DEFAUT MODELE_GLM \n\t\t  "
-              "MODELE_GLM\n\t\t\tGAMMA 0\n\t\t\tLAMBDA \n\t\t\tMU 0\n\t\t  "
+              "MODELE_GLM\n\t\t\tGAMMA 0\n\t\t\tLAMBDA 1\n\t\t\tMU 0\n\t\t  "
               "MODELE_F\n\t\t\tFREQUENCE 0;\n");
 }
 

@@ -69,7 +69,7 @@ TEST_F(Stages, XmlUnderTheKnowledgeBaseAndUnderAnAnswer)
     s.write_xml(&bdc, names, expressions);
     ASSERT_EQ(bdc.nb_children(), 1u);
     EXPECT_STREQ(bdc.child(1)->name(), "STAGE");
-    EXPECT_EQ(children_of(bdc.child(1)), "NAME=A NAME=B CONDITION LABEL=two");
+    EXPECT_EQ(children_of(bdc.child(1)), "NAME=A NAME=B CONDITION=1001 LABEL=two");
 
     TLM_STAGE plain = entry({"C"}, 3);
     plain.write_xml(&bdc, names, expressions);
@@ -92,14 +92,13 @@ TEST_F(Stages, TextLineOfTheStageOrder)
     s.condition.verified = expr(2);
     std::ostringstream fr;
     s.write_text(fr, names, expressions, false);
-    // The condition prints through its operator (nothing yet for a literal).
-    EXPECT_EQ(fr.str(), "\tA, B LIBELLE \"say \"\"x\"\" #define y\" CONDITION ;\n");
+    EXPECT_EQ(fr.str(), "\tA, B LIBELLE \"say \"\"x\"\" #define y\" CONDITION 1002;\n");
 
     set_language(LANGUAGE_ENGLISH);
     s.label = sym("two");
     std::ostringstream en;
     s.write_text(en, names, expressions, true);
-    EXPECT_EQ(en.str(), "\tA, B LABEL \"two\" CONDITION ;\n");
+    EXPECT_EQ(en.str(), "\tA, B LABEL \"two\" CONDITION 1001;\n");
 }
 
 } // namespace
