@@ -33,8 +33,9 @@
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
-#include "level1/kb/variable_messages.h"
+#include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
+#include "level1/kb/variable_messages.h"
 #include "level1/parse/tlm1_grammar.h"
 #include "operators/operator_messages.h"
 #include "server/dialog/message_handler.h"
@@ -112,7 +113,8 @@ void register_like_the_program()
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
     ASSERT_NE(variable_message_rows[0].key, nullptr);
-    ASSERT_NE(rule_message_rows[0].key, nullptr); // rules, transitions and stages
+    ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages
+    ASSERT_NE(object_message_rows[0].key, nullptr); // objects, interface contents and equations
 }
 
 // ---------------------------------------------------------------- tokens
