@@ -32,14 +32,13 @@ enum : uint32_t {
     OBJECT_INSTANTIATED = 6,
 };
 
-// Object kinds.
+// Object kinds.  The server gives kinds 3 and 4 to objects while it runs the
+// OD algorithms on a study.
 enum : uint32_t {
     OBJECT_ORDINARY = 0,
-    OBJECT_SYSTEM = 1,
-    OBJECT_OF_ALGORITHM = 2,    // of a type the algorithms build, or built by one
-    OBJECT_ALGORITHM_RUN_3 = 3, // given by the server while it runs the algorithms
-    OBJECT_ALGORITHM_RUN_4 = 4,
-    OBJECT_CREATED_BY_ACTION = 5,
+    OBJECT_SYSTEM = OBJECT_KIND_SYSTEM,
+    OBJECT_OF_ALGORITHM = 2,      // of a type the algorithms build, or built by one
+    OBJECT_CREATED_BY_ACTION = 5, // by the creation action of a running algorithm
 };
 
 class TLM1_OBJECT : public TLM_TYPOBJ {
