@@ -290,6 +290,24 @@ TEST_F(Objects, TwoSystemObjectsMerged)
     }
 }
 
+TEST_F(Objects, IsOfTypeFollowsTheAncestorsOfItsType)
+{
+    TLM1_TYPE pump(sym("pump"));
+    pump.ancestors.add(sym("machine"));
+    pump.ancestors.add(sym("ROOT"));
+    types.add(pump);
+    TLM1_ENVIRONNEMENT env(tables());
+    const TLM1_OBJECT o = object("o", "pump");
+    EXPECT_TRUE(o.is_of_type(env, sym("pump")));
+    EXPECT_TRUE(o.is_of_type(env, sym("machine")));
+    EXPECT_TRUE(o.is_of_type(env, sym("ROOT")));
+    EXPECT_FALSE(o.is_of_type(env, sym("valve")));
+    // A type that is not in the table: only its own name.
+    const TLM1_OBJECT stray = object("s", "valve");
+    EXPECT_TRUE(stray.is_of_type(env, sym("valve")));
+    EXPECT_FALSE(stray.is_of_type(env, sym("ROOT")));
+}
+
 TEST_F(Objects, TableFindsAddsAndRemoves)
 {
     for (const char* n : {"a", "b", "c"})
