@@ -26,7 +26,8 @@ __attribute__((used)) const MESSAGE_ROW* const registered_rows = object_message_
 // Indentation of the heading lines of an object's text.
 constexpr const char* I0 = "\t";
 
-// The file and line of an element, for the messages that locate it.
+// Reports a name that the element at `where` holds already: the name, then
+// the element's file and line.  Returns the report's result.
 uint32_t report_clash(const char* key, const SYMBOL_TAB& names, uint32_t name, const FILE_READ_ELT& where)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(where.file),
