@@ -1,5 +1,6 @@
 #include "level1/kb/tlm1_type.h"
 
+#include "level1/kb/held_elements.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "support/keywords.h"
@@ -18,14 +19,6 @@ bool report_clash(const char* key, uint32_t name, const FILE_READ_ELT& held, con
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(held.file),
                                  static_cast<int>(held.line));
-}
-
-// Calls f on every element of a keyed table, released entries skipped.
-template <class T, class F> void for_each_held(const HTABLE<T>& table, F f)
-{
-    HTABLE_ITERATOR<T> it(&table);
-    while (it.next() != 0)
-        f(*it.current());
 }
 
 template <class T> void set_owners(BLOCTAB<T>& list, uint32_t owner)
