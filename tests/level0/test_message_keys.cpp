@@ -33,6 +33,8 @@
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
+#include "level1/kb/model_messages.h"
+#include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/variable_messages.h"
 #include "level1/parse/tlm1_grammar.h"
@@ -112,7 +114,9 @@ void register_like_the_program()
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
     ASSERT_NE(variable_message_rows[0].key, nullptr);
-    ASSERT_NE(rule_message_rows[0].key, nullptr); // rules, transitions and stages
+    ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages
+    ASSERT_NE(object_message_rows[0].key, nullptr); // objects, interface contents and equations
+    ASSERT_NE(model_message_rows[0].key, nullptr);  // types, reliability models and the knowledge base
 }
 
 // ---------------------------------------------------------------- tokens
@@ -593,6 +597,8 @@ const std::set<std::pair<std::string, std::string>> unregistered_exceptions = {
     {"level0/parse/parse_typing.cpp", "VER_rdn_fct_operands"},
     // An empty name or expression text; the key has no record by design.
     {"level1/parse/expression_text.cpp", "SCAN_no_string_to_parse"},
+    // A second OD algorithm of a name; the key has no record by design.
+    {"level1/kb/tlm1_model.cpp", "SCAN_algo_name_used_twice"},
 };
 
 // ---------------------------------------------------------------- tests

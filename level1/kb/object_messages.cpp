@@ -1,0 +1,34 @@
+// The messages of objects, interface contents and equations: parts given
+// twice and the declarations that a name already taken refuses.  The texts
+// are the catalogue's own.
+#include "level1/kb/object_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW object_message_rows[] = {
+    // Equations.
+    {"SCAN_formula_defined_twice", 6, "Duplication de la formule dans %s.", "Formula duplication in %s."},
+    {"SCAN_system_defined_twice", 6, "Duplication du systeme dans %s.", "System duplication in %s."},
+
+    // Interface contents.
+    {"SCAN_define_kind_not_allowed", 6, "Definition du GENRE de l'interface '%s' interdit.",
+     "KIND definition of the interface '%s' is prohibited"},
+    {"SCAN_object_defined_twice_in_interface", 6, "L'objet '%s' a deja ete defini dans l'interface %s",
+     "The object '%s' has already been defined in the interface %s"},
+
+    // Objects.
+    {"SCAN_interface_name_used_twice", 6, "Le nom de cette interface '%s' est deja defini en %s(%d)",
+     "The interface '%s' name has already been defined in %s(%d)."},
+    {"VER_same_name_for_interface_and_variable", 6,
+     "Le nom de cette interface %s est identique a celui de la variable en %s(%d)",
+     "The interface %s name has already been used for a variable in %s(%d)."},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION object_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
+                                                                                      object_message_rows);
+} // namespace

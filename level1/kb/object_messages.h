@@ -1,0 +1,7 @@
+// The messages of objects, interface contents and equations, entered into
+// main_catalogue at start-up.
+#pragma once
+
+#include "support/message_row.h"
+
+extern const MESSAGE_ROW object_message_rows[];
