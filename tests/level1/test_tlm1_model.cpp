@@ -320,6 +320,37 @@ TEST_F(Model, ObjectsAddedMergedRenamedAndRemoved)
     }
 }
 
+TEST_F(Model, RenamedOrRemovedObjectLeavesTheContentsOfTheOthers)
+{
+    TLM1_OBJECT pump = object("p1", "Pump", false);
+    TLM0_INTERFACE out(id("out"));
+    out.add_object(id("v1"), kb.names);
+    out.add_object(id("v2"), kb.names);
+    pump.add_interface_content(out, kb.names);
+    kb.add_object(pump);
+    kb.add_object(object("v1", "Valve", false));
+    kb.add_object(object("v2", "Valve", false));
+    auto listed = [&] {
+        std::string text;
+        const TLM_NAME_LIST& l = kb.find_object(id("p1"))->interfaces.find(id("out"))->objects();
+        for (uint32_t i = 1; i <= l.nb_cur(); ++i)
+            text += std::string(text.empty() ? "" : ",") + kb.names.text(*l.element(i));
+        return text;
+    };
+    kb.rename_object(id("v1"), id("valve1"));
+    EXPECT_EQ(listed(), "valve1,v2");
+    EXPECT_EQ(kb.find_object(id("v1")), nullptr);
+    ASSERT_NE(kb.find_object(id("valve1")), nullptr);
+    EXPECT_EQ(kb.find_object(id("valve1"))->name, id("valve1"));
+
+    EXPECT_EQ(kb.remove_object(kb.find_object(id("valve1"))), 0u);
+    EXPECT_EQ(kb.find_object(id("valve1")), nullptr);
+    EXPECT_EQ(listed(), "v2");
+    EXPECT_EQ(kb.objects.nb_cur(), 2u);
+    EXPECT_EQ(kb.remove_object(nullptr), 0u);
+    EXPECT_EQ(messages(), "");
+}
+
 TEST_F(Model, ObjectsOfTheAlgorithmsTypesAreMarked)
 {
     kb.algorithm_type_set.add(id("Block"));

@@ -122,19 +122,31 @@ TEST_F(Types, VariableDeclarationsMergeOrReportInBothLanguages)
     }
 }
 
-TEST_F(Types, EquationDeclaredTwiceKeepsTheFirst)
+TEST_F(Types, EquationOrRuleOfAHeldNameIsReportedInBothLanguages)
 {
-    TLM1_TYPE t(at(1), sym("Pump"));
-    TLM1_EQUATION q(at(4), sym("balance"));
-    q.formula = expressions.true_node().index();
-    EXPECT_EQ(t.declare_equation(q, names), 0u);
-    TLM1_EQUATION second(at(9), sym("balance"));
-    EXPECT_EQ(t.declare_equation(second, names), 1u);
-    EXPECT_NE(messages().find("Le nom de cette equation 'balance' est deja defini en f.tk(4)"),
-              std::string::npos);
-    ASSERT_EQ(t.equations.nb_cur(), 1u);
-    EXPECT_EQ(t.equations.element(1)->formula, expressions.true_node().index());
-    EXPECT_EQ(t.equations.element(1)->owner, sym("Pump"));
+    for (uint32_t language : {LANGUAGE_FRENCH, LANGUAGE_ENGLISH}) {
+        set_language(language);
+        const bool french = language == LANGUAGE_FRENCH;
+        TLM1_TYPE t(at(1), sym("Pump"));
+        TLM1_EQUATION q(at(4), sym("balance"));
+        q.formula = expressions.true_node().index();
+        EXPECT_EQ(t.declare_equation(q, names), 0u);
+        TLM1_EQUATION second(at(9), sym("balance"));
+        EXPECT_EQ(t.declare_equation(second, names), 1u);
+        EXPECT_NE(messages().find(french
+                                      ? "Le nom de cette equation 'balance' est deja defini en f.tk(4)"
+                                      : "The equation 'balance' name has already been defined in f.tk(4)."),
+                  std::string::npos);
+        ASSERT_EQ(t.equations.nb_cur(), 1u);
+        EXPECT_EQ(t.equations.element(1)->formula, expressions.true_node().index());
+        EXPECT_EQ(t.equations.element(1)->owner, sym("Pump"));
+
+        t.declare_inter_rule(inter_rule("r", 5), names);
+        EXPECT_EQ(t.declare_inter_rule(inter_rule("r", 8), names), 2u);
+        EXPECT_NE(messages().find(french ? "Le nom de cette regle 'r' est deja defini en f.tk(5)"
+                                         : "The rule 'r' name has already been defined in f.tk(5)."),
+                  std::string::npos);
+    }
 }
 
 TEST_F(Types, SystemObjectRefusesEquationsAndRules)
