@@ -10,7 +10,14 @@ The forms:
   octave  the body of "function ydot = f (y, t)" for lsode and of
           "function res = f (y, yd, t)" for dassl (DAE problems);
   r       the body of "function(t, y, parms)" returning list(ydot) for
-          deSolve's lsodar, and its root function for the ball.
+          deSolve's lsodar, and its root and event functions for the ball;
+  C++     tests/models/problem_equations.cpp, shared by the mevrun form and
+          the driver of SUNDIALS' CVODE and IDA (sundials_peer.cpp).
+
+The two index-3 mechanical systems (kind "mechanism") have a python form
+only: their ODE form (the index reduced through the acceleration
+constraints), the one the references are computed on.  mevrun runs them in
+the model form each method takes (MEV_TEST_FORM, see problem_model.cpp).
 """
 import math
 
@@ -63,6 +70,108 @@ def arenstorf(t, y):
     d2 = ((y[0] - mup) ** 2 + y[1] ** 2) ** 1.5
     return [y[2], y[3], y[0] + 2 * y[3] - mup * (y[0] + mu) / d1 - mu * (y[0] - mup) / d2,
             y[1] - 2 * y[2] - mup * y[1] / d1 - mu * y[1] / d2]
+
+
+# The mechanical systems M(t, q) q'' = f(t, q, q') - G^T lambda, g(t, q) = 0,
+# as the ODE q' = v, (M G^T; G 0) (v', lambda) = (f, -r), r the rest of the
+# acceleration constraints G v' + r = 0.  parts(t, q, v) -> M, f, G, r.
+def mechanism_ode(parts, nq):
+    def f(t, y):
+        import numpy  # with scipy, the only user of these forms
+        q, v = y[:nq], y[nq:]
+        m, force, jac, rest = parts(t, q, v)
+        nc = len(rest)
+        a = numpy.zeros((nq + nc, nq + nc))
+        a[:nq, :nq], a[nq:, :nq], a[:nq, nq:] = m, jac, numpy.transpose(jac)
+        x = numpy.linalg.solve(a, numpy.concatenate([force, -numpy.asarray(rest)]))
+        return list(v) + list(x[:nq])
+    return f
+
+
+ANDREWS_Q0 = [-0.0617138900142764496358948458001, 0, 0.455279819163070380255912382449,
+              0.222668390165885884674473185609, 0.487364979543842550225598953530,
+              -0.222668390165885884674473185609, 1.23054744454982119249735015568]
+# Andrews' parameters, as published.
+AW = dict(m1=.04325, m2=.00365, m3=.02373, m4=.00706, m5=.07050, m6=.00706, m7=.05498, xa=-.06934,
+          ya=-.00227, xb=-.03635, yb=.03273, xc=.014, yc=.072, c0=4530, i1=2.194e-6, i2=4.410e-7,
+          i3=5.255e-6, i4=5.667e-7, i5=1.169e-5, i6=5.667e-7, i7=1.912e-5, d=28e-3, da=115e-4, e=2e-2,
+          ea=1421e-5, rr=7e-3, ra=92e-5, l0=7785e-5, ss=35e-3, sa=1874e-5, sb=1043e-5, sc=18e-3, sd=2e-2,
+          ta=2308e-5, tb=916e-5, u=4e-2, ua=1228e-5, ub=449e-5, zf=2e-2, zt=4e-2, fa=1421e-5, mom=33e-3)
+
+
+def andrews_parts(t, q, v):
+    p = AW
+    e_ea, zf_fa = p["e"] - p["ea"], p["zf"] - p["fa"]
+    m = [[0.0] * 7 for _ in range(7)]
+    m[0][0] = (p["m1"] * p["ra"] ** 2 + p["m2"] * (p["rr"] ** 2 - 2 * p["da"] * p["rr"] * math.cos(q[1])
+                                                   + p["da"] ** 2) + p["i1"] + p["i2"])
+    m[1][0] = m[0][1] = p["m2"] * (p["da"] ** 2 - p["da"] * p["rr"] * math.cos(q[1])) + p["i2"]
+    m[1][1] = p["m2"] * p["da"] ** 2 + p["i2"]
+    m[2][2] = p["m3"] * (p["sa"] ** 2 + p["sb"] ** 2) + p["i3"]
+    m[3][3] = p["m4"] * e_ea ** 2 + p["i4"]
+    m[4][3] = m[3][4] = p["m4"] * (e_ea ** 2 + p["zt"] * e_ea * math.sin(q[3])) + p["i4"]
+    m[4][4] = (p["m4"] * (p["zt"] ** 2 + 2 * p["zt"] * e_ea * math.sin(q[3]) + e_ea ** 2)
+               + p["m5"] * (p["ta"] ** 2 + p["tb"] ** 2) + p["i4"] + p["i5"])
+    m[5][5] = p["m6"] * zf_fa ** 2 + p["i6"]
+    m[6][5] = m[5][6] = p["m6"] * (zf_fa ** 2 - p["u"] * zf_fa * math.sin(q[5])) + p["i6"]
+    m[6][6] = (p["m6"] * (zf_fa ** 2 - 2 * p["u"] * zf_fa * math.sin(q[5]) + p["u"] ** 2)
+               + p["m7"] * (p["ua"] ** 2 + p["ub"] ** 2) + p["i6"] + p["i7"])
+    xd = p["sd"] * math.cos(q[2]) + p["sc"] * math.sin(q[2]) + p["xb"]
+    yd = p["sd"] * math.sin(q[2]) - p["sc"] * math.cos(q[2]) + p["yb"]
+    lang = math.hypot(xd - p["xc"], yd - p["yc"])
+    spring = -p["c0"] * (lang - p["l0"]) / lang
+    fx, fy = spring * (xd - p["xc"]), spring * (yd - p["yc"])
+    f = [p["mom"] - p["m2"] * p["da"] * p["rr"] * v[1] * (v[1] + 2 * v[0]) * math.sin(q[1]),
+         p["m2"] * p["da"] * p["rr"] * v[0] ** 2 * math.sin(q[1]),
+         fx * (p["sc"] * math.cos(q[2]) - p["sd"] * math.sin(q[2]))
+         + fy * (p["sd"] * math.cos(q[2]) + p["sc"] * math.sin(q[2])),
+         p["m4"] * p["zt"] * e_ea * v[4] ** 2 * math.cos(q[3]),
+         -p["m4"] * p["zt"] * e_ea * v[3] * (v[3] + 2 * v[4]) * math.cos(q[3]),
+         -p["m6"] * p["u"] * zf_fa * v[6] ** 2 * math.cos(q[5]),
+         p["m6"] * p["u"] * zf_fa * v[5] * (v[5] + 2 * v[6]) * math.cos(q[5])]
+    # Constraints: sums of c cos(angle) or c sin(angle), angle = a sum of q's.
+    rr, d, ss, e, zt, zf, u = p["rr"], p["d"], p["ss"], p["e"], p["zt"], p["zf"], p["u"]
+    rows = [[(rr, 0, (0,)), (-d, 0, (0, 1)), (-ss, 1, (2,))],
+            [(rr, 1, (0,)), (-d, 1, (0, 1)), (ss, 0, (2,))],
+            [(rr, 0, (0,)), (-d, 0, (0, 1)), (-e, 1, (3, 4)), (-zt, 0, (4,))],
+            [(rr, 1, (0,)), (-d, 1, (0, 1)), (e, 0, (3, 4)), (-zt, 1, (4,))],
+            [(rr, 0, (0,)), (-d, 0, (0, 1)), (-zf, 0, (5, 6)), (-u, 1, (6,))],
+            [(rr, 1, (0,)), (-d, 1, (0, 1)), (-zf, 1, (5, 6)), (u, 0, (6,))]]
+    jac, rest = [], []
+    for row in rows:
+        gradient, r = [0.0] * 7, 0.0
+        for c, sine, angles in row:
+            phi, rate = sum(q[i] for i in angles), sum(v[i] for i in angles)
+            value = c * (math.sin(phi) if sine else math.cos(phi))
+            for i in angles:
+                gradient[i] += c * (math.cos(phi) if sine else -math.sin(phi))
+            r -= value * rate * rate
+        jac.append(gradient)
+        rest.append(r)
+    return m, f, jac, rest
+
+
+CAR_K, CAR_L, CAR_L0, CAR_R, CAR_W, CAR_G = 10 * 1e-2 ** 2 / 2, 1.0, 0.5, 0.1, 10.0, 1.0
+
+
+def caraxis_parts(t, q, v):
+    yb, ybd, ybdd = CAR_R * math.sin(CAR_W * t), CAR_R * CAR_W * math.cos(CAR_W * t), \
+        -CAR_R * CAR_W ** 2 * math.sin(CAR_W * t)
+    xb = math.sqrt(CAR_L ** 2 - yb ** 2)
+    xbd = -yb * ybd / xb
+    xbdd = -(ybd ** 2 + yb * ybdd + xbd ** 2) / xb
+    ll, lr = math.hypot(q[0], q[1]), math.hypot(q[2] - xb, q[3] - yb)
+    m = [[CAR_K if i == j else 0.0 for j in range(4)] for i in range(4)]
+    f = [(CAR_L0 - ll) * q[0] / ll, (CAR_L0 - ll) * q[1] / ll - CAR_K * CAR_G,
+         (CAR_L0 - lr) * (q[2] - xb) / lr, (CAR_L0 - lr) * (q[3] - yb) / lr - CAR_K * CAR_G]
+    dx, dy, dvx, dvy = q[0] - q[2], q[1] - q[3], v[0] - v[2], v[1] - v[3]
+    jac = [[xb, yb, 0, 0], [2 * dx, 2 * dy, -2 * dx, -2 * dy]]
+    rest = [2 * (v[0] * xbd + v[1] * ybd) + q[0] * xbdd + q[1] * ybdd, 2 * (dvx ** 2 + dvy ** 2)]
+    return m, f, jac, rest
+
+
+andrews = mechanism_ode(andrews_parts, 7)
+caraxis = mechanism_ode(caraxis_parts, 4)
 
 
 BALL_G, BALL_E, BALL_H0 = 9.81, 0.8, 1.0
@@ -137,13 +246,21 @@ R_FORMS = {
     "ball": "list(c(y[2], -9.81))",
 }
 
+# deSolve's root and event functions.  The ball's floor counts only while it
+# falls (the same hysteresis as the bounce of the mevrun form), so that the
+# root at h = 0 right after a bounce does not fire again.
+R_EVENT_FORMS = {
+    "ball": ("rootfunc <- function(t, y, parms) if (y[2] < 0) y[1] else 1\n"
+             "bounce <- function(t, y, parms) { if (y[2] < 0) y[2] <- -0.8 * y[2]; y }\n"),
+}
+
 
 class Problem:
     def __init__(self, key, title, y0, t_end, intervals, kind="ode", python=None, reference_source="",
                  end_reference=None, events=None):
         self.key, self.title, self.y0, self.t_end, self.intervals = key, title, y0, t_end, intervals
         self.kind, self.python = kind, python
-        self.octave, self.r = OCTAVE_FORMS.get(key), R_FORMS.get(key)
+        self.octave, self.r, self.r_events = OCTAVE_FORMS.get(key), R_FORMS.get(key), R_EVENT_FORMS.get(key)
         self.reference_source, self.end_reference, self.events = reference_source, end_reference, events
 
     def grid(self):
@@ -164,6 +281,10 @@ PROBLEMS = [
             python=akzo, reference_source=COMPUTED),
     Problem("transistor", "Transistor amplifier (index-1 DAE)", [0, 3, 3, 6, 3, 3, 6, 0], 0.2, 100, kind="dae",
             reference_source="none carried: no reference solver for its singular mass matrix here"),
+    Problem("andrews", "Andrews' squeezing mechanism (index 3)", ANDREWS_Q0 + [0.0] * 7, 0.03, 30, kind="mechanism",
+            python=andrews, reference_source=COMPUTED + ", on the ODE form"),
+    Problem("caraxis", "Car axis (index 3)", [0, 0.5, 1, 0.5, -0.5, 0, -0.5, 0], 3.0, 30, kind="mechanism",
+            python=caraxis, reference_source=COMPUTED + ", on the ODE form"),
     Problem("arenstorf", "Arenstorf orbit", [0.994, 0, 0, -2.00158510637908252240537862224],
             17.0652165601579625588917206249, 100, python=arenstorf,
             reference_source=("end point: the start value (the orbit is periodic with this period;"
