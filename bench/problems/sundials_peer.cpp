@@ -70,6 +70,44 @@ void row(const Job& job, N_Vector y)
 
 void count(const char* name, long value) { std::printf("count %s %ld\n", name, value); }
 
+// The counters of a solver, read by its getters.
+using Getter = int (*)(void* mem, long* value);
+struct Counters {
+    Getter steps, calls, jacobianCalls, errorTestFails, convergenceFails, setups, jacobians;
+};
+const Counters kCvodeCounts = {CVodeGetNumSteps,
+                               CVodeGetNumRhsEvals,
+                               CVodeGetNumLinRhsEvals,
+                               CVodeGetNumErrTestFails,
+                               CVodeGetNumNonlinSolvConvFails,
+                               CVodeGetNumLinSolvSetups,
+                               CVodeGetNumJacEvals};
+const Counters kIdaCounts = {IDAGetNumSteps,
+                             IDAGetNumResEvals,
+                             IDAGetNumLinResEvals,
+                             IDAGetNumErrTestFails,
+                             IDAGetNumNonlinSolvConvFails,
+                             IDAGetNumLinSolvSetups,
+                             IDAGetNumJacEvals};
+
+// The counts of a run: rejected steps are those of failed error tests and
+// of failed corrector iterations; the evaluations include those of the
+// difference Jacobians; with the dense solver each setup is one LU
+// factorisation.
+void counts(void* mem, const Counters& c)
+{
+    long v[7] = {};
+    const Getter getters[7] = {c.steps,  c.calls,    c.jacobianCalls, c.errorTestFails, c.convergenceFails,
+                               c.setups, c.jacobians};
+    for (int k = 0; k < 7; ++k)
+        getters[k](mem, &v[k]);
+    count("steps", v[0]);
+    count("rejected", v[3] + v[4]);
+    count("evaluations", v[1] + v[2]);
+    count("jacobians", v[6]);
+    count("lu", v[5]);
+}
+
 int runCvode(Job& job, SUNContext context, N_Vector y, double tol, const std::vector<double>& grid)
 {
     void* mem = CVodeCreate(CV_BDF, context);
@@ -107,20 +145,7 @@ int runCvode(Job& job, SUNContext context, N_Vector y, double tol, const std::ve
     }
     if (flag < 0)
         std::printf("fail %s\n", CVodeGetReturnFlagName(flag));
-    long steps = 0, rhsCalls = 0, jacobianCalls = 0, errorFails = 0, convergenceFails = 0, setups = 0,
-         jacs = 0;
-    CVodeGetNumSteps(mem, &steps);
-    CVodeGetNumRhsEvals(mem, &rhsCalls);
-    CVodeGetNumLinRhsEvals(mem, &jacobianCalls);
-    CVodeGetNumErrTestFails(mem, &errorFails);
-    CVodeGetNumNonlinSolvConvFails(mem, &convergenceFails);
-    CVodeGetNumLinSolvSetups(mem, &setups);
-    CVodeGetNumJacEvals(mem, &jacs);
-    count("steps", steps);
-    count("rejected", errorFails + convergenceFails);
-    count("evaluations", rhsCalls + jacobianCalls);
-    count("jacobians", jacs);
-    count("lu", setups);
+    counts(mem, kCvodeCounts);
     if (job.ball)
         count("events", events);
     CVodeFree(&mem);
@@ -156,20 +181,7 @@ int runIda(Job& job, SUNContext context, N_Vector y, double tol, const std::vect
     }
     if (flag < 0)
         std::printf("fail %s\n", IDAGetReturnFlagName(flag));
-    long steps = 0, resCalls = 0, jacobianCalls = 0, errorFails = 0, convergenceFails = 0, setups = 0,
-         jacs = 0;
-    IDAGetNumSteps(mem, &steps);
-    IDAGetNumResEvals(mem, &resCalls);
-    IDAGetNumLinResEvals(mem, &jacobianCalls);
-    IDAGetNumErrTestFails(mem, &errorFails);
-    IDAGetNumNonlinSolvConvFails(mem, &convergenceFails);
-    IDAGetNumLinSolvSetups(mem, &setups);
-    IDAGetNumJacEvals(mem, &jacs);
-    count("steps", steps);
-    count("rejected", errorFails + convergenceFails);
-    count("evaluations", resCalls + jacobianCalls);
-    count("jacobians", jacs);
-    count("lu", setups);
+    counts(mem, kIdaCounts);
     IDAFree(&mem);
     SUNLinSolFree(solver);
     SUNMatDestroy(a);

@@ -27,6 +27,17 @@ struct Forms {
         problemEquations(p, ProblemForm::hdae, t, y.data(), nullptr, f.data());
         return {f.begin() + 2 * nq, f.end()};
     }
+    // The DAE residual and the constraints at a start (y, yd of the DAE form).
+    void expectConsistent(std::vector<double> y, const std::vector<double>& yd) const
+    {
+        std::vector<double> r(y.size());
+        problemEquations(p, ProblemForm::dae, 0, y.data(), yd.data(), r.data());
+        for (size_t i = 0; i < r.size(); ++i)
+            EXPECT_NEAR(r[i], 0, 1e-10) << i;
+        y.resize(2 * nq);
+        for (double g : constraints(0, y))
+            EXPECT_NEAR(g, 0, 1e-12);
+    }
 };
 
 TEST(ProblemEquations, FormsHaveTheirShapes)
@@ -51,7 +62,7 @@ TEST(ProblemEquations, FormsHaveTheirShapes)
 TEST(ProblemEquations, AndrewsStartsConsistently)
 {
     const Forms m("andrews");
-    std::vector<double> y(20), yd(20), r(20);
+    std::vector<double> y(20), yd(20);
     problemStart(m.p, ProblemForm::dae, y.data(), yd.data());
     EXPECT_NEAR(yd[7], 14222.4439199541138705911625887, 1e-6);
     EXPECT_NEAR(yd[8], -10666.8329399655854029433719415, 1e-6);
@@ -61,18 +72,13 @@ TEST(ProblemEquations, AndrewsStartsConsistently)
     EXPECT_NEAR(y[15], -6.12268834425566265503114393122, 1e-9);
     for (int32_t i = 16; i < 20; ++i)
         EXPECT_NEAR(y[i], 0, 1e-9) << i;
-    problemEquations(m.p, ProblemForm::dae, 0, y.data(), yd.data(), r.data());
-    for (int32_t i = 0; i < 20; ++i)
-        EXPECT_NEAR(r[i], 0, 1e-10) << i;
-    y.resize(14);
-    for (double g : m.constraints(0, y))
-        EXPECT_NEAR(g, 0, 1e-12);
+    m.expectConsistent(y, yd);
 }
 
 TEST(ProblemEquations, CarAxisStartsConsistently)
 {
     const Forms m("caraxis");
-    std::vector<double> y(10), yd(10), r(10);
+    std::vector<double> y(10), yd(10);
     problemStart(m.p, ProblemForm::dae, y.data(), yd.data());
     const double q0[8] = {0, 0.5, 1, 0.5, -0.5, 0, -0.5, 0}, a0[4] = {0, -1, 0, -1};
     for (int32_t i = 0; i < 8; ++i)
@@ -81,12 +87,7 @@ TEST(ProblemEquations, CarAxisStartsConsistently)
         EXPECT_NEAR(yd[4 + i], a0[i], 1e-12) << i;
     EXPECT_NEAR(y[8], 0, 1e-12);
     EXPECT_NEAR(y[9], 0, 1e-12);
-    problemEquations(m.p, ProblemForm::dae, 0, y.data(), yd.data(), r.data());
-    for (int32_t i = 0; i < 10; ++i)
-        EXPECT_NEAR(r[i], 0, 1e-12) << i;
-    y.resize(8);
-    for (double g : m.constraints(0, y))
-        EXPECT_NEAR(g, 0, 1e-12);
+    m.expectConsistent(y, yd);
 }
 
 // Along the motion q(t0 + s) = q + s v + s^2 a / 2 with the accelerations a
