@@ -158,7 +158,7 @@ class DeSolve:
 
     def solve(self, problem, method, tol, repeat, reference):
         if problem.r is None:
-            return {"skipped": "no R form (DAE)"}
+            return {"skipped": "no R form of this problem"}
         events = ""
         if problem.events is not None:
             events = ", rootfunc = rootfunc, events = list(func = bounce, root = TRUE)"

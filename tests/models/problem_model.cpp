@@ -7,7 +7,8 @@
 // grid, tolerances and reference values are the harness's
 // (bench/problems/problems.py), which also holds each peer's form of the
 // same equations.  The ball bounces (v := -0.8 v) in the event iteration
-// where h reaches 0 falling; its indicator pair is h.
+// where h reaches 0 falling; its indicator pair is h while it falls, 1 while
+// it rises.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,9 +73,11 @@ int32_t evaluate(const ModelCall& c)
     const TestProblem& p = problem();
     if (std::strcmp(p.name, "ball") == 0) {
         // The bounce: at the event where the ball reaches the floor falling.
+        // The floor counts only while the ball falls, so that the rising ball
+        // leaving h = 0 is no second event.
         if (c.request == mrEvent && c.x[0] <= 1e-9 && c.x[1] < 0)
             c.x[1] = -kBallRestitution * c.x[1];
-        c.z[0] = c.z[1] = c.x[0];
+        c.z[0] = c.z[1] = c.x[1] < 0 ? c.x[0] : 1;
     }
     const double none[kMaxProblemStates] = {};
     problemEquations(p, form(), c.t, c.x, problemShape(p, form()).kind == 1 ? c.xd : none, c.f);
