@@ -6,14 +6,15 @@ solvers on the public test problems (problems.py).
         [--no-peers] [--no-times] [--repeat R] [--timeout S]
 
 One table per problem, a row per method and tolerance (per number of steps
-in an output interval for the fixed-step methods 11 to 14): significant correct digits at the end
-point and on the output grid (the minimum over the components of
+in an output interval for the fixed-step methods 11 to 14): significant
+correct digits at the end point and on the output grid (the minimum over the components of
 -log10 |error| / max(|reference|, 1e-3 max |reference| of the component),
 so that a component passing through 0 is measured against its own scale),
-accepted steps, evaluations, Jacobians, state events and the largest
-event-time error for the ball, and the wall time (median of --repeat runs).
-"-" marks a figure the solver does not report.  Every count repeats exactly
-from run to run; only the times vary.  A peer that is not installed is
+accepted and rejected steps, evaluations, Jacobians, LU factorisations,
+state events and the largest event-time error for the ball, and the wall
+time (median of --repeat runs).  "-" marks a figure the solver does not
+report: mevrun's log counts no rejected steps or factorisations.  Every
+count repeats exactly from run to run; only the times vary.  A peer that is not installed is
 reported as skipped.
 """
 import argparse
@@ -41,6 +42,15 @@ FIXED_STEP = {11, 12, 13, 14}
 # Methods that locate state events; the others are refused for the ball.
 EVENT_METHODS = {4, 8, 9, 11, 12, 13, 14}
 EVALUATION_CAP = 500000
+
+
+def model_form(problem, method):
+    """The model form a method runs the problem in (MEV_TEST_FORM of the model):
+    the mechanical systems go to DASSL in their index-1 residual form, to ODASSL
+    with their constraints as the F_5 part, to every other method as an ODE."""
+    if problem.kind != "mechanism":
+        return "ode"
+    return {8: "dae", 9: "hdae"}.get(method, "ode")
 
 
 def applicable(problem, method):
@@ -77,7 +87,8 @@ STAT_LINES = {"steps": "Number of (successful) steps", "evaluations": "Number of
 
 def run_mevrun(program, problem, method, tol, steps, repeat, timeout):
     """One problem run by mevrun: its counts, its result rows and the median wall time."""
-    env = dict(os.environ, MEV_TEST_MODEL="problem", MEV_TEST_PROBLEM=problem.key)
+    form = model_form(problem, method)
+    env = dict(os.environ, MEV_TEST_MODEL="problem", MEV_TEST_PROBLEM=problem.key, MEV_TEST_FORM=form)
     folder = tempfile.mkdtemp(prefix="mev_problems_")
     try:
         subprocess.run([program, "-i"], cwd=folder, env=env, check=True, capture_output=True)
@@ -86,7 +97,7 @@ def run_mevrun(program, problem, method, tol, steps, repeat, timeout):
             text = f.read()
         fields = [("StopTime", problem.t_end), ("nInterval", problem.intervals), ("Algorithm", method),
                   ("Tolerance", tol if tol is not None else 1e-6), ("fmax", EVALUATION_CAP),
-                  ("lprec", 1), ("lform", 0), ("xd0c", 1 if problem.kind == "dae" else 0)]
+                  ("lprec", 1), ("lform", 0), ("xd0c", 1 if problem.kind == "dae" or form == "dae" else 0)]
         if steps is not None:
             fields.append(("MaxFixedStep", problem.t_end / (problem.intervals * steps)))
         for name, value in fields:
@@ -178,8 +189,8 @@ def fmt(value, spec):
 def print_header(problem, show_times):
     print("\n== %s  [0, %.10g], %d output intervals" % (problem.title, problem.t_end, problem.intervals))
     print("   reference: %s" % problem.reference_source)
-    head = "%-16s %-9s %6s %6s %8s %9s %6s %6s" % ("solver", "tol/steps", "end", "grid", "steps", "evals",
-                                                  "jacs", "events")
+    head = "%-16s %-9s %6s %6s %8s %6s %9s %6s %6s %6s" % ("solver", "tol/steps", "end", "grid", "steps", "rej",
+                                                          "evals", "jacs", "LUs", "events")
     if problem.events is not None:
         head += " %9s" % "t_err"
     if show_times:
@@ -195,9 +206,10 @@ def print_row(problem, solver, setting, result, show_times):
         line = "%-16s %-9s failed (%s)" % (solver, setting, result.get("why") or "stopped before the end")
         print(line)
         return
-    line = "%-16s %-9s %6s %6s %8s %9s %6s %6s" % (
+    line = "%-16s %-9s %6s %6s %8s %6s %9s %6s %6s %6s" % (
         solver, setting, fmt(result["end"], ".2f"), fmt(result["grid"], ".2f"), fmt(result["steps"], "d"),
-        fmt(result["evaluations"], "d"), fmt(result["jacobians"], "d"), fmt(result["events"], "d"))
+        fmt(result.get("rejected"), "d"), fmt(result["evaluations"], "d"), fmt(result["jacobians"], "d"),
+        fmt(result.get("lu"), "d"), fmt(result["events"], "d"))
     if problem.events is not None:
         line += " %9s" % fmt(result.get("t_err"), ".2e")
     if show_times:
@@ -233,6 +245,7 @@ def main():
     parser.add_argument("--check", action="store_true",
                         help="fail unless every mevrun row finishes with a correct digit and repeats its figures")
     a = parser.parse_args()
+    a.mevrun = os.path.abspath(a.mevrun)  # the runs start in folders of their own
     chosen = [problems.BY_KEY[k] for k in a.problem] if a.problem else problems.PROBLEMS
     methods = a.method or sorted(METHODS)
     tolerances = a.tol or problems.TOLERANCES

@@ -12,9 +12,24 @@ import warnings
 
 
 def _finish(problem, reference, rows, result):
-    """Digits of a solution given on the grid (rows of states)."""
+    """Digits of a solution given on the grid (rows of states; the states of
+    the problem's own, the first ones of a longer form)."""
+    rows = [r[:len(problem.y0)] for r in rows]
     result["end"], result["grid"] = reference.score(reference.grid, rows) if rows else (None, None)
     return result
+
+
+def _counted(problem, reference, rows, counts, failure, wall):
+    """The result of a peer program from its parsed output."""
+    result = {"ok": failure is None and len(rows) == len(reference.grid), "why": failure, "time": wall}
+    for key in ("steps", "rejected", "evaluations", "jacobians", "lu", "events"):
+        result[key] = counts.get(key)
+    if problem.events is not None and result["ok"]:
+        exact = problem.events(problem.t_end)
+        found = counts["event_times"]
+        result["t_err"] = (max((abs(a - b) for a, b in zip(found, exact)), default=0.0)
+                           if len(found) == len(exact) else None)
+    return _finish(problem, reference, rows, result) if result["ok"] else result
 
 
 class Scipy:
@@ -68,14 +83,17 @@ def _run_script(program, args, script, repeat):
 
 
 def _parse(out):
-    """Lines "row v1 v2 ...", "count name value" and "fail why" of a peer script."""
-    rows, counts, failure = [], {}, None
+    """Lines "row v1 v2 ...", "event t", "count name value" and "fail why" of a
+    peer program; the event times go to counts["event_times"]."""
+    rows, counts, failure = [], {"event_times": []}, None
     for line in out.stdout.splitlines():
         parts = line.split()
         if not parts:
             continue
         if parts[0] == "row":
             rows.append([float(v) for v in parts[1:]])
+        elif parts[0] == "event":
+            counts["event_times"].append(float(parts[1]))
         elif parts[0] == "count" and len(parts) > 2 and parts[2] != "NA":
             counts[parts[1]] = int(float(parts[2]))
         elif parts[0] == "fail":
@@ -94,8 +112,10 @@ class Octave:
     methods = ["lsode", "dassl"]
 
     def solve(self, problem, method, tol, repeat, reference):
-        if problem.octave is None or problem.events is not None:
-            return {"skipped": "no octave form (state events)"}
+        if problem.events is not None:
+            return {"skipped": "no state events in lsode and dassl"}
+        if problem.octave is None:
+            return {"skipped": "no octave form of this problem"}
         dae = problem.kind == "dae"
         if method == "lsode" and dae:
             return {"skipped": "lsode takes no DAE"}
@@ -138,28 +158,73 @@ class DeSolve:
 
     def solve(self, problem, method, tol, repeat, reference):
         if problem.r is None:
-            return {"skipped": "no R form (DAE)"}
+            return {"skipped": "no R form of this problem"}
         events = ""
         if problem.events is not None:
-            events = (", rootfunc = function(t, y, parms) y[1],"
-                      " events = list(func = function(t, y, parms) { y[2] <- -0.8 * y[2]; y },"
-                      " root = TRUE)")
+            events = ", rootfunc = rootfunc, events = list(func = bounce, root = TRUE)"
         body = ("suppressMessages(library(deSolve))\n"
-                "f <- function(t, y, parms) { %s }\n"
+                "f <- function(t, y, parms) { %s }\n%s"
                 "out <- lsodar(y = c(%s), times = c(%s), func = f, parms = NULL, rtol = %r, atol = %r,"
                 " maxsteps = 500000%s)\n"
-                "d <- diagnostics.deSolve <- attributes(out)\n"
+                "d <- attributes(out)\n"
                 "for (k in seq_len(nrow(out))) cat('row', sprintf('%%.17g', out[k, -1]), '\\n')\n"
-                "cat('count steps', d$istate[12], '\\n'); cat('count evaluations', d$istate[13], '\\n')\n"
+                "cat('count steps', d$istate[2], '\\n'); cat('count evaluations', d$istate[3], '\\n')\n"
                 "cat('count jacobians', d$istate[14], '\\n')\n"
-                "if (!is.null(d$troot)) cat('count events', length(d$troot), '\\n')\n"
-                % (problem.r, _vector(problem.y0), _vector(reference.grid), tol, tol, events))
+                "if (!is.null(d$troot)) { cat('count events', length(d$troot), '\\n');"
+                " for (t in d$troot) cat('event', sprintf('%%.17g', t), '\\n') }\n"
+                % (problem.r, problem.r_events or "", _vector(problem.y0), _vector(reference.grid), tol, tol,
+                   events))
         out, wall = _run_script("Rscript", [".R"], body, repeat)
         rows, counts, failure = _parse(out)
-        result = {"ok": failure is None and len(rows) == len(reference.grid), "why": failure,
-                  "steps": counts.get("steps"), "evaluations": counts.get("evaluations"),
-                  "jacobians": counts.get("jacobians"), "events": counts.get("events"), "time": wall}
-        return _finish(problem, reference, rows, result) if result["ok"] else result
+        # istate (deSolve's diagnostics): 2 steps, 3 evaluations, 14 Jacobian
+        # evaluations, each with its LU decomposition.
+        counts["lu"] = counts.get("jacobians")
+        return _counted(problem, reference, rows, counts, failure, wall)
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SUNDIALS_LIBRARIES = ["-lsundials_ida", "-lsundials_cvode", "-lsundials_nvecserial", "-lsundials_sunmatrixdense",
+                      "-lsundials_sunlinsoldense"]
+
+
+class Sundials:
+    """CVODE and IDA through sundials_peer.cpp, built here on first use."""
+    name = "SUNDIALS"
+    methods = ["cvode", "ida"]
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="mev_sundials_")
+        self.program = os.path.join(self.folder, "sundials_peer")
+        build = subprocess.run(
+            ["g++", "-std=c++20", "-O2", "-I" + ROOT, os.path.join(HERE, "sundials_peer.cpp"),
+             os.path.join(ROOT, "tests", "models", "problem_equations.cpp"), "-o", self.program]
+            + SUNDIALS_LIBRARIES, capture_output=True, text=True)
+        self.error = None if build.returncode == 0 else (build.stderr.strip().splitlines() or ["g++ failed"])[0]
+
+    def __del__(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def solve(self, problem, method, tol, repeat, reference):
+        if self.error is not None:
+            return {"skipped": "the driver did not build: " + self.error[:60]}
+        if method == "cvode" and problem.kind == "dae":
+            return {"skipped": "CVODE takes no DAE"}
+        if method == "ida" and problem.events is not None:
+            return {"skipped": "the ball's bounce is driven with CVODE"}
+        args = [self.program, problem.key, method, repr(tol), repr(problem.t_end), str(problem.intervals)]
+        times, out = [], None
+        for _ in range(repeat):
+            start = time.perf_counter()
+            out = subprocess.run(args, capture_output=True, text=True)
+            times.append(time.perf_counter() - start)
+        rows, counts, failure = _parse(out)
+        return _counted(problem, reference, rows, counts, failure, statistics.median(times))
+
+
+def _sundials_installed():
+    return (shutil.which("g++") is not None
+            and all(os.path.exists("/usr/include/%s" % h) for h in ("cvode/cvode.h", "ida/ida.h")))
 
 
 def _checks():
@@ -170,6 +235,7 @@ def _checks():
                     lambda: shutil.which("Rscript") is not None and subprocess.run(
                         ["Rscript", "-e", "library(deSolve)"], capture_output=True).returncode == 0,
                     "r-cran-desolve not installed"),
+        "SUNDIALS": (Sundials, _sundials_installed, "libsundials-dev not installed"),
     }
 
 
@@ -178,6 +244,4 @@ def available():
 
 
 def missing():
-    gone = {name: why for name, (_, present, why) in _checks().items() if not present()}
-    gone["SUNDIALS CVODE/IDA"] = "not driven by this harness yet"
-    return gone
+    return {name: why for name, (_, present, why) in _checks().items() if not present()}

@@ -41,7 +41,8 @@
 //              counts its instants (y1), a time table through (0, 0),
 //              (0.5, 1), (1.2, 1), (2, 3) gives y2, y1 delayed by 0.1 gives
 //              y3; one state x' = y2.
-//   "problem"  the public test problems of the integrator comparison, chosen by MEV_TEST_PROBLEM.
+//   "problem"  the public test problems of the integrator comparison, chosen by
+//              MEV_TEST_PROBLEM, the mechanical ones in the form MEV_TEST_FORM names.
 // The model is chosen with selectTestModel, or by the environment variable
 // MEV_TEST_MODEL at the first call; "decay" otherwise.
 #pragma once
