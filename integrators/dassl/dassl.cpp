@@ -281,7 +281,7 @@ int32_t DasslDriver::run()
 DasslDriver::Next DasslDriver::firstCallChecks()
 {
     const int32_t maxordIn = a_.istat[2];
-    const int32_t lastOption = odassl() ? 12 : 11;
+    const int32_t lastOption = isInline() ? 11 : 12;
     for (int32_t i = 2; i <= lastOption; ++i)
         if (a_.info[i - 1] != 0 && a_.info[i - 1] != 1)
             return message(1);
@@ -466,9 +466,9 @@ DasslDriver::Next DasslDriver::firstCallStart()
             double s = 0;
             if (a_.variant->initialValues(makeCall(&h0, nullptr, &hmin, &s, &ntemp), &hmin) == 1)
                 return Next::Error;
-        } else if (RPDAZ3(&tn, a_.y, a_.yprime, a_.neq, &control_, a_.res, a_.jac, &h0, wt_, a_.idid, a_.rpar,
-                          a_.ipar, phi_, delta_, e_, pd_, a_.idum, &hmin, &uround, &a_.info[9],
-                          &ntemp) == 1) {
+        } else if (daInitialValues(&tn, a_.y, a_.yprime, a_.neq, &control_, a_.res, a_.jac, &h0, wt_, a_.idid,
+                                   a_.rpar, a_.ipar, phi_, delta_, e_, pd_, a_.idum, &hmin, &uround,
+                                   &a_.info[9], &ntemp, daResidualSystem(a_.info)) == 1) {
             return Next::Error;
         }
         dw(daH) = h0; // possibly reduced

@@ -87,6 +87,8 @@ inline constexpr double daUnitRoundoff = 1e-14;
 // Integrates G(t, y, y') = 0 from T towards TOUT.  INFO, RINFO and ISTAT carry
 // the options, settings and statistics; IDID the outcome (IntegratorIdid: 1 step taken,
 // 2 TSTOP reached, 3 TOUT reached, 5 step event pending, negative: failure).
+// The iteration matrix by differences takes dG/dY' = -I (G = f - y') unless
+// INFO(12) = 1 says that the residual is any other G(t, y, y').
 // Returns 0 on a normal return (any IDID), 1 after an error exit (message
 // printed, INFO(1) = -1, IDID 0).
 int32_t RPDAA1(ResidualFunction res, const int32_t* neq, double* t, double* y, double* yprime,

@@ -243,6 +243,11 @@ public:
 // returned 1 (the variant traced it).
 int32_t daStep(const DaStepArgs& a, DaStepVariant& variant);
 
+// The Newton system of DASSL for the residual that INFO describes: null (its
+// own, for dG/dYPRIME = -I) unless INFO(12) = 1 marks an implicit residual,
+// whose matrix by differences perturbs YPRIME with Y.
+const DaNewtonSystem* daResidualSystem(const int32_t* info);
+
 // Consistent initial values as RPDAZ3, with the variant's Newton system
 // (null: DASSL's).
 int32_t daInitialValues(double* x, double* y, double* yprime, const int32_t* neq, IntegratorControl* control,

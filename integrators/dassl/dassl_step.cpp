@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "integrators/dassl/dassl_impl.h"
 #include "integrators/linalg/column_groups.h"
@@ -477,8 +478,8 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
                const double* uround, int32_t* iphase, int32_t* jcalc, int32_t* k, int32_t* kold, int32_t* ns,
                const int32_t* nonneg, const int32_t* ntemp)
 {
-    const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,    wt,
-                               rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp};
+    const DaCorrectorArgs args{x,    y,    yprime, neq, control, res, jac,    h,     wt,
+                               rpar, ipar, delta,  e,   wm,      iwm, uround, ntemp, daResidualSystem(info)};
     DasslStep variant(args, nonneg);
     const DaStepArgs step{x,    y,     yprime, *neq, h,    hused,  wt,    info,  idid, rpar,
                           ipar, phi,   delta,  e,    iwm,  alpha,  beta,  gamma, psi,  sigma,
@@ -487,6 +488,8 @@ int32_t RPDAZ5(double* x, double* y, double* yprime, const int32_t* neq, Integra
         return trace("RPDAZ5");
     return 0;
 }
+
+} // extern "C"
 
 // ---------------------------------------------------------------------------
 // RPDAZ8: iteration matrix
@@ -510,12 +513,15 @@ struct MatrixArgs {
     double squr;
     double* rpar;
     int32_t* ipar;
+    bool implicit; // dG/dYPRIME is not -I: YPRIME moves by CJ times the increment of Y
 };
 
-// Dense differences one column at a time, perturbing Y only: the residual has
-// dG/dYPRIME = -I, so CJ is subtracted on the diagonal.  A failing column is
-// retried once with an increment from |Y| and |H*YPRIME| alone.  Returns 1
-// when RES returned 1; *ires < 0 when a column failed.
+// Dense differences one column at a time.  For a residual with dG/dYPRIME =
+// -I only Y is perturbed and CJ is subtracted on the diagonal; an implicit
+// residual has YPRIME perturbed by CJ times the increment as well, so that
+// the column holds dG/dY + CJ*dG/dYPRIME.  A failing column is retried once
+// with an increment from |Y| and |H*YPRIME| alone.  Returns 1 when RES
+// returned 1; *ires < 0 when a column failed.
 int32_t denseDifferences(const MatrixArgs& a)
 {
     *a.ires = 0;
@@ -527,12 +533,15 @@ int32_t denseDifferences(const MatrixArgs& a)
         double del = signOf(a.squr * std::max(u, w), hyp);
         const bool retryAllowed = w > u && u > 0;
         for (int32_t attempt = 0;; ++attempt) {
-            const double ysave = a.y[i - 1];
+            const double ysave = a.y[i - 1], ypsave = a.yprime[i - 1];
             a.y[i - 1] += del;
             del = a.y[i - 1] - ysave;
+            if (a.implicit)
+                a.yprime[i - 1] += a.cj * del;
             *a.ires = 0;
             const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
             a.y[i - 1] = ysave;
+            a.yprime[i - 1] = ypsave;
             if (rc == 1)
                 return 1;
             if (*a.ires >= 0)
@@ -544,13 +553,16 @@ int32_t denseDifferences(const MatrixArgs& a)
         double* pdcol = a.wm + static_cast<int64_t>(i - 1) * a.n;
         for (int32_t l = 0; l < a.n; ++l)
             pdcol[l] = (a.e[l] - a.delta[l]) / del;
-        pdcol[i - 1] -= a.cj;
+        if (!a.implicit)
+            pdcol[i - 1] -= a.cj;
     }
     return 0;
 }
 
 // Dense differences by the model's column groups: one residual call per
-// group.  Returns 1 when RES returned 1; *ires < 0 when a group failed.
+// group, YPRIME perturbed with Y for an implicit residual as in
+// denseDifferences.  Returns 1 when RES returned 1; *ires < 0 when a group
+// failed.
 int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups)
 {
     *a.ires = 0;
@@ -560,6 +572,9 @@ int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups)
     double* ysave = groups.save.data();
     for (int32_t i = 0; i < a.n; ++i)
         ysave[i] = a.y[i];
+    std::vector<double> ypsave;
+    if (a.implicit)
+        ypsave.assign(a.yprime, a.yprime + a.n);
     markJacobianColumn(1);
     size_t pos = 0;
     for (int32_t grp = 0; grp < groups.count; ++grp) {
@@ -571,6 +586,8 @@ int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups)
             const double hyp = a.h * a.yprime[q];
             const double del = a.squr * std::max({std::fabs(a.y[q]), std::fabs(hyp), std::fabs(a.wt[q])});
             a.y[q] += signOf(del, hyp);
+            if (a.implicit)
+                a.yprime[q] += a.cj * (a.y[q] - ysave[q]);
         }
         *a.ires = 0;
         const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, a.ires, a.rpar, a.ipar);
@@ -583,15 +600,20 @@ int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups)
                         (a.e[l] - a.delta[l]) / (a.y[q - 1] - ysave[q - 1]);
             }
         }
-        for (int32_t c = 0; c < count; ++c)
-            a.y[cols[c] - 1] = ysave[cols[c] - 1];
+        for (int32_t c = 0; c < count; ++c) {
+            const int32_t q = cols[c] - 1;
+            a.y[q] = ysave[q];
+            if (a.implicit)
+                a.yprime[q] = ypsave[static_cast<size_t>(q)];
+        }
         if (rc == 1)
             return 1;
         if (*a.ires < 0)
             return 0;
     }
-    for (int32_t i = 0; i < a.n; ++i)
-        a.wm[static_cast<int64_t>(i) * a.n + i] -= a.cj;
+    if (!a.implicit)
+        for (int32_t i = 0; i < a.n; ++i)
+            a.wm[static_cast<int64_t>(i) * a.n + i] -= a.cj;
     return 0;
 }
 
@@ -645,21 +667,21 @@ int32_t bandDifferences(const MatrixArgs& a, int32_t ml, int32_t mu, int32_t nte
     return 0;
 }
 
-} // namespace
-
-int32_t RPDAZ8(const int32_t* neq, const double* x, double* y, double* yprime, const double* delta,
-               const double* cj, const double* h, int32_t* ier, const double* wt, double* e, double* wm,
-               int32_t* iwm, IntegratorControl* control, ResidualFunction res, int32_t* ires,
-               const double* uround, DaeJacobianFunction jac, double* rpar, int32_t* ipar,
-               const int32_t* ntemp)
+// RPDAZ8, for a residual with dG/dYPRIME = -I or (implicit) any other.
+int32_t iterationMatrix(const int32_t* neq, const double* x, double* y, double* yprime, const double* delta,
+                        const double* cj, const double* h, int32_t* ier, const double* wt, double* e,
+                        double* wm, int32_t* iwm, IntegratorControl* control, ResidualFunction res,
+                        int32_t* ires, const double* uround, DaeJacobianFunction jac, double* rpar,
+                        int32_t* ipar, const int32_t* ntemp, bool implicit)
 {
     const int32_t n = *neq;
     const int32_t ml = iw(iwm, daML), mu = iw(iwm, daMU);
     int32_t* pivots = iwm + (daPivots - 1);
     *ier = 0;
     markJacobianColumn(1);
-    const MatrixArgs a{
-        n, x, y, yprime, delta, *cj, *h, wt, e, wm, control, res, ires, std::sqrt(*uround), rpar, ipar};
+    const MatrixArgs a{n,    x,    y,       yprime,  delta, *cj,  *h,
+                       wt,   e,    wm,      control, res,   ires, std::sqrt(*uround),
+                       rpar, ipar, implicit};
     int32_t rc = 0;
     switch (iw(iwm, daMTYPE)) {
     case 2: {
@@ -708,6 +730,37 @@ int32_t RPDAZ8(const int32_t* neq, const double* x, double* y, double* yprime, c
     if (rc == 1)
         return trace("RPDAZ8");
     return 0;
+}
+
+// DASSL's Newton system for an implicit residual: only the matrix differs.
+class ImplicitResidualSystem final : public DaNewtonSystem {
+public:
+    int32_t build(const DaCorrectorArgs& a, const double* cj, int32_t* ier, int32_t* ires) const override
+    {
+        return iterationMatrix(a.neq, a.x, a.y, a.yprime, a.delta, cj, a.h, ier, a.wt, a.e, a.wm, a.iwm,
+                               a.control, a.res, ires, a.uround, a.jac, a.rpar, a.ipar, a.ntemp, true);
+    }
+};
+
+const ImplicitResidualSystem kImplicitResidualSystem;
+
+} // namespace
+
+const DaNewtonSystem* daResidualSystem(const int32_t* info)
+{
+    return info[11] == 1 ? &kImplicitResidualSystem : nullptr;
+}
+
+extern "C" {
+
+int32_t RPDAZ8(const int32_t* neq, const double* x, double* y, double* yprime, const double* delta,
+               const double* cj, const double* h, int32_t* ier, const double* wt, double* e, double* wm,
+               int32_t* iwm, IntegratorControl* control, ResidualFunction res, int32_t* ires,
+               const double* uround, DaeJacobianFunction jac, double* rpar, int32_t* ipar,
+               const int32_t* ntemp)
+{
+    return iterationMatrix(neq, x, y, yprime, delta, cj, h, ier, wt, e, wm, iwm, control, res, ires, uround,
+                           jac, rpar, ipar, ntemp, false);
 }
 
 // ---------------------------------------------------------------------------

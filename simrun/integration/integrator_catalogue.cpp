@@ -585,6 +585,10 @@ void initInfo()
         info[17] = 1;
     if (c.modelKind == 3)
         info[19] = 1;
+    // The residual of a DAE model is its own, not f/scale - y': DASSL's
+    // matrix by differences must perturb y' as well.
+    if (method == imDASSL && c.modelKind == 1)
+        info[11] = 1;
     c.blockRequestState[0] = c.blockRequestState[1] = c.blockRequestState[2] = 0;
     setEquationCounts();
     restart();

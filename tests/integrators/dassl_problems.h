@@ -230,6 +230,38 @@ inline Problem robertsonDaeProblem()
             robertsonDaeJac,
             {0.7158270687193e+00, 0.9185534764529e-05, 0.2841637457483e+00}};
 }
+// A residual of its own, dG/dYPRIME = [1 1 0; 1 -1 0; 0 0 0] (not -I):
+// y1' + y2' + y1 + 2 y2 = 0, y1' - y2' + y1 - 2 y2 = 0, y3 = y1 + y2, so that
+// y = (e^-t, e^-2t, e^-t + e^-2t).
+inline int32_t implicitLinear(IntegratorControl*, const double*, const double* y, const double* yp,
+                              double* delta, int32_t*, double*, int32_t*)
+{
+    delta[0] = yp[0] + yp[1] + y[0] + 2 * y[1];
+    delta[1] = yp[0] - yp[1] + y[0] - 2 * y[1];
+    delta[2] = y[2] - y[0] - y[1];
+    return 0;
+}
+inline int32_t implicitLinearJac(IntegratorControl*, const double*, const double*, const double*, double* pd,
+                                 const int32_t* neq, const double* cj, double*, int32_t*)
+{
+    const int32_t n = *neq;
+    auto p = [&](int i, int j) -> double& { return pd[(i - 1) + (j - 1) * n]; };
+    p(1, 1) = 1 + *cj;
+    p(1, 2) = 2 + *cj;
+    p(2, 1) = 1 + *cj;
+    p(2, 2) = -2 - *cj;
+    p(3, 1) = -1;
+    p(3, 2) = -1;
+    p(3, 3) = 1;
+    return 0;
+}
+inline Problem implicitLinearProblem()
+{
+    const double e1 = std::exp(-2.0), e2 = std::exp(-4.0);
+    return {"implicit-linear", 3, 0, 2, {1, 1, 2}, {-1, -2, -3}, implicitLinear, implicitLinearJac,
+            {e1, e2, e1 + e2}};
+}
+
 inline Problem vanDerPolProblem()
 {
     return {"van-der-pol",

@@ -546,6 +546,42 @@ TEST_F(Dassl, ConsistentInitialDerivativesForRobertsonDae)
     EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-10), 20);
 }
 
+// A residual of its own (dG/dYPRIME not -I), marked by INFO(12) = 1, gets
+// its iteration matrix by differences in Y and YPRIME together: the run by
+// differences then follows the run by the Jacobian, from given and from
+// computed initial derivatives, through both entries.
+TEST_F(Dassl, ImplicitResidualByDifferencesFollowsTheJacobianRun)
+{
+    struct Case {
+        bool withRoots, consistentStart;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "roots " << c.withRoots << ", consistent start " << c.consistentStart);
+        const Problem p = implicitLinearProblem();
+        auto run = [&](bool byJacobian) {
+            Runner r(p, 1e-6, 1e-8);
+            r.withRoots = c.withRoots;
+            if (c.consistentStart) {
+                r.yp = {0, 0, 0};
+                r.info[10] = 1;
+            }
+            r.info[4] = byJacobian ? 1 : 0;
+            r.info[11] = byJacobian ? 0 : 1;
+            if (!byJacobian)
+                r.jac = nullptr;
+            EXPECT_EQ(r.integrateTo(p.tend), 3) << messageNumbers();
+            EXPECT_EQ(r.t, p.tend);
+            EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-8), 20);
+            return r;
+        };
+        const Runner jacobian = run(true), differences = run(false);
+        EXPECT_LE(differences.steps(), jacobian.steps() + 2);
+        EXPECT_LE(differences.jacobians(), jacobian.jacobians() + 2);
+        EXPECT_TRUE(messages().empty()) << messageNumbers();
+    }
+}
+
 TEST_F(Dassl, InitialValueFailureGivesMinus12)
 {
     Problem p = linearProblem();

@@ -651,3 +651,35 @@ TEST_F(Simulation, DeabmStepsCountedAcrossWorkLimitReturns)
     // One PECE cycle a step: two evaluations, and a few more for rejections.
     EXPECT_GT(steps, evaluations / 3) << log;
 }
+
+// A DAE model (residual form, singular mass matrix: the transistor amplifier)
+// with DASSL and its iteration matrix by differences: the matrix holds the
+// model's dG/dy' (not -I), so the corrector converges and the run follows an
+// independent solution of the same equations.
+TEST_F(Simulation, DasslOnADaeModelByDifferences)
+{
+    // y(0.005) by another DAE solver at tolerance 1e-10.
+    const double reference[8] = {0.0062471984537, 2.9619725949,  2.82158114701, 5.17263417446,
+                                 2.43214166853,   2.60989213262, 6.00467272239, 0.00422771010019};
+    for (const char* xd0c : {"1", "0"}) {
+        SCOPED_TRACE(std::string("xd0c ") + xd0c);
+        setenv("MEV_TEST_PROBLEM", "transistor", 1);
+        prepare("problem", "0.005");
+        setValue(run, "Algorithm", "8");
+        setValue(run, "Tolerance", "1e-6");
+        setValue(run, "xd0c", xd0c);
+        const int rc = run.run({}, "problem");
+        unsetenv("MEV_TEST_PROBLEM");
+        ASSERT_EQ(rc, 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find("Integration terminated successfully at T = 0.005\n"), std::string::npos) << log;
+        std::map<std::string, Matrix> m;
+        ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &m));
+        const Matrix& d = m["data_2"];
+        ASSERT_GE(d.rows, 9);
+        const int32_t last = d.columns - 1;
+        EXPECT_FLOAT_EQ(d.at(0, last), 0.005f);
+        for (int32_t i = 0; i < 8; ++i)
+            EXPECT_NEAR(d.at(i + 1, last), reference[i], 1e-4 * std::max(1.0, std::fabs(reference[i]))) << i;
+    }
+}
