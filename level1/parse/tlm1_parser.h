@@ -36,6 +36,7 @@ template <class T> struct TLM1_HELD_ITEM {
 
     T* get() const { return item.get(); }
     T* operator->() const { return item.get(); }
+    T& operator*() const { return *item; }
     explicit operator bool() const { return item != nullptr; }
 };
 
@@ -173,6 +174,9 @@ protected:
     void hold_object(std::unique_ptr<TLM1_OBJECT> object, uint32_t depth);
     // Makes a type current (and the owner) with its context depth.
     void hold_type(std::unique_ptr<TLM1_TYPE> type, uint32_t depth);
+    // Puts back into the model a GLOBAL type taken out by begin_type and still
+    // current (a block that recovery left unfinished): nothing else.
+    void restore_global_type();
 
     TLM1_HELD_ITEM<TLM1_VARIABLE> variable_;
     TLM_TYPOBJ* owner_ = nullptr;
@@ -200,8 +204,6 @@ private:
     void drop_variable();
     // Edition flags, role and label on the current variable, else the interface.
     TLM1_ED_CHARACTERISTIC* edited_characteristic() const;
-    // Puts back a GLOBAL type taken out of the model (the parse ended in it).
-    void restore_global_type();
 
     // The current type is a copy of the model's GLOBAL type, taken out of
     // the type table until end_type puts it back.
