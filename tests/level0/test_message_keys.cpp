@@ -38,6 +38,7 @@
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/variable_messages.h"
 #include "level1/parse/tlm1_grammar.h"
+#include "level1/study/study_messages.h"
 #include "operators/operator_messages.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
@@ -117,6 +118,7 @@ void register_like_the_program()
     ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages
     ASSERT_NE(object_message_rows[0].key, nullptr); // objects, interface contents and equations
     ASSERT_NE(model_message_rows[0].key, nullptr);  // types, reliability models and the knowledge base
+    ASSERT_NE(study_message_rows[0].key, nullptr);  // configurations, study and configuration texts
 }
 
 // ---------------------------------------------------------------- tokens
