@@ -8,10 +8,14 @@
 #include <sys/stat.h>
 
 #include "level1/io/display_text.h"
+#include "level1/parse/tlm1_parser_messages.h"
 #include "support/keywords.h"
 #include "support/tlm_symbol.h"
 
 namespace {
+
+// The parser's messages are linked wherever the parser is.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = tlm1_parser_message_rows;
 
 // Key texts of the message contexts.
 MESSAGE_KEY context_key(const char* key) { return MESSAGE_KEY(key); }

@@ -1,7 +1,7 @@
 // The messages of the level-1 parser actions and the contexts of the items
 // they build, entered into main_catalogue at start-up (after the catalogue's
 // own tables).  The texts are the system's own, as users know them.
-#include "level1/parse/parser_messages.h"
+#include "level1/parse/tlm1_parser_messages.h"
 
 #include "support/message_catalogue.h"
 #include "support/startup.h"
@@ -23,6 +23,9 @@ const MESSAGE_ROW tlm1_parser_message_rows[] = {
     {"SCAN_unknown_law", 6, "La loi %s est inconnue", "The law %s is unknown"},
     {"SCAN_min_sup_max", 6, "La borne minimale %d est superieure a la borne maximale %d",
      "The minimal value %d is over the maximal value %d"},
+    // Also a request message: the parser reports it without the server too.
+    {"XML_fiab_param_unknown", 6, "Type inconnu pour le parametre de fiabilite : %s.",
+     "The reliability parameter %s type is unknown."},
     // Contexts
     {"VER_in_scanning_control", 2, "Lors de la verification de la syntaxe,", "During the control of syntax,"},
     {"ALL_in_the_attribute", 2, "Dans l'attribut %s,", "In the attribute %s,"},
