@@ -1,12 +1,14 @@
-// Reads a level-1 knowledge-base text into a model and prints what it holds:
-// the types with their members, the objects, the stage order, the groups,
-// the systems and the type tree (each type under its parents, as declared).
-// Messages go to the error stream as the processor writes them.
+// Reads a level-1 knowledge-base, configuration or study text into a model
+// and prints what it holds: the types with their members, the objects, the
+// stage order, the groups, the systems, the configurations with their values
+// and the type tree (each type under its parents, as declared).  Messages go
+// to the error stream as the processor writes them.
 //
-//   tlm1_load [-f | -e] [-p] FILE
+//   tlm1_load [-f | -e] [-p] [-c | -s] FILE
 //
 // -f / -e fix the keyword language (default: found from the first item
-// keyword); -p runs the C preprocessor on FILE first.  Exit code 0 when the
+// keyword); -p runs the C preprocessor on FILE first; -c reads FILE as a
+// configuration text, -s as a study text (default: a knowledge base).  Exit code 0 when the
 // text was accepted, 1 otherwise, 2 on bad usage; -h or --help prints the
 // usage.
 #include <cstdio>
@@ -15,8 +17,11 @@
 #include <unistd.h>
 #include <unordered_set>
 
-#include "level1/kb/tlm1_model.h"
+#include "level1/io/display_text.h"
+#include "level1/parse/config_parser.h"
+#include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
+#include "level1/study/tlm0_model.h"
 #include "support/console_text.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
@@ -27,15 +32,16 @@
 
 namespace {
 
-const char usage[] = "usage: tlm1_load [-f | -e] [-p] FILE\n"
+const char usage[] = "usage: tlm1_load [-f | -e] [-p] [-c | -s] FILE\n"
                      "  reads a level-1 knowledge-base text and prints the items it declares\n"
                      "  -f   French keywords, -e English (default: from the first item keyword)\n"
                      "  -p   run the C preprocessor on FILE first\n"
+                     "  -c   FILE is a configuration text, -s a study text\n"
                      "exit code: 0 accepted, 1 errors reported or FILE unreadable, 2 bad usage\n";
 
 class SUMMARY {
 public:
-    explicit SUMMARY(const TLM1_MODEL& kb) : kb_(kb) {}
+    explicit SUMMARY(const TLM0_MODEL& kb) : kb_(kb) {}
 
     void print() const
     {
@@ -50,6 +56,7 @@ public:
             std::printf("  %s\n", list(kb_.stages.element(i)->names, ", ").c_str());
         print_entries("groups", kb_.groups);
         print_entries("systems", kb_.systems);
+        print_configurations();
         std::printf("type tree\n");
         std::unordered_set<uint32_t> path;
         for (uint32_t i = 1; i <= kb_.types.nb_cur(); ++i)
@@ -162,7 +169,25 @@ private:
         path.erase(type.name);
     }
 
-    const TLM1_MODEL& kb_;
+    // Each configuration: name, kind, description, then its values.
+    void print_configurations() const
+    {
+        std::printf("configurations %u\n", kb_.configurations.nb_cur());
+        for (uint32_t i = 1; i <= kb_.configurations.nb_cur(); ++i) {
+            const TLM0_CONFIGURATION& c = *kb_.configurations.element(i);
+            std::printf("  %s %s%s%s\n", c.name != 0 ? text(c.name).c_str() : "(unnamed)",
+                        configuration_kind_name(c.kind), c.label != 0 ? " - " : "", text(c.label).c_str());
+            for (uint32_t k = 1; k <= c.assignments.nb_cur(); ++k) {
+                const TLM0_CONFIG_AFFECTATION& a = *c.assignments.element(k);
+                const std::string value = expression_source_text(kb_.expressions, a.source_value, kb_.names);
+                std::printf("    %s%s%s = %s\n", text(a.target.variable).c_str(),
+                            a.target.object != 0 ? " of " : "", text(a.target.object).c_str(),
+                            console_text(value.c_str()).c_str());
+            }
+        }
+    }
+
+    const TLM0_MODEL& kb_;
 };
 
 } // namespace
@@ -173,6 +198,7 @@ int main(int argc, char** argv)
         return tool_help(usage);
     uint32_t language = 0;
     bool precompile = false;
+    char text_kind = 'k'; // knowledge base, 'c' configuration, 's' study
     const char* input = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-f") == 0)
@@ -181,6 +207,8 @@ int main(int argc, char** argv)
             language = LANGUAGE_ENGLISH;
         else if (std::strcmp(argv[i], "-p") == 0)
             precompile = true;
+        else if (std::strcmp(argv[i], "-c") == 0 || std::strcmp(argv[i], "-s") == 0)
+            text_kind = argv[i][1];
         else if (input == nullptr && argv[i][0] != '-')
             input = argv[i];
         else
@@ -205,9 +233,10 @@ int main(int argc, char** argv)
         source = destination;
     }
 
-    TLM1_MODEL kb(false);
-    TLM1_PARSER parser(&kb);
-    const bool accepted = parser.scan_file(source.c_str());
+    TLM0_MODEL kb(false);
+    const bool accepted = text_kind == 'c'   ? TLM0_CONFIG_PARSER(&kb).scan_file(source.c_str())
+                          : text_kind == 's' ? TLM0_PARSER(&kb).scan_file(source.c_str())
+                                             : TLM1_PARSER(&kb).scan_file(source.c_str());
     if (precompile)
         std::remove(source.c_str());
     SUMMARY(kb).print();

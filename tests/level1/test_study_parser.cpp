@@ -40,7 +40,7 @@ TEST_F(StudyParse, OrdinaryObjectsAreAcceptedInAStudyAndRefusedInAKnowledgeBase)
     TLM0_MODEL base;
     TLM1_PARSER parser(&base);
     EXPECT_FALSE(parser.scan_file(write_file("b.tk", "OBJET o EST_UN T ;\n").c_str()));
-    EXPECT_EQ(count_of(messages(), "Error   :"), 1u);
+    EXPECT_NE(messages().find("The object 'o' of the class T can't be defined"), std::string::npos);
     EXPECT_EQ(base.objects.find(base.names.intern("o")), nullptr);
 }
 
@@ -63,7 +63,10 @@ TEST_F(StudyParse, RefusedTypeStillReportsItsOwnErrors)
     EXPECT_FALSE(load_study("TYPE T ; ATTRIBUT a = 1 ;\n"));
     const std::string m = messages();
     EXPECT_NE(m.find("The definition of the class 'T' is prohibited in the study"), std::string::npos) << m;
-    EXPECT_EQ(count_of(m, "Error   :"), 2u) << m; // and the slot '=' refused in the type's attribute
+    EXPECT_EQ(count_of(m, "Error   :"), 2u) << m;
+    EXPECT_NE(m.find("In the attribute a,\nError   : The slot '=' is prohibited in class defintion."),
+              std::string::npos)
+        << m;
     EXPECT_EQ(study.types.find(study_sym("T")), nullptr);
 }
 
