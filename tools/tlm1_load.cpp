@@ -73,8 +73,11 @@ private:
     std::string list(const TLM_NAME_LIST& names, const char* separator) const
     {
         std::string out;
-        for (uint32_t i = 1; i <= names.nb_cur(); ++i)
-            out += (i > 1 ? separator : "") + text(*names.element(i));
+        for (uint32_t i = 1; i <= names.nb_cur(); ++i) {
+            if (i > 1)
+                out += separator;
+            out += text(*names.element(i));
+        }
         return out;
     }
 
