@@ -38,6 +38,8 @@
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/variable_messages.h"
 #include "level1/parse/tlm1_grammar.h"
+#include "level1/parse/tlm1_parser_messages.h"
+#include "level1/study/study_messages.h"
 #include "operators/operator_messages.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
@@ -114,9 +116,11 @@ void register_like_the_program()
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
     ASSERT_NE(variable_message_rows[0].key, nullptr);
-    ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages
-    ASSERT_NE(object_message_rows[0].key, nullptr); // objects, interface contents and equations
-    ASSERT_NE(model_message_rows[0].key, nullptr);  // types, reliability models and the knowledge base
+    ASSERT_NE(rule_message_rows[0].key, nullptr);        // rules, transitions and stages
+    ASSERT_NE(object_message_rows[0].key, nullptr);      // objects, interface contents and equations
+    ASSERT_NE(model_message_rows[0].key, nullptr);       // types, reliability models and the knowledge base
+    ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr); // the level-1 parser actions
+    ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
 }
 
 // ---------------------------------------------------------------- tokens

@@ -1,0 +1,38 @@
+// The input of a level-1 parser's fuzz target as a text file, read once in
+// each keyword language (found from the text, French, English) with the
+// messages formatted and then dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "fuzz/fuzz_temp_file.h"
+#include "support/keywords.h"
+#include "support/message_catalogue.h"
+
+// Writes the bytes into the target's file `name`, then calls read(path) with
+// each keyword and message language set; both languages are undetermined
+// again at the end.
+template <class READ>
+void read_in_each_language(const char* target, const char* name, const uint8_t* data, size_t size, READ read)
+{
+    static std::ostream discard(nullptr);
+    static const bool tables = [] {
+        fill_keyword_tables();
+        return true;
+    }();
+    (void)tables;
+    main_catalogue.stream = &discard;
+    const std::string path = fuzz_temp_file(target, name, data, size);
+    if (path.empty())
+        return;
+    for (uint32_t language : {0u, 1u, 2u}) {
+        keyword_catalogue.language = language;
+        message_display.language = language;
+        read(path.c_str());
+    }
+    keyword_catalogue.language = 0;
+    message_display.language = 0;
+}

@@ -1,0 +1,33 @@
+// The messages of the study model's configurations and of the study and
+// configuration parsers, entered into main_catalogue at start-up (after the
+// catalogue's own tables).  The texts are the system's own, as users know them.
+#include "level1/study/study_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW study_message_rows[] = {
+    // Configurations
+    {"SCAN_configuration_defined_twice", 6, "La configuration %s est définie deux fois.",
+     "The configuration %s has already been defined."},
+    {"CONFIG_description_defined_twice", 6,
+     "Facette DESCRIPTION deja definie pour la configuration.\n\tDescription : %s.\n\tDescription ajoutee : "
+     "%s.",
+     "DESCRIPTION has already been defined for the configuration.\n\tDescription : %s.\n\tAdded description "
+     ": "
+     "%s."},
+    // Study and configuration texts
+    {"ALL_no_type_definition_in_BDF", 6, "Definition du type '%s' non autorisee dans l'etude",
+     "The definition of the class '%s' is prohibited in the study"},
+    {"ALL_in_the_configuration", 2, "Dans la configuration %s,", "In the configuration %s,"},
+    {"ALL_in_the_definitions_of_values", 2, "Dans la definition des valeurs de configuration,",
+     "In the definition of configuration values,"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION study_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
+                                                                                      study_message_rows);
+} // namespace

@@ -1,0 +1,7 @@
+// The messages of the study model's configurations and of the study and
+// configuration parsers, entered into main_catalogue at start-up.
+#pragma once
+
+#include "support/message_row.h"
+
+extern const MESSAGE_ROW study_message_rows[];
