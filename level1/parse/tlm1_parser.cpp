@@ -27,7 +27,9 @@ TLM1_PARSER::TLM1_PARSER(TLM1_MODEL* model)
 {
 }
 
-TLM1_PARSER::~TLM1_PARSER() = default;
+// A parser left inside a GLOBAL block (a parse driven without scan_file)
+// still puts the global type back.
+TLM1_PARSER::~TLM1_PARSER() { restore_global_type(); }
 
 // ---------------------------------------------------------------- helpers
 
@@ -54,15 +56,13 @@ FILE_READ_ELT TLM1_PARSER::position_of(const TOKEN_VALUE* location)
 
 void TLM1_PARSER::hold_object(std::unique_ptr<TLM1_OBJECT> object, uint32_t depth)
 {
-    object_.item = std::move(object);
-    object_.depth = depth;
+    object_.hold(std::move(object), depth);
     owner_ = object_.get();
 }
 
 void TLM1_PARSER::hold_type(std::unique_ptr<TLM1_TYPE> type, uint32_t depth)
 {
-    type_.item = std::move(type);
-    type_.depth = depth;
+    type_.hold(std::move(type), depth);
     owner_ = type_.get();
 }
 
@@ -449,8 +449,7 @@ void TLM1_PARSER::begin_variable(MESSAGE_KEY context, const TOKEN_VALUE* locatio
                                  uint32_t kind)
 {
     const uint32_t depth = push_item_context(context, location, name);
-    variable_.item = std::make_unique<TLM1_VARIABLE>(position_of(location), name, kind);
-    variable_.depth = depth;
+    variable_.hold(std::make_unique<TLM1_VARIABLE>(position_of(location), name, kind), depth);
 }
 
 void TLM1_PARSER::end_variable()
@@ -466,15 +465,9 @@ void TLM1_PARSER::end_variable()
 void TLM1_PARSER::drop_variable()
 {
     // A failure's reliability data goes with it, even when recovery skipped its end.
-    if (fiab_data_) {
-        pop_item_context(fiab_data_.depth);
-        fiab_data_.item.reset();
-        model_use_ = nullptr;
-    }
-    if (variable_) {
-        pop_item_context(variable_.depth);
-        variable_.item.reset();
-    }
+    fiab_data_.drop();
+    model_use_ = nullptr;
+    variable_.drop();
 }
 
 void TLM1_PARSER::begin_attribute(const TOKEN_VALUE* location, uint32_t name)
@@ -520,8 +513,7 @@ void TLM1_PARSER::drop_law_parameter() { drop_variable(); }
 void TLM1_PARSER::begin_reliability_data(const TOKEN_VALUE* location)
 {
     const uint32_t depth = push_item_context(context_key("ALL_in_the_fiab_data"), location, "");
-    fiab_data_.item = std::make_unique<TLM_FIAB_DATA>(position_of(location));
-    fiab_data_.depth = depth;
+    fiab_data_.hold(std::make_unique<TLM_FIAB_DATA>(position_of(location)), depth);
     model_use_ = nullptr;
 }
 
@@ -529,9 +521,7 @@ void TLM1_PARSER::end_reliability_data()
 {
     if (fiab_data_ && variable_)
         check(variable_->set_fiab_data(*fiab_data_));
-    if (fiab_data_)
-        pop_item_context(fiab_data_.depth);
-    fiab_data_.item.reset();
+    fiab_data_.drop();
     model_use_ = nullptr;
 }
 
@@ -557,8 +547,7 @@ void TLM1_PARSER::end_model_use()
 void TLM1_PARSER::begin_equation(const TOKEN_VALUE* location, uint32_t name)
 {
     const uint32_t depth = push_item_context(context_key("ALL_in_the_equation"), location, name);
-    equation_.item = std::make_unique<TLM1_EQUATION>(position_of(location), name);
-    equation_.depth = depth;
+    equation_.hold(std::make_unique<TLM1_EQUATION>(position_of(location), name), depth);
 }
 
 void TLM1_PARSER::end_equation()
@@ -568,22 +557,30 @@ void TLM1_PARSER::end_equation()
     drop_equation();
 }
 
-void TLM1_PARSER::drop_equation()
+void TLM1_PARSER::drop_equation() { equation_.drop(); }
+
+template <class RULE>
+void TLM1_PARSER::begin_rule(TLM1_HELD_ITEM<RULE>& held, MESSAGE_KEY context, const TOKEN_VALUE* location,
+                             uint32_t name)
 {
-    if (equation_)
-        pop_item_context(equation_.depth);
-    equation_.item.reset();
+    auto rule = std::make_unique<RULE>(position_of(location), name);
+    if (name == 0)
+        rule->make_unique_name(*names());
+    const uint32_t depth = push_item_context(context, location, rule->name_id());
+    held.hold(std::move(rule), depth);
+    rule_ = held.get();
+}
+
+template <class RULE> void TLM1_PARSER::drop_rule(TLM1_HELD_ITEM<RULE>& held)
+{
+    if (held && rule_ == held.get())
+        rule_ = nullptr;
+    held.drop();
 }
 
 void TLM1_PARSER::begin_interaction_rule(const TOKEN_VALUE* location, uint32_t name)
 {
-    auto rule = std::make_unique<TLM1_INTER_RULE>(position_of(location), name);
-    if (name == 0)
-        rule->make_unique_name(*names());
-    inter_rule_.depth =
-        push_item_context(context_key("ALL_in_the_interaction_rule"), location, rule->name_id());
-    inter_rule_.item = std::move(rule);
-    rule_ = inter_rule_.get();
+    begin_rule(inter_rule_, context_key("ALL_in_the_interaction_rule"), location, name);
 }
 
 void TLM1_PARSER::end_interaction_rule()
@@ -593,25 +590,11 @@ void TLM1_PARSER::end_interaction_rule()
     drop_interaction_rule();
 }
 
-void TLM1_PARSER::drop_interaction_rule()
-{
-    if (inter_rule_) {
-        pop_item_context(inter_rule_.depth);
-        if (rule_ == inter_rule_.get())
-            rule_ = nullptr;
-    }
-    inter_rule_.item.reset();
-}
+void TLM1_PARSER::drop_interaction_rule() { drop_rule(inter_rule_); }
 
 void TLM1_PARSER::begin_occurrence_rule(const TOKEN_VALUE* location, uint32_t name)
 {
-    auto rule = std::make_unique<TLM1_OCCUR_RULE>(position_of(location), name);
-    if (name == 0)
-        rule->make_unique_name(*names());
-    occur_rule_.depth =
-        push_item_context(context_key("ALL_in_the_occurrence_rule"), location, rule->name_id());
-    occur_rule_.item = std::move(rule);
-    rule_ = occur_rule_.get();
+    begin_rule(occur_rule_, context_key("ALL_in_the_occurrence_rule"), location, name);
 }
 
 void TLM1_PARSER::end_occurrence_rule()
@@ -624,12 +607,7 @@ void TLM1_PARSER::end_occurrence_rule()
 void TLM1_PARSER::drop_occurrence_rule()
 {
     drop_transition();
-    if (occur_rule_) {
-        pop_item_context(occur_rule_.depth);
-        if (rule_ == occur_rule_.get())
-            rule_ = nullptr;
-    }
-    occur_rule_.item.reset();
+    drop_rule(occur_rule_);
 }
 
 // ---------------------------------------------------------------- transitions
@@ -638,8 +616,7 @@ void TLM1_PARSER::begin_transition_of(MESSAGE_KEY context, const TOKEN_VALUE* lo
                                       uint32_t kind)
 {
     const uint32_t depth = push_item_context(context, location, name);
-    transition_.item = std::make_unique<TLM1_TRANSITION>(position_of(location), name, kind);
-    transition_.depth = depth;
+    transition_.hold(std::make_unique<TLM1_TRANSITION>(position_of(location), name, kind), depth);
 }
 
 void TLM1_PARSER::begin_failure_transition(const TOKEN_VALUE* location, uint32_t name)
@@ -670,12 +647,7 @@ void TLM1_PARSER::end_transition()
     drop_transition();
 }
 
-void TLM1_PARSER::drop_transition()
-{
-    if (transition_)
-        pop_item_context(transition_.depth);
-    transition_.item.reset();
-}
+void TLM1_PARSER::drop_transition() { transition_.drop(); }
 
 // ---------------------------------------------------------------- interfaces
 
@@ -690,12 +662,10 @@ void TLM1_PARSER::begin_interface(const TOKEN_VALUE* location, uint32_t name)
                                MESSAGE_KEY("INST_interface_keyword"));
             interface_unheld_ = true;
         }
-        interface_.item = std::make_unique<TLM1_INTERFACE>(position_of(location), name);
-        interface_.depth = depth;
+        interface_.hold(std::make_unique<TLM1_INTERFACE>(position_of(location), name), depth);
         return;
     }
-    interface_content_.item = std::make_unique<TLM0_INTERFACE>(position_of(location), name);
-    interface_content_.depth = depth;
+    interface_content_.hold(std::make_unique<TLM0_INTERFACE>(position_of(location), name), depth);
 }
 
 void TLM1_PARSER::end_interface()
@@ -712,12 +682,8 @@ void TLM1_PARSER::end_interface()
 
 void TLM1_PARSER::drop_interface()
 {
-    if (interface_)
-        pop_item_context(interface_.depth);
-    if (interface_content_)
-        pop_item_context(interface_content_.depth);
-    interface_.item.reset();
-    interface_content_.item.reset();
+    interface_.drop();
+    interface_content_.drop();
     interface_unheld_ = false;
 }
 
@@ -728,9 +694,9 @@ void TLM1_PARSER::begin_reliability_model(const TOKEN_VALUE* location, uint32_t 
     const char* word = fiab_model_keyword(static_cast<int32_t>(kind));
     const uint32_t depth = push_item_context(context_key("ALL_in_the_type"), location, word);
     const uint32_t name = names()->intern(word != nullptr ? word : "");
-    reliability_model_.item =
-        std::make_unique<TLM1_FIAB_MODEL_MODEL>(position_of(location), name, static_cast<uint8_t>(kind));
-    reliability_model_.depth = depth;
+    reliability_model_.hold(
+        std::make_unique<TLM1_FIAB_MODEL_MODEL>(position_of(location), name, static_cast<uint8_t>(kind)),
+        depth);
     owner_ = reliability_model_.get();
 }
 
@@ -743,12 +709,9 @@ void TLM1_PARSER::end_reliability_model()
 
 void TLM1_PARSER::drop_reliability_model()
 {
-    if (reliability_model_) {
-        pop_item_context(reliability_model_.depth);
-        if (owner_ == reliability_model_.get())
-            owner_ = nullptr;
-    }
-    reliability_model_.item.reset();
+    if (reliability_model_ && owner_ == reliability_model_.get())
+        owner_ = nullptr;
+    reliability_model_.drop();
 }
 
 // ---------------------------------------------------------------- objects and types
@@ -777,12 +740,9 @@ void TLM1_PARSER::end_object()
 
 void TLM1_PARSER::drop_object()
 {
-    if (object_) {
-        pop_item_context(object_.depth);
-        if (owner_ == object_.get())
-            owner_ = nullptr;
-    }
-    object_.item.reset();
+    if (object_ && owner_ == object_.get())
+        owner_ = nullptr;
+    object_.drop();
     object_refused_ = false;
 }
 
@@ -820,11 +780,8 @@ void TLM1_PARSER::end_type()
 
 void TLM1_PARSER::drop_type()
 {
-    if (type_) {
-        pop_item_context(type_.depth);
-        if (owner_ == type_.get())
-            owner_ = nullptr;
-    }
-    type_.item.reset();
+    if (type_ && owner_ == type_.get())
+        owner_ = nullptr;
+    type_.drop();
     global_taken_out_ = false;
 }

@@ -34,6 +34,20 @@ template <class T> struct TLM1_HELD_ITEM {
     std::unique_ptr<T> item;
     uint32_t depth = 0;
 
+    // Makes the item current with the context depth its begin_ found.
+    void hold(std::unique_ptr<T> made, uint32_t context_depth)
+    {
+        item = std::move(made);
+        depth = context_depth;
+    }
+    // Pops the contexts back to that depth and destroys the item; nothing when none.
+    void drop()
+    {
+        if (item != nullptr)
+            main_catalogue.pop_context_to(depth);
+        item.reset();
+    }
+
     T* get() const { return item.get(); }
     T* operator->() const { return item.get(); }
     T& operator*() const { return *item; }
@@ -200,6 +214,11 @@ private:
     // The begin_ of every variable kind; the effect's extras come after.
     void begin_variable(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name, uint32_t kind);
     void begin_transition_of(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name, uint32_t kind);
+    // A rule without name gets a generated one, which its context shows.
+    template <class RULE>
+    void begin_rule(TLM1_HELD_ITEM<RULE>& held, MESSAGE_KEY context, const TOKEN_VALUE* location,
+                    uint32_t name);
+    template <class RULE> void drop_rule(TLM1_HELD_ITEM<RULE>& held);
     void end_variable();
     void drop_variable();
     // Edition flags, role and label on the current variable, else the interface.

@@ -294,6 +294,23 @@ TEST_F(Parser, RecoveryDropsTheBadEntryAndKeepsTheRest)
     EXPECT_NE(t->interaction_rules.find(id("r2")), nullptr);
 }
 
+TEST_F(Parser, AContextLeftByARecoveredConstructLeavesWithItsItem)
+{
+    set_language(LANGUAGE_ENGLISH);
+    // The model use's end is skipped by the recovery inside the reliability data.
+    EXPECT_FALSE(load("CLASS T ;\n FAILURE p RELIABILITY_DATA MODEL_GLM LAMBDA 1 , ;\n"
+                      " EQUATION q EQUATION_SYSTEM s ;\n"));
+    const std::string m = messages();
+    const size_t system = m.find("The system s is not defined");
+    ASSERT_NE(system, std::string::npos) << m;
+    const std::string before = m.substr(0, system);
+    const std::string last_message = before.substr(before.rfind("During the control of syntax,"));
+    EXPECT_EQ(last_message, "During the control of syntax,\nkb.tk(1) : In the class T,\n"
+                            "kb.tk(3) : In the equation q,\nError   : ")
+        << m;
+    EXPECT_NE(variable(type("T"), "p")->fiab_data(), nullptr);
+}
+
 TEST_F(Parser, GlobalBlocksAddToOneGlobalType)
 {
     ASSERT_TRUE(load("GLOBAL CONSTANTE k PAR_DEFAUT 1 ;\nTYPE T ;\nGLOBAL ATTRIBUT a ;\n")) << messages();
