@@ -33,6 +33,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
+#include "level1/check/environment_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
@@ -114,9 +115,10 @@ void register_like_the_program()
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
     ASSERT_NE(variable_message_rows[0].key, nullptr);
-    ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages
-    ASSERT_NE(object_message_rows[0].key, nullptr); // objects, interface contents and equations
-    ASSERT_NE(model_message_rows[0].key, nullptr);  // types, reliability models and the knowledge base
+    ASSERT_NE(rule_message_rows[0].key, nullptr);        // rules, transitions and stages
+    ASSERT_NE(object_message_rows[0].key, nullptr);      // objects, interface contents and equations
+    ASSERT_NE(model_message_rows[0].key, nullptr);       // types, reliability models and the knowledge base
+    ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
 }
 
 // ---------------------------------------------------------------- tokens
