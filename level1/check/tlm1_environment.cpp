@@ -38,6 +38,12 @@ TLM1_VERIF_ENVIRONNEMENT::TLM1_VERIF_ENVIRONNEMENT(const TLM1_ENVIRONMENT_TABLES
 {
 }
 
+TLM1_VERIF_ENVIRONNEMENT::TLM1_VERIF_ENVIRONNEMENT(TLM1_MODEL& kb)
+    : TLM1_ENVIRONNEMENT(kb.environment_tables()), visualisation_set(&kb.visualisation_set),
+      groups_used(kb.uses_groups), stages_used(kb.uses_declared_stages)
+{
+}
+
 TLM1_VERIF_ENVIRONNEMENT::TLM1_VERIF_ENVIRONNEMENT(const TLM1_VERIF_ENVIRONNEMENT& other)
     : TLM1_ENVIRONNEMENT(other.tables()), visualisation_set(other.visualisation_set),
       result_domain(other.result_domain), constancy(other.constancy), has_unknown(other.has_unknown),
@@ -315,8 +321,9 @@ uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, 
     {
         TLM1_ENVIRONMENT_GUARD guard(env);
         try {
-            TLM1_EXPRESSION verified;
-            errors = env.expression_table->node(node).verify(env, verified);
+            const TLM1_EXPRESSION source = env.expression_table->node(node);
+            TLM1_EXPRESSION verified = source; // an operation that makes no node keeps the source
+            errors = source.verify(env, verified);
             node = verified.index();
         } catch (const TLM1_OBJECT_ABANDONED&) {
             main_catalogue.pop_context_to(depth);

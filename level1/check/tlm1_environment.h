@@ -28,6 +28,7 @@ class ALGORITHME_OD_TAB;
 class TLM_DOMAIN_TAB;
 class TLM1_PRECOMP_CST_TAB;
 class TLM_VISUALISATION_SET;
+class TLM1_MODEL;
 struct FILE_READ_ELT;
 
 // One entry of the binding stack; name 0 marks a scope entry, whose value is
@@ -163,6 +164,8 @@ class TLM1_VERIF_ENVIRONNEMENT : public TLM1_ENVIRONNEMENT {
 public:
     // The record at its starting values: domain 0, constancy 2, numerator 1, one item.
     explicit TLM1_VERIF_ENVIRONNEMENT(const TLM1_ENVIRONMENT_TABLES& tables);
+    // On the base's tables, with its visualisation set and its two usage flags.
+    explicit TLM1_VERIF_ENVIRONNEMENT(TLM1_MODEL& knowledge_base);
     // The base part as a fresh environment; the record and the flags copied.
     TLM1_VERIF_ENVIRONNEMENT(const TLM1_VERIF_ENVIRONNEMENT& other);
 
