@@ -1,8 +1,9 @@
-// A small knowledge base built through the insertions, for the tests of the
-// text and XML writers: a root type, a type with a description, an
-// interface, a constant with a value and an attribute, a sub-type that
-// inherits them and adds a failure, a stage, a group, a labelled system and a
-// system object.
+// A fixture holding a knowledge base, with the helpers that name its items,
+// and a small base built through the insertions for the tests of the text
+// and XML writers: a root type, a type with a description, an interface, a
+// constant with a value and an attribute, a sub-type that inherits them and
+// adds a failure, a stage, a group, a labelled system, a system object and
+// an ordinary one.
 #pragma once
 
 #include <initializer_list>
