@@ -211,10 +211,13 @@ uint32_t TLM1_ENVIRONNEMENT::enter_evaluation(TLM1_VARIABLE* variable)
     for (uint32_t p = 1; p <= evaluation_chain.nb_cur(); ++p) {
         if (*evaluation_chain.element(p) != variable)
             continue;
+        auto name_of = [&](const TLM1_VARIABLE* v) {
+            return name_table != nullptr ? name_table->text(v->name) : "";
+        };
         std::string chain;
         for (uint32_t i = p; i <= evaluation_chain.nb_cur(); ++i)
-            chain.append(name_table->text((*evaluation_chain.element(i))->name)).append(" <- ");
-        chain.append(name_table->text(variable->name));
+            chain.append(name_of(*evaluation_chain.element(i))).append(" <- ");
+        chain.append(name_of(variable));
         main_catalogue.report(MESSAGE_KEY("INST_loop_in_evaluation"), chain.c_str());
         return 0;
     }

@@ -50,7 +50,7 @@ public:
         }
         const MEMBER* definition = find_(*origin, member_name);
         out_ << indent_levels[1];
-        write_tlm_name(out_, names_.text(member_name));
+        write_checked_tlm_name(out_, names_.text(member_name));
         out_ << ' ';
         write_position_comment(out_, names_,
                                definition != nullptr ? static_cast<const FILE_READ_ELT&>(*definition)
