@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "utils/bloctab.h"
 
@@ -27,6 +28,8 @@ class ALGORITHME_OD_TAB;
 class TLM_DOMAIN_TAB;
 class TLM1_PRECOMP_CST_TAB;
 class TLM_VISUALISATION_SET;
+class TLM1_MODEL;
+struct FILE_READ_ELT;
 
 // One entry of the binding stack; name 0 marks a scope entry, whose value is
 // the type name of the scoped object.
@@ -78,6 +81,82 @@ public:
     BLOCTAB<TLM1_VARIABLE*> evaluation_chain{4};
 
     TLM1_ENVIRONMENT_TABLES tables() const;
+
+    // Scopes and bindings.  A scope entry (name 0) opens one level more and
+    // carries the type name of the scoped object.
+    virtual TLM1_BINDING* open_scope(uint32_t type_name, uint32_t object_name);
+    virtual TLM1_OBJECT* set_current_object(TLM1_OBJECT* object);
+    // The value bound to a name; none here (the instantiation environment binds values).
+    virtual const void* bound_value(uint32_t name_id) const;
+    // Pushes {level, name, 0, 0}; returns the new number of entries.
+    virtual uint32_t declare_name(uint32_t name_id);
+    // Pops every entry above the level, then makes it the current level.
+    virtual void pop_to_level(uint32_t to_level);
+    // Removes the innermost scope entry and everything above it, restoring the
+    // level before its open_scope; without a scope entry nothing changes.
+    virtual void close_scope(uint32_t object_name);
+
+    void next_level() { ++level; }
+    bool at_level_zero() const { return level == 0; }
+    uint32_t binding_count() const { return bindings.nb_cur(); }
+    // The entry bound last; null when the stack is empty.
+    TLM1_BINDING* top_binding() const;
+    // The innermost entry of that name, null when none.
+    TLM1_BINDING* find_binding(uint32_t name_id) const;
+
+    // The variable in the first holder set among the current type, object and
+    // reliability model; null when none is set or it lacks the name.
+    TLM1_VARIABLE* find_variable(uint32_t name_id) const;
+    ALGORITHME_OD* find_algorithm(uint32_t name_id) const;
+    void set_current_algorithm(uint32_t name_id) { current_algorithm = find_algorithm(name_id); }
+
+    // What a name stands for where it is verified: 1 bound name, 2 interface,
+    // 3 variable, 4 object, 5 type, 6 precomputed constant, -1 unknown.  scope:
+    // -1 not applicable, 0 the global object, 1 an object, 2 a type or
+    // reliability model.  A mode other than 0 passes over the item's variables
+    // and the global object's; mode 6 looks for a symbolic precomputed constant only.
+    int32_t resolve_identifier(uint32_t name_id, int32_t& scope, bool qualified, const void*& result,
+                               uint32_t mode) const;
+    // Whether the type (or the type of the object) of that name may be used
+    // here by the current algorithm; reports `key` with the type name when it
+    // may not.  Returns the report's result, or 0.
+    uint32_t check_algorithm_type(const char* key, uint32_t name_id, bool listed_only) const;
+
+    // Pushes the variable and returns the new length; 0 (the loop reported,
+    // nothing pushed) when it is being evaluated already.
+    uint32_t enter_evaluation(TLM1_VARIABLE* variable);
+    uint32_t leave_evaluation();
+};
+
+// Thrown when the verification of one object is abandoned; the verification
+// of the expression that was running ends with one error.
+class TLM1_OBJECT_ABANDONED : public std::exception {
+public:
+    const char* what() const noexcept override { return "object verification abandoned"; }
+};
+
+// Restores, when it goes out of scope (also through an exception), the
+// environment's level, bindings, current items, flags and evaluation chain
+// as they were when it was made.
+class TLM1_ENVIRONMENT_GUARD {
+public:
+    explicit TLM1_ENVIRONMENT_GUARD(TLM1_ENVIRONNEMENT& env);
+    TLM1_ENVIRONMENT_GUARD(const TLM1_ENVIRONMENT_GUARD&) = delete;
+    TLM1_ENVIRONMENT_GUARD& operator=(const TLM1_ENVIRONMENT_GUARD&) = delete;
+    ~TLM1_ENVIRONMENT_GUARD();
+
+private:
+    TLM1_ENVIRONNEMENT& env_;
+    uint32_t level_;
+    uint32_t binding_count_;
+    uint32_t chain_length_;
+    TLM1_TYPE* type_;
+    TLM1_FIAB_MODEL_MODEL* fiab_model_;
+    TLM1_OBJECT* object_;
+    ALGORITHME_OD* algorithm_;
+    uint8_t reduce_;
+    uint8_t variable_values_;
+    uint8_t defining_access_;
 };
 
 // The verification environment: the record of the expression just verified.
@@ -85,6 +164,8 @@ class TLM1_VERIF_ENVIRONNEMENT : public TLM1_ENVIRONNEMENT {
 public:
     // The record at its starting values: domain 0, constancy 2, numerator 1, one item.
     explicit TLM1_VERIF_ENVIRONNEMENT(const TLM1_ENVIRONMENT_TABLES& tables);
+    // On the base's tables, with its visualisation set and its two usage flags.
+    explicit TLM1_VERIF_ENVIRONNEMENT(TLM1_MODEL& knowledge_base);
     // The base part as a fresh environment; the record and the flags copied.
     TLM1_VERIF_ENVIRONNEMENT(const TLM1_VERIF_ENVIRONNEMENT& other);
 
@@ -100,4 +181,17 @@ public:
     uint8_t groups_used = 0;
     uint8_t stages_used = 0;
     uint8_t in_occurrence_rule = 0;
+
+    // verify_function_call with the one expected domain (none for 0), not repeated.
+    uint32_t verify_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
+                               const char* keyword_key, uint32_t expected_domain, uint8_t numerator_value);
 };
+
+// Verifies one expression of an item (node: in, the verified node out) under
+// the context of its keyword and owner, then checks its domain against the
+// expected ones (repeat: the list is a pattern the items repeat).  An
+// abandoned object ends the expression's verification with one error.
+// Returns the errors.
+uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner_name,
+                              const FILE_READ_ELT& position, uint32_t& node, const char* keyword_key,
+                              const BLOCTAB<uint32_t>& domains, bool repeat, uint8_t numerator_value);

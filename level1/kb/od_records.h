@@ -65,6 +65,8 @@ struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
 // An OD algorithm.
 struct ALGORITHME_OD : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+
+    BLOCTAB<uint32_t> built_types{4}; // names of the types the algorithm builds
 };
 
 // The algorithms of a knowledge base, keyed by name (5 buckets, block 5).

@@ -179,6 +179,20 @@ public:
     // A child BDC_LANGUAGE: "fr" while the keywords are French or unset, else "en".
     static void write_language_attribute(XML_NODE* node);
 
+    // The base in level-1 text, keywords in the current language; the stage of
+    // trees is declared first when the base has none.  complete: the types
+    // are written with the members they inherit.
+    void write_text(std::ostream& out, bool complete);
+    // The knowledge-base document in element form, into the given root ("BDC").
+    void write_xml(XML_NODE* root);
+    // The skeleton of the companion document in schema form, element names in
+    // the current language, dated by the schema clock.
+    void write_schema_xml(XML_NODE* root) const;
+    // The list writers of the element form.
+    void write_groups_xml(XML_NODE* node) const;
+    void write_stages_xml(XML_NODE* node) const;
+    void write_systems_xml(XML_NODE* node) const;
+
     TLM1_TYPE_TAB types;
     TLM1_OBJECT_TAB objects;
     TLM1_PRECOMP_CST_TAB precomputed_constants;

@@ -96,6 +96,13 @@ public:
     // True when the object's type is that type or derives from it.
     bool is_of_type(const TLM1_ENVIRONNEMENT& env, uint32_t type) const;
 
+    // An OBJECT element under the parent: CLASS (flag 8), the common part
+    // (TLM_TYPOBJ::write_xml_contents with the flags and the variable flags)
+    // and, with flag 0x100, the interface contents (flag 16: not the empty
+    // ones; flag 32: only the modified ones).  When the variable or interface
+    // flags are not 0, an element left with fewer than two children is removed.
+    void write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags, uint32_t variable_flags,
+                   uint32_t interface_flags) const;
     // Under the root: the CLASS element of the object's type (made when
     // missing), and under it an OBJECT element with the object's name and,
     // when described, its description as the attribute LABEL.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "level1/kb/file_read_elt.h"
 #include "level1/kb/od_records.h"
@@ -29,6 +30,9 @@
 
 class SYMBOL_TAB;
 class TLM_DOMAIN_TAB;
+class TLM1_ENVIRONNEMENT;
+class TLM1_EXPRESSION_TAB;
+class TLM1_TYPE_TAB;
 class XML_NODE;
 
 // The answer of TLM_TYPOBJ::kind() for types and reliability-model models.
@@ -79,6 +83,11 @@ public:
     // Renames the variable of the old name, if any, and re-keys it; the new
     // name is not checked.  Returns 0.
     uint32_t rename_variable(uint32_t old_name, uint32_t new_name);
+    // The common part of the type and object elements: NAME first (after the
+    // DESCRIPTION when described), then the variables, rules and equations
+    // that the flags select (XML_TYPOBJ_...), written with the variable flags.
+    void write_xml_contents(XML_NODE* node, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
+                            uint32_t variable_flags) const;
     // Removes a held variable; the last one moves into its place.
     void remove_variable(const TLM1_VARIABLE* variable);
 
@@ -173,6 +182,19 @@ public:
     // One CLASS child per name of the set the selector names (CLASS_LIST_...;
     // 2 or more: ancestors, -2 or less: descendants), in storage order.
     void write_class_list_xml(XML_NODE* node, const SYMBOL_TAB& names, int32_t selector) const;
+
+    // The CLASS element of the knowledge-base document under the parent: the
+    // parents, the own interface definitions and the common part.
+    void write_xml_element(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env) const;
+    // The skeleton graphic description of the companion document (nothing
+    // without a graphic kind), element names in the current language.
+    void write_schema_xml(XML_NODE* parent, const SYMBOL_TAB& names) const;
+    // The type in level-1 text.  The members inherited from types of `types`
+    // are written too, each behind a comment naming where it comes from; the
+    // KIND_OF clause is written when a parent other than the root type is given.
+    void write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const TLM_DOMAIN_TAB& domains,
+                    const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,
+                    uint32_t root_type) const;
 
     TLM1_INTERFACE_TAB& interface_table() { return interfaces; }
     const TLM1_INTERFACE_TAB& interface_table() const { return interfaces; }

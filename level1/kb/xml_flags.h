@@ -27,3 +27,15 @@ inline constexpr uint32_t XML_FIAB_MODELS = 0x800;
 inline constexpr uint32_t XML_FIAB_GROUP_COND = 0x1000;
 // What the type writers and the interface list pass for interfaces.
 inline constexpr uint32_t XML_INTERFACE_ALL = 504;
+
+// The member selection of TLM_TYPOBJ::write_xml_contents (a flags word of its own).
+inline constexpr uint32_t XML_TYPOBJ_OWN_ONLY = 0x10;   // only members not inherited
+inline constexpr uint32_t XML_TYPOBJ_STUDY_ONLY = 0x20; // only variables given a study value
+inline constexpr uint32_t XML_TYPOBJ_VARIABLES = 0x40;  // variables other than failures
+inline constexpr uint32_t XML_TYPOBJ_FAILURES = 0x80;   // failures
+inline constexpr uint32_t XML_TYPOBJ_INTER_RULES = 0x200;
+inline constexpr uint32_t XML_TYPOBJ_OCCUR_RULES = 0x400;
+inline constexpr uint32_t XML_TYPOBJ_EQUATIONS = 0x800;
+// What the type element passes: every own member.
+inline constexpr uint32_t XML_TYPE_CONTENTS = 4056;
+inline constexpr uint32_t XML_TYPE_VARIABLES = 7160;

@@ -16,26 +16,14 @@
 #include <streambuf>
 #include <string>
 
-#include "tests/level1/kb_fixture.h"
+#include "tests/level1/kb_writer_fixture.h"
 
 namespace {
 
 using kbtest::count_of;
-using kbtest::KnowledgeBaseItems;
 
-class Model : public KnowledgeBaseItems {
+class Model : public kbtest::KnowledgeBaseWriters {
 protected:
-    uint32_t id(const char* text) { return kb.names.intern(text); }
-    FILE_READ_ELT at(uint32_t line) { return FILE_READ_ELT(id("kb.tk"), line); }
-
-    TLM_NAME_LIST list(std::initializer_list<const char*> texts)
-    {
-        TLM_NAME_LIST l(4);
-        for (const char* t : texts)
-            l.add(id(t));
-        return l;
-    }
-
     TLM1_TYPE type(const char* name, uint32_t line = 1) { return TLM1_TYPE(at(line), id(name)); }
 
     TLM1_OBJECT object(const char* name, const char* type_name, bool system, uint32_t line = 1)
@@ -53,8 +41,6 @@ protected:
             out += std::string(out.empty() ? "" : ",") + kb.names.text(*s.names.element(i));
         return out;
     }
-
-    TLM1_MODEL kb;
 };
 
 TEST_F(Model, StartsEmptyOrWithTheGlobalItems)

@@ -1,0 +1,315 @@
+// The knowledge-base document in its two forms, and the elements of the types
+// and objects it holds.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include "level1/check/tlm1_environment.h"
+#include "level1/io/display_text.h"
+#include "level1/io/schema_clock.h"
+#include "level1/kb/held_elements.h"
+#include "level1/kb/kb_xml.h"
+#include "level1/kb/tlm1_model.h"
+#include "level1/kb/tlm1_object.h"
+#include "level1/kb/tlm1_type.h"
+#include "level1/kb/xml_flags.h"
+#include "support/keywords.h"
+#include "support/tlm_symbol.h"
+#include "support/xml_node.h"
+
+// ---------------------------------------------------------------- schema clock
+
+namespace {
+
+SCHEMA_CLOCK& schema_clock()
+{
+    static SCHEMA_CLOCK clock;
+    return clock;
+}
+
+} // namespace
+
+void set_schema_clock(SCHEMA_CLOCK clock) { schema_clock() = std::move(clock); }
+
+std::string schema_date_text()
+{
+    const std::time_t now = schema_clock() ? schema_clock()() : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
+// ---------------------------------------------------------------- element form
+
+void TLM_TYPOBJ::write_xml_contents(XML_NODE* node, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
+                                    uint32_t variable_flags) const
+{
+    const SYMBOL_TAB& names = *env.name_table;
+    const TLM1_EXPRESSION_TAB& expressions = *env.expression_table;
+    node->insert_child(new XML_NODE("NAME", names.text(name)), 1);
+    const bool own_only = (flags & XML_TYPOBJ_OWN_ONLY) != 0;
+    for_each_held(variables, [&](const TLM1_VARIABLE& variable) {
+        const uint32_t kind_bit =
+            variable.kind == VARIABLE_FAILURE ? XML_TYPOBJ_FAILURES : XML_TYPOBJ_VARIABLES;
+        if ((flags & kind_bit) == 0 || (own_only && variable.origin != 0) ||
+            ((flags & XML_TYPOBJ_STUDY_ONLY) != 0 && (variable.flags & VARIABLE_STUDY_VALUE) == 0))
+            return;
+        variable.write_xml(node, env, variable_flags);
+    });
+    if ((flags & XML_TYPOBJ_INTER_RULES) != 0)
+        for_each_held(interaction_rules, [&](const TLM1_INTER_RULE& rule) {
+            if (!own_only || rule.origin == 0)
+                rule.write_xml(node, names, expressions);
+        });
+    if ((flags & XML_TYPOBJ_OCCUR_RULES) != 0)
+        for_each_held(occurrence_rules, [&](const TLM1_OCCUR_RULE& rule) {
+            if (!own_only || rule.origin == 0)
+                rule.write_xml(node, names, expressions);
+        });
+    if ((flags & XML_TYPOBJ_EQUATIONS) != 0)
+        for (uint32_t i = 1; i <= equations.nb_cur(); ++i)
+            if (!own_only || equations.element(i)->origin == 0)
+                equations.element(i)->write_xml(node, names, expressions);
+    if (description != 0)
+        node->insert_child(new XML_NODE("DESCRIPTION", names.text(description)), 1);
+}
+
+void TLM1_TYPE::write_xml_element(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env) const
+{
+    const SYMBOL_TAB& names = *env.name_table;
+    XML_NODE* element = parent->add_child("CLASS");
+    for_each_held(parents,
+                  [&](unsigned parent_name) { element->add_child("FATHER", names.text(parent_name)); });
+    for_each_held(interfaces, [&](const TLM1_INTERFACE& definition) {
+        if (definition.origin == 0)
+            definition.write_xml(element, names, XML_INTERFACE_ALL);
+    });
+    write_xml_contents(element, env, XML_TYPE_CONTENTS, XML_TYPE_VARIABLES);
+}
+
+void TLM1_OBJECT::write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
+                            uint32_t variable_flags, uint32_t interface_flags) const
+{
+    XML_NODE* element = parent->add_child("OBJECT");
+    if ((flags & 8) != 0)
+        element->add_child("CLASS", env.name_table->text(type_name));
+    write_xml_contents(element, env, flags, variable_flags);
+    if ((flags & 0x100) != 0)
+        for_each_held(interfaces, [&](const TLM0_INTERFACE& content) {
+            if (((flags & 16) != 0 && content.objects().nb_cur() == 0) ||
+                ((flags & 32) != 0 && content.modified() == 0))
+                return;
+            content.write_xml(element, env, interface_flags);
+        });
+    if (element->nb_children() < 2 && (variable_flags != 0 || interface_flags != 0))
+        parent->remove_child(parent->nb_children());
+}
+
+void TLM1_MODEL::write_groups_xml(XML_NODE* node) const
+{
+    for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
+        node->add_child("GROUP", names.text(groups.element(i)->name));
+}
+
+void TLM1_MODEL::write_stages_xml(XML_NODE* node) const
+{
+    for (uint32_t i = 1; i <= stages.nb_cur(); ++i)
+        stages.element(i)->write_xml(node, names, expressions);
+}
+
+void TLM1_MODEL::write_systems_xml(XML_NODE* node) const
+{
+    for (uint32_t i = 1; i <= systems.nb_cur(); ++i) {
+        const TLM_NAME_ENTRY& system = *systems.element(i);
+        XML_NODE* element = node->add_child("SYSTEM");
+        element->add_child("NAME", names.text(system.name));
+        add_name_child(element, "LABEL", names, system.label);
+    }
+}
+
+void TLM1_MODEL::write_xml(XML_NODE* root)
+{
+    root->set_name("BDC");
+    add_name_child(root, "DESCRIPTION", names, description);
+    for_each_held(precomputed_constants, [&](const TLM1_PRECOMP_CST& constant) {
+        XML_NODE* element = root->add_child("PRECOMP_CST");
+        element->add_child("NAME", names.text(constant.name));
+        if (constant.domain != PRECOMP_SYMBOLIC)
+            element->add_child("TYPE", "int");
+        if (constant.value != 0 && names.text(constant.value)[0] != '\0')
+            element->add_child("VALUE", names.text(constant.value));
+    });
+    write_groups_xml(root);
+    write_stages_xml(root);
+    write_systems_xml(root);
+    const TLM1_ENVIRONNEMENT env(environment_tables());
+    for_each_held(types, [&](const TLM1_TYPE& type) { type.write_xml_element(root, env); });
+    for_each_held(objects, [&](const TLM1_OBJECT& object) {
+        if (object.is_system_object())
+            object.write_xml(root, env, 8, 0, 0);
+    });
+    if (algorithms.nb_cur() - algorithms.nb_released() != 0) {
+        XML_NODE* list = root->add_child("LISTE_ALGO");
+        for_each_held(algorithms, [&](const ALGORITHME_OD& algorithm) {
+            XML_NODE* element = list->add_child("ALGORITHME_OD");
+            add_name_child(element, "NOM_ALGO", names, algorithm.name);
+            for (uint32_t i = 1; i <= algorithm.built_types.nb_cur(); ++i)
+                add_name_child(element, "TYPE_OD", names, *algorithm.built_types.element(i));
+        });
+    }
+}
+
+// ---------------------------------------------------------------- schema form
+
+namespace {
+
+// A child named by the display word of the key.
+XML_NODE* add_word_child(XML_NODE* parent, const char* key, const char* value = nullptr)
+{
+    return parent->add_child(display_word(key), value);
+}
+
+XML_NODE* add_word_value_child(XML_NODE* parent, const char* key, const char* value_key)
+{
+    return add_word_child(parent, key, display_word(value_key));
+}
+
+const char* boolean_word(bool value) { return boolean_keyword(value ? 1 : 0, 0); }
+
+// One setting of a processing model: MODIFIABLE true, then its value element when it has one.
+XML_NODE* add_setting(XML_NODE* model, const char* key, const char* value_key = nullptr,
+                      const char* value = nullptr)
+{
+    XML_NODE* setting = add_word_child(model, key);
+    add_word_child(setting, "GR_modifiable_value_keyword", boolean_word(true));
+    if (value_key != nullptr)
+        add_word_child(setting, value_key, value);
+    return setting;
+}
+
+void add_processing_models(XML_NODE* root)
+{
+    XML_NODE* ft = add_word_child(root, "GR_ft_generation_model_keyword");
+    add_word_value_child(ft, "TLM1_name_keyword", "GR_ft_generation_name_keyword");
+    add_setting(ft, "GR_gates_simplification_keyword", "GR_gates_simplification_value_keyword",
+                display_word("GR_total_keyword"));
+    add_setting(ft, "GR_max_sons_per_gate_keyword", "GR_int_value_keyword", "50");
+    add_setting(ft, "GR_loops_suppression_keyword", "GR_bool_value_keyword", boolean_word(false));
+    add_setting(ft, "GR_negations_suppression_keyword", "GR_negations_suppression_value_keyword",
+                display_word("GR_without_keyword"));
+    add_setting(ft, "GR_processing_rules_groups_keyword");
+
+    XML_NODE* simulation = add_word_child(root, "GR_simulation_model_keyword");
+    add_word_value_child(simulation, "TLM1_name_keyword", "GR_simulation_name_keyword");
+    add_setting(simulation, "GR_rules_cycles_nb_keyword", "GR_int_value_keyword", "200");
+    add_setting(simulation, "GR_take_faults_into_account_keyword", "GR_bool_value_keyword",
+                boolean_word(true));
+    add_setting(simulation, "GR_ensure_ft_consistency_keyword", "GR_bool_value_keyword", boolean_word(false));
+    add_setting(simulation, "GR_processing_rules_groups_keyword");
+    add_setting(simulation, "GR_allowed_display_modes_keyword", "GR_visualisation_keyword", "visu");
+
+    XML_NODE* tlm0 = add_word_child(root, "GR_tlm0_inst_model_keyword");
+    add_word_value_child(tlm0, "TLM1_name_keyword", "GR_tlm0_inst_name_keyword");
+    add_setting(tlm0, "GR_constants_resolution_keyword", "GR_bool_value_keyword", boolean_word(false));
+    add_setting(tlm0, "GR_attributes_resolution_keyword", "GR_bool_value_keyword", boolean_word(false));
+    add_setting(tlm0, "GR_rules_instanciation_keyword", "GR_bool_value_keyword", boolean_word(true));
+    add_setting(tlm0, "GR_processing_rules_groups_keyword");
+}
+
+// An accepted connection: its name and the class of connection point.
+void add_accepted_connection(XML_NODE* parent, const char* name)
+{
+    XML_NODE* connection = add_word_child(parent, "GR_accepted_connection_keyword");
+    add_word_child(connection, "TLM1_name_keyword", name);
+    add_word_child(connection, "GR_connection_point_class_keyword", "TALMEK");
+}
+
+void add_connection_point(XML_NODE* node, const char* name, const char* accepted_key)
+{
+    XML_NODE* point = add_word_child(node, "GR_connection_point_keyword");
+    add_word_child(point, "TLM1_name_keyword", name);
+    XML_NODE* position = add_word_child(point, "GR_position_keyword");
+    position->add_child("X", "0");
+    position->add_child("Y", "0");
+    add_accepted_connection(point, display_word(accepted_key));
+}
+
+void add_link_graphics(XML_NODE* element, bool leaf)
+{
+    if (!leaf) {
+        XML_NODE* link = add_word_child(element, "GR_link_keyword");
+        add_word_child(link, "GR_starting_point_keyword");
+        add_word_child(link, "GR_target_point_keyword");
+        return;
+    }
+    XML_NODE* variant = add_word_child(element, "GR_default_graphic_variant_keyword");
+    add_word_child(add_word_child(variant, "GR_icon_keyword"), "GR_file_keyword", "link_name");
+    XML_NODE* gv_link = add_word_child(variant, "GR_gv_link_keyword");
+    add_word_value_child(gv_link, "GR_link_style_keyword", "GR_solid_keyword");
+    add_word_child(gv_link, "GR_link_thickness_keyword", "1");
+    add_word_child(gv_link, "GR_fg_color_keyword", "000000");
+    add_word_value_child(gv_link, "GR_arrow_style_keyword", "GR_line_arrow_keyword");
+    XML_NODE* link = add_word_child(element, "GR_link_keyword");
+    add_accepted_connection(add_word_child(link, "GR_starting_point_keyword"), "out");
+    add_accepted_connection(add_word_child(link, "GR_target_point_keyword"), "in");
+}
+
+void add_node_graphics(XML_NODE* element, bool leaf)
+{
+    if (!leaf) {
+        add_word_value_child(add_word_child(element, "GR_node_keyword"), "GR_graphic_instance_keyword",
+                             "GR_required_keyword");
+        return;
+    }
+    XML_NODE* variant = add_word_child(element, "GR_default_graphic_variant_keyword");
+    XML_NODE* icon = add_word_child(variant, "GR_icon_keyword");
+    add_word_child(icon, "GR_fg_color_keyword", "000000");
+    add_word_child(icon, "GR_line_thickness_keyword", "1");
+    add_word_child(icon, "GR_bg_color_keyword", "000000");
+    add_word_child(icon, "GR_file_keyword", "icon_name");
+    XML_NODE* node = add_word_child(element, "GR_node_keyword");
+    add_word_value_child(node, "GR_graphic_instance_keyword", "GR_required_keyword");
+    add_connection_point(node, "in", "GR_target_keyword");
+    add_connection_point(node, "out", "GR_starting_keyword");
+}
+
+} // namespace
+
+void TLM1_TYPE::write_schema_xml(XML_NODE* parent, const SYMBOL_TAB& names) const
+{
+    if (gr_kind == GR_KIND_NONE)
+        return;
+    const bool leaf = sub_types.nb_cur() - sub_types.nb_released() == 0;
+    const char* type_name = names.text(name);
+    XML_NODE* element = add_word_child(parent, "TLM1_class_keyword");
+    add_word_child(element, "TLM1_name_keyword", type_name);
+    add_word_child(element, "GR_viewable_keyword", boolean_word(leaf));
+    add_word_child(element, "GR_abbreviation_keyword", type_name);
+    const std::string default_description = std::string("Description du type ") + type_name;
+    add_word_child(element, "GR_description_keyword",
+                   description != 0 ? names.text(description) : default_description.c_str());
+    if (gr_kind == GR_KIND_LINK)
+        add_link_graphics(element, leaf);
+    else if (gr_kind == GR_KIND_NODE)
+        add_node_graphics(element, leaf);
+}
+
+void TLM1_MODEL::write_schema_xml(XML_NODE* root) const
+{
+    root->set_name(display_word("TLM1_kb_keyword"));
+    root->add_attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    root->add_attribute("xsi:noNamespaceSchemaLocation", display_word("GR_schema_keyword"));
+    add_word_child(root, "TLM1_name_keyword", names.text(kb_name));
+    if (description != 0)
+        add_word_child(root, "GR_description_keyword", names.text(description));
+    add_word_child(root, "GR_author_keyword", "Bervin");
+    add_word_child(root, "GR_creation_date_keyword", schema_date_text().c_str());
+    add_processing_models(root);
+    add_word_child(root, "GR_kb_filters_list_keyword");
+    add_word_child(root, "GR_visualisation_keyword", "visu");
+    for_each_held(types, [&](const TLM1_TYPE& type) { type.write_schema_xml(root, names); });
+    add_word_child(root, "TLM1_algo_list_keyword");
+}
