@@ -152,6 +152,19 @@ struct TimedMethod {
     double stepLimit; // no step is longer than this
 };
 
+// The log of a run of the "timed" model with the method of that code: started
+// and ended over [0, 2] with its time event and its step event, no state event.
+void expectTimedEvents(const std::string& log, const char* code)
+{
+    EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + code),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
+    EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
+    EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
+    EXPECT_EQ(statistic(log, "Number of state    events"), 0) << log;
+}
+
 // The run of a method on the timed model reaches the known solution across
 // the time event (where the model doubles its rate) and the step event;
 // each event is a pair of rows at one time, before and after the event
@@ -160,13 +173,7 @@ struct TimedMethod {
 void expectTimedRun(ProgramRunner& run, const TimedMethod& m)
 {
     const std::string log = run.file("qxlog.txt");
-    EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + m.code),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
-    EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
-    EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
-    EXPECT_EQ(statistic(log, "Number of state    events"), 0) << log;
+    expectTimedEvents(log, m.code);
     EXPECT_EQ(statistic(log, "Number of H-evaluations"), -1) << log; // no indicator functions
     EXPECT_EQ(statistic(log, "Number of GRID   points"), 101) << log;
     const double steps = statistic(log, "Number of (successful) steps");
@@ -516,13 +523,7 @@ TEST_F(Simulation, OneStepMethodsThroughTimeAndStepEvents)
         setValue(run, "MaxFixedStep", "0.01");
         ASSERT_EQ(run.run({}, "timed"), 0) << run.file("qxlog.txt");
         const std::string log = run.file("qxlog.txt");
-        EXPECT_NE(log.find(std::string("Integration started at T = 0 using integration method ") + m.code),
-                  std::string::npos)
-            << log;
-        EXPECT_NE(log.find("Integration terminated successfully at T = 2\n"), std::string::npos) << log;
-        EXPECT_EQ(statistic(log, "Number of (model) time events"), 1) << log;
-        EXPECT_EQ(statistic(log, "Number of step     events"), 1) << log;
-        EXPECT_EQ(statistic(log, "Number of state    events"), 0) << log;
+        expectTimedEvents(log, m.code);
         EXPECT_EQ(statistic(log, "Maximum integration order"), m.order) << log;
         const double steps = statistic(log, "Number of (successful) steps");
         if (m.order <= 4) {
