@@ -4,10 +4,15 @@
 // the text read back by the level-1 grammar into the same declarations.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "level1/io/display_text.h"
+#include "support/message_catalogue.h"
+#include "support/program_runner.h"
+#include "tests/common/temp_dir.h"
 #include "tests/level1/kb_writer_fixture.h"
 
 namespace {
@@ -201,6 +206,25 @@ TEST_F(KnowledgeBaseWriters, HostileTextsReadBackAsThemselvesAndNothingElse)
                             "begin_object(f.tk:14, o, c, 1)",
                             "end_object()"};
     EXPECT_EQ(outcome.calls, expected) << written;
+
+    // Through the preprocessor the same items come back, and no others.
+    test_common::TempDir folder("tlm_hostile_");
+    const std::string source = folder.file("hostile.tk");
+    test_common::spit(source, written);
+    ASSERT_TRUE(precompile_file(&main_catalogue, source.c_str(), source.c_str(), "")) << messages();
+    std::ifstream file(source, std::ios::binary);
+    std::string preprocessed, line;
+    while (std::getline(file, line))
+        if (line.rfind("#", 0) != 0) // the preprocessor's line markers
+            preprocessed += line + '\n';
+    const l1test::OUTCOME again = parse(preprocessed);
+    EXPECT_TRUE(again.accepted) << again.messages << preprocessed;
+    const auto withoutLines = [](CALLS calls) {
+        for (std::string& c : calls)
+            c = std::regex_replace(c, std::regex("f\\.tk:[0-9]+"), "f.tk");
+        return calls;
+    };
+    EXPECT_EQ(withoutLines(again.calls), withoutLines(expected)) << preprocessed;
 }
 
 TEST_F(KnowledgeBaseWriters, AnUnwritableNameIsReported)
