@@ -252,6 +252,14 @@ TLM1_FIAB_MODEL_SET* TLM1_MODEL::add_fiab_model_set(uint32_t name_id)
     return fiab_model_sets.element(current_set_);
 }
 
+void TLM1_MODEL::drop_current_fiab_model_set()
+{
+    if (current_set_ == 0)
+        return;
+    fiab_model_sets.truncate(fiab_model_sets.nb_cur() - 1);
+    current_set_ = 0;
+}
+
 uint32_t TLM1_MODEL::report_no_current_set(uint32_t item_name) const
 {
     return main_catalogue.report(MESSAGE_KEY("SCAN_no_current_fiab_model_set"), names.text(item_name));

@@ -161,6 +161,10 @@ public:
     uint32_t add_fiab_model_model(const TLM1_FIAB_MODEL_MODEL& model);
     // Appends an empty set of that name and makes it current.
     TLM1_FIAB_MODEL_SET* add_fiab_model_set(uint32_t name_id);
+    // With a current set: removes the last set of the list and leaves no
+    // current set (a companion document that failed to read drops the set it
+    // was read with).
+    void drop_current_fiab_model_set();
 
     // Queries.
     // The stage of that name in the stage order, else in the current set's, else null.

@@ -17,6 +17,20 @@ const MESSAGE_ROW study_message_rows[] = {
      "DESCRIPTION has already been defined for the configuration.\n\tDescription : %s.\n\tAdded description "
      ": "
      "%s."},
+    {"CONFIG_manual_rule_defined_twice", 6, "La règle manuelle %s est déjà présente dans la configuration.",
+     "Manual rule %s is already called in the configuration"},
+    {"CONFIG_config_fiab_defined_twice_on_same_object_failure", 3,
+     "Plusieurs données de fiabilité sont définies pour la panne %s de l'objet %s",
+     "Too many reliability data are defined for the failure %s of the object %s "},
+    {"CONFIG_OD_modif_loosed", 6,
+     "La variable %s DE %s ne peut être modifiée car l'objet est déduit et va être détruit.",
+     "The variable %s OF %s cannot be modified because the object is a deduced one and will be destroyed."},
+    {"CONFIG_object_not_defined", 6, "L'objet %s n'existe pas.", "The object %s is not defined."},
+    {"CONFIG_variable_not_defined", 6, "La variable %s de l'objet %s n'existe pas.",
+     "The variable %s of the object %s is not defined."},
+    {"CONFIG_in_applying_configuration", 2, "Lors de l'application de la configuration %s,",
+     "During the application of the configuration %s,"},
+    {"CONFIG_in_set_value", 2, "Lors de l'affectation %s(%d),", "During the assignment %s(%d),"},
     // Study and configuration texts
     {"ALL_no_type_definition_in_BDF", 6, "Definition du type '%s' non autorisee dans l'etude",
      "The definition of the class '%s' is prohibited in the study"},

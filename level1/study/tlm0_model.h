@@ -4,7 +4,8 @@
 //
 // TLM0_MODEL keeps both virtual operations of TLM1_MODEL and adds tables and
 // words of its own.  Study and configuration texts are read into it by the
-// study and configuration parsers.
+// study and configuration parsers.  Its session status condenses the state of
+// its knowledge base and of the mode that holds it into one number.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,20 @@
 #include "utils/bloctab.h"
 #include "utils/hash_tables.h"
 
+class XML_NODE;
+
+// Session statuses, in the order in which TLM0_MODEL::status tests them.
+enum SESSION_STATUS : uint32_t {
+    STATUS_NO_STUDY = 0,    // no study model exists
+    STATUS_KB_FATAL = 1,    // the load or the verification of the knowledge base failed
+    STATUS_NO_KB = 2,       // nothing loaded
+    STATUS_KB_LOADED = 3,   // loaded, not verified
+    STATUS_STUDY_FATAL = 4, // a study load left an object that its control did not accept
+    STATUS_KB_VERIFIED = 5, // verified, no mode or treatment holds the study
+    STATUS_EVAL_MODE = 6,   // a mode or treatment holds the study
+    STATUS_SIMU_MODE = 7,   // the SIMU mode has bound the study to its simulation
+};
+
 class TLM0_MODEL : public TLM1_MODEL {
 public:
     static constexpr uint32_t CONFIGURATION_BLOCK = 10;
@@ -22,6 +37,9 @@ public:
     // and its system object when create_global_items is set), no
     // configuration, no selected group, option words 0, flags false.
     explicit TLM0_MODEL(bool create_global_items = false);
+    // A study on a copy of the knowledge base: nothing is shared with the
+    // source; the study's own tables and words start as in the other constructor.
+    explicit TLM0_MODEL(const TLM1_MODEL& knowledge_base);
     TLM0_MODEL(const TLM0_MODEL&) = delete;
     TLM0_MODEL& operator=(const TLM0_MODEL&) = delete;
 
@@ -33,9 +51,22 @@ public:
     // The first configuration of that name, null when none.
     TLM0_CONFIGURATION* find_configuration(uint32_t name_id) const;
 
+    // The session status of this study, 1 to 7 (never 0).
+    uint32_t status() const;
+    // Sets the study-fatal flag when an object held by the study was not
+    // accepted by its control (state below 4); never clears it.
+    void compute_fatal_flag();
+
+    // The study into the element, renamed BDF, or TREE when the low three
+    // bits of a are 1: every held object (TLM1_OBJECT::write_xml with a, b,
+    // c), then every configuration (TLM0_CONFIGURATION::write_xml with a).
+    void write_xml(XML_NODE* element, uint32_t a, uint32_t b, uint32_t c);
+    // The knowledge-base document of the study's base part.
+    using TLM1_MODEL::write_xml;
+
     BLOCTAB<TLM0_CONFIGURATION> configurations{CONFIGURATION_BLOCK};
-    TLM_HNAME_TAB selected_groups; // name id 0: the rules without group
-    uint32_t instantiation_options = 0;
+    TLM_HNAME_TAB selected_groups;      // name id 0: the rules without group
+    uint32_t instantiation_options = 0; // 0: no mode or treatment holds the study
     uint32_t output_form = 0;
     uint8_t study_fatal = 0;
     uint8_t simulation_mode = 0;

@@ -11,6 +11,7 @@
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
 #include "server/requests/not_built.h"
+#include "server/study/session.h"
 #include "support/message_catalogue.h"
 #include "support/sysutil.h"
 
@@ -317,7 +318,7 @@ int main(int argc, char** argv)
             handler->set_message_level(c.message_level);
         if (c.answer != nullptr)
             handler->set_answer_path(std::strcmp(c.answer, "_") == 0 ? "" : c.answer);
-        operation_not_built("new_session", false);
+        new_session();
         for (const std::string& constant : c.constants)
             if (constant.find('=') != std::string::npos)
                 operation_not_built("define_precompiled_constant");

@@ -8,6 +8,7 @@
 
 #include "server/dialog/message_handler.h"
 #include "server/requests/not_built.h"
+#include "server/study/session.h"
 
 #include <cstring>
 
@@ -16,6 +17,12 @@ namespace {
 REQUEST_OUTCOME version_process(MESSAGE_HANDLER& h)
 {
     return h.version_process() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
+REQUEST_OUTCOME status(MESSAGE_HANDLER&)
+{
+    report_status();
+    return REQUEST_OUTCOME::done;
 }
 
 REQUEST_OUTCOME stop_process(MESSAGE_HANDLER& h)
@@ -28,7 +35,7 @@ REQUEST_OUTCOME stop_process(MESSAGE_HANDLER& h)
 
 const REQUEST_ROW request_rows[] = {
     {"VERSION_PROCESS", version_process},
-    {"STATUS", request_not_built},                   // report_status (its result is not tested)
+    {"STATUS", status},
     {"START_MODE", request_not_built},               // start_mode, =5
     {"END_MODE", request_not_built},                 // end_mode, =6 or =7
     {"LOAD_BDC_TK", request_not_built},              // load_knowledge_base, =2

@@ -42,6 +42,22 @@ TEST(WorkbenchFileDialog, RequestsRenamedInAnswersRenamedOut)
     EXPECT_EQ(r.out(), "");
 }
 
+TEST(WorkbenchFileDialog, StatusBeforeAnyLoadAnswersItsElement)
+{
+    TlmpRunner r;
+    fast_parameters(r);
+    r.start({"-config", "params.xml"});
+    r.drop("request.xml", requests("<STATUS/><STATUS/>"));
+    ASSERT_TRUE(r.wait_for("result.xml"));
+    const std::string status =
+        "\t\t<STATUS>\n\t\t\t<LABEL>\n\t\t\t Mode Status : NO_MODE, \n\t\t\t BDC status : "
+        "BDC_NOT_LOADED</LABEL>\n\t\t</STATUS>\n";
+    EXPECT_EQ(r.file("result.xml"), answers_document({status, status}));
+    std::filesystem::remove(r.path("result.xml"));
+    r.drop("request.xml", stop);
+    EXPECT_EQ(r.finish(), 0);
+}
+
 TEST(WorkbenchFileDialog, AFailedAnswerWriteDeliversNothing)
 {
     // Files of tlmp are limited to fewer bytes than an answers document: the
