@@ -4,18 +4,15 @@
 #include "server/study/session.h"
 
 #include "level1/study/tlm0_model.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/request_messages.h"
 #include "support/xml_node.h"
 #include "tests/common/temp_dir.h"
+#include "tests/server/captured_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <sstream>
 
 namespace {
 
@@ -23,32 +20,12 @@ using test_common::spit;
 
 const std::string no_knowledge_base = "\n\t\t\t Mode Status : NO_MODE, \n\t\t\t BDC status : BDC_NOT_LOADED";
 
-class Session : public ::testing::Test {
+class Session : public server_test::CapturedMessages {
 protected:
     void SetUp() override
     {
-        static const bool registered = add_request_messages(); // as the message handler does
-        (void)registered;
-        saved_stream_ = main_catalogue.stream;
-        saved_messages_ = message_display.language;
-        saved_keywords_ = keyword_catalogue.language;
-        main_catalogue.stream = &out_;
-        message_display.language = LANGUAGE_ENGLISH;
-        keyword_catalogue.language = LANGUAGE_FRENCH;
+        CapturedMessages::SetUp();
         ASSERT_TRUE(new_session());
-    }
-    void TearDown() override
-    {
-        main_catalogue.answer_node = nullptr;
-        main_catalogue.stream = saved_stream_;
-        message_display.language = saved_messages_;
-        keyword_catalogue.language = saved_keywords_;
-    }
-    std::string messages()
-    {
-        std::string s = out_.str();
-        out_.str("");
-        return s;
     }
     // The current study put in the given status through its inputs.
     void reach(uint32_t status)
@@ -63,11 +40,6 @@ protected:
         study.simulation_mode = status == STATUS_SIMU_MODE ? 1 : 0;
         ASSERT_EQ(study.status(), status);
     }
-
-    std::ostringstream out_;
-    std::ostream* saved_stream_ = nullptr;
-    uint32_t saved_messages_ = 0;
-    uint32_t saved_keywords_ = 0;
 };
 
 TEST_F(Session, NewSessionReplacesTheStudyByAnEmptyOneWithItsOriginName)

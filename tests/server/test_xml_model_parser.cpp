@@ -4,41 +4,17 @@
 #include "server/study/xml_model_parser.h"
 
 #include "level1/study/tlm0_model.h"
-#include "support/keywords.h"
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 #include "tests/common/temp_dir.h"
+#include "tests/server/captured_messages.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace {
 
-class ModelReaders : public ::testing::Test {
+class ModelReaders : public server_test::CapturedMessages {
 protected:
-    void SetUp() override
-    {
-        saved_stream_ = main_catalogue.stream;
-        saved_messages_ = message_display.language;
-        main_catalogue.stream = &out_;
-        message_display.language = LANGUAGE_ENGLISH;
-    }
-    void TearDown() override
-    {
-        main_catalogue.stream = saved_stream_;
-        message_display.language = saved_messages_;
-    }
-    std::string messages()
-    {
-        std::string s = out_.str();
-        out_.str("");
-        return s;
-    }
-
-    std::ostringstream out_;
-    std::ostream* saved_stream_ = nullptr;
-    uint32_t saved_messages_ = 0;
     test_common::TempDir dir_;
 };
 
