@@ -20,7 +20,7 @@ using test_common::spit;
 
 const std::string no_knowledge_base = "\n\t\t\t Mode Status : NO_MODE, \n\t\t\t BDC status : BDC_NOT_LOADED";
 
-class Session : public server_test::CapturedMessages {
+class ServerSession : public server_test::CapturedMessages {
 protected:
     void SetUp() override
     {
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(Session, NewSessionReplacesTheStudyByAnEmptyOneWithItsOriginName)
+TEST_F(ServerSession, NewSessionReplacesTheStudyByAnEmptyOneWithItsOriginName)
 {
     TLM0_MODEL* first = current_study();
     ASSERT_NE(first, nullptr);
@@ -63,7 +63,7 @@ TEST_F(Session, NewSessionReplacesTheStudyByAnEmptyOneWithItsOriginName)
     EXPECT_EQ(messages(), "");
 }
 
-TEST_F(Session, StatusTextOfEachStatus)
+TEST_F(ServerSession, StatusTextOfEachStatus)
 {
     struct CASE {
         uint32_t status;
@@ -86,7 +86,7 @@ TEST_F(Session, StatusTextOfEachStatus)
     }
 }
 
-TEST_F(Session, GuardsPassOrReportOneErrorWithTheirPrefix)
+TEST_F(ServerSession, GuardsPassOrReportOneErrorWithTheirPrefix)
 {
     struct CASE {
         uint32_t status;
@@ -122,7 +122,7 @@ TEST_F(Session, GuardsPassOrReportOneErrorWithTheirPrefix)
     EXPECT_EQ(messages(), "Error   :  STATUS ERROR : " + no_knowledge_base + "\n");
 }
 
-TEST_F(Session, KnowledgeBaseGuard)
+TEST_F(ServerSession, KnowledgeBaseGuard)
 {
     EXPECT_FALSE(require_knowledge_base());
     EXPECT_EQ(messages(), "Error   : No knowledge base is loaded !\n");
@@ -140,7 +140,7 @@ TEST_F(Session, KnowledgeBaseGuard)
     }
 }
 
-TEST_F(Session, StatusGoesIntoTheAnswerOrOutAsAPlainMessage)
+TEST_F(ServerSession, StatusGoesIntoTheAnswerOrOutAsAPlainMessage)
 {
     report_status();
     EXPECT_EQ(messages(), no_knowledge_base + "\n");
@@ -159,7 +159,7 @@ TEST_F(Session, StatusGoesIntoTheAnswerOrOutAsAPlainMessage)
     EXPECT_EQ(messages(), "");
 }
 
-TEST_F(Session, NameCheckAnswersEveryTextInEveryStatus)
+TEST_F(ServerSession, NameCheckAnswersEveryTextInEveryStatus)
 {
     struct CASE {
         const char* text;
@@ -185,7 +185,7 @@ TEST_F(Session, NameCheckAnswersEveryTextInEveryStatus)
     }
 }
 
-TEST_F(Session, OnlyTheModesTemporaryFilesThatMayBeWrittenAreRemoved)
+TEST_F(ServerSession, OnlyTheModesTemporaryFilesThatMayBeWrittenAreRemoved)
 {
     test_common::TempDir dir;
     test_common::CurrentFolder here(dir.path());
