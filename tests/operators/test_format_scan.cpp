@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,22 @@ FORMAT_PIECE one_conversion(const std::string& spec)
     EXPECT_EQ(pieces.size(), 1u) << spec;
     EXPECT_EQ(pieces.empty() ? FORMAT_PIECE::LITERAL : pieces[0].kind, FORMAT_PIECE::CONVERSION) << spec;
     return pieces.empty() ? FORMAT_PIECE{FORMAT_PIECE::LITERAL, {}} : pieces[0];
+}
+
+// Every conversion of the table rendered from every value as the C library writes it; `as_c` gives
+// the value handed to the C library.
+template <class T, class RENDER, class AS_C>
+void expect_c_library_output(const std::vector<const char*>& specs, const std::vector<T>& values,
+                             RENDER render, AS_C as_c)
+{
+    for (const char* spec : specs) {
+        const FORMAT_PIECE piece = one_conversion(spec);
+        for (const T& v : values) {
+            std::string out;
+            render(piece, v, out);
+            EXPECT_EQ(out, c_library(spec, as_c(v))) << spec << " " << v;
+        }
+    }
 }
 
 TEST(FormatScan, CutsLiteralsAndConversions)
@@ -113,75 +130,49 @@ TEST(FormatScan, RefusedConversions)
 
 TEST(FormatRender, IntegersMatchTheCLibrary)
 {
-    const char* specs[] = {"%d", "%i", "%5d", "%05d", "%.3d", "%8.3d", "%08.3d", "%.0d", "%1d", "%012i"};
-    const int32_t values[] = {0, 7, -7, 123456, INT32_MAX, INT32_MIN};
-    for (const char* spec : specs) {
-        const FORMAT_PIECE piece = one_conversion(spec);
-        for (int32_t v : values) {
-            std::string out;
-            format_integer(piece, v, out);
-            EXPECT_EQ(out, c_library(spec, v)) << spec << " " << v;
-        }
-    }
+    const std::vector<const char*> specs = {"%d",    "%i",     "%5d",  "%05d", "%.3d",
+                                            "%8.3d", "%08.3d", "%.0d", "%1d",  "%012i"};
+    const std::vector<int32_t> values = {0, 7, -7, 123456, INT32_MAX, INT32_MIN};
+    expect_c_library_output(specs, values, format_integer, [](auto v) { return v; });
 }
 
 TEST(FormatRender, RealsMatchTheCLibrary)
 {
-    const char* specs[] = {"%f",   "%e",    "%E",     "%g",          "%G",      "%.0f",    "%.0e",
-                           "%.0g", "%.3f",  "%10.4f", "%010.4f",     "%12.3e",  "%012.3E", "%.10g",
-                           "%9G",  "%.17g", "%5.f",   "%1024.1024f", "%.1024e", "%0.2f"};
-    const double values[] = {0.0,
-                             -0.0,
-                             0.5,
-                             -2.5,
-                             1.0 / 3.0,
-                             123456789.0,
-                             1e-300,
-                             1e300,
-                             2.5e-5,
-                             1e15,
-                             -1e-7,
-                             0.125,
-                             999999.5,
-                             std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::denorm_min(),
-                             INFINITY,
-                             -INFINITY,
-                             NAN};
-    for (const char* spec : specs) {
-        const FORMAT_PIECE piece = one_conversion(spec);
-        for (double v : values) {
-            std::string out;
-            format_real(piece, v, out);
-            EXPECT_EQ(out, c_library(spec, v)) << spec << " " << v;
-        }
-    }
+    const std::vector<const char*> specs = {
+        "%f",      "%e",     "%E",      "%g",    "%G",  "%.0f",  "%.0e", "%.0g",        "%.3f",    "%10.4f",
+        "%010.4f", "%12.3e", "%012.3E", "%.10g", "%9G", "%.17g", "%5.f", "%1024.1024f", "%.1024e", "%0.2f"};
+    const std::vector<double> values = {0.0,
+                                        -0.0,
+                                        0.5,
+                                        -2.5,
+                                        1.0 / 3.0,
+                                        123456789.0,
+                                        1e-300,
+                                        1e300,
+                                        2.5e-5,
+                                        1e15,
+                                        -1e-7,
+                                        0.125,
+                                        999999.5,
+                                        std::numeric_limits<double>::max(),
+                                        std::numeric_limits<double>::denorm_min(),
+                                        INFINITY,
+                                        -INFINITY,
+                                        NAN};
+    expect_c_library_output(specs, values, format_real, [](auto v) { return v; });
 }
 
 TEST(FormatRender, IntegersWidenedForRealConversions)
 {
-    for (const char* spec : {"%f", "%8.2e", "%G", "%06.1f"}) {
-        const FORMAT_PIECE piece = one_conversion(spec);
-        for (int32_t v : {0, -3, 42, INT32_MIN}) {
-            std::string out;
-            format_integer(piece, v, out);
-            EXPECT_EQ(out, c_library(spec, static_cast<double>(v))) << spec << " " << v;
-        }
-    }
+    expect_c_library_output<int32_t>({"%f", "%8.2e", "%G", "%06.1f"}, {0, -3, 42, INT32_MIN}, format_integer,
+                                     [](int32_t v) { return static_cast<double>(v); });
 }
 
 TEST(FormatRender, TextsMatchTheCLibrary)
 {
-    const char* specs[] = {"%s", "%8s", "%.2s", "%6.3s", "%.0s", "%1s"};
-    const char* values[] = {"", "a", "valve", "two words"};
-    for (const char* spec : specs) {
-        const FORMAT_PIECE piece = one_conversion(spec);
-        for (const char* v : values) {
-            std::string out;
-            format_text(piece, v, out);
-            EXPECT_EQ(out, c_library(spec, v)) << spec << " " << v;
-        }
-    }
+    const std::vector<const char*> specs = {"%s", "%8s", "%.2s", "%6.3s", "%.0s", "%1s"};
+    const std::vector<const char*> values = {"", "a", "valve", "two words"};
+    expect_c_library_output(specs, values, format_text, [](auto v) { return v; });
 }
 
 TEST(FormatRender, MismatchWritesTheDefaultFormInTheWidth)
