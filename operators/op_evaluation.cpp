@@ -781,40 +781,37 @@ TLM1_VALUE_BY(QOP_OBJECT_NOT_EQUAL, boolean_value, evaluate_objects)
 
 // ---------------------------------------------------------------- typed arithmetic
 
-// The remainder has the sign of the dividend; INT32_MIN % -1 (which traps on
-// the machine) is 0.  A known 0 dividend gives 0 whatever the divisor.
-bool QOP_INTEGER_MODULO::integer_value TLM1_SIG_integer_value
+namespace {
+
+// Division and remainder: a known zero divisor is an error, a known zero
+// dividend gives zero whatever the divisor.
+template <class T, class DIVIDE>
+bool quotient_value(const TLM1_OPERATOR& op, const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env, T& value,
+                    TLM1_EXPRESSION& reduced, DIVIDE divide)
 {
-    const OPERANDS<int32_t> o = evaluate_operands<int32_t>(node, env);
-    if (o.kb && o.vb == 0)
+    const OPERANDS<T> o = evaluate_operands<T>(node, env);
+    if (o.kb && o.vb == T(0))
         return report_on("INST_divison_by_zero", node, env);
-    if (o.ka && o.kb) {
-        value = o.vb == -1 ? 0 : o.va % o.vb;
+    if (o.ka && (o.kb || o.va == T(0))) {
+        value = o.kb ? divide(o.va, o.vb) : T(0);
         return true;
     }
-    if (o.ka && o.va == 0) {
-        value = 0;
-        return true;
-    }
-    rebuild_binary(*this, o, env, reduced);
+    rebuild_binary(op, o, env, reduced);
     return false;
 }
 
+} // namespace
+
+// The remainder has the sign of the dividend; INT32_MIN % -1 (which traps on
+// the machine) is 0.
+bool QOP_INTEGER_MODULO::integer_value TLM1_SIG_integer_value
+{
+    return quotient_value(*this, node, env, value, reduced,
+                          [](int32_t a, int32_t b) { return b == -1 ? 0 : a % b; });
+}
 bool QOP_REAL_DIV::real_value TLM1_SIG_real_value
 {
-    const OPERANDS<double> o = evaluate_operands<double>(node, env);
-    if (o.kb && o.vb == 0.0)
-        return report_on("INST_divison_by_zero", node, env);
-    if (o.ka && o.kb) {
-        value = o.va / o.vb;
-        return true;
-    }
-    if (o.ka && o.va == 0.0) {
-        value = 0.0;
-        return true;
-    }
-    rebuild_binary(*this, o, env, reduced);
-    return false;
+    return quotient_value(*this, node, env, value, reduced, [](double a, double b) { return a / b; });
 }
 
 // a ** b.  A zero base decides nothing while the exponent is unknown (0 ** y

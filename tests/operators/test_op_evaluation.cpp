@@ -448,6 +448,24 @@ TEST_F(VariableAccess, LoopsAreReportedAndLeaveTheChainEmpty)
     EXPECT_EQ(errors(), 1u);
 }
 
+TEST_F(VariableAccess, AssignmentsHaveNoValueButReduceTheirSides)
+{
+    env.set_current_object(p1);
+    const NODE target = var("attribute");
+    const NODE assignment = bin(qop_assignation, target, bin(qop_integer_plus, I(1), I(2)));
+    int32_t value = 0;
+    NODE reduced = assignment;
+    EXPECT_FALSE(assignment.integer_value(env, value, reduced)); // rebuilt whatever the reduce flag
+    EXPECT_EQ(reduced, bin(qop_assignation, target, I(3)));
+    const NODE unchanged = bin(qop_assignation, target, x());
+    const uint32_t count = table.nb_cur();
+    reduced = unchanged;
+    EXPECT_FALSE(unchanged.integer_value(env, value, reduced));
+    EXPECT_EQ(reduced, unchanged);
+    EXPECT_EQ(table.nb_cur(), count);
+    EXPECT_EQ(errors(), 0u) << messages.str();
+}
+
 // The history of a variable is not its current value: the operand of a
 // history operator is read without the current values of variables.
 TEST_F(VariableAccess, HistoryOperatorsReadNoCurrentValues)
