@@ -41,6 +41,7 @@
 #include "level1/parse/tlm1_grammar.h"
 #include "level1/parse/tlm1_parser_messages.h"
 #include "level1/study/study_messages.h"
+#include "operators/evaluation_messages.h"
 #include "operators/operator_messages.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
@@ -116,6 +117,7 @@ void register_like_the_program()
     ASSERT_NE(scanner_knowledge_base_rows[0].key, nullptr);
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
+    ASSERT_NE(evaluation_message_rows[0].key, nullptr);
     ASSERT_NE(variable_message_rows[0].key, nullptr);
     ASSERT_NE(rule_message_rows[0].key, nullptr);        // rules, transitions and stages
     ASSERT_NE(object_message_rows[0].key, nullptr);      // objects, interface contents and equations
@@ -605,6 +607,8 @@ const std::set<std::pair<std::string, std::string>> unregistered_exceptions = {
     {"level1/parse/expression_text.cpp", "SCAN_no_string_to_parse"},
     // A second OD algorithm of a name; the key has no record by design.
     {"level1/kb/tlm1_model.cpp", "SCAN_algo_name_used_twice"},
+    // A negative factorial argument; the key has no record by design.
+    {"operators/op_evaluation.cpp", "INST_negative_fact"},
 };
 
 // ---------------------------------------------------------------- tests

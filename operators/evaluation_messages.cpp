@@ -1,0 +1,20 @@
+// The messages of the evaluation of expressions, entered into main_catalogue
+// at start-up (after the catalogue's own tables).
+#include "operators/evaluation_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW evaluation_message_rows[] = {
+    {"VER_access_to_global_vars_no_more_allowed", 6,
+     "L'accès aux variables globales dans l'expression '%s' n'est plus autorisé.",
+     "The access to global variables in the expression '%s' is not allowed."},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION evaluation_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
+                                 3))) (main_catalogue, evaluation_message_rows);
+} // namespace
