@@ -48,7 +48,7 @@ TLM0_INST_ENVIRONNEMENT::TLM0_INST_ENVIRONNEMENT(const TLM1_ENVIRONNEMENT& other
 TLM1_BINDING* TLM0_INST_ENVIRONNEMENT::open_scope(uint32_t type_name, uint32_t object_name)
 {
     TLM1_BINDING* entry = TLM1_ENVIRONNEMENT::open_scope(type_name, object_name);
-    values.element(values.nb_cur())->candidates.add(object_name);
+    values.element(binding_count())->candidates.add(object_name);
     next_value(binding_count());
     return entry;
 }
@@ -64,6 +64,9 @@ uint32_t TLM0_INST_ENVIRONNEMENT::bound_value(uint32_t name_id) const
 uint32_t TLM0_INST_ENVIRONNEMENT::declare_name(uint32_t name_id)
 {
     const uint32_t count = TLM1_ENVIRONNEMENT::declare_name(name_id);
+    // Records left above the bindings by a guard that cut the bindings alone go first.
+    if (values.nb_cur() >= count)
+        values.truncate(count - 1);
     values.add(TLM0_VALUE_RECORD());
     return count;
 }
@@ -89,7 +92,7 @@ void TLM0_INST_ENVIRONNEMENT::close_scope(uint32_t object_name)
 
 TLM0_VALUE_RECORD* TLM0_INST_ENVIRONNEMENT::current_values() const
 {
-    const uint32_t i = enumeration_position != 0 ? enumeration_position : values.nb_cur();
+    const uint32_t i = enumeration_position != 0 ? enumeration_position : binding_count();
     return i >= 1 && i <= values.nb_cur() ? values.element(i) : nullptr;
 }
 
@@ -166,7 +169,7 @@ uint32_t TLM0_INST_ENVIRONNEMENT::next_combination()
 
 void TLM0_INST_ENVIRONNEMENT::replace_in_values(uint32_t old_name, uint32_t new_name)
 {
-    for (uint32_t r = values.nb_cur(); r >= 1; --r) {
+    for (uint32_t r = binding_count(); r >= 1; --r) {
         TLM0_VALUE_RECORD& record = *values.element(r);
         for (uint32_t k = record.candidates.nb_cur(); k >= 1; --k) {
             if (*record.candidates.element(k) != old_name)

@@ -193,6 +193,27 @@ TEST_F(InstEnvironment, ScopesAreClosedByTheirObject)
     EXPECT_EQ(env.find_binding(id("x")), nullptr);
 }
 
+TEST_F(InstEnvironment, ValuesFollowBindingsCutByAGuard)
+{
+    TLM0_INST_ENVIRONNEMENT env(kb, false);
+    env.next_level();
+    bind(env, {"x", {"A"}});
+    env.next_combination();
+    {
+        TLM1_ENVIRONMENT_GUARD guard(env);
+        env.open_scope(id("pompe"), id("p1"));
+        bind(env, {"y", {"B"}});
+    }
+    EXPECT_EQ(env.binding_count(), 1u);
+    bind(env, {"z", {"C", "D"}});
+    EXPECT_EQ(candidates(*env.current_values()), "C D");
+    EXPECT_EQ(env.current_values()->position, 0u);
+    EXPECT_EQ(env.next_combination(), 1u);
+    EXPECT_EQ(kb.names.text(env.bound_value(id("z"))), std::string("C"));
+    EXPECT_EQ(kb.names.text(env.bound_value(id("x"))), std::string("A"));
+    EXPECT_EQ(env.bound_value(id("y")), 0u);
+}
+
 TEST_F(InstEnvironment, RenamedAndDestroyedCandidates)
 {
     struct CASE {
