@@ -66,7 +66,7 @@ TLM1_BINDING* TLM1_ENVIRONNEMENT::open_scope(uint32_t type_name, uint32_t)
 
 TLM1_OBJECT* TLM1_ENVIRONNEMENT::set_current_object(TLM1_OBJECT* object) { return current_object = object; }
 
-const void* TLM1_ENVIRONNEMENT::bound_value(uint32_t) const { return nullptr; }
+uint32_t TLM1_ENVIRONNEMENT::bound_value(uint32_t) const { return 0; }
 
 uint32_t TLM1_ENVIRONNEMENT::declare_name(uint32_t name_id) { return bindings.add({level, name_id, 0, 0}); }
 
@@ -304,6 +304,34 @@ uint32_t check_domains(TLM1_VERIF_ENVIRONNEMENT& env, const char* kw, const char
 
 } // namespace
 
+void TLM1_VERIF_ENVIRONNEMENT::reset_record(uint8_t numerator_value)
+{
+    result_domain = DOM_NONE;
+    constancy = 2;
+    has_unknown = 0;
+    item_count = 1;
+    object_type_name = 0;
+    object_name = 0;
+    numerator = numerator_value;
+}
+
+uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abandoned)
+{
+    TLM1_ENVIRONMENT_GUARD guard(env);
+    abandoned = false;
+    uint32_t errors = 0;
+    try {
+        const TLM1_EXPRESSION source = env.expression_table->node(node);
+        TLM1_EXPRESSION verified = source; // an operation that makes no node keeps the source
+        errors = source.verify(env, verified);
+        node = verified.index();
+    } catch (const TLM1_OBJECT_ABANDONED&) {
+        abandoned = true;
+        return errors + 1;
+    }
+    return errors;
+}
+
 uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
                               uint32_t& node, const char* keyword_key, const BLOCTAB<uint32_t>& domains,
                               bool repeat, uint8_t numerator_value)
@@ -313,27 +341,12 @@ uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, 
     if (position.file != 0)
         main_catalogue.push_context(env.name_table->text(position.file), position.line,
                                     MESSAGE_KEY("VER_incorrect_expression"), kw, owner);
-    env.result_domain = DOM_NONE;
-    env.constancy = 2;
-    env.has_unknown = 0;
-    env.item_count = 1;
-    env.object_type_name = 0;
-    env.object_name = 0;
-    env.numerator = numerator_value;
-    uint32_t errors = 0;
-    {
-        TLM1_ENVIRONMENT_GUARD guard(env);
-        try {
-            const TLM1_EXPRESSION source = env.expression_table->node(node);
-            TLM1_EXPRESSION verified = source; // an operation that makes no node keeps the source
-            errors = source.verify(env, verified);
-            node = verified.index();
-        } catch (const TLM1_OBJECT_ABANDONED&) {
-            main_catalogue.pop_context_to(depth);
-            return errors + 1;
-        }
-    }
+    env.reset_record(numerator_value);
+    bool abandoned = false;
+    const uint32_t errors = verify_node(env, node, abandoned);
     main_catalogue.pop_context_to(depth);
+    if (abandoned)
+        return errors;
     return errors + check_domains(env, kw, owner, node, domains, repeat);
 }
 

@@ -86,8 +86,9 @@ public:
     // carries the type name of the scoped object.
     virtual TLM1_BINDING* open_scope(uint32_t type_name, uint32_t object_name);
     virtual TLM1_OBJECT* set_current_object(TLM1_OBJECT* object);
-    // The value bound to a name; none here (the instantiation environment binds values).
-    virtual const void* bound_value(uint32_t name_id) const;
+    // The value (an object name) bound to a name; 0 here (the instantiation
+    // environment binds values).
+    virtual uint32_t bound_value(uint32_t name_id) const;
     // Pushes {level, name, 0, 0}; returns the new number of entries.
     virtual uint32_t declare_name(uint32_t name_id);
     // Pops every entry above the level, then makes it the current level.
@@ -182,10 +183,19 @@ public:
     uint8_t stages_used = 0;
     uint8_t in_occurrence_rule = 0;
 
+    // The record at the start of an expression's verification, with that numerator.
+    void reset_record(uint8_t numerator_value);
+
     // verify_function_call with the one expected domain (none for 0), not repeated.
     uint32_t verify_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
                                const char* keyword_key, uint32_t expected_domain, uint8_t numerator_value);
 };
+
+// Verifies the node (in; the verified node out) with no message context; the
+// environment's level, bindings and current items are as they were afterwards.
+// An abandoned object ends the verification with one error (abandoned: set).
+// Returns the errors.
+uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abandoned);
 
 // Verifies one expression of an item (node: in, the verified node out) under
 // the context of its keyword and owner, then checks its domain against the

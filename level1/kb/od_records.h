@@ -10,6 +10,11 @@
 #include "level1/kb/file_read_elt.h"
 #include "utils/hash_tables.h"
 
+class XML_NODE;
+class SYMBOL_TAB;
+class TLM1_TYPE_TAB;
+class TLM1_EXPRESSION_TAB;
+
 // A member of a type: position, name, owner and origin.
 struct TLM_TYPE_MEMBER_RECORD : FILE_READ_ELT {
     uint32_t name = 0;
@@ -55,16 +60,26 @@ struct TLM_NAMED_RECORD : FILE_READ_ELT {
 // A search filter of the workbench.
 struct GR_FILTER : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+
+    // Reads the filter from its companion-document element; true without error.
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
 };
 
 // A processing model of the workbench.
 struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+
+    // Reads the model from its companion-document element; true without error.
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
 };
 
 // An OD algorithm.
 struct ALGORITHME_OD : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+
+    // Reads the algorithm from its companion-document element; true without error.
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_TYPE_TAB& types,
+                  TLM1_EXPRESSION_TAB& expressions);
 
     BLOCTAB<uint32_t> built_types{4}; // names of the types the algorithm builds
 };

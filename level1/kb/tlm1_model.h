@@ -196,6 +196,11 @@ public:
     void write_groups_xml(XML_NODE* node) const;
     void write_stages_xml(XML_NODE* node) const;
     void write_systems_xml(XML_NODE* node) const;
+    // Reads the companion document, read after the text base, into the base:
+    // true when every element was read and inserted without error.  A root
+    // other than "BDC" or "KB" reads nothing; otherwise the base is marked
+    // modified.
+    bool read_xml_node(const XML_NODE& root);
 
     TLM1_TYPE_TAB types;
     TLM1_OBJECT_TAB objects;

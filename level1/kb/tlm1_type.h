@@ -189,6 +189,10 @@ public:
     // The skeleton graphic description of the companion document (nothing
     // without a graphic kind), element names in the current language.
     void write_schema_xml(XML_NODE* parent, const SYMBOL_TAB& names) const;
+    // Reads the graphic description from the type's companion-document
+    // element; true without error.
+    bool read_graphic_description(const XML_NODE& element, TLM1_EXPRESSION_TAB& expressions,
+                                  SYMBOL_TAB& names);
     // The type in level-1 text.  The members inherited from types of `types`
     // are written too, each behind a comment naming where it comes from; the
     // KIND_OF clause is written when a parent other than the root type is given.

@@ -34,6 +34,8 @@
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
 #include "level1/check/environment_messages.h"
+#include "level1/check/inst_environment_messages.h"
+#include "level1/io/kb_xml_reader_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
@@ -125,6 +127,8 @@ void register_like_the_program()
     ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr); // the level-1 parser actions
     ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
+    ASSERT_NE(inst_environment_message_rows[0].key, nullptr); // the instantiation environment
+    ASSERT_NE(kb_xml_reader_message_rows[0].key, nullptr);    // the companion-document reader
 }
 
 // ---------------------------------------------------------------- tokens
