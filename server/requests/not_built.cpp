@@ -15,5 +15,3 @@ bool operation_not_built(const char* operation, bool report)
     }
     return false;
 }
-
-bool read_companion_elements(TLM1_MODEL&, XML_NODE*) { return operation_not_built("read_xml_node"); }

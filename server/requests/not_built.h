@@ -11,10 +11,3 @@ REQUEST_OUTCOME request_not_built(MESSAGE_HANDLER& handler);
 // A step of the main program whose operation is not built: reports it (when
 // report is set) and gives false.
 bool operation_not_built(const char* operation, bool report = true);
-
-class TLM1_MODEL;
-class XML_NODE;
-
-// The reading of the knowledge-base elements of a companion document into
-// the model: reports that it is not built and gives false.
-bool read_companion_elements(TLM1_MODEL& model, XML_NODE* root);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "level1/kb/tlm1_model.h"
-#include "server/requests/not_built.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
@@ -30,7 +29,7 @@ bool XML_Z1MODEL_PARSER::read(const char* file_name)
 {
     if (file_name != nullptr && !load(file_name))
         return false;
-    if (root_ != nullptr && read_companion_elements(*model_, root_))
+    if (root_ != nullptr && model_->read_xml_node(*root_))
         return true;
     if (model_->state < MODEL_VERIFIED)
         model_->state = MODEL_VERIFICATION_FAILED;

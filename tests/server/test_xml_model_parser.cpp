@@ -62,6 +62,23 @@ TEST_F(ModelReaders, CompanionThatCannotBeLoadedLeavesTheModelAsItWas)
     EXPECT_EQ(model.state, MODEL_NEW);
 }
 
+TEST_F(ModelReaders, CompanionReadIntoTheModelKeepsItsStateAndSet)
+{
+    const std::string path = dir_.file("kb.xml");
+    test_common::spit(path, "<BDC><PRECOMP_CST NAME=\"N\" CST_TYPE=\"int\"/></BDC>");
+    TLM0_MODEL model;
+    model.state = MODEL_MODIFIED;
+    model.add_fiab_model_set(model.names.intern("set"));
+    XML_Z1MODEL_PARSER reader(&main_catalogue, &model);
+    EXPECT_TRUE(reader.read(path.c_str()));
+    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(model.state, MODEL_MODIFIED);
+    EXPECT_NE(model.current_fiab_model_set(), nullptr);
+    const TLM1_PRECOMP_CST* constant = model.precomputed_constants.find(model.names.find("N"));
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->domain, PRECOMP_INTEGER);
+}
+
 TEST_F(ModelReaders, NoDocumentFailsAModelNotVerifiedAndDropsItsCurrentSet)
 {
     struct CASE {
