@@ -34,6 +34,7 @@
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
 #include "level1/check/environment_messages.h"
+#include "level1/kb/graphic_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
@@ -123,6 +124,7 @@ void register_like_the_program()
     ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr); // the level-1 parser actions
     ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
+    ASSERT_NE(graphic_keyword_rows[0].key, nullptr);     // graphic descriptions and graphic rule kinds
 }
 
 // ---------------------------------------------------------------- tokens
