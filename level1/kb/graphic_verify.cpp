@@ -212,7 +212,7 @@ uint32_t ACCEPTED_CONNECTION::verify_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env,
             too_deep = true;
         } else if (to_sub_types) {
             for_each_held(type.sub_types, [&](const unsigned& sub_type) {
-                if (const TLM1_TYPE* s = env.type_table->find(sub_type))
+                if (const TLM1_TYPE* s = env.type_table != nullptr ? env.type_table->find(sub_type) : nullptr)
                     next.push_back({s, check.name, check.any, check.depth + 1});
             });
         }

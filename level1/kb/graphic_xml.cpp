@@ -5,6 +5,8 @@
 // current language.
 #include "level1/kb/graphic_xml.h"
 
+#include <unordered_set>
+
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/graphic_messages.h"
 #include "level1/kb/graphic_rules.h"
@@ -23,16 +25,30 @@ bool has_text(const XML_NODE& element)
     return text != nullptr && *text != '\0';
 }
 
-// Appends the name unless the list holds it already, which is warned of.
-// True when the report was an error.
-bool append_once(BLOCTAB<uint32_t>& list, uint32_t name, const SYMBOL_TAB& names)
-{
-    for (uint32_t i = 1; i <= list.nb_cur(); ++i)
-        if (*list.element(i) == name)
-            return main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names.text(name));
-    list.add(name);
-    return false;
-}
+// Appends names to a list, each once: a repeat is warned of and left out.
+// The names held are looked up in a set, so that a long list reads in linear time.
+class NAME_LIST_FILLER {
+public:
+    NAME_LIST_FILLER(BLOCTAB<uint32_t>& list, const SYMBOL_TAB& names) : list_(list), names_(names)
+    {
+        for (uint32_t i = 1; i <= list.nb_cur(); ++i)
+            held_.insert(*list.element(i));
+    }
+
+    // False when a repeat was reported as an error.
+    bool append(uint32_t name)
+    {
+        if (!held_.insert(name).second)
+            return !main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names_.text(name));
+        list_.add(name);
+        return true;
+    }
+
+private:
+    BLOCTAB<uint32_t>& list_;
+    const SYMBOL_TAB& names_;
+    std::unordered_set<uint32_t> held_;
+};
 
 // The texts of the children of each child so tagged, but those tagged
 // MODIFIABLE and those without text, appended once to the list.  False when a
@@ -41,6 +57,7 @@ bool read_name_values(const XML_NODE& element, const char* literal, const char* 
                       SYMBOL_TAB& names)
 {
     bool ok = true;
+    NAME_LIST_FILLER filler(list, names);
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& group = *element.child(i);
         if (!gr_tagged(group, literal, key))
@@ -48,7 +65,7 @@ bool read_name_values(const XML_NODE& element, const char* literal, const char* 
         for (uint32_t j = 1; j <= group.nb_children(); ++j) {
             const XML_NODE& value = *group.child(j);
             if (has_text(value) && !gr_tagged(value, "MODIFIABLE", "GR_modifiable_value_keyword") &&
-                append_once(list, names.intern(value.value()), names))
+                !filler.append(names.intern(value.value())))
                 ok = false;
         }
     }
@@ -213,8 +230,9 @@ bool ACCEPTED_CONNECTION::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
         const uint8_t kind = graphic_rule_kind(rule.name());
         if (kind == GR_RULE_NONE)
             continue;
+        NAME_LIST_FILLER filler(fill_rules[kind], names);
         for (uint32_t j = 1; j <= rule.nb_children(); ++j)
-            if (append_once(fill_rules[kind], names.intern(rule.child(j)->value()), names))
+            if (!filler.append(names.intern(rule.child(j)->value())))
                 ok = false;
     }
     return ok;
@@ -226,10 +244,11 @@ bool GR_FILTER::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
     static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
     const GR_CONTEXT context(*this, names, "ALL_in_the_xml_node", element.name());
     name = gr_child_name(element, "NOM_FILTRE", "GR_filter_name_keyword", names);
+    NAME_LIST_FILLER filler(type_names, names);
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& child = *element.child(i);
         if (gr_tagged(child, "NOM_TYPE_FILTRE", "GR_filter_class_name_keyword") &&
-            append_once(type_names, names.intern(child.value()), names))
+            !filler.append(names.intern(child.value())))
             ok = false;
     }
     return ok;

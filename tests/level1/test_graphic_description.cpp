@@ -566,7 +566,14 @@ TEST_F(GraphicDescriptions, AnUnnamedConnectionMeetsAnUnnamedPoint)
         "<CONNEXION_ACCEPTEE><TYPE_POINT_CONNEXION>cable</TYPE_POINT_CONNEXION></CONNEXION_ACCEPTEE>"
         "</POINT_CONNEXION></NOEUD></T></DOC>"));
     EXPECT_EQ(verify_type("cable"), 1u);
-    EXPECT_EQ(count_of(messages(), "L'interface absente n'est pas definie."), 1u);
+    const std::string m = messages();
+    EXPECT_EQ(count_of(m, "L'interface absente n'est pas definie."), 1u) << m;
+    EXPECT_EQ(
+        count_of(m,
+                 "kb.xml(1) : Lors de la verification de la regle de remplissage REGLE_LIEN_DEPART avec le "
+                 "type composant,"),
+        1u)
+        << m;
 }
 
 TEST_F(GraphicDescriptions, ALoopOfSubTypesEnds)
