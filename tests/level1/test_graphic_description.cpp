@@ -522,6 +522,65 @@ TEST_F(GraphicDescriptions, FillingRulesBetweenANodeAndALink)
     }
 }
 
+TEST_F(GraphicDescriptions, FillingRulesOfTheEndsOfALink)
+{
+    // The cable is under control; its point carries one rule naming one
+    // interface, towards the component, which takes any cable point back.
+    // The rule says which end holds the interface and which end its kind
+    // must admit: the component's `sortie` leads to cables, its `voisin` to
+    // components, and the cable's `origine` and `fin` to components.
+    struct Case {
+        const char* point;
+        const char* rule;
+        const char* interface;
+        const char* message; // English; "" for none
+    } cases[] = {
+        {"POINT_DEPART", "REGLE_DEPART_LIEN", "sortie", ""},
+        {"POINT_DEPART", "REGLE_DEPART_LIEN", "voisin",
+         "The class cable is not a under-class of the class composant"},
+        {"POINT_DEPART", "REGLE_DEPART_LIEN", "origine", "The interface origine is not defined."},
+        {"POINT_DEPART", "REGLE_LIEN_DEPART", "origine", ""},
+        {"POINT_DEPART", "REGLE_LIEN_DEPART", "sortie", "The interface sortie is not defined."},
+        {"POINT_DEPART", "REGLE_DEPART_ARRIVEE", "voisin", ""},
+        {"POINT_DEPART", "REGLE_DEPART_ARRIVEE", "origine", "The interface origine is not defined."},
+        {"POINT_ARRIVEE", "REGLE_ARRIVEE_LIEN", "sortie", ""},
+        {"POINT_ARRIVEE", "REGLE_ARRIVEE_LIEN", "voisin",
+         "The class cable is not a under-class of the class composant"},
+        {"POINT_ARRIVEE", "REGLE_LIEN_ARRIVEE", "fin", ""},
+        {"POINT_ARRIVEE", "REGLE_LIEN_ARRIVEE", "sortie", "The interface sortie is not defined."},
+        {"POINT_ARRIVEE", "REGLE_ARRIVEE_DEPART", "voisin", ""},
+        {"POINT_ARRIVEE", "REGLE_ARRIVEE_DEPART", "fin", "The interface fin is not defined."},
+        // Rules of the other end of the link.
+        {"POINT_ARRIVEE", "REGLE_DEPART_LIEN", "sortie",
+         "Filling rule RULE_STARTING_LINK incompatible with connection point."},
+        {"POINT_DEPART", "REGLE_LIEN_ARRIVEE", "fin",
+         "Filling rule RULE_LINK_TARGET incompatible with connection point."},
+        {"POINT_DEPART", "REGLE_NOEUD_LIEN", "fin",
+         "Filling rule RULE_NODE_LINK incompatible with connection point."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.point) + " " + c.rule + " " + c.interface);
+        clear_descriptions();
+        set_language(LANGUAGE_FRENCH);
+        ASSERT_TRUE(read_descriptions(
+            std::string("<DOC><T type=\"cable\"><LIEN><") + c.point +
+            "><CONNEXION_ACCEPTEE>"
+            "<TYPE_POINT_CONNEXION>composant</TYPE_POINT_CONNEXION><" +
+            c.rule + "><I>" + c.interface + "</I></" + c.rule + "></CONNEXION_ACCEPTEE></" + c.point +
+            "></LIEN></T>"
+            "<T type=\"composant\"><PRESENCE_PALETTE>VRAI</PRESENCE_PALETTE><NOEUD><POINT_CONNEXION>"
+            "<CONNEXION_ACCEPTEE><TYPE_POINT_CONNEXION>cable</TYPE_POINT_CONNEXION></CONNEXION_ACCEPTEE>"
+            "</POINT_CONNEXION></NOEUD></T></DOC>"));
+        set_language(LANGUAGE_ENGLISH);
+        const uint32_t errors = verify_type("cable");
+        const std::string m = messages();
+        EXPECT_EQ(errors, *c.message != '\0' ? 1u : 0u) << m;
+        if (*c.message != '\0') {
+            EXPECT_EQ(count_of(m, c.message), 1u) << m;
+        }
+    }
+}
+
 TEST_F(GraphicDescriptions, AClassOutOfThePaletteIsCheckedThroughItsSubTypes)
 {
     // The connection names the component, which is not in the palette: its
