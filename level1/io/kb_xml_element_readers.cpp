@@ -1,10 +1,8 @@
-// The element readers of the companion document's records, in their first
-// form: each record takes its element's position (the file and line the
-// element was read from, in the base's name table) and its name.  The
-// graphic description of a type reads nothing yet.
+// The reader of an algorithm's companion-document element in its first form:
+// the record takes its element's position (the file and line the element was
+// read from, in the base's name table) and its name.
 #include "level1/io/display_text.h"
 #include "level1/kb/od_records.h"
-#include "level1/kb/tlm1_type.h"
 #include "support/xml_node.h"
 
 namespace {
@@ -23,22 +21,8 @@ void read_named_record(TLM_NAMED_RECORD& record, const XML_NODE& element, SYMBOL
 
 } // namespace
 
-bool GR_FILTER::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
-{
-    read_named_record(*this, element, names, "NOM_FILTRE", "GR_filter_name_keyword");
-    return true;
-}
-
-bool GR_PROCESSING_MODEL::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
-{
-    read_named_record(*this, element, names, "NOM", "TLM1_name_keyword");
-    return true;
-}
-
 bool ALGORITHME_OD::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_TYPE_TAB&, TLM1_EXPRESSION_TAB&)
 {
     read_named_record(*this, element, names, "NOM_ALGO", "TLM1_algo_name_keyword");
     return true;
 }
-
-bool TLM1_TYPE::read_graphic_description(const XML_NODE&, TLM1_EXPRESSION_TAB&, SYMBOL_TAB&) { return true; }

@@ -17,14 +17,14 @@
 #include <cstring>
 
 #include "level1/io/display_text.h"
-#include "level1/io/kb_xml_reader_messages.h"
+#include "level1/kb/graphic_messages.h"
 #include "level1/kb/tlm1_model.h"
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 
 namespace {
 // The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = kb_xml_reader_message_rows;
+__attribute__((used)) const MESSAGE_ROW* const registered_rows = graphic_message_rows;
 
 // A tag in its two spellings, as symbols of the XML name table (0 when the
 // table does not hold the text: then no element carries it).
@@ -104,7 +104,7 @@ bool read_type_description(TLM1_MODEL& kb, const XML_NODE& element, const DOCUME
         main_catalogue.report(MESSAGE_KEY("VER_type_not_defined"), name->value());
         return false;
     }
-    return type->read_graphic_description(element, kb.expressions, kb.names);
+    return type->read_graphic_description(element, kb.names, kb.expressions);
 }
 
 } // namespace

@@ -35,7 +35,7 @@
 #include "level0/sim/tlm_simulation.h"
 #include "level1/check/environment_messages.h"
 #include "level1/check/inst_environment_messages.h"
-#include "level1/io/kb_xml_reader_messages.h"
+#include "level1/kb/graphic_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
@@ -128,7 +128,7 @@ void register_like_the_program()
     ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
     ASSERT_NE(inst_environment_message_rows[0].key, nullptr); // the instantiation environment
-    ASSERT_NE(kb_xml_reader_message_rows[0].key, nullptr);    // the companion-document reader
+    ASSERT_NE(graphic_message_rows[0].key, nullptr);          // graphic descriptions and graphic rule kinds
 }
 
 // ---------------------------------------------------------------- tokens

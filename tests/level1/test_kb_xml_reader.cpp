@@ -75,6 +75,9 @@ TEST_F(CompanionDocument, TheSchemaSkeletonReadsBackInEitherLanguage)
         const std::string document = schema_document();
         kb.gr_processing_models.truncate(0);
         kb.visualisation_set.clear();
+        TLM1_TYPE* pump = kb.types.find(id("pompe"));
+        pump->gr_variants.truncate(0);
+        pump->connection_points.truncate(0);
         // Read with the keywords in French: an English root switches them.
         set_language(LANGUAGE_FRENCH);
         std::string reported;
@@ -89,6 +92,7 @@ TEST_F(CompanionDocument, TheSchemaSkeletonReadsBackInEitherLanguage)
         EXPECT_EQ(kb.names.text(kb.gr_processing_models.element(1)->name), std::string(first));
         EXPECT_EQ(kb.gr_filters.nb_cur(), 0u);
         EXPECT_EQ(kb.algorithms.nb_cur(), 0u);
+        EXPECT_EQ(pump->connection_points.nb_cur(), 2u) << "the type's description is read too";
     }
 }
 
