@@ -33,10 +33,12 @@ __attribute__((used)) const MESSAGE_ROW* const registered_rows = verification_me
 
 // ---------------------------------------------------------------- shared texts
 
+// An error already reported (DOM_ERROR) is cited as an empty domain.
 std::string verification_domain_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain)
 {
-    return env.domain_table != nullptr ? env.domain_table->domain_text(domain, env.name_table)
-                                       : std::string();
+    if (domain == DOM_ERROR || env.domain_table == nullptr)
+        return std::string();
+    return env.domain_table->domain_text(domain, env.name_table);
 }
 
 std::string verification_node_text(const TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& node)
