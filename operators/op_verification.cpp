@@ -181,6 +181,8 @@ uint32_t TLM1_OPERATOR::verify_operand_domains(TLM1_EXPRESSION& list, TLM1_VERIF
                                                uint32_t context_name, std::span<const uint32_t> required,
                                                uint32_t& position, bool check_extra)
 {
+    if (!list)
+        return 0;
     if (list.key().op == qop_free_separation_id) {
         TLM1_EXPRESSION first = list.operand1();
         TLM1_EXPRESSION second = list.operand2();

@@ -453,6 +453,18 @@ TEST_F(Verification, WithinCountsBooleansAgainstAnInteger)
               "Error   : The expression 3 is not boolean. Resulted domain : INTEGER.\n");
 }
 
+TEST_F(Verification, TheNumeratorFlagComesBackAfterADivision)
+{
+    for (uint8_t numerator : {0, 1}) {
+        TLM1_VERIF_ENVIRONNEMENT env(tables());
+        env.numerator = numerator;
+        const VERIFIED v = verify_node(source("1 / (2 / (3 / 4.5))"), env);
+        EXPECT_EQ(v.errors, 0u);
+        EXPECT_EQ(v.domain, 3u);
+        EXPECT_EQ(env.numerator, numerator) << "the divisors' flag does not leak out";
+    }
+}
+
 TEST_F(Verification, VerifyingTwiceGivesTheSameNode)
 {
     for (const char* text : {"1 + 2.5", "2 ?= (1, 2.5)", "MAX(1, VRAI)", "-VRAI", "'a' = 'b'", "NON 1"}) {
@@ -657,6 +669,10 @@ TEST_F(Verification, FailureTestsDependOnTheFailuresOfTheirOwner)
     failing.variables.add(TLM1_VARIABLE(FILE_READ_ELT(), sym("leak"), VARIABLE_FAILURE));
     failing.variables.add(TLM1_VARIABLE(FILE_READ_ELT(), sym("size"), VARIABLE_CONSTANT));
     plain.variables.add(TLM1_VARIABLE(FILE_READ_ELT(), sym("size"), VARIABLE_CONSTANT));
+    // A failure variable that was removed from its table counts no more.
+    TLM1_TYPE emptied(sym("Tank"));
+    emptied.variables.release(
+        emptied.variables.add(TLM1_VARIABLE(FILE_READ_ELT(), sym("crack"), VARIABLE_FAILURE)));
     TLM1_OBJECT object(sym("p1"), sym("Pump"), true);
     TLM1_FIAB_MODEL_MODEL model(sym("M"));
     model.variables.add(TLM1_VARIABLE(FILE_READ_ELT(), sym("break"), VARIABLE_FAILURE));
@@ -671,6 +687,8 @@ TEST_F(Verification, FailureTestsDependOnTheFailuresOfTheirOwner)
         {&plain, nullptr, nullptr, 2,
          "Warning : Utilisation de MARCHE / PANNE sur le type ou objet 'Pump' sans PANNE\n"},
         {&failing, nullptr, nullptr, 0, ""},
+        {&emptied, nullptr, nullptr, 2,
+         "Warning : Utilisation de MARCHE / PANNE sur le type ou objet 'Tank' sans PANNE\n"},
         {&plain, &object, &model, 2,
          "Warning : Utilisation de MARCHE / PANNE sur le type ou objet 'Pump' sans PANNE\n"},
         {nullptr, &object, &model, 2,
