@@ -425,8 +425,10 @@ uint32_t QOP_REAL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
     return 0;
 }
 
-uint32_t QOP_GEN_SYMBOL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
-                                       TLM1_EXPRESSION& out) const
+namespace {
+
+// A named leaf stands as it is, with the domain its operator answers.
+uint32_t verify_named_leaf(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& out)
 {
     env.reset_record();
     env.result_domain = node.domain(env);
@@ -434,15 +436,20 @@ uint32_t QOP_GEN_SYMBOL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     return 0;
 }
 
+} // namespace
+
+uint32_t QOP_GEN_SYMBOL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
+                                       TLM1_EXPRESSION& out) const
+{
+    return verify_named_leaf(node, env, out);
+}
+
 // The algorithms' equation systems are not held by this build's algorithm
 // items, so a system named inside an algorithm is taken as it stands.
 uint32_t QOP_RESOLVE_SYSTEM::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                     TLM1_EXPRESSION& out) const
 {
-    env.reset_record();
-    env.result_domain = node.domain(env);
-    out = node;
-    return 0;
+    return verify_named_leaf(node, env, out);
 }
 
 // A draw is real and changes during the simulation.

@@ -127,7 +127,7 @@ TEST_F(Verification, BinaryComputationsTakeTheTypedOperatorOfThePromotedDomain)
         {"1 <= 2", 0, "integer_less_or_eq(1, 2)", 1, 2, 0, ""},
         {"VRAI ET FAUX", 0, "boolean_and(true, false)", 1, 2, 0, ""},
         {"'a' = 'a'", 0, "symbol_equal('a', 'a')", 1, 2, 0, ""},
-        // The operands' errors: the operator says nothing more about them.
+        // Domains for which the operator has no typed variant.
         {"1 ET 2", 0, "boolean_and(1, 2)", 1, 2, 1,
          "Erreur  : Domaine ENTIER incompatible avec l'operateur dans l'expression 1 ET 2.\n"},
         {"2.5 % 2", 0, "integer_modulo(real(2.5), 2)", 2, 2, 1,
