@@ -233,8 +233,19 @@ uint32_t TLM1_OPERATOR::verify_expression_domain(const TLM1_EXPRESSION& node, TL
 
 // ---------------------------------------------------------------- the skeletons
 
-uint32_t QOP_WITH_ONE_EXPR::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
-                                   TLM1_EXPRESSION& out) const
+namespace {
+
+// The record a one-operand node passes to its steps in place of its operand's.
+struct FIXED_RECORD {
+    uint32_t domain;
+    int8_t constancy;
+    uint8_t has_unknown;
+};
+
+// Verifies the operand, when there is one, then runs the steps of `op` on the
+// record of the operand (or on `fixed`).
+uint32_t verify_one_operand(const QOP_WITH_ONE_EXPR& op, const TLM1_EXPRESSION& node,
+                            TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& out, const FIXED_RECORD* fixed)
 {
     env.reset_record();
     uint32_t errors = 0;
@@ -243,12 +254,20 @@ uint32_t QOP_WITH_ONE_EXPR::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIR
         const TLM1_EXPRESSION source = operand;
         errors += source.verify(env, operand);
     }
-    TLM1_EXPRESSION_KEY key{id(), operand.index(), 0};
-    errors += set_domain(key, env, env.result_domain);
-    errors += set_constancy(key, env, env.constancy);
-    errors += set_unknown_flag(key, env, env.has_unknown);
+    TLM1_EXPRESSION_KEY key{op.id(), operand.index(), 0};
+    errors += op.set_domain(key, env, fixed != nullptr ? fixed->domain : env.result_domain);
+    errors += op.set_constancy(key, env, fixed != nullptr ? fixed->constancy : env.constancy);
+    errors += op.set_unknown_flag(key, env, fixed != nullptr ? fixed->has_unknown : env.has_unknown);
     out = env.expression_table->insert_node(key);
     return errors;
+}
+
+} // namespace
+
+uint32_t QOP_WITH_ONE_EXPR::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
+                                   TLM1_EXPRESSION& out) const
+{
+    return verify_one_operand(*this, node, env, out, nullptr);
 }
 
 uint32_t QOP_WITH_TWO_EXPRS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
@@ -456,19 +475,8 @@ uint32_t QOP_RESOLVE_SYSTEM::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
 uint32_t QOP_REAL_RND_FCT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                   TLM1_EXPRESSION& out) const
 {
-    env.reset_record();
-    uint32_t errors = 0;
-    TLM1_EXPRESSION arguments = node.operand1();
-    if (arguments) {
-        const TLM1_EXPRESSION source = arguments;
-        errors += source.verify(env, arguments);
-    }
-    TLM1_EXPRESSION_KEY key{id(), arguments.index(), 0};
-    errors += set_domain(key, env, DOM_REAL);
-    errors += set_constancy(key, env, 0);
-    errors += set_unknown_flag(key, env, 0);
-    out = env.expression_table->insert_node(key);
-    return errors;
+    const FIXED_RECORD draw{DOM_REAL, 0, 0};
+    return verify_one_operand(*this, node, env, out, &draw);
 }
 
 // ---------------------------------------------------------------- unary computations

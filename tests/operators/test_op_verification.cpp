@@ -365,6 +365,8 @@ TEST_F(Verification, UnaryComputationsWidenTheirOperand)
         {"FACT(VRAI)", 0, "integer_fact(bool_into_integer(true))", 2, 2, 0, ""},
         {"INTEGRALE(1)", 0, "real_integral(integer_into_real(1))", 3, 2, 0, ""},
         {"NON VRAI", 0, "boolean_not(true)", 1, 2, 0, ""},
+        // A random draw is real and changes during the simulation.
+        {"RAND_EXP(2)", 0, "rnd_exp(2)", 3, 0, 0, ""},
         {"NON 1", 0, "boolean_not(1)", DOM_ERROR, 2, 1,
          "Erreur  : Domaine ENTIER incompatible avec l'operateur dans l'expression NON 1.\n"},
         {"FACT(2.5)", 0, "integer_fact(real(2.5))", DOM_ERROR, 2, 1,
