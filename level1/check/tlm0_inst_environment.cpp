@@ -224,7 +224,7 @@ uint32_t DEFERRED_EXPRESSION::verify(TLM1_VERIF_ENVIRONNEMENT& env, const char* 
 
 uint32_t DEFERRED_EXPRESSION::check(TLM1_VERIF_ENVIRONNEMENT& env)
 {
-    env.reset_record(env.numerator);
+    env.reset_record();
     verified = read;
     bool abandoned = false;
     return verify_node(env, verified, abandoned);

@@ -304,17 +304,6 @@ uint32_t check_domains(TLM1_VERIF_ENVIRONNEMENT& env, const char* kw, const char
 
 } // namespace
 
-void TLM1_VERIF_ENVIRONNEMENT::reset_record(uint8_t numerator_value)
-{
-    result_domain = DOM_NONE;
-    constancy = 2;
-    has_unknown = 0;
-    item_count = 1;
-    object_type_name = 0;
-    object_name = 0;
-    numerator = numerator_value;
-}
-
 uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abandoned)
 {
     TLM1_ENVIRONMENT_GUARD guard(env);
@@ -341,13 +330,24 @@ uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, 
     if (position.file != 0)
         main_catalogue.push_context(env.name_table->text(position.file), position.line,
                                     MESSAGE_KEY("VER_incorrect_expression"), kw, owner);
-    env.reset_record(numerator_value);
+    env.reset_record();
+    env.numerator = numerator_value;
     bool abandoned = false;
     const uint32_t errors = verify_node(env, node, abandoned);
     main_catalogue.pop_context_to(depth);
     if (abandoned)
         return errors;
     return errors + check_domains(env, kw, owner, node, domains, repeat);
+}
+
+void TLM1_VERIF_ENVIRONNEMENT::reset_record()
+{
+    result_domain = DOM_NONE;
+    constancy = 2;
+    has_unknown = 0;
+    object_type_name = 0;
+    object_name = 0;
+    item_count = 1;
 }
 
 uint32_t TLM1_VERIF_ENVIRONNEMENT::verify_expression(const char* owner, const FILE_READ_ELT& position,

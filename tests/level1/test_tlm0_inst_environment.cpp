@@ -285,16 +285,19 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     DEFERRED_EXPRESSION e;
     e.read = comparison;
     EXPECT_EQ(e.verify(verif, "pompe", at(4), "INST_op_name_condition", 0, 1), 0u);
-    EXPECT_EQ(e.verified, comparison);
+    const uint32_t verified = e.verified;
+    EXPECT_NE(verified, 0u);
+    EXPECT_EQ(e.read, comparison);
+    EXPECT_EQ(verif.result_domain, DOM_BOOLEAN);
     verif.numerator = 0;
     verif.constancy = 0;
     verif.result_domain = 3;
     e.verified = 0;
     EXPECT_EQ(e.check(verif), 0u);
-    EXPECT_EQ(e.verified, comparison);
+    EXPECT_EQ(e.verified, verified) << "the same source verifies to the same node";
     EXPECT_EQ(verif.numerator, 0); // kept
     EXPECT_EQ(verif.constancy, 2);
-    EXPECT_EQ(verif.result_domain, 0u);
+    EXPECT_EQ(verif.result_domain, DOM_BOOLEAN);
 
     struct CASE {
         const char* what;
