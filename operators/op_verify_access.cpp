@@ -18,6 +18,7 @@
 #include "level1/kb/tlm1_interface.h"
 #include "level1/kb/tlm1_model.h"
 #include "operators/access_messages.h"
+#include "operators/op_verification.h"
 #include "operators/operator_classes.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
@@ -27,39 +28,16 @@ namespace {
 // The unit that registers the messages reported here is linked with this one.
 __attribute__((used)) const MESSAGE_ROW* const registered_rows = access_message_rows;
 
-void reset_record(TLM1_VERIF_ENVIRONNEMENT& env)
-{
-    env.result_domain = DOM_NONE;
-    env.constancy = 2;
-    env.has_unknown = 0;
-    env.object_type_name = 0;
-    env.object_name = 0;
-    env.item_count = 1;
-}
-
-// The source form of a node, for the messages.
-std::string text_of(const TLM1_EXPRESSION& node, const TLM1_ENVIRONNEMENT& env)
-{
-    const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(node, env.name_table);
-    return text.text() != nullptr ? text.text() : "";
-}
-
 const char* name_of(uint32_t symbol, const TLM1_ENVIRONNEMENT& env)
 {
     return env.name_table != nullptr ? env.name_table->text(symbol) : "";
 }
 
-uint32_t report(const char* key, const std::string& a)
-{
-    return main_catalogue.report(MESSAGE_KEY(key), a.c_str());
-}
+uint32_t report(const char* key, const std::string& a) { return verification_report(key, a.c_str()); }
 uint32_t report(const char* key, const std::string& a, const std::string& b)
 {
-    return main_catalogue.report(MESSAGE_KEY(key), a.c_str(), b.c_str());
+    return verification_report(key, a.c_str(), b.c_str());
 }
-
-// The display word of the operator's keyword.
-const char* keyword_of(const TLM1_OPERATOR& op) { return keyword_text(*op.keyword()); }
 
 // Keeps the current type and object, and puts them back on every way out.
 class CURRENT_ITEMS_KEEPER {
@@ -195,12 +173,11 @@ uint32_t verify_single_object(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSI
     const int32_t least = set.min_cardinality(env);
     if (most == 1 && least == 1)
         return 0;
-    const std::string text = text_of(expression, env);
+    const std::string text = verification_node_text(env, expression);
     if (most > 1 || most < 0)
-        return main_catalogue.report(MESSAGE_KEY("VER_cardinality_too_high"), cardinality_text(most).c_str(),
-                                     text.c_str(), 1);
-    return main_catalogue.report(MESSAGE_KEY("VER_cardinality_too_small"), cardinality_text(least).c_str(),
-                                 text.c_str(), 1);
+        return verification_report("VER_cardinality_too_high", cardinality_text(most).c_str(), text.c_str(),
+                                   1);
+    return verification_report("VER_cardinality_too_small", cardinality_text(least).c_str(), text.c_str(), 1);
 }
 
 bool verify_object_access(const TLM1_EXPRESSION& expression, TLM1_VERIF_ENVIRONNEMENT& env)
@@ -211,7 +188,7 @@ bool verify_object_access(const TLM1_EXPRESSION& expression, TLM1_VERIF_ENVIRONN
     case ACCESS_ALIAS:
         return verify_single_object(env, expression, expression) == 0;
     default:
-        report("VER_not_an_object_access_expression", text_of(expression, env));
+        report("VER_not_an_object_access_expression", verification_node_text(env, expression));
         return false;
     }
 }
@@ -229,12 +206,12 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     {
         CURRENT_ITEMS_KEEPER keep(env);
         if (source_prefix) {
-            reset_record(env);
+            env.reset_record();
             prefix = source_prefix;
             const uint32_t errors = source_prefix.verify(env, prefix);
             if (errors != 0) {
                 out = table.make_access(this, name, source_prefix.index());
-                reset_record(env);
+                env.reset_record();
                 env.result_domain = DOM_ERROR;
                 return errors;
             }
@@ -245,8 +222,8 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
             env.resolve_identifier(name, found.scope, bool(source_prefix), found.item, lookup_mode(id()));
     }
 
-    reset_record(env);
-    const std::string expression = text_of(node, env);
+    env.reset_record();
+    const std::string expression = verification_node_text(env, node);
     const uint32_t prefix_index = prefix.index();
     uint32_t errors = 0;
     switch (found.kind) {
@@ -353,42 +330,42 @@ private:
 uint32_t QOP_UNKNOWN_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                     TLM1_EXPRESSION& out) const
 {
-    UNKNOWN_SCOPE scope(env, text_of(node, env));
+    UNKNOWN_SCOPE scope(env, verification_node_text(env, node));
     return QOP_WITH_ONE_EXPR::verify(node, env, out);
 }
 
 // The variable of an unknown is real.
-uint32_t QOP_UNKNOWN_ACCESS::set_domain(const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
+uint32_t QOP_UNKNOWN_ACCESS::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                         uint32_t domain) const
 {
     env.result_domain = domain;
     if (domain == DOM_REAL)
         return 0;
     const TLM1_EXPRESSION operand = env.expression_table->node(key.w1);
-    return report("VER_not_a_real_unknown_variable", text_of(operand, env),
-                  env.domain_table->domain_text(domain, env.name_table));
+    return report("VER_not_a_real_unknown_variable", verification_node_text(env, operand),
+                  verification_domain_text(env, domain));
 }
 
 // An unknown is a variable access that varies (an algorithm may solve for constants).
-uint32_t QOP_UNKNOWN_ACCESS::set_constancy(const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
+uint32_t QOP_UNKNOWN_ACCESS::set_constancy(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                            int8_t constancy) const
 {
     env.constancy = constancy;
     const TLM1_EXPRESSION operand = env.expression_table->node(key.w1);
     if (constancy != 0 && env.current_algorithm == nullptr)
-        return report("VER_non_variable_expression", text_of(operand, env));
+        return report("VER_non_variable_expression", verification_node_text(env, operand));
     if (operand.op().access_kind() != ACCESS_VARIABLE)
-        return report("VER_not_a_variable_access", text_of(operand, env));
+        return report("VER_not_a_variable_access", verification_node_text(env, operand));
     return 0;
 }
 
-uint32_t QOP_UNKNOWN_ACCESS::set_unknown_flag(const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
+uint32_t QOP_UNKNOWN_ACCESS::set_unknown_flag(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                               uint8_t has_unknown) const
 {
     env.has_unknown = 1;
     if (has_unknown == 0)
         return 0;
-    return report("VER_two_unknowns", text_of(env.expression_table->node(key.w1), env));
+    return report("VER_two_unknowns", verification_node_text(env, env.expression_table->node(key.w1)));
 }
 
 // ---------------------------------------------------------------- contexts and sets
@@ -401,10 +378,10 @@ uint32_t QOP_CONTEXT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
     const TLM1_EXPRESSION body = node.operand2();
     TLM1_EXPRESSION new_object = object;
     TLM1_EXPRESSION new_body = body;
-    reset_record(env);
+    env.reset_record();
     uint32_t errors = object.verify(env, new_object);
     if (errors == 0 && env.result_domain != DOM_OBJECT)
-        errors += report("VER_impossible_object_access", text_of(object, env));
+        errors += report("VER_impossible_object_access", verification_node_text(env, object));
     if (errors == 0) {
         if (env.object_name != 0) {
             env.current_object = environment_object(env, env.object_name);
@@ -412,7 +389,7 @@ uint32_t QOP_CONTEXT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
         } else {
             env.current_type = environment_type(env, env.object_type_name);
         }
-        reset_record(env);
+        env.reset_record();
         errors += body.verify(env, new_body);
     } else {
         env.result_domain = DOM_ERROR; // the body is not verified
@@ -430,7 +407,7 @@ uint32_t QOP_ALIAS_CREATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
     const TLM1_EXPRESSION set = node.operand2();
     TLM1_EXPRESSION new_set = set;
     const uint32_t errors = set ? set.verify(env, new_set) : 0;
-    reset_record(env);
+    env.reset_record();
     env.object_type_name = env.bindings.element(binding)->value;
     out = env.expression_table->make_access(this, alias, new_set.index());
     return errors;
@@ -445,25 +422,24 @@ uint32_t QOP_OF_TYPE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
     uint32_t errors = 0;
     uint32_t set_type = 0;
     if (set) {
-        reset_record(env);
+        env.reset_record();
         const TLM1_EXPRESSION source_set = set;
         errors += source_set.verify(env, set);
         set_type = env.object_type_name;
         if (set.op().access_kind() == ACCESS_TYPE && !type) {
             type = set;
             set = TLM1_EXPRESSION();
-            main_catalogue.report(MESSAGE_KEY("VER_old_fashion_type_access_expression"),
-                                  name_of(type.key().w1, env));
+            verification_report("VER_old_fashion_type_access_expression", name_of(type.key().w1, env));
         } else if (set_type != 0 && set.op().access_kind() == ACCESS_INTERFACE) {
             if (top != nullptr)
                 top->value = set_type;
         } else if (errors == 0) {
-            errors += report("VER_not_a_set_access", text_of(set, env));
+            errors += report("VER_not_a_set_access", verification_node_text(env, set));
         }
     }
     uint32_t type_name = 0;
     if (type) {
-        reset_record(env);
+        env.reset_record();
         const TLM1_EXPRESSION source_type = type;
         const uint32_t type_errors = source_type.verify(env, type);
         errors += type_errors;
@@ -480,7 +456,7 @@ uint32_t QOP_OF_TYPE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
             }
         }
     }
-    reset_record(env);
+    env.reset_record();
     env.object_type_name = type_name != 0 ? type_name : set_type;
     out = env.expression_table->make_binary(this, set, type);
     return errors;
@@ -493,17 +469,18 @@ uint32_t QOP_VERIFYING::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNE
     const TLM1_EXPRESSION set = node.operand1();
     const TLM1_EXPRESSION condition = node.operand2();
     TLM1_EXPRESSION new_set = set;
-    reset_record(env);
+    env.reset_record();
     uint32_t errors = set.verify(env, new_set);
     const uint32_t set_type = env.object_type_name;
     TLM1_EXPRESSION new_condition = condition;
-    reset_record(env);
-    errors += condition.verify(env, new_condition);
+    env.reset_record();
+    errors += verify_expression_domain(condition, env, new_condition, DOM_BOOLEAN);
     if (env.constancy == 0 && env.current_algorithm == nullptr)
-        errors += report("VER_non_constant_expression", text_of(condition, env), keyword_of(*this));
+        errors += report("VER_non_constant_expression", verification_node_text(env, condition),
+                         verification_keyword_text(*this));
     if (binding != 0)
         env.bindings.element(binding)->condition = new_condition.index();
-    reset_record(env);
+    env.reset_record();
     env.object_type_name = set_type;
     out = env.expression_table->make_binary(this, new_set, new_condition);
     return errors;
@@ -515,19 +492,19 @@ uint32_t QOP_INCLUDED_IN::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
     const TLM1_EXPRESSION element = node.operand1();
     const TLM1_EXPRESSION set = node.operand2();
     TLM1_EXPRESSION new_element = element;
-    reset_record(env);
+    env.reset_record();
     uint32_t errors = element.verify(env, new_element);
     if (errors == 0 && !verify_object_access(new_element, env))
         ++errors;
     TLM1_EXPRESSION new_set = set;
-    reset_record(env);
+    env.reset_record();
     const uint32_t set_errors = set.verify(env, new_set);
     errors += set_errors;
     const uint32_t set_op = new_set.key().op;
     if (set_errors == 0 &&
         (env.object_type_name == 0 || (set_op != qop_type_access_id && set_op != qop_interface_access_id)))
-        errors += report("VER_not_a_set_access", text_of(set, env));
-    reset_record(env);
+        errors += report("VER_not_a_set_access", verification_node_text(env, set));
+    env.reset_record();
     env.result_domain = DOM_BOOLEAN;
     out = env.expression_table->make_binary(this, new_element, new_set);
     return errors;
@@ -538,11 +515,12 @@ uint32_t QOP_CARDINAL::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEM
 {
     const TLM1_EXPRESSION operand = node.operand1();
     TLM1_EXPRESSION new_operand = operand;
-    reset_record(env);
+    env.reset_record();
     uint32_t errors = operand.verify(env, new_operand);
     if (errors == 0 && new_operand.op().access_kind() != ACCESS_INTERFACE)
-        errors += report("VER_not_an_interface_access", text_of(operand, env), keyword_of(*this));
-    reset_record(env);
+        errors += report("VER_not_an_interface_access", verification_node_text(env, operand),
+                         verification_keyword_text(*this));
+    env.reset_record();
     env.result_domain = DOM_INTEGER;
     out = env.expression_table->make_unary(this, new_operand);
     return errors;

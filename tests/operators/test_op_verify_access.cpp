@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/io/display_text.h"
@@ -177,12 +178,9 @@ protected:
 
     const char* name_text(uint32_t symbol) { return symbol != 0 ? kb.names.text(symbol) : ""; }
 
-    // Parses the text (mode of parse_expression_text) and verifies it in env.
-    VERIFIED verify_in(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text, uint32_t mode = 1)
+    // Verifies the node in env.
+    VERIFIED verify_node(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& source)
     {
-        const TLM1_EXPRESSION source = kb.expressions.parse_expression_text(text.c_str(), &kb.names, mode);
-        EXPECT_TRUE(source) << text << "\n" << messages();
-        messages();
         TLM1_EXPRESSION out = source;
         VERIFIED v;
         v.errors = source.verify(env, out);
@@ -194,6 +192,14 @@ protected:
         v.object = name_text(env.object_name);
         v.messages = messages();
         return v;
+    }
+    // Parses the text (mode of parse_expression_text) and verifies it in env.
+    VERIFIED verify_in(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text, uint32_t mode = 1)
+    {
+        const TLM1_EXPRESSION source = kb.expressions.parse_expression_text(text.c_str(), &kb.names, mode);
+        EXPECT_TRUE(source) << text << "\n" << messages();
+        messages();
+        return verify_node(env, source);
     }
     VERIFIED verify(const std::string& text, WHERE where = IN_PUMP, uint32_t mode = 1)
     {
@@ -275,7 +281,7 @@ TEST_F(AccessVerification, NamesResolveToWhatTheyDesignate)
         {"debit DE k", IN_PUMP, 1, "name(debit, object(k))", ERR, 2, "", "", 1,
          "L'élément k n'est ni un alias, ni un objet, ni une interface"},
         // Precompilation constants.
-        {"MODE", NOWHERE, 5, "'rapide'", 0, 1, "", "", 0, ""},
+        {"MODE", NOWHERE, 5, "'rapide'", DOMAIN_FIRST_ENUMERATED, 1, "", "", 0, ""}, // the domain {'rapide'}
         {"N", NOWHERE, 5, "12", DOMAIN_INTEGER, 1, "", "", 0, ""},
         {"MODE", NOWHERE, 1, "name(MODE)", ERR, 2, "", "", 1, "L'acces a cet element est impossible : MODE"},
         // Deduced objects.
@@ -620,6 +626,180 @@ TEST_F(AccessVerification, VerifyingTwiceGivesTheSameNode)
         EXPECT_EQ(source.key(), source_key) << text;
         messages();
     }
+}
+
+// An unknown is a real variable that varies; its variable is checked as the
+// target of a definition (no algorithm rule on plain attributes) under the
+// unknown's message context, and the flag and context are gone afterwards.
+TEST_F(AccessVerification, UnknownsOfEquationSystems)
+{
+    struct CASE {
+        const char* formula;
+        AccessVerification::WHERE where;
+        const char* node;
+        uint32_t domain;
+        uint32_t errors;
+        std::vector<const char*> messages;
+    };
+    const CASE cases[] = {
+        {"? debit = 0", IN_PUMP, "unknown_access(variable_access(debit))", DOMAIN_REAL, 0, {}},
+        {"? debit = 0", IN_PUMP_ALGORITHM, "unknown_access(variable_access(debit))", DOMAIN_REAL, 0, {}},
+        {"? taille = 0", IN_PUMP_ALGORITHM, "unknown_access(variable_access(taille))", DOMAIN_REAL, 0, {}},
+        {"? compte = 0",
+         IN_PUMP,
+         "unknown_access(variable_access(compte))",
+         DOMAIN_INTEGER,
+         1,
+         {"Lors de la verification de l'inconnue ? compte,",
+          "L'inconnue compte n'est pas de domaine REEL. Domaine obtenu : ENTIER"}},
+        {"? taille = 0",
+         IN_PUMP,
+         "unknown_access(variable_access(taille))",
+         DOMAIN_REAL,
+         1,
+         {"L'expression taille n'est pas une expression variable."}},
+        {"? brouillon = 0",
+         IN_PUMP,
+         "unknown_access(variable_access(brouillon))",
+         DOMAIN_REAL,
+         1,
+         {"L'expression 'brouillon' fait reference a l'élément temporaire 'brouillon'"}},
+        {"? nulle_part = 0",
+         IN_PUMP,
+         "unknown_access(name(nulle_part))",
+         ERR,
+         3,
+         {"L'acces a cet element est impossible : nulle_part",
+          "L'inconnue nulle_part n'est pas de domaine REEL. Domaine obtenu : \n",
+          "L'expression nulle_part n'est pas une expression variable."}},
+    };
+    for (const CASE& c : cases) {
+        TLM1_VERIF_ENVIRONNEMENT env(kb);
+        place(env, c.where);
+        const TLM1_EXPRESSION formula = kb.expressions.parse_expression_text(c.formula, &kb.names, 2);
+        ASSERT_TRUE(formula) << c.formula;
+        const VERIFIED v = verify_node(env, formula.operand1());
+        SCOPED_TRACE(std::string(c.formula) + "\n" + v.messages);
+        EXPECT_EQ(v.node, c.node);
+        EXPECT_EQ(v.domain, c.domain);
+        EXPECT_EQ(v.has_unknown, 1);
+        EXPECT_EQ(v.errors, c.errors);
+        for (const char* m : c.messages)
+            EXPECT_NE(v.messages.find(registered_text(m)), std::string::npos) << m;
+        if (c.messages.empty())
+            EXPECT_EQ(v.messages, "");
+        EXPECT_EQ(env.defining_access, 0);
+    }
+}
+
+// Unknowns over what is no variable: a literal, an unknown again.
+TEST_F(AccessVerification, UnknownsOverOtherExpressions)
+{
+    TLM1_VERIF_ENVIRONNEMENT env(kb);
+    place(env, IN_PUMP);
+    const TLM1_EXPRESSION literal = kb.expressions.make_integer_constant(2);
+    VERIFIED v = verify_node(env, kb.expressions.make_unary(&qop_unknown_access, literal));
+    EXPECT_EQ(v.errors, 2u) << v.messages;
+    EXPECT_EQ(v.domain, DOMAIN_INTEGER);
+    EXPECT_NE(v.messages.find("L'inconnue 2 n'est pas de domaine REEL."), std::string::npos) << v.messages;
+    EXPECT_NE(v.messages.find("L'expression 2 n'est pas une expression variable."), std::string::npos);
+
+    place(env, IN_PUMP_ALGORITHM);
+    v = verify_node(env,
+                    kb.expressions.make_unary(&qop_unknown_access, kb.expressions.make_real_constant(1.5)));
+    EXPECT_EQ(v.errors, 1u) << v.messages;
+    EXPECT_NE(v.messages.find(registered_text("L'expression 1.5 n'est pas un acces à une variable.")),
+              std::string::npos)
+        << v.messages;
+
+    place(env, IN_PUMP);
+    env.current_algorithm = nullptr;
+    const TLM1_EXPRESSION formula = kb.expressions.parse_expression_text("? debit = 0", &kb.names, 2);
+    v = verify_node(env, kb.expressions.make_unary(&qop_unknown_access, formula.operand1()));
+    EXPECT_EQ(v.errors, 1u) << v.messages;
+    EXPECT_EQ(v.has_unknown, 1);
+    EXPECT_NE(v.messages.find(registered_text("L'expression ? debit n'est pas un acces à une variable.")),
+              std::string::npos)
+        << v.messages;
+    EXPECT_NE(v.messages.find("L'expression ? debit est deja une inconnue."), std::string::npos)
+        << v.messages;
+}
+
+// A filter keeps the objects of its set that satisfy a condition fixed per
+// object; the alias's binding records the verified condition.
+TEST_F(AccessVerification, FiltersRecordTheirCondition)
+{
+    struct CASE {
+        const char* text;
+        AccessVerification::WHERE where;
+        const char* condition; // the verified condition the binding records
+        uint32_t errors;
+        const char* message;
+    };
+    const CASE cases[] = {
+        {"SOIT x UN aval VERIFIANT k > 1", IN_PUMP, "integer_greater(variable_access(k), 1)", 0, ""},
+        {"SOIT x UN aval VERIFIANT debit > 1", IN_PUMP,
+         "real_greater(variable_access(debit), integer_into_real(1))", 1,
+         "L'expression debit > 1 de VERIFIANT n'est pas constante,"},
+        {"SOIT x UN aval VERIFIANT brouillon > 1", IN_PUMP_ALGORITHM,
+         "real_greater(variable_access(brouillon), integer_into_real(1))", 0, ""},
+    };
+    for (const CASE& c : cases) {
+        TLM1_VERIF_ENVIRONNEMENT env(kb);
+        place(env, c.where);
+        const VERIFIED v = verify_in(env, c.text);
+        SCOPED_TRACE(std::string(c.text) + "\n" + v.messages);
+        EXPECT_EQ(v.errors, c.errors);
+        EXPECT_EQ(v.type, "composant");
+        const TLM1_BINDING* x = env.find_binding(id("x"));
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(expression_term(kb.expressions, &kb.names, x->condition), c.condition);
+        if (*c.message != '\0')
+            EXPECT_NE(v.messages.find(registered_text(c.message)), std::string::npos);
+        else
+            EXPECT_EQ(v.messages, "");
+    }
+}
+
+// An object that cannot give its one object abandons the verification from
+// deep inside an unknown, an aggregate and three contexts: everything those
+// set on the way down is back as it was.
+TEST_F(AccessVerification, AbandonmentRestoresTheEnvironment)
+{
+    TLM1_VERIF_ENVIRONNEMENT env(kb);
+    place(env, IN_PUMP);
+    env.next_level();
+    env.declare_name(id("y"));
+    env.in_occurrence_rule = 1;
+    const uint32_t level = env.level;
+    const uint32_t bindings = env.binding_count();
+    const uint32_t depth = main_catalogue.context_depth();
+    const TLM1_EXPRESSION deep = kb.expressions.parse_expression_text(
+        "IL_EXISTE x UN aval TELLE_QUE ( p1 :: m1 :: p1 :: PANNE ( tableau ) )", &kb.names, 1);
+    ASSERT_TRUE(deep) << messages();
+    const TLM1_EXPRESSION unknown = kb.expressions.make_unary(&qop_unknown_access, deep);
+    TLM1_EXPRESSION out = unknown;
+    EXPECT_THROW(unknown.verify(env, out), TLM1_OBJECT_ABANDONED);
+    EXPECT_NE(messages().find("Nombre incorrect d'objets dans l'interface tableau."), std::string::npos);
+    EXPECT_EQ(main_catalogue.context_depth(), depth);
+    EXPECT_EQ(env.level, level);
+    EXPECT_EQ(env.binding_count(), bindings);
+    EXPECT_EQ(env.current_type, kb.types.find(id("pompe")));
+    EXPECT_EQ(env.current_object, nullptr);
+    EXPECT_EQ(env.current_algorithm, nullptr);
+    EXPECT_EQ(env.defining_access, 0);
+    EXPECT_EQ(env.in_occurrence_rule, 1);
+    EXPECT_EQ(env.numerator, 1);
+    EXPECT_EQ(out, unknown);
+
+    // Through the entry point: one error, and the environment as it was.
+    uint32_t node = unknown.index();
+    EXPECT_EQ(env.verify_expression("pompe", at(7), node, "TLM1_if_keyword", 0, 1), 1u);
+    EXPECT_EQ(node, unknown.index());
+    EXPECT_EQ(main_catalogue.context_depth(), depth);
+    EXPECT_EQ(env.level, level);
+    EXPECT_EQ(env.current_type, kb.types.find(id("pompe")));
+    messages();
 }
 
 } // namespace
