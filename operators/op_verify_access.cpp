@@ -39,6 +39,17 @@ uint32_t report(const char* key, const std::string& a, const std::string& b)
     return verification_report(key, a.c_str(), b.c_str());
 }
 
+// Resets the record and verifies the operand (none: nothing, no error);
+// `verified` receives the verified node, the operand itself when the
+// operation makes none.
+uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& operand,
+                        TLM1_EXPRESSION& verified)
+{
+    verified = operand;
+    env.reset_record();
+    return operand ? operand.verify(env, verified) : 0;
+}
+
 // Keeps the current type and object, and puts them back on every way out.
 class CURRENT_ITEMS_KEEPER {
 public:
@@ -206,9 +217,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     {
         CURRENT_ITEMS_KEEPER keep(env);
         if (source_prefix) {
-            env.reset_record();
-            prefix = source_prefix;
-            const uint32_t errors = source_prefix.verify(env, prefix);
+            const uint32_t errors = verify_operand(env, source_prefix, prefix);
             if (errors != 0) {
                 out = table.make_access(this, name, source_prefix.index());
                 env.reset_record();
@@ -376,10 +385,9 @@ uint32_t QOP_CONTEXT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
     CURRENT_ITEMS_KEEPER keep(env);
     const TLM1_EXPRESSION object = node.operand1();
     const TLM1_EXPRESSION body = node.operand2();
-    TLM1_EXPRESSION new_object = object;
+    TLM1_EXPRESSION new_object;
     TLM1_EXPRESSION new_body = body;
-    env.reset_record();
-    uint32_t errors = object.verify(env, new_object);
+    uint32_t errors = verify_operand(env, object, new_object);
     if (errors == 0 && env.result_domain != DOM_OBJECT)
         errors += report("VER_impossible_object_access", verification_node_text(env, object));
     if (errors == 0) {
@@ -389,8 +397,7 @@ uint32_t QOP_CONTEXT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
         } else {
             env.current_type = environment_type(env, env.object_type_name);
         }
-        env.reset_record();
-        errors += body.verify(env, new_body);
+        errors += verify_operand(env, body, new_body);
     } else {
         env.result_domain = DOM_ERROR; // the body is not verified
     }
@@ -405,8 +412,8 @@ uint32_t QOP_ALIAS_CREATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
     const uint32_t alias = node.key().w1;
     const uint32_t binding = env.declare_name(alias);
     const TLM1_EXPRESSION set = node.operand2();
-    TLM1_EXPRESSION new_set = set;
-    const uint32_t errors = set ? set.verify(env, new_set) : 0;
+    TLM1_EXPRESSION new_set;
+    const uint32_t errors = verify_operand(env, set, new_set);
     env.reset_record();
     env.object_type_name = env.bindings.element(binding)->value;
     out = env.expression_table->make_access(this, alias, new_set.index());
@@ -422,9 +429,7 @@ uint32_t QOP_OF_TYPE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
     uint32_t errors = 0;
     uint32_t set_type = 0;
     if (set) {
-        env.reset_record();
-        const TLM1_EXPRESSION source_set = set;
-        errors += source_set.verify(env, set);
+        errors += verify_operand(env, node.operand1(), set);
         set_type = env.object_type_name;
         if (set.op().access_kind() == ACCESS_TYPE && !type) {
             type = set;
@@ -439,9 +444,8 @@ uint32_t QOP_OF_TYPE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
     }
     uint32_t type_name = 0;
     if (type) {
-        env.reset_record();
         const TLM1_EXPRESSION source_type = type;
-        const uint32_t type_errors = source_type.verify(env, type);
+        const uint32_t type_errors = verify_operand(env, source_type, type);
         errors += type_errors;
         if (type_errors == 0) {
             type_name = type.object_type(env);
@@ -466,11 +470,9 @@ uint32_t QOP_VERIFYING::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNE
                                TLM1_EXPRESSION& out) const
 {
     const uint32_t binding = env.binding_count();
-    const TLM1_EXPRESSION set = node.operand1();
     const TLM1_EXPRESSION condition = node.operand2();
-    TLM1_EXPRESSION new_set = set;
-    env.reset_record();
-    uint32_t errors = set.verify(env, new_set);
+    TLM1_EXPRESSION new_set;
+    uint32_t errors = verify_operand(env, node.operand1(), new_set);
     const uint32_t set_type = env.object_type_name;
     TLM1_EXPRESSION new_condition = condition;
     env.reset_record();
@@ -489,16 +491,13 @@ uint32_t QOP_VERIFYING::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNE
 uint32_t QOP_INCLUDED_IN::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                  TLM1_EXPRESSION& out) const
 {
-    const TLM1_EXPRESSION element = node.operand1();
     const TLM1_EXPRESSION set = node.operand2();
-    TLM1_EXPRESSION new_element = element;
-    env.reset_record();
-    uint32_t errors = element.verify(env, new_element);
+    TLM1_EXPRESSION new_element;
+    uint32_t errors = verify_operand(env, node.operand1(), new_element);
     if (errors == 0 && !verify_object_access(new_element, env))
         ++errors;
-    TLM1_EXPRESSION new_set = set;
-    env.reset_record();
-    const uint32_t set_errors = set.verify(env, new_set);
+    TLM1_EXPRESSION new_set;
+    const uint32_t set_errors = verify_operand(env, set, new_set);
     errors += set_errors;
     const uint32_t set_op = new_set.key().op;
     if (set_errors == 0 &&
@@ -514,9 +513,8 @@ uint32_t QOP_CARDINAL::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEM
                               TLM1_EXPRESSION& out) const
 {
     const TLM1_EXPRESSION operand = node.operand1();
-    TLM1_EXPRESSION new_operand = operand;
-    env.reset_record();
-    uint32_t errors = operand.verify(env, new_operand);
+    TLM1_EXPRESSION new_operand;
+    uint32_t errors = verify_operand(env, operand, new_operand);
     if (errors == 0 && new_operand.op().access_kind() != ACCESS_INTERFACE)
         errors += report("VER_not_an_interface_access", verification_node_text(env, operand),
                          verification_keyword_text(*this));

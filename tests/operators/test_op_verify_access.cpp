@@ -208,6 +208,15 @@ protected:
         return verify_in(env, text, mode);
     }
 
+    // The message among those reported; with "", no message at all.
+    static void expect_message(const VERIFIED& v, const char* message)
+    {
+        if (*message != '\0')
+            EXPECT_NE(v.messages.find(registered_text(message)), std::string::npos) << message;
+        else
+            EXPECT_EQ(v.messages, "");
+    }
+
     TLM1_FIAB_MODEL_MODEL model{id("modele")};
 };
 
@@ -283,6 +292,7 @@ TEST_F(AccessVerification, NamesResolveToWhatTheyDesignate)
         // Precompilation constants.
         {"MODE", NOWHERE, 5, "'rapide'", DOMAIN_FIRST_ENUMERATED, 1, "", "", 0, ""}, // the domain {'rapide'}
         {"N", NOWHERE, 5, "12", DOMAIN_INTEGER, 1, "", "", 0, ""},
+        {"N + 1", NOWHERE, 5, "integer_plus(12, 1)", DOMAIN_INTEGER, 1, "", "", 0, ""},
         {"MODE", NOWHERE, 1, "name(MODE)", ERR, 2, "", "", 1, "L'acces a cet element est impossible : MODE"},
         // Deduced objects.
         {"m9", NOWHERE, 1, "object_access(m9)", DOMAIN_OBJECT, 2, "moteur", "m9", 1,
@@ -301,10 +311,7 @@ TEST_F(AccessVerification, NamesResolveToWhatTheyDesignate)
         EXPECT_EQ(v.type, c.type);
         EXPECT_EQ(v.object, c.object);
         EXPECT_EQ(v.errors, c.errors);
-        if (*c.message != '\0')
-            EXPECT_NE(v.messages.find(registered_text(c.message)), std::string::npos);
-        else
-            EXPECT_EQ(v.messages, "");
+        expect_message(v, c.message);
     }
 }
 
@@ -378,10 +385,7 @@ TEST_F(AccessVerification, TemporaryElementsAndAlgorithms)
         const VERIFIED v = verify(c.text, c.where);
         SCOPED_TRACE(std::string(c.text) + " (" + std::to_string(c.where) + ")\n" + v.messages);
         EXPECT_EQ(v.errors, c.errors);
-        if (*c.message != '\0')
-            EXPECT_NE(v.messages.find(registered_text(c.message)), std::string::npos);
-        else
-            EXPECT_EQ(v.messages, "");
+        expect_message(v, c.message);
         EXPECT_EQ(v.node.rfind("name(", 0), std::string::npos) << v.node; // the access is made all the same
     }
 }
@@ -462,10 +466,7 @@ TEST_F(AccessVerification, ContextsVerifyInsideTheirObject)
         EXPECT_EQ(v.node, c.node);
         EXPECT_EQ(v.domain, c.domain);
         EXPECT_EQ(v.errors, c.errors);
-        if (*c.message != '\0')
-            EXPECT_NE(v.messages.find(registered_text(c.message)), std::string::npos);
-        else
-            EXPECT_EQ(v.messages, "");
+        expect_message(v, c.message);
         EXPECT_EQ(env.current_type, type);
         EXPECT_EQ(env.current_object, object);
     }
@@ -518,10 +519,7 @@ TEST_F(AccessVerification, AliasCreationsTypeTheirAlias)
         EXPECT_EQ(v.type, c.alias_type);
         ASSERT_NE(env.find_binding(id("x")), nullptr);
         EXPECT_STREQ(name_text(env.find_binding(id("x"))->value), c.alias_type);
-        if (*c.message != '\0')
-            EXPECT_NE(v.messages.find(registered_text(c.message)), std::string::npos);
-        else
-            EXPECT_EQ(v.messages, "");
+        expect_message(v, c.message);
     }
 }
 
@@ -754,10 +752,7 @@ TEST_F(AccessVerification, FiltersRecordTheirCondition)
         const TLM1_BINDING* x = env.find_binding(id("x"));
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(expression_term(kb.expressions, &kb.names, x->condition), c.condition);
-        if (*c.message != '\0')
-            EXPECT_NE(v.messages.find(registered_text(c.message)), std::string::npos);
-        else
-            EXPECT_EQ(v.messages, "");
+        expect_message(v, c.message);
     }
 }
 
