@@ -797,4 +797,44 @@ TEST_F(AccessVerification, AbandonmentRestoresTheEnvironment)
     messages();
 }
 
+// An interface access answers from the definition it reaches (in the
+// current type, or in the type of its object) and from the contents it reads
+// (of the current object, or of its object): one object, or the report and
+// the abandonment of the operation.
+TEST_F(AccessVerification, InterfaceAccessesAnswerFromTheirDefinitionAndContents)
+{
+    TLM1_VERIF_ENVIRONNEMENT env(kb);
+    const TLM1_EXPRESSION p1 = kb.expressions.make_access(&qop_object_access, id("p1"), 0);
+    const struct {
+        const char* name;
+        bool of_p1; // else in the current object p1
+        const char* type;
+        int32_t least, most;
+        const char* object; // "" when the contents do not hold one object
+        int count;
+    } cases[] = {
+        {"moteur", true, "moteur", 1, 1, "m1", 1},  {"moteur", false, "moteur", 1, 1, "m1", 1},
+        {"tableau", true, "", 1, 1, "", 2},         {"secours", true, "moteur", 0, 1, "", 0},
+        {"aval", false, "composant", 0, -1, "", 0}, {"rien", true, "", 0, 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.of_p1 ? " DE p1" : " in p1"));
+        env.current_object = c.of_p1 ? nullptr : kb.objects.find(id("p1"));
+        const TLM1_EXPRESSION access =
+            kb.expressions.make_access(&qop_interface_access, id(c.name), c.of_p1 ? p1.index() : 0);
+        EXPECT_STREQ(name_text(access.object_type(env)), c.type);
+        EXPECT_EQ(access.min_cardinality(env), c.least);
+        EXPECT_EQ(access.max_cardinality(env), c.most);
+        if (*c.object != '\0') {
+            EXPECT_STREQ(name_text(access.object_value(env)), c.object);
+            EXPECT_EQ(messages(), "");
+        } else {
+            EXPECT_THROW(access.object_value(env), TLM1_OBJECT_ABANDONED);
+            const std::string reported = messages();
+            EXPECT_NE(reported.find(std::string("l'interface ") + c.name), std::string::npos) << reported;
+            EXPECT_NE(reported.find("Obtenu : " + std::to_string(c.count)), std::string::npos) << reported;
+        }
+    }
+}
+
 } // namespace
