@@ -43,6 +43,7 @@
 #include "level1/parse/tlm1_grammar.h"
 #include "level1/parse/tlm1_parser_messages.h"
 #include "level1/study/study_messages.h"
+#include "operators/access_messages.h"
 #include "operators/evaluation_messages.h"
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
@@ -131,6 +132,7 @@ void register_like_the_program()
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
     ASSERT_NE(inst_environment_message_rows[0].key, nullptr); // the instantiation environment
     ASSERT_NE(graphic_message_rows[0].key, nullptr);          // graphic descriptions and graphic rule kinds
+    ASSERT_NE(access_message_rows[0].key, nullptr);           // verification of names and accesses
 }
 
 // ---------------------------------------------------------------- tokens
