@@ -66,8 +66,11 @@ protected:
         add_variable(u, "m", VARIABLE_ATTRIBUTE, DOM_INTEGER);
         add_interface(u, "membres", "T", 0, TLM1_INTERFACE::INFINITE);
         kb.add_type(u);
-        kb.add_object(TLM1_OBJECT(at(4), id("p"), id("T"), false));
-        kb.add_object(TLM1_OBJECT(at(5), id("p2"), id("T2"), false));
+        for (const char* name : {"p", "p2"}) {
+            TLM1_OBJECT object(at(4), id(name), id(name[1] == 0 ? "T" : "T2"), false);
+            object.add_interface_content(TLM0_INTERFACE(id("lien")), kb.names);
+            kb.add_object(object);
+        }
         TLM1_OBJECT q(at(6), id("q"), id("U"), false);
         q.add_interface_content(TLM0_INTERFACE(id("membres")), kb.names);
         kb.add_object(q);
@@ -162,10 +165,11 @@ protected:
 void expect_messages(const OUTCOME& o, std::initializer_list<const char*> expected, const std::string& what)
 {
     std::string rest = o.messages;
-    for (const char* text : expected) {
+    for (const char* source : expected) {
+        const std::string text = registered_text(source); // as the catalogue writes it
         const size_t at = rest.find(text);
-        ASSERT_NE(at, std::string::npos) << what << ": missing \"" << text << "\" in\n" << o.messages;
-        rest.erase(0, at + std::string(text).size());
+        ASSERT_NE(at, std::string::npos) << what << ": missing \"" << source << "\" in\n" << o.messages;
+        rest.erase(0, at + text.size());
     }
     EXPECT_EQ(kbtest::count_of(o.messages, "\n") - kbtest::count_of(o.messages, "\n\t"), expected.size())
         << what << ":\n"
@@ -453,7 +457,13 @@ TEST_F(NamedActionVerification, AssignmentTargets)
         // A plain attribute assigned inside an algorithm: the target is no read.
         {3, "n <-- 1", BUILDING_T, nullptr, 0, {}},
         // Targets that are no variables.
-        {3, "p <-- 1", IN_TYPE, nullptr, 1, {"L'expression p n'est pas un acces à une variable."}},
+        {3,
+         "p <-- 1",
+         IN_TYPE,
+         nullptr,
+         2,
+         {"L'expression p n'est pas un acces à une variable.",
+          "Domaine attendu : OBJET.\n\t Domaine obtenu : ENTIER."}},
     };
     check(cases, std::size(cases));
 }
@@ -491,7 +501,19 @@ TEST_F(NamedActionVerification, ObjectActions)
     const CASE cases[] = {
         // Transfer: any one object.
         {4, "TRANSFERT_VERS p", IN_TYPE, "TRANSFERT_VERS p", 0, {}},
-        {4, "TRANSFERT_VERS n", IN_TYPE, nullptr, 1, {"L'expression n n'est pas un acces objet"}},
+        {4, "TRANSFERT_VERS T", IN_TYPE, nullptr, 1, {"L'expression T n'est pas un acces objet"}},
+        {4,
+         "TRANSFERT_VERS membres DE q",
+         IN_TYPE,
+         nullptr,
+         1,
+         {"La cardinalite INFINI de l'interface membres DE q est trop elevee. Cardinalite requise : 1"}},
+        {4,
+         "TRANSFERT_VERS n",
+         IN_TYPE,
+         nullptr,
+         1,
+         {"L'élément n n'est ni un alias, ni un objet, ni une interface"}},
         // Destruction, naming and creation: only of the types the algorithm builds.
         {4, "DETRUIRE p", BUILDING_T, "DETRUIRE p", 0, {}},
         {4, "DETRUIRE p2", BUILDING_T, nullptr, 1, {"La suppression d'objets du type T2 est interdite"}},
@@ -503,7 +525,7 @@ TEST_F(NamedActionVerification, ObjectActions)
          1,
          {"La suppression d'objets du type T est interdite, car ce type n'est pas construit par "
           "l'algorithme."}},
-        {4, "DETRUIRE n", BUILDING_T, nullptr, 1, {"L'expression n n'est pas un acces objet"}},
+        {4, "DETRUIRE T", BUILDING_T, nullptr, 1, {"L'expression T n'est pas un acces objet"}},
         {4, "NOMMER p \"p%d\" (1)", BUILDING_T, "(NOMMER p   \"p%d\"(1))", 0, {}},
         {4,
          "NOMMER p \"p%d\" (1)",
@@ -580,14 +602,20 @@ TEST_F(NamedActionVerification, InterfaceActions)
          nullptr,
          1,
          {"Le type U n'est pas un sous-type du type T."}},
-        {4, "AJOUTER p DANS n DE q", IN_TYPE, nullptr, 1, {}},
+        {4, "AJOUTER p DANS membres DE q", BUILDING_T, nullptr, 0, {}},
         {4,
-         "AJOUTER p DANS n",
+         "AJOUTER p DANS q",
          IN_TYPE,
          nullptr,
          1,
-         {"L'expression n n'est pas un acces interface pour l'operateur AJOUTER"}},
-        {4, "AJOUTER n DANS membres DE q", IN_TYPE, nullptr, 1, {"L'expression n n'est pas un acces objet"}},
+         {"L'expression q n'est pas un acces interface pour l'operateur AJOUTER"}},
+        {4, "AJOUTER T DANS membres DE q", IN_TYPE, nullptr, 1, {"L'expression T n'est pas un acces objet"}},
+        {4,
+         "SUPPRIMER T DANS q",
+         IN_TYPE,
+         nullptr,
+         2,
+         {"L'expression T n'est pas un acces objet", "L'expression q n'est pas un acces interface"}},
     };
     check(cases, std::size(cases));
 }
@@ -602,16 +630,18 @@ TEST_F(NamedActionVerification, AnInterfaceActionMarksTheDefinitionItReaches)
     EXPECT_NE(definition->role & ROLE_ACTION_MODIFIED, 0);
     EXPECT_NE(content->role & ROLE_ACTION_MODIFIED, 0);
 
-    // A content already in error counts one error, once.
-    TLM1_INTERFACE* link = kb.types.find(id("T"))->interface_table().find(id("lien"));
-    link->error_count = 1;
-    EXPECT_EQ(verify("AJOUTER q DANS lien DE p", 4).errors, 1u);
-    EXPECT_EQ(verify("AJOUTER q DANS lien DE p", 4).errors, 0u);
+    // An element already in error met on the way counts one error, once.
+    kb.objects.find(id("p2"))->interfaces.find(id("lien"))->error_count = 1;
+    const OUTCOME first = verify("AJOUTER q DANS lien DE p", 4);
+    EXPECT_EQ(first.errors, 1u) << first.messages;
+    EXPECT_EQ(first.messages, ""); // the element reported its own errors
+    const OUTCOME again = verify("AJOUTER q DANS lien DE p", 4);
+    EXPECT_EQ(again.errors, 0u) << again.messages;
 }
 
 TEST_F(NamedActionVerification, UnknownsAreRefusedInLists)
 {
-    const OUTCOME o = verify("? x = ( 1 , ? x )", 2);
+    const OUTCOME o = verify("? x = 1 ?= ( 2 , ? x )", 2);
     EXPECT_NE(o.messages.find("L'emploi d'inconnues est interdit dans l'expression : "), std::string::npos)
         << o.messages;
 }
