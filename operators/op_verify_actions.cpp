@@ -73,6 +73,16 @@ uint32_t designated_type_or_object(const TLM1_EXPRESSION& operand, TLM1_VERIF_EN
     return type != 0 ? type : operand.object_value(env);
 }
 
+// The check of an operand that must designate one object of a type the
+// current algorithm builds (`key` reports a type it does not build).
+uint32_t built_object_errors(const TLM1_EXPRESSION& operand, TLM1_VERIF_ENVIRONNEMENT& env, const char* key)
+{
+    if (!verify_object_access(operand, env))
+        return 1;
+    const uint32_t type = designated_type_or_object(operand, env);
+    return type != 0 ? env.check_algorithm_type(key, type, true) : 0;
+}
+
 // The type of a type or object name.
 const TLM1_TYPE* type_of_type_or_object(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t name)
 {
@@ -306,15 +316,8 @@ uint32_t QOP_TRANSFERT_TO::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRO
 uint32_t QOP_DESTROY::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                              TLM1_EXPRESSION& out) const
 {
-    uint32_t errors = QOP_WITH_ONE_EXPR::verify(node, env, out);
-    if (errors != 0)
-        return errors;
-    const TLM1_EXPRESSION object = out.operand1();
-    errors = object_access_errors(object, env);
-    if (errors == 0)
-        if (const uint32_t type = designated_type_or_object(object, env); type != 0)
-            errors = env.check_algorithm_type("VER_destroy_object", type, true);
-    return errors;
+    const uint32_t errors = QOP_WITH_ONE_EXPR::verify(node, env, out);
+    return errors != 0 ? errors : built_object_errors(out.operand1(), env, "VER_destroy_object");
 }
 
 // ---------------------------------------------------------------- two-operand actions
@@ -326,10 +329,7 @@ uint32_t QOP_NAME::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT&
     if (errors != 0)
         return errors;
     const TLM1_EXPRESSION object = out.operand1();
-    errors = object_access_errors(object, env);
-    if (errors == 0)
-        if (const uint32_t type = designated_type_or_object(object, env); type != 0)
-            errors = env.check_algorithm_type("VER_naming_object", type, true);
+    errors = built_object_errors(object, env, "VER_naming_object");
     TLM1_EXPRESSION name = out.operand2();
     const uint32_t name_domain = name.domain(env);
     if (name_domain != DOM_SYMBOL) {

@@ -222,6 +222,11 @@ TEST_F(ActionVerification, FormatConversionsAgainstTheirArguments)
          "ECRIRE  \"%d\"(1, 2, 3)",
          0,
          {"Trop d'expressions compte tenu du format : '%d'."}},
+        // Items past the conversions are not checked.
+        {"ECRIRE \"%d\" (1, 2.5)",
+         "ECRIRE  \"%d\"(1, 2.5)",
+         0,
+         {"Trop d'expressions compte tenu du format : '%d'."}},
         {"ECRIRE \"sans conversion\" (1)",
          "ECRIRE  \"sans conversion\"(1)",
          0,
