@@ -33,10 +33,12 @@ __attribute__((used)) const MESSAGE_ROW* const registered_rows = verification_me
 
 // ---------------------------------------------------------------- shared texts
 
+// An error already reported (DOM_ERROR) is cited as an empty domain.
 std::string verification_domain_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain)
 {
-    return env.domain_table != nullptr ? env.domain_table->domain_text(domain, env.name_table)
-                                       : std::string();
+    if (domain == DOM_ERROR || env.domain_table == nullptr)
+        return std::string();
+    return env.domain_table->domain_text(domain, env.name_table);
 }
 
 std::string verification_node_text(const TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& node)
@@ -179,6 +181,8 @@ uint32_t TLM1_OPERATOR::verify_operand_domains(TLM1_EXPRESSION& list, TLM1_VERIF
                                                uint32_t context_name, std::span<const uint32_t> required,
                                                uint32_t& position, bool check_extra)
 {
+    if (!list)
+        return 0;
     if (list.key().op == qop_free_separation_id) {
         TLM1_EXPRESSION first = list.operand1();
         TLM1_EXPRESSION second = list.operand2();
@@ -229,8 +233,19 @@ uint32_t TLM1_OPERATOR::verify_expression_domain(const TLM1_EXPRESSION& node, TL
 
 // ---------------------------------------------------------------- the skeletons
 
-uint32_t QOP_WITH_ONE_EXPR::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
-                                   TLM1_EXPRESSION& out) const
+namespace {
+
+// The record a one-operand node passes to its steps in place of its operand's.
+struct FIXED_RECORD {
+    uint32_t domain;
+    int8_t constancy;
+    uint8_t has_unknown;
+};
+
+// Verifies the operand, when there is one, then runs the steps of `op` on the
+// record of the operand (or on `fixed`).
+uint32_t verify_one_operand(const QOP_WITH_ONE_EXPR& op, const TLM1_EXPRESSION& node,
+                            TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& out, const FIXED_RECORD* fixed)
 {
     env.reset_record();
     uint32_t errors = 0;
@@ -239,12 +254,20 @@ uint32_t QOP_WITH_ONE_EXPR::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIR
         const TLM1_EXPRESSION source = operand;
         errors += source.verify(env, operand);
     }
-    TLM1_EXPRESSION_KEY key{id(), operand.index(), 0};
-    errors += set_domain(key, env, env.result_domain);
-    errors += set_constancy(key, env, env.constancy);
-    errors += set_unknown_flag(key, env, env.has_unknown);
+    TLM1_EXPRESSION_KEY key{op.id(), operand.index(), 0};
+    errors += op.set_domain(key, env, fixed != nullptr ? fixed->domain : env.result_domain);
+    errors += op.set_constancy(key, env, fixed != nullptr ? fixed->constancy : env.constancy);
+    errors += op.set_unknown_flag(key, env, fixed != nullptr ? fixed->has_unknown : env.has_unknown);
     out = env.expression_table->insert_node(key);
     return errors;
+}
+
+} // namespace
+
+uint32_t QOP_WITH_ONE_EXPR::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
+                                   TLM1_EXPRESSION& out) const
+{
+    return verify_one_operand(*this, node, env, out, nullptr);
 }
 
 uint32_t QOP_WITH_TWO_EXPRS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
@@ -411,13 +434,23 @@ uint32_t QOP_REAL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
     return 0;
 }
 
-uint32_t QOP_GEN_SYMBOL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
-                                       TLM1_EXPRESSION& out) const
+namespace {
+
+// A named leaf stands as it is, with the domain its operator answers.
+uint32_t verify_named_leaf(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& out)
 {
     env.reset_record();
     env.result_domain = node.domain(env);
     out = node;
     return 0;
+}
+
+} // namespace
+
+uint32_t QOP_GEN_SYMBOL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
+                                       TLM1_EXPRESSION& out) const
+{
+    return verify_named_leaf(node, env, out);
 }
 
 // The algorithms' equation systems are not held by this build's algorithm
@@ -425,29 +458,15 @@ uint32_t QOP_GEN_SYMBOL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
 uint32_t QOP_RESOLVE_SYSTEM::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                     TLM1_EXPRESSION& out) const
 {
-    env.reset_record();
-    env.result_domain = node.domain(env);
-    out = node;
-    return 0;
+    return verify_named_leaf(node, env, out);
 }
 
 // A draw is real and changes during the simulation.
 uint32_t QOP_REAL_RND_FCT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                   TLM1_EXPRESSION& out) const
 {
-    env.reset_record();
-    uint32_t errors = 0;
-    TLM1_EXPRESSION arguments = node.operand1();
-    if (arguments) {
-        const TLM1_EXPRESSION source = arguments;
-        errors += source.verify(env, arguments);
-    }
-    TLM1_EXPRESSION_KEY key{id(), arguments.index(), 0};
-    errors += set_domain(key, env, DOM_REAL);
-    errors += set_constancy(key, env, 0);
-    errors += set_unknown_flag(key, env, 0);
-    out = env.expression_table->insert_node(key);
-    return errors;
+    const FIXED_RECORD draw{DOM_REAL, 0, 0};
+    return verify_one_operand(*this, node, env, out, &draw);
 }
 
 // ---------------------------------------------------------------- unary computations
