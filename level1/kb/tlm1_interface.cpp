@@ -2,7 +2,10 @@
 
 #include <ostream>
 
+#include "level1/check/tlm1_environment.h"
 #include "level1/io/display_text.h"
+#include "level1/kb/tlm1_object.h"
+#include "level1/kb/tlm1_type.h"
 #include "level1/kb/variable_messages.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
@@ -93,6 +96,39 @@ void TLM1_INTERFACE::write_text(std::ostream& out, const SYMBOL_TAB& names) cons
     write_edition_and_role(out, "\t\t", edition, role);
     write_label("\t\t", out, names);
     out << ";\n";
+}
+
+uint32_t TLM1_INTERFACE::mark_action_modified(const TLM1_ENVIRONNEMENT& env)
+{
+    if ((role & ROLE_ACTION_MODIFIED) != 0)
+        return 0;
+    role |= ROLE_ACTION_MODIFIED;
+    if (error_count != 0)
+        return 1;
+    const TLM1_TYPE* owner_type = env.type_table != nullptr ? env.type_table->find(owner) : nullptr;
+    if (owner_type == nullptr)
+        return 0;
+    HTABLE_ITERATOR<unsigned> sub_types(&owner_type->sub_types);
+    while (sub_types.next() != 0) {
+        const TLM1_TYPE* sub_type = env.type_table->find(*sub_types.current());
+        TLM1_INTERFACE* redefinition = sub_type != nullptr ? sub_type->interface_table().find(name) : nullptr;
+        if (redefinition != nullptr && redefinition->mark_action_modified(env) != 0)
+            return 1;
+    }
+    if (env.object_table == nullptr)
+        return 0;
+    HTABLE_ITERATOR<TLM1_OBJECT> objects(env.object_table);
+    while (objects.next() != 0) {
+        const TLM1_OBJECT* object = objects.current();
+        if (object->type_name != owner_type->name)
+            continue;
+        if (TLM0_INTERFACE* content = object->interfaces.find(name)) {
+            content->role |= ROLE_ACTION_MODIFIED;
+            if (content->error_count != 0)
+                return 1;
+        }
+    }
+    return 0;
 }
 
 TLM1_INTERFACE* TLM1_INTERFACE_TAB::find(uint32_t name_id) const

@@ -17,6 +17,7 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
+class TLM1_ENVIRONNEMENT;
 class XML_NODE;
 
 // Role bit of an interface (definition or content) that an interface action modifies.
@@ -64,6 +65,13 @@ public:
     // smallest, 0 when not given.
     int32_t max_cardinality() const { return cardinality_max; }
     int32_t min_cardinality() const { return cardinality_min == NOT_GIVEN ? 0 : cardinality_min; }
+
+    // Marks the definition, its redefinitions in the sub-types of its owner and
+    // the contents of that name in the owner's objects as modified by an
+    // action (ROLE_ACTION_MODIFIED).  1 as soon as it marks an element that
+    // has errors (the walk stops there), else 0; a definition already marked
+    // gives 0 at once.  The environment gives the type and object tables.
+    uint32_t mark_action_modified(const TLM1_ENVIRONNEMENT& env);
 
     // Appends a child INTERFACE to the parent with the facets that the flags
     // select (XML_INTERFACE_ALL: all of them).

@@ -44,6 +44,7 @@
 #include "level1/parse/tlm1_parser_messages.h"
 #include "level1/study/study_messages.h"
 #include "operators/access_messages.h"
+#include "operators/action_messages.h"
 #include "operators/evaluation_messages.h"
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
@@ -133,6 +134,7 @@ void register_like_the_program()
     ASSERT_NE(inst_environment_message_rows[0].key, nullptr); // the instantiation environment
     ASSERT_NE(graphic_message_rows[0].key, nullptr);          // graphic descriptions and graphic rule kinds
     ASSERT_NE(access_message_rows[0].key, nullptr);           // verification of names and accesses
+    ASSERT_NE(action_message_rows[0].key, nullptr);           // the verification of actions
 }
 
 // ---------------------------------------------------------------- tokens

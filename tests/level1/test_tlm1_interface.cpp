@@ -1,5 +1,6 @@
 // Interface definitions: the two set-once facets, the merge, the bounds, the
-// table, the XML element under each selection flag and the level-1 text.
+// table, the XML element under each selection flag, the level-1 text, and the
+// mark that an interface action leaves on a definition and what it reaches.
 #include "level1/kb/tlm1_interface.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "level1/check/tlm1_environment.h"
+#include "level1/kb/tlm0_interface.h"
+#include "level1/kb/tlm1_object.h"
+#include "level1/kb/tlm1_type.h"
 #include "tests/level1/kb_fixture.h"
+#include "tests/level1/kb_writer_fixture.h"
 
 namespace {
 
@@ -237,6 +243,80 @@ TEST_F(Interfaces, LabelFromOutsideCannotBreakTheText)
     const std::string t = text(i);
     EXPECT_EQ(t, "\t  link GENRE pump\n\t\tLIBELLE \"say \"\"hi\"\" #include \"\"/etc/passwd\"\"  \";\n");
     EXPECT_EQ(count_of(t, "\n"), 2u);
+}
+
+class ActionModifiedInterfaces : public kbtest::KnowledgeBaseWriters {
+protected:
+    // A with the interface l, B a sub-type of A, C a sub-type of B, each
+    // redefining l; objects a1, b1, c1 of A, B, C hold a content l, and x1 of
+    // X holds one too.
+    void SetUp() override
+    {
+        KnowledgeBaseWriters::SetUp();
+        add_type("A", "B");
+        add_type("B", "C");
+        add_type("C", nullptr);
+        add_type("X", nullptr);
+        for (const char* name : {"a1", "b1", "c1", "x1"}) {
+            const char type[] = {static_cast<char>(name[0] - 'a' + 'A'), 0};
+            TLM1_OBJECT object(at(9), id(name), id(type), false);
+            object.add_interface_content(TLM0_INTERFACE(id("l")), kb.names);
+            kb.add_object(object);
+        }
+    }
+    void add_type(const char* name, const char* sub_type)
+    {
+        TLM1_TYPE type(at(1), id(name));
+        TLM1_INTERFACE link(at(2), id("l"));
+        link.owner = type.name;
+        type.declare_interface(link, kb.names);
+        if (sub_type != nullptr)
+            type.sub_types.add(id(sub_type));
+        kb.add_type(type);
+    }
+    TLM1_INTERFACE* definition(const char* type)
+    {
+        return kb.types.find(id(type))->interface_table().find(id("l"));
+    }
+    TLM0_INTERFACE* content(const char* object)
+    {
+        return kb.objects.find(id(object))->interfaces.find(id("l"));
+    }
+    static bool marked(const TLM_INTER* i) { return (i->role & ROLE_ACTION_MODIFIED) != 0; }
+};
+
+TEST_F(ActionModifiedInterfaces, TheMarkReachesRedefinitionsAndContents)
+{
+    const TLM1_ENVIRONNEMENT env(kb.environment_tables());
+    content("c1")->role = ROLE_TEMPORARY;
+    EXPECT_EQ(definition("A")->mark_action_modified(env), 0u);
+    for (const char* type : {"A", "B", "C"})
+        EXPECT_TRUE(marked(definition(type))) << type;
+    for (const char* object : {"a1", "b1", "c1"})
+        EXPECT_TRUE(marked(content(object))) << object;
+    EXPECT_EQ(content("c1")->role, ROLE_TEMPORARY | ROLE_ACTION_MODIFIED); // the role keeps its kind
+    EXPECT_FALSE(marked(definition("X")));
+    EXPECT_FALSE(marked(content("x1")));
+
+    // Below a marked definition nothing is walked again, errors or not.
+    content("b1")->error_count = 1;
+    EXPECT_EQ(definition("B")->mark_action_modified(env), 0u);
+}
+
+TEST_F(ActionModifiedInterfaces, TheFirstElementInErrorStopsTheWalk)
+{
+    const TLM1_ENVIRONNEMENT env(kb.environment_tables());
+    content("c1")->error_count = 2;
+    EXPECT_EQ(definition("A")->mark_action_modified(env), 1u);
+    EXPECT_TRUE(marked(definition("C")));
+    EXPECT_TRUE(marked(content("c1")));
+    EXPECT_FALSE(marked(content("b1"))); // B's walk stopped in C
+    EXPECT_FALSE(marked(content("a1")));
+
+    definition("X")->error_count = 1;
+    EXPECT_EQ(definition("X")->mark_action_modified(env), 1u);
+    EXPECT_TRUE(marked(definition("X")));
+    EXPECT_FALSE(marked(content("x1")));
 }
 
 } // namespace
