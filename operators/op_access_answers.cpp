@@ -16,17 +16,17 @@
 #include "support/tlm_symbol.h"
 
 namespace {
-
 // The unit that registers the message reported here is linked with this one.
 __attribute__((used)) const MESSAGE_ROW* const registered_rows = access_message_rows;
+} // namespace
 
 // The definition an interface access {name, object expression or 0} reaches:
 // in the current type (else the current object's type), or in the static
 // type of the object expression (else the type of the object it names).
-const TLM1_INTERFACE* interface_definition(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env)
+TLM1_INTERFACE* interface_definition(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env)
 {
     const TLM1_EXPRESSION owner = node.operand2();
-    const TLM1_TYPE* type = nullptr;
+    TLM1_TYPE* type = nullptr;
     if (!owner) {
         type = env.current_type;
         if (type == nullptr && env.current_object != nullptr)
@@ -38,8 +38,6 @@ const TLM1_INTERFACE* interface_definition(const TLM1_EXPRESSION& node, TLM1_ENV
     }
     return type != nullptr ? type->interfaces.find(node.key().w1) : nullptr;
 }
-
-} // namespace
 
 TLM1_TYPE* environment_type(const TLM1_ENVIRONNEMENT& env, uint32_t name)
 {

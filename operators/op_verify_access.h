@@ -6,6 +6,7 @@
 
 class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION;
+class TLM1_INTERFACE;
 class TLM1_OBJECT;
 class TLM1_TYPE;
 class TLM1_VERIF_ENVIRONNEMENT;
@@ -14,6 +15,11 @@ class TLM1_VERIF_ENVIRONNEMENT;
 // the name 0 and for a name the table lacks.
 TLM1_TYPE* environment_type(const TLM1_ENVIRONNEMENT& env, uint32_t name);
 TLM1_OBJECT* environment_object(const TLM1_ENVIRONNEMENT& env, uint32_t name);
+
+// The definition an interface access {name, object expression or 0} reaches:
+// in the current type (else the current object's type), or in the static
+// type of the object expression (else the type of the object it names).
+TLM1_INTERFACE* interface_definition(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env);
 
 // The set must hold exactly one object: its cardinality, at least and at
 // most, must be 1.  Otherwise reports VER_cardinality_too_high (the largest

@@ -92,22 +92,6 @@ const TLM1_TYPE* type_of_type_or_object(const TLM1_VERIF_ENVIRONNEMENT& env, uin
     return object != nullptr ? environment_type(env, object->type_name) : nullptr;
 }
 
-// The definition that a verified interface access {interface name, object
-// expression or 0} reaches: in the current type (else the current object's),
-// or in the type the object expression stands for.
-TLM1_INTERFACE* reached_interface(const TLM1_EXPRESSION& access, TLM1_VERIF_ENVIRONNEMENT& env)
-{
-    const TLM1_EXPRESSION owner = access.operand2();
-    const TLM1_TYPE* type = nullptr;
-    if (owner)
-        type = type_of_type_or_object(env, designated_type_or_object(owner, env));
-    else if (env.current_type != nullptr)
-        type = env.current_type;
-    else if (env.current_object != nullptr)
-        type = environment_type(env, env.current_object->type_name);
-    return type != nullptr ? type->interface_table().find(access.key().w1) : nullptr;
-}
-
 // The domain a conversion letter asks of its argument.
 uint32_t conversion_domain(char conversion)
 {
@@ -353,7 +337,7 @@ uint32_t QOP_INTERFACE_MODIFY::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_EN
         errors +=
             verification_report("VER_not_an_interface_access", verification_node_text(env, interface).c_str(),
                                 verification_keyword_text(*this));
-    } else if (TLM1_INTERFACE* reached = reached_interface(interface, env)) {
+    } else if (TLM1_INTERFACE* reached = interface_definition(interface, env)) {
         errors += reached->mark_action_modified(env);
         definition = reached;
     }
