@@ -10,9 +10,47 @@
 #include "support/startup_priority.h"
 
 const MESSAGE_ROW graphic_message_rows[] = {
+    // Reading
+    {"SCAN_gr_variant_name_used_twice", 6,
+     "Le nom de cette variante graphique '%s' est deja defini en %s(%d)",
+     "The graphic variant '%s' name has already been defined in %s(%d)."},
+    {"SCAN_gr_cnx_pt_name_used_twice", 6, "Le nom du point de connexion '%s' est deja defini en %s(%d)",
+     "The connection point '%s' name has already been defined in %s(%d)."},
+    {"ALL_in_the_xml_node", 2, "Dans le noeud XML %s", "In the XML node %s"},
+    {"ALL_in_the_gr_var", 2, "Dans la variante graphique %s,", "In the graphic variant %s,"},
+    // Inheritance
+    {"VER_in_gr_variant_inheritance", 2, "Lors de l'heritage de la variante graphique %s",
+     "During the inheritance of the graphic variant %s,"},
+    {"VER_in_gr_cnx_pt_inheritance", 2, "Lors de l'heritage du point de connexion %s",
+     "During the inheritance of the connection point %s,"},
+    {"VER_not_a_sub_type", 6, "Le type %s n'est pas un sous-type du type %s.",
+     "The class %s is not a under-class of the class %s"},
+    {"VER_no_inherited_element", 6, "L'element '%s' n'est pas defini dans le type '%s' dont il herite.",
+     "The element '%s' is not defined in the class '%s' from witch it inherits."},
+    {"VER_loop_in_inheritance", 6, "Le type %s est dans une boucle d'heritage",
+     "The class %s is in an inheritance loop."},
+    // Verification
+    {"VER_in_verify_gr_variant", 2, "Lors de la verification de la variante graphique %s,",
+     "During the control of the graphic variant %s,"},
+    {"VER_in_verify_gr_connection_pt", 2, "Lors de la verification du point de connexion %s,",
+     "During the control of the connection point %s,"},
+    {"VER_in_verify_gr_connection", 2, "Lors de la verification de la connexion %s,",
+     "During the control of the connection %s,"},
+    {"VER_in_verify_int_fill", 2, "Lors de la verification de la regle de remplissage %s avec le type %s,",
+     "During the control of the filling rule %s whith the class %s ,"},
+    {"VER_in_verify_gr_filter", 2, "Lors de la verification du filtre %s,",
+     "During the control of the filter %s,"},
+    {"VER_in_verify_gr_processing", 2, "Lors de la verification du traitement %s,",
+     "During the control of the processing %s,"},
+    {"VER_visualisation_not_defined", 6, "La visualisation '%s' n'est pas definie",
+     "The visualization '%s' is not defined."},
+    {"VER_incompatible_filling_rule", 6, "Regle de remplissage %s incompatible avec le point de connexion",
+     "Filling rule %s incompatible with connection point."},
+    {"VER_interface_not_defined", 6, "L'interface %s n'est pas definie.", "The interface %s is not defined."},
     {nullptr, 0, nullptr, nullptr},
 };
 
+// One row per graphic rule kind, in the order of the kinds.
 const DISPLAY_ROW graphic_keyword_rows[] = {
     {"GR_node_link_keyword", "REGLE_NOEUD_LIEN", "RULE_NODE_LINK"},
     {"GR_link_node_keyword", "REGLE_LIEN_NOEUD", "RULE_LINK_NODE"},

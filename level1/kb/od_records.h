@@ -13,18 +13,13 @@
 #include "utils/bloctab.h"
 #include "utils/hash_tables.h"
 
-// A member of a type: position, name, owner and origin.
-struct TLM_TYPE_MEMBER_RECORD : FILE_READ_ELT {
-    uint32_t name = 0;
-    uint32_t owner = 0;
-    uint32_t origin = 0;
-
-    TLM_TYPE_MEMBER_RECORD() = default;
-    TLM_TYPE_MEMBER_RECORD(const FILE_READ_ELT& position, uint32_t name_id)
-        : FILE_READ_ELT(position), name(name_id)
-    {
-    }
-};
+class SYMBOL_TAB;
+class TLM1_EXPRESSION_TAB;
+class TLM1_TYPE;
+class TLM1_TYPE_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
+class TLM_NAME_ENTRY_LIST;
+class XML_NODE;
 
 // A construction equation of an OD algorithm: its precompilation condition,
 // condition and formula, the equation system it belongs to and its name.
@@ -76,14 +71,105 @@ OD_TYPE_RULES* find_type_rules(const BLOCTAB<OD_TYPE_RULES>& list, uint32_t algo
 // The first equation of that name in the list; null when none and for the name 0.
 OD_EQUATION* find_od_equation(const BLOCTAB<OD_EQUATION>& list, uint32_t name_id);
 
-// A graphic variant of a type.
-struct GR_VARIANT : TLM_TYPE_MEMBER_RECORD {
-    using TLM_TYPE_MEMBER_RECORD::TLM_TYPE_MEMBER_RECORD;
+// ---------------------------------------------------------------- graphic descriptions
+//
+// Read from the companion document of the knowledge base; a record read takes
+// the element's file and line as its position, where its checks report.  The
+// readers intern names in the knowledge base's name table.
+
+// What the graphic variants and connection points of a type share: the type
+// holding them (owner) and the type whose member of the same name they take
+// over (inherits_from, 0 = none).
+struct GR_TYPE_MEMBER : FILE_READ_ELT {
+    uint32_t name = 0;
+    uint32_t error_count = 0;
+    uint32_t owner = 0;
+    uint32_t inherits_from = 0;
+
+    GR_TYPE_MEMBER() = default;
+    GR_TYPE_MEMBER(const FILE_READ_ELT& position, uint32_t name_id) : FILE_READ_ELT(position), name(name_id)
+    {
+    }
 };
 
-// A connection point of a type.
-struct GR_CONNECTION_POINT : TLM_TYPE_MEMBER_RECORD {
-    using TLM_TYPE_MEMBER_RECORD::TLM_TYPE_MEMBER_RECORD;
+// A display variant of a type, chosen by its condition.
+struct GR_VARIANT : GR_TYPE_MEMBER {
+    using GR_TYPE_MEMBER::GR_TYPE_MEMBER;
+
+    // NOM, VISUALISATION, HERITE_DU_TYPE and CONDITION (parsed as a boolean
+    // expression); true when no error was counted.
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
+    // Takes the condition and visualisation of the variant of the same name
+    // of the type it inherits from.  Returns the error count.
+    uint32_t inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names);
+    // The visualisation must be one of the base's, the condition a boolean
+    // expression of the type under control.  Adds the errors to the count
+    // and returns it.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+
+    uint32_t condition = 0;     // node index, 0 = none
+    uint32_t visualisation = 0; // display mode, 0 = none
+};
+
+// Point kinds of connection points.
+enum : uint32_t {
+    GR_POINT_OTHER = 0,
+    GR_POINT_START = 1,  // starting point of a link
+    GR_POINT_TARGET = 2, // target point of a link
+    GR_POINT_NODE = 3,   // connection point of a node
+};
+
+// The interfaces that one kind of filling rule names.
+struct GR_FILL_RULE_LIST : BLOCTAB<uint32_t> {
+    GR_FILL_RULE_LIST() : BLOCTAB<uint32_t>(10) {}
+};
+
+struct GR_CONNECTION_POINT;
+
+// A connection that a point accepts: from the point of that name (0: any) of
+// objects of the point class, filling the interfaces of its rule lists
+// (list k: graphic rule kind k; list 0 unused).
+struct ACCEPTED_CONNECTION : FILE_READ_ELT {
+    // NOM, TYPE_POINT_CONNEXION and one child per rule kind listing
+    // interface names (a repeat is warned of and kept once).
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
+    // The rule kinds must suit the kind of the point, then the rules the
+    // types on both ends.  Returns the errors found.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const GR_CONNECTION_POINT& point) const;
+    // The filling rules against the type of the other end (its sub-types
+    // when it does not take this connection back, or is not in the palette).
+    uint32_t verify_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const GR_CONNECTION_POINT& point,
+                               const TLM1_TYPE& other_end) const;
+    // The filling rules between the type under control and that type, which
+    // takes the connection back.  Returns the errors found.
+    uint32_t check_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const GR_CONNECTION_POINT& point,
+                              const TLM1_TYPE& other_end) const;
+
+    uint32_t name = 0;
+    uint32_t point_class = 0;
+    GR_FILL_RULE_LIST fill_rules[9];
+};
+
+// A point of a type where links are connected.
+struct GR_CONNECTION_POINT : GR_TYPE_MEMBER {
+    static constexpr uint32_t LIST_BLOCK = 10;
+
+    using GR_TYPE_MEMBER::GR_TYPE_MEMBER;
+
+    // NOM (a link's points have default names), HERITE_DU_TYPE and the
+    // accepted connections; the point kind is set before.  True when no
+    // error was counted.
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
+    // Takes x, y, the point kind and the accepted connections of the point of
+    // the same name of the type it inherits from.  Returns the error count.
+    uint32_t inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names);
+    // Verifies each accepted connection; adds the errors to the count and returns it.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+
+    int32_t x = 0;
+    int32_t y = 0;
+    BLOCTAB<ACCEPTED_CONNECTION> accepted_connections{LIST_BLOCK};
+    uint32_t point_kind = GR_POINT_OTHER;
 };
 
 // A named item of the knowledge base: position and name.
@@ -96,14 +182,33 @@ struct TLM_NAMED_RECORD : FILE_READ_ELT {
     }
 };
 
-// A search filter of the workbench.
+// A search filter of the workbench: the types it selects.
 struct GR_FILTER : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+
+    // NOM_FILTRE and the NOM_TYPE_FILTRE children (a repeat is warned of and kept once).
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
+    // Every type named must exist.  Returns the errors found.
+    uint32_t verify(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names) const;
+
+    BLOCTAB<uint32_t> type_names{10};
 };
 
-// A processing model of the workbench.
+// A processing model of the workbench: the display modes it allows and the
+// rule groups it runs.
 struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+
+    // NOM, VISUALISATIONS_AUTORISEES and GROUPES_REGLES_TRAITEMENT (the
+    // values of their children but MODIFIABLE; a repeat is warned of and kept once).
+    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
+    // Every group must be declared and every display mode one of the base's.
+    // Returns the errors found.
+    uint32_t verify(const TLM_NAME_ENTRY_LIST& groups, const TLM_HNAME_TAB& visualisations,
+                    const SYMBOL_TAB& names) const;
+
+    BLOCTAB<uint32_t> display_modes{10};
+    BLOCTAB<uint32_t> rule_groups{10};
 };
 
 // An OD algorithm.

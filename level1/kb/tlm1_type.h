@@ -198,6 +198,16 @@ public:
     // A different graphic kind given again is reported; the new one is kept.
     // Returns the error count.
     uint32_t set_gr_kind(uint32_t kind, const SYMBOL_TAB& names);
+    // The graphic description of the type's element of the companion
+    // document: palette presence, graphic kind, variants and connection
+    // points.  False when one of them failed to be read or added.
+    bool read_graphic_description(const XML_NODE& element, SYMBOL_TAB& names,
+                                  TLM1_EXPRESSION_TAB& expressions);
+    // Stores a copy owned by the type; a second variant of a (non-zero) name
+    // is reported and not stored.  Returns the error count.
+    uint32_t add_gr_variant(GR_VARIANT variant, const SYMBOL_TAB& names);
+    // The same for connection points, whatever their name (also 0).
+    uint32_t add_connection_point(GR_CONNECTION_POINT point, const SYMBOL_TAB& names);
     // True for the type's own name and for its ancestors.
     bool is_a(uint32_t name_id) const { return name_id == name || ancestors.find(name_id); }
     // One CLASS child per name of the set the selector names (CLASS_LIST_...;

@@ -126,7 +126,7 @@ void register_like_the_program()
     ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr); // the level-1 parser actions
     ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
-    ASSERT_NE(graphic_keyword_rows[0].key, nullptr);     // graphic descriptions and graphic rule kinds
+    ASSERT_NE(graphic_message_rows[0].key, nullptr);     // graphic descriptions and graphic rule kinds
 }
 
 // ---------------------------------------------------------------- tokens
