@@ -405,6 +405,36 @@ TEST_F(Inheritance, OdRuleSetsAreTakenOverByAlgorithm)
     EXPECT_EQ(layout.owner, id("heir"));
 }
 
+TEST_F(Inheritance, GraphicRecordsTakeOverTheirAncestorsInTheSecondPass)
+{
+    set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);
+    ASSERT_TRUE(load("CLASS heir KIND_OF parent ;\nCLASS parent ;\nCLASS stranger ;\n")) << messages();
+    auto variant = [&](const char* name, uint32_t line) {
+        return GR_VARIANT(FILE_READ_ELT(id("kb.xml"), line), id(name));
+    };
+    GR_VARIANT shown = variant("v", 3);
+    shown.visualisation = id("state");
+    type("parent")->add_gr_variant(shown, kb.names);
+    type("stranger")->add_gr_variant(shown, kb.names);
+    GR_VARIANT taken = variant("v", 7);
+    taken.inherits_from = id("parent");
+    type("heir")->add_gr_variant(taken, kb.names);
+    ASSERT_TRUE(run_passes()) << messages();
+    EXPECT_EQ(text(type("heir")->gr_variants.element(1)->visualisation), std::string("state"));
+
+    // From a type that is not an ancestor: the heir fails.
+    kb.types.clear();
+    ASSERT_TRUE(load("CLASS heir KIND_OF parent ;\nCLASS parent ;\nCLASS stranger ;\n")) << messages();
+    type("stranger")->add_gr_variant(shown, kb.names);
+    taken.inherits_from = id("stranger");
+    type("heir")->add_gr_variant(taken, kb.names);
+    EXPECT_FALSE(run_passes());
+    EXPECT_EQ(messages(), "kb.tk(1) : During the resolving of the class heir inheritance,\n"
+                          "kb.xml(7) : During the inheritance of the graphic variant v,\n"
+                          "Error   : The class heir is not a under-class of the class stranger\n");
+    EXPECT_EQ(type("heir")->state, TYPE_FAILED);
+}
+
 // Runs f on a thread whose stack holds 64 kilobytes: far too little for a walk up a long chain by native
 // recursion.
 void on_small_stack(const std::function<void()>& f)

@@ -1,6 +1,7 @@
 // The controls of types after inheritance: the order of the states they
 // advance, errors counted before keeping a type failed, and the verification
-// environment given back as it was found.
+// environment given back as it was found; failing members all reported, in
+// order, under the context of the type.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "tests/level1/kb_text_fixture.h"
 
 namespace {
+
+using kbtest::count_of;
 
 class TypeControl : public kbtest::KnowledgeBaseText {
 protected:
@@ -89,6 +92,37 @@ TEST_F(TypeControl, EarlierErrorsKeepTheTypeFailedAndTheEnvironmentIsGivenBack)
         EXPECT_EQ(env.top_binding()->name, id("outer"));
     }
     EXPECT_EQ(messages(), "");
+}
+
+TEST_F(TypeControl, EveryFailingMemberIsReportedInOrderUnderTheTypeContext)
+{
+    for (uint32_t language : {LANGUAGE_ENGLISH, LANGUAGE_FRENCH}) {
+        set_languages(LANGUAGE_ENGLISH, language);
+        kb.types.clear();
+        ASSERT_TRUE(load("CLASS drawn ;\n")) << messages();
+        TLM1_TYPE& drawn = *type("drawn");
+        for (const char* name : {"first", "second"}) {
+            GR_VARIANT v(FILE_READ_ELT(id("kb.xml"), 4), id(name));
+            v.visualisation = id(name); // no visualisation is declared
+            drawn.add_gr_variant(v, kb.names);
+        }
+        drawn.state = TYPE_INTERFACES_CONTROLLED;
+        TLM1_VERIF_ENVIRONNEMENT env(kb);
+        EXPECT_NE(drawn.control(env), 0u);
+        EXPECT_EQ(drawn.state, TYPE_FAILED);
+        EXPECT_EQ(env.current_type, nullptr);
+        const std::string out = messages();
+        const bool english = language == LANGUAGE_ENGLISH;
+        EXPECT_EQ(count_of(out, english ? "kb.tk(1) : During the control of the class drawn,\n"
+                                        : "kb.tk(1) : Lors de la verification du type drawn,\n"),
+                  2u)
+            << out;
+        const size_t first = out.find(english ? "The visualization 'first'" : "La visualisation 'first'");
+        const size_t second = out.find(english ? "The visualization 'second'" : "La visualisation 'second'");
+        ASSERT_NE(first, std::string::npos) << out;
+        ASSERT_NE(second, std::string::npos) << out;
+        EXPECT_LT(first, second);
+    }
 }
 
 } // namespace
