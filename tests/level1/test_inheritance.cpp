@@ -43,17 +43,6 @@ protected:
         return sound;
     }
 
-    // "name:state" of every type, in table order.
-    std::string states()
-    {
-        std::string s;
-        for (uint32_t i = 1; i <= kb.types.nb_cur(); ++i) {
-            const TLM1_TYPE* t = kb.types.element(i);
-            s += (s.empty() ? "" : " ") + std::string(text(t->name)) + ":" + std::to_string(t->state);
-        }
-        return s;
-    }
-
     // The names of a set, in storage order.
     std::string set(const TLM_HNAME_TAB& names)
     {
@@ -90,7 +79,7 @@ TEST_F(Inheritance, LoopsSelfParentsAndMissingParentsEndInTheirStates)
         SCOPED_TRACE(c.text);
         kb.types.clear();
         const std::string out = inherit(c.text);
-        EXPECT_EQ(states(), c.states);
+        EXPECT_EQ(type_states(), c.states);
         std::string reported;
         for (size_t at = out.find("The class "); at != std::string::npos;
              at = out.find("The class ", at + 1)) {
@@ -114,7 +103,7 @@ TEST_F(Inheritance, LoopAndMissingParentMessagesInBothLanguages)
               "Error   : The class t1 is in an inheritance loop.\n"
               "kb.tk(3) : During the resolving of the class t3 inheritance,\n"
               "Error   : The class nowhere is not defined in the model.\n");
-    EXPECT_EQ(states(), "t1:6 t2:6 t3:0");
+    EXPECT_EQ(type_states(), "t1:6 t2:6 t3:0");
 
     kb.types.clear();
     EXPECT_EQ(inherit(base, LANGUAGE_FRENCH), "kb.tk(2) : Lors de la resolution de l'heritage du type t2,\n"
@@ -134,7 +123,7 @@ TEST_F(Inheritance, DiamondHoldsEachNameOnceInEverySet)
                       "CLASS t2 KIND_OF t1 ;\n"
                       "CLASS t3 KIND_OF t1 ;\n"),
               "");
-    EXPECT_EQ(states(), "t4:3 t1:3 t2:3 t3:3");
+    EXPECT_EQ(type_states(), "t4:3 t1:3 t2:3 t3:3");
     EXPECT_EQ(set(type("t4")->ancestors), "t1 t2 t3");
     EXPECT_EQ(set(type("t1")->sub_types), "t2 t3 t4");
     EXPECT_EQ(set(type("t1")->descendants), "t2 t4 t3");

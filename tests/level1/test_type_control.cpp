@@ -14,17 +14,6 @@ using kbtest::count_of;
 
 class TypeControl : public kbtest::KnowledgeBaseText {
 protected:
-    // "name:state" of every type, in table order.
-    std::string states()
-    {
-        std::string s;
-        for (uint32_t i = 1; i <= kb.types.nb_cur(); ++i) {
-            const TLM1_TYPE* t = kb.types.element(i);
-            s += (s.empty() ? "" : " ") + std::string(text(t->name)) + ":" + std::to_string(t->state);
-        }
-        return s;
-    }
-
     // Each step of the verification over the types in the state it takes, in table order.
     template <class STEP> void over_types(uint32_t state, STEP step)
     {
@@ -50,14 +39,14 @@ TEST_F(TypeControl, StatesAdvanceThroughTheControlsInOrder)
     over_types(TYPE_DECLARED, [&](TLM1_TYPE& t) { t.resolve_parents(kb.types, kb.names); });
     over_types(TYPE_PARENTS_RESOLVED,
                [&](TLM1_TYPE& t) { t.inherit_members(kb.types, kb.names, kb.domains); });
-    EXPECT_EQ(states(), "empty:3 full:3 heir:3 lost:0");
+    EXPECT_EQ(type_states(), "empty:3 full:3 heir:3 lost:0");
     messages();
 
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     over_types(TYPE_MEMBERS_INHERITED, [&](TLM1_TYPE& t) { EXPECT_EQ(t.control_interfaces(env), 0u); });
-    EXPECT_EQ(states(), "empty:4 full:4 heir:4 lost:0");
+    EXPECT_EQ(type_states(), "empty:4 full:4 heir:4 lost:0");
     over_types(TYPE_INTERFACES_CONTROLLED, [&](TLM1_TYPE& t) { EXPECT_EQ(t.control(env), 0u); });
-    EXPECT_EQ(states(), "empty:7 full:7 heir:7 lost:0");
+    EXPECT_EQ(type_states(), "empty:7 full:7 heir:7 lost:0");
     EXPECT_EQ(messages(), "");
 }
 
