@@ -55,14 +55,6 @@ uint32_t declare_rule(TLM_TYPOBJ& item, TABLE& table, const RULE& rule, bool occ
     return item.error_count;
 }
 
-// Whether a redefinition's domain dv fits the inherited de (both set).
-bool compatible_domains(uint32_t de, uint32_t dv, const TLM_DOMAIN_TAB& domains)
-{
-    if (dv < DOMAIN_FIRST_ENUMERATED)
-        return dv == de;
-    return domains.intersects(de, dv);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TLM_TYPOBJ
@@ -170,46 +162,6 @@ uint32_t TLM_TYPOBJ::rename_variable(uint32_t old_name, uint32_t new_name)
 }
 
 void TLM_TYPOBJ::remove_variable(const TLM1_VARIABLE* variable) { remove_held_element(variables, variable); }
-
-uint32_t TLM_TYPOBJ::overload_variables(const TLM1_VARIABLE_TAB& source, const SYMBOL_TAB& names,
-                                        const TLM_DOMAIN_TAB& domains, bool own, bool forbid)
-{
-    if (name == 0)
-        forbid = false;
-    for_each_held(source, [&](const TLM1_VARIABLE& v) {
-        TLM1_VARIABLE* e = variables.find(v.name);
-        if (e == nullptr) {
-            TLM1_VARIABLE* copy = variables.element(variables.add(v));
-            copy->owner = name;
-            if (!own && v.origin == 0)
-                copy->origin = v.owner;
-            return;
-        }
-        if (e->kind != v.kind)
-            error_count +=
-                main_catalogue.report(MESSAGE_KEY("VER_types_of_variable_different"), names.text(e->name),
-                                      characteristic_keyword(e->kind), characteristic_keyword(v.kind));
-        if (forbid) {
-            MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(v.file), v.line,
-                                          MESSAGE_KEY("VER_in_variable_overload"), names.text(v.name));
-            error_count += e->overload_by_object(v, names);
-        } else {
-            const uint32_t de = e->domain_code;
-            const uint32_t dv = v.domain_code;
-            if (de != DOMAIN_NONE && dv != DOMAIN_NONE && !compatible_domains(de, dv, domains)) {
-                const bool enumerated = de >= DOMAIN_FIRST_ENUMERATED && dv >= DOMAIN_FIRST_ENUMERATED;
-                error_count += main_catalogue.report(
-                    MESSAGE_KEY(enumerated ? "VER_enumerated_domain_overload" : "VER_domain_overload"),
-                    domains.domain_text(de, nullptr).c_str(), names.text(e->name),
-                    domains.domain_text(dv, nullptr).c_str());
-            }
-            e->merge(v);
-        }
-        if (own)
-            e->origin = 0;
-    });
-    return error_count;
-}
 
 // ---------------------------------------------------------------- TLM1_TYPE
 

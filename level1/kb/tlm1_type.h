@@ -33,6 +33,7 @@ class TLM_DOMAIN_TAB;
 class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_TYPE_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // The answer of TLM_TYPOBJ::kind() for types and reliability-model models.
@@ -91,12 +92,28 @@ public:
     // Removes a held variable; the last one moves into its place.
     void remove_variable(const TLM1_VARIABLE* variable);
 
-    // Redefinition of the item's variables by the source's (inheritance, and
-    // an object built from its type).  own: the source holds the item's own
-    // definitions; forbid: an object may not change its type's domains (false
-    // on an unnamed item).  Returns the item's error count.
+    // Redefinition of the item's members by the source's (inheritance, and an
+    // object built from its type).  A member the item lacks is copied in, owned
+    // by the item; one it holds is merged with the source's, even after a
+    // report.  own: the source holds the item's own definitions, which become
+    // the item's own (origin 0); otherwise a copy records the type that defined
+    // it.  forbid: redefining a held member is an error instead of a merge (an
+    // object may not change what its type defines).  Each returns the item's
+    // error count.
+    //
+    // Variables: a redefinition of another kind, or with a domain that does
+    // not fit the held one, is reported; forbid is ignored on an unnamed item.
     uint32_t overload_variables(const TLM1_VARIABLE_TAB& source, const SYMBOL_TAB& names,
                                 const TLM_DOMAIN_TAB& domains, bool own, bool forbid);
+    // Equations, in list order: the item's first equation of a name takes the redefinition.
+    uint32_t overload_equations(const TLM1_EQUATION_LIST& source, const SYMBOL_TAB& names, bool own,
+                                bool forbid);
+    // Rules: a name held as an interaction rule and as an occurrence rule is
+    // warned of once.  check_transitions: a transition name shared by two
+    // occurrence rules of the item is warned of, unless both are inherited.
+    uint32_t overload_rules(const TLM1_INTER_RULE_TAB& interaction_source,
+                            const TLM1_OCCUR_RULE_TAB& occurrence_source, const SYMBOL_TAB& names, bool own,
+                            bool forbid, bool check_transitions);
 
     TLM1_VARIABLE_TAB& variable_table() { return variables; }
     const TLM1_VARIABLE_TAB& variable_table() const { return variables; }
@@ -134,6 +151,10 @@ enum : uint32_t {
     TYPE_IN_LOOP = 6,
     TYPE_CONTROLLED = 7,
 };
+
+// The most types that the inheritance passes resolve at once (a type and the
+// parents it waits for); a longer chain fails as a loop.
+inline constexpr uint32_t INHERITANCE_DEPTH_LIMIT = 10000;
 
 // Graphic kinds of a type.
 enum : uint32_t {
@@ -205,6 +226,37 @@ public:
     void write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const TLM_DOMAIN_TAB& domains,
                     const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,
                     uint32_t root_type) const;
+
+    // Inheritance, in two passes over the type table.  The first resolves the
+    // parents of a type in state 1: its ancestors, and its name in the
+    // sub-types and descendants of its ancestors; a missing parent is an
+    // error, a loop (or a chain of more than INHERITANCE_DEPTH_LIMIT types met
+    // while resolving) puts each type on it in state 6.  It resolves a parent
+    // still in state 1 first, and ends in state 2 without error, else 0.  The
+    // second gives a type in state 2 the members of its parents (merged first,
+    // in the order of the parents, each parent in state 2 completed first),
+    // then its own definitions over them, and ends in state 3 without error,
+    // else 0.  Each returns the type's error count.
+    uint32_t resolve_parents(TLM1_TYPE_TAB& types, const SYMBOL_TAB& names);
+    uint32_t inherit_members(TLM1_TYPE_TAB& types, const SYMBOL_TAB& names, const TLM_DOMAIN_TAB& domains);
+    // Merges the parent's members (not own, not forbidden) and graphic kind
+    // into this type, which collects the inheritance of a type.  Returns the
+    // error count.
+    uint32_t merge_parent(const TLM1_TYPE& parent, const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names,
+                          const TLM_DOMAIN_TAB& domains);
+    // Interface definitions: a redefinition whose kind names a type that does
+    // not derive from the held kind is warned of and keeps the held kind.
+    uint32_t overload_interfaces(const TLM1_INTERFACE_TAB& source, const TLM1_TYPE_TAB& types,
+                                 const SYMBOL_TAB& names, bool own);
+    // OD rule sets, by algorithm name; no message.  Returns the error count.
+    uint32_t overload_od_rules(const BLOCTAB<OD_TYPE_RULES>& source, const SYMBOL_TAB& names, bool own);
+
+    // The controls, in a verification environment: the interface definitions
+    // (state 4 without error), then everything else (state 7 without error);
+    // with an error, or errors counted before, state 0.  Every member is
+    // verified, in the order of the tables.  Each returns the type's error count.
+    uint32_t control_interfaces(TLM1_VERIF_ENVIRONNEMENT& env);
+    uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
 
     TLM1_INTERFACE_TAB& interface_table() { return interfaces; }
     const TLM1_INTERFACE_TAB& interface_table() const { return interfaces; }

@@ -36,6 +36,7 @@
 #include "level1/check/environment_messages.h"
 #include "level1/check/inst_environment_messages.h"
 #include "level1/kb/graphic_messages.h"
+#include "level1/kb/inheritance_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
@@ -128,6 +129,7 @@ void register_like_the_program()
     ASSERT_NE(rule_message_rows[0].key, nullptr);        // rules, transitions and stages
     ASSERT_NE(object_message_rows[0].key, nullptr);      // objects, interface contents and equations
     ASSERT_NE(model_message_rows[0].key, nullptr);       // types, reliability models and the knowledge base
+    ASSERT_NE(inheritance_message_rows[0].key, nullptr); // inheritance, redefinitions and type controls
     ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr); // the level-1 parser actions
     ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments

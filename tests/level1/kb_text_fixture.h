@@ -33,6 +33,16 @@ protected:
     const char* text(uint32_t symbol) const { return symbol != 0 ? kb.names.text(symbol) : ""; }
     TLM1_TYPE* type(const char* name) { return kb.types.find(id(name)); }
     TLM1_OBJECT* object(const char* name) { return kb.objects.find(id(name)); }
+    // "name:state" of every type, in table order.
+    std::string type_states()
+    {
+        std::string s;
+        for (uint32_t i = 1; i <= kb.types.nb_cur(); ++i) {
+            const TLM1_TYPE* t = kb.types.element(i);
+            s += (s.empty() ? "" : " ") + std::string(text(t->name)) + ":" + std::to_string(t->state);
+        }
+        return s;
+    }
     TLM1_VARIABLE* variable(TLM_TYPOBJ* holder, const char* name)
     {
         return holder != nullptr ? holder->variables.find(id(name)) : nullptr;

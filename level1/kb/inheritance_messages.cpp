@@ -1,0 +1,42 @@
+// The messages of inheritance, of the redefinition of members and of the
+// controls of types, entered into main_catalogue at start-up (after the
+// catalogue's own tables).  The texts are the system's own, as users know them.
+#include "level1/kb/inheritance_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW inheritance_message_rows[] = {
+    // Inheritance
+    {"VER_in_inheritance_resolving", 2, "Lors de la resolution de l'heritage du type %s,",
+     "During the resolving of the class %s inheritance,"},
+    {"VER_loop_in_inheritance", 6, "Le type %s est dans une boucle d'heritage",
+     "The class %s is in an inheritance loop."},
+    {"VER_node_link_mix", 6, "Melange entre noeud et lien.", "Mix with node and link."},
+    // Redefinition of members
+    {"VER_interface_overload_error", 3, "Le type %s n'est pas un sous-type du genre %s de l'interface %s.",
+     "The class %s is not a kind %s under-class of the interface %s."},
+    {"VER_equation_overload_forbidden", 6,
+     "La surcharge de l'equation %s du type par celle de l'objet est interdite.",
+     "The overload of the class equation %s by the object eaquation is prohibited."},
+    {"VER_rule_overload_forbidden", 6,
+     "La surcharge de la regle %s du type par celle de l'objet est interdite.",
+     "The overload of the class rule %s by the object rule is prohibited."},
+    {"VER_type_of_rules_different", 3,
+     "La regle %s est definie comme regle d'interaction et regle d'occurrence dans le meme type.",
+     "The rule %s defines an interaction rule and an occurrence rule in the same class."},
+    {"VER_same_transitions_name", 3,
+     "Meme nom de transition '%s' dans des regles differentes '%s'(%d) et '%s'(%d)",
+     "The same transition name '%s' is used in different rules '%s'(%d) and '%s'(%d)"},
+    // Controls
+    {"VER_in_interface_control", 2, "Lors de la verification des interfaces du type %s,",
+     "During the control of the class %s interfaces,"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION inheritance_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
+                                 5))) (main_catalogue, inheritance_message_rows);
+} // namespace

@@ -1,0 +1,77 @@
+// The controls of a type once it holds all its members: its interface
+// definitions first, then its variables, equations, rules, graphic variants,
+// connection points and OD rule sets, each verified by its own operation in
+// a verification environment.  The controls report nothing themselves; every
+// message comes from a member, under the context of the type.
+#include "level1/check/tlm1_environment.h"
+#include "level1/kb/held_elements.h"
+#include "level1/kb/inheritance_messages.h"
+#include "level1/kb/tlm1_type.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = inheritance_message_rows;
+
+// The errors of one member's verification.  A kind of member whose
+// verification is not part of the build yet adds none.
+template <class MEMBER> uint32_t verify_member(TLM1_VERIF_ENVIRONNEMENT& env, MEMBER& member)
+{
+    if constexpr (requires { member.verify(env); })
+        return member.verify(env);
+    else
+        return 0;
+}
+
+template <class T> uint32_t verify_all(TLM1_VERIF_ENVIRONNEMENT& env, HTABLE<T>& table)
+{
+    uint32_t errors = 0;
+    HTABLE_ITERATOR<T> it(&table);
+    while (it.next() != 0)
+        errors += verify_member(env, *it.current());
+    return errors;
+}
+
+template <class T> uint32_t verify_all(TLM1_VERIF_ENVIRONNEMENT& env, BLOCTAB<T>& list)
+{
+    uint32_t errors = 0;
+    for (uint32_t i = 1; i <= list.nb_cur(); ++i)
+        errors += verify_member(env, *list.element(i));
+    return errors;
+}
+
+} // namespace
+
+uint32_t TLM1_TYPE::control_interfaces(TLM1_VERIF_ENVIRONNEMENT& env)
+{
+    const SYMBOL_TAB& names = *env.name_table;
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
+                                  MESSAGE_KEY("VER_in_interface_control"), names.text(name));
+    error_count += verify_all(env, interfaces);
+    state = error_count != 0 ? TYPE_FAILED : TYPE_INTERFACES_CONTROLLED;
+    return error_count;
+}
+
+uint32_t TLM1_TYPE::control(TLM1_VERIF_ENVIRONNEMENT& env)
+{
+    const SYMBOL_TAB& names = *env.name_table;
+    {
+        MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
+                                      MESSAGE_KEY("VER_in_type_control"), names.text(name));
+        const uint32_t level = env.level;
+        env.current_type = this;
+        env.open_scope(name, 0); // the member expressions resolve their names in the type
+        error_count += verify_all(env, variables);
+        error_count += verify_all(env, equations);
+        error_count += verify_all(env, interaction_rules);
+        error_count += verify_all(env, occurrence_rules);
+        error_count += verify_all(env, gr_variants);
+        error_count += verify_all(env, connection_points);
+        error_count += verify_all(env, od_rules);
+        env.pop_to_level(level);
+        state = error_count != 0 ? TYPE_FAILED : TYPE_CONTROLLED;
+    }
+    env.current_type = nullptr;
+    return error_count;
+}
