@@ -27,8 +27,6 @@ const MESSAGE_ROW graphic_message_rows[] = {
      "The class %s is not a under-class of the class %s"},
     {"VER_no_inherited_element", 6, "L'element '%s' n'est pas defini dans le type '%s' dont il herite.",
      "The element '%s' is not defined in the class '%s' from witch it inherits."},
-    {"VER_loop_in_inheritance", 6, "Le type %s est dans une boucle d'heritage",
-     "The class %s is in an inheritance loop."},
     // Verification
     {"VER_in_verify_gr_variant", 2, "Lors de la verification de la variante graphique %s,",
      "During the control of the graphic variant %s,"},

@@ -8,6 +8,7 @@
 #include "level1/kb/graphic_rules.h"
 #include "level1/kb/graphic_xml.h"
 #include "level1/kb/held_elements.h"
+#include "level1/kb/inheritance_messages.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/kb/tlm1_type.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = graphic_message_rows;
+__attribute__((used))
+const MESSAGE_ROW* const messages_of_this_unit[] = {graphic_message_rows, inheritance_message_rows};
 
 bool report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
