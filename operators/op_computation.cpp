@@ -15,6 +15,7 @@
 
 #include "level0/engine/eval_expr.h"
 #include "level1/check/tlm1_environment.h"
+#include "operators/op_verification.h"
 
 namespace {
 
@@ -69,6 +70,19 @@ uint32_t QOP_CONTEXT::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& en
 uint32_t QOP_ASSIGNATION::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
     return node.operand1().domain(env);
+}
+
+uint32_t QOP_SYMBOL_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    return enumerated_domain_of_name(env, node.key().w1);
+}
+uint32_t QOP_OBJECT_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    return enumerated_domain_of_name(env, node.key().w1);
+}
+uint32_t QOP_TYPE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    return enumerated_domain_of_name(env, node.key().w1);
 }
 
 int32_t QOP_OBJECT_ACCESS::min_cardinality(const TLM1_EXPRESSION&, TLM1_ENVIRONNEMENT&) const { return 1; }
@@ -398,11 +412,8 @@ TLM1_EXPRESSION QOP_FOR_ANY::empty_value(TLM1_ENVIRONNEMENT& env) const
 const QOP_WITH_TWO_EXPRS* QOP_FOR_ALL::combining_operator() const { return &qop_action_separation; }
 const QOP_WITH_TWO_EXPRS* QOP_CREATE::combining_operator() const { return &qop_separation; }
 
-TLM1_INHERITED(QOP_SYMBOL_ACCESS, QOP_GEN_SYMBOL_ACCESS, domain)
-TLM1_INHERITED(QOP_OBJECT_ACCESS, QOP_GEN_SYMBOL_ACCESS, domain)
 TLM1_INHERITED(QOP_ALIAS_ACCESS, QOP_GEN_SYMBOL_ACCESS, object_type)
 TLM1_INHERITED(QOP_ALIAS_ACCESS, QOP_GEN_SYMBOL_ACCESS, object_value)
-TLM1_INHERITED(QOP_TYPE_ACCESS, QOP_GEN_SYMBOL_ACCESS, domain)
 TLM1_INHERITED(QOP_VARIABLE_ACCESS, QOP_SYMBOL_AND_EXPR_ACCESS, domain)
 TLM1_INHERITED(QOP_INTERFACE_ACCESS, QOP_SYMBOL_AND_EXPR_ACCESS, interface_objects)
 TLM1_INHERITED(QOP_INTERFACE_ACCESS, QOP_SYMBOL_AND_EXPR_ACCESS, object_type)

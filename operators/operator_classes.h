@@ -116,25 +116,24 @@
 #define TLM1_ARGS_print (out, node, names, top)
 // The one-operand family.
 #define TLM1_RET_set_domain uint32_t
-#define TLM1_SIG_set_domain                                                                                  \
-    (const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain) const
+#define TLM1_SIG_set_domain (TLM1_EXPRESSION_KEY & key, TLM1_VERIF_ENVIRONNEMENT & env, uint32_t domain) const
 #define TLM1_ARGS_set_domain (key, env, domain)
 #define TLM1_RET_set_constancy uint32_t
 #define TLM1_SIG_set_constancy                                                                               \
-    (const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env, int8_t constancy) const
+    (TLM1_EXPRESSION_KEY & key, TLM1_VERIF_ENVIRONNEMENT & env, int8_t constancy) const
 #define TLM1_ARGS_set_constancy (key, env, constancy)
 #define TLM1_RET_set_unknown_flag uint32_t
 #define TLM1_SIG_set_unknown_flag                                                                            \
-    (const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env, uint8_t has_unknown) const
+    (TLM1_EXPRESSION_KEY & key, TLM1_VERIF_ENVIRONNEMENT & env, uint8_t has_unknown) const
 #define TLM1_ARGS_set_unknown_flag (key, env, has_unknown)
 // The two-operand family.
 #define TLM1_RET_combine_domains uint32_t
 #define TLM1_SIG_combine_domains                                                                             \
-    (const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain1, uint32_t domain2) const
+    (TLM1_EXPRESSION_KEY & key, TLM1_VERIF_ENVIRONNEMENT & env, uint32_t domain1, uint32_t domain2) const
 #define TLM1_ARGS_combine_domains (key, env, domain1, domain2)
 #define TLM1_RET_combine_unknown_flags uint32_t
 #define TLM1_SIG_combine_unknown_flags                                                                       \
-    (const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env, uint8_t flag1, uint8_t flag2) const
+    (TLM1_EXPRESSION_KEY & key, TLM1_VERIF_ENVIRONNEMENT & env, uint8_t flag1, uint8_t flag2) const
 #define TLM1_ARGS_combine_unknown_flags (key, env, flag1, flag2)
 #define TLM1_RET_coefficient_of_second TLM1_EXPRESSION
 #define TLM1_SIG_coefficient_of_second (TLM1_EXPRESSION_TAB & table, const TLM1_EXPRESSION& coefficient) const
@@ -481,12 +480,12 @@ public:
     // Called by verify once both operands are verified; errors reported.
     virtual TLM1_RET_combine_domains combine_domains TLM1_SIG_combine_domains; // result domain := 0
     // constancy := the smaller of the two.
-    virtual uint32_t combine_constancy(const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
+    virtual uint32_t combine_constancy(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                        int8_t constancy1, int8_t constancy2) const;
     // has_unknown := either.
     virtual TLM1_RET_combine_unknown_flags combine_unknown_flags TLM1_SIG_combine_unknown_flags;
     // item_count := 1.
-    virtual uint32_t combine_item_counts(const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
+    virtual uint32_t combine_item_counts(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                          uint32_t count1, uint32_t count2) const;
     // Before operand 2 is verified, given `numerator` after operand 1: nothing.
     virtual void prepare_second_operand(TLM1_VERIF_ENVIRONNEMENT& env, uint8_t numerator) const;
@@ -713,8 +712,8 @@ class QOP_SEPARATION : public QOP_BINARY_COMPUTATION {
 public:
     using QOP_BINARY_COMPUTATION::QOP_BINARY_COMPUTATION;
     const QOP_BINARY_COMPUTATION* typed_operator(uint32_t& domain) const override; // itself, domain kept
-    uint32_t combine_item_counts(const TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
-                                 uint32_t count1, uint32_t count2) const override;
+    uint32_t combine_item_counts(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env, uint32_t count1,
+                                 uint32_t count2) const override;
     TLM1_OWN(reduce_list);
     TLM1_OWN(verify);
     TLM1_OWN(instantiate);

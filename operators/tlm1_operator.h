@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -181,6 +182,29 @@ public:
     static const TLM1_OPERATOR* function_by_name(const char* text);
     // The typed IF of a domain: boolean, integer, real, else symbol.
     static const TLM1_OPERATOR* if_operator_for_domain(uint32_t domain);
+
+    // ---- verification helpers (each returns the errors reported)
+    // Widens `converted`, a verified node of domain `actual`, to `required`:
+    // boolean to integer or real, integer to real, by a conversion node made
+    // in the environment's table; an object or symbolic domain passes for any
+    // other one of 4 and above.  Any other pair is reported against the text
+    // of `expression`, and `converted` is left as it was.
+    static uint32_t verify_conversion(const TLM1_EXPRESSION& expression, TLM1_EXPRESSION& converted,
+                                      TLM1_VERIF_ENVIRONNEMENT& env, uint32_t actual, uint32_t required);
+    // Checks each item of the verified argument list `list` (items joined by
+    // free separations) against `required`, item `position` + 1 against entry
+    // `position` (the list reused cyclically when `check_extra`; otherwise
+    // items past its end are accepted); items are widened where they may be,
+    // and the rebuilt list is written back.  `position` counts the items seen
+    // and starts at 0; `context_name` is the name id the messages cite.  An
+    // empty `required` accepts every item.
+    static uint32_t verify_operand_domains(TLM1_EXPRESSION& list, TLM1_VERIF_ENVIRONNEMENT& env,
+                                           uint32_t context_name, std::span<const uint32_t> required,
+                                           uint32_t& position, bool check_extra);
+    // Verifies `node` into `out`, then checks that its domain fits `required`
+    // and widens it when needed; the report cites the source node.
+    static uint32_t verify_expression_domain(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
+                                             TLM1_EXPRESSION& out, uint32_t required);
     // "NM" in a reliability model's names stands for the failure being emitted
     // (expand_nm, expand_nm_symbol of level1/kb/fiab_data.h).
     static std::string expand_nm(uint32_t symbol, const SYMBOL_TAB& names);

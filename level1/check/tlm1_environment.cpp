@@ -313,12 +313,7 @@ uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, 
     if (position.file != 0)
         main_catalogue.push_context(env.name_table->text(position.file), position.line,
                                     MESSAGE_KEY("VER_incorrect_expression"), kw, owner);
-    env.result_domain = DOM_NONE;
-    env.constancy = 2;
-    env.has_unknown = 0;
-    env.item_count = 1;
-    env.object_type_name = 0;
-    env.object_name = 0;
+    env.reset_record();
     env.numerator = numerator_value;
     uint32_t errors = 0;
     {
@@ -335,6 +330,16 @@ uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, 
     }
     main_catalogue.pop_context_to(depth);
     return errors + check_domains(env, kw, owner, node, domains, repeat);
+}
+
+void TLM1_VERIF_ENVIRONNEMENT::reset_record()
+{
+    result_domain = DOM_NONE;
+    constancy = 2;
+    has_unknown = 0;
+    object_type_name = 0;
+    object_name = 0;
+    item_count = 1;
 }
 
 uint32_t TLM1_VERIF_ENVIRONNEMENT::verify_expression(const char* owner, const FILE_READ_ELT& position,

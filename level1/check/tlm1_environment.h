@@ -182,6 +182,10 @@ public:
     uint8_t stages_used = 0;
     uint8_t in_occurrence_rule = 0;
 
+    // Before an expression is verified: domain 0, constancy 2, no unknown, no
+    // static type or named object, one item (numerator and last_variable stay).
+    void reset_record();
+
     // verify_function_call with the one expected domain (none for 0), not repeated.
     uint32_t verify_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
                                const char* keyword_key, uint32_t expected_domain, uint8_t numerator_value);

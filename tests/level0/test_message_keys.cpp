@@ -42,6 +42,7 @@
 #include "level1/parse/tlm1_parser_messages.h"
 #include "level1/study/study_messages.h"
 #include "operators/operator_messages.h"
+#include "operators/verification_messages.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
 #include "support/request_messages.h"
@@ -116,6 +117,7 @@ void register_like_the_program()
     ASSERT_NE(scanner_knowledge_base_rows[0].key, nullptr);
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
+    ASSERT_NE(verification_message_rows[0].key, nullptr); // the verification of computing expressions
     ASSERT_NE(variable_message_rows[0].key, nullptr);
     ASSERT_NE(rule_message_rows[0].key, nullptr);        // rules, transitions and stages
     ASSERT_NE(object_message_rows[0].key, nullptr);      // objects, interface contents and equations

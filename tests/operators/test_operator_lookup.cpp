@@ -258,7 +258,7 @@ TEST(OperatorLookup, RecordCombinationsOfTheFamilies)
     TLM1_ENVIRONMENT_TABLES tables;
     tables.expressions = &t;
     TLM1_VERIF_ENVIRONNEMENT env(tables);
-    const TLM1_EXPRESSION_KEY key{};
+    TLM1_EXPRESSION_KEY key{};
     qop_free_separation.combine_domains(key, env, 2, DOM_ERROR);
     EXPECT_EQ(env.result_domain, DOM_ERROR) << "-1 is the larger code";
     qop_free_separation.combine_domains(key, env, 2, 3);

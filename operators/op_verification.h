@@ -1,0 +1,40 @@
+// Texts and guards that the verification bodies of every operator family share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "level1/expr/tlm1_expression.h"
+
+class TLM1_OPERATOR;
+class TLM1_ENVIRONNEMENT;
+class TLM1_VERIF_ENVIRONNEMENT;
+
+// The enumerated domain made of the one name, found or added in the
+// environment's domain table; DOM_SYMBOL without a table.
+uint32_t enumerated_domain_of_name(TLM1_ENVIRONNEMENT& env, uint32_t name);
+
+// The text of a domain code in the current language, as the messages cite
+// it; empty for DOM_ERROR.
+std::string verification_domain_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain);
+// The source form of a node, "" for no node.
+std::string verification_node_text(const TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& node);
+// The source form of the node of a key (made in the environment's table).
+std::string verification_key_text(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key);
+// The keyword of an operator in the current language.
+const char* verification_keyword_text(const TLM1_OPERATOR& op);
+// Reports a key of the main catalogue: 1 when it counts as an error, else 0.
+uint32_t verification_report(const char* key, ...);
+
+// Restores the environment's `numerator` flag when it goes out of scope.
+class NUMERATOR_GUARD {
+public:
+    explicit NUMERATOR_GUARD(TLM1_VERIF_ENVIRONNEMENT& env);
+    NUMERATOR_GUARD(const NUMERATOR_GUARD&) = delete;
+    NUMERATOR_GUARD& operator=(const NUMERATOR_GUARD&) = delete;
+    ~NUMERATOR_GUARD();
+
+private:
+    TLM1_VERIF_ENVIRONNEMENT& env_;
+    uint8_t numerator_;
+};
