@@ -137,7 +137,8 @@ int32_t TLM1_ENVIRONNEMENT::resolve_identifier(uint32_t name_id, int32_t& scope,
         if (qualified || precomputed_constants == nullptr)
             return -1;
         const TLM1_PRECOMP_CST* constant = precomputed_constants->find(name_id);
-        if (constant == nullptr || constant->domain != PRECOMP_SYMBOLIC)
+        if (constant == nullptr ||
+            (constant->domain != PRECOMP_SYMBOLIC && constant->domain != PRECOMP_INTEGER))
             return -1;
         result = constant;
         return 6;

@@ -114,7 +114,8 @@ public:
     // 3 variable, 4 object, 5 type, 6 precomputed constant, -1 unknown.  scope:
     // -1 not applicable, 0 the global object, 1 an object, 2 a type or
     // reliability model.  A mode other than 0 passes over the item's variables
-    // and the global object's; mode 6 looks for a symbolic precomputed constant only.
+    // and the global object's; mode 6 looks for a precomputed constant only
+    // (symbolic or integer: verification turns the integer ones into literals).
     int32_t resolve_identifier(uint32_t name_id, int32_t& scope, bool qualified, const void*& result,
                                uint32_t mode) const;
     // Whether the type (or the type of the object) of that name may be used

@@ -41,6 +41,7 @@
 #include "level1/parse/tlm1_grammar.h"
 #include "level1/parse/tlm1_parser_messages.h"
 #include "level1/study/study_messages.h"
+#include "operators/access_messages.h"
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
 #include "server/dialog/message_handler.h"
@@ -125,6 +126,7 @@ void register_like_the_program()
     ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr); // the level-1 parser actions
     ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
+    ASSERT_NE(access_message_rows[0].key, nullptr);      // verification of names and accesses
 }
 
 // ---------------------------------------------------------------- tokens

@@ -108,7 +108,7 @@ TEST_F(Environment, ResolvingAnIdentifier)
         {"bound", 0, false, 1, -1}, {"amont", 0, false, 2, 2}, {"etat", 0, false, 3, 2},
         {"etat", 1, false, -1, -1}, {"g", 0, false, 3, 0},     {"g", 1, false, -1, -1},
         {"p1", 0, false, 4, 2},     {"pompe", 0, false, 5, 2}, {"MODE", 6, false, 6, -1},
-        {"MODE", 6, true, -1, -1},  {"N", 6, false, -1, -1},   {"nothing", 0, false, -1, -1},
+        {"MODE", 6, true, -1, -1},  {"N", 6, false, 6, -1},    {"nothing", 0, false, -1, -1},
     };
     for (const CASE& c : cases) {
         int32_t scope = 99;
