@@ -17,6 +17,7 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // Role bit of an interface (definition or content) that an interface action modifies.
@@ -64,6 +65,13 @@ public:
     // smallest, 0 when not given.
     int32_t max_cardinality() const { return cardinality_max; }
     int32_t min_cardinality() const { return cardinality_min == NOT_GIVEN ? 0 : cardinality_min; }
+
+    // Verification (level1/kb/tlm1_interface_verify.cpp): a definition
+    // declared here needs a kind naming a type of the model, and a type of
+    // the interface's own name is warned about; every definition gets its
+    // characteristics' defaults and may not have the design role.  Returns
+    // the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // Appends a child INTERFACE to the parent with the facets that the flags
     // select (XML_INTERFACE_ALL: all of them).

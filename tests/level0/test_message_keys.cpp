@@ -34,6 +34,7 @@
 #include "level0/parse/parser_messages.h"
 #include "level0/sim/tlm_simulation.h"
 #include "level1/check/environment_messages.h"
+#include "level1/kb/item_verify_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
@@ -127,6 +128,7 @@ void register_like_the_program()
     ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
     ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
     ASSERT_NE(access_message_rows[0].key, nullptr);      // verification of names and accesses
+    ASSERT_NE(item_verify_message_rows[0].key, nullptr); // verification of the items
 }
 
 // ---------------------------------------------------------------- tokens
