@@ -15,6 +15,17 @@
 
 namespace kbtest {
 
+// An item written in a French and in an English base, the errors its
+// verification counts and the message it writes in each language (empty:
+// none at all).
+struct VERIFY_CASE {
+    const char* french_text;
+    const char* english_text;
+    uint32_t errors;
+    const char* french;
+    const char* english;
+};
+
 // A row of a table of cases and the language (of keywords and messages) it is read in.
 using ROW_IN_LANGUAGE = std::tuple<size_t, uint32_t>;
 

@@ -17,13 +17,8 @@ namespace {
 
 using kbtest::count_of;
 
-struct CASE {
-    const char* french_text; // the parts of the equation q in a French base
-    const char* english_text;
-    uint32_t errors;
-    const char* french; // the message that must be written (empty: none at all)
-    const char* english;
-};
+// The parts of the equation q in each base.
+using CASE = kbtest::VERIFY_CASE;
 
 const CASE cases[] = {
     {"SYSTEME_EQUATIONS s1 FORMULE ?x = 2.0 * k", "EQUATION_SYSTEM s1 FORMULA ?x = 2.0 * k", 0, "", ""},

@@ -18,13 +18,8 @@ namespace {
 
 using kbtest::count_of;
 
-struct CASE {
-    const char* french_text; // the definition in a French base
-    const char* english_text;
-    uint32_t errors;
-    const char* french; // the message that must be written (empty: none at all)
-    const char* english;
-};
+// The definition of the interface in each base.
+using CASE = kbtest::VERIFY_CASE;
 
 const CASE cases[] = {
     {"m GENRE moteur CARDINAL 1", "m KIND moteur CARDINAL 1", 0, "", ""},

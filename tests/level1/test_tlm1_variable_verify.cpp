@@ -294,6 +294,29 @@ TEST_F(VariableVerification, AVariableVerifiedWithoutErrorsIsNotVerifiedAgain)
     EXPECT_EQ(verify("b").errors, 0u);
 }
 
+TEST_F(VariableVerification, AnInheritedVerifiedValueIsCheckedAgainstTheHeirsDomainOnly)
+{
+    base("TYPE T ;\n ATTRIBUT x DOMAINE REEL PAR_DEFAUT 2 ;\n");
+    ASSERT_EQ(verify("x").errors, 0u);
+    // As inheritance copies it into an heir, which redefines the domain.
+    TLM1_VARIABLE heir = var("x");
+    heir.origin = id("T");
+    heir.state = VARIABLE_DECLARED;
+    TLM1_VERIF_ENVIRONNEMENT env(kb);
+    env.current_type = type("T");
+    EXPECT_EQ(heir.verify(env), 0u);
+    EXPECT_EQ(heir.value, var("x").value); // not verified again
+    EXPECT_EQ(messages(), "");
+
+    heir.state = VARIABLE_DECLARED;
+    heir.domain_code = DOMAIN_INTEGER;
+    EXPECT_EQ(heir.verify(env), 1u);
+    EXPECT_EQ(count_of(messages(),
+                       "Le domaine de la facette = de la variable x definie en kb.tk(2) est incorrect.\n"
+                       "\tDomaine attendu : ENTIER.\n\t Domaine obtenu : REEL."),
+              1u);
+}
+
 TEST_F(VariableVerification, TheValueIsVerifiedUnderTheContextsOfTheVariableAndItsFacet)
 {
     base("TYPE T ;\n\n ATTRIBUT a DOMAINE ENTIER\n   PAR_DEFAUT inconnu ;\n");
