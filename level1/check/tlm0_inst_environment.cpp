@@ -11,6 +11,7 @@
 #include "level1/io/display_text.h"
 #include "level1/kb/deferred_expression.h"
 #include "level1/kb/tlm1_model.h"
+#include "level1/kb/tlm_domain_tab.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 
@@ -226,8 +227,14 @@ uint32_t DEFERRED_EXPRESSION::check(TLM1_VERIF_ENVIRONNEMENT& env)
 {
     env.reset_record();
     verified = read;
+    const uint32_t depth = main_catalogue.context_depth();
     bool abandoned = false;
-    return verify_node(env, verified, abandoned);
+    const uint32_t errors = verify_node(env, verified, abandoned);
+    if (abandoned) {
+        main_catalogue.pop_context_to(depth);
+        env.result_domain = DOMAIN_INCOMPATIBLE;
+    }
+    return errors;
 }
 
 uint32_t DEFERRED_EXPRESSION::instantiate(TLM0_INST_ENVIRONNEMENT& env, const char* owner,

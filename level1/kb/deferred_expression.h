@@ -25,7 +25,9 @@ struct DEFERRED_EXPRESSION {
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner_name, const FILE_READ_ELT& position,
                     const char* keyword_key, uint32_t expected_domain, uint8_t numerator);
     // The same with no context and no domain check; the record starts again
-    // with its numerator unchanged.  Returns the errors.
+    // with its numerator unchanged.  An object verification abandoned inside
+    // counts one error, leaves the message contexts as they were and the
+    // domain in error.  Returns the errors.
     uint32_t check(TLM1_VERIF_ENVIRONNEMENT& env);
     // The verified node, unless already resolved, reduced into the resolved
     // word under the context of its keyword and owner.  Returns the errors.

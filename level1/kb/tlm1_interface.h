@@ -18,6 +18,7 @@
 
 class SYMBOL_TAB;
 class TLM1_ENVIRONNEMENT;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // Role bit of an interface (definition or content) that an interface action modifies.
@@ -72,6 +73,12 @@ public:
     // has errors (the walk stops there), else 0; a definition already marked
     // gives 0 at once.  The environment gives the type and object tables.
     uint32_t mark_action_modified(const TLM1_ENVIRONNEMENT& env);
+    // Verification (level1/kb/tlm1_interface_verify.cpp): a definition
+    // declared here needs a kind naming a type of the model, and a type of
+    // the interface's own name is warned about; every definition gets its
+    // characteristics' defaults and may not have the design role.  Returns
+    // the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // Appends a child INTERFACE to the parent with the facets that the flags
     // select (XML_INTERFACE_ALL: all of them).

@@ -23,6 +23,7 @@
 class SYMBOL_TAB;
 class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class TLM_DOMAIN_TAB;
 class XML_NODE;
 
@@ -96,6 +97,20 @@ public:
     // An object's redefinition: a different domain is refused
     // (VER_variable_overload_forbidden) before the merge.  Returns the error count.
     uint32_t overload_by_object(const TLM1_VARIABLE& other, const SYMBOL_TAB& names);
+
+    // Verification, once per owner (level1/kb/tlm1_variable_verify.cpp): the
+    // domain, the value, the reinitialisation, the characteristics' defaults,
+    // the role and the instantiated copy of the reliability data.  A variable
+    // verified without errors (or instantiated) is not verified again.
+    // Returns the error count; the state tells whether errors were found.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // Verifies the source stage of `values` into its verified stage (when
+    // `verify_source` is set and there is no verified stage yet, or the
+    // variable is defined where it stands), then checks the result's domain
+    // against the variable's, converting a built-in one up to it, and the
+    // constancy that the role, the kind and the reinitialisation require.
+    // Returns the errors reported.
+    uint32_t verify_values(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& values, bool verify_source);
 
     uint32_t source_line() const { return line; }
     bool study_value() const { return (flags & VARIABLE_STUDY_VALUE) != 0; }

@@ -17,6 +17,7 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 enum : uint32_t {
@@ -41,6 +42,11 @@ struct TLM_STAGE {
     // The first name, which names the entry in messages; 0 when it has none.
     uint32_t first_name() const { return names.nb_cur() != 0 ? *names.element(1) : 0; }
     bool has_name(uint32_t name) const { return names.index_of(name) != 0; }
+
+    // Verifies the condition, when there is one, as a boolean expression
+    // (level1/kb/tlm_stage_verify.cpp); an entry controlled already is not
+    // controlled again.  Returns the error count.
+    uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // Under a parent element "BDC" (the knowledge-base document): one STAGE
     // with a NAME per name, the latest condition's source text (CONDITION)

@@ -26,11 +26,12 @@ protected:
 TEST_F(TypeControl, StatesAdvanceThroughTheControlsInOrder)
 {
     set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);
-    ASSERT_TRUE(load("CLASS empty ;\n"
+    ASSERT_TRUE(load("SYSTEM_NAMES s1 ;\n"
+                     "CLASS empty ;\n"
                      "CLASS full ;\n"
-                     " ATTRIBUTE a DOMAIN INTEGER ;\n"
+                     " ATTRIBUTE a DOMAIN INTEGER ; x DOMAIN REAL ;\n"
                      " INTERFACE i KIND empty ;\n"
-                     " EQUATION q FORMULA ?x = 1 ;\n"
+                     " EQUATION q EQUATION_SYSTEM s1 FORMULA ?x = 1.0 ;\n"
                      " INTERACTION r IF TRUE THEN a <-- 1 ;\n"
                      " OCCURRENCE o MAY_OCCUR TRANSITION t DIST EXP ( 1 ) ;\n"
                      "CLASS heir KIND_OF full ;\n"

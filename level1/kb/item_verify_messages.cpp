@@ -1,0 +1,25 @@
+// The messages of the verification of the knowledge-base items, entered into
+// main_catalogue at start-up (after the catalogue's own tables).  The texts
+// are the system's own, as users know them.
+#include "level1/kb/item_verify_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW item_verify_message_rows[] = {
+    // Equations
+    {"VER_in_verify_equation", 2, "Lors de la verification de l'equation %s,",
+     "During the control of the equation %s,"},
+    {"VER_no_unknown_in_equation", 3, "La formule de %s n'a pas d'inconnue",
+     "The %s formula doesn't include any unknown."},
+    {"VER_no_equation_system_defined", 6, "L'equation %s n'est pas rattachee a un systeme d'equation",
+     "The equation %s doesn't belong to any equations system."},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION item_verify_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
+                                 5))) (main_catalogue, item_verify_message_rows);
+} // namespace

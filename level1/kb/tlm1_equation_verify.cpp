@@ -1,0 +1,39 @@
+// The verification of an equation: its condition, its formula, its kind and
+// its equation system.
+#include "level1/check/tlm1_environment.h"
+#include "level1/kb/item_verify_messages.h"
+#include "level1/kb/tlm1_equation.h"
+#include "level1/kb/tlm_domain_tab.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+// The messages reported here are registered by the unit of their table:
+// this reference links it into every program that links this unit.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = item_verify_message_rows;
+
+} // namespace
+
+uint32_t TLM1_EQUATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+{
+    const SYMBOL_TAB& names = *env.name_table;
+    const char* equation_name = name != 0 ? names.text(name) : "";
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, file != 0 ? names.text(file) : "", line,
+                                        MESSAGE_KEY("VER_in_verify_equation"), equation_name);
+    if (condition != 0)
+        error_count += env.verify_expression(equation_name, *this, condition, "INST_op_name_condition",
+                                             DOMAIN_BOOLEAN, 0);
+    if (formula != 0) {
+        const uint32_t errors =
+            env.verify_expression(equation_name, *this, formula, "INST_op_name_formula", DOMAIN_BOOLEAN, 1);
+        error_count += errors;
+        if (errors == 0 && env.has_unknown == 0)
+            main_catalogue.report(MESSAGE_KEY("VER_no_unknown_in_equation"), equation_name);
+    }
+    if (kind == EQUATION_KIND_NOT_GIVEN)
+        kind = EQUATION_LINEAR;
+    if (system == 0 && main_catalogue.report(MESSAGE_KEY("VER_no_equation_system_defined"), equation_name))
+        ++error_count;
+    return error_count;
+}
