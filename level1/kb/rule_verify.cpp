@@ -23,19 +23,6 @@ const char* file_of(const SYMBOL_TAB& names, const FILE_READ_ELT& position)
     return position.file != 0 ? names.text(position.file) : nullptr;
 }
 
-// Gives the environment back its binding level as the rule found it.
-class LEVEL_RESTORE {
-public:
-    explicit LEVEL_RESTORE(TLM1_ENVIRONNEMENT& env) : env_(env), level_(env.level) {}
-    LEVEL_RESTORE(const LEVEL_RESTORE&) = delete;
-    LEVEL_RESTORE& operator=(const LEVEL_RESTORE&) = delete;
-    ~LEVEL_RESTORE() { env_.pop_to_level(level_); }
-
-private:
-    TLM1_ENVIRONNEMENT& env_;
-    uint32_t level_;
-};
-
 // Marks the environment as inside an occurrence rule, and gives the mark back
 // as it was.
 class IN_OCCURRENCE_RULE {
@@ -90,7 +77,7 @@ uint32_t TLM1_INTER_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
         error_count += main_catalogue.report(MESSAGE_KEY("VER_stage_not_written"), rule);
 
     saved_level_ = env.level;
-    const LEVEL_RESTORE level(env); // the names bound by GIVEN end with the rule
+    const TLM1_ENVIRONMENT_GUARD restore(env); // the names bound by GIVEN end with the rule
     env.next_level();
     if (given_ != 0) {
         uint32_t given = given_;
