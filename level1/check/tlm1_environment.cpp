@@ -305,9 +305,15 @@ uint32_t check_domains(TLM1_VERIF_ENVIRONNEMENT& env, const char* kw, const char
 
 } // namespace
 
-uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abandoned)
+namespace {
+
+// verify_node; the entries that the node bound above the stack it found are
+// copied into `bound` (when given) before the stack is given back.
+uint32_t verify_node_binding(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abandoned,
+                             BLOCTAB<TLM1_BINDING>* bound)
 {
     TLM1_ENVIRONMENT_GUARD guard(env);
+    const uint32_t start = env.binding_count();
     abandoned = false;
     uint32_t errors = 0;
     try {
@@ -319,12 +325,14 @@ uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abando
         abandoned = true;
         return errors + 1;
     }
+    for (uint32_t i = start + 1; bound != nullptr && i <= env.binding_count(); ++i)
+        bound->add(*env.bindings.element(i));
     return errors;
 }
 
-uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
-                              uint32_t& node, const char* keyword_key, const BLOCTAB<uint32_t>& domains,
-                              bool repeat, uint8_t numerator_value)
+uint32_t verify_call_binding(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
+                             uint32_t& node, const char* keyword_key, const BLOCTAB<uint32_t>& domains,
+                             bool repeat, uint8_t numerator_value, BLOCTAB<TLM1_BINDING>* bound)
 {
     const char* kw = display_word(keyword_key);
     const uint32_t depth = main_catalogue.context_depth();
@@ -334,11 +342,39 @@ uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, 
     env.reset_record();
     env.numerator = numerator_value;
     bool abandoned = false;
-    const uint32_t errors = verify_node(env, node, abandoned);
+    const uint32_t errors = verify_node_binding(env, node, abandoned, bound);
     main_catalogue.pop_context_to(depth);
     if (abandoned)
         return errors;
     return errors + check_domains(env, kw, owner, node, domains, repeat);
+}
+
+} // namespace
+
+uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abandoned)
+{
+    return verify_node_binding(env, node, abandoned, nullptr);
+}
+
+uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
+                              uint32_t& node, const char* keyword_key, const BLOCTAB<uint32_t>& domains,
+                              bool repeat, uint8_t numerator_value)
+{
+    return verify_call_binding(env, owner, position, node, keyword_key, domains, repeat, numerator_value,
+                               nullptr);
+}
+
+uint32_t TLM1_VERIF_ENVIRONNEMENT::verify_binding_part(const char* owner, const FILE_READ_ELT& position,
+                                                       uint32_t& node, const char* keyword_key,
+                                                       uint8_t numerator_value)
+{
+    const BLOCTAB<uint32_t> no_domain(1);
+    BLOCTAB<TLM1_BINDING> bound(4);
+    const uint32_t errors = verify_call_binding(*this, owner, position, node, keyword_key, no_domain, false,
+                                                numerator_value, &bound);
+    for (uint32_t i = 1; i <= bound.nb_cur(); ++i)
+        bindings.add(*bound.element(i));
+    return errors;
 }
 
 void TLM1_VERIF_ENVIRONNEMENT::reset_record()

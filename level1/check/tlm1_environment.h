@@ -191,6 +191,11 @@ public:
     // verify_function_call with the one expected domain (none for 0), not repeated.
     uint32_t verify_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
                                const char* keyword_key, uint32_t expected_domain, uint8_t numerator_value);
+    // verify_expression without expected domain, for a part that binds names
+    // for the parts after it (a GIVEN part): the entries it bound stay on the
+    // stack, for the caller to pop.
+    uint32_t verify_binding_part(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
+                                 const char* keyword_key, uint8_t numerator_value);
 };
 
 // Verifies the node (in; the verified node out) with no message context; the

@@ -16,6 +16,7 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // A list of name ids, in the order given.
@@ -42,6 +43,11 @@ public:
     // Overlay of another definition: its condition when it has one, its group
     // list when that is not empty.
     void merge(const TLM1_GROUP_COND& other);
+
+    // A missing group list is a warning once the base names groups; the
+    // condition is verified as a boolean.
+    // Returns the errors.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // GROUP (one NAME per group, in order) when there are groups, then
     // CONDITION with the condition's source text when there is one.

@@ -24,6 +24,7 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 class TLM1_RULE : public TLM1_GROUP_COND, public TLM1_CHARACTERISTIC {
@@ -91,6 +92,11 @@ public:
     // and the other's stages when it has some.
     void merge(const TLM1_INTER_RULE& other);
 
+    // Verifies GIVEN, groups, condition, THEN and ELSE one binding level
+    // down: the names that the GIVEN part binds reach the parts after it and
+    // are dropped at the end.  Returns the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+
     // An INTERACTION element: the head with the STAGE children after NAME (in
     // reverse order of the list), then GIVEN, THEN and ELSE.
     void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
@@ -127,6 +133,17 @@ public:
 
     // The rule overlay, then the other's transitions when it has some.
     void merge(const TLM1_OCCUR_RULE& other);
+
+    // Verifies groups and condition, the number of transitions and their laws
+    // against the law of the first one, then each transition, with the
+    // environment marked as inside an occurrence rule.  Sets the complement
+    // flag when the last transition of an instantaneous rule has no
+    // probability.  Returns the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+
+    // Whether a single instantaneous transition may have any probability
+    // (off: it must be the literal 1 or 1.0).  Process-wide.
+    static inline bool single_instantaneous_transition = false;
 
     // An OCCURRENCE element: the head, then one ALTERNATIVE per transition.
     void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;

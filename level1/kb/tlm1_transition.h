@@ -23,6 +23,7 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // ---------------------------------------------------------------- laws
@@ -101,6 +102,11 @@ public:
     // Each pair of equal names of the list reports SCAN_name_used_twice_error;
     // the list is taken in any case.
     uint32_t set_repaired(const TLM_NAME_LIST& list, const SYMBOL_TAB& names);
+
+    // Checks the parts its kind needs (failure and repaired names are failure
+    // variables of the current holder), then verifies the law parameters
+    // against the law's domains and the action.  Returns the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // An ALTERNATIVE element: NAME, LABEL, DIST, PARAMETER, TYPE, INDUCING and
     // one REPAIR per repaired name.

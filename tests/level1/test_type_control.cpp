@@ -33,7 +33,7 @@ TEST_F(TypeControl, StatesAdvanceThroughTheControlsInOrder)
                      " INTERFACE i KIND empty ;\n"
                      " EQUATION q EQUATION_SYSTEM s1 FORMULA ?x = 1.0 ;\n"
                      " INTERACTION r IF TRUE THEN a <-- 1 ;\n"
-                     " OCCURRENCE o MAY_OCCUR TRANSITION t DIST EXP ( 1 ) ;\n"
+                     " OCCURRENCE o MAY_OCCUR TRANSITION t DIST EXP ( 1 ) INDUCING a <-- 2 ;\n"
                      "CLASS heir KIND_OF full ;\n"
                      "CLASS lost KIND_OF nowhere ;\n"))
         << messages();
