@@ -18,6 +18,8 @@
 
 class SYMBOL_TAB;
 class TLM1_ENVIRONNEMENT;
+class TLM1_TYPE_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class TLM_DOMAIN_TAB;
 class XML_NODE;
 
@@ -92,6 +94,22 @@ public:
     // errors found.
     uint32_t merge_system_object(const TLM1_OBJECT& other, const SYMBOL_TAB& names,
                                  const TLM_DOMAIN_TAB& domains);
+
+    // Gives a declared object the members of its type (with those the type
+    // inherits): the type's variables, equations and rules, then the object's
+    // own on top of them, which may not redefine what the type defines; and a
+    // content for each interface the type defines.  An unknown type is
+    // reported and leaves the object its own members.  The object is then
+    // built (state 3), errors or not.  Returns the error count.
+    uint32_t build_from_type(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names,
+                             const TLM_DOMAIN_TAB& domains);
+    // Verifies the object against its type.  The first control after the
+    // build verifies every variable, the contents, and the equations and rules
+    // the object defines (all of them on a system object); a later one only
+    // the variables the object defines.  A faulty equation or rule is fatal
+    // and stays so (state 1); otherwise state 4, or 0 with errors.  Returns
+    // the error count (the build's too on the first control).
+    uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // True when the object's type is that type or derives from it.
     bool is_of_type(const TLM1_ENVIRONNEMENT& env, uint32_t type) const;

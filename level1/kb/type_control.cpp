@@ -6,6 +6,7 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/inheritance_messages.h"
+#include "level1/kb/member_verify.h"
 #include "level1/kb/tlm1_type.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
@@ -13,33 +14,6 @@
 namespace {
 
 __attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = inheritance_message_rows;
-
-// The errors of one member's verification.  A kind of member whose
-// verification is not part of the build yet adds none.
-template <class MEMBER> uint32_t verify_member(TLM1_VERIF_ENVIRONNEMENT& env, MEMBER& member)
-{
-    if constexpr (requires { member.verify(env); })
-        return member.verify(env);
-    else
-        return 0;
-}
-
-template <class T> uint32_t verify_all(TLM1_VERIF_ENVIRONNEMENT& env, HTABLE<T>& table)
-{
-    uint32_t errors = 0;
-    HTABLE_ITERATOR<T> it(&table);
-    while (it.next() != 0)
-        errors += verify_member(env, *it.current());
-    return errors;
-}
-
-template <class T> uint32_t verify_all(TLM1_VERIF_ENVIRONNEMENT& env, BLOCTAB<T>& list)
-{
-    uint32_t errors = 0;
-    for (uint32_t i = 1; i <= list.nb_cur(); ++i)
-        errors += verify_member(env, *list.element(i));
-    return errors;
-}
 
 } // namespace
 

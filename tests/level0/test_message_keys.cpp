@@ -39,6 +39,7 @@
 #include "level1/kb/inheritance_messages.h"
 #include "level1/kb/item_verify_messages.h"
 #include "level1/kb/model_messages.h"
+#include "level1/kb/object_control_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/variable_messages.h"
@@ -127,13 +128,15 @@ void register_like_the_program()
     ASSERT_NE(evaluation_message_rows[0].key, nullptr);
     ASSERT_NE(verification_message_rows[0].key, nullptr); // the verification of computing expressions
     ASSERT_NE(variable_message_rows[0].key, nullptr);
-    ASSERT_NE(rule_message_rows[0].key, nullptr);        // rules, transitions and stages
-    ASSERT_NE(object_message_rows[0].key, nullptr);      // objects, interface contents and equations
-    ASSERT_NE(model_message_rows[0].key, nullptr);       // types, reliability models and the knowledge base
-    ASSERT_NE(inheritance_message_rows[0].key, nullptr); // inheritance, redefinitions and type controls
-    ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr); // the level-1 parser actions
-    ASSERT_NE(study_message_rows[0].key, nullptr);       // configurations, study and configuration texts
-    ASSERT_NE(environment_message_rows[0].key, nullptr); // verification and evaluation environments
+    ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages
+    ASSERT_NE(object_message_rows[0].key, nullptr); // objects, interface contents and equations
+    ASSERT_NE(model_message_rows[0].key, nullptr);  // types, reliability models and the knowledge base
+    ASSERT_NE(object_control_message_rows[0].key,
+              nullptr); // objects built from types, object and content control
+    ASSERT_NE(inheritance_message_rows[0].key, nullptr);      // inheritance, redefinitions and type controls
+    ASSERT_NE(tlm1_parser_message_rows[0].key, nullptr);      // the level-1 parser actions
+    ASSERT_NE(study_message_rows[0].key, nullptr);            // configurations, study and configuration texts
+    ASSERT_NE(environment_message_rows[0].key, nullptr);      // verification and evaluation environments
     ASSERT_NE(inst_environment_message_rows[0].key, nullptr); // the instantiation environment
     ASSERT_NE(graphic_message_rows[0].key, nullptr);          // graphic descriptions and graphic rule kinds
     ASSERT_NE(access_message_rows[0].key, nullptr);           // verification of names and accesses

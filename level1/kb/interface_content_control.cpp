@@ -1,0 +1,85 @@
+// The verification of an interface content against the definition of its
+// interface in the object's type: how many objects it may name, and of which
+// type they must be.
+#include "level1/check/tlm1_environment.h"
+#include "level1/kb/object_control_messages.h"
+#include "level1/kb/tlm0_interface.h"
+#include "level1/kb/tlm1_object.h"
+#include "level1/kb/tlm1_type.h"
+#include "operators/access_messages.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+// The units that register the messages reported here are linked with this one.
+__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_control_message_rows;
+__attribute__((used)) const MESSAGE_ROW* const registered_count_rows = access_message_rows;
+
+// Reports a number of names outside the bounds (max INFINITE: no upper
+// bound); returns the report's result, or 0.
+uint32_t check_cardinality(const char* interface_name, int32_t min, int32_t max, int32_t n)
+{
+    if (max == TLM1_INTERFACE::INFINITE)
+        return n < min ? main_catalogue.report(MESSAGE_KEY("VER_number_of_elements_too_small"),
+                                               interface_name, min, n)
+                       : 0;
+    if (min == max)
+        return n != min ? main_catalogue.report(MESSAGE_KEY("VER_number_of_elements_not_equal"),
+                                                interface_name, min, n)
+                        : 0;
+    return n < min || n > max ? main_catalogue.report(MESSAGE_KEY("VER_number_of_elements_out_of_range"),
+                                                      interface_name, min, max, n)
+                              : 0;
+}
+
+} // namespace
+
+uint32_t TLM0_INTERFACE::verify(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t mode)
+{
+    error_count = 0;
+    const SYMBOL_TAB& names = *env.name_table;
+    const char* interface_name = names.text(name);
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
+                                  MESSAGE_KEY("VER_in_verify_interface"), interface_name);
+    const TLM1_INTERFACE* definition = env.type_table != nullptr ? find_definition(*env.type_table) : nullptr;
+    if (definition == nullptr) {
+        error_count +=
+            main_catalogue.report(MESSAGE_KEY("VER_interface_0_without_interface_1"), interface_name);
+        return error_count;
+    }
+
+    if (definition->kind == 0) {
+        // Reported, not counted: the type's control counts the missing kind.
+        main_catalogue.report(MESSAGE_KEY("VER_interface_1_without_type"), interface_name);
+    } else {
+        int32_t min = definition->cardinality_min;
+        int32_t max = definition->cardinality_max;
+        // A study fills a content that is not temporary as it goes, and in
+        // mode 1 one that an action modifies: only its maximum holds then.
+        const bool relaxed =
+            mode != 0 && ((role & ROLE_TEMPORARY) == 0 || (mode == 1 && (role & ROLE_ACTION_MODIFIED) != 0));
+        if (relaxed) {
+            if (min == TLM1_INTERFACE::NOT_GIVEN)
+                max = TLM1_INTERFACE::INFINITE;
+            min = 0;
+        }
+        if (min != TLM1_INTERFACE::NOT_GIVEN)
+            error_count +=
+                check_cardinality(interface_name, min, max, static_cast<int32_t>(objects_.nb_cur()));
+    }
+
+    for (uint32_t i = 1; i <= objects_.nb_cur(); ++i) {
+        const uint32_t object_name = *objects_.element(i);
+        const TLM1_OBJECT* object =
+            env.object_table != nullptr ? env.object_table->find(object_name) : nullptr;
+        if (object == nullptr)
+            error_count +=
+                main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), names.text(object_name));
+        else if (definition->kind != 0 && !object->is_of_type(env, definition->kind))
+            error_count += main_catalogue.report(MESSAGE_KEY("VER_object_not_of_good_type"),
+                                                 names.text(object_name), interface_name,
+                                                 names.text(definition->kind), names.text(object->type_name));
+    }
+    return error_count;
+}
