@@ -736,22 +736,26 @@ protected:
         const char* messages;
     };
 
+    // Verifies the text in env: as the left side of an equation when it
+    // holds an unknown ("? name"), else as a term.
+    kbtest::PUMP_VERIFIED verify_text(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text)
+    {
+        if (text.find("? ") == std::string::npos)
+            return verify_in(env, text);
+        const TLM1_EXPRESSION formula =
+            kb.expressions.parse_expression_text((text + " = 0").c_str(), &kb.names, 2);
+        EXPECT_TRUE(formula) << text << "\n" << messages();
+        messages();
+        return verify_node(env, formula.operand1());
+    }
+
     void check(std::initializer_list<ROW> rows)
     {
         for (const ROW& r : rows) {
             TLM1_VERIF_ENVIRONNEMENT env(kb);
             place(env, r.where);
             const std::string text = r.text;
-            kbtest::PUMP_VERIFIED v;
-            if (text.find("? ") != std::string::npos) {
-                const TLM1_EXPRESSION formula =
-                    kb.expressions.parse_expression_text((text + " = 0").c_str(), &kb.names, 2);
-                EXPECT_TRUE(formula) << text << "\n" << messages();
-                messages();
-                v = verify_node(env, formula.operand1());
-            } else {
-                v = verify_in(env, text);
-            }
+            const kbtest::PUMP_VERIFIED v = verify_text(env, text);
             SCOPED_TRACE(text + "\n" + v.messages);
             EXPECT_EQ(v.node, r.node);
             EXPECT_EQ(v.domain, r.domain);
@@ -935,6 +939,34 @@ TEST_F(SourceVerification, RandomDraws)
          "Erreur  : Le domaine de LOI de RAND_EXP est incorrect.\n\tDomaine attendu : REEL.\n\t Domaine "
          "obtenu : 'a'.\n"},
     });
+}
+
+// The same reports in English, from texts read with the English keywords.
+TEST_F(SourceVerification, MessagesInEnglish)
+{
+    set_language(LANGUAGE_ENGLISH);
+    struct ENGLISH {
+        const char* text;
+        const char* messages;
+    };
+    const ENGLISH rows[] = {
+        {"2 / ? debit", "Error   : Linearity problem on the expression 2 / ? debit.\n"},
+        {"FAILURE(secours)",
+         "Error   : The cardinality 0 of the interface secours is too small. Required cardinality : 1.\n"},
+        {"FAILURE OF p1",
+         "Warning : WORKING / FAILURE Can't be used in the class or the object p1 without FAILURE.\n"},
+        {"RAND_EXP(2.5, 1.0)",
+         "Error   : the expression DIST of RAND_EXP has too many parameters : 2 instead of 1.\n"},
+        {"RAND_UNI(1.0)",
+         "Error   : the expression DIST of RAND_UNI has not enought parameters : 1 instead of 2.\n"},
+        {"RAND_EXP('a')", "Error   : the DIST domain of RAND_EXP is unsuitable.\n\tRequired Domain : "
+                          "REAL.\n\tResulted Domain : 'a'.\n"},
+    };
+    for (const ENGLISH& r : rows) {
+        TLM1_VERIF_ENVIRONNEMENT env(kb);
+        place(env, IN_PUMP);
+        EXPECT_EQ(verify_text(env, r.text).messages, r.messages) << r.text;
+    }
 }
 
 } // namespace
