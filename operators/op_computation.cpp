@@ -15,7 +15,11 @@
 
 #include "level0/engine/eval_expr.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/kb/tlm1_object.h"
+#include "level1/kb/tlm1_type.h"
+#include "level1/kb/tlm1_variable.h"
 #include "operators/op_verification.h"
+#include "operators/op_verify_access.h"
 
 namespace {
 
@@ -83,6 +87,25 @@ uint32_t QOP_OBJECT_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEME
 uint32_t QOP_TYPE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
     return enumerated_domain_of_name(env, node.key().w1);
+}
+
+// The domain of the variable the access names: without object, the one the
+// current items hold; else that of the object's static type, or of the
+// object it names.  0 when there is none.
+uint32_t QOP_VARIABLE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    const uint32_t name = node.key().w1;
+    const TLM1_EXPRESSION object = node.operand2();
+    const TLM1_VARIABLE* variable = nullptr;
+    if (!object) {
+        variable = env.find_variable(name);
+    } else if (const uint32_t type_name = object.object_type(env); type_name != 0) {
+        if (const TLM1_TYPE* type = environment_type(env, type_name))
+            variable = type->variables.find(name);
+    } else if (const TLM1_OBJECT* owner = environment_object(env, object.object_value(env))) {
+        variable = owner->variables.find(name);
+    }
+    return variable != nullptr ? variable->domain() : DOM_NONE;
 }
 
 int32_t QOP_OBJECT_ACCESS::min_cardinality(const TLM1_EXPRESSION&, TLM1_ENVIRONNEMENT&) const { return 1; }
@@ -413,4 +436,3 @@ const QOP_WITH_TWO_EXPRS* QOP_FOR_ALL::combining_operator() const { return &qop_
 const QOP_WITH_TWO_EXPRS* QOP_CREATE::combining_operator() const { return &qop_separation; }
 
 TLM1_INHERITED(QOP_ALIAS_ACCESS, QOP_GEN_SYMBOL_ACCESS, object_value)
-TLM1_INHERITED(QOP_VARIABLE_ACCESS, QOP_SYMBOL_AND_EXPR_ACCESS, domain)

@@ -15,12 +15,15 @@
 #include <ostream>
 #include <string>
 
+#include "level0/engine/tlm_law.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/tlm1_object.h"
+#include "level1/kb/tlm1_transition.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/kb/tlm_domain_tab.h"
+#include "operators/op_verify_access.h"
 #include "operators/operator_classes.h"
 #include "operators/verification_messages.h"
 #include "support/message_catalogue.h"
@@ -67,6 +70,22 @@ uint32_t verification_report(const char* key, ...)
     const bool error = main_catalogue.report_v(MESSAGE_FULL, MESSAGE_KEY(key), args);
     va_end(args);
     return error ? 1 : 0;
+}
+
+uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& operand,
+                        TLM1_EXPRESSION& verified)
+{
+    verified = operand;
+    env.reset_record();
+    return operand ? operand.verify(env, verified) : 0;
+}
+
+uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key,
+                                        uint32_t domain)
+{
+    const std::string text = verification_key_text(env, key);
+    return verification_report("VER_domain_incompatible_with_operator",
+                               verification_domain_text(env, domain).c_str(), text.c_str());
 }
 
 uint32_t enumerated_domain_of_name(TLM1_ENVIRONNEMENT& env, uint32_t name)
@@ -242,8 +261,20 @@ struct FIXED_RECORD {
     uint8_t has_unknown;
 };
 
-// Verifies the operand, when there is one, then runs the steps of `op` on the
-// record of the operand (or on `fixed`).
+// Runs the steps of `op` over its verified operand (or none) on the record
+// the operand left (or on `fixed`); the node out is the key made.
+uint32_t one_operand_steps(const QOP_WITH_ONE_EXPR& op, uint32_t operand, TLM1_VERIF_ENVIRONNEMENT& env,
+                           TLM1_EXPRESSION& out, const FIXED_RECORD* fixed)
+{
+    TLM1_EXPRESSION_KEY key{op.id(), operand, 0};
+    uint32_t errors = op.set_domain(key, env, fixed != nullptr ? fixed->domain : env.result_domain);
+    errors += op.set_constancy(key, env, fixed != nullptr ? fixed->constancy : env.constancy);
+    errors += op.set_unknown_flag(key, env, fixed != nullptr ? fixed->has_unknown : env.has_unknown);
+    out = env.expression_table->insert_node(key);
+    return errors;
+}
+
+// Verifies the operand, when there is one, then runs the steps of `op`.
 uint32_t verify_one_operand(const QOP_WITH_ONE_EXPR& op, const TLM1_EXPRESSION& node,
                             TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& out, const FIXED_RECORD* fixed)
 {
@@ -254,12 +285,17 @@ uint32_t verify_one_operand(const QOP_WITH_ONE_EXPR& op, const TLM1_EXPRESSION& 
         const TLM1_EXPRESSION source = operand;
         errors += source.verify(env, operand);
     }
-    TLM1_EXPRESSION_KEY key{op.id(), operand.index(), 0};
-    errors += op.set_domain(key, env, fixed != nullptr ? fixed->domain : env.result_domain);
-    errors += op.set_constancy(key, env, fixed != nullptr ? fixed->constancy : env.constancy);
-    errors += op.set_unknown_flag(key, env, fixed != nullptr ? fixed->has_unknown : env.has_unknown);
-    out = env.expression_table->insert_node(key);
-    return errors;
+    return errors + one_operand_steps(op, operand.index(), env, out, fixed);
+}
+
+// The law of the transitions whose delay a draw of law `draw` takes: the
+// first of the level-0 law table with the same draw kind (law code + 1).
+uint32_t law_of_draw(uint32_t draw)
+{
+    for (const TLM_LAW_ROW& row : TLM_LAW_TABLE)
+        if (row.draw_kind == static_cast<int32_t>(draw) + 1)
+            return static_cast<uint32_t>(row.code);
+    return LAW_NONE;
 }
 
 } // namespace
@@ -449,12 +485,25 @@ uint32_t QOP_RESOLVE_SYSTEM::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
     return verify_named_leaf(node, env, out);
 }
 
-// A draw is real and changes during the simulation.
+// A draw is real and changes during the simulation; its arguments are those
+// its law takes, in number and domain.
 uint32_t QOP_REAL_RND_FCT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                   TLM1_EXPRESSION& out) const
 {
+    env.reset_record();
+    uint32_t arguments = node.key().w1;
+    uint32_t errors = 0;
+    if (arguments != 0) {
+        DYNTAB<uint32_t> parameters;
+        const bool repeat = law_parameter_domains(law_of_draw(law()), parameters);
+        BLOCTAB<uint32_t> domains(4);
+        for (uint32_t i = 1; i <= parameters.nb(); ++i)
+            domains.add(parameters.item(i));
+        errors = verify_function_call(env, verification_keyword_text(*this), FILE_READ_ELT(), arguments,
+                                      "INST_op_name_law", domains, repeat, env.numerator);
+    }
     const FIXED_RECORD draw{DOM_REAL, 0, 0};
-    return verify_one_operand(*this, node, env, out, &draw);
+    return errors + one_operand_steps(*this, arguments, env, out, &draw);
 }
 
 // ---------------------------------------------------------------- unary computations
@@ -474,9 +523,7 @@ uint32_t QOP_UNARY_COMPUTATION::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_
     const QOP_UNARY_COMPUTATION* typed = typed_operator(converted);
     if (typed == nullptr) {
         env.result_domain = DOM_ERROR;
-        const std::string text = verification_key_text(env, key);
-        return verification_report("VER_domain_incompatible_with_operator",
-                                   verification_domain_text(env, domain).c_str(), text.c_str());
+        return report_domain_against_operator(env, key, domain);
     }
     const TLM1_EXPRESSION_KEY whole = key;
     key.op = typed->id();
@@ -505,9 +552,7 @@ uint32_t QOP_GEN_MIN_MAX::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRO
     const QOP_UNARY_COMPUTATION* typed = typed_operator(common);
     if (typed == nullptr) {
         env.result_domain = DOM_ERROR;
-        const std::string text = verification_key_text(env, key);
-        return verification_report("VER_domain_incompatible_with_operator",
-                                   verification_domain_text(env, domain).c_str(), text.c_str());
+        return report_domain_against_operator(env, key, domain);
     }
     key.op = typed->id();
     const uint32_t errors = convert_items(env, *this, key.w1, common);
@@ -537,9 +582,7 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
         uint32_t selected = lowest;
         const QOP_BINARY_COMPUTATION* typed = typed_operator(selected);
         if (typed == nullptr) {
-            const std::string text = verification_key_text(env, key);
-            errors += verification_report("VER_domain_incompatible_with_operator",
-                                          verification_domain_text(env, lowest).c_str(), text.c_str());
+            errors += report_domain_against_operator(env, key, lowest);
         } else {
             promoted = env.domain_table->promote_domains(domain1, domain2);
             if (promoted == DOM_ERROR) {
@@ -567,9 +610,7 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
                 errors += convert_operand(env, whole, key.w1, domain1, target);
                 errors += convert_operand(env, whole, key.w2, domain2, target);
             } else {
-                const std::string text = verification_key_text(env, key);
-                errors += verification_report("VER_domain_incompatible_with_operator",
-                                              verification_domain_text(env, promoted).c_str(), text.c_str());
+                errors += report_domain_against_operator(env, key, promoted);
             }
         }
     }
@@ -626,9 +667,7 @@ uint32_t QOP_ALIAS_AND_EXPR::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERI
     const QOP_ALIAS_AND_EXPR* typed = typed_operator(returned);
     if (returned == DOM_ERROR) {
         env.result_domain = DOM_ERROR;
-        const std::string text = verification_key_text(env, key);
-        return verification_report("VER_domain_incompatible_with_operator",
-                                   verification_domain_text(env, domain2).c_str(), text.c_str());
+        return report_domain_against_operator(env, key, domain2);
     }
     if (typed == nullptr) {
         // A class without typed variants keeps the body's own domain.
@@ -800,16 +839,19 @@ uint32_t QOP_EXPAND_ON_OBJECT_FAILURE::set_constancy(TLM1_EXPRESSION_KEY& key, T
         else
             owner = env.current_fiab_model;
     } else {
+        // The operand must designate one object; when it cannot, no owner is
+        // sought.  An operand that has already failed is not reported again.
+        if (env.result_domain == DOM_ERROR)
+            return 0;
         const TLM1_EXPRESSION operand = env.expression_table->node(key.w1);
+        const uint32_t errors = verify_single_object(env, operand, operand);
+        if (errors != 0)
+            return errors;
         const uint32_t type_name = operand.object_type(env);
-        if (type_name != 0) {
-            if (env.type_table != nullptr)
-                owner = env.type_table->find(type_name);
-        } else {
-            const uint32_t object_name = operand.object_value(env);
-            if (object_name != 0 && env.object_table != nullptr)
-                owner = env.object_table->find(object_name);
-        }
+        if (type_name != 0)
+            owner = environment_type(env, type_name);
+        else
+            owner = environment_object(env, operand.object_value(env));
     }
     if (owner == nullptr)
         return 0;

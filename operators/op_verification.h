@@ -25,6 +25,15 @@ std::string verification_key_text(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPR
 const char* verification_keyword_text(const TLM1_OPERATOR& op);
 // Reports a key of the main catalogue: 1 when it counts as an error, else 0.
 uint32_t verification_report(const char* key, ...);
+// Resets the record and verifies the operand (none: nothing, no error);
+// `verified` receives the verified node, the operand itself when the
+// operation makes none.  Returns the errors.
+uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& operand,
+                        TLM1_EXPRESSION& verified);
+// Reports that the domain does not suit the operator of the key's
+// expression (VER_domain_incompatible_with_operator); returns the errors.
+uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key,
+                                        uint32_t domain);
 
 // Restores the environment's `numerator` flag when it goes out of scope.
 class NUMERATOR_GUARD {

@@ -39,17 +39,6 @@ uint32_t report(const char* key, const std::string& a, const std::string& b)
     return verification_report(key, a.c_str(), b.c_str());
 }
 
-// Resets the record and verifies the operand (none: nothing, no error);
-// `verified` receives the verified node, the operand itself when the
-// operation makes none.
-uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& operand,
-                        TLM1_EXPRESSION& verified)
-{
-    verified = operand;
-    env.reset_record();
-    return operand ? operand.verify(env, verified) : 0;
-}
-
 // Keeps the current type and object, and puts them back on every way out.
 class CURRENT_ITEMS_KEEPER {
 public:

@@ -51,14 +51,6 @@ private:
     uint8_t saved_;
 };
 
-// Verifies a source operand (none stays none) after a record reset.
-uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& source, TLM1_EXPRESSION& out)
-{
-    env.reset_record();
-    out = source;
-    return source ? source.verify(env, out) : 0;
-}
-
 // The check of an operand that must designate one object; a failure counts one error.
 uint32_t object_access_errors(const TLM1_EXPRESSION& operand, TLM1_VERIF_ENVIRONNEMENT& env)
 {
@@ -209,14 +201,18 @@ uint32_t QOP_SEPARATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONN
     const uint32_t domain1 = env.result_domain;
     const uint32_t count1 = env.item_count;
     const uint8_t unknown1 = env.has_unknown;
+    const int8_t constancy1 = env.constancy;
     TLM1_EXPRESSION second;
     errors += verify_operand(env, node.operand2(), second);
     const uint32_t domain2 = env.result_domain;
     const uint32_t count2 = env.item_count;
     const uint8_t unknown2 = env.has_unknown;
+    const int8_t constancy2 = env.constancy;
 
     env.reset_record();
     TLM1_EXPRESSION_KEY key{id(), first.index(), second.index()};
+    // A list is as constant as its least constant item.
+    errors += combine_constancy(key, env, constancy1, constancy2);
     errors += combine_domains(key, env, domain1, domain2);
     errors += combine_item_counts(key, env, count1, count2);
     if (unknown1 != 0 || unknown2 != 0)
@@ -282,9 +278,7 @@ uint32_t QOP_STOP::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT
         errors = verify_conversion(code, code, env, domain, DOM_INTEGER);
         key.w1 = code.index();
     } else if (domain == DOM_REAL || domain == DOM_OBJECT) {
-        errors = verification_report("VER_domain_incompatible_with_operator",
-                                     verification_domain_text(env, domain).c_str(),
-                                     verification_key_text(env, key).c_str());
+        errors = report_domain_against_operator(env, key, domain);
     }
     env.result_domain = DOM_NONE;
     return errors;

@@ -17,6 +17,7 @@
 #include "level1/parse/parse_trace.h"
 #include "operators/operator_classes.h"
 #include "tests/level1/kb_fixture.h"
+#include "tests/operators/pump_base_fixture.h"
 
 namespace {
 
@@ -715,6 +716,257 @@ TEST_F(Verification, FailureTestsDependOnTheFailuresOfTheirOwner)
     env.current_type = &plain;
     EXPECT_EQ(verify_node(source("FAILURE"), env).messages,
               "Warning : WORKING / FAILURE Can't be used in the class or the object Pump without FAILURE.\n");
+}
+
+// Source texts verified in the base of pumps and motors, where names resolve:
+// unknowns of equations, sets of interfaces of each cardinality, objects that
+// fail or not.
+class SourceVerification : public kbtest::PumpBase {
+protected:
+    // One row: a text verified where given (as the left side of an equation
+    // when it holds an unknown), and what comes out, messages in French.
+    struct ROW {
+        const char* text;
+        WHERE where;
+        const char* node;
+        uint32_t domain;
+        int constancy;
+        int unknown;
+        uint32_t errors;
+        const char* messages;
+    };
+
+    // Verifies the text in env: as the left side of an equation when it
+    // holds an unknown ("? name"), else as a term.
+    kbtest::PUMP_VERIFIED verify_text(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text)
+    {
+        if (text.find("? ") == std::string::npos)
+            return verify_in(env, text);
+        const TLM1_EXPRESSION formula =
+            kb.expressions.parse_expression_text((text + " = 0").c_str(), &kb.names, 2);
+        EXPECT_TRUE(formula) << text << "\n" << messages();
+        messages();
+        return verify_node(env, formula.operand1());
+    }
+
+    void check(std::initializer_list<ROW> rows)
+    {
+        for (const ROW& r : rows) {
+            TLM1_VERIF_ENVIRONNEMENT env(kb);
+            place(env, r.where);
+            const std::string text = r.text;
+            const kbtest::PUMP_VERIFIED v = verify_text(env, text);
+            SCOPED_TRACE(text + "\n" + v.messages);
+            EXPECT_EQ(v.node, r.node);
+            EXPECT_EQ(v.domain, r.domain);
+            EXPECT_EQ(v.constancy, r.constancy);
+            EXPECT_EQ(v.has_unknown, r.unknown);
+            EXPECT_EQ(v.errors, r.errors);
+            EXPECT_EQ(v.messages, registered_text(r.messages));
+        }
+    }
+};
+
+// Products, divisions (the unknown in a numerator or in a divisor), unary
+// functions and aggregates over sets of each cardinality: after a report the
+// node's flag is 0, so nothing above reports again.
+TEST_F(SourceVerification, Linearity)
+{
+    check({
+        {"? debit * ? debit", IN_PUMP,
+         "real_mul(unknown_access(variable_access(debit)), unknown_access(variable_access(debit)))", 3, 0, 0,
+         1, "Erreur  : Probleme de linearite sur cette expression : ? debit * ? debit\n"},
+        {"2 * ? debit", IN_PUMP, "real_mul(integer_into_real(2), unknown_access(variable_access(debit)))", 3,
+         0, 1, 0, ""},
+        {"? debit / 2", IN_PUMP, "real_div(unknown_access(variable_access(debit)), integer_into_real(2))", 3,
+         0, 1, 0, ""},
+        {"2 / ? debit", IN_PUMP, "real_div(integer_into_real(2), unknown_access(variable_access(debit)))", 3,
+         0, 0, 1, "Erreur  : Probleme de linearite sur cette expression : 2 / ? debit\n"},
+        {"1 / (1 / ? debit)", IN_PUMP,
+         "real_div(integer_into_real(1), real_div(integer_into_real(1), "
+         "unknown_access(variable_access(debit))))",
+         3, 0, 0, 1, "Erreur  : Probleme de linearite sur cette expression : 1 / ( 1 / ? debit)\n"},
+        {"1 / (? debit / 2)", IN_PUMP,
+         "real_div(integer_into_real(1), real_div(unknown_access(variable_access(debit)), "
+         "integer_into_real(2)))",
+         3, 0, 0, 1, "Erreur  : Probleme de linearite sur cette expression : ? debit / 2\n"},
+        {"- ? debit", IN_PUMP, "real_unary_minus(unknown_access(variable_access(debit)))", 3, 0, 0, 1,
+         "Erreur  : Probleme de linearite sur cette expression : -(? debit)\n"},
+        {"ABS(? debit)", IN_PUMP, "real_abs(unknown_access(variable_access(debit)))", 3, 0, 0, 1,
+         "Erreur  : Probleme de linearite sur cette expression : ABS(? debit)\n"},
+        {"? debit + debit", IN_PUMP,
+         "real_plus(unknown_access(variable_access(debit)), variable_access(debit))", 3, 0, 1, 0, ""},
+        {"1 ?= (? debit, 2.5)", IN_PUMP,
+         "real_if(1, free_separation(unknown_access(variable_access(debit)), real(2.5)))", 3, 0, 0, 1,
+         "Erreur  : L'emploi d'inconnues est interdit dans l'expression : ? debit, 2.5\n"},
+        {"SOMME POUR_TOUT x UN aval DES_TERMES ? debit", IN_PUMP,
+         "real_sum(alias_creation(x, of_type(interface_access(aval))), "
+         "unknown_access(variable_access(debit)))",
+         3, 0, 1, 0, ""},
+        {"PRODUIT POUR_TOUT x UN moteur DES_TERMES ? debit", IN_PUMP,
+         "real_product(alias_creation(x, of_type(interface_access(moteur))), "
+         "unknown_access(variable_access(debit)))",
+         3, 0, 1, 0, ""},
+        {"MINIMUM POUR_TOUT x UN secours DES_TERMES ? debit", IN_PUMP,
+         "real_minimum(alias_creation(x, of_type(interface_access(secours))), "
+         "unknown_access(variable_access(debit)))",
+         3, 0, 1, 0, ""},
+        {"PRODUIT POUR_TOUT x UN aval DES_TERMES ? debit", IN_PUMP,
+         "real_product(alias_creation(x, of_type(interface_access(aval))), "
+         "unknown_access(variable_access(debit)))",
+         3, 0, 0, 1,
+         "Erreur  : La cardinalite INFINI de l'expression x UN aval est trop elevee pour que la formule soit "
+         "lineaire. Cardinalite requise : 1\n"},
+        {"MAXIMUM POUR_TOUT x UN paire DES_TERMES ? debit", IN_PUMP,
+         "real_maximum(alias_creation(x, of_type(interface_access(paire))), "
+         "unknown_access(variable_access(debit)))",
+         3, 0, 0, 1,
+         "Erreur  : La cardinalite 3 de l'expression x UN paire est trop elevee pour que la formule soit "
+         "lineaire. Cardinalite requise : 1\n"},
+    });
+}
+
+// Aggregates take the typed class of their body, whose names resolve in the
+// type of the set; a set that fails leaves its body unverified.  K out of N
+// and within want an integer K; a list is as constant as its least constant
+// item.
+TEST_F(SourceVerification, AggregatesKOutOfNWithinAndLists)
+{
+    check({
+        {"SOMME POUR_TOUT x UN aval DES_TERMES age DE x", IN_PUMP,
+         "integer_sum(alias_creation(x, of_type(interface_access(aval))), variable_access(age, "
+         "alias_access(x)))",
+         2, 0, 0, 0, ""},
+        {"MAXIMUM POUR_TOUT x UN moteur DES_TERMES vitesse DE x", IN_PUMP,
+         "real_maximum(alias_creation(x, of_type(interface_access(moteur))), variable_access(vitesse, "
+         "alias_access(x)))",
+         3, 0, 0, 0, ""},
+        {"PRODUIT POUR_TOUT x UN aval DES_TERMES (age DE x > 1)", IN_PUMP,
+         "integer_product(alias_creation(x, of_type(interface_access(aval))), "
+         "bool_into_integer(integer_greater(variable_access(age, alias_access(x)), 1)))",
+         2, 0, 0, 0, ""},
+        {"IL_EXISTE x UN aval TELLE_QUE age DE x > 1", IN_PUMP,
+         "it_exists(alias_creation(x, of_type(interface_access(aval))), integer_greater(variable_access(age, "
+         "alias_access(x)), 1))",
+         1, 0, 0, 0, ""},
+        {"SOMME POUR_TOUT x UN aval DES_TERMES vitesse DE x", IN_PUMP,
+         "gen_sum(alias_creation(x, of_type(interface_access(aval))), name(vitesse, alias_access(x)))",
+         DOM_ERROR, 2, 0, 1, "Erreur  : L'acces a cet element est impossible : vitesse DE x\n"},
+        {"SOMME POUR_TOUT x UN aval DES_TERMES 'a'", IN_PUMP,
+         "gen_sum(alias_creation(x, of_type(interface_access(aval))), 'a')", DOM_ERROR, 2, 0, 1,
+         "Erreur  : Domaine 'a' incompatible avec l'operateur dans l'expression (SOMME POUR_TOUT x UN aval "
+         "DES_TERMES 'a').\n"},
+        {"SOMME POUR_TOUT x UN nulle_part DES_TERMES ailleurs", IN_PUMP,
+         "gen_sum(alias_creation(x, of_type(object(nulle_part))), name(ailleurs))", 0, 2, 0, 1,
+         "Erreur  : L'élément nulle_part n'est ni un alias, ni un objet, ni une interface\n"},
+        {"IL_EXISTE AU_MOINS 2 x INCLUS_DANS aval TELLE_QUE age DE x > 1", IN_PUMP,
+         "it_exists(k_out_of_n(2, k_out_of_n_alias_creation(x, of_type(interface_access(aval)))), "
+         "integer_greater(variable_access(age, alias_access(x)), 1))",
+         1, 0, 0, 0, ""},
+        {"IL_EXISTE AU_MOINS debit x INCLUS_DANS aval TELLE_QUE age DE x > 1", IN_PUMP,
+         "it_exists(k_out_of_n(variable_access(debit), k_out_of_n_alias_creation(x, "
+         "of_type(interface_access(aval)))), integer_greater(variable_access(age, alias_access(x)), 1))",
+         1, 0, 0, 1,
+         "Erreur  : L'expression AU_MOINS debit  x INCLUS_DANS aval n'est pas de domaine ENTIER. Domaine "
+         "obtenu : REEL\n"},
+        {"AU_MOINS k PARMI (marche, debit > 1)", IN_PUMP,
+         "within(variable_access(k), bool_separation(variable_access(marche), "
+         "real_greater(variable_access(debit), integer_into_real(1))))",
+         1, 0, 0, 0, ""},
+        {"MAX(debit, 1)", IN_PUMP, "real_max(free_separation(variable_access(debit), integer_into_real(1)))",
+         3, 0, 0, 0, ""},
+        {"MAX(k, 2)", IN_PUMP, "integer_max(free_separation(variable_access(k), 2))", 2, 1, 0, 0, ""},
+        {"k ?= (debit, 2)", IN_PUMP,
+         "real_if(variable_access(k), free_separation(variable_access(debit), integer_into_real(2)))", 3, 0,
+         0, 0, ""},
+        {"AU_MOINS debit PARMI (marche)", IN_PUMP, "within(variable_access(debit), variable_access(marche))",
+         DOM_ERROR, 0, 0, 1,
+         "Erreur  : L'expression debit n'est pas de domaine ENTIER. Domaine obtenu : REEL\n"},
+    });
+}
+
+// A failure test of an operand wants one object, then tests the failures of
+// its static type, else of the object it names; without operand, those of
+// the current item.
+TEST_F(SourceVerification, FailureTests)
+{
+    check({
+        {"PANNE", IN_PUMP, "failure()", 1, 2, 0, 0,
+         "Warning : Utilisation de MARCHE / PANNE sur le type ou objet 'pompe' sans PANNE\n"},
+        {"PANNE", IN_P1, "failure()", 1, 2, 0, 0,
+         "Warning : Utilisation de MARCHE / PANNE sur le type ou objet 'p1' sans PANNE\n"},
+        {"PANNE(moteur)", IN_PUMP, "failure(interface_access(moteur))", 1, 0, 0, 0, ""},
+        {"MARCHE DE m1", NOWHERE, "working(object_access(m1))", 1, 0, 0, 0, ""},
+        {"PANNE DE p1", NOWHERE, "failure(object_access(p1))", 1, 2, 0, 0,
+         "Warning : Utilisation de MARCHE / PANNE sur le type ou objet 'p1' sans PANNE\n"},
+        {"IL_EXISTE x UN moteur TELLE_QUE PANNE(x)", IN_PUMP,
+         "it_exists(alias_creation(x, of_type(interface_access(moteur))), failure(alias_access(x)))", 1, 0, 0,
+         0, ""},
+        {"PANNE(secours)", IN_PUMP, "failure(interface_access(secours))", 1, 2, 0, 1,
+         "Erreur  : La cardinalite 0 de l'interface secours est trop petite. Cardinalite requise : 1\n"},
+        {"MARCHE(aval)", IN_PUMP, "working(interface_access(aval))", 1, 2, 0, 1,
+         "Erreur  : La cardinalite INFINI de l'interface aval est trop elevee. Cardinalite requise : 1\n"},
+        {"PANNE(paire)", IN_PUMP, "failure(interface_access(paire))", 1, 2, 0, 1,
+         "Erreur  : La cardinalite 3 de l'interface paire est trop elevee. Cardinalite requise : 1\n"},
+        {"PANNE(debit)", IN_PUMP, "failure(object(debit))", DOM_ERROR, 2, 0, 1,
+         "Erreur  : L'élément debit n'est ni un alias, ni un objet, ni une interface\n"},
+    });
+}
+
+// A draw takes the parameters of its law, in number (a repeated group in
+// whole groups) and domain; it is real and varies.
+TEST_F(SourceVerification, RandomDraws)
+{
+    check({
+        {"RAND_EXP(2.5)", IN_PUMP, "rnd_exp(real(2.5))", 3, 0, 0, 0, ""},
+        {"RAND_EXP(2)", IN_PUMP, "rnd_exp(2)", 3, 0, 0, 0, ""},
+        {"RAND_EXP(2.5, 1.0)", IN_PUMP, "rnd_exp(free_separation(real(2.5), real(1)))", 3, 0, 0, 1,
+         "Erreur  : L'expression LOI de RAND_EXP a trop de paramètres : 2 au lieu de 1 attendus.\n"},
+        {"RAND_UNI(1.0)", IN_PUMP, "rnd_uni(real(1))", 3, 0, 0, 1,
+         "Erreur  : L'expression LOI de RAND_UNI n'a pas assez de paramètres : 1 au lieu de 2 attendus.\n"},
+        {"RAND_UNI(debit, 2.0)", IN_PUMP, "rnd_uni(free_separation(variable_access(debit), real(2)))", 3, 0,
+         0, 0, ""},
+        {"RAND_WEI(1, 2.0, 3.0, 4.0)", IN_PUMP,
+         "rnd_wei(free_separation(free_separation(free_separation(1, real(2)), real(3)), real(4)))", 3, 0, 0,
+         0, ""},
+        {"RAND_POINT(1.0, 2.0, 3.0)", IN_PUMP,
+         "rnd_ppp(free_separation(free_separation(real(1), real(2)), real(3)))", 3, 0, 0, 1,
+         "Erreur  : L'expression LOI de RAND_POINT n'a pas assez de paramètres : 3 au lieu de 4 attendus.\n"},
+        {"RAND_POINT(1.0, 2.0, 3.0, 4.0)", IN_PUMP,
+         "rnd_ppp(free_separation(free_separation(free_separation(real(1), real(2)), real(3)), real(4)))", 3,
+         0, 0, 0, ""},
+        {"RAND_EXP('a')", IN_PUMP, "rnd_exp('a')", 3, 0, 0, 1,
+         "Erreur  : Le domaine de LOI de RAND_EXP est incorrect.\n\tDomaine attendu : REEL.\n\t Domaine "
+         "obtenu : 'a'.\n"},
+    });
+}
+
+// The same reports in English, from texts read with the English keywords.
+TEST_F(SourceVerification, MessagesInEnglish)
+{
+    set_language(LANGUAGE_ENGLISH);
+    struct ENGLISH {
+        const char* text;
+        const char* messages;
+    };
+    const ENGLISH rows[] = {
+        {"2 / ? debit", "Error   : Linearity problem on the expression 2 / ? debit.\n"},
+        {"FAILURE(secours)",
+         "Error   : The cardinality 0 of the interface secours is too small. Required cardinality : 1.\n"},
+        {"FAILURE OF p1",
+         "Warning : WORKING / FAILURE Can't be used in the class or the object p1 without FAILURE.\n"},
+        {"RAND_EXP(2.5, 1.0)",
+         "Error   : the expression DIST of RAND_EXP has too many parameters : 2 instead of 1.\n"},
+        {"RAND_UNI(1.0)",
+         "Error   : the expression DIST of RAND_UNI has not enought parameters : 1 instead of 2.\n"},
+        {"RAND_EXP('a')", "Error   : the DIST domain of RAND_EXP is unsuitable.\n\tRequired Domain : "
+                          "REAL.\n\tResulted Domain : 'a'.\n"},
+    };
+    for (const ENGLISH& r : rows) {
+        TLM1_VERIF_ENVIRONNEMENT env(kb);
+        place(env, IN_PUMP);
+        EXPECT_EQ(verify_text(env, r.text).messages, r.messages) << r.text;
+    }
 }
 
 } // namespace
