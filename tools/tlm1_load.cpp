@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <unordered_set>
 
 #include "level1/io/display_text.h"
@@ -25,9 +24,8 @@
 #include "support/console_text.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
 #include "support/tlm_symbol.h"
+#include "tools/tool_source.h"
 #include "tools/tool_usage.h"
 
 namespace {
@@ -223,25 +221,15 @@ int main(int argc, char** argv)
     keyword_catalogue.language = language;
     message_display.language = language;
 
-    std::string source = input;
-    if (precompile) {
-        const char* destination = temp_file_name("kb");
-        if (*destination == '\0' || !precompile_file(&main_catalogue, input, destination, "")) {
-            // The preprocessor says nothing of a missing source.
-            if (*destination == '\0' || access(input, R_OK) != 0)
-                main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), input);
-            std::printf("failed\n");
-            return 1;
-        }
-        source = destination;
+    TOOL_SOURCE source;
+    if (!source.open(input, precompile)) {
+        std::printf("failed\n");
+        return 1;
     }
-
     TLM0_MODEL kb(false);
-    const bool accepted = text_kind == 'c'   ? TLM0_CONFIG_PARSER(&kb).scan_file(source.c_str())
-                          : text_kind == 's' ? TLM0_PARSER(&kb).scan_file(source.c_str())
-                                             : TLM1_PARSER(&kb).scan_file(source.c_str());
-    if (precompile)
-        std::remove(source.c_str());
+    const bool accepted = text_kind == 'c'   ? TLM0_CONFIG_PARSER(&kb).scan_file(source.path())
+                          : text_kind == 's' ? TLM0_PARSER(&kb).scan_file(source.path())
+                                             : TLM1_PARSER(&kb).scan_file(source.path());
     SUMMARY(kb).print();
     std::printf("%s, language %u\n", accepted ? "accepted" : "failed", keyword_catalogue.language);
     return accepted ? 0 : 1;

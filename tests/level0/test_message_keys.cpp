@@ -37,6 +37,7 @@
 #include "level1/check/inst_environment_messages.h"
 #include "level1/kb/graphic_messages.h"
 #include "level1/kb/inheritance_messages.h"
+#include "level1/kb/kb_verify_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/rule_messages.h"
@@ -137,6 +138,7 @@ void register_like_the_program()
     ASSERT_NE(graphic_message_rows[0].key, nullptr);          // graphic descriptions and graphic rule kinds
     ASSERT_NE(access_message_rows[0].key, nullptr);           // verification of names and accesses
     ASSERT_NE(action_message_rows[0].key, nullptr);           // the verification of actions
+    ASSERT_NE(kb_verify_message_rows[0].key, nullptr);        // the verification of a whole knowledge base
 }
 
 // ---------------------------------------------------------------- tokens
