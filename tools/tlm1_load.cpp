@@ -202,13 +202,9 @@ int main(int argc, char** argv)
     char text_kind = 'k'; // knowledge base, 'c' configuration, 's' study
     const char* input = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-f") == 0)
-            language = LANGUAGE_FRENCH;
-        else if (std::strcmp(argv[i], "-e") == 0)
-            language = LANGUAGE_ENGLISH;
-        else if (std::strcmp(argv[i], "-p") == 0)
-            precompile = true;
-        else if (std::strcmp(argv[i], "-c") == 0 || std::strcmp(argv[i], "-s") == 0)
+        if (tool_source_option(argv[i], language, precompile))
+            continue;
+        if (std::strcmp(argv[i], "-c") == 0 || std::strcmp(argv[i], "-s") == 0)
             text_kind = argv[i][1];
         else if (input == nullptr && argv[i][0] != '-')
             input = argv[i];
@@ -217,9 +213,7 @@ int main(int argc, char** argv)
     }
     if (input == nullptr)
         return tool_usage_error(usage);
-    fill_keyword_tables();
-    keyword_catalogue.language = language;
-    message_display.language = language;
+    tool_set_language(language);
 
     TOOL_SOURCE source;
     if (!source.open(input, precompile)) {

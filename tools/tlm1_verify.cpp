@@ -92,22 +92,15 @@ int main(int argc, char** argv)
             if (++i == argc || *value != nullptr)
                 return tool_usage_error(usage);
             *value = argv[i];
-        } else if (std::strcmp(option, "-f") == 0)
-            language = LANGUAGE_FRENCH;
-        else if (std::strcmp(option, "-e") == 0)
-            language = LANGUAGE_ENGLISH;
-        else if (std::strcmp(option, "-p") == 0)
-            precompile = true;
-        else if (input == nullptr && option[0] != '-')
+        } else if (!tool_source_option(option, language, precompile)) {
+            if (input != nullptr || option[0] == '-')
+                return tool_usage_error(usage);
             input = option;
-        else
-            return tool_usage_error(usage);
+        }
     }
     if (input == nullptr)
         return tool_usage_error(usage);
-    fill_keyword_tables();
-    keyword_catalogue.language = language;
-    message_display.language = language;
+    tool_set_language(language);
 
     TOOL_SOURCE source;
     if (!source.open(input, precompile)) {
