@@ -5,67 +5,22 @@
 // not faster: compare the per-byte rate of the small and the large bases.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <ostream>
 #include <string>
 
+#include "bench/kb_generator.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
 
 namespace {
 
-// types types, each a kind of the one before, with `variables` integer
-// attributes, one effect and a constant, and `rules` interaction rules in
-// stages and groups.
-std::string knowledge_base(int types, int variables, int rules)
-{
-    std::string s = "ORDRE_DES_ETAPES e1 ; e2 ;\nNOMS_DES_GROUPES g1 ; g2 ;\n"
-                    "GLOBAL CONSTANTE pas PAR_DEFAUT 0.5 ;\n";
-    for (int t = 0; t < types; ++t) {
-        const std::string n = std::to_string(t);
-        s += "TYPE t" + n + (t > 0 ? " SORTE_DE t" + std::to_string(t - 1) : std::string()) + " ;\n";
-        s += "  DESCRIPTION \"type " + n + "\" ;\n";
-        s += "  CONSTANTE k" + n + " DOMAINE ENTIER PAR_DEFAUT " + n + " ;\n";
-        s += "  EFFET e" + n + " ;\n";
-        for (int v = 0; v < variables; ++v)
-            s += "  ATTRIBUT a" + n + "_" + std::to_string(v) + " DOMAINE ENTIER PAR_DEFAUT k" + n +
-                 " * 2 + " + std::to_string(v) + " ;\n";
-        for (int r = 0; r < rules; ++r) {
-            const std::string v = n + "_" + std::to_string(r % (variables > 0 ? variables : 1));
-            s += "  INTERACTION r" + n + "_" + std::to_string(r) + " ETAPE e" + std::to_string(1 + r % 2) +
-                 " GROUPE g" + std::to_string(1 + r % 2) + " SI a" + v + " > " + std::to_string(r) +
-                 " ET NON e" + n + " ALORS a" + v + " <-- a" + v + " - 1 SINON e" + n + " <-- VRAI ;\n";
-        }
-    }
-    return s;
-}
-
-struct Quiet {
-    std::ostream discard{nullptr};
-    std::ostream* saved = main_catalogue.stream;
-
-    Quiet()
-    {
-        fill_keyword_tables();
-        main_catalogue.stream = &discard;
-    }
-    ~Quiet() { main_catalogue.stream = saved; }
-};
-
 void ParseKnowledgeBase(benchmark::State& state)
 {
-    Quiet quiet;
-    const std::string text = knowledge_base(
+    kbbench::Quiet quiet;
+    const std::string text = kbbench::knowledge_base(
         static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("kb_parse_" + std::to_string(getpid()) + ".tk")).string();
-    std::ofstream(path, std::ios::binary) << text;
+    const std::string path = kbbench::write_base(text, "kb_parse_");
 
     bool ok = true;
     uint32_t nodes = 0, types = 0, variables = 0, rules = 0;

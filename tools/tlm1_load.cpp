@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <unordered_set>
 
 #include "level1/io/display_text.h"
@@ -25,9 +24,8 @@
 #include "support/console_text.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
 #include "support/tlm_symbol.h"
+#include "tools/tool_source.h"
 #include "tools/tool_usage.h"
 
 namespace {
@@ -204,13 +202,9 @@ int main(int argc, char** argv)
     char text_kind = 'k'; // knowledge base, 'c' configuration, 's' study
     const char* input = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-f") == 0)
-            language = LANGUAGE_FRENCH;
-        else if (std::strcmp(argv[i], "-e") == 0)
-            language = LANGUAGE_ENGLISH;
-        else if (std::strcmp(argv[i], "-p") == 0)
-            precompile = true;
-        else if (std::strcmp(argv[i], "-c") == 0 || std::strcmp(argv[i], "-s") == 0)
+        if (tool_source_option(argv[i], language, precompile))
+            continue;
+        if (std::strcmp(argv[i], "-c") == 0 || std::strcmp(argv[i], "-s") == 0)
             text_kind = argv[i][1];
         else if (input == nullptr && argv[i][0] != '-')
             input = argv[i];
@@ -219,29 +213,17 @@ int main(int argc, char** argv)
     }
     if (input == nullptr)
         return tool_usage_error(usage);
-    fill_keyword_tables();
-    keyword_catalogue.language = language;
-    message_display.language = language;
+    tool_set_language(language);
 
-    std::string source = input;
-    if (precompile) {
-        const char* destination = temp_file_name("kb");
-        if (*destination == '\0' || !precompile_file(&main_catalogue, input, destination, "")) {
-            // The preprocessor says nothing of a missing source.
-            if (*destination == '\0' || access(input, R_OK) != 0)
-                main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), input);
-            std::printf("failed\n");
-            return 1;
-        }
-        source = destination;
+    TOOL_SOURCE source;
+    if (!source.open(input, precompile)) {
+        std::printf("failed\n");
+        return 1;
     }
-
     TLM0_MODEL kb(false);
-    const bool accepted = text_kind == 'c'   ? TLM0_CONFIG_PARSER(&kb).scan_file(source.c_str())
-                          : text_kind == 's' ? TLM0_PARSER(&kb).scan_file(source.c_str())
-                                             : TLM1_PARSER(&kb).scan_file(source.c_str());
-    if (precompile)
-        std::remove(source.c_str());
+    const bool accepted = text_kind == 'c'   ? TLM0_CONFIG_PARSER(&kb).scan_file(source.path())
+                          : text_kind == 's' ? TLM0_PARSER(&kb).scan_file(source.path())
+                                             : TLM1_PARSER(&kb).scan_file(source.path());
     SUMMARY(kb).print();
     std::printf("%s, language %u\n", accepted ? "accepted" : "failed", keyword_catalogue.language);
     return accepted ? 0 : 1;

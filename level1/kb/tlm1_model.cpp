@@ -254,10 +254,17 @@ TLM1_FIAB_MODEL_SET* TLM1_MODEL::add_fiab_model_set(uint32_t name_id)
 
 void TLM1_MODEL::drop_current_fiab_model_set()
 {
-    if (current_set_ == 0)
-        return;
-    fiab_model_sets.truncate(fiab_model_sets.nb_cur() - 1);
-    current_set_ = 0;
+    if (current_set_ != 0)
+        drop_fiab_model_set(current_set_);
+}
+
+void TLM1_MODEL::drop_fiab_model_set(uint32_t position)
+{
+    fiab_model_sets.remove_ordered(position);
+    if (current_set_ == position)
+        current_set_ = 0;
+    else if (current_set_ > position)
+        --current_set_;
 }
 
 uint32_t TLM1_MODEL::report_no_current_set(uint32_t item_name) const

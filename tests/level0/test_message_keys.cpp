@@ -38,6 +38,7 @@
 #include "level1/kb/graphic_messages.h"
 #include "level1/kb/inheritance_messages.h"
 #include "level1/kb/item_verify_messages.h"
+#include "level1/kb/kb_verify_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_control_messages.h"
 #include "level1/kb/object_messages.h"
@@ -141,8 +142,8 @@ void register_like_the_program()
     ASSERT_NE(graphic_message_rows[0].key, nullptr);          // graphic descriptions and graphic rule kinds
     ASSERT_NE(access_message_rows[0].key, nullptr);           // verification of names and accesses
     ASSERT_NE(action_message_rows[0].key, nullptr);           // the verification of actions
-    ASSERT_NE(access_message_rows[0].key, nullptr);           // verification of names and accesses
     ASSERT_NE(item_verify_message_rows[0].key, nullptr);      // verification of the items
+    ASSERT_NE(kb_verify_message_rows[0].key, nullptr);        // the verification of a whole knowledge base
 }
 
 // ---------------------------------------------------------------- tokens

@@ -93,19 +93,21 @@ protected:
 
 TEST_F(ObjectControl, AnObjectTakesTheMembersOfItsTypeUnderItsOwn)
 {
-    prepare("CLASS part ;\n"
+    prepare("SYSTEM_NAMES s1 ;\n"
+            "CLASS part ;\n"
             "CLASS component ;\n"
             " ATTRIBUTE working DOMAIN BOOLEAN DEFAULT TRUE ;\n"
             " INTERFACE feeds KIND part ROLE TEMPORARY ;\n"
             "CLASS pump KIND_OF component ;\n"
             " ATTRIBUTE speed DOMAIN INTEGER DEFAULT 1 ;\n"
             " INTERFACE drives KIND part ;\n"
-            " EQUATION q FORMULA ?x = 1 ;\n"
+            " ATTRIBUTE x DOMAIN REAL ;\n"
+            " EQUATION q EQUATION_SYSTEM s1 FORMULA ?x = 1.0 ;\n"
             " INTERACTION r IF TRUE THEN speed <-- 1 ;\n"
-            " OCCURRENCE o MAY_OCCUR TRANSITION t DIST EXP ( 1 ) ;\n"
+            " OCCURRENCE o MAY_OCCUR TRANSITION t DIST EXP ( 1 ) INDUCING speed <-- 2 ;\n"
             "CLASS own ;\n"
             " ATTRIBUTE extra DOMAIN REAL ;\n"
-            " EQUATION own FORMULA ?y = 2 ;\n"
+            " EQUATION own EQUATION_SYSTEM s1 FORMULA ?extra = 2.0 ;\n"
             "SYSTEM_OBJECT a IS_A part ;\n"
             "SYSTEM_OBJECT s IS_A pump ;\n"
             " INTERFACE drives = a ;\n");
@@ -126,7 +128,7 @@ TEST_F(ObjectControl, AnObjectTakesTheMembersOfItsTypeUnderItsOwn)
         EXPECT_EQ(text(v->origin), std::string(m.origin));
         EXPECT_EQ(text(v->owner), std::string("p1"));
     }
-    EXPECT_EQ(p1.variables.nb_cur(), 3u);
+    EXPECT_EQ(p1.variables.nb_cur(), 4u);
     ASSERT_EQ(p1.equations.nb_cur(), 2u);
     EXPECT_EQ(text(p1.equations.element(1)->origin), std::string("pump"));
     EXPECT_EQ(p1.equations.element(2)->name, id("own"));
@@ -147,7 +149,7 @@ TEST_F(ObjectControl, AnObjectTakesTheMembersOfItsTypeUnderItsOwn)
 
     // A system object defines no members: it holds the type's alone.
     TLM1_OBJECT& s = *object("s");
-    EXPECT_EQ(s.variables.nb_cur(), 2u);
+    EXPECT_EQ(s.variables.nb_cur(), 3u);
     EXPECT_EQ(s.equations.nb_cur(), 1u);
     EXPECT_EQ(text(variable(&s, "speed")->owner), std::string("s"));
     EXPECT_EQ(content("s", "drives"), "a");
@@ -431,10 +433,12 @@ TEST_F(ObjectControl, LaterControlsVerifyOnlyWhatTheObjectDefines)
     EXPECT_EQ(env.level, level);
     EXPECT_EQ(env.binding_count(), bindings);
 
-    // The inherited failure takes the type's data; the object's own does not.
+    // The inherited failure takes the type's data; the object's own failure,
+    // verified with the object, has its own data made ready instead.
     ASSERT_NE(variable(&o, "worn")->instantiated_fiab_data(), nullptr);
     EXPECT_EQ(variable(&o, "worn")->instantiated_fiab_data()->default_model, 3);
-    EXPECT_EQ(variable(&o, "mine")->instantiated_fiab_data(), nullptr);
+    ASSERT_NE(variable(&o, "mine")->instantiated_fiab_data(), nullptr);
+    EXPECT_NE(variable(&o, "mine")->instantiated_fiab_data()->default_model, 3);
     // Data already there is kept.
     defined.instantiated_fiab_data()->default_model = 4;
 

@@ -1,0 +1,28 @@
+// The messages of the verification of a whole knowledge base and of its
+// coherence control, entered into main_catalogue at start-up (after the
+// catalogue's own tables).  The texts are the system's own, as users know them.
+#include "level1/kb/kb_verify_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW kb_verify_message_rows[] = {
+    {"VER_in_coherence_control", 2, "Lors de la verification de la cohérence globale du modèle,",
+     "During the control of the model coherence,"},
+    {"VER_no_type_defined", 6, "Aucun type n'est defini dans le modele.",
+     "No class in the model. You must define one class at least."},
+    {"VER_system_not_used_in_model", 3, "Le systeme %s est defini mais non utilise !",
+     "The system %s is defined and not used !"},
+    {"VER_group_not_used_in_model", 3, "Le groupe %s est defini mais non utilise !",
+     "The group %s is defined and not used !"},
+    {"VER_stage_not_used_in_model", 3, "L'etape %s est definie mais non utilisee !",
+     "The step %s is defined and not used !"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION kb_verify_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
+                                                                                      kb_verify_message_rows);
+} // namespace
