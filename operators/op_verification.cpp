@@ -18,6 +18,7 @@
 #include "level0/engine/tlm_law.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/fiab_model.h"
+#include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_transition.h"
 #include "level1/kb/tlm1_type.h"
@@ -477,12 +478,17 @@ uint32_t QOP_GEN_SYMBOL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     return verify_named_leaf(node, env, out);
 }
 
-// The algorithms' equation systems are not held by this build's algorithm
-// items, so a system named inside an algorithm is taken as it stands.
+// Inside an algorithm the system named must be one of the algorithm's.
 uint32_t QOP_RESOLVE_SYSTEM::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                     TLM1_EXPRESSION& out) const
 {
-    return verify_named_leaf(node, env, out);
+    uint32_t errors = 0;
+    const ALGORITHME_OD* algorithm = env.current_algorithm;
+    const uint32_t system = node.key().w1;
+    if (algorithm != nullptr && algorithm->find_equation_system(system) == nullptr)
+        errors = verification_report("VER_algo_system_not_defined", env.name_table->text(system),
+                                     env.name_table->text(algorithm->name));
+    return errors + verify_named_leaf(node, env, out);
 }
 
 // A draw is real and changes during the simulation; its arguments are those

@@ -212,6 +212,14 @@ struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
 };
 
 // An OD algorithm.
+// An equation system of an algorithm, known by its name.
+struct TLM_EQUATION_SYSTEM : FILE_READ_ELT {
+    uint32_t name = 0;
+
+    TLM_EQUATION_SYSTEM() = default;
+    explicit TLM_EQUATION_SYSTEM(uint32_t name_id) : name(name_id) {}
+};
+
 struct ALGORITHME_OD : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
 
@@ -219,7 +227,17 @@ struct ALGORITHME_OD : TLM_NAMED_RECORD {
     bool read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_TYPE_TAB& types,
                   TLM1_EXPRESSION_TAB& expressions);
 
+    // The first equation system of that name, null when none.
+    TLM_EQUATION_SYSTEM* find_equation_system(uint32_t name_id) const
+    {
+        for (uint32_t i = 1; i <= equation_systems.nb_cur(); ++i)
+            if (equation_systems.element(i)->name == name_id)
+                return equation_systems.element(i);
+        return nullptr;
+    }
+
     BLOCTAB<uint32_t> built_types{4}; // names of the types the algorithm builds
+    BLOCTAB<TLM_EQUATION_SYSTEM> equation_systems{10};
 };
 
 // The algorithms of a knowledge base, keyed by name (5 buckets, block 5).

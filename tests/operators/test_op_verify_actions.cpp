@@ -354,6 +354,30 @@ TEST_F(ActionVerification, StopCodes)
     EXPECT_EQ(text.messages, "");
 }
 
+TEST_F(ActionVerification, ASystemSolvedInsideAnAlgorithmIsOneOfItsSystems)
+{
+    kb.algorithms.find(id("construit_T"))->equation_systems.add(TLM_EQUATION_SYSTEM(id("s1")));
+    struct CASE {
+        const char* system;
+        PLACE place;
+        uint32_t errors;
+        const char* messages;
+    };
+    const CASE cases[] = {
+        {"s1", BUILDING_T, 0, ""},
+        {"s2", BUILDING_T, 1, "Erreur  : Le systeme s2 n'est pas defini dans l'algorithme construit_T\n"},
+        {"s1", BUILDING_U, 1, "Erreur  : Le systeme s1 n'est pas defini dans l'algorithme construit_U\n"},
+        {"s2", IN_TYPE, 0, ""},
+    };
+    for (const CASE& c : cases) {
+        const std::string system(c.system);
+        const OUTCOME o = verify(("RESOUDRE_SYSTEME ( " + system + " )").c_str(), 4, c.place);
+        EXPECT_EQ(o.errors, c.errors) << system;
+        EXPECT_EQ(o.messages, c.messages) << system;
+        EXPECT_EQ(o.printed, "RESOUDRE_SYSTEME(" + system + ")");
+    }
+}
+
 TEST_F(ActionVerification, WriteNeedsASymbol)
 {
     const OUTCOME number = verify_node(kb.expressions.make_unary(&qop_write, integer(3)));
