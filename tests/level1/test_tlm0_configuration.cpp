@@ -132,13 +132,15 @@ TEST_F(Configurations, ResolutionOfObjectAndVariable)
             TLM1_VARIABLE* variable = nullptr;
             EXPECT_EQ(target.resolve(env, &object, &variable, report), c.found) << c.variable;
             const std::string m = messages();
-            if (report || c.always)
+            if (report || c.always) {
                 EXPECT_NE(m.find(c.message), std::string::npos) << m;
-            else
+            } else {
                 EXPECT_EQ(m, "");
+            }
             EXPECT_EQ(variable != nullptr, c.found);
-            if (c.found)
+            if (c.found) {
                 EXPECT_EQ(variable->name, study_sym(c.variable));
+            }
         }
     }
     TLM0_CONFIG_ASSOCIATION global;
