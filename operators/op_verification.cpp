@@ -98,9 +98,6 @@ uint32_t enumerated_domain_of_name(TLM1_ENVIRONNEMENT& env, uint32_t name)
     return env.domain_table->find_or_add(values);
 }
 
-NUMERATOR_GUARD::NUMERATOR_GUARD(TLM1_VERIF_ENVIRONNEMENT& env) : env_(env), numerator_(env.numerator) {}
-NUMERATOR_GUARD::~NUMERATOR_GUARD() { env_.numerator = numerator_; }
-
 namespace {
 
 // The result domain of a key's operator: its table domain, or what the
@@ -326,7 +323,7 @@ uint32_t QOP_WITH_TWO_EXPRS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
     const uint32_t count1 = env.item_count;
     TLM1_EXPRESSION second = node.operand2();
     {
-        NUMERATOR_GUARD numerator(env);
+        const SCOPED_VALUE<uint8_t> numerator(env.numerator);
         env.reset_record();
         prepare_second_operand(env, env.numerator);
         const TLM1_EXPRESSION source2 = second;

@@ -34,16 +34,3 @@ uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& op
 // expression (VER_domain_incompatible_with_operator); returns the errors.
 uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key,
                                         uint32_t domain);
-
-// Restores the environment's `numerator` flag when it goes out of scope.
-class NUMERATOR_GUARD {
-public:
-    explicit NUMERATOR_GUARD(TLM1_VERIF_ENVIRONNEMENT& env);
-    NUMERATOR_GUARD(const NUMERATOR_GUARD&) = delete;
-    NUMERATOR_GUARD& operator=(const NUMERATOR_GUARD&) = delete;
-    ~NUMERATOR_GUARD();
-
-private:
-    TLM1_VERIF_ENVIRONNEMENT& env_;
-    uint8_t numerator_;
-};

@@ -304,22 +304,16 @@ namespace {
 class UNKNOWN_SCOPE {
 public:
     UNKNOWN_SCOPE(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& unknown_text)
-        : env_(env), defining_(env.defining_access), depth_(main_catalogue.context_depth())
+        : defining_(env.defining_access, 1), depth_(main_catalogue.context_depth())
     {
         main_catalogue.push_context(nullptr, 0, MESSAGE_KEY("VER_in_unknown_access"), unknown_text.c_str());
-        env.defining_access = 1;
     }
     UNKNOWN_SCOPE(const UNKNOWN_SCOPE&) = delete;
     UNKNOWN_SCOPE& operator=(const UNKNOWN_SCOPE&) = delete;
-    ~UNKNOWN_SCOPE()
-    {
-        env_.defining_access = defining_;
-        main_catalogue.pop_context_to(depth_);
-    }
+    ~UNKNOWN_SCOPE() { main_catalogue.pop_context_to(depth_); }
 
 private:
-    TLM1_VERIF_ENVIRONNEMENT& env_;
-    uint8_t defining_;
+    SCOPED_VALUE<uint8_t> defining_;
     uint32_t depth_;
 };
 

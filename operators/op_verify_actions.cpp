@@ -35,22 +35,6 @@ const char* name_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t name)
 
 bool in_algorithm(const TLM1_VERIF_ENVIRONNEMENT& env) { return env.current_algorithm != nullptr; }
 
-// Sets `defining_access` for the life of the guard, then puts back what it was.
-class DEFINING_ACCESS_GUARD {
-public:
-    explicit DEFINING_ACCESS_GUARD(TLM1_VERIF_ENVIRONNEMENT& env) : env_(env), saved_(env.defining_access)
-    {
-        env.defining_access = 1;
-    }
-    DEFINING_ACCESS_GUARD(const DEFINING_ACCESS_GUARD&) = delete;
-    DEFINING_ACCESS_GUARD& operator=(const DEFINING_ACCESS_GUARD&) = delete;
-    ~DEFINING_ACCESS_GUARD() { env_.defining_access = saved_; }
-
-private:
-    TLM1_VERIF_ENVIRONNEMENT& env_;
-    uint8_t saved_;
-};
-
 // The check of an operand that must designate one object; a failure counts one error.
 uint32_t object_access_errors(const TLM1_EXPRESSION& operand, TLM1_VERIF_ENVIRONNEMENT& env)
 {
@@ -136,7 +120,7 @@ uint32_t QOP_ASSIGNATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
     TLM1_EXPRESSION target;
     uint32_t errors = 0;
     {
-        const DEFINING_ACCESS_GUARD defining(env);
+        const SCOPED_VALUE<uint8_t> defining(env.defining_access, 1);
         env.last_variable = nullptr;
         errors = verify_operand(env, node.operand1(), target);
     }

@@ -137,6 +137,21 @@ public:
     const char* what() const noexcept override { return "object verification abandoned"; }
 };
 
+// Gives a variable of the environment a value for the life of the guard
+// (or only keeps it), then puts back the value it had.
+template <class T> class SCOPED_VALUE {
+public:
+    explicit SCOPED_VALUE(T& place) : place_(place), saved_(place) {}
+    SCOPED_VALUE(T& place, T value) : place_(place), saved_(place) { place = value; }
+    SCOPED_VALUE(const SCOPED_VALUE&) = delete;
+    SCOPED_VALUE& operator=(const SCOPED_VALUE&) = delete;
+    ~SCOPED_VALUE() { place_ = saved_; }
+
+private:
+    T& place_;
+    T saved_;
+};
+
 // Restores, when it goes out of scope (also through an exception), the
 // environment's level, bindings, current items, flags and evaluation chain
 // as they were when it was made.

@@ -23,23 +23,6 @@ const char* file_of(const SYMBOL_TAB& names, const FILE_READ_ELT& position)
     return position.file != 0 ? names.text(position.file) : nullptr;
 }
 
-// Marks the environment as inside an occurrence rule, and gives the mark back
-// as it was.
-class IN_OCCURRENCE_RULE {
-public:
-    explicit IN_OCCURRENCE_RULE(TLM1_VERIF_ENVIRONNEMENT& env) : env_(env), was_(env.in_occurrence_rule)
-    {
-        env.in_occurrence_rule = 1;
-    }
-    IN_OCCURRENCE_RULE(const IN_OCCURRENCE_RULE&) = delete;
-    IN_OCCURRENCE_RULE& operator=(const IN_OCCURRENCE_RULE&) = delete;
-    ~IN_OCCURRENCE_RULE() { env_.in_occurrence_rule = was_; }
-
-private:
-    TLM1_VERIF_ENVIRONNEMENT& env_;
-    uint8_t was_;
-};
-
 // A part of a rule (0: none), verified without expected domain.
 uint32_t verify_part(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
                      uint32_t part, const char* keyword_key, uint32_t expected_domain = 0)
@@ -98,7 +81,7 @@ uint32_t TLM1_OCCUR_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     const char* rule = names.text(name_id());
     MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, *this), line,
                                   MESSAGE_KEY("VER_in_verify_occur_rule"), name_id() != 0 ? rule : "\"\"");
-    const IN_OCCURRENCE_RULE inside(env);
+    const SCOPED_VALUE<uint8_t> inside(env.in_occurrence_rule, 1);
     error_count += TLM1_GROUP_COND::verify(env);
 
     const uint32_t count = transitions_.nb_cur();
