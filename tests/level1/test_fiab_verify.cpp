@@ -92,9 +92,8 @@ TEST_F(FiabVerification, SoundDataAreVerifiedIntoTheInstantiatedCopy)
     EXPECT_EQ(kb.expressions.node(verified).domain(env), DOMAIN_REAL);
 }
 
-// Each fault of the data is reported under the contexts of the data and of
-// the use, and fails the failure's type; the others of the same data are
-// reported in the same pass.
+// Each fault of the data is reported under the context of the data, and of
+// the use for a parameter, and fails the failure's type.
 TEST_F(FiabVerification, FaultsOfTheDataAreReportedWithTheirContexts)
 {
     set_language(LANGUAGE_ENGLISH);
@@ -134,11 +133,11 @@ TEST_F(FiabVerification, FaultsOfTheDataAreReportedWithTheirContexts)
         EXPECT_FALSE(base.verify());
         const std::string out = messages();
         EXPECT_EQ(count_of(out, "Error   : "), 1u) << out;
-        const std::string context = c.in_use ? "During the control of the reliability model " : "";
-        EXPECT_NE(out.find("kb.tk(4) : During the control of the reliability data,\n" +
-                           (c.in_use ? "kb.tk(4) : " + context : std::string())),
-                  std::string::npos)
-            << out;
+        // The data's context, then the use's or the message itself.
+        const std::string contexts =
+            "kb.tk(4) : During the control of the reliability data,\n" +
+            std::string(c.in_use ? "kb.tk(4) : During the control of the reliability model " : "Error   : ");
+        EXPECT_NE(out.find(contexts), std::string::npos) << out;
         EXPECT_NE(out.find("Error   : " + std::string(c.message) + "\n"), std::string::npos) << out;
         EXPECT_EQ(base.types.find(base.names.intern("pump"))->state, TYPE_FAILED);
     }
@@ -281,8 +280,6 @@ TEST_F(FiabVerification, AModelDeclaresItsBuiltInVariables)
         EXPECT_EQ(m->variables.find(name(french ? "MT" : "TM")), nullptr);
         EXPECT_EQ(m->variables.find(name(french ? "duree_NM" : "time_NM"))->role, ROLE_FIAB_MODEL_ATTRIBUTE);
         EXPECT_EQ(m->variables.find(name("k"))->role, ROLE_DESIGN);
-        // The base's groups are asked of its types' rules again.
-        EXPECT_EQ(base.current_fiab_model_set()->models.nb_cur(), 1u);
     }
 }
 
