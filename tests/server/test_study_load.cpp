@@ -74,6 +74,14 @@ protected:
         }
         return out;
     }
+    // The fixture's knowledge base loaded from kb/, its messages dropped.
+    void load_fixture()
+    {
+        copy("cooling.tk", "kb/cooling.tk");
+        load_knowledge_base(nullptr, "kb/cooling.tk", "TALMEK");
+        ASSERT_EQ(study().status(), STATUS_KB_VERIFIED) << said();
+        said();
+    }
     static TLM0_MODEL& study() { return *current_study(); }
     static std::string description()
     {
@@ -157,9 +165,7 @@ TEST_F(LoadInProcess, EachConstantReachesThePreprocessorAsOneDefinition)
 
 TEST_F(LoadInProcess, ConstantsOnlyBeforeTheLoad)
 {
-    copy("cooling.tk", "kb/cooling.tk");
-    load_knowledge_base(nullptr, "kb/cooling.tk", "TALMEK");
-    said();
+    load_fixture();
     define_precompiled_constant("LATE", "1");
     EXPECT_EQ(said(), "Error   :  STATUS ERROR : \nMode Status : NO_MODE, \nBDC status : "
                       "BDC_VERIFIED\nError   : The knowledge base has already been loaded.\n");
@@ -347,9 +353,7 @@ TEST_F(LoadInProcess, StudyRefusalsAndFailures)
     load_study("study.tk");
     EXPECT_EQ(said(), "Error   : No knowledge base is loaded !\n");
 
-    copy("cooling.tk", "kb/cooling.tk");
-    load_knowledge_base(nullptr, "kb/cooling.tk", "TALMEK");
-    said();
+    load_fixture();
     copy("cooling_study.tk", "kb/study.txt");
     copy("cooling_study.tk", "kb/read_only.tk");
     chmod("kb/read_only.tk", 0444);
@@ -384,9 +388,7 @@ TEST_F(LoadInProcess, StudyRefusalsAndFailures)
 // study in a mode: a refusal in a mode status carries the mode prefix.
 TEST_F(LoadInProcess, RequestsRefusedInAModeStatus)
 {
-    copy("cooling.tk", "kb/cooling.tk");
-    load_knowledge_base(nullptr, "kb/cooling.tk", "TALMEK");
-    said();
+    load_fixture();
     study().instantiation_options = 1; // as a treatment holds it
     spit("req.xml",
          requests("<LOAD_BDF_TK FILE=\"kb/study.tk\"/>\n<LOAD_BDC_TK FILE_TK=\"kb/cooling.tk\"/>\n"));
@@ -469,18 +471,24 @@ TEST_F(LoadedTlmp, BatchLoadWithConstantsAndStudy)
     EXPECT_EQ(files_of(injected.dir()), (std::set<std::string>{"kb", "process.log"}));
 }
 
-TEST_F(LoadedTlmp, ReadOnlyKnowledgeBaseInTheCurrentFolderIsLeftAsItIs)
+TEST_F(LoadedTlmp, FilesInTheCurrentFolderAreLeftAsTheyAre)
 {
     const std::string text = slurp(fixture + "cooling.tk");
+    const std::string study = slurp(fixture + "cooling_study.tk");
     tlmp_.write("cooling.tk", text);
+    tlmp_.write("cooling_study.tk", study);
     chmod(tlmp_.path("cooling.tk").c_str(), 0444);
-    const std::string out = serve("<STATUS/>\n", {"cooling.tk"});
+    const std::string out = serve("<STATUS/>\n", {"cooling.tk", "-bdf", "cooling_study.tk"});
     EXPECT_EQ(out, answers_document({status_answer("NO_MODE", "BDC_VERIFIED")}));
+    EXPECT_TRUE(has(tlmp_.err(), "Study successfully loaded and verified : 'cooling_study.tk'"))
+        << tlmp_.err();
     EXPECT_EQ(tlmp_.file("cooling.tk"), text);
+    EXPECT_EQ(tlmp_.file("cooling_study.tk"), study);
     struct stat info {};
     ASSERT_EQ(stat(tlmp_.path("cooling.tk").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
-    EXPECT_EQ(files_of(tlmp_.dir()), (std::set<std::string>{"cooling.tk", "kb", "process.log", "req.xml"}));
+    EXPECT_EQ(files_of(tlmp_.dir()),
+              (std::set<std::string>{"cooling.tk", "cooling_study.tk", "kb", "process.log", "req.xml"}));
 }
 
 TEST_F(LoadedTlmp, ArgumentFormsOfLoadBdcTk)
