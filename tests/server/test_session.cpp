@@ -206,4 +206,29 @@ TEST_F(ServerSession, OnlyTheModesTemporaryFilesThatMayBeWrittenAreRemoved)
     EXPECT_TRUE(std::filesystem::is_directory("tmptlm0.tk"));
 }
 
+TEST_F(ServerSession, EndOfAModeResetsTheStudyToItsVerifiedState)
+{
+    test_common::TempDir dir;
+    test_common::CurrentFolder here(dir.path());
+    reach(STATUS_SIMU_MODE);
+    TLM0_MODEL& study = *current_study();
+    const uint32_t name = study.names.intern("secours");
+    study.add_configuration(TLM0_CONFIGURATION(0, 1, name));
+    study.selected_groups.add(0);
+    study.tree_object = name;
+    study.output_form = 5;
+    study.expressions.set_mark();
+    const uint32_t nodes = study.expressions.nb_cur();
+    study.expressions.make_real_constant(2.5); // a temporary of an instantiation
+    remove_temporary_files();                  // no file there: only the reset
+    EXPECT_EQ(study.status(), STATUS_KB_VERIFIED);
+    EXPECT_EQ(study.configurations.nb_cur(), 0u);
+    EXPECT_FALSE(study.selected_groups.find(0));
+    EXPECT_EQ(study.tree_object, 0u);
+    EXPECT_EQ(study.expressions.nb_cur(), nodes);
+    EXPECT_EQ(study.expressions.mark(), 0u);
+    EXPECT_EQ(study.output_form, 5u); // left as it is
+    EXPECT_EQ(messages(), "");
+}
+
 } // namespace

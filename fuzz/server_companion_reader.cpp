@@ -1,0 +1,71 @@
+// Fuzz target of the companion-document reader of the knowledge-base load:
+// any bytes, read as the companion XML document of the shipped cooling-plant
+// knowledge base (preprocessed and parsed once, then copied for each input),
+// in each keyword language, then the base verified.  It must end without a
+// crash or a hang and leave no message context behind; the base keeps its
+// types; a document that cannot be loaded leaves the base's state as it was,
+// one that is read leaves it loaded, and one that fails to read fails the
+// base and drops its current reliability-model set; the verification then
+// leaves the base verified or failed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_level1_text.h"
+#include "level1/parse/tlm1_parser.h"
+#include "level1/study/tlm0_model.h"
+#include "server/study/xml_model_parser.h"
+#include "support/message_catalogue.h"
+#include "support/program_runner.h"
+#include "support/sysutil.h"
+
+namespace {
+
+// The fixture's text base, preprocessed and parsed once, not verified: the
+// state in which a load reads the companion.
+const TLM1_MODEL& fixture_base()
+{
+    static const std::unique_ptr<TLM1_MODEL> base = [] {
+        auto kb = std::make_unique<TLM1_MODEL>(false);
+        kb->set_root_type("TALMEK");
+        const std::string text = temp_file_name("cooling");
+        if (text.empty() ||
+            !precompile_file(&main_catalogue, TLM_TEST_DATA "/kb/cooling.tk", text.c_str(), "") ||
+            !TLM1_PARSER(kb.get()).scan_file(text.c_str()))
+            std::abort();
+        std::remove(text.c_str());
+        return kb;
+    }();
+    return *base;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    read_in_each_language("fuzz_server_companion_reader", "cooling.bdc", data, size, [](const char* path) {
+        TLM0_MODEL study(fixture_base());
+        const uint32_t types = study.types.nb_cur();
+        const int32_t state = study.state;
+        XML_Z1MODEL_PARSER reader(&main_catalogue, &study);
+        const bool loaded = reader.load(path) && reader.root() != nullptr;
+        if (!loaded) {
+            if (study.state != state)
+                std::abort();
+            return;
+        }
+        const bool read = reader.read(nullptr);
+        if (main_catalogue.context_depth() != 0 || study.types.nb_cur() != types)
+            std::abort();
+        if (read ? study.state == MODEL_VERIFICATION_FAILED
+                 : study.state != MODEL_VERIFICATION_FAILED || study.current_fiab_model_set() != nullptr)
+            std::abort();
+        study.verify();
+        if (main_catalogue.context_depth() != 0 ||
+            (study.state != MODEL_VERIFIED && study.state != MODEL_VERIFICATION_FAILED))
+            std::abort();
+    });
+    return 0;
+}
