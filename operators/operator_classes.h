@@ -912,13 +912,27 @@ public:
     TLM1_OWN(boolean_value);
     TLM1_OWN(linear_terms); // an equation
 };
-TLM1_TYPED_COMPARISON_CLASS(QOP_OBJECT_EQUAL, QOP_GEN_EQUAL, compare_objects)
+// No level-0 instruction compares objects: a comparison whose value is known compiles as its literal.
+class QOP_OBJECT_EQUAL : public QOP_GEN_EQUAL {
+public:
+    using QOP_GEN_EQUAL::QOP_GEN_EQUAL;
+    TLM1_OWN(compare_objects);
+    TLM1_OWN(boolean_value);
+    TLM1_OWN(compile);
+};
 TLM1_TYPED_COMPARISON_CLASS(QOP_SYMBOL_EQUAL, QOP_GEN_EQUAL, compare_symbols)
 TLM1_GEN_COMPARISON_CLASS(QOP_GEN_NOT_EQUAL)
 TLM1_TYPED_COMPARISON_CLASS(QOP_BOOLEAN_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_booleans)
 TLM1_TYPED_COMPARISON_CLASS(QOP_INTEGER_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_integers)
 TLM1_TYPED_COMPARISON_CLASS(QOP_REAL_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_reals)
-TLM1_TYPED_COMPARISON_CLASS(QOP_OBJECT_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_objects)
+// No level-0 instruction compares objects: a comparison whose value is known compiles as its literal.
+class QOP_OBJECT_NOT_EQUAL : public QOP_GEN_NOT_EQUAL {
+public:
+    using QOP_GEN_NOT_EQUAL::QOP_GEN_NOT_EQUAL;
+    TLM1_OWN(compare_objects);
+    TLM1_OWN(boolean_value);
+    TLM1_OWN(compile);
+};
 TLM1_TYPED_COMPARISON_CLASS(QOP_SYMBOL_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_symbols)
 TLM1_GEN_COMPARISON_CLASS(QOP_GEN_GREATER)
 TLM1_TYPED_COMPARISON_CLASS(QOP_INTEGER_GREATER, QOP_GEN_GREATER, compare_integers)
