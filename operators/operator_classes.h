@@ -185,6 +185,7 @@ public:
     TLM1_OWN(copy_into);   // {operator, copy of operand 1, 0}
     TLM1_OWN(is_variable); // that of operand 1
     TLM1_OWN(verify);
+    TLM1_OWN(linear_terms); // the operand's coefficients under the operator
     TLM1_OWN(print);
     // Called by verify once the operand is verified; each returns the errors reported.
     virtual TLM1_RET_set_domain set_domain TLM1_SIG_set_domain;          // result domain := operand's
@@ -476,6 +477,7 @@ public:
     TLM1_OWN(copy_into);   // {operator, copy of operand 1, copy of operand 2}
     TLM1_OWN(is_variable); // operand 1's, else operand 2's
     TLM1_OWN(verify);
+    TLM1_OWN(linear_terms); // the operands' coefficients combined as a sum's
     TLM1_OWN(print);
     // Called by verify once both operands are verified; errors reported.
     virtual TLM1_RET_combine_domains combine_domains TLM1_SIG_combine_domains; // result domain := 0
