@@ -13,6 +13,7 @@
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_compiled.h"
+#include "level0/engine/tlm_model.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/tlm1_object.h"
@@ -20,6 +21,7 @@
 #include "operators/operator_classes.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -410,6 +412,61 @@ TEST_F(Compilation, ChainsOfManyObjectsCompileWithoutRecursion)
     EXPECT_EQ(actions.size(), N);
     EXPECT_EQ(level0.affectations.back().value, level0.instructions.count());
     EXPECT_EQ(errors(), 0u);
+}
+
+TEST_F(Compilation, NestingAsDeepAsInstantiationAllowsCompiles)
+{
+    // Operators alternating a thousand deep are no chain: native nesting.
+    NODE n = var("r");
+    for (int k = 0; k < 1000; ++k)
+        n = k % 2 == 0 ? bin(qop_real_plus, n, R(k)) : bin(qop_real_mul, R(k), n);
+    EXPECT_EQ(expression_to_level0(n, env), 1000u);
+    EXPECT_EQ(errors(), 0u);
+}
+
+TEST_F(Compilation, RecordsReadBackFromTheRulesFile)
+{
+    // The instructions and actions compiled here, written to a rules file and
+    // loaded by the level-0 engine, come back field for field.
+    for (TLM_COMPILED_OBJECT& o : level0.objects)
+        o.attributes.pop_back(); // no object-valued attribute in a rules file
+    level0.systems.clear();
+    level0.fill(id("all"), id("without_name"));
+    const NODE r = var("r"), i2 = var("i", "P2");
+    ASSERT_NE(expression_to_level0(un(qop_rnd_erl, list(qop_free_separation, {r, i2})), env), 0u);
+    ASSERT_NE(
+        expression_to_level0(bin(qop_within, I(1), list(qop_bool_separation, {var("b"), B(false)})), env),
+        0u);
+    ASSERT_NE(expression_to_level0(S("red"), env), 0u);
+    ASSERT_EQ(compile_actions(
+                  list(qop_action_separation, {bin(qop_assignation, r, R(-1.5)),
+                                               bin(qop_assignation, i2, bin(qop_integer_plus, i2, I(1)))}),
+                  env),
+              0u);
+    test_common::TempDir dir;
+    const std::string path = dir.file("compiled.rir");
+    ASSERT_TRUE(level0.write_file(path.c_str()));
+    TLM_RUNTIME_MODEL model;
+    ASSERT_TRUE(tlm_load_rules_file(model, path.c_str())) << model.load_failure();
+    ASSERT_EQ(model.loaded.count(), level0.instructions.count());
+    for (uint32_t n = 1; n <= model.loaded.count(); ++n) {
+        const TLM_EXPR& written = level0.instructions.at(n);
+        const TLM_EXPR& read = model.loaded.at(n);
+        EXPECT_EQ(read.opcode, written.opcode) << n;
+        for (unsigned slot = 0; slot < written.slots(); ++slot) {
+            const TLM_OPERAND& w = slot == 0 ? written.op1 : written.op2;
+            const TLM_OPERAND& g = slot == 0 ? read.op1 : read.op2;
+            EXPECT_EQ(text(words(g)), text(words(w))) << n << " " << slot;
+        }
+    }
+    ASSERT_EQ(model.affectations.size(), level0.affectations.size());
+    for (size_t k = 0; k < level0.affectations.size(); ++k) {
+        const TLM_AFFECTATION& w = level0.affectations[k];
+        const TLM_AFFECTATION& g = model.affectations[k];
+        EXPECT_EQ((std::vector<uint32_t>{g.kind, g.object, g.attribute, g.value}),
+                  (std::vector<uint32_t>{w.kind, w.object, w.attribute, w.value}));
+    }
+    EXPECT_TRUE(model.objects[0].attributes[1].variable); // r is assigned by an action
 }
 
 TEST_F(Compilation, ObjectsAreFoundByNameAsTheListGrows)
