@@ -193,6 +193,18 @@ std::vector<TLM1_LIST_ENTRY> flattened(const TLM1_EXPRESSION& list)
     return items;
 }
 
+// A literal: the immediate constant of the value its node holds.
+template <class T, class V>
+uint32_t compile_literal(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env, TLM_OPERAND& out,
+                         bool (TLM1_EXPRESSION::*value_of)(TLM1_ENVIRONNEMENT&, T&) const,
+                         TLM_VALUE (*make)(V), uint32_t domain)
+{
+    T value{};
+    (node.*value_of)(env, value);
+    out = TLM_OPERAND::constant(make(static_cast<V>(value)));
+    return domain;
+}
+
 // An object comparison: its value when it is known, as a literal.
 uint32_t compile_object_comparison(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                                    TLM_OPERAND& out)
@@ -300,28 +312,21 @@ uint32_t TLM1_OPERATOR::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNE
 uint32_t QOP_BOOLEAN_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                                      TLM_OPERAND& out) const
 {
-    uint8_t value = 0;
-    node.boolean_value(env, value);
-    out = TLM_OPERAND::constant(TLM_VALUE::of_boolean(value != 0));
-    return DOM_BOOLEAN;
+    return compile_literal(node, env, out, &TLM1_EXPRESSION::boolean_value, &TLM_VALUE::of_boolean,
+                           DOM_BOOLEAN);
 }
 
 uint32_t QOP_INTEGER_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                                      TLM_OPERAND& out) const
 {
-    int32_t value = 0;
-    node.integer_value(env, value);
-    out = TLM_OPERAND::constant(TLM_VALUE::of_integer(value));
-    return DOM_INTEGER;
+    return compile_literal(node, env, out, &TLM1_EXPRESSION::integer_value, &TLM_VALUE::of_integer,
+                           DOM_INTEGER);
 }
 
 uint32_t QOP_REAL_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                                   TLM_OPERAND& out) const
 {
-    double value = 0.0;
-    node.real_value(env, value);
-    out = TLM_OPERAND::constant(TLM_VALUE::of_real(value));
-    return DOM_REAL;
+    return compile_literal(node, env, out, &TLM1_EXPRESSION::real_value, &TLM_VALUE::of_real, DOM_REAL);
 }
 
 uint32_t QOP_SYMBOL_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT&,

@@ -66,13 +66,7 @@ std::string text(const OPERAND_WORDS& o)
     return s.str();
 }
 std::string text(const INSTRUCTION& i) { return std::to_string(i.opcode) + text(i.op1) + text(i.op2); }
-OPERAND_WORDS words(const TLM_OPERAND& o)
-{
-    // A boolean constant holds its value in the first byte only.
-    if (o.kind == OPERAND_CONSTANT && o.first() <= 1 && o.second() == 0)
-        return {o.kind, o.first(), 0};
-    return {o.kind, o.kind == 0 ? 0 : o.first(), o.kind == 0 ? 0 : o.second()};
-}
+OPERAND_WORDS words(const TLM_OPERAND& o) { return {o.kind, o.first(), o.second()}; }
 
 class Compilation : public ::testing::Test {
 protected:
