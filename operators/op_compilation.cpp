@@ -91,13 +91,15 @@ uint32_t compile_operand(const TLM1_EXPRESSION& operand, const TLM1_EXPRESSION& 
 class CHECKPOINT {
 public:
     explicit CHECKPOINT(const TLM0_INST_ENVIRONNEMENT& env)
-        : instructions_(env.level0_tables->instructions.count()),
-          actions_(env.level0_tables->affectations.size()),
+        : instructions_(env.level0_tables != nullptr ? env.level0_tables->instructions.count() : 0),
+          actions_(env.level0_tables != nullptr ? env.level0_tables->affectations.size() : 0),
           listed_(env.compile_destination != nullptr ? env.compile_destination->size() : 0)
     {
     }
     void restore(TLM0_INST_ENVIRONNEMENT& env) const
     {
+        if (env.level0_tables == nullptr)
+            return;
         env.level0_tables->instructions.truncate(instructions_);
         env.level0_tables->affectations.resize(actions_);
         if (env.compile_destination != nullptr && env.compile_destination->size() > listed_)
@@ -109,6 +111,14 @@ private:
     size_t actions_;
     size_t listed_;
 };
+
+// Compiles the node for an entry point; nothing without level-0 tables.
+uint32_t compile_entry(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env, TLM_OPERAND& out)
+{
+    if (env.level0_tables == nullptr)
+        return report_no_instruction(node, env);
+    return compile_operand(node, node, env, out);
+}
 
 // A node of a chain whose operand `nested` (1 or 2) is the next node of the
 // chain, and the operand of its other operand once compiled.
@@ -222,13 +232,9 @@ uint32_t compile_object_comparison(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRO
 
 uint32_t expression_to_level0(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env)
 {
-    if (env.level0_tables == nullptr) {
-        report_no_instruction(node, env);
-        return 0;
-    }
     const CHECKPOINT start(env);
     TLM_OPERAND described;
-    uint32_t result = compile_operand(node, node, env, described);
+    uint32_t result = compile_entry(node, env, described);
     if (result == 0 && described.kind == OPERAND_EXPRESSION)
         return described.first();
     if (result == DOM_OBJECT)
@@ -249,13 +255,9 @@ uint32_t expression_to_level0(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEME
 
 uint32_t compile_actions(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env)
 {
-    if (env.level0_tables == nullptr) {
-        report_no_instruction(node, env);
-        return 1;
-    }
     const CHECKPOINT start(env);
     TLM_OPERAND ignored;
-    const uint32_t result = compile_operand(node, node, env, ignored);
+    const uint32_t result = compile_entry(node, env, ignored);
     if (result == 0 && ignored.kind != OPERAND_EXPRESSION)
         return 0;
     if (result != DOM_ERROR) // a value is no action

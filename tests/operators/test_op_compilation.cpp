@@ -22,10 +22,9 @@
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 #include "tests/common/temp_dir.h"
+#include "tests/operators/node_fixture.h"
 
 namespace {
-
-using NODE = TLM1_EXPRESSION;
 
 // One expected operand: its kind and its two words (a constant's payload).
 struct OPERAND_WORDS {
@@ -68,11 +67,10 @@ std::string text(const OPERAND_WORDS& o)
 std::string text(const INSTRUCTION& i) { return std::to_string(i.opcode) + text(i.op1) + text(i.op2); }
 OPERAND_WORDS words(const TLM_OPERAND& o) { return {o.kind, o.first(), o.second()}; }
 
-class Compilation : public ::testing::Test {
+class Compilation : public NODE_FIXTURE {
 protected:
     Compilation()
     {
-        names.init_buckets();
         // P1 and P2, each with {i integer, r real, b boolean, s symbol, o object}.
         for (const char* object : {"P1", "P2"}) {
             TLM_COMPILED_OBJECT record;
@@ -99,36 +97,7 @@ protected:
         current = TLM1_OBJECT(id("P1"), id("T"), false);
         env.current_object = &current;
     }
-    void SetUp() override
-    {
-        saved_stream_ = main_catalogue.stream;
-        main_catalogue.stream = &messages;
-        errors_ = main_catalogue.error_count;
-    }
-    void TearDown() override { main_catalogue.stream = saved_stream_; }
-
-    uint32_t id(const char* text) { return names.intern(text); }
-    uint32_t errors() const { return main_catalogue.error_count - errors_; }
-
-    NODE I(int32_t v) { return table.make_integer_constant(v); }
-    NODE R(double v) { return table.make_real_constant(v); }
-    NODE B(bool v) { return table.make_boolean_constant(v ? 1 : 0); }
-    NODE S(const char* s) { return table.make_leaf(&qop_symbol_access, id(s)); }
     NODE O(const char* s) { return table.make_leaf(&qop_object_access, id(s)); }
-    NODE un(const TLM1_OPERATOR& op, NODE a) { return table.make_unary(&op, a); }
-    NODE bin(const TLM1_OPERATOR& op, NODE a, NODE b) { return table.make_binary(&op, a, b); }
-    // The items joined from the left by the separation: ((a, b), c) ...
-    NODE list(const TLM1_OPERATOR& separation, std::initializer_list<NODE> items)
-    {
-        NODE result;
-        for (NODE n : items)
-            result = result ? bin(separation, result, n) : n;
-        return result;
-    }
-    NODE var(const char* name, const char* object = nullptr)
-    {
-        return table.node(table.find_variable_access(id(name), object ? id(object) : 0));
-    }
 
     // The instructions appended since the table was empty.
     void expect_dump(const std::vector<INSTRUCTION>& expected, const char* what)
@@ -141,26 +110,11 @@ protected:
         EXPECT_EQ(got, want) << what;
     }
 
-    SYMBOL_TAB names;
-    TLM1_EXPRESSION_TAB table;
-    TLM1_OBJECT_TAB objects;
-    TLM1_ENVIRONMENT_TABLES tables = [this] {
-        TLM1_ENVIRONMENT_TABLES t;
-        t.expressions = &table;
-        t.names = &names;
-        t.objects = &objects;
-        return t;
-    }();
-    TLM1_ENVIRONNEMENT base{tables};
-    TLM0_INST_ENVIRONNEMENT env{base, false};
+    // The instantiation environment on the fixture's tables, in place of its environment.
+    TLM0_INST_ENVIRONNEMENT env{NODE_FIXTURE::env, false};
     TLM_COMPILED_TABLES level0{&names};
     std::vector<uint32_t> actions;
     TLM1_OBJECT current;
-    std::ostringstream messages;
-
-private:
-    std::ostream* saved_stream_ = nullptr;
-    uint32_t errors_ = 0;
 };
 
 // ---------------------------------------------------------------- instruction dumps
@@ -195,23 +149,23 @@ TEST_F(Compilation, InstructionDumps)
         {"conversion", un(qop_integer_into_real, i1), 1, {{OPC_INTEGER_INTO_REAL, attribute(1, 1), none()}}},
         {"MIN of one argument", un(qop_integer_min, i1), 1, {{OPC_INTEGER_ACCESS, attribute(1, 1), none()}}},
         {"MIN(3, x, y) loads at the end",
-         un(qop_integer_min, list(qop_free_separation, {I(3), i1, i2})),
+         un(qop_integer_min, list({I(3), i1, i2})),
          3,
          {{OPC_INTEGER_MIN, integer(3), attribute(1, 1)},
           {OPC_INTEGER_MIN, value_of(1), attribute(2, 1)},
           {OPC_INTEGER_ACCESS, value_of(2), none()}}},
         {"MAX(x, 1.5): the first argument's value is loaded",
-         un(qop_real_max, list(qop_free_separation, {r1, R(1.5)})),
+         un(qop_real_max, list({r1, R(1.5)})),
          2,
          {{OPC_REAL_MAX, attribute(1, 2), real(1.5)}, {OPC_REAL_ACCESS, value_of(1), none()}}},
         {"IF of three choices",
-         bin(qop_integer_if, i2, list(qop_free_separation, {I(7), i1, I(9)})),
+         bin(qop_integer_if, i2, list({I(7), i1, I(9)})),
          3,
          {{OPC_INTEGER_SEPARATION, attribute(1, 1), integer(9)},
           {OPC_INTEGER_SEPARATION, integer(7), value_of(1)},
           {OPC_INTEGER_SELECT, attribute(2, 1), value_of(2)}}},
         {"IF of reals",
-         bin(qop_real_if, I(1), list(qop_free_separation, {R(1), r1})),
+         bin(qop_real_if, I(1), list({R(1), r1})),
          2,
          {{OPC_REAL_SEPARATION, real(1), attribute(1, 2)}, {OPC_REAL_SELECT, integer(1), value_of(1)}}},
         {"RAND then its load",
@@ -219,7 +173,7 @@ TEST_F(Compilation, InstructionDumps)
          2,
          {{OPC_RAND, none(), none()}, {OPC_REAL_ACCESS, value_of(1), none()}}},
         {"RAND_ERL(a, n, b, m): integers converted, groups repeat",
-         un(qop_rnd_erl, list(qop_free_separation, {r1, i1, r2, i2})),
+         un(qop_rnd_erl, list({r1, i1, r2, i2})),
          6,
          {{OPC_INTEGER_INTO_REAL, attribute(2, 1), none()},
           {OPC_REAL_SEPARATION, attribute(2, 2), value_of(1)},
@@ -228,7 +182,7 @@ TEST_F(Compilation, InstructionDumps)
           {OPC_REAL_SEPARATION, attribute(1, 2), value_of(4)},
           {OPC_RAND_ERLANG, value_of(5), none()}}},
         {"RAND_WEI(k, a, b, c): the first parameter is an integer",
-         un(qop_rnd_wei, list(qop_free_separation, {I(2), R(1), R(2), R(3)})),
+         un(qop_rnd_wei, list({I(2), R(1), R(2), R(3)})),
          5,
          {{OPC_REAL_SEPARATION, real(2), real(3)},
           {OPC_REAL_SEPARATION, real(1), value_of(1)},
@@ -240,7 +194,7 @@ TEST_F(Compilation, InstructionDumps)
          2,
          {{OPC_BOOL_INTO_INTEGER, attribute(1, 3), none()}, {OPC_AT_LEAST, integer(1), value_of(1)}}},
         {"AT_LEAST k WITHIN three items",
-         bin(qop_within, i2, list(qop_bool_separation, {b1, B(true), var("b", "P2")})),
+         bin(qop_within, i2, list({b1, B(true), var("b", "P2")}, qop_bool_separation)),
          6,
          {{OPC_BOOL_INTO_INTEGER, attribute(1, 3), unused()},
           {OPC_BOOL_INTO_INTEGER, boolean(true), unused()},
@@ -273,7 +227,7 @@ TEST_F(Compilation, ActionsAppendRecordsAndJoinTheList)
     const NODE assign_i = bin(qop_assignation, var("i", "P2"), I(5));
     const NODE resolve = table.make_leaf(&qop_resolve_system, id("S1"));
     actions = {9};
-    EXPECT_EQ(compile_actions(list(qop_action_separation, {assign_b, assign_i, resolve}), env), 0u);
+    EXPECT_EQ(compile_actions(list({assign_b, assign_i, resolve}, qop_action_separation), env), 0u);
     expect_dump(
         {{OPC_INTEGER_GREATER, attribute(1, 1), integer(2)}, {OPC_INTEGER_ACCESS, integer(5), none()}},
         "assignments");
@@ -315,8 +269,8 @@ TEST_F(Compilation, FailuresAreReportedAndLeaveTheTablesAsTheyWere)
         {"attribute not in the tables", bin(qop_integer_plus, good, var("k")), false, "k(P1)"},
         {"object-valued expression", var("o"), false, "expression o."},
         {"system not in the tables",
-         list(qop_action_separation,
-              {bin(qop_assignation, var("i"), good), table.make_leaf(&qop_resolve_system, id("S9"))}),
+         list({bin(qop_assignation, var("i"), good), table.make_leaf(&qop_resolve_system, id("S9"))},
+              qop_action_separation),
          true, "S9"},
         {"an action is no value", bin(qop_assignation, var("i"), I(1)), false, "i <-- 1."},
         {"a value is no action", good, true, "expression i + 1."},
@@ -427,15 +381,15 @@ TEST_F(Compilation, RecordsReadBackFromTheRulesFile)
     level0.systems.clear();
     level0.fill(id("all"), id("without_name"));
     const NODE r = var("r"), i2 = var("i", "P2");
-    ASSERT_NE(expression_to_level0(un(qop_rnd_erl, list(qop_free_separation, {r, i2})), env), 0u);
+    ASSERT_NE(expression_to_level0(un(qop_rnd_erl, list({r, i2})), env), 0u);
     ASSERT_NE(
-        expression_to_level0(bin(qop_within, I(1), list(qop_bool_separation, {var("b"), B(false)})), env),
+        expression_to_level0(bin(qop_within, I(1), list({var("b"), B(false)}, qop_bool_separation)), env),
         0u);
     ASSERT_NE(expression_to_level0(S("red"), env), 0u);
-    ASSERT_EQ(compile_actions(
-                  list(qop_action_separation, {bin(qop_assignation, r, R(-1.5)),
-                                               bin(qop_assignation, i2, bin(qop_integer_plus, i2, I(1)))}),
-                  env),
+    ASSERT_EQ(compile_actions(list({bin(qop_assignation, r, R(-1.5)),
+                                    bin(qop_assignation, i2, bin(qop_integer_plus, i2, I(1)))},
+                                   qop_action_separation),
+                              env),
               0u);
     test_common::TempDir dir;
     const std::string path = dir.file("compiled.rir");
@@ -508,18 +462,17 @@ TEST_F(Compilation, ValuesAgreeFoldedAndEvaluatedAtLevel0)
         {"FACT", un(qop_integer_fact, I(5)), 120},
         {"FACT of 0", un(qop_integer_fact, I(0)), 1},
         {"LNFACT", un(qop_integer_lfact, I(5)), std::log(120.0)},
-        {"choice", bin(qop_integer_if, I(2), list(qop_free_separation, {I(10), I(20), I(30)})), 20},
-        {"choice out of range takes the last",
-         bin(qop_real_if, I(7), list(qop_free_separation, {R(1), R(2)})), 2},
-        {"MIN", un(qop_integer_min, list(qop_free_separation, {I(4), I(-1), I(3)})), -1},
-        {"MAX", un(qop_real_max, list(qop_free_separation, {R(4), R(9.5), R(3)})), 9.5},
+        {"choice", bin(qop_integer_if, I(2), list({I(10), I(20), I(30)})), 20},
+        {"choice out of range takes the last", bin(qop_real_if, I(7), list({R(1), R(2)})), 2},
+        {"MIN", un(qop_integer_min, list({I(4), I(-1), I(3)})), -1},
+        {"MAX", un(qop_real_max, list({R(4), R(9.5), R(3)})), 9.5},
         {"absolute value and negation", un(qop_integer_abs, un(qop_integer_unary_minus, I(4))), 4},
         {"conversions", bin(qop_real_plus, un(qop_integer_into_real, I(2)), un(qop_bool_into_real, B(true))),
          3},
         {"comparison", un(qop_bool_into_integer, bin(qop_real_less_or_eq, R(1), R(1))), 1},
         {"AT_LEAST",
          un(qop_bool_into_integer,
-            bin(qop_within, I(2), list(qop_bool_separation, {B(true), B(false), B(true)}))),
+            bin(qop_within, I(2), list({B(true), B(false), B(true)}, qop_bool_separation))),
          1},
         {"functions", bin(qop_real_plus, un(qop_real_sqrt, R(16)), un(qop_real_exp, R(0))), 5},
     };

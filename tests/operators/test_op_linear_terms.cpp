@@ -10,18 +10,12 @@
 #include "level1/kb/tlm1_object.h"
 #include "operators/operator_classes.h"
 #include "support/tlm_symbol.h"
+#include "tests/operators/node_fixture.h"
 
 namespace {
 
-using NODE = TLM1_EXPRESSION;
-
-class LinearTerms : public ::testing::Test {
+class LinearTerms : public NODE_FIXTURE {
 protected:
-    LinearTerms() { names.init_buckets(); }
-
-    NODE R(double v) { return table.make_real_constant(v); }
-    NODE un(const TLM1_OPERATOR& op, NODE a) { return table.make_unary(&op, a); }
-    NODE bin(const TLM1_OPERATOR& op, NODE a, NODE b) { return table.make_binary(&op, a, b); }
     NODE unknown(const char* name)
     {
         return un(qop_unknown_access, table.node(table.find_variable_access(names.intern(name), 0)));
@@ -50,18 +44,6 @@ protected:
         return TLM1_EXPRESSION_TAB::expression_text(table.node(coefficient), &names).text();
     }
     std::string text(NODE n) { return n ? text(n.index()) : "-"; }
-
-    SYMBOL_TAB names;
-    TLM1_EXPRESSION_TAB table;
-    TLM1_OBJECT_TAB objects;
-    TLM1_ENVIRONMENT_TABLES tables = [this] {
-        TLM1_ENVIRONMENT_TABLES t;
-        t.expressions = &table;
-        t.names = &names;
-        t.objects = &objects;
-        return t;
-    }();
-    TLM1_ENVIRONNEMENT env{tables};
 };
 
 TEST_F(LinearTerms, CoefficientsBySumsDifferencesProductsAndDivisions)
