@@ -82,6 +82,10 @@ TEST_F(LinearTerms, CoefficientsBySumsDifferencesProductsAndDivisions)
         {"the equation x = 2.0 * y + 1.0", equality, true, {minus(R(1)), one(), minus(R(2))}},
         {"the same equality inside a formula", equality, false, {equality, NODE(), NODE()}},
         {"no unknown: the node itself", no_unknown, false, {no_unknown, NODE(), NODE()}},
+        {"a draw without operand is a constant",
+         bin(qop_real_plus, x, un(qop_rand, NODE())),
+         false,
+         {un(qop_rand, NODE()), one(), NODE()}},
     };
     for (const CASE& c : cases) {
         uint32_t errors = 1;
