@@ -17,6 +17,7 @@
 #include "operators/operator_classes.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
+#include "tests/operators/node_fixture.h"
 
 namespace {
 
@@ -34,43 +35,14 @@ struct EXPECT_VALUE {
     uint32_t errors;
 };
 
-class Evaluation : public ::testing::Test {
+class Evaluation : public NODE_FIXTURE {
 protected:
-    Evaluation() { names.init_buckets(); }
-    void SetUp() override
-    {
-        saved_stream_ = main_catalogue.stream;
-        main_catalogue.stream = &messages;
-        errors_ = main_catalogue.error_count;
-    }
-    void TearDown() override { main_catalogue.stream = saved_stream_; }
-
-    uint32_t id(const char* text) { return names.intern(text); }
-    uint32_t errors() const { return main_catalogue.error_count - errors_; }
-
-    NODE I(int32_t v) { return table.make_integer_constant(v); }
-    NODE R(double v) { return table.make_real_constant(v); }
-    NODE B(bool v) { return table.make_boolean_constant(v ? 1 : 0); }
-    NODE S(const char* s) { return table.make_leaf(&qop_symbol_access, id(s)); }
     // A node of the symbol domain: a format without conversion, whose value is its text.
     NODE text_symbol(const char* s) { return table.make_access(&qop_format, id(s), 0); }
-    NODE un(const TLM1_OPERATOR& op, NODE a) { return table.make_unary(&op, a); }
-    NODE bin(const TLM1_OPERATOR& op, NODE a, NODE b) { return table.make_binary(&op, a, b); }
-    NODE list(std::initializer_list<NODE> items)
-    {
-        NODE result;
-        for (NODE n : items)
-            result = result ? bin(qop_free_separation, result, n) : n;
-        return result;
-    }
     // Values that stay unknown before a simulation: a parameter (real or
     // boolean) and an integer computed from one.
     NODE param(const char* name) { return table.make_access(&qop_param_access, id(name), 0); }
     NODE x() { return un(qop_real_floor, param("px")); }
-    NODE var(const char* name, const char* object = nullptr)
-    {
-        return table.node(table.find_variable_access(id(name), object ? id(object) : 0));
-    }
 
     template <class T> void check_cases(const std::vector<EXPECT_VALUE>& cases)
     {
@@ -102,23 +74,6 @@ protected:
             EXPECT_EQ(errors() - before, c.errors) << c.what;
         }
     }
-
-    SYMBOL_TAB names;
-    TLM1_EXPRESSION_TAB table;
-    TLM1_OBJECT_TAB objects;
-    TLM1_ENVIRONMENT_TABLES tables = [this] {
-        TLM1_ENVIRONMENT_TABLES t;
-        t.expressions = &table;
-        t.names = &names;
-        t.objects = &objects;
-        return t;
-    }();
-    TLM1_ENVIRONNEMENT env{tables};
-    std::ostringstream messages;
-
-private:
-    std::ostream* saved_stream_ = nullptr;
-    uint32_t errors_ = 0;
 };
 
 TEST_F(Evaluation, IntegerValuesAndReductions)
