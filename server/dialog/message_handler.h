@@ -128,6 +128,15 @@ public:
     bool version_process();
     bool stop_process();
 
+    // ------------------------------------------------ loading requests
+
+    // LOAD_BDC_TK: the constants, then the knowledge-base load; keeps the
+    // loaded file names and the SUPPRESSION flag.  False when FILE_TK is
+    // absent or a PRECOMP_CST has no NAME.
+    bool load_knowledge_base();
+    // LOAD_BDF_TK: the study load of FILE (attribute, else child element).
+    bool load_study();
+
 private:
     // Writes one answers document where the dialogue sends it; true when the
     // socket stream broke.

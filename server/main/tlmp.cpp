@@ -12,6 +12,7 @@
 #include "server/dialog/message_handler.h"
 #include "server/requests/not_built.h"
 #include "server/study/session.h"
+#include "server/study/study_load.h"
 #include "support/message_catalogue.h"
 #include "support/sysutil.h"
 
@@ -254,10 +255,10 @@ void run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
 {
     if (c.knowledge_base != nullptr) {
         handler.print(false, "MH_LOAD_BDC_FILE", relative_to_here(c.knowledge_base).c_str());
-        operation_not_built("load_knowledge_base");
+        load_knowledge_base("", c.knowledge_base, "TALMEK");
     }
     if (c.study_file != nullptr)
-        operation_not_built("load_study");
+        load_study(c.study_file);
     if (c.requests_file != nullptr) {
         handler.print(false, "MH_READ_REQUEST_FILE", c.requests_file);
         handler.process_requests(c.requests_file);
@@ -319,9 +320,14 @@ int main(int argc, char** argv)
         if (c.answer != nullptr)
             handler->set_answer_path(std::strcmp(c.answer, "_") == 0 ? "" : c.answer);
         new_session();
-        for (const std::string& constant : c.constants)
-            if (constant.find('=') != std::string::npos)
-                operation_not_built("define_precompiled_constant");
+        // Each -D text is one constant, cut at its first '=': the value keeps
+        // its quotes, blanks and leading '-' as they are.
+        for (const std::string& constant : c.constants) {
+            const size_t equals = constant.find('=');
+            if (equals != std::string::npos)
+                define_precompiled_constant(constant.substr(0, equals).c_str(),
+                                            constant.c_str() + equals + 1);
+        }
 
         if (batch) {
             run_batch(*handler, c);

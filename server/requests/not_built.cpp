@@ -1,6 +1,9 @@
 // Stand-ins for the operations not built yet (see not_built.h).
 #include "server/requests/not_built.h"
 
+#include "level1/check/tlm1_environment.h"
+#include "level1/kb/tlm1_rule.h"
+#include "level1/study/tlm0_model.h"
 #include "support/message_catalogue.h"
 
 #include <string>
@@ -14,4 +17,30 @@ bool operation_not_built(const char* operation, bool report)
         main_catalogue.report(MESSAGE_KEY("XML_free_error"), text.c_str());
     }
     return false;
+}
+
+bool verify_study_not_built(TLM0_MODEL& study)
+{
+    TLM1_VERIF_ENVIRONNEMENT env(study);
+    bool ok;
+    if (study.state == MODEL_VERIFIED) {
+        const bool built = study.build_objects();
+        const bool sets = study.verify_fiab_model_sets(env);
+        ok = built && sets;
+    } else {
+        ok = study.verify();
+    }
+    return ok && study.control_objects(env, false, false);
+}
+
+void reset_study_not_built(TLM0_MODEL& study)
+{
+    if (study.expressions.mark() != 0)
+        study.expressions.drop_temporaries();
+    TLM1_RULE::reset_unique_names();
+    study.selected_groups.clear();
+    study.simulation_mode = 0;
+    study.instantiation_options = 0;
+    study.tree_object = 0;
+    study.configurations.clear();
 }

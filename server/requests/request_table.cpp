@@ -25,6 +25,16 @@ REQUEST_OUTCOME status(MESSAGE_HANDLER&)
     return REQUEST_OUTCOME::done;
 }
 
+REQUEST_OUTCOME load_knowledge_base(MESSAGE_HANDLER& h)
+{
+    return h.load_knowledge_base() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
+REQUEST_OUTCOME load_study(MESSAGE_HANDLER& h)
+{
+    return h.load_study() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
 REQUEST_OUTCOME stop_process(MESSAGE_HANDLER& h)
 {
     h.stop_process();
@@ -36,21 +46,21 @@ REQUEST_OUTCOME stop_process(MESSAGE_HANDLER& h)
 const REQUEST_ROW request_rows[] = {
     {"VERSION_PROCESS", version_process},
     {"STATUS", status},
-    {"START_MODE", request_not_built},               // start_mode, =5
-    {"END_MODE", request_not_built},                 // end_mode, =6 or =7
-    {"LOAD_BDC_TK", request_not_built},              // load_knowledge_base, =2
-    {"WRITE_BDC", request_not_built},                // write_knowledge_base (XML form), >=3
-    {"WRITE_BDC_TK", request_not_built},             // write_knowledge_base (text form), >=3
-    {"LIST_STAGES", request_not_built},              // list_stages, >=5
-    {"LIST_GROUPS", request_not_built},              // list_groups, >=5
-    {"LIST_CLASSES", request_not_built},             // list_classes, >=5
-    {"LIST_TERMINAL_CLASSES", request_not_built},    // list_terminal_classes, >=5
-    {"LIST_FATHERS_CLASSES", request_not_built},     // list_fathers_classes, >=5
-    {"LIST_CHILDREN_CLASSES", request_not_built},    // list_children_classes, >=5
-    {"LIST_VARIABLES", request_not_built},           // list_variables, >=5
-    {"LIST_INTERFACES", request_not_built},          // list_interfaces, >=5
-    {"LIST_FAILURES", request_not_built},            // list_failures, >=5
-    {"LOAD_BDF_TK", request_not_built},              // load_study, =5
+    {"START_MODE", request_not_built}, // start_mode, =5
+    {"END_MODE", request_not_built},   // end_mode, =6 or =7
+    {"LOAD_BDC_TK", load_knowledge_base},
+    {"WRITE_BDC", request_not_built},             // write_knowledge_base (XML form), >=3
+    {"WRITE_BDC_TK", request_not_built},          // write_knowledge_base (text form), >=3
+    {"LIST_STAGES", request_not_built},           // list_stages, >=5
+    {"LIST_GROUPS", request_not_built},           // list_groups, >=5
+    {"LIST_CLASSES", request_not_built},          // list_classes, >=5
+    {"LIST_TERMINAL_CLASSES", request_not_built}, // list_terminal_classes, >=5
+    {"LIST_FATHERS_CLASSES", request_not_built},  // list_fathers_classes, >=5
+    {"LIST_CHILDREN_CLASSES", request_not_built}, // list_children_classes, >=5
+    {"LIST_VARIABLES", request_not_built},        // list_variables, >=5
+    {"LIST_INTERFACES", request_not_built},       // list_interfaces, >=5
+    {"LIST_FAILURES", request_not_built},         // list_failures, >=5
+    {"LOAD_BDF_TK", load_study},
     {"WRITE_BDF_TK", request_not_built},             // write_study (text form), =5
     {"WRITE_BDF", request_not_built},                // write_study (XML form), =5
     {"RUN_TREATMENT", request_not_built},            // run_treatment, =5

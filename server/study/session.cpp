@@ -12,6 +12,7 @@
 #include "level1/io/display_text.h"
 #include "level1/parse/expression_text.h"
 #include "level1/study/tlm0_model.h"
+#include "server/requests/not_built.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
@@ -72,6 +73,8 @@ void remove_temporary_files()
     for (const char* path : {"tmptlm0.rir", "tmptlm0.tk"})
         if (removable_temporary(path))
             std::remove(path);
+    if (study)
+        reset_study_not_built(*study);
 }
 
 uint32_t status_text(char* buffer)

@@ -24,7 +24,8 @@ uint32_t origin_name();
 // interns the origin name in it.  True when a current study exists.
 bool new_session();
 // Removes "tmptlm0.rir" and "tmptlm0.tk" of the current folder, each only
-// when it is a regular file that may be read and written.
+// when it is a regular file that may be read and written, then resets the
+// study.
 void remove_temporary_files();
 
 // The status of the current study (0 without one); with a buffer of
