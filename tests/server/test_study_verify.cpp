@@ -3,11 +3,13 @@
 // objects (deduced ones emptied after their check), the configurations and
 // the errors of each of their steps, single variables and expressions in the
 // scope of an object or a type, and the configuration variables and manual
-// rule conditions of an event tree.
+// rule conditions of an event tree; then configurations of the shipped study,
+// loaded as the server loads it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,7 +17,11 @@
 #include "level1/kb/tlm1_rule.h"
 #include "level1/parse/study_parser.h"
 #include "level1/study/tlm0_model.h"
+#include "server/study/session.h"
+#include "server/study/study_load.h"
+#include "tests/common/temp_dir.h"
 #include "tests/level1/kb_text_fixture.h"
+#include "tests/server/captured_messages.h"
 
 namespace {
 
@@ -378,3 +384,80 @@ TEST_F(StudyVerification, ManualRuleConditionsNameTheConfigurationsThatListTheRu
 }
 
 } // namespace
+
+// ------------------------------------------------------------ on the shipped study
+
+class ShippedStudy : public server_test::CapturedMessages {
+protected:
+    ShippedStudy() : here_(dir_.path()) {}
+    void SetUp() override
+    {
+        CapturedMessages::SetUp();
+        keyword_catalogue.language = LANGUAGE_UNSET; // found from the base's first keyword
+        ASSERT_TRUE(new_session());
+        for (const char* file : {"cooling.tk", "cooling_study.tk"})
+            test_common::spit(file, test_common::slurp(TLM_TEST_DATA "/kb/" + std::string(file)));
+        load_knowledge_base(nullptr, "cooling.tk", "TALMEK");
+        load_study("cooling_study.tk");
+        ASSERT_EQ(study().status(), STATUS_KB_VERIFIED) << messages();
+        messages();
+    }
+
+    static TLM0_MODEL& study() { return *current_study(); }
+    static uint32_t name(const char* text) { return study().names.intern(text); }
+    static uint32_t node(const char* text)
+    {
+        return study().expressions.parse_expression_text(text, &study().names, 1).index();
+    }
+    // A configuration of that kind with one assignment per {object (null:
+    // none), variable, value}, added to the study.
+    static TLM0_CONFIGURATION&
+    add(const char* configuration_name, uint8_t kind,
+        std::initializer_list<std::tuple<const char*, const char*, const char*>> values)
+    {
+        TLM0_CONFIGURATION c(name("plant.cfg"), 1, name(configuration_name));
+        c.kind = kind;
+        uint32_t line = 2;
+        for (const auto& [object, variable, value] : values)
+            c.add_assignment(object != nullptr ? name(object) : 0, name(variable),
+                             FILE_READ_ELT(c.file, line++), node(value));
+        study().add_configuration(c);
+        return *study().configurations.element(study().configurations.nb_cur());
+    }
+
+    test_common::TempDir dir_;
+    test_common::CurrentFolder here_;
+};
+
+TEST_F(ShippedStudy, ConfigurationsOfTheStudyAndTheirMistakes)
+{
+    add("normal", CONFIG_KIND_BASE, {{"p2", "working", "TRUE"}, {nullptr, "mission_time", "100.0"}});
+    add("spare", CONFIG_KIND_FLAG, {{"p1", "rate", "2.0e-3"}, {"basin", "level", "'low'"}});
+    TLM0_CONFIGURATION& worse = add("worse", CONFIG_KIND_OVERLOAD, {});
+    TLM0_CONFIG_FIAB data(FILE_READ_ELT(name("plant.cfg"), 9));
+    data.target.set(name("p1"), name("stuck"));
+    data.add_model_use(FILE_READ_ELT(name("plant.cfg"), 10), FIAB_MODEL_GLM)
+        ->set_parameter(2, node("0.01"), true);
+    EXPECT_EQ(worse.add_config_fiab(data, study().names), 0u);
+    EXPECT_EQ(study().verify_configurations(nullptr), 0u) << messages();
+    EXPECT_EQ(messages(), "");
+
+    // The mistakes, in French this time.
+    TLM0_CONFIGURATION& wrong = add("wrong", CONFIG_KIND_PROFILE, {{"basin", "level", "'empty'"}});
+    TLM0_CONFIG_FIAB on_attribute(FILE_READ_ELT(name("plant.cfg"), 12));
+    on_attribute.target.set(name("basin"), name("level"));
+    EXPECT_EQ(wrong.add_config_fiab(on_attribute, study().names), 0u);
+    message_display.language = LANGUAGE_FRENCH;
+    EXPECT_EQ(study().verify_configurations(&wrong), 2u);
+    const std::string out = messages();
+    EXPECT_NE(out.find("Lors de la verification de la configuration wrong,"), std::string::npos) << out;
+    EXPECT_NE(out.find("Lors de la verification de la configuration sur la variable level de l'objet basin,"),
+              std::string::npos)
+        << out;
+    // The texts are ISO-8859-1 bytes.
+    const char* const fiab_context = "Lors de la verification des donn\xe9"
+                                     "es de fiabilit\xe9 sur la panne level de l'objet basin,";
+    EXPECT_NE(out.find(fiab_context), std::string::npos) << out;
+    EXPECT_NE(out.find("La variable level de l'objet basin n'est pas une panne."), std::string::npos) << out;
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+}
