@@ -175,21 +175,40 @@ uint32_t TLM0_CONFIGURATION::add_config_fiab(const TLM0_CONFIG_FIAB& data, const
 
 // ---------------------------------------------------------------- verification
 
-uint32_t TLM0_CONFIG_AFFECTATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
-{
-    SYMBOL_TAB& names = *env.name_table;
-    const uint32_t object_name = target.designated_object(names);
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(names, file), line,
-                                        MESSAGE_KEY("VER_in_verify_config_value"),
-                                        name_text(names, target.variable), names.text(object_name));
+namespace {
+
+// The target of an assignment resolved, with reports, under the context of
+// the assignment (its position, variable and object), which stays pushed
+// for the life of the record.
+struct CHECKED_TARGET {
+    CHECKED_TARGET(TLM1_ENVIRONNEMENT& env, TLM0_CONFIG_ASSOCIATION& target, const FILE_READ_ELT& position,
+                   const char* context_key)
+        : names(*env.name_table), object_name(target.designated_object(names)),
+          context(main_catalogue, name_text(names, position.file), position.line, MESSAGE_KEY(context_key),
+                  name_text(names, target.variable), names.text(object_name)),
+          resolved(target.resolve(env, &object, &variable, true))
+    {
+    }
+
+    SYMBOL_TAB& names;
+    const uint32_t object_name;
+    const MESSAGE_CONTEXT_GUARD context;
     TLM1_OBJECT* object = nullptr;
     TLM1_VARIABLE* variable = nullptr;
-    if (!target.resolve(env, &object, &variable, true))
+    const bool resolved;
+};
+
+} // namespace
+
+uint32_t TLM0_CONFIG_AFFECTATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+{
+    const CHECKED_TARGET checked(env, target, FILE_READ_ELT(file, line), "VER_in_verify_config_value");
+    if (!checked.resolved)
         return 1;
     const TLM1_ENVIRONMENT_GUARD restore(env);
-    env.set_current_object(object);
+    env.set_current_object(checked.object);
     DEFERRED_EXPRESSION values{source_value, resolution, resolved_value};
-    const uint32_t errors = variable->verify_values(env, values, true);
+    const uint32_t errors = checked.variable->verify_values(env, values, true);
     source_value = values.read;
     resolution = values.verified;
     resolved_value = values.resolved;
@@ -198,26 +217,21 @@ uint32_t TLM0_CONFIG_AFFECTATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
 
 uint32_t TLM0_CONFIG_FIAB::verify(TLM1_VERIF_ENVIRONNEMENT& env)
 {
-    SYMBOL_TAB& names = *env.name_table;
-    const uint32_t object_name = target.designated_object(names);
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(names, file), line,
-                                        MESSAGE_KEY("VER_in_verify_config_fiab"),
-                                        name_text(names, target.variable), names.text(object_name));
-    TLM1_OBJECT* object = nullptr;
-    TLM1_VARIABLE* failure = nullptr;
-    if (!target.resolve(env, &object, &failure, true))
+    const CHECKED_TARGET checked(env, target, *this, "VER_in_verify_config_fiab");
+    if (!checked.resolved)
         return 1;
-    const char* refusal = failure->kind != VARIABLE_FAILURE ? "CONFIG_variable_is_not_a_failure"
-                          : failure->fiab_data() == nullptr ? "CONFIG_overload_non_fiabilistic_failure"
-                                                            : nullptr;
+    const TLM1_VARIABLE& failure = *checked.variable;
+    const char* refusal = failure.kind != VARIABLE_FAILURE ? "CONFIG_variable_is_not_a_failure"
+                          : failure.fiab_data() == nullptr ? "CONFIG_overload_non_fiabilistic_failure"
+                                                           : nullptr;
     if (refusal != nullptr)
-        return main_catalogue.report(MESSAGE_KEY(refusal), name_text(names, target.variable),
-                                     names.text(object_name))
+        return main_catalogue.report(MESSAGE_KEY(refusal), name_text(checked.names, target.variable),
+                                     checked.names.text(checked.object_name))
                    ? 1
                    : 0;
     const TLM1_ENVIRONMENT_GUARD restore(env);
-    env.set_current_object(object);
-    return verify_overload(*this, env, failure->fiab_data());
+    env.set_current_object(checked.object);
+    return verify_overload(*this, env, failure.fiab_data());
 }
 
 uint32_t TLM0_CONFIGURATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)

@@ -383,8 +383,6 @@ TEST_F(StudyVerification, ManualRuleConditionsNameTheConfigurationsThatListTheRu
     EXPECT_EQ(messages(), "");
 }
 
-} // namespace
-
 // ------------------------------------------------------------ on the shipped study
 
 class ShippedStudy : public server_test::CapturedMessages {
@@ -461,3 +459,5 @@ TEST_F(ShippedStudy, ConfigurationsOfTheStudyAndTheirMistakes)
     EXPECT_NE(out.find("La variable level de l'objet basin n'est pas une panne."), std::string::npos) << out;
     EXPECT_EQ(main_catalogue.context_depth(), 0u);
 }
+
+} // namespace
