@@ -39,16 +39,6 @@ bool has_deduced_object_prefix(const char* name)
     return std::strncmp(name, "BO_", 3) == 0 || std::strncmp(name, "OD_", 3) == 0;
 }
 
-// The data verified as an overload of the failure's data of the knowledge base.
-template <class DATA>
-uint32_t verify_overload(DATA& data, TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DATA* base)
-{
-    if constexpr (requires { data.TLM_FIAB_DATA::verify(env, base); })
-        return data.TLM_FIAB_DATA::verify(env, base);
-    else
-        return 0;
-}
-
 // A child tag whose text is the name's, empty for 0.
 void add_name_or_empty(XML_NODE* parent, const char* tag, const SYMBOL_TAB& names, uint32_t name)
 {
@@ -231,7 +221,7 @@ uint32_t TLM0_CONFIG_FIAB::verify(TLM1_VERIF_ENVIRONNEMENT& env)
                    : 0;
     const TLM1_ENVIRONMENT_GUARD restore(env);
     env.set_current_object(checked.object);
-    return verify_overload(*this, env, failure.fiab_data());
+    return TLM_FIAB_DATA::verify(env, failure.fiab_data());
 }
 
 uint32_t TLM0_CONFIGURATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)

@@ -51,15 +51,6 @@ private:
     uint32_t scoped_name_ = 0;
 };
 
-template <class DATA>
-uint32_t verify_data(DATA& data, TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DATA* base)
-{
-    if constexpr (requires { data.verify(env, base); })
-        return data.verify(env, base);
-    else
-        return 0;
-}
-
 uint32_t control_object_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& object,
                                    TLM0_INTERFACE* content, bool empty_deduced, int32_t mode)
 {
@@ -139,7 +130,7 @@ uint32_t TLM0_MODEL::verify_fiab_data(TLM1_OBJECT* object, TLM_FIAB_DATA* data, 
 {
     TLM1_VERIF_ENVIRONNEMENT env(*this);
     const ITEM_SCOPE scope(env, object, nullptr);
-    return verify_data(*data, env, base);
+    return data->verify(env, base);
 }
 
 bool TLM0_MODEL::verify_expression(uint32_t expression, TLM1_OBJECT* object, TLM1_TYPE* type,

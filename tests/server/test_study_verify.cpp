@@ -185,7 +185,7 @@ TEST_F(StudyVerification, ErrorsOfEachStepOfAConfiguration)
         uint8_t kind;
         const char* object;
         const char* variable;
-        const char* value; // null: reliability data given to the failure
+        const char* value; // null: reliability data of model F given to the failure
         uint32_t errors;
         const char* message; // a part of the messages, "" for none
         const char* context; // of the assignment; null: the configuration's alone
@@ -213,6 +213,14 @@ TEST_F(StudyVerification, ErrorsOfEachStepOfAConfiguration)
          "The variable gone of the object p1 is not defined.", fiab_context},
         {"data", CONFIG_KIND_BASE, "p1", "worn", nullptr, 0, "", fiab_context},
     };
+    // Data of one model with its one parameter, for the failure of p1.
+    auto give_data = [&](TLM0_CONFIGURATION& configuration, const char* failure, uint8_t model) {
+        TLM0_CONFIG_FIAB data(FILE_READ_ELT(name("c.cfg"), 6));
+        data.target.set(name("p1"), name(failure));
+        data.add_model_use(FILE_READ_ELT(name("c.cfg"), 7), model)
+            ->set_parameter(model == FIAB_MODEL_F ? 5 : 1, node("0.02"), true);
+        EXPECT_EQ(configuration.add_config_fiab(data, study.names), 0u);
+    };
     uint32_t total = 0;
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,11 +229,7 @@ TEST_F(StudyVerification, ErrorsOfEachStepOfAConfiguration)
             configuration.add_assignment(name(c.object), name(c.variable), FILE_READ_ELT(name("c.cfg"), 5),
                                          node(c.value));
         } else {
-            TLM0_CONFIG_FIAB data(FILE_READ_ELT(name("c.cfg"), 6));
-            data.target.set(name(c.object), name(c.variable));
-            data.add_model_use(FILE_READ_ELT(name("c.cfg"), 7), FIAB_MODEL_F)
-                ->set_parameter(5, node("0.02"), true);
-            EXPECT_EQ(configuration.add_config_fiab(data, study.names), 0u);
+            give_data(configuration, c.variable, FIAB_MODEL_F);
         }
         EXPECT_EQ(study.verify_configurations(&configuration), c.errors);
         total += c.errors;
@@ -247,6 +251,15 @@ TEST_F(StudyVerification, ErrorsOfEachStepOfAConfiguration)
     }
     // Every configuration in table order, each counted again.
     EXPECT_EQ(study.verify_configurations(nullptr), total);
+    messages();
+
+    // A model that the failure's data in the knowledge base does not use.
+    TLM0_CONFIGURATION& own_model = add_configuration("own model", CONFIG_KIND_OVERLOAD);
+    give_data(own_model, "worn", FIAB_MODEL_G);
+    EXPECT_EQ(study.verify_configurations(&own_model), 1u);
+    EXPECT_NE(messages().find(
+                  "The configuration overloads the model G which is not defined in the knowledge base. "),
+              std::string::npos);
     EXPECT_EQ(main_catalogue.context_depth(), 0u);
 }
 
@@ -265,7 +278,7 @@ TEST_F(StudyVerification, AnAssignmentKeepsItsVerifiedValue)
     EXPECT_EQ(assignment.value(), assignment.resolution);
 }
 
-TEST_F(StudyVerification, VariablesAndExpressionsInTheScopeOfAnObjectOrAType)
+TEST_F(StudyVerification, VariablesDataAndExpressionsInTheScopeOfAnObjectOrAType)
 {
     load_study(part_base, part_objects);
     ASSERT_TRUE(study.verify_study()) << messages();
@@ -310,6 +323,22 @@ TEST_F(StudyVerification, VariablesAndExpressionsInTheScopeOfAnObjectOrAType)
         EXPECT_EQ(study.verify_variable(p1, &copy), errors) << text;
         EXPECT_EQ(messages().empty(), errors == 0) << text;
     }
+
+    // Reliability data: as the knowledge base's own, every parameter is
+    // required; as an overload of the failure's data, none.  Its values
+    // name the object's variables.
+    const TLM_FIAB_DATA* worn = study_variable("p1", "worn")->fiab_data();
+    ASSERT_NE(worn, nullptr);
+    TLM_FIAB_DATA data(FILE_READ_ELT(name("edit"), 2));
+    TLM_FIAB_MODEL_USE* use = data.add_model_use(FILE_READ_ELT(name("edit"), 3), FIAB_MODEL_F);
+    EXPECT_EQ(study.verify_fiab_data(p1, &data, nullptr), 1u);
+    EXPECT_NE(messages().find("requires the parameter"), std::string::npos);
+    EXPECT_EQ(study.verify_fiab_data(p1, &data, worn), 0u);
+    EXPECT_EQ(messages(), "");
+    use->set_parameter(5, node("size * 0.001"), true);
+    EXPECT_EQ(study.verify_fiab_data(p1, &data, nullptr), 0u);
+    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
 }
 
 // One boolean constant per configuration on the tree object: true for a
@@ -461,3 +490,22 @@ TEST_F(ShippedStudy, ConfigurationsOfTheStudyAndTheirMistakes)
 }
 
 } // namespace
+
+// The application of a flag configuration on the stage of trees, on a flag
+// object that may hold no rule (a system object): the messages name the
+// configuration's file.
+TEST_F(StudyVerification, ApplicationMessagesNameTheConfigurationFile)
+{
+    load_study(part_base, part_objects);
+    ASSERT_TRUE(study.verify_study()) << messages();
+    messages();
+    TLM0_CONFIGURATION& flag = add_configuration("f", CONFIG_KIND_FLAG);
+    flag.add_assignment(name("p1"), name("level"), FILE_READ_ELT(name("c.cfg"), 2), node("5"));
+    EXPECT_EQ(study.declare_configuration_variables(name("plant")), 0u); // a system object
+    const uint32_t stage = study.declare_tree_stage(nullptr);
+    TLM1_ENVIRONNEMENT env(study.environment_tables());
+    EXPECT_EQ(flag.apply(env, false, stage), 1u);
+    const std::string out = messages();
+    EXPECT_NE(out.find("c.cfg(1) : During the application of the configuration c.cfg,"), std::string::npos)
+        << out;
+}
