@@ -1,7 +1,6 @@
 // Stand-ins for the operations not built yet (see not_built.h).
 #include "server/requests/not_built.h"
 
-#include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm1_rule.h"
 #include "level1/study/tlm0_model.h"
 #include "support/message_catalogue.h"
@@ -17,20 +16,6 @@ bool operation_not_built(const char* operation, bool report)
         main_catalogue.report(MESSAGE_KEY("XML_free_error"), text.c_str());
     }
     return false;
-}
-
-bool verify_study_not_built(TLM0_MODEL& study)
-{
-    TLM1_VERIF_ENVIRONNEMENT env(study);
-    bool ok;
-    if (study.state == MODEL_VERIFIED) {
-        const bool built = study.build_objects();
-        const bool sets = study.verify_fiab_model_sets(env);
-        ok = built && sets;
-    } else {
-        ok = study.verify();
-    }
-    return ok && study.control_objects(env, false, false);
 }
 
 void reset_study_not_built(TLM0_MODEL& study)

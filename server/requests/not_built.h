@@ -14,12 +14,6 @@ REQUEST_OUTCOME request_not_built(MESSAGE_HANDLER& handler);
 // report is set) and gives false.
 bool operation_not_built(const char* operation, bool report = true);
 
-// The study verification as the study load needs it, until the study's own
-// verification takes its place: the base verified (or, verified already, its
-// objects built and its reliability-model sets verified), then every object
-// controlled.  True when all of it passed.
-bool verify_study_not_built(TLM0_MODEL& study);
-
 // What this build has of the study reset, until the study's own reset takes
 // its place (nothing instantiates a study yet): the expressions past the
 // mark dropped, generated rule names counted from 0 again, and the

@@ -245,7 +245,7 @@ void load_study(const char* file)
             }
         }
     }
-    if (ok && !verify_study_not_built(study)) {
+    if (ok && !study.verify_study()) {
         study.compute_fatal_flag();
         main_catalogue.report(MESSAGE_KEY("XML_BDF_verification_error"));
         ok = false;
