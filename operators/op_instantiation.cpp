@@ -102,19 +102,6 @@ public:
     ~NESTING() { --instantiation_depth; }
 };
 
-// Pops the environment back to a binding level when it goes out of scope.
-class LEVEL_GUARD {
-public:
-    explicit LEVEL_GUARD(TLM1_ENVIRONNEMENT& env) : env_(env), level_(env.level) {}
-    LEVEL_GUARD(const LEVEL_GUARD&) = delete;
-    LEVEL_GUARD& operator=(const LEVEL_GUARD&) = delete;
-    ~LEVEL_GUARD() { env_.pop_to_level(level_); }
-
-private:
-    TLM1_ENVIRONNEMENT& env_;
-    uint32_t level_;
-};
-
 // Instantiates an operand into `out` (left as it is when the operand makes no
 // node); no node gives nothing.  Returns the errors.
 uint32_t instantiate_operand(const TLM1_EXPRESSION& operand, TLM0_INST_ENVIRONNEMENT& env,

@@ -34,3 +34,17 @@ uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& op
 // expression (VER_domain_incompatible_with_operator); returns the errors.
 uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key,
                                         uint32_t domain);
+
+// Pops the environment back to the level it had when the guard was made
+// (also when an exception leaves the scope).
+class LEVEL_GUARD {
+public:
+    explicit LEVEL_GUARD(TLM1_ENVIRONNEMENT& env);
+    LEVEL_GUARD(const LEVEL_GUARD&) = delete;
+    LEVEL_GUARD& operator=(const LEVEL_GUARD&) = delete;
+    ~LEVEL_GUARD();
+
+private:
+    TLM1_ENVIRONNEMENT& env_;
+    uint32_t level_;
+};

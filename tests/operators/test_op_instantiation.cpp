@@ -232,6 +232,18 @@ TEST_F(Instantiation, InterfaceAccessesCardinalsAndInclusions)
                   std::string::npos)
             << o.messages;
     }
+    // Inclusion of an object that does not exist.
+    {
+        TLM0_INST_ENVIRONNEMENT env(kb, false);
+        env.current_object = object("a");
+        const TLM1_EXPRESSION included = kb.expressions.make_binary(
+            &qop_included_in, kb.expressions.make_leaf(&qop_object_access, id("nobody")),
+            kb.expressions.make_access(&qop_interface_access, id("next"), 0));
+        const OUTCOME o = instantiate_node(env, included.index());
+        EXPECT_EQ(o.errors, 1u);
+        EXPECT_EQ(o.node, included.index());
+        EXPECT_EQ(o.messages, "Error   : The object nobody is not defined in model\n");
+    }
     const TLM1_EXPRESSION cardinal = kb.expressions.make_unary(
         &qop_cardinal,
         kb.expressions.make_access(&qop_interface_access, id("next"),
@@ -465,6 +477,46 @@ TEST_F(Instantiation, QuantifiersOverAHundredThousandObjects)
         EXPECT_EQ(node, kb.expressions.true_node().index());
     }
     EXPECT_EQ(messages(), "");
+}
+
+// A GIVEN part enumerates every combination of its names, each later set
+// collected again from the objects bound before it; a filter applies to the
+// name it follows, also when later names come after it.
+TEST_F(Instantiation, GivenPartsEnumerateTheirCombinations)
+{
+    struct CASE {
+        const char* text;
+        const char* combinations;
+    };
+    const CASE cases[] = {
+        {"GIVEN y A OBJECT OF_CLASS part AND w A next(y)", "a b|a c|b c|"},
+        {"GIVEN y A next AND w A OBJECT OF_CLASS plain", "b z|c z|"},
+        {"GIVEN y A OBJECT OF_CLASS part AND w A next(y) VERIFYING w <> c , GIVEN v A next(w)", "a b c|"},
+        // Each filter stays with its own name when the later sets are collected again.
+        {"GIVEN y A OBJECT OF_CLASS part AND w A next(y) VERIFYING w <> c , GIVEN v A OBJECT OF_CLASS part "
+         "VERIFYING v = a",
+         "a b a|"},
+        {"GIVEN y A next VERIFYING y = z", ""},
+    };
+    for (const CASE& c : cases) {
+        const uint32_t given = verify_text("part", c.text);
+        ASSERT_NE(given, 0u) << c.text;
+        TLM0_INST_ENVIRONNEMENT env(kb, false);
+        env.current_object = object("a");
+        env.next_level();
+        uint32_t at_least = 0;
+        kb.expressions.node(given).enumerate(env, at_least);
+        EXPECT_EQ(env.product_flag, 0u) << c.text;
+        std::string found;
+        for (uint32_t guard = 0; guard < 100 && env.next_combination() != 0; ++guard) {
+            for (const char* name : {"y", "w", "v"})
+                if (const uint32_t value = env.bound_value(id(name)))
+                    found += (found.empty() || found.back() == '|' ? "" : " ") + std::string(text(value));
+            found += '|';
+        }
+        EXPECT_EQ(found, c.combinations) << c.text;
+        EXPECT_EQ(messages(), "") << c.text;
+    }
 }
 
 } // namespace
