@@ -73,6 +73,9 @@ uint32_t verification_report(const char* key, ...)
     return error ? 1 : 0;
 }
 
+LEVEL_GUARD::LEVEL_GUARD(TLM1_ENVIRONNEMENT& env) : env_(env), level_(env.level) {}
+LEVEL_GUARD::~LEVEL_GUARD() { env_.pop_to_level(level_); }
+
 uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& operand,
                         TLM1_EXPRESSION& verified)
 {
@@ -112,19 +115,6 @@ uint32_t key_domain(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& ke
 
 // An enumerated domain is offered to the typed-operator selections as the symbol domain.
 uint32_t selection_domain(uint32_t domain) { return domain >= DOM_SYMBOL ? DOM_SYMBOL : domain; }
-
-// Pops the environment back to the level it had when the guard was made.
-class LEVEL_GUARD {
-public:
-    explicit LEVEL_GUARD(TLM1_ENVIRONNEMENT& env) : env_(env), level_(env.level) {}
-    LEVEL_GUARD(const LEVEL_GUARD&) = delete;
-    LEVEL_GUARD& operator=(const LEVEL_GUARD&) = delete;
-    ~LEVEL_GUARD() { env_.pop_to_level(level_); }
-
-private:
-    TLM1_ENVIRONNEMENT& env_;
-    uint32_t level_;
-};
 
 // The operator that widens `actual` to `required`, null when the node stays
 // as it is; `allowed` false when the conversion is refused.  Only widenings

@@ -39,3 +39,17 @@ uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM
 // 3 real, in order, and whether the list repeats (parameters in groups).  The
 // verification and the compilation of the draws read the same lists.
 bool rnd_parameter_kinds(uint32_t law, DYNTAB<uint32_t>& kinds);
+
+// Pops the environment back to the level it had when the guard was made
+// (also when an exception leaves the scope).
+class LEVEL_GUARD {
+public:
+    explicit LEVEL_GUARD(TLM1_ENVIRONNEMENT& env);
+    LEVEL_GUARD(const LEVEL_GUARD&) = delete;
+    LEVEL_GUARD& operator=(const LEVEL_GUARD&) = delete;
+    ~LEVEL_GUARD();
+
+private:
+    TLM1_ENVIRONNEMENT& env_;
+    uint32_t level_;
+};
