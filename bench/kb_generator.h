@@ -1,7 +1,9 @@
 // What the knowledge-base benchmarks share: a generator of level-1 bases of
-// many types, variables and rules, and the messages sent nowhere while they run.
+// many types, variables and rules, the messages sent nowhere while they run,
+// and the peak resident memory of a stretch of the run.
 #pragma once
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,16 +16,20 @@
 
 namespace kbbench {
 
-// types types, each a kind of the one before, with `variables` integer
-// attributes, one effect and a constant, and `rules` interaction rules in
-// stages and groups.
-inline std::string knowledge_base(int types, int variables, int rules)
+// The shapes of the type hierarchy: each type a kind of the one before, or
+// every type but the first a kind of the first.
+enum class Hierarchy { chain, wide };
+
+// types types, with `variables` integer attributes, one effect and a
+// constant, and `rules` interaction rules in stages and groups.
+inline std::string knowledge_base(int types, int variables, int rules, Hierarchy shape = Hierarchy::chain)
 {
     std::string s = "ORDRE_DES_ETAPES e1 ; e2 ;\nNOMS_DES_GROUPES g1 ; g2 ;\n"
-                    "GLOBAL CONSTANTE pas PAR_DEFAUT 0.5 ;\n";
+                    "GLOBAL CONSTANTE pas DOMAINE REEL PAR_DEFAUT 0.5 ;\n";
     for (int t = 0; t < types; ++t) {
         const std::string n = std::to_string(t);
-        s += "TYPE t" + n + (t > 0 ? " SORTE_DE t" + std::to_string(t - 1) : std::string()) + " ;\n";
+        const int parent = shape == Hierarchy::chain ? t - 1 : 0;
+        s += "TYPE t" + n + (t > 0 ? " SORTE_DE t" + std::to_string(parent) : std::string()) + " ;\n";
         s += "  DESCRIPTION \"type " + n + "\" ;\n";
         s += "  CONSTANTE k" + n + " DOMAINE ENTIER PAR_DEFAUT " + n + " ;\n";
         s += "  EFFET e" + n + " ;\n";
@@ -49,6 +55,27 @@ inline std::string write_base(const std::string& text, const char* prefix)
             .string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
+}
+
+// The peak resident memory from the last reset_peak_memory() (from the
+// start of the process where the kernel cannot reset it), in megabytes.  The
+// reset first hands the heap freed so far back to the system.
+inline void reset_peak_memory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+inline double peak_megabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmHWM:") {
+            double kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes / 1024.0;
+        }
+    return 0;
 }
 
 struct Quiet {

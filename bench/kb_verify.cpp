@@ -1,11 +1,12 @@
-// Generated level-1 knowledge bases (each type a kind of the one before, so
-// that inheritance walks long chains) read into a fresh model and verified:
+// Generated level-1 knowledge bases (chains, where each type is a kind of the
+// one before, and wide bases, where all derive from one) read into a fresh
+// model and verified:
 // the time of the verification alone (the read is not timed), with the
-// model's size and the process's peak resident memory so far as counters.
+// model's size and the peak resident memory of the read and the verification
+// as counters.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,25 +17,20 @@
 
 namespace {
 
-// Peak resident memory of the process so far, in megabytes.
-double peak_megabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void VerifyKnowledgeBase(benchmark::State& state)
 {
     kbbench::Quiet quiet;
     const std::string text = kbbench::knowledge_base(
-        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+        state.range(3) != 0 ? kbbench::Hierarchy::wide : kbbench::Hierarchy::chain);
     const std::string path = kbbench::write_base(text, "kb_verify_");
 
     bool read = true, verified = true;
     uint32_t nodes = 0, types = 0;
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        kbbench::reset_peak_memory();
         TLM1_MODEL model;
         read = TLM1_PARSER(&model).scan_file(path.c_str()) && read;
         state.ResumeTiming();
@@ -42,6 +38,7 @@ void VerifyKnowledgeBase(benchmark::State& state)
         state.PauseTiming();
         nodes = model.expressions.nb_cur();
         types = model.types.nb_cur();
+        peak = std::max(peak, kbbench::peak_megabytes());
         state.ResumeTiming();
     }
     std::filesystem::remove(path);
@@ -51,18 +48,22 @@ void VerifyKnowledgeBase(benchmark::State& state)
         state.SkipWithError("the generated knowledge base failed its verification");
     state.counters["nodes"] = nodes;
     state.counters["types"] = types;
-    state.counters["peak_MB"] = peak_megabytes();
+    state.counters["peak_MB"] = peak;
 }
-// types, attributes per type, rules per type; in growing order of memory,
-// since the peak is the process's so far.  A type inherits a copy of every
-// member of its ancestors, so the members held grow with the square of the
-// length of the chain.
+// types, attributes per type, rules per type, and 1 when every type derives
+// from the first (else each from the one before).  A type holds a copy of
+// every member of its ancestors, and verifies each: a chain of n types holds
+// n*n/2 copies of a type's members, a wide base n.
 BENCHMARK(VerifyKnowledgeBase)
-    ->Args({10, 10, 10})
-    ->Args({50, 10, 200})
-    ->Args({50, 200, 10})
-    ->Args({100, 20, 20})
-    ->Args({200, 20, 20})
+    ->Args({10, 10, 10, 0})
+    ->Args({50, 10, 200, 0})
+    ->Args({50, 200, 10, 0})
+    ->Args({100, 20, 20, 0})
+    ->Args({200, 20, 20, 0})
+    ->Args({10, 2, 2, 0})
+    ->Args({100, 2, 2, 0})
+    ->Args({1000, 2, 2, 0})
+    ->Args({1000, 20, 20, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

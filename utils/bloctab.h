@@ -181,6 +181,17 @@ public:
         used_ = nb_ = other.nb_;
     }
 
+    // Exchanges the elements of the two tables (their storage changes hands).
+    void swap(BLOCTAB& other)
+    {
+        std::swap(blocks_, other.blocks_);
+        std::swap(nb_, other.nb_);
+        std::swap(used_, other.used_);
+        std::swap(nb_blocks_, other.nb_blocks_);
+        std::swap(nb_slots_, other.nb_slots_);
+        std::swap(size_of_block_, other.size_of_block_);
+    }
+
     // First element equal to the value, null when absent.
     T* find(const T& value) const
     {

@@ -19,6 +19,7 @@
 struct HTABLE_SHAPE {
     uint32_t nb_buckets;
     uint32_t block_size; // as asked; HTABLE raises it to at least 10
+    bool grows = false;  // the table raises its bucket count as it fills (HTABLE::set_growing)
 };
 
 enum class HTABLE_KIND : uint32_t {
@@ -63,18 +64,18 @@ inline constexpr HTABLE_SHAPE htable_shapes[] = {
     {1009, 1000},             // error_messages
     {1009, 1000},             // display_messages
     {next_prime(5003), 5003}, // expressions
-    {211, 211},               // types
-    {211, 211},               // objects
+    {211, 211, true},         // types
+    {211, 211, true},         // objects
     {100, 0},                 // precomp_constants
     {100, 0},                 // opt_attributes
-    {53, 53},                 // variables
-    {37, 37},                 // inter_rules
-    {37, 37},                 // occur_rules
-    {19, 19},                 // interfaces
-    {19, 19},                 // object_interfaces
-    {19, 19},                 // name_sets
-    {15, 15},                 // fiab_models
-    {5, 5},                   // algorithms
+    {53, 53, true},           // variables
+    {37, 37, true},           // inter_rules
+    {37, 37, true},           // occur_rules
+    {19, 19, true},           // interfaces
+    {19, 19, true},           // object_interfaces
+    {19, 19, true},           // name_sets
+    {15, 15, true},           // fiab_models
+    {5, 5, true},             // algorithms
 };
 static_assert(sizeof htable_shapes / sizeof htable_shapes[0] == uint32_t(HTABLE_KIND::algorithms) + 1);
 
@@ -113,15 +114,19 @@ template <class T> bool three_word_key_equal(const T* stored, const T* probe)
     return std::memcmp(stored, probe, sizeof(T)) == 0;
 }
 
-// A table of the system built with the shape of its kind and the given key
-// functions: a derived table class is this with its element and key, e.g.
+// A table of the system built with the shape of its kind (growing when the
+// kind's members may run into thousands) and the given key functions: a derived table class is this with its
+// element and key, e.g.
 //   class TLM1_VARIABLE_TAB : public KEYED_HTABLE<TLM1_VARIABLE, HTABLE_KIND::variables,
 //       &field_key_code<TLM1_VARIABLE, &TLM1_VARIABLE::name>,
 //       &field_key_equal<TLM1_VARIABLE, &TLM1_VARIABLE::name>> {};
 template <class T, HTABLE_KIND Kind, uint32_t (*Code)(const T*), bool (*Equal)(const T*, const T*)>
 class KEYED_HTABLE : public HTABLE<T> {
 public:
-    KEYED_HTABLE() : HTABLE<T>(htable_shape(Kind).nb_buckets, htable_shape(Kind).block_size, Equal, Code) {}
+    KEYED_HTABLE() : HTABLE<T>(htable_shape(Kind).nb_buckets, htable_shape(Kind).block_size, Equal, Code)
+    {
+        this->set_growing(htable_shape(Kind).grows);
+    }
 };
 
 // A set of name symbols: code is the value itself.

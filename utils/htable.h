@@ -14,6 +14,11 @@
 // the same next/prev links, in the free list.  Entries move only when
 // remove_entry fills a hole with the last entry, or when a copy compacts them.
 //
+// A table may be made growing: then, whenever add() leaves it with more than
+// MAX_LOAD entries per bucket, its bucket count becomes 2n + 1 and the chains
+// are laid out again, each keeping the order of its entries, so that of equal
+// elements find still gives the one it gave before.
+//
 // HTABLE_CODE is searched by a key held at the start of the element;
 // HTABLE_ITERATOR walks the entries in storage order, skipping released ones.
 #pragma once
@@ -24,6 +29,7 @@
 #include <cstring>
 #include <ostream>
 #include <type_traits>
+#include <utility>
 
 #include "utils/bloctab.h"
 
@@ -88,6 +94,8 @@ public:
     using ENTRY = HTABLE_ENTRY<T>;
     using code_function = uint32_t (*)(const T*);
     using equal_function = bool (*)(const T* stored, const T* key);
+    // The most entries per bucket of a growing table.
+    static constexpr uint32_t MAX_LOAD = 2;
 
     // Block size raised to at least 10 (and the bucket count to at least 1);
     // a null function takes the default.
@@ -117,6 +125,9 @@ public:
     uint32_t nb_cur() const { return entries_.nb_cur(); }
     uint32_t nb_buckets() const { return nb_buckets_; }
     bool has_buckets() const { return buckets_ != nullptr; }
+    // Whether add() raises the bucket count as the entries grow (copied with the table).
+    bool growing() const { return growing_; }
+    void set_growing(bool growing) { growing_ = growing; }
     // The entries, in storage order (for walks with a BLOCTAB_ITERATOR).
     const BLOCTAB<ENTRY, I>& entries() const { return entries_; }
 
@@ -148,6 +159,8 @@ public:
         }
         e->payload = x;
         link_entry(e);
+        if (growing_ && entries_.nb_cur() > MAX_LOAD * nb_buckets_)
+            grow_buckets();
         return e->index;
     }
 
@@ -288,6 +301,7 @@ public:
         if (this == &other)
             return;
         nb_buckets_ = other.nb_buckets_;
+        growing_ = other.growing_;
         code_fn_ = other.code_fn_;
         equal_fn_ = other.equal_fn_;
         entries_ = other.entries_;
@@ -346,7 +360,46 @@ public:
            << "Nb collisions                    = " << collisions << '\n';
     }
 
+    // Exchanges the contents (entries, chains, free list, shape and key
+    // functions) of the two tables; no element is copied or moved.
+    void swap(HTABLE& other)
+    {
+        std::swap(buckets_, other.buckets_);
+        entries_.swap(other.entries_);
+        std::swap(nb_buckets_, other.nb_buckets_);
+        std::swap(growing_, other.growing_);
+        std::swap(code_fn_, other.code_fn_);
+        std::swap(equal_fn_, other.equal_fn_);
+        std::swap(free_, other.free_);
+    }
+
 private:
+    // 2n + 1 buckets; each chain is walked from its tail and its entries put
+    // at the heads of their new chains, which thus keep their relative order.
+    void grow_buckets()
+    {
+        ENTRY** old = buckets_;
+        const uint32_t old_count = nb_buckets_;
+        nb_buckets_ = 2 * old_count + 1;
+        buckets_ = new ENTRY*[nb_buckets_]();
+        for (uint32_t b = 0; b < old_count; ++b) {
+            ENTRY* e = old[b];
+            while (e && e->next)
+                e = e->next;
+            while (e) {
+                ENTRY* before = e->prev;
+                ENTRY*& head = buckets_[e->code % nb_buckets_];
+                e->prev = nullptr;
+                e->next = head;
+                if (head)
+                    head->prev = e;
+                head = e;
+                e = before;
+            }
+        }
+        delete[] old;
+    }
+
     // Takes an entry out of its chain or out of the free list.
     void unlink(ENTRY* e)
     {
@@ -387,6 +440,7 @@ private:
     ENTRY** buckets_ = nullptr;
     BLOCTAB<ENTRY, I> entries_;
     uint32_t nb_buckets_;
+    bool growing_ = false;
     code_function code_fn_ = nullptr;
     equal_function equal_fn_ = nullptr;
     ENTRY* free_ = nullptr; // released entries, most recent first

@@ -14,7 +14,9 @@
 // type's own definitions, or an object's) into a receiver.  They are also
 // what builds an object from its type, with the restriction that the object
 // may not redefine what the type defines.
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "level1/kb/held_elements.h"
@@ -51,21 +53,30 @@ template <class MEMBER> void adopt(MEMBER& copy, const MEMBER& source, uint32_t 
 
 // Each record of a source list into the receiver's list, in list order: the
 // receiver's first record of the name takes it over (`held`, then, with own,
-// it becomes the receiver's own), else a copy is appended.
+// it becomes the receiver's own), else a copy is appended.  The first record
+// of each name is indexed once, so that a long list is not searched again
+// for every record of the source.
 template <class T, class HELD>
-void overload_list(BLOCTAB<T>& list, const BLOCTAB<T>& source, uint32_t receiver, bool own,
-                   T* (*find)(const BLOCTAB<T>&, uint32_t), HELD held)
+void overload_list(BLOCTAB<T>& list, const BLOCTAB<T>& source, uint32_t receiver, bool own, HELD held)
 {
+    if (source.nb_cur() == 0)
+        return;
+    std::unordered_map<uint32_t, uint32_t> first; // name -> index in the list
+    first.reserve(list.nb_cur() + source.nb_cur());
+    for (uint32_t i = list.nb_cur(); i >= 1; --i)
+        first[list.element(i)->name] = i;
     for (uint32_t k = 1; k <= source.nb_cur(); ++k) {
         const T& s = *source.element(k);
-        T* e = find(list, s.name);
-        if (e == nullptr) {
-            adopt(*list.element(list.add(s)), s, receiver, own);
+        const auto [at, absent] = first.try_emplace(s.name, 0);
+        if (absent) {
+            at->second = list.add(s);
+            adopt(*list.element(at->second), s, receiver, own);
             continue;
         }
-        held(*e, s);
+        T& e = *list.element(at->second);
+        held(e, s);
         if (own)
-            e->origin = 0;
+            e.origin = 0;
     }
 }
 
@@ -277,11 +288,9 @@ protected:
     void begin(WALK_STEP& step) override
     {
         const TLM1_TYPE& type = *step.type;
+        // The accumulator collects members only: the overloads never look at
+        // its name sets, so they are not copied into it.
         step.accumulator = std::make_unique<TLM1_TYPE>(type.position(), type.name);
-        step.accumulator->parents = type.parents;
-        step.accumulator->ancestors = type.ancestors;
-        step.accumulator->sub_types = type.sub_types;
-        step.accumulator->descendants = type.descendants;
     }
 
     bool visit(WALK_STEP& step, TLM1_TYPE& parent) override
@@ -319,12 +328,13 @@ protected:
         heir.overload_od_rules(type.od_rules, names_, true);
         type.error_count += heir.error_count;
 
-        type.variables = heir.variables;
-        type.interfaces = heir.interfaces;
-        type.equations = heir.equations;
-        type.interaction_rules = heir.interaction_rules;
-        type.occurrence_rules = heir.occurrence_rules;
-        type.od_rules = heir.od_rules;
+        // The collected tables become the type's: handed over, not copied.
+        type.variables.swap(heir.variables);
+        type.interfaces.swap(heir.interfaces);
+        type.equations.swap(heir.equations);
+        type.interaction_rules.swap(heir.interaction_rules);
+        type.occurrence_rules.swap(heir.occurrence_rules);
+        type.od_rules.swap(heir.od_rules);
         if (heir.gr_kind != GR_KIND_NONE && type.gr_kind != GR_KIND_NONE && heir.gr_kind != type.gr_kind)
             type.error_count += main_catalogue.report(MESSAGE_KEY("VER_node_link_mix"));
         else if (type.gr_kind == GR_KIND_NONE)
@@ -451,7 +461,7 @@ uint32_t TLM1_TYPE::overload_interfaces(const TLM1_INTERFACE_TAB& source, const 
 uint32_t TLM_TYPOBJ::overload_equations(const TLM1_EQUATION_LIST& source, const SYMBOL_TAB& names, bool own,
                                         bool forbid)
 {
-    overload_list(equations, source, name, own, find_equation, [&](TLM1_EQUATION& e, const TLM1_EQUATION& q) {
+    overload_list(equations, source, name, own, [&](TLM1_EQUATION& e, const TLM1_EQUATION& q) {
         if (forbid)
             error_count +=
                 main_catalogue.report(MESSAGE_KEY("VER_equation_overload_forbidden"), names.text(q.name));
@@ -513,27 +523,37 @@ uint32_t TLM_TYPOBJ::overload_rules(const TLM1_INTER_RULE_TAB& interaction_sourc
     if (!check_transitions)
         return error_count;
 
+    // Pairs of two inherited rules are not looked at: for each rule a, the
+    // rules b after it are all of them when a is the item's own, else only
+    // the item's own ones, in storage order either way.
     const std::vector<const TLM1_OCCUR_RULE*> rules = held_rules(occurrence_rules);
-    for (size_t ia = 0; ia < rules.size(); ++ia)
-        for (size_t ib = ia + 1; ib < rules.size(); ++ib) {
-            const TLM1_OCCUR_RULE& a = *rules[ia];
-            const TLM1_OCCUR_RULE& b = *rules[ib];
-            if (a.origin != 0 && b.origin != 0)
-                continue;
-            for (uint32_t k = 1; k <= b.transitions().nb_cur(); ++k) {
-                const uint32_t t = b.transitions().element(k)->name;
-                if (a.find_transition(t) != nullptr)
-                    error_count += main_catalogue.report(
-                        MESSAGE_KEY("VER_same_transitions_name"), names.text(t), names.text(a.name_id()),
-                        static_cast<int>(a.line), names.text(b.name_id()), static_cast<int>(b.line));
-            }
+    std::vector<size_t> own_rules;
+    for (size_t i = 0; i < rules.size(); ++i)
+        if (rules[i]->origin == 0)
+            own_rules.push_back(i);
+    auto check_pair = [&](const TLM1_OCCUR_RULE& a, const TLM1_OCCUR_RULE& b) {
+        for (uint32_t k = 1; k <= b.transitions().nb_cur(); ++k) {
+            const uint32_t t = b.transitions().element(k)->name;
+            if (a.find_transition(t) != nullptr)
+                error_count += main_catalogue.report(MESSAGE_KEY("VER_same_transitions_name"), names.text(t),
+                                                     names.text(a.name_id()), static_cast<int>(a.line),
+                                                     names.text(b.name_id()), static_cast<int>(b.line));
         }
+    };
+    for (size_t ia = 0; ia < rules.size(); ++ia) {
+        if (rules[ia]->origin == 0) {
+            for (size_t ib = ia + 1; ib < rules.size(); ++ib)
+                check_pair(*rules[ia], *rules[ib]);
+            continue;
+        }
+        for (auto b = std::upper_bound(own_rules.begin(), own_rules.end(), ia); b != own_rules.end(); ++b)
+            check_pair(*rules[ia], *rules[*b]);
+    }
     return error_count;
 }
 
 uint32_t TLM1_TYPE::overload_od_rules(const BLOCTAB<OD_TYPE_RULES>& source, const SYMBOL_TAB&, bool own)
 {
-    overload_list(od_rules, source, name, own, find_type_rules,
-                  [](OD_TYPE_RULES& e, const OD_TYPE_RULES& s) { e.merge(s); });
+    overload_list(od_rules, source, name, own, [](OD_TYPE_RULES& e, const OD_TYPE_RULES& s) { e.merge(s); });
     return error_count;
 }

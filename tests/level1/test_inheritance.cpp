@@ -467,6 +467,105 @@ TEST_F(Inheritance, DeepChainsNeedNoDeepStack)
     EXPECT_EQ(text(variable(type(("c" + std::to_string(n - 1)).c_str()), "a")->origin), std::string("c0"));
 }
 
+// A chain c0 <- ... <- c<n-1> written heirs first (so that the first walk
+// climbs the whole chain): each c<k> declares an integer attribute a<k> and
+// gives a<k-1> a default, and with equations an equation q<k>, so that every
+// member travels the whole chain and half of them are redefined on the way.
+std::string long_chain(uint32_t n, bool equations)
+{
+    std::string base;
+    for (uint32_t k = n; k-- > 0;) {
+        const std::string i = std::to_string(k);
+        base += "CLASS c" + i + (k > 0 ? " KIND_OF c" + std::to_string(k - 1) : std::string()) + " ;\n";
+        base += " ATTRIBUTE a" + i + " DOMAIN INTEGER ;\n";
+        if (equations)
+            base += " EQUATION q" + i + " FORMULA ?x" + i + " = 1 ;\n";
+        if (k > 0)
+            base += " ATTRIBUTE a" + std::to_string(k - 1) + " DEFAULT " + i + " ;\n";
+    }
+    return base;
+}
+
+TEST_F(Inheritance, AThousandTypeChainVerifiesWithEveryMemberInPlace)
+{
+    set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);
+    const uint32_t n = 1000;
+    auto c = [](uint32_t k) { return "c" + std::to_string(k); };
+    ASSERT_TRUE(load(long_chain(n, false))) << messages();
+    messages();
+    EXPECT_TRUE(kb.verify());
+    EXPECT_EQ(messages(), "");
+    uint32_t controlled = 0;
+    for (uint32_t k = 0; k < n; ++k)
+        controlled += type(c(k).c_str())->state == TYPE_CONTROLLED;
+    EXPECT_EQ(controlled, n);
+
+    // The last type holds every attribute in the order of the chain, each
+    // naming the type it was last defined by.
+    const TLM1_TYPE& last = *type(c(n - 1).c_str());
+    ASSERT_EQ(last.variables.nb_cur(), n);
+    for (uint32_t k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const TLM1_VARIABLE& a = *last.variables.element(k + 1);
+        EXPECT_EQ(text(a.name), "a" + std::to_string(k));
+        EXPECT_EQ(text(a.owner), c(n - 1));
+        EXPECT_EQ(text(a.origin), k + 2 >= n ? std::string() : c(k + 1));
+        EXPECT_EQ(a.domain_code, DOMAIN_INTEGER);
+        EXPECT_EQ(a.value.read != 0, k + 1 < n) << "the default given by the heir";
+        EXPECT_EQ(variable(type(c(n - 1).c_str()), ("a" + std::to_string(k)).c_str()), &a);
+    }
+    std::string ancestors, descendants;
+    for (uint32_t k = 0; k + 1 < n; ++k)
+        ancestors += (k ? " " : "") + c(k);
+    for (uint32_t k = 1; k < n; ++k)
+        descendants += (k > 1 ? " " : "") + c(k);
+    EXPECT_EQ(set(last.ancestors), ancestors);
+    EXPECT_EQ(set(type("c0")->descendants), descendants);
+    EXPECT_EQ(set(type("c0")->sub_types), "c1");
+}
+
+// The equations of a long chain, each redefinition looked for among all that the heir holds.
+TEST_F(Inheritance, EquationsTravelALongChainInListOrder)
+{
+    const uint32_t n = 1000;
+    EXPECT_EQ(inherit(long_chain(n, true)), "");
+    const TLM1_TYPE& last = *type(("c" + std::to_string(n - 1)).c_str());
+    ASSERT_EQ(last.equations.nb_cur(), n);
+    for (uint32_t k = 0; k < n; ++k) {
+        SCOPED_TRACE(k);
+        const TLM1_EQUATION& q = *last.equations.element(k + 1);
+        EXPECT_EQ(text(q.name), "q" + std::to_string(k));
+        EXPECT_EQ(text(q.origin), k + 1 == n ? std::string() : "c" + std::to_string(k));
+    }
+}
+
+// The shared transition names of a type's occurrence rules, in the order of
+// the pairs: an inherited rule redefined by the heir stays in its place and
+// becomes the heir's own, so it is paired with the rules after it.
+TEST_F(Inheritance, SharedTransitionNamesAreWarnedOfPairByPairInStorageOrder)
+{
+    const std::string out =
+        inherit("CLASS p ;\n"
+                " OCCURRENCE o1 MAY_OCCUR TRANSITION t DIST EXP ( 1 ) ;\n"
+                " OCCURRENCE o2 MAY_OCCUR TRANSITION u DIST EXP ( 1 ) ;\n"
+                " OCCURRENCE o3 MAY_OCCUR TRANSITION t DIST EXP ( 1 ) ;\n"
+                "CLASS h KIND_OF p ;\n"
+                " OCCURRENCE o2 MAY_OCCUR TRANSITION t DIST EXP ( 1 ) ;\n"
+                " OCCURRENCE o4 MAY_OCCUR TRANSITION u DIST EXP ( 1 ) OR_ELSE TRANSITION t "
+                "DIST EXP ( 1 ) ;\n");
+    auto warning = [](const char* t, const char* a, int la, const char* b, int lb) {
+        return "Warning : The same transition name '" + std::string(t) + "' is used in different rules '" +
+               a + "'(" + std::to_string(la) + ") and '" + b + "'(" + std::to_string(lb) + ")\n";
+    };
+    const std::string heir = "kb.tk(5) : During the resolving of the class h inheritance,\n";
+    // o1 and o3 stay inherited: only their pairs with o2 and o4 count.  The
+    // redefined o2 took the heir's line and transition.
+    EXPECT_EQ(out, "kb.tk(1) : During the resolving of the class p inheritance,\n" +
+                       warning("t", "o1", 2, "o3", 4) + heir + warning("t", "o1", 2, "o2", 6) + heir +
+                       warning("t", "o1", 2, "o4", 7) + heir + warning("t", "o2", 6, "o3", 4) + heir +
+                       warning("t", "o2", 6, "o4", 7) + heir + warning("t", "o3", 4, "o4", 7));
+}
+
 TEST_F(Inheritance, AChainLongerThanTheWalkFailsAsALoop)
 {
     set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);

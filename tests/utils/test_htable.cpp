@@ -500,6 +500,75 @@ TEST(HashTables, RehashKeepsEntriesAndFreeList)
     EXPECT_NE(stats.str().find("Nb objects                       = 40"), std::string::npos);
 }
 
+// A growing table and a fixed one fed the same adds, releases, removals and
+// re-keys answer every lookup alike: among equal elements find gives the one
+// added last in both, whatever the bucket count has become.
+TEST(HashTables, AGrowingTableFindsWhatAFixedOneFinds)
+{
+    ItemTable grown(3), fixed(3);
+    grown.set_growing(true);
+    auto both = [&](auto f) {
+        f(grown);
+        f(fixed);
+    };
+    for (uint32_t k = 1; k <= 600; ++k)
+        both([k](ItemTable& t) { t.add({k % 250, k}); }); // 350 keys added twice
+    both([](ItemTable& t) { t.release(17); });
+    both([](ItemTable& t) { t.remove_entry(t.entry(40)); });
+    both([](ItemTable& t) {
+        t.element(90)->key = 1000;
+        t.rekey(t.element(90));
+    });
+    for (uint32_t k = 601; k <= 700; ++k) // the released entry is reused first
+        both([k](ItemTable& t) { t.add({k % 250, k}); });
+    EXPECT_GT(grown.nb_buckets(), grown.nb_cur() / ItemTable::MAX_LOAD);
+    EXPECT_EQ(fixed.nb_buckets(), 3u);
+    for (uint32_t key = 0; key <= 1000; ++key) {
+        Item probe{key, 0};
+        const Item* g = grown.find(&probe);
+        const Item* f = fixed.find(&probe);
+        ASSERT_EQ(g == nullptr, f == nullptr) << key;
+        if (g != nullptr)
+            EXPECT_EQ(g->data, f->data) << key;
+    }
+    ASSERT_EQ(grown.nb_cur(), fixed.nb_cur());
+    for (uint32_t i = 1; i <= grown.nb_cur(); ++i)
+        EXPECT_EQ(grown.element(i)->data, fixed.element(i)->data) << i;
+    EXPECT_EQ(chained_count(grown), chained_count(fixed));
+
+    // A copy keeps growing with the bucket count reached.
+    ItemTable copy;
+    copy = grown;
+    EXPECT_TRUE(copy.growing());
+    EXPECT_EQ(copy.nb_buckets(), grown.nb_buckets());
+    EXPECT_EQ(found(copy, 1000), 90u);
+
+    // The shapes of the member tables and name sets grow; the message registries keep theirs.
+    EXPECT_TRUE(TLM_HNAME_TAB().growing());
+    EXPECT_TRUE(htable_shape(HTABLE_KIND::variables).grows);
+    EXPECT_FALSE(htable_shape(HTABLE_KIND::error_messages).grows);
+}
+
+TEST(HashTables, SwapHandsOverEntriesChainsAndFreeList)
+{
+    ItemTable a(5), b(7);
+    for (uint32_t k = 1; k <= 20; ++k)
+        a.add({k, k});
+    a.release(3);
+    b.add({50, 1});
+    Item* held = a.element(10);
+    a.swap(b);
+    EXPECT_EQ(a.nb_cur(), 1u);
+    EXPECT_EQ(a.nb_buckets(), 7u);
+    EXPECT_EQ(found(a, 50), 1u);
+    EXPECT_EQ(found(a, 10), 0u);
+    EXPECT_EQ(b.nb_cur(), 20u);
+    EXPECT_EQ(b.element(10), held) << "no element moves";
+    EXPECT_EQ(found(b, 10), 10u);
+    EXPECT_EQ(found(b, 3), 0u);
+    EXPECT_EQ(b.add({99, 0}), 3u) << "the free list came along";
+}
+
 TEST(HashTables, KeyFunctionTemplates)
 {
     struct Base {
