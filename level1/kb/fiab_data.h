@@ -114,7 +114,7 @@ public:
                    uint32_t flags) const;
 
     // The condition of the generated rules, stored as it stands.
-    void set_condition(uint32_t node) { condition_ = node; }
+    void set_condition(uint32_t node) { condition_ = {node, 0, 0}; }
 
     uint8_t default_model = 0;     // kind code, 0 = not given
     uint32_t replaced_failure = 0; // access to the replaced failure, 0 = none
