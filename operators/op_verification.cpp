@@ -298,6 +298,11 @@ uint32_t law_of_draw(uint32_t draw)
 
 } // namespace
 
+bool rnd_parameter_kinds(uint32_t law, DYNTAB<uint32_t>& kinds)
+{
+    return law_parameter_domains(law_of_draw(law), kinds);
+}
+
 uint32_t QOP_WITH_ONE_EXPR::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT& env,
                                    TLM1_EXPRESSION& out) const
 {
@@ -498,7 +503,7 @@ uint32_t QOP_REAL_RND_FCT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRO
     uint32_t errors = 0;
     if (arguments != 0) {
         DYNTAB<uint32_t> parameters;
-        const bool repeat = law_parameter_domains(law_of_draw(law()), parameters);
+        const bool repeat = rnd_parameter_kinds(law(), parameters);
         BLOCTAB<uint32_t> domains(4);
         for (uint32_t i = 1; i <= parameters.nb(); ++i)
             domains.add(parameters.item(i));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "level1/expr/tlm1_expression.h"
+#include "utils/dyntab.h"
 
 class TLM1_OPERATOR;
 class TLM1_ENVIRONNEMENT;
@@ -34,3 +35,7 @@ uint32_t verify_operand(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& op
 // expression (VER_domain_incompatible_with_operator); returns the errors.
 uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key,
                                         uint32_t domain);
+// The parameter kinds of a random draw by law (law index 0 to 13): 2 integer,
+// 3 real, in order, and whether the list repeats (parameters in groups).  The
+// verification and the compilation of the draws read the same lists.
+bool rnd_parameter_kinds(uint32_t law, DYNTAB<uint32_t>& kinds);

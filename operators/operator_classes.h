@@ -185,6 +185,7 @@ public:
     TLM1_OWN(copy_into);   // {operator, copy of operand 1, 0}
     TLM1_OWN(is_variable); // that of operand 1
     TLM1_OWN(verify);
+    TLM1_OWN(linear_terms); // the operand's coefficients under the operator
     TLM1_OWN(print);
     // Called by verify once the operand is verified; each returns the errors reported.
     virtual TLM1_RET_set_domain set_domain TLM1_SIG_set_domain;          // result domain := operand's
@@ -476,6 +477,7 @@ public:
     TLM1_OWN(copy_into);   // {operator, copy of operand 1, copy of operand 2}
     TLM1_OWN(is_variable); // operand 1's, else operand 2's
     TLM1_OWN(verify);
+    TLM1_OWN(linear_terms); // the operands' coefficients combined as a sum's
     TLM1_OWN(print);
     // Called by verify once both operands are verified; errors reported.
     virtual TLM1_RET_combine_domains combine_domains TLM1_SIG_combine_domains; // result domain := 0
@@ -912,13 +914,27 @@ public:
     TLM1_OWN(boolean_value);
     TLM1_OWN(linear_terms); // an equation
 };
-TLM1_TYPED_COMPARISON_CLASS(QOP_OBJECT_EQUAL, QOP_GEN_EQUAL, compare_objects)
+// No level-0 instruction compares objects: a comparison whose value is known compiles as its literal.
+class QOP_OBJECT_EQUAL : public QOP_GEN_EQUAL {
+public:
+    using QOP_GEN_EQUAL::QOP_GEN_EQUAL;
+    TLM1_OWN(compare_objects);
+    TLM1_OWN(boolean_value);
+    TLM1_OWN(compile);
+};
 TLM1_TYPED_COMPARISON_CLASS(QOP_SYMBOL_EQUAL, QOP_GEN_EQUAL, compare_symbols)
 TLM1_GEN_COMPARISON_CLASS(QOP_GEN_NOT_EQUAL)
 TLM1_TYPED_COMPARISON_CLASS(QOP_BOOLEAN_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_booleans)
 TLM1_TYPED_COMPARISON_CLASS(QOP_INTEGER_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_integers)
 TLM1_TYPED_COMPARISON_CLASS(QOP_REAL_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_reals)
-TLM1_TYPED_COMPARISON_CLASS(QOP_OBJECT_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_objects)
+// No level-0 instruction compares objects: a comparison whose value is known compiles as its literal.
+class QOP_OBJECT_NOT_EQUAL : public QOP_GEN_NOT_EQUAL {
+public:
+    using QOP_GEN_NOT_EQUAL::QOP_GEN_NOT_EQUAL;
+    TLM1_OWN(compare_objects);
+    TLM1_OWN(boolean_value);
+    TLM1_OWN(compile);
+};
 TLM1_TYPED_COMPARISON_CLASS(QOP_SYMBOL_NOT_EQUAL, QOP_GEN_NOT_EQUAL, compare_symbols)
 TLM1_GEN_COMPARISON_CLASS(QOP_GEN_GREATER)
 TLM1_TYPED_COMPARISON_CLASS(QOP_INTEGER_GREATER, QOP_GEN_GREATER, compare_integers)

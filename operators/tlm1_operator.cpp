@@ -54,11 +54,6 @@ uint32_t TLM1_OPERATOR::object_value(const TLM1_EXPRESSION&, TLM1_ENVIRONNEMENT&
 uint32_t TLM1_OPERATOR::operand_count() const { return row().operand_count; }
 int32_t TLM1_OPERATOR::opcode() const { return row().opcode; }
 
-uint32_t TLM1_OPERATOR::compile(const TLM1_EXPRESSION&, TLM0_INST_ENVIRONNEMENT&, TLM_OPERAND&) const
-{
-    return 0;
-}
-
 bool TLM1_OPERATOR::reduce_list(TLM1_ENVIRONNEMENT&, const TLM1_EXPRESSION& node, TLM1_EXPRESSION& out) const
 {
     out = node;

@@ -126,8 +126,10 @@ public:
     virtual uint32_t object_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const;
     virtual uint32_t operand_count() const;
     virtual int32_t opcode() const;
+    // Compiles the node into level-0 instructions (operators/op_compilation.h):
     // 0 when `out` names an instruction or the node is an action, else the
-    // domain of a value still to be loaded.
+    // domain of a value `out` only describes and that is still to be loaded;
+    // DOM_ERROR after the report of a node that cannot be compiled.
     virtual uint32_t compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                              TLM_OPERAND& out) const;
     // Lists: true when a value was obtained; the base sets `out` to the node.

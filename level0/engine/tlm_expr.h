@@ -180,6 +180,12 @@ public:
     // Appends and returns the new instruction's number.
     uint32_t add(const TLM_EXPR& instruction);
     void clear() { instructions_.clear(); }
+    // Drops the instructions past the first `kept` ones.
+    void truncate(uint32_t kept)
+    {
+        if (kept < count())
+            instructions_.resize(kept);
+    }
     const std::vector<TLM_EXPR>& instructions() const { return instructions_; }
 
     // u32 count, then each instruction.

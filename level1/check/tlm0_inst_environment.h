@@ -11,19 +11,20 @@
 // binding's filter condition (if any) holds for it.
 //
 // The environment also carries the context of the emission into level 0 (the
-// level-0 tables, the level-0 object being emitted and where compiled
-// instructions go) and the term list of the equations being decomposed; the
+// level-0 tables, the level-0 object being emitted and the action list that
+// compiled actions join) and the term list of the equations being decomposed; the
 // code that emits or decomposes sets and reads those fields.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "level1/check/tlm1_environment.h"
+#include "operators/op_compilation.h"
 #include "operators/tlm1_operator.h"
 #include "utils/bloctab.h"
 
 class TLM_COMPILED_TABLES;
-class TLM_EXPR_TAB;
 struct TLM_COMPILED_OBJECT;
 struct DEFERRED_EXPRESSION;
 
@@ -55,7 +56,8 @@ public:
     uint8_t product_flag = 0;             // the second operand of a product is enumerated
     TLM_COMPILED_TABLES* level0_tables = nullptr;
     TLM_COMPILED_OBJECT* level0_object = nullptr;
-    TLM_EXPR_TAB* compile_destination = nullptr;
+    std::vector<uint32_t>* compile_destination = nullptr; // the action list compiled actions join
+    LEVEL0_OBJECT_NUMBERS level0_object_numbers;          // the objects of level0_tables by name
 
     // A scope entry whose one candidate is the object, positioned on it.
     TLM1_BINDING* open_scope(uint32_t type_name, uint32_t object_name) override;

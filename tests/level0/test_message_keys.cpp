@@ -49,6 +49,7 @@
 #include "level1/study/study_messages.h"
 #include "operators/access_messages.h"
 #include "operators/action_messages.h"
+#include "operators/compilation_messages.h"
 #include "operators/evaluation_messages.h"
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
@@ -127,6 +128,7 @@ void register_like_the_program()
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
     ASSERT_NE(evaluation_message_rows[0].key, nullptr);
+    ASSERT_NE(compilation_message_rows[0].key, nullptr);  // the compilation into level-0 instructions
     ASSERT_NE(verification_message_rows[0].key, nullptr); // the verification of computing expressions
     ASSERT_NE(variable_message_rows[0].key, nullptr);
     ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages

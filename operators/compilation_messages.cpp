@@ -1,0 +1,19 @@
+// The messages of the compilation into level-0 instructions, entered into
+// main_catalogue at start-up (after the catalogue's own tables).
+#include "operators/compilation_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW compilation_message_rows[] = {
+    {"INST_no_level0_instruction", 6, "Aucune instruction de niveau 0 ne calcule l'expression %s.",
+     "No level-0 instruction computes the expression %s."},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION compilation_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
+                                 3))) (main_catalogue, compilation_message_rows);
+} // namespace
