@@ -128,7 +128,7 @@ uint32_t TLM1_OBJECT::emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool declaration
         tables.objects.push_back(std::move(record));
         env.level0_object = &tables.objects.back();
         for_each_held(variables, [&](TLM1_VARIABLE& variable) { variable.emit_level0(env, true); });
-    } else if (const uint32_t number = tables.object_index(name); number == 0) {
+    } else if (const uint32_t number = env.level0_object_numbers.find(tables.objects, name); number == 0) {
         main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), env.name_table->text(name));
     } else {
         env.level0_object = &tables.objects[number - 1];

@@ -2,10 +2,11 @@
 // the study, and the entry's level-0 stage record.
 #include "level0/engine/tlm_compiled.h"
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/expr/tlm1_expression.h"
 #include "level1/inst/inst_members.h"
-#include "level1/inst/level0_emission.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm_stage.h"
+#include "operators/op_compilation.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 
@@ -43,7 +44,7 @@ uint32_t TLM_STAGE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
         record.names.push_back(*names.element(i));
     record.label = label;
     if (condition.resolved != 0)
-        record.condition = level0_instruction(env, condition.resolved);
+        record.condition = expression_to_level0(env.expression_table->node(condition.resolved), env);
     env.level0_tables->stages.push_back(std::move(record));
     return errors_since(before);
 }

@@ -3,10 +3,11 @@
 // the level-0 tables.
 #include "level0/engine/tlm_compiled.h"
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/expr/tlm1_expression.h"
 #include "level1/inst/inst_members.h"
-#include "level1/inst/level0_emission.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/kb/variable_messages.h"
+#include "operators/op_compilation.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 
@@ -105,7 +106,7 @@ uint32_t TLM1_VARIABLE::emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool first_pas
         return 0; // a variable that the first pass gave no record: nothing carries its value
     const uint32_t shown = value.latest();
     if (shown != 0)
-        attribute->initial = level0_instruction(env, shown);
+        attribute->initial = expression_to_level0(env.expression_table->node(shown), env);
     if (kind == VARIABLE_FAILURE && instantiated_fiab_data_)
         emit_member(*instantiated_fiab_data_, env, name);
     return errors_since(before);

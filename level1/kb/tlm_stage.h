@@ -20,6 +20,13 @@ class TLM1_EXPRESSION_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
 class TLM0_INST_ENVIRONNEMENT;
 class XML_NODE;
+struct TLM_COMPILED_STAGE;
+
+// The level-0 stage record of a stage-order entry (level0/engine/tlm_compiled.h):
+// its names in order, the number of its compiled condition (0 = none), a
+// reserved word, its label and the numbers of the level-0 interaction rules
+// that run in it.
+using TLM0_STAGE = TLM_COMPILED_STAGE;
 
 enum : uint32_t {
     STAGE_DECLARED = 1,
