@@ -40,10 +40,14 @@ uint32_t TLM_FIAB_MODEL_USE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
 uint32_t TLM_FIAB_DATA::instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name)
 {
     uint32_t errors = 0;
-    if (condition_ != 0) {
+    if (condition_.read != 0) {
+        // The resolved condition starts from the verified one (from the one
+        // read while the data has not been verified).
+        if (condition_.resolved == 0)
+            condition_.resolved = condition_.verified != 0 ? condition_.verified : condition_.read;
         errors += env.instantiate_expression(failure_name != 0 ? env.name_table->text(failure_name) : "",
-                                             position(), condition_, "INST_op_name_condition");
-        if (env.reduce && condition_ == env.expression_table->false_node().index())
+                                             position(), condition_.resolved, "INST_op_name_condition");
+        if (env.reduce && condition_.resolved == env.expression_table->false_node().index())
             model_uses.truncate(0);
     }
     for (uint32_t i = 1; i <= model_uses.nb_cur(); ++i)

@@ -208,4 +208,70 @@ TEST_F(ObjectInstantiation, StageConditionsAreReducedForTheStudy)
     EXPECT_EQ(messages(), "");
 }
 
+const char* const tank_base = "GROUP_NAMES g1 ; g2 ;\n"
+                              "CLASS tank ;\n"
+                              " ATTRIBUTE level DOMAIN INTEGER DEFAULT 0 ;\n"
+                              " INTERACTION fill GROUP g1 g2 IF level = 0 THEN level <-- 1 ;\n"
+                              " INTERACTION drain GROUP g2 IF level > 0 THEN level <-- 0 ;\n"
+                              " INTERACTION idle IF level > 5 THEN level <-- 5 ;\n"
+                              " OCCURRENCE leak GROUP g1 IF level > 0 MAY_OCCUR TRANSITION drip"
+                              " DIST EXP ( 0.1 ) INDUCING level <-- 0 ;\n";
+
+class RuleSelection : public StudyInstantiation {
+protected:
+    void SetUp() override
+    {
+        StudyInstantiation::SetUp();
+        load_verified(tank_base, "OBJECT t1 IS_A tank ;\n");
+    }
+
+    // The instantiated rules of a table as "name:groups" in storage order.
+    template <class TABLE> std::string rules(const TABLE& table)
+    {
+        std::string out;
+        for (uint32_t i = 1; i <= table.nb_cur(); ++i) {
+            const auto& rule = *table.element(i);
+            out += (out.empty() ? "" : " ") + std::string(text(rule.name_id())) + ":";
+            for (uint32_t g = 1; g <= rule.groups().nb_cur(); ++g)
+                out += (g > 1 ? "," : "") + std::string(text(*rule.groups().element(g)));
+        }
+        return out;
+    }
+};
+
+// Only the rules of the selected groups are instantiated, each with the
+// groups selected of its own; the rules without groups need the name id 0
+// in the selection.  The object's own rules keep all their groups.
+TEST_F(RuleSelection, OnlyTheRulesOfTheSelectedGroupsAreInstantiated)
+{
+    struct CASE {
+        std::initializer_list<const char*> selected;
+        const char* interactions;
+        const char* occurrences;
+        uint32_t state;
+    };
+    const CASE cases[] = {
+        {{"g1"}, "fill:g1", "leak:g1", OBJECT_INSTANTIATED},
+        {{"g2"}, "fill:g2 drain:g2", "", OBJECT_INSTANTIATED},
+        {{""}, "idle:", "", OBJECT_INSTANTIATED},
+        {{"g1", "g2", ""}, "fill:g1,g2 drain:g2 idle:", "leak:g1", OBJECT_INSTANTIATED},
+        {{}, "", "", OBJECT_INSTANTIATED_VARIABLES},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(rules(object("t1")->interaction_rules));
+        TLM1_OBJECT& t1 = *object("t1");
+        t1.reset_instantiation();
+        TLM0_INST_ENVIRONNEMENT env(study, true);
+        TLM_HNAME_TAB selected;
+        for (const char* g : c.selected)
+            selected.add(*g != '\0' ? id(g) : 0u);
+        EXPECT_EQ(t1.instantiate(env, 1, selected), 0u) << messages();
+        EXPECT_EQ(rules(t1.inst_interaction_rules), c.interactions);
+        EXPECT_EQ(rules(t1.inst_occurrence_rules), c.occurrences);
+        EXPECT_EQ(t1.state, c.state);
+        EXPECT_EQ(rules(t1.interaction_rules), "fill:g1,g2 drain:g2 idle:");
+    }
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+}
+
 } // namespace
