@@ -24,6 +24,7 @@
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
+class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class XML_NODE;
 
@@ -73,6 +74,10 @@ struct TLM_FIAB_MODEL_USE {
     uint32_t set_parameter(uint32_t code, uint32_t node, bool overwrite);
     // Every parameter the other gives replaces this use's value.
     void merge(const TLM_FIAB_MODEL_USE& other);
+    // Each given parameter reduced in the environment and, while the use
+    // counts no error, replaced by the literal of its value when that is
+    // known (level1/inst/fiab_data_instantiation.cpp).  Returns the errors.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
 };
 
 // The groups and the condition of the head are those of the rules the
@@ -102,6 +107,12 @@ public:
     // and its uses (parameters merged into a use of the same kind, else
     // appended).  When exact, the uses of a kind the other does not use go.
     void merge(const TLM_FIAB_DATA& other, bool exact);
+
+    // The instantiation of a failure's data for a study: the condition
+    // reduced (a condition folded to false removes every use), then each use.
+    // failure_name names the failure in the context of the condition.
+    // Returns the errors (level1/inst/fiab_data_instantiation.cpp).
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name = 0);
 
     // The level-1 text of the data.
     void write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table) const;
