@@ -95,3 +95,9 @@ uint32_t QOP_ALIAS_ACCESS::object_type(const TLM1_EXPRESSION& node, TLM1_ENVIRON
     const TLM1_BINDING* binding = env.find_binding(node.key().w1);
     return binding != nullptr ? binding->value : 0;
 }
+
+// The object currently bound to the alias; 0 outside an instantiation.
+uint32_t QOP_ALIAS_ACCESS::object_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    return env.bound_value(node.key().w1);
+}

@@ -434,5 +434,3 @@ TLM1_EXPRESSION QOP_FOR_ANY::empty_value(TLM1_ENVIRONNEMENT& env) const
 }
 const QOP_WITH_TWO_EXPRS* QOP_FOR_ALL::combining_operator() const { return &qop_action_separation; }
 const QOP_WITH_TWO_EXPRS* QOP_CREATE::combining_operator() const { return &qop_separation; }
-
-TLM1_INHERITED(QOP_ALIAS_ACCESS, QOP_GEN_SYMBOL_ACCESS, object_value)

@@ -24,6 +24,7 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "operators/evaluation_messages.h"
+#include "operators/expression_chain.h"
 #include "operators/expression_list.h"
 #include "operators/format_scan.h"
 #include "operators/operator_messages.h"
@@ -168,36 +169,75 @@ void rebuild_binary(const TLM1_OPERATOR& op, const OPERANDS<T>& o, TLM1_ENVIRONN
                                 o.kb ? literal_node(table, o.vb) : o.rb);
 }
 
+// What the evaluation of one operand gave: its value when known, else its
+// reduced node (the operand itself when nothing was reduced).
+template <class T> struct OPERAND_VALUE {
+    TLM1_EXPRESSION node, reduced;
+    T value{};
+    bool known = false;
+};
+
+template <class T> OPERAND_VALUE<T> operand_value(const TLM1_EXPRESSION& operand, TLM1_ENVIRONNEMENT& env)
+{
+    OPERAND_VALUE<T> v;
+    v.node = v.reduced = operand;
+    v.known = value_of(operand, env, v.value, v.reduced);
+    return v;
+}
+
 // Arithmetic and boolean connectives: both values combined; one known value
 // that is the operator's absorbing element decides, a neutral one leaves the
-// other operand (as its coefficient when it is the second).
+// other operand (as its coefficient when it is the second).  Sums, products
+// and conjunctions over many objects nest deeply: the nodes of the operator
+// below this one are evaluated on a stack of their own (fold_operator_chain).
 template <class T, class COMBINE>
 bool combined_value(const QOP_WITH_TWO_EXPRS& op, const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env,
                     T& value, TLM1_EXPRESSION& reduced, COMBINE combine)
 {
-    const OPERANDS<T> o = evaluate_operands<T>(node, env);
-    if (o.ka && o.kb) {
-        value = combine(o.va, o.vb);
-        return true;
-    }
-    if (o.ka != o.kb) {
-        TAB& table = *env.expression_table;
-        const T known = o.ka ? o.va : o.vb;
-        // Only a literal the table holds already can be a standard node: never insert here.
-        if (const uint32_t index = table.find(literal_key(known))) {
-            const TLM1_EXPRESSION literal = table.node(index);
-            if (op.is_absorbing_element(literal, table) && (o.ka || op.absorbs_on_both_sides())) {
-                value = known;
-                return true;
-            }
-            if (env.reduce && op.is_neutral_element(literal, table)) {
-                reduced = o.ka ? op.coefficient_of_second(table, o.rb) : o.ra;
-                return false;
+    const auto step = [&](const TLM1_EXPRESSION& n, const OPERAND_VALUE<T>& a, const OPERAND_VALUE<T>& b) {
+        OPERAND_VALUE<T> r;
+        r.node = r.reduced = n;
+        if (a.known && b.known) {
+            r.value = combine(a.value, b.value);
+            r.known = true;
+            return r;
+        }
+        OPERANDS<T> o;
+        o.a = a.node;
+        o.ra = a.reduced;
+        o.va = a.value;
+        o.ka = a.known;
+        o.b = b.node;
+        o.rb = b.reduced;
+        o.vb = b.value;
+        o.kb = b.known;
+        if (o.ka != o.kb) {
+            TAB& table = *env.expression_table;
+            const T known = o.ka ? o.va : o.vb;
+            // Only a literal the table holds already can be a standard node: never insert here.
+            if (const uint32_t index = table.find(literal_key(known))) {
+                const TLM1_EXPRESSION literal = table.node(index);
+                if (op.is_absorbing_element(literal, table) && (o.ka || op.absorbs_on_both_sides())) {
+                    r.value = known;
+                    r.known = true;
+                    return r;
+                }
+                if (env.reduce && op.is_neutral_element(literal, table)) {
+                    r.reduced = o.ka ? op.coefficient_of_second(table, o.rb) : o.ra;
+                    return r;
+                }
             }
         }
-    }
-    rebuild_binary(op, o, env, reduced);
-    return false;
+        rebuild_binary(op, o, env, r.reduced);
+        return r;
+    };
+    const OPERAND_VALUE<T> result = fold_operator_chain<OPERAND_VALUE<T>>(
+        node, [&](const TLM1_EXPRESSION& operand) { return operand_value<T>(operand, env); }, step);
+    if (result.known)
+        value = result.value;
+    else if (!(result.reduced == node))
+        reduced = result.reduced;
+    return result.known;
 }
 
 // Comparisons: known only when both operands are.
@@ -298,30 +338,6 @@ bool assignment_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env, TLM1
 
 // ---------------------------------------------------------------- variables
 
-// The variable a variable access designates: with an object expression, that
-// object's variable; without, the current object's, else the current
-// reliability model's.  None is reported.
-TLM1_VARIABLE* accessed_variable(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env)
-{
-    const uint32_t name = node.key().w1;
-    TLM1_VARIABLE* variable = nullptr;
-    if (node.key().w2 != 0) {
-        const uint32_t object_name = node.operand2().object_value(env);
-        const TLM1_OBJECT* object =
-            object_name != 0 && env.object_table != nullptr ? env.object_table->find(object_name) : nullptr;
-        if (object != nullptr)
-            variable = object->variables.find(name);
-    } else {
-        if (env.current_object != nullptr)
-            variable = env.current_object->variables.find(name);
-        if (variable == nullptr && env.current_fiab_model != nullptr)
-            variable = env.current_fiab_model->variables.find(name);
-    }
-    if (variable == nullptr)
-        report_on("VER_access_to_global_vars_no_more_allowed", node, env);
-    return variable;
-}
-
 // The variable's value while a simulation holds it, by kind.
 void simulation_value(const TLM1_VARIABLE& v, const TLM1_ENVIRONNEMENT&, uint8_t& value)
 {
@@ -372,7 +388,7 @@ private:
 
 template <class T> bool variable_access_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env, T& value)
 {
-    TLM1_VARIABLE* variable = accessed_variable(node, env);
+    TLM1_VARIABLE* variable = QOP_VARIABLE_ACCESS::find_object_variable(node, env);
     if (variable == nullptr || env.enter_evaluation(variable) == 0)
         return false;
     const CHAIN_EXIT exit(env);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/io/quoted_text.h"
@@ -70,14 +71,38 @@ void close(std::ostream& out, bool top)
 }
 
 // In parentheses at top 0: operand 1, the keyword between `before` and
-// `after`, operand 2; the operands printed with `operands_top`.
+// `after`, operand 2; the operands printed with `operands_top`.  Operands of
+// the same operator print the same way: sums, conjunctions and lists over
+// many objects nest deeply, so they are written from a stack of the parts
+// still to write rather than by recursion.
 std::ostream& print_infix(std::ostream& out, const TLM1_EXPRESSION& node, const SYMBOL_TAB* names, bool top,
                           const char* keyword, const char* before, const char* after, bool operands_top)
 {
-    open(out, top);
-    node.operand1().print(out, names, operands_top) << before << keyword << after;
-    node.operand2().print(out, names, operands_top);
-    close(out, top);
+    struct PART {
+        TLM1_EXPRESSION node;
+        bool top;
+        uint8_t next; // 0: opening and operand 1, 1: keyword and operand 2, 2: closing
+    };
+    const uint32_t op = node.key().op;
+    std::vector<PART> stack{PART{node, top, 0}};
+    while (!stack.empty()) {
+        PART& part = stack.back();
+        const uint8_t next = part.next++;
+        if (next == 2) {
+            close(out, part.top);
+            stack.pop_back();
+            continue;
+        }
+        if (next == 0)
+            open(out, part.top);
+        else
+            out << before << keyword << after;
+        const TLM1_EXPRESSION operand = next == 0 ? part.node.operand1() : part.node.operand2();
+        if (operand && operand.key().op == op)
+            stack.push_back(PART{operand, operands_top, 0});
+        else
+            operand.print(out, names, operands_top);
+    }
     return out;
 }
 

@@ -27,6 +27,8 @@
 #include "operators/operator_table.h"
 #include "operators/tlm1_operator.h"
 
+class TLM1_VARIABLE;
+
 // ---------------------------------------------------------------- signatures
 // Return type, parameters and forwarded arguments of each operation that a
 // class may implement itself.
@@ -186,6 +188,7 @@ public:
     TLM1_OWN(is_variable); // that of operand 1
     TLM1_OWN(verify);
     TLM1_OWN(linear_terms); // the operand's coefficients under the operator
+    TLM1_OWN(instantiate);  // {operator, instantiated operand or 0, 0}
     TLM1_OWN(print);
     // Called by verify once the operand is verified; each returns the errors reported.
     virtual TLM1_RET_set_domain set_domain TLM1_SIG_set_domain;          // result domain := operand's
@@ -267,6 +270,7 @@ public:
     using QOP_UNARY_COMPUTATION::QOP_UNARY_COMPUTATION;
     TLM1_OWN(copy_into); // {operator, copy of operand 1 or 0, 0}
     TLM1_OWN(set_constancy);
+    TLM1_OWN(instantiate); // the expansion over the failures of the object
     const QOP_UNARY_COMPUTATION* typed_operator(uint32_t& domain) const override; // objects only
     // The operator that joins the expansion over the failures of an object, and
     // whether each failure enters it as is (true) or negated.
@@ -478,6 +482,7 @@ public:
     TLM1_OWN(is_variable); // operand 1's, else operand 2's
     TLM1_OWN(verify);
     TLM1_OWN(linear_terms); // the operands' coefficients combined as a sum's
+    TLM1_OWN(instantiate);  // {operator, instantiated operand 1, instantiated operand 2}
     TLM1_OWN(print);
     // Called by verify once both operands are verified; errors reported.
     virtual TLM1_RET_combine_domains combine_domains TLM1_SIG_combine_domains; // result domain := 0
@@ -1091,6 +1096,11 @@ public:
     TLM1_OWN(real_value);
     TLM1_OWN(boolean_value);
     TLM1_OWN(symbol_value);
+    // The variable the access designates: that of the object its object
+    // expression names, else of the current object, else (without object
+    // expression only) of the current reliability model.  None is reported
+    // (VER_access_to_global_vars_no_more_allowed) and gives null.
+    static TLM1_VARIABLE* find_object_variable(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env);
 };
 class QOP_INTERFACE_ACCESS : public QOP_SYMBOL_AND_EXPR_ACCESS {
 public:

@@ -6,6 +6,7 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/fiab_data.h"
+#include "operators/expression_chain.h"
 #include "operators/operator_classes.h"
 #include "support/message_catalogue.h"
 
@@ -174,9 +175,13 @@ uint32_t QOP_WITH_TWO_EXPRS::copy_into(uint32_t, const TLM1_EXPRESSION& node, co
     return target.find_or_insert({id(), node.key().w1, node.key().w2});
 }
 
+// Along a chain of the node's own operator without recursion (sums and
+// conjunctions over many objects nest deeply).
 bool QOP_WITH_TWO_EXPRS::is_variable(const TLM1_EXPRESSION& node) const
 {
-    return node.operand1().is_variable() || node.operand2().is_variable();
+    return fold_operator_chain<bool>(
+        node, [](const TLM1_EXPRESSION& operand) { return operand.is_variable(); },
+        [](const TLM1_EXPRESSION&, bool a, bool b) { return a || b; });
 }
 
 uint32_t QOP_OF_TYPE::copy_into(uint32_t index, const TLM1_EXPRESSION& node,

@@ -192,9 +192,16 @@ uint32_t TLM0_INST_ENVIRONNEMENT::reduce_node(uint32_t& node)
 {
     const TLM1_EXPRESSION source = expression_table->node(node);
     TLM1_EXPRESSION reduced = source; // an operation that makes no node keeps the source
-    const uint32_t errors = source.instantiate(*this, reduced);
-    node = reduced.index();
-    return errors;
+    try {
+        const uint32_t errors = source.instantiate(*this, reduced);
+        node = reduced.index();
+        return errors;
+    } catch (const TLM1_OBJECT_ABANDONED&) {
+        // The access to the one object of an interface reported and gave up:
+        // the guards of the operators have put the environment back, and the
+        // expression keeps its node with one error.
+        return 1;
+    }
 }
 
 uint32_t TLM0_INST_ENVIRONNEMENT::instantiate_expression(const char* owner, const FILE_READ_ELT& position,

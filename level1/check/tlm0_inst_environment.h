@@ -94,7 +94,9 @@ public:
     uint32_t instantiate_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
                                     const char* keyword_key);
     // Reduces the node in this environment with no message context (node:
-    // in, the reduced node out).  Returns the errors.
+    // in, the reduced node out).  An access to the one object of an interface
+    // that abandons the work leaves the node as it was, with one error.
+    // Returns the errors.
     uint32_t reduce_node(uint32_t& node);
 
 private:

@@ -40,11 +40,11 @@ uint32_t TLM_FIAB_MODEL_USE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
 uint32_t TLM_FIAB_DATA::instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name)
 {
     uint32_t errors = 0;
-    if (condition_.read != 0) {
-        // The resolved condition starts from the verified one (from the one
-        // read while the data has not been verified).
-        if (condition_.resolved == 0)
-            condition_.resolved = condition_.verified != 0 ? condition_.verified : condition_.read;
+    // The condition is resolved from its verified stage (the node read when
+    // it was not verified).
+    if (condition_.resolved == 0)
+        condition_.resolved = condition_.verified != 0 ? condition_.verified : condition_.read;
+    if (condition_.resolved != 0) {
         errors += env.instantiate_expression(failure_name != 0 ? env.name_table->text(failure_name) : "",
                                              position(), condition_.resolved, "INST_op_name_condition");
         if (env.reduce && condition_.resolved == env.expression_table->false_node().index())

@@ -51,6 +51,7 @@
 #include "operators/action_messages.h"
 #include "operators/compilation_messages.h"
 #include "operators/evaluation_messages.h"
+#include "operators/instantiation_messages.h"
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
 #include "server/dialog/message_handler.h"
@@ -128,8 +129,9 @@ void register_like_the_program()
     ASSERT_NE(level1_grammar_rows[0].key, nullptr);
     ASSERT_NE(operator_message_rows[0].key, nullptr);
     ASSERT_NE(evaluation_message_rows[0].key, nullptr);
-    ASSERT_NE(compilation_message_rows[0].key, nullptr);  // the compilation into level-0 instructions
-    ASSERT_NE(verification_message_rows[0].key, nullptr); // the verification of computing expressions
+    ASSERT_NE(compilation_message_rows[0].key, nullptr);   // the compilation into level-0 instructions
+    ASSERT_NE(instantiation_message_rows[0].key, nullptr); // the instantiation of expressions
+    ASSERT_NE(verification_message_rows[0].key, nullptr);  // the verification of computing expressions
     ASSERT_NE(variable_message_rows[0].key, nullptr);
     ASSERT_NE(rule_message_rows[0].key, nullptr);   // rules, transitions and stages
     ASSERT_NE(object_message_rows[0].key, nullptr); // objects, interface contents and equations

@@ -71,6 +71,8 @@ protected:
     }
     // A node whose value instantiation cannot give: a variable of no object.
     uint32_t unknown() { return kb.expressions.find_variable_access(id("etat"), 0); }
+    // A node that instantiates into itself and has no value: a parameter of a reliability model.
+    uint32_t parameter() { return kb.expressions.make_leaf(&qop_param_access, 1).index(); }
 };
 
 TEST_F(InstEnvironment, CombinationsOfTheNamesOfOneLevel)
@@ -308,7 +310,7 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     const CASE cases[] = {
         {"not folded", false, 0, comparison},
         {"folded", true, 0, true_literal},
-        {"already resolved, not folded", false, unknown(), unknown()},
+        {"already resolved, not folded", false, parameter(), parameter()},
         {"already resolved, folded", true, same("p1", "p2"), kb.expressions.false_node().index()},
     };
     for (const CASE& c : cases) {
@@ -325,9 +327,9 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     DEFERRED_EXPRESSION known{comparison, comparison, comparison};
     EXPECT_TRUE(known.constant_value(env));
     EXPECT_EQ(known.resolved, true_literal);
-    DEFERRED_EXPRESSION open{comparison, comparison, unknown()};
+    DEFERRED_EXPRESSION open{comparison, comparison, parameter()};
     EXPECT_FALSE(open.constant_value(env));
-    EXPECT_EQ(open.resolved, unknown());
+    EXPECT_EQ(open.resolved, parameter());
     DEFERRED_EXPRESSION none;
     EXPECT_FALSE(none.constant_value(env));
     EXPECT_EQ(none.resolved, 0u);

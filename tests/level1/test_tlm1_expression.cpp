@@ -245,18 +245,23 @@ TEST(ExpressionTable, ConstantValueOfLiteralsListsAndDomainZero)
     EXPECT_FALSE(action.constant_value(env, index));
     EXPECT_EQ(index, 4321u);
 
-    // A list is reduced as a list: not known, the list itself.
+    // A list is reduced item by item: known when every item is, the list of
+    // their literals.
     const TLM1_EXPRESSION list = table.make_binary(&qop_separation, table.true_node(), table.false_node());
-    EXPECT_FALSE(list.constant_value(env, index));
+    EXPECT_TRUE(list.constant_value(env, index));
     EXPECT_EQ(index, list.index());
+    const TLM1_EXPRESSION open =
+        table.make_binary(&qop_separation, table.true_node(), table.make_leaf(&qop_param_access, 1));
+    EXPECT_FALSE(open.constant_value(env, index));
+    EXPECT_EQ(index, open.index());
 
-    // A node of another table reduces to no node of the environment's table.
+    // A list of another table is rebuilt in the environment's table.
     TLM1_EXPRESSION_TAB other;
     const TLM1_EXPRESSION foreign =
         other.make_binary(&qop_free_separation, other.true_node(), other.true_node());
     index = 7;
-    EXPECT_FALSE(foreign.constant_value(env, index));
-    EXPECT_EQ(index, 0u);
+    EXPECT_TRUE(foreign.constant_value(env, index));
+    EXPECT_EQ(index, table.make_binary(&qop_free_separation, table.true_node(), table.true_node()).index());
 }
 
 TEST(ExpressionTable, WriteExpressionWritesIndentKeywordAndSuffix)

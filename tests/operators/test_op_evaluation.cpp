@@ -166,7 +166,9 @@ TEST_F(Evaluation, IntegerValuesAndReductions)
         {"IF 7", bin(qop_integer_if, I(7), choices), 0, true, 30, {}, 0},
         {"IF chosen unknown", bin(qop_integer_if, I(1), list({plus_x_3, I(5)})), 1, false, 0,
          bin(qop_integer_plus, X, I(3)), 0},
-        {"IF x rebuilds whatever the flag", if_x, 0, false, 0, if_x, 0},
+        // Its list of choices is reduced item by item.
+        {"IF x rebuilds whatever the flag", if_x, 0, false, 0, bin(qop_integer_if, X, list({I(10), I(2)})),
+         0},
         {"MAX(3, 9, 1)", un(qop_integer_max, list({I(3), I(9), I(1)})), 0, true, 9, {}, 0},
         {"MIN(4, -2, -2)", un(qop_integer_min, list({I(4), I(-2), I(-2)})), 0, true, -2, {}, 0},
         {"MIN(3, x, 1 + 1)", un(qop_integer_min, list({I(3), X, bin(qop_integer_plus, I(1), I(1))})), 0,

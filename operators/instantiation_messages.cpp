@@ -1,0 +1,25 @@
+// The messages of the instantiation of expressions, entered into main_catalogue
+// at start-up (after the catalogue's own tables).
+#include "operators/instantiation_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW instantiation_message_rows[] = {
+    {"INST_replace_a_replacement_var", 6,
+     "La panne %s(%s) ne peut être remplacée car elle remplace déjà %s(%s).",
+     "Impossible to replace the failure %s(%s) which already replaces %s(%s)."},
+    {"INST_in_unknown_instanciation", 2, "Lors de l'instanciation de l'inconnue %s,",
+     "During the instanciation of the unknown %s,"},
+    {"INST_expression_too_deep", 6,
+     "L'expression est imbriquée sur plus de %d niveaux : elle ne peut pas être instanciée.",
+     "The expression is nested more than %d levels deep: it cannot be instantiated."},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION instantiation_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
+                                 3))) (main_catalogue, instantiation_message_rows);
+} // namespace
