@@ -1,7 +1,7 @@
 // What the instantiation and the level-0 emission of an item do with the
 // members it holds: each member instantiated or emitted by its own
-// operation, and one expression part instantiated so that the abandonment
-// of a single-object access ends that item's work with one error.
+// operation, and the work on one item ended with one error when an access
+// to the single object of an interface abandons it.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,10 @@ void emit_member(MEMBER& member, TLM0_INST_ENVIRONNEMENT& env, ARGS... args)
 
 // Runs the instantiation work of one item and returns its errors.  An access
 // to the single object of an interface that does not hold exactly one
-// reports it and abandons the work: the item then ends with that one error,
-// with the environment's level, bindings and current items as they were
-// before the work and the message contexts popped by their guards.
+// reports it and abandons the work (also while a reduced expression is
+// folded to its value): the item then ends with that one error, with the
+// environment's level, bindings, value records and current items as they
+// were before the work, and the message contexts popped by their guards.
 template <class WORK> uint32_t instantiate_item(TLM0_INST_ENVIRONNEMENT& env, WORK work)
 {
     uint32_t errors = 1;

@@ -47,14 +47,16 @@ uint32_t instantiate_parts(TLM1_OBJECT& object, TLM0_INST_ENVIRONNEMENT& env, co
     uint32_t errors = 0;
     object.inst_equations = object.equations;
     for (uint32_t i = 1; i <= object.inst_equations.nb_cur(); ++i)
-        errors += instantiate_member(*object.inst_equations.element(i), env);
+        errors +=
+            instantiate_item(env, [&] { return instantiate_member(*object.inst_equations.element(i), env); });
 
     for_each_held(object.interaction_rules, [&](TLM1_INTER_RULE& rule) {
         TLM_NAME_LIST groups = rule.groups();
         if (!select_rule_groups(groups, selected))
             return;
         const uint32_t before = object.inst_interaction_rules.nb_cur();
-        errors += instantiate_member(rule, env, object.inst_interaction_rules);
+        errors += instantiate_item(
+            env, [&] { return instantiate_member(rule, env, object.inst_interaction_rules); });
         for (uint32_t i = before + 1; i <= object.inst_interaction_rules.nb_cur(); ++i)
             object.inst_interaction_rules.element(i)->groups() = groups;
     });
@@ -64,7 +66,7 @@ uint32_t instantiate_parts(TLM1_OBJECT& object, TLM0_INST_ENVIRONNEMENT& env, co
         if (!select_rule_groups(groups, selected))
             return;
         TLM1_OCCUR_RULE copy = rule;
-        errors += instantiate_member(copy, env);
+        errors += instantiate_item(env, [&] { return instantiate_member(copy, env); });
         if (copy.transitions().nb_cur() == 0)
             return;
         copy.groups() = groups;

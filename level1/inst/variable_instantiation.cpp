@@ -56,13 +56,14 @@ uint32_t TLM1_VARIABLE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
     {
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, file), line,
                                             MESSAGE_KEY("INST_in_variable_instanciation"), variable_name);
-        if (value.verified != 0)
-            error_count += instantiate_item(env, [&] {
-                return value.instantiate(env, variable_name, *this, "INST_op_name_default_or_init_value");
-            });
-        if (instantiated_fiab_data_)
-            error_count +=
-                instantiate_item(env, [&] { return instantiated_fiab_data_->instantiate(env, name); });
+        error_count += instantiate_item(env, [&] {
+            uint32_t errors = 0;
+            if (value.verified != 0)
+                errors += value.instantiate(env, variable_name, *this, "INST_op_name_default_or_init_value");
+            if (instantiated_fiab_data_)
+                errors += instantiated_fiab_data_->instantiate(env, name);
+            return errors;
+        });
     }
     if (error_count == 0)
         state = VARIABLE_INSTANTIATED;

@@ -15,6 +15,7 @@
 
 namespace {
 
+using insttest::count_of;
 using insttest::StudyInstantiation;
 
 const char* const pump_base = "GROUP_NAMES g1 ; g2 ;\n"
@@ -59,7 +60,7 @@ TEST_F(ObjectInstantiation, VariablesButConstantsTakeTheirReducedValues)
         uint32_t state;
     };
     const CASE cases[] = {
-        {false, nullptr, "2 + 3", "rate * 2", OBJECT_INSTANTIATED_VARIABLES},
+        {false, nullptr, "2 + 3", "rate OF p1 * 2", OBJECT_INSTANTIATED_VARIABLES},
         // A value instantiated already (here by the treatment before) is
         // reduced again from where it stands.
         {true, nullptr, "5", "12", OBJECT_INSTANTIATED_VARIABLES},
@@ -271,6 +272,39 @@ TEST_F(RuleSelection, OnlyTheRulesOfTheSelectedGroupsAreInstantiated)
         EXPECT_EQ(t1.state, c.state);
         EXPECT_EQ(rules(t1.interaction_rules), "fill:g1,g2 drain:g2 idle:");
     }
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+}
+
+// An access to the single object of an interface that does not hold one is
+// reported and ends that variable's instantiation with one error; the other
+// variables are instantiated, and the environment and the message contexts
+// are left as they were.
+TEST_F(StudyInstantiation, AnAbandonedAccessFailsItsVariableOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(load_verified("CLASS pump ;\n"
+                                          " ATTRIBUTE flow DOMAIN INTEGER DEFAULT 1 ;\n"
+                                          "CLASS feeder ;\n"
+                                          " INTERFACE spare KIND pump CARDINAL 1 TO 1 ;\n"
+                                          " ATTRIBUTE demand DOMAIN INTEGER DEFAULT flow OF spare ;\n"
+                                          " ATTRIBUTE other DOMAIN INTEGER DEFAULT 2 + 3 ;\n",
+                                          "OBJECT p1 IS_A pump ;\n"
+                                          "OBJECT f1 IS_A feeder ;\n"
+                                          " INTERFACE spare = p1 ;\n"));
+    // The treatment destroys p1 after the control: f1 has no spare left.
+    study.objects.replace_object_references(id("p1"), 0);
+    TLM0_INST_ENVIRONNEMENT env(study, true);
+    TLM1_OBJECT& f1 = *object("f1");
+    EXPECT_EQ(f1.instantiate(env, 1, selection({})), 1u);
+    const std::string out = messages();
+    EXPECT_EQ(count_of(out, "Error"), 1u) << out;
+    EXPECT_NE(out.find("During the instanciation of the object f1,"), std::string::npos) << out;
+    EXPECT_NE(out.find("During the instanciation of the variable demand,"), std::string::npos) << out;
+    EXPECT_EQ(f1.state, OBJECT_WITH_ERRORS);
+    EXPECT_EQ(variable("f1", "demand")->state, VARIABLE_VERIFIED);
+    EXPECT_EQ(resolved("f1", "other"), "5");
+    EXPECT_EQ(env.current_object, nullptr);
+    EXPECT_EQ(env.binding_count(), 0u);
+    EXPECT_EQ(env.values.nb_cur(), 0u);
     EXPECT_EQ(main_catalogue.context_depth(), 0u);
 }
 
