@@ -59,7 +59,7 @@ TEST_F(ObjectInstantiation, VariablesButConstantsTakeTheirReducedValues)
         uint32_t state;
     };
     const CASE cases[] = {
-        {false, nullptr, "2 + 3", "rate * 2", OBJECT_INSTANTIATED_VARIABLES},
+        {false, nullptr, "2 + 3", "rate OF p1 * 2", OBJECT_INSTANTIATED_VARIABLES},
         // A value instantiated already (here by the treatment before) is
         // reduced again from where it stands.
         {true, nullptr, "5", "12", OBJECT_INSTANTIATED_VARIABLES},
