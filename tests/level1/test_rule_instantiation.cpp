@@ -37,13 +37,15 @@ TEST_F(RuleInst, TheConditionDecidesWhichPartsACopyKeeps)
         bool fold;
         const char* text; // of the instantiated copy; empty: not added
     } cases[] = {
-        {"known_true", true, "\t  known_true\n\t\tTHEN a <-- 2;\n"},
-        {"known_true", false, "\t  known_true\n\t\tIF 1 = 1\n\t\tTHEN a <-- 2\n\t\tELSE a <-- 3;\n"},
-        {"known_false", true, "\t  known_false\n\t\tIF NOT FALSE\n\t\tTHEN a <-- 3;\n"},
-        {"known_false", false, "\t  known_false\n\t\tIF 1 = 2\n\t\tTHEN a <-- 2\n\t\tELSE a <-- 3;\n"},
+        {"known_true", true, "\t  known_true\n\t\tTHEN a OF x <-- 2;\n"},
+        {"known_true", false,
+         "\t  known_true\n\t\tIF 1 = 1\n\t\tTHEN a OF x <-- 2\n\t\tELSE a OF x <-- 3;\n"},
+        {"known_false", true, "\t  known_false\n\t\tIF NOT FALSE\n\t\tTHEN a OF x <-- 3;\n"},
+        {"known_false", false,
+         "\t  known_false\n\t\tIF 1 = 2\n\t\tTHEN a OF x <-- 2\n\t\tELSE a OF x <-- 3;\n"},
         {"only_then", true, ""},
-        {"literal_false", false, "\t  literal_false\n\t\tIF NOT FALSE\n\t\tTHEN a <-- 3;\n"},
-        {"unconditional", false, "\t  unconditional\n\t\tTHEN a <-- 2;\n"},
+        {"literal_false", false, "\t  literal_false\n\t\tIF NOT FALSE\n\t\tTHEN a OF x <-- 3;\n"},
+        {"unconditional", false, "\t  unconditional\n\t\tTHEN a OF x <-- 2;\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rule) + (c.fold ? " (folded)" : ""));
@@ -135,12 +137,12 @@ TEST_F(RuleInst, FailuresAndRepairsAddTheirTestsToTheConditionAndTheirAssignment
         const char* action; // of the first transition
         uint32_t kind;      // of the first transition
     } cases[] = {
-        {"breaks", "(fa = FALSE) AND (a = 1)", "fa <-- TRUE", TRANSITION_FAILURE},
-        {"unavailable", "fb = FALSE", "fb <-- TRUE", TRANSITION_FAILURE},
-        {"fixes", "((fb = TRUE) OR (fa = TRUE)) AND (a = 1)", "fb <-- FALSE,\nfa <-- FALSE,\na <-- 2",
-         TRANSITION_REPAIR},
+        {"breaks", "(fa OF x = FALSE) AND (a OF x = 1)", "fa OF x <-- TRUE", TRANSITION_FAILURE},
+        {"unavailable", "fb OF x = FALSE", "fb OF x <-- TRUE", TRANSITION_FAILURE},
+        {"fixes", "((fb OF x = TRUE) OR (fa OF x = TRUE)) AND (a OF x = 1)",
+         "fb OF x <-- FALSE,\nfa OF x <-- FALSE,\na OF x <-- 2", TRANSITION_REPAIR},
         // A failure transition that names no failure variable changes nothing.
-        {"other", "", "a <-- 4", TRANSITION_FAILURE},
+        {"other", "", "a OF x <-- 4", TRANSITION_FAILURE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -159,8 +161,8 @@ TEST_F(RuleInst, FailuresAndRepairsAddTheirTestsToTheConditionAndTheirAssignment
     copy.instantiate(e);
     const TLM1_EXPRESSION action =
         kb.expressions.node(copy.transitions().element(1)->action_stages().resolved);
-    EXPECT_EQ(source(action.operand1().index()), "fb <-- FALSE,\nfa <-- FALSE");
-    EXPECT_EQ(source(action.operand2().index()), "a <-- 2");
+    EXPECT_EQ(source(action.operand1().index()), "fb OF x <-- FALSE,\nfa OF x <-- FALSE");
+    EXPECT_EQ(source(action.operand2().index()), "a OF x <-- 2");
 }
 
 TEST_F(RuleInst, LawParametersAreCheckedOnceTheirValuesAreKnown)
@@ -211,6 +213,42 @@ TEST_F(RuleInst, LawParametersAreCheckedOnceTheirValuesAreKnown)
                 EXPECT_EQ(out, "");
         }
     }
+}
+
+TEST_F(RuleInst, AGivenPartGivesOneNamedCopyPerCombination)
+{
+    ASSERT_TRUE(verify_base("CLASS d ;\n ATTRIBUTE v DOMAIN INTEGER ;\n"
+                            "CLASS c ;\n ATTRIBUTE a DOMAIN INTEGER ;\n"
+                            " INTERACTION pairs GIVEN y AN OBJECT OF_CLASS d AND z AN OBJECT OF_CLASS d"
+                            " IF v OF y < v OF z THEN a <-- v OF y ;\n"
+                            " INTERACTION none GIVEN y AN OBJECT OF_CLASS c AND z AN OBJECT OF_CLASS d"
+                            " THEN a <-- v OF z ;\n"
+                            "SYSTEM_OBJECT p IS_A d ;\nSYSTEM_OBJECT q IS_A d ;\nSYSTEM_OBJECT x IS_A c ;\n"))
+        << messages();
+    messages();
+    TLM1_RULE::reset_unique_names();
+    TLM0_INST_ENVIRONNEMENT& e = enter("x", false);
+    TLM1_INTER_RULE_TAB target;
+    EXPECT_EQ(inter_rule("x", "pairs").instantiate(e, target), 0u);
+    EXPECT_EQ(messages(), "");
+    // The last name varies fastest; each copy has a name of its own and no
+    // GIVEN part.
+    std::string texts;
+    for (uint32_t i = 1; i <= target.nb_cur(); ++i)
+        texts += text_of(*target.element(i));
+    EXPECT_EQ(texts, "\t  pairs_xx1\n\t\tIF v OF p < v OF p\n\t\tTHEN a OF x <-- v OF p;\n"
+                     "\t  pairs_xx2\n\t\tIF v OF p < v OF q\n\t\tTHEN a OF x <-- v OF p;\n"
+                     "\t  pairs_xx3\n\t\tIF v OF q < v OF p\n\t\tTHEN a OF x <-- v OF q;\n"
+                     "\t  pairs_xx4\n\t\tIF v OF q < v OF q\n\t\tTHEN a OF x <-- v OF q;\n");
+    EXPECT_EQ(e.values.nb_cur(), e.binding_count());
+
+    // Combinations go on from the counter; two names over two and one
+    // objects give two copies.
+    TLM1_INTER_RULE_TAB more;
+    EXPECT_EQ(inter_rule("x", "none").instantiate(e, more), 0u);
+    ASSERT_EQ(more.nb_cur(), 2u);
+    EXPECT_EQ(text(more.element(1)->name_id()), std::string("none_xx5"));
+    EXPECT_EQ(text(more.element(2)->name_id()), std::string("none_xx6"));
 }
 
 } // namespace
