@@ -215,7 +215,9 @@ uint32_t TLM0_INST_ENVIRONNEMENT::instantiate_expression(const char* owner, cons
                                       owner);
         errors = reduce_node(node);
     }
-    if (reduce && node != 0)
+    // An expression whose reduction reported an error is not evaluated
+    // again: its value would only report the same error a second time.
+    if (reduce && node != 0 && errors == 0)
         fold(*this, node);
     return errors;
 }

@@ -90,7 +90,8 @@ public:
 
     // Reduces the expression in this environment under the context of its
     // keyword and owner (node: in, the reduced node out); when constants are
-    // folded, a constant result becomes its literal.  Returns the errors.
+    // folded, a constant result of a reduction without error becomes its
+    // literal.  Returns the errors.
     uint32_t instantiate_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
                                     const char* keyword_key);
     // Reduces the node in this environment with no message context (node:

@@ -189,9 +189,9 @@ void TLM_FIAB_DATA::write_text(std::ostream& out, const SYMBOL_TAB& names,
         out << '\n' << I2;
         write_groups_text(out, names);
     }
-    if (condition_ != 0) {
+    if (const uint32_t condition = shown_part(condition_); condition != 0) {
         out << '\n';
-        TLM1_EXPRESSION_TAB::write_expression(out, &names, table, condition_, 70, I2,
+        TLM1_EXPRESSION_TAB::write_expression(out, &names, table, condition, 70, I2,
                                               op_name_condition_key.symbol, " ");
     }
     if (default_model != 0 && model_uses.nb_cur() >= 2)
@@ -228,8 +228,8 @@ void TLM_FIAB_DATA::write_instantiated_text(std::ostream& out, uint32_t failure,
     if (use == nullptr)
         return;
     out << I1 << display_word("INST_macro_keyword") << fiab_model_keyword(use->kind) << '(';
-    if (condition_ != 0)
-        out << expression_source_text(table, condition_, names);
+    if (const uint32_t condition = shown_part(condition_); condition != 0)
+        out << expression_source_text(table, condition, names);
     else
         out << boolean_keyword(1, 0);
     out << ',' << names.text(failure);

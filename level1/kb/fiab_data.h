@@ -24,6 +24,7 @@
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
+class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
@@ -79,6 +80,10 @@ struct TLM_FIAB_MODEL_USE {
     // design constant of a built-in domain must be; a parameter of another
     // kind is refused, a missing one too when required.  Returns the errors.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, bool required);
+    // Each given parameter reduced in the environment and, while the use
+    // counts no error, replaced by the literal of its value when that is
+    // known (level1/inst/fiab_data_instantiation.cpp).  Returns the errors.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
 };
 
 // The groups and the condition of the head are those of the rules the
@@ -116,6 +121,11 @@ public:
     // whose uses the overload must name, and whose parameters it need not
     // repeat; null for the knowledge base's own data.  Returns the errors.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DATA* base);
+    // The instantiation of a failure's data for a study: the condition
+    // reduced (a condition folded to false removes every use), then each use.
+    // failure_name names the failure in the context of the condition.
+    // Returns the errors (level1/inst/fiab_data_instantiation.cpp).
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name = 0);
 
     // The level-1 text of the data.
     void write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table) const;
@@ -128,7 +138,7 @@ public:
                    uint32_t flags) const;
 
     // The condition of the generated rules, stored as it stands.
-    void set_condition(uint32_t node) { condition_ = node; }
+    void set_condition(uint32_t node) { condition_ = {node, 0, 0}; }
 
     uint8_t default_model = 0;     // kind code, 0 = not given
     uint32_t replaced_failure = 0; // access to the replaced failure, 0 = none

@@ -96,7 +96,7 @@ void write_instantiated_fiab_data(std::ostream& out, const TLM_FIAB_DATA& data, 
         out << "*)";
     }
     out << ";\n";
-    fiab_param_values.set(FIAB_WORD_CONDITION, data.condition());
+    fiab_param_values.set(FIAB_WORD_CONDITION, shown_part(data.condition_stages()));
     if (const TLM_FIAB_MODEL_USE* use = data.find_model_use(kind))
         for (uint32_t code = 1; code <= FIAB_LAST_PARAMETER; ++code)
             fiab_param_values.set(code, use->parameters[code]);

@@ -12,7 +12,7 @@
 
 void TLM1_GROUP_COND::merge(const TLM1_GROUP_COND& other)
 {
-    if (other.condition_ != 0)
+    if (other.condition_.read != 0)
         condition_ = other.condition_;
     if (other.groups_.nb_cur() != 0)
         groups_ = other.groups_;
@@ -26,7 +26,7 @@ void TLM1_GROUP_COND::write_xml(XML_NODE* node, const SYMBOL_TAB& names,
         for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
             add_name_child(group, "NAME", names, *groups_.element(i));
     }
-    add_expression_child(node, "CONDITION", names, expressions, condition_);
+    add_expression_child(node, "CONDITION", names, expressions, shown_part(condition_));
 }
 
 void TLM1_GROUP_COND::write_groups_text(std::ostream& out, const SYMBOL_TAB& names) const

@@ -5,11 +5,16 @@
 // (name ids of the knowledge base's name table, in the order given) and its
 // condition (a node index of the expression table, 0 = none).  The group list
 // is owned: copies and assignments duplicate it.
+//
+// The condition is kept in its three stages: as read (what the writers show
+// and every verification starts from), as verified, and as resolved by the
+// instantiation of a copy.  Setting it anew drops the later stages.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 
+#include "level1/kb/deferred_expression.h"
 #include "level1/kb/file_read_elt.h"
 #include "utils/bloctab.h"
 #include "utils/hash_tables.h"
@@ -21,6 +26,21 @@ class XML_NODE;
 
 // A list of name ids, in the order given.
 using TLM_NAME_LIST = BLOCTAB<uint32_t>;
+
+// The node that a writer shows of an expression part: the resolved one on an
+// instantiated copy, else the one read.
+inline uint32_t shown_part(const DEFERRED_EXPRESSION& part)
+{
+    return part.resolved != 0 ? part.resolved : part.read;
+}
+
+// A copy of a part made before its original was verified takes the
+// original's verified stage, when both were read as the same node.
+inline void take_verified_stage(DEFERRED_EXPRESSION& part, const DEFERRED_EXPRESSION& original)
+{
+    if (part.read == original.read)
+        part.verified = original.verified;
+}
 
 class TLM1_GROUP_COND : public FILE_READ_ELT {
 public:
@@ -38,15 +58,16 @@ public:
     const FILE_READ_ELT& position() const { return *this; }
     const TLM_NAME_LIST& groups() const { return groups_; }
     TLM_NAME_LIST& groups() { return groups_; }
-    uint32_t condition() const { return condition_; }
+    uint32_t condition() const { return condition_.read; }
+    const DEFERRED_EXPRESSION& condition_stages() const { return condition_; }
 
     // Overlay of another definition: its condition when it has one, its group
     // list when that is not empty.
     void merge(const TLM1_GROUP_COND& other);
 
     // A missing group list is a warning once the base names groups; the
-    // condition is verified as a boolean.
-    // Returns the errors.
+    // condition, from the node read, is verified as a boolean into its
+    // verified stage.  Returns the errors.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // GROUP (one NAME per group, in order) when there are groups, then
@@ -57,7 +78,7 @@ public:
 
 protected:
     TLM_NAME_LIST groups_{GROUP_BLOCK};
-    uint32_t condition_ = 0;
+    DEFERRED_EXPRESSION condition_;
 };
 
 // Keeps the groups of a list that the selection holds, for the

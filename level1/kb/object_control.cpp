@@ -23,6 +23,18 @@ namespace {
 // The unit that registers the messages reported here is linked with this one.
 __attribute__((used)) const MESSAGE_ROW* const registered_rows = object_control_message_rows;
 
+// Every inherited rule of the object's table takes the verification of the
+// type's rule of the same name.
+template <class TABLE> void take_type_verification(TABLE& rules, const TABLE& type_rules)
+{
+    for_each_held(rules, [&](auto& rule) {
+        if (rule.origin == 0)
+            return;
+        if (const auto* verified = type_rules.find(rule.name_id()); verified != nullptr)
+            rule.take_verification(*verified);
+    });
+}
+
 } // namespace
 
 uint32_t TLM1_OBJECT::build_from_type(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names,
@@ -101,6 +113,12 @@ uint32_t TLM1_OBJECT::control(TLM1_VERIF_ENVIRONNEMENT& env)
             rule_errors += verify_members(env, equations, unverified);
             rule_errors += verify_members(env, interaction_rules, unverified);
             rule_errors += verify_members(env, occurrence_rules, unverified);
+            // The rules it inherits were copied before the type verified
+            // them: they take the type's verified parts.
+            if (type != nullptr && !every_member) {
+                take_type_verification(interaction_rules, type->interaction_rules);
+                take_type_verification(occurrence_rules, type->occurrence_rules);
+            }
         }
 
         env.close_scope(name);

@@ -1,9 +1,10 @@
 // The verification of rules: the group-and-condition head shared with
 // reliability data, interaction rules and occurrence rules.  Each part is
-// verified under the context of its rule and keeps the node it was read as,
-// so that a rule verified again after a change meets the same nodes; what a
-// rule changes in the environment is given back on every path out of its
-// verification.
+// verified under the context of its rule from the node it was read as, and
+// the verified node goes into the part's verified stage: a rule verified
+// again meets the nodes it was read as, and the instantiation finds the
+// verified ones.  What a rule changes in the environment is given back on
+// every path out of its verification.
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/rule_messages.h"
@@ -23,11 +24,13 @@ const char* file_of(const SYMBOL_TAB& names, const FILE_READ_ELT& position)
     return position.file != 0 ? names.text(position.file) : nullptr;
 }
 
-// A part of a rule (0: none), verified without expected domain.
+// A part of a rule (none when nothing was read), verified from the node read
+// into its verified stage.
 uint32_t verify_part(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
-                     uint32_t part, const char* keyword_key, uint32_t expected_domain = 0)
+                     DEFERRED_EXPRESSION& part, const char* keyword_key, uint32_t expected_domain = 0)
 {
-    return part != 0 ? env.verify_expression(owner, position, part, keyword_key, expected_domain, 1) : 0;
+    part.verified = 0;
+    return part.read != 0 ? part.verify(env, owner, position, keyword_key, expected_domain, 1) : 0;
 }
 
 // Whether the law parameter is the literal 1, integer or real.
@@ -62,14 +65,12 @@ uint32_t TLM1_INTER_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     saved_level_ = env.level;
     const TLM1_ENVIRONMENT_GUARD restore(env); // the names bound by GIVEN end with the rule
     env.next_level();
-    if (given_ != 0) {
-        uint32_t given = given_;
-        error_count += env.verify_binding_part(rule, *this, given, "INST_op_name_given", 1);
-    }
+    given_.verified = given_.read;
+    if (given_.read != 0)
+        error_count += env.verify_binding_part(rule, *this, given_.verified, "INST_op_name_given", 1);
     error_count += TLM1_GROUP_COND::verify(env);
-    if (then_ != 0)
-        error_count += verify_part(env, rule, *this, then_, "INST_op_name_then");
-    else
+    error_count += verify_part(env, rule, *this, then_, "INST_op_name_then");
+    if (then_.read == 0)
         error_count += main_catalogue.report(MESSAGE_KEY("VER_interaction_rule_empty"), rule);
     error_count += verify_part(env, rule, *this, else_, "INST_op_name_else");
     return error_count;
@@ -112,4 +113,22 @@ uint32_t TLM1_OCCUR_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
         error_count += transition.verify(env);
     }
     return error_count;
+}
+
+void TLM1_INTER_RULE::take_verification(const TLM1_INTER_RULE& verified)
+{
+    take_verified_stage(condition_, verified.condition_);
+    take_verified_stage(given_, verified.given_);
+    take_verified_stage(then_, verified.then_);
+    take_verified_stage(else_, verified.else_);
+}
+
+void TLM1_OCCUR_RULE::take_verification(const TLM1_OCCUR_RULE& verified)
+{
+    take_verified_stage(condition_, verified.condition_);
+    complement_ = verified.complement_;
+    const uint32_t count = transitions_.nb_cur();
+    if (verified.transitions_.nb_cur() == count)
+        for (uint32_t p = 1; p <= count; ++p)
+            transitions_.element(p)->take_verification(*verified.transitions_.element(p));
 }

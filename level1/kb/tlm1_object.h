@@ -20,6 +20,7 @@ class SYMBOL_TAB;
 class TLM1_ENVIRONNEMENT;
 class TLM1_TYPE_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
+class TLM0_INST_ENVIRONNEMENT;
 class TLM_DOMAIN_TAB;
 class XML_NODE;
 
@@ -110,6 +111,26 @@ public:
     // and stays so (state 1); otherwise state 4, or 0 with errors.  Returns
     // the error count (the build's too on the first control).
     uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
+
+    // Instantiation for a treatment (level1/inst/object_instantiation.cpp).
+    // With variable flags, the variables but the constants are instantiated
+    // (reliability data keeps the selected groups and goes without one,
+    // unless the flags have bit 4); with selected groups, the equations and
+    // the rules of the selected groups are instantiated into the object's
+    // instantiated tables, each rule with the groups selected of its own.
+    // The selection holds the name id 0 to select the rules without groups.
+    // State 6 (5 when no group is selected), 0 with errors.  Returns the error count.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t variable_flags,
+                         const TLM_HNAME_TAB& selected);
+    // Back to the controlled state for the next treatment: variables reset,
+    // instantiated equations and rules dropped.
+    void reset_instantiation();
+    // The object in the environment's level-0 tables, as the current object
+    // of the emission.  The declaration pass appends the object's record
+    // and its variables' attribute records; the definition pass (once every
+    // object is declared) gives the attributes their values and emits the
+    // instantiated equations and rules.  Returns the errors reported meanwhile.
+    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool declaration);
 
     // True when the object's type is that type or derives from it.
     bool is_of_type(const TLM1_ENVIRONNEMENT& env, uint32_t type) const;

@@ -137,11 +137,11 @@ uint32_t TLM1_INTER_RULE::set_stage(uint32_t stage, const SYMBOL_TAB& names)
 void TLM1_INTER_RULE::merge(const TLM1_INTER_RULE& other)
 {
     TLM1_RULE::merge(other);
-    if (other.given_ != 0)
+    if (other.given_.read != 0)
         given_ = other.given_;
-    if (other.then_ != 0)
+    if (other.then_.read != 0)
         then_ = other.then_;
-    if (other.else_ != 0)
+    if (other.else_.read != 0)
         else_ = other.else_;
     if (other.stages_.nb() != 0)
         stages_ = other.stages_;
@@ -156,15 +156,15 @@ void TLM1_INTER_RULE::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
     // the list ends up first.
     for (uint32_t i = 1; i <= stages_.nb(); ++i)
         node->insert_child(new XML_NODE("STAGE", names.text(stages_.item(i))), 2);
-    add_expression_child(node, "GIVEN", names, expressions, given_, false);
-    add_expression_child(node, "THEN", names, expressions, then_);
-    add_expression_child(node, "ELSE", names, expressions, else_);
+    add_expression_child(node, "GIVEN", names, expressions, shown_part(given_), false);
+    add_expression_child(node, "THEN", names, expressions, shown_part(then_));
+    add_expression_child(node, "ELSE", names, expressions, shown_part(else_));
 }
 
 void TLM1_INTER_RULE::write_text(std::ostream& os, const SYMBOL_TAB& names,
                                  const TLM1_EXPRESSION_TAB& expressions, bool skip_default_stage) const
 {
-    if (then_ == 0 && (condition_ == 0 || else_ == 0))
+    if (shown_part(then_) == 0 && (shown_part(condition_) == 0 || shown_part(else_) == 0))
         return;
     write_text_head(os, names);
     if (stages_.nb() != 0) {
@@ -176,10 +176,10 @@ void TLM1_INTER_RULE::write_text(std::ostream& os, const SYMBOL_TAB& names,
            << part_indent << display_word("INST_stage_keyword") << ' '
            << display_word("INST_default_stage_keyword");
     }
-    write_part(os, names, expressions, given_, "INST_op_name_given");
-    write_part(os, names, expressions, condition_, "INST_op_name_condition");
-    write_part(os, names, expressions, then_, "INST_op_name_then");
-    write_part(os, names, expressions, else_, "INST_op_name_else");
+    write_part(os, names, expressions, shown_part(given_), "INST_op_name_given");
+    write_part(os, names, expressions, shown_part(condition_), "INST_op_name_condition");
+    write_part(os, names, expressions, shown_part(then_), "INST_op_name_then");
+    write_part(os, names, expressions, shown_part(else_), "INST_op_name_else");
     os << ";\n";
 }
 
@@ -222,7 +222,7 @@ void TLM1_OCCUR_RULE::write_text(std::ostream& os, const SYMBOL_TAB& names,
                                  const TLM1_EXPRESSION_TAB& expressions) const
 {
     write_text_head(os, names);
-    write_part(os, names, expressions, condition_, "INST_op_name_condition");
+    write_part(os, names, expressions, shown_part(condition_), "INST_op_name_condition");
     if (transitions_.nb_cur() != 0)
         os << '\n' << part_indent << display_word("INST_op_name_action");
     for (uint32_t i = 1; i <= transitions_.nb_cur(); ++i) {

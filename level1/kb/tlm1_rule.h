@@ -7,7 +7,10 @@
 // once by the parser actions and the configuration code: a second value is
 // reported (its key names the part) and replaces the first, but for the
 // stages, where a repeated stage is reported and listed once, and the
-// transitions, where a repeated name is reported and both are kept.  Rules are
+// transitions, where a repeated name is reported and both are kept.  Each
+// expression part is kept in its three stages (read, verified, resolved): a
+// verification starts again from the node read and keeps its result in the
+// verified stage, the instantiation of a copy resolves that one.  Rules are
 // held by value in the rule tables of their holders, keyed by their name;
 // copies duplicate every list.
 #pragma once
@@ -23,9 +26,21 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
+class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
+class TLM1_INTER_RULE_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
+
+// The head of the level-0 rule records: the first five words of the
+// interaction and occurrence rules of the level-0 tables.
+struct TLM0_RULE {
+    uint32_t name = 0;      // rule name, "NM" expanded
+    uint32_t object = 0;    // name of the level-0 object of the rule
+    uint32_t label = 0;     // label of the level-1 rule
+    uint32_t group_set = 0; // 1-based index in the level-0 group-set table
+    uint32_t condition = 0; // instruction of the condition; 0 = none
+};
 
 class TLM1_RULE : public TLM1_GROUP_COND, public TLM1_CHARACTERISTIC {
 public:
@@ -56,6 +71,14 @@ public:
     // where the other has them, and the other's source position.
     void merge(const TLM1_RULE& other);
 
+    // Fills the head of the rule's level-0 record in the emission context:
+    // its object (the context's current level-0 object), label, compiled
+    // condition, group set (the second predefined group, the first one too
+    // for a rule without group, and the rule's groups, a group that the
+    // level-0 tables do not hold yet being added to them) and name.
+    // Returns the errors.
+    uint32_t emit_level0_head(TLM0_INST_ENVIRONNEMENT& env, TLM0_RULE& head) const;
+
     // NAME, LABEL when set, then the groups and the condition.
     void write_xml_head(XML_NODE* node, const SYMBOL_TAB& names,
                         const TLM1_EXPRESSION_TAB& expressions) const;
@@ -74,9 +97,13 @@ public:
     // An interaction rule with that position and name and nothing else.
     TLM1_INTER_RULE(const FILE_READ_ELT& position, uint32_t name) : TLM1_RULE(position, name) {}
 
-    uint32_t given() const { return given_; }
-    uint32_t then_part() const { return then_; }
-    uint32_t else_part() const { return else_; }
+    // The parts as read; the *_stages accessors give the three stages.
+    uint32_t given() const { return given_.read; }
+    uint32_t then_part() const { return then_.read; }
+    uint32_t else_part() const { return else_.read; }
+    const DEFERRED_EXPRESSION& given_stages() const { return given_; }
+    const DEFERRED_EXPRESSION& then_stages() const { return then_; }
+    const DEFERRED_EXPRESSION& else_stages() const { return else_; }
     const DYNTAB<uint32_t>& stages() const { return stages_; }
     uint32_t saved_level() const { return saved_level_; }
     void set_saved_level(uint32_t level) { saved_level_ = level; }
@@ -96,6 +123,27 @@ public:
     // down: the names that the GIVEN part binds reach the parts after it and
     // are dropped at the end.  Returns the error count.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // A copy made before its original was verified (an object's inherited
+    // rule) takes the verified stages of the parts it shares with it.
+    void take_verification(const TLM1_INTER_RULE& verified);
+
+    // The instantiated copies of an object's rule, added to the target when
+    // they keep a THEN part: one copy without GIVEN part, else one per
+    // combination of the values the GIVEN part binds, each with a generated
+    // name.  Returns the errors reported meanwhile.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE_TAB& target);
+    // Resolves the condition, THEN and ELSE of a copy, folding when the
+    // environment does: a condition known true goes with the ELSE part, one
+    // known false with the THEN part; an ELSE left alone becomes the THEN
+    // part under the negated condition.  The context of the rule is pushed
+    // when context_pushed is 0.  Returns the errors of the reductions.
+    uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, uint32_t context_pushed);
+    // Appends the level-0 record of an instantiated rule (nothing for a rule
+    // that has no THEN part and lacks the condition or the ELSE part) and
+    // lists it in its stages, or in the default stage for a rule without
+    // stage.  A stage the level-0 tables do not hold is reported.  Returns
+    // the errors.
+    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env) const;
 
     // An INTERACTION element: the head with the STAGE children after NAME (in
     // reverse order of the list), then GIVEN, THEN and ELSE.
@@ -108,10 +156,10 @@ public:
 
 private:
     uint32_t saved_level_ = 0;
-    uint32_t then_ = 0;
-    uint32_t else_ = 0;
+    DEFERRED_EXPRESSION then_;
+    DEFERRED_EXPRESSION else_;
     DYNTAB<uint32_t> stages_;
-    uint32_t given_ = 0;
+    DEFERRED_EXPRESSION given_;
 };
 
 class TLM1_OCCUR_RULE : public TLM1_RULE {
@@ -140,6 +188,21 @@ public:
     // flag when the last transition of an instantaneous rule has no
     // probability.  Returns the error count.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // A copy made before its original was verified (an object's inherited
+    // rule) takes the verified stages of the parts it shares with it, and the
+    // complement flag.
+    void take_verification(const TLM1_OCCUR_RULE& verified);
+
+    // Resolves a copy in place: each transition with the rule's condition
+    // (failures and repairs add their terms to it), the probability that a
+    // complement gives to the last transition, then the condition; with
+    // folding, a condition known false leaves no transition.  Returns the
+    // error count.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
+    // Appends the level-0 record of an instantiated rule, its transitions in
+    // two passes: the ones that are no failure, then the failures.  Returns
+    // the errors.
+    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env) const;
 
     // Whether a single instantaneous transition may have any probability
     // (off: it must be the literal 1 or 1.0).  Process-wide.

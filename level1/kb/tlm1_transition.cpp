@@ -143,7 +143,7 @@ uint32_t TLM1_TRANSITION::set_action(uint32_t action, const SYMBOL_TAB& names)
 uint32_t TLM1_TRANSITION::set_law(uint32_t code, uint32_t parameter, const SYMBOL_TAB& names)
 {
     error_count += replace_part(law_code_, code, "SCAN_law_defined_twice", names, name);
-    law_parameter_ = parameter;
+    law_parameter_ = {parameter, 0, 0};
     return error_count;
 }
 
@@ -166,9 +166,9 @@ void TLM1_TRANSITION::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
     add_name_child(node, "LABEL", names, label);
     if (law_code_ != 0)
         node->add_child("DIST", law_keyword(static_cast<int32_t>(law_code_)));
-    add_expression_child(node, "PARAMETER", names, expressions, law_parameter_);
+    add_expression_child(node, "PARAMETER", names, expressions, shown_part(law_parameter_));
     node->add_child("TYPE", transition_kind_keyword(static_cast<int32_t>(kind_)));
-    add_expression_child(node, "INDUCING", names, expressions, action_);
+    add_expression_child(node, "INDUCING", names, expressions, shown_part(action_));
     for (uint32_t i = 1; i <= repaired_.nb_cur(); ++i)
         add_name_child(node, "REPAIR", names, *repaired_.element(i));
 }
@@ -185,15 +185,15 @@ void TLM1_TRANSITION::write_text(std::ostream& os, const SYMBOL_TAB& names,
             os << ' ' << names.text(*repaired_.element(i));
     }
     write_label(transition_indent, os, names);
-    if (law_parameter_ != 0) {
+    if (const uint32_t parameters = shown_part(law_parameter_); parameters != 0) {
         os << '\n';
         std::string law_indent = std::string(transition_indent) + display_word("INST_op_name_law") + ' ' +
                                  law_keyword(static_cast<int32_t>(law_code_));
-        TLM1_EXPRESSION_TAB::write_expression(os, &names, expressions, law_parameter_, 70, law_indent.c_str(),
+        TLM1_EXPRESSION_TAB::write_expression(os, &names, expressions, parameters, 70, law_indent.c_str(),
                                               MESSAGE_KEY("INST_op_no_name").symbol, " (");
         os << ")\n";
     }
-    if (action_ != 0)
-        TLM1_EXPRESSION_TAB::write_expression(os, &names, expressions, action_, 70, transition_indent,
+    if (const uint32_t action = shown_part(action_); action != 0)
+        TLM1_EXPRESSION_TAB::write_expression(os, &names, expressions, action, 70, transition_indent,
                                               MESSAGE_KEY("INST_op_transition_action_keyword").symbol, " ");
 }

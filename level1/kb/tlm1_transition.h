@@ -22,9 +22,12 @@
 #include "utils/dyntab.h"
 
 class SYMBOL_TAB;
+class TLM0_INST_ENVIRONNEMENT;
+class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
+struct TLM_COMPILED_OCCUR_RULE;
 
 // ---------------------------------------------------------------- laws
 
@@ -71,6 +74,10 @@ uint32_t check_law_values(uint32_t code, const LAW_VALUE* values, uint32_t count
 
 // ---------------------------------------------------------------- transitions
 
+// Whether the name is a failure variable of the item in the environment (its
+// current type, else its current object, else its current reliability model).
+bool is_failure_variable(const TLM1_ENVIRONNEMENT& env, uint32_t name);
+
 enum : uint32_t {
     TRANSITION_PLAIN = 1,
     TRANSITION_FAILURE = 2,
@@ -92,8 +99,12 @@ public:
     uint32_t name_id() const { return name; }
     uint32_t kind() const { return kind_; }
     uint32_t law_code() const { return law_code_; }
-    uint32_t law_parameter() const { return law_parameter_; }
-    uint32_t action() const { return action_; }
+    // The parts as read; the *_stages accessors give the three stages (read,
+    // verified, resolved by the instantiation of a copy).
+    uint32_t law_parameter() const { return law_parameter_.read; }
+    uint32_t action() const { return action_.read; }
+    const DEFERRED_EXPRESSION& law_parameter_stages() const { return law_parameter_; }
+    const DEFERRED_EXPRESSION& action_stages() const { return action_; }
     const TLM_NAME_LIST& repaired() const { return repaired_; }
 
     // The set-once parts; each returns the error count.
@@ -107,6 +118,23 @@ public:
     // variables of the current holder), then verifies the law parameters
     // against the law's domains and the action.  Returns the error count.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // A copy made before its original was verified takes the verified stages
+    // of the parts it shares with it.
+    void take_verification(const TLM1_TRANSITION& verified);
+
+    // Resolves a copy: the law parameters (folded when the environment
+    // folds, then checked against the law's bounds) and the action; an
+    // unavailability becomes a failure; a failure named after a failure
+    // variable, and a repair of failures, add their test to the rule's
+    // condition (its node, in and out) and their assignment to the action.
+    // Returns the errors.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t& condition);
+    // The probability a complement gives to the last transition of an
+    // instantaneous rule: the node becomes its resolved law parameter.
+    void take_complement(uint32_t probability);
+    // Appends the level-0 transition of an instantiated copy to the rule's
+    // record, whose law becomes this transition's.  Returns the errors.
+    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM_COMPILED_OCCUR_RULE& record) const;
 
     // An ALTERNATIVE element: NAME, LABEL, DIST, PARAMETER, TYPE, INDUCING and
     // one REPAIR per repaired name.
@@ -116,9 +144,9 @@ public:
                     bool skip_repaired) const;
 
 private:
-    uint32_t law_parameter_ = 0;
+    DEFERRED_EXPRESSION law_parameter_;
     uint32_t law_code_ = 0;
     uint32_t kind_ = 0;
-    uint32_t action_ = 0;
+    DEFERRED_EXPRESSION action_;
     TLM_NAME_LIST repaired_{REPAIRED_BLOCK};
 };

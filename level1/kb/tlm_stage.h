@@ -18,7 +18,15 @@
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
+class TLM0_INST_ENVIRONNEMENT;
 class XML_NODE;
+struct TLM_COMPILED_STAGE;
+
+// The level-0 stage record of a stage-order entry (level0/engine/tlm_compiled.h):
+// its names in order, the number of its compiled condition (0 = none), a
+// reserved word, its label and the numbers of the level-0 interaction rules
+// that run in it.
+using TLM0_STAGE = TLM_COMPILED_STAGE;
 
 enum : uint32_t {
     STAGE_DECLARED = 1,
@@ -47,6 +55,15 @@ struct TLM_STAGE {
     // (level1/kb/tlm_stage_verify.cpp); an entry controlled already is not
     // controlled again.  Returns the error count.
     uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
+    // The condition, when there is one, reduced for the study (from the
+    // verified one when it is not resolved yet); state 3.  Returns the error
+    // count (level1/inst/stage_instantiation.cpp).
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
+    // Appends the entry's level-0 stage record to the environment's level-0
+    // tables: its names in order, its label and its compiled resolved
+    // condition; the rule emission then lists the entry's rules in it.
+    // Returns the errors reported meanwhile.
+    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env) const;
 
     // Under a parent element "BDC" (the knowledge-base document): one STAGE
     // with a NAME per name, the latest condition's source text (CONDITION)

@@ -1,7 +1,7 @@
 // The verification of a transition, within the verification of its
 // occurrence rule: the parts its kind needs, then its law parameters and its
-// action, each verified under the context of the transition (the transition
-// keeps the nodes it was read as).
+// action, each verified under the context of the transition from the node
+// read into the part's verified stage.
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_transition.h"
@@ -14,14 +14,13 @@ namespace {
 // The unit that registers the messages reported here is linked with this one.
 __attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
 
-// Whether the name is a failure variable of the item being verified.
-bool is_failure(const TLM1_ENVIRONNEMENT& env, uint32_t name)
+} // namespace
+
+bool is_failure_variable(const TLM1_ENVIRONNEMENT& env, uint32_t name)
 {
     const TLM1_VARIABLE* variable = env.find_variable(name);
     return variable != nullptr && variable->kind == VARIABLE_FAILURE;
 }
-
-} // namespace
 
 uint32_t TLM1_TRANSITION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
 {
@@ -37,33 +36,41 @@ uint32_t TLM1_TRANSITION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
         break;
     case TRANSITION_FAILURE:
     case TRANSITION_UNAVAILABILITY:
-        action_needed = !is_failure(env, name);
+        action_needed = !is_failure_variable(env, name);
         break;
     case TRANSITION_REPAIR:
         action_needed = repaired_.nb_cur() == 0;
         for (uint32_t i = 1; i <= repaired_.nb_cur(); ++i)
-            if (!is_failure(env, *repaired_.element(i)))
+            if (!is_failure_variable(env, *repaired_.element(i)))
                 error_count += main_catalogue.report(MESSAGE_KEY("VER_not_a_failure"),
                                                      names.text(*repaired_.element(i)), transition);
         break;
     default:
         break;
     }
-    if (action_needed && action_ == 0)
+    if (action_needed && action_.read == 0)
         error_count += main_catalogue.report(MESSAGE_KEY("VER_action_forgotten"), transition);
     if (kind_ == TRANSITION_UNAVAILABILITY && law_code_ != LAW_INSTANTANEOUS)
         error_count += main_catalogue.report(MESSAGE_KEY("VER_indispo_not_instaneous"), transition);
 
-    if (uint32_t parameters = law_parameter_; parameters != 0) {
+    law_parameter_.verified = law_parameter_.read;
+    if (law_parameter_.read != 0) {
         DYNTAB<uint32_t> law_domains;
         const bool repeat = law_parameter_domains(law_code_, law_domains);
         BLOCTAB<uint32_t> domains(law_domains.nb() != 0 ? law_domains.nb() : 1);
         for (uint32_t i = 1; i <= law_domains.nb(); ++i)
             domains.add(law_domains.item(i));
-        error_count +=
-            verify_function_call(env, transition, *this, parameters, "INST_op_name_law", domains, repeat, 1);
+        error_count += verify_function_call(env, transition, *this, law_parameter_.verified,
+                                            "INST_op_name_law", domains, repeat, 1);
     }
-    if (uint32_t action = action_; action != 0)
-        error_count += env.verify_expression(transition, *this, action, "INST_op_name_action", 0, 1);
+    action_.verified = 0;
+    if (action_.read != 0)
+        error_count += action_.verify(env, transition, *this, "INST_op_name_action", 0, 1);
     return error_count;
+}
+
+void TLM1_TRANSITION::take_verification(const TLM1_TRANSITION& verified)
+{
+    take_verified_stage(law_parameter_, verified.law_parameter_);
+    take_verified_stage(action_, verified.action_);
 }

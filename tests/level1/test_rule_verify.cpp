@@ -4,8 +4,11 @@
 // and the mark of an occurrence rule that the verification of actions reads.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_rule.h"
 #include "tests/level1/rule_verify_fixture.h"
 
@@ -250,6 +253,94 @@ TEST_F(RuleVerify, AnInheritedRuleIsVerifiedInTheHeir)
     ASSERT_TRUE(r.loaded) << r.messages;
     EXPECT_EQ(type("h")->state, TYPE_CONTROLLED) << r.messages;
     EXPECT_EQ(type("p")->state, TYPE_FAILED) << r.messages;
+}
+
+// A part verified from the node it was read as, into a verified stage of
+// its own: the read node stays; where it names variables, the verified one
+// differs (the names resolved into accesses).
+void expect_verified(const DEFERRED_EXPRESSION& part, const char* what, bool names_variables = true)
+{
+    SCOPED_TRACE(what);
+    EXPECT_NE(part.read, 0u);
+    EXPECT_NE(part.verified, 0u);
+    if (names_variables)
+        EXPECT_NE(part.verified, part.read);
+    EXPECT_EQ(part.resolved, 0u);
+}
+
+TEST_F(RuleVerify, EachPartKeepsTheNodeItWasReadAsAndItsVerifiedNode)
+{
+    const auto r =
+        control(std::string(head) +
+                    " INTERACTION r GIVEN x AN OBJECT OF_CLASS c IF a OF x = 1"
+                    " THEN a <-- 2 ELSE a <-- 3 ;\n"
+                    " OCCURRENCE o IF a = 2 MAY_OCCUR TRANSITION t DIST EXP ( 1 ) INDUCING a <-- 1 ;\n",
+                LANGUAGE_ENGLISH);
+    ASSERT_TRUE(r.loaded) << r.messages;
+    ASSERT_EQ(r.errors, 0u) << r.messages;
+    TLM1_INTER_RULE& rule = *type("c")->interaction_rules.find(id("r"));
+    TLM1_OCCUR_RULE& o = occurrence("c", "o");
+    const TLM1_TRANSITION& t = *o.transitions().element(1);
+    const DEFERRED_EXPRESSION* parts[] = {
+        &rule.given_stages(),  &rule.condition_stages(),  &rule.then_stages(), &rule.else_stages(),
+        &o.condition_stages(), &t.law_parameter_stages(), &t.action_stages()};
+    const char* what[] = {"GIVEN", "IF", "THEN", "ELSE", "occurrence IF", "DIST", "INDUCING"};
+    std::vector<DEFERRED_EXPRESSION> first;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        expect_verified(*parts[i], what[i],
+                        parts[i] != &rule.given_stages() && parts[i] != &t.law_parameter_stages());
+        first.push_back(*parts[i]);
+    }
+    EXPECT_EQ(rule.condition(), rule.condition_stages().read);
+    EXPECT_EQ(t.law_parameter(), t.law_parameter_stages().read);
+
+    // Verified again (as a second verification of the base does), the rules
+    // start from the nodes read: no error, the same stages.
+    TLM1_VERIF_ENVIRONNEMENT env(kb);
+    enter_type(env, "c");
+    EXPECT_EQ(rule.verify(env), 0u);
+    EXPECT_EQ(o.verify(env), 0u);
+    EXPECT_EQ(messages(), "");
+    for (size_t i = 0; i < std::size(parts); ++i)
+        EXPECT_EQ(*parts[i], first[i]) << what[i];
+
+    // A part given anew is a part read, with no verified stage.
+    const uint32_t other = kb.expressions.true_node().index();
+    rule.set_condition(other, kb.names);
+    messages();
+    EXPECT_EQ(rule.condition_stages(), (DEFERRED_EXPRESSION{other, 0, 0}));
+}
+
+TEST_F(RuleVerify, TheInheritedRulesOfAnObjectTakeTheVerificationOfItsType)
+{
+    set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);
+    ASSERT_TRUE(load(std::string(head) +
+                     " INTERACTION r IF a = 1 THEN a <-- 2 ;\n"
+                     " OCCURRENCE o MAY_OCCUR TRANSITION t DIST INS ( 0.3 ) INDUCING a <-- 1"
+                     " OR_ELSE TRANSITION u INDUCING a <-- 2 ;\n"))
+        << messages();
+    // An ordinary object: its rules come from its type when it is built,
+    // before the type verifies them, and its control leaves them to the type.
+    kb.objects.add(TLM1_OBJECT(FILE_READ_ELT(id("kb.tk"), 9), id("x"), id("c"), false));
+    ASSERT_TRUE(kb.verify()) << messages();
+    TLM1_VERIF_ENVIRONNEMENT env(kb);
+    EXPECT_EQ(object("x")->control(env), 0u);
+    EXPECT_EQ(messages(), "");
+
+    const TLM1_OBJECT& x = *object("x");
+    const TLM1_INTER_RULE& mine = *x.interaction_rules.find(id("r"));
+    const TLM1_INTER_RULE& types = *type("c")->interaction_rules.find(id("r"));
+    EXPECT_NE(mine.origin, 0u);
+    expect_verified(mine.condition_stages(), "IF");
+    EXPECT_EQ(mine.condition_stages(), types.condition_stages());
+    EXPECT_EQ(mine.then_stages(), types.then_stages());
+
+    const TLM1_OCCUR_RULE& o = *x.occurrence_rules.find(id("o"));
+    EXPECT_EQ(o.complement(), 1);
+    for (uint32_t p = 1; p <= 2; ++p)
+        EXPECT_EQ(o.transitions().element(p)->action_stages(),
+                  occurrence("c", "o").transitions().element(p)->action_stages());
+    expect_verified(o.transitions().element(1)->law_parameter_stages(), "DIST", false);
 }
 
 } // namespace

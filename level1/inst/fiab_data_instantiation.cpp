@@ -1,0 +1,56 @@
+// The instantiation of a failure's reliability data for a study: its
+// condition and the parameters of its model uses, reduced in the
+// instantiation environment of the failure's object.
+#include "level1/check/tlm0_inst_environment.h"
+#include "level1/expr/tlm1_expression.h"
+#include "level1/kb/fiab_data.h"
+#include "level1/kb/variable_messages.h"
+#include "support/keywords.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+// The messages reported here are registered by the unit of their table:
+// this reference links it into every program that links this unit.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
+
+} // namespace
+
+uint32_t TLM_FIAB_MODEL_USE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+{
+    const MESSAGE_CONTEXT_GUARD context(
+        main_catalogue, position.file != 0 ? env.name_table->text(position.file) : "", position.line,
+        MESSAGE_KEY("INST_in_model_instanciation"), fiab_model_keyword(kind));
+    uint32_t errors = 0;
+    for (uint32_t code = 1; code <= FIAB_LAST_PARAMETER; ++code) {
+        uint32_t& parameter = parameters[code];
+        if (parameter == 0)
+            continue;
+        errors += env.reduce_node(parameter);
+        if (errors == 0 && parameter != 0) {
+            uint32_t literal = parameter;
+            if (env.expression_table->node(parameter).constant_value(env, literal) && literal != 0)
+                parameter = literal;
+        }
+    }
+    return errors;
+}
+
+uint32_t TLM_FIAB_DATA::instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name)
+{
+    uint32_t errors = 0;
+    // The condition is resolved from its verified stage (the node read when
+    // it was not verified).
+    if (condition_.resolved == 0)
+        condition_.resolved = condition_.verified != 0 ? condition_.verified : condition_.read;
+    if (condition_.resolved != 0) {
+        errors += env.instantiate_expression(failure_name != 0 ? env.name_table->text(failure_name) : "",
+                                             position(), condition_.resolved, "INST_op_name_condition");
+        if (env.reduce && condition_.resolved == env.expression_table->false_node().index())
+            model_uses.truncate(0);
+    }
+    for (uint32_t i = 1; i <= model_uses.nb_cur(); ++i)
+        errors += model_uses.element(i)->instantiate(env);
+    return errors;
+}

@@ -1,0 +1,182 @@
+// The emission of instantiated rules and transitions into the level-0
+// tables.  The emission context (the instantiation environment) gives the
+// level-0 tables, the level-0 object whose rules are emitted and where the
+// records of compiled actions go.  Every part is compiled from its resolved
+// stage.  A record whose compilation reported an error is not appended: the
+// emission fails with the errors counted, and no record holds a part that
+// did not compile.
+#include <vector>
+
+#include "level0/engine/tlm_compiled.h"
+#include "level1/check/tlm0_inst_environment.h"
+#include "level1/expr/tlm1_expression.h"
+#include "level1/io/display_text.h"
+#include "level1/kb/rule_messages.h"
+#include "level1/kb/tlm1_rule.h"
+#include "level1/parse/tlm1_parser_messages.h"
+#include "operators/expression_list.h"
+#include "operators/op_compilation.h"
+#include "operators/operator_classes.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+// The units that register the messages reported here are linked with this one.
+__attribute__((used))
+const MESSAGE_ROW* const messages_of_this_unit[] = {rule_message_rows, tlm1_parser_message_rows};
+
+// The node of a part that the emission compiles: its latest stage.
+uint32_t emitted(const DEFERRED_EXPRESSION& part) { return part.latest(); }
+
+// Counts the errors reported while it lives.
+class ERROR_COUNTER {
+public:
+    ERROR_COUNTER() : before_(main_catalogue.error_count) {}
+    uint32_t errors() const { return main_catalogue.error_count - before_; }
+
+private:
+    uint32_t before_;
+};
+
+// The instruction computing the value of a node.
+uint32_t compile_value(TLM0_INST_ENVIRONNEMENT& env, uint32_t node)
+{
+    return expression_to_level0(env.expression_table->node(node), env);
+}
+
+// The records of an action appended to the level-0 action table, their
+// numbers to the list.
+void compile_action(TLM0_INST_ENVIRONNEMENT& env, uint32_t node, std::vector<uint32_t>& list)
+{
+    const SCOPED_VALUE<std::vector<uint32_t>*> destination(env.compile_destination, &list);
+    compile_actions(env.expression_table->node(node), env);
+}
+
+// Lists the rule of that level-0 number in the stage of that name; a stage
+// the level-0 tables do not hold is reported.  Returns the errors.
+uint32_t list_in_stage(TLM_COMPILED_TABLES& tables, uint32_t stage, const char* stage_text, uint32_t rule)
+{
+    const uint32_t index = stage != 0 ? tables.find_stage(stage) : 0;
+    if (index == 0)
+        return main_catalogue.report(MESSAGE_KEY("VER_stage_not_defined"), stage_text);
+    tables.stages[index - 1].rules.push_back(rule);
+    return 0;
+}
+
+template <class RECORD> void store_head(const TLM0_RULE& head, RECORD& record)
+{
+    record.name = head.name;
+    record.object = head.object;
+    record.label = head.label;
+    record.group_set = head.group_set;
+    record.condition = head.condition;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- rule heads
+
+uint32_t TLM1_RULE::emit_level0_head(TLM0_INST_ENVIRONNEMENT& env, TLM0_RULE& head) const
+{
+    const ERROR_COUNTER counter;
+    TLM_COMPILED_TABLES& tables = *env.level0_tables;
+    SYMBOL_TAB& names = *env.name_table;
+    head.object = env.level0_object != nullptr ? env.level0_object->name : 0;
+    head.label = label;
+    if (const uint32_t condition = emitted(condition_); condition != 0)
+        head.condition = compile_value(env, condition);
+
+    // The first two groups of the tables are the predefined ones: every rule
+    // is in the second, a rule without group in the first too.
+    std::vector<uint32_t> set;
+    if (groups_.nb_cur() == 0)
+        set.push_back(1);
+    set.push_back(2);
+    for (uint32_t i = 1; i <= groups_.nb_cur(); ++i) {
+        const uint32_t group = *groups_.element(i);
+        if (tables.group_index(group) == 0)
+            tables.groups.push_back({{}, group, 0});
+        tables.add_group_to_set(group, set);
+    }
+    head.group_set = tables.group_set_index(set);
+    head.name = TLM1_OPERATOR::expand_nm_symbol(name_id(), names);
+    return counter.errors();
+}
+
+// ---------------------------------------------------------------- interaction rules
+
+uint32_t TLM1_INTER_RULE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
+{
+    const uint32_t then_part = emitted(then_);
+    const uint32_t else_part = emitted(else_);
+    if (then_part == 0 && (emitted(condition_) == 0 || else_part == 0))
+        return 0;
+    const ERROR_COUNTER counter;
+    TLM0_RULE head;
+    emit_level0_head(env, head);
+    TLM_COMPILED_INTER_RULE record;
+    store_head(head, record);
+    if (then_part != 0)
+        compile_action(env, then_part, record.then_list);
+    if (else_part != 0)
+        compile_action(env, else_part, record.else_list);
+    if (counter.errors() != 0)
+        return counter.errors();
+
+    TLM_COMPILED_TABLES& tables = *env.level0_tables;
+    tables.inter_rules.push_back(std::move(record));
+    const uint32_t number = static_cast<uint32_t>(tables.inter_rules.size());
+    const SYMBOL_TAB& names = *env.name_table;
+    uint32_t errors = 0;
+    for (uint32_t i = 1; i <= stages_.nb(); ++i)
+        errors += list_in_stage(tables, stages_.item(i), names.text(stages_.item(i)), number);
+    if (stages_.nb() == 0) {
+        const char* default_stage = display_word("INST_default_stage_keyword");
+        errors += list_in_stage(tables, names.find(default_stage), default_stage, number);
+    }
+    return errors;
+}
+
+// ---------------------------------------------------------------- occurrence rules
+
+uint32_t TLM1_OCCUR_RULE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
+{
+    const ERROR_COUNTER counter;
+    TLM0_RULE head;
+    emit_level0_head(env, head);
+    TLM_COMPILED_OCCUR_RULE record;
+    store_head(head, record);
+    // The failures come last.
+    for (bool failures : {false, true})
+        for (uint32_t p = 1; p <= transitions_.nb_cur(); ++p) {
+            const TLM1_TRANSITION& transition = *transitions_.element(p);
+            if ((transition.kind() == TRANSITION_FAILURE) == failures)
+                transition.emit_level0(env, record);
+        }
+    if (counter.errors() == 0)
+        env.level0_tables->occur_rules.push_back(std::move(record));
+    return counter.errors();
+}
+
+// ---------------------------------------------------------------- transitions
+
+uint32_t TLM1_TRANSITION::emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM_COMPILED_OCCUR_RULE& record) const
+{
+    const ERROR_COUNTER counter;
+    record.law = law_code_;
+    TLM_COMPILED_TRANSITION compiled;
+    compiled.kind = kind_;
+    compiled.name = TLM1_OPERATOR::expand_nm_symbol(name, *env.name_table);
+    compiled.label = label;
+    if (const uint32_t parameters = emitted(law_parameter_); parameters != 0) {
+        std::vector<TLM1_LIST_ENTRY> entries;
+        flatten_expression_list(env.expression_table->node(parameters), entries);
+        for (const TLM1_LIST_ENTRY& entry : entries)
+            compiled.parameters.push_back(compile_value(env, entry.node.index()));
+    }
+    if (const uint32_t action = emitted(action_); action != 0)
+        compile_action(env, action, compiled.affectations);
+    record.transitions.push_back(std::move(compiled));
+    return counter.errors();
+}

@@ -1,0 +1,55 @@
+// The level-0 side of the tests of the level-0 emission, kept in a unit of
+// its own: the level-0 and level-1 headers both name the value domains.
+// The tables are set up as the emission of a study sets them before it emits
+// the rules (predefined groups, stages, object records), and read back
+// through a rules file and the level-0 loader.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SYMBOL_TAB;
+class TLM_COMPILED_TABLES;
+struct TLM_COMPILED_OBJECT;
+
+namespace kbtest {
+
+struct LEVEL0_ATTRIBUTE {
+    uint32_t name;
+    uint32_t domain; // 1 boolean, 2 integer, 3 real
+};
+
+class LEVEL0_TABLES {
+public:
+    explicit LEVEL0_TABLES(SYMBOL_TAB* names);
+    ~LEVEL0_TABLES();
+
+    TLM_COMPILED_TABLES& tables() { return *tables_; }
+    // The two predefined groups, then one stage per name.
+    void prepare(uint32_t all, uint32_t without_name, std::initializer_list<uint32_t> stages);
+    // Appends an object record with those attributes; the record.
+    TLM_COMPILED_OBJECT* add_object(uint32_t name, uint32_t type,
+                                    std::initializer_list<LEVEL0_ATTRIBUTE> attributes);
+    void drop_stage(uint32_t name);
+    void drop_attribute(uint32_t object, uint32_t attribute);
+    // Empties the rule lists of the tables and of the stages.
+    void clear_rules();
+
+    size_t inter_rule_count() const;
+    size_t occur_rule_count() const;
+    // The rule numbers that each stage lists, stage after stage.
+    std::vector<std::vector<uint32_t>> stage_rules() const;
+
+    // Written to a rules file of that path and loaded by the level-0 engine:
+    // the loaded model printed as level-0 text; "load failed: <reason>" when
+    // the loader refuses the file, "write failed" when it was not written.
+    std::string read_back(const std::string& path);
+
+private:
+    std::unique_ptr<TLM_COMPILED_TABLES> tables_;
+};
+
+} // namespace kbtest
