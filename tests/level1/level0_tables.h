@@ -1,15 +1,16 @@
-// The level-0 side of the tests of the level-0 emission, kept in a unit of
-// its own: the level-0 and level-1 headers both name the value domains.
-// The tables are set up as the emission of a study sets them before it emits
-// the rules (predefined groups, stages, object records), and read back
-// through a rules file and the level-0 loader.
+// The level-0 tables of the tests of the emission of rules, set up as the
+// emission of a study sets them before it emits the rules (predefined
+// groups, stages, object records), over the read-back tables of
+// level0_readback.h (a unit of its own: the level-0 and level-1 headers both
+// name the value domains).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/level1/level0_readback.h"
 
 class SYMBOL_TAB;
 class TLM_COMPILED_TABLES;
@@ -24,10 +25,9 @@ struct LEVEL0_ATTRIBUTE {
 
 class LEVEL0_TABLES {
 public:
-    explicit LEVEL0_TABLES(SYMBOL_TAB* names);
-    ~LEVEL0_TABLES();
+    explicit LEVEL0_TABLES(SYMBOL_TAB* names) : tables_(*names) {}
 
-    TLM_COMPILED_TABLES& tables() { return *tables_; }
+    TLM_COMPILED_TABLES& tables() { return *tables_.get(); }
     // The two predefined groups, then one stage per name.
     void prepare(uint32_t all, uint32_t without_name, std::initializer_list<uint32_t> stages);
     // Appends an object record with those attributes; the record.
@@ -38,18 +38,17 @@ public:
     // Empties the rule lists of the tables and of the stages.
     void clear_rules();
 
-    size_t inter_rule_count() const;
-    size_t occur_rule_count() const;
+    size_t inter_rule_count();
+    size_t occur_rule_count();
     // The rule numbers that each stage lists, stage after stage.
-    std::vector<std::vector<uint32_t>> stage_rules() const;
+    std::vector<std::vector<uint32_t>> stage_rules();
 
     // Written to a rules file of that path and loaded by the level-0 engine:
-    // the loaded model printed as level-0 text; "load failed: <reason>" when
-    // the loader refuses the file, "write failed" when it was not written.
-    std::string read_back(const std::string& path);
+    // the loaded model printed as level-0 text.
+    std::string read_back(const std::string& path) { return tables_.write_and_load(path); }
 
 private:
-    std::unique_ptr<TLM_COMPILED_TABLES> tables_;
+    readback::LEVEL0_TABLES tables_;
 };
 
 } // namespace kbtest
