@@ -154,10 +154,7 @@ void TLM1_MODEL::write_xml(XML_NODE* root)
     if (algorithms.nb_cur() - algorithms.nb_released() != 0) {
         XML_NODE* list = root->add_child("LISTE_ALGO");
         for_each_held(algorithms, [&](const ALGORITHME_OD& algorithm) {
-            XML_NODE* element = list->add_child("ALGORITHME_OD");
-            add_name_child(element, "NOM_ALGO", names, algorithm.name);
-            for (uint32_t i = 1; i <= algorithm.built_types.nb_cur(); ++i)
-                add_name_child(element, "TYPE_OD", names, *algorithm.built_types.element(i));
+            algorithm.write_xml(list, names, types, expressions);
         });
     }
 }

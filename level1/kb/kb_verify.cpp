@@ -10,8 +10,8 @@
 // on every call.  Released table entries are never visited: the iterators
 // pass over them.
 //
-// The checks of a few kinds of items (stages, OD algorithms, the instantiation
-// of reliability-model sets, the building and the control of objects) are reached through the
+// The checks of a few kinds of items (stages, the instantiation of
+// reliability-model sets, the building and the control of objects) are reached through the
 // small call points below; a kind whose check is not part of the build counts
 // no error there.
 #include "level1/check/tlm0_inst_environment.h"
@@ -32,14 +32,6 @@ template <class STAGE> uint32_t control_stage(STAGE& stage, TLM1_VERIF_ENVIRONNE
 {
     if constexpr (requires { stage.control(env); })
         return stage.control(env);
-    else
-        return 0;
-}
-
-template <class ALGORITHM> uint32_t verify_algorithm(ALGORITHM& algorithm, TLM1_VERIF_ENVIRONNEMENT& env)
-{
-    if constexpr (requires { algorithm.verify(env); })
-        return algorithm.verify(env);
     else
         return 0;
 }
@@ -148,7 +140,12 @@ bool TLM1_MODEL::coherence_control()
 
 bool TLM1_MODEL::resolve_inheritance()
 {
-    uint32_t errors =
+    // A type that an earlier verification left failed (or on a loop of
+    // parents) is passed over by every pass: it fails the base again, its
+    // messages given once, by the verification that found them.
+    const auto failed = [](TLM1_TYPE&) { return 1u; };
+    uint32_t errors = over_types(types, TYPE_FAILED, failed) + over_types(types, TYPE_IN_LOOP, failed);
+    errors +=
         over_types(types, TYPE_DECLARED, [&](TLM1_TYPE& type) { return type.resolve_parents(types, names); });
     errors += over_types(types, TYPE_PARENTS_RESOLVED,
                          [&](TLM1_TYPE& type) { return type.inherit_members(types, names, domains); });
@@ -179,7 +176,7 @@ bool TLM1_MODEL::verify_algorithms(TLM1_VERIF_ENVIRONNEMENT& env)
         ALGORITHME_OD& algorithm = *it.current();
         for (uint32_t k = 1; k <= algorithm.built_types.nb_cur(); ++k)
             algorithm_type_set.add(*algorithm.built_types.element(k));
-        errors += verify_algorithm(algorithm, env);
+        errors += algorithm.verify(env);
     }
     return errors == 0;
 }
@@ -212,9 +209,13 @@ bool TLM1_MODEL::build_objects()
 {
     uint32_t errors = 0;
     HTABLE_ITERATOR<TLM1_OBJECT> it(&objects);
-    while (it.next() != 0)
-        if (it.current()->state == OBJECT_DECLARED)
-            errors += build_object(*it.current(), types, names, domains);
+    while (it.next() != 0) {
+        TLM1_OBJECT& object = *it.current();
+        if (object.state == OBJECT_DECLARED)
+            errors += build_object(object, types, names, domains);
+        else if (object.state == OBJECT_BUILT)
+            errors += object.error_count; // an earlier build's errors: it is not built again
+    }
     return errors == 0;
 }
 

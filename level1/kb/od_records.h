@@ -24,6 +24,15 @@ class XML_NODE;
 // A construction equation of an OD algorithm: its precompilation condition,
 // condition and formula, the equation system it belongs to and its name.
 struct OD_EQUATION : FILE_READ_ELT {
+    // NOM_EQUATION, NOM_SYSTEME, CONDITION_CPP, CONDITION and FORMULE; the
+    // parts keep their read stage.  Returns the error count.
+    uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
+    // An EQUATION child with the fields set, each part in its latest stage.
+    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
+    // The parts against the environment's current algorithm; an equation
+    // whose precompilation condition is false is left out.  Returns the errors.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+
     DEFERRED_EXPRESSION precompilation_condition;
     DEFERRED_EXPRESSION condition;
     DEFERRED_EXPRESSION formula;
@@ -33,6 +42,16 @@ struct OD_EQUATION : FILE_READ_ELT {
 
 // A construction rule of an OD algorithm.
 struct OD_RULE : FILE_READ_ELT {
+    // NOM_REGLE, CONDITION_CPP, SOIT, CONDITION, ALORS and SINON; the parts
+    // keep their read stage.  Returns the error count.
+    uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
+    // A REGLE child with the fields set, each part in its latest stage.
+    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
+    // The parts, the names the given part binds local to the rule; a rule
+    // whose precompilation condition is false is left out.  `list_word`
+    // names the rule's list in the messages.  Returns the errors.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const char* list_word);
+
     DEFERRED_EXPRESSION precompilation_condition;
     DEFERRED_EXPRESSION given;
     DEFERRED_EXPRESSION condition;
@@ -56,6 +75,16 @@ struct OD_TYPE_RULES : FILE_READ_ELT, TLM1_CHARACTERISTIC {
     // replaces the held one of the same non-zero name or is appended; each of
     // its rule lists, when not empty, replaces this record's.
     void merge(const OD_TYPE_RULES& other);
+
+    // The EQUATIONS, DEPART, ENTREE and SORTIE groups of a REGLES_TYPE
+    // element (a second equation of one name counts an error and is kept).
+    // Returns the error count.
+    uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
+    // The groups that are not empty, under the parent.
+    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
+    // The equations and rules of the environment's current type for the
+    // algorithm named; adds the errors to the record's count and returns it.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     BLOCTAB<OD_EQUATION>& equation_list() { return equations; }
     const BLOCTAB<OD_EQUATION>& equation_list() const { return equations; }
@@ -211,7 +240,6 @@ struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
     BLOCTAB<uint32_t> rule_groups{10};
 };
 
-// An OD algorithm.
 // An equation system of an algorithm, known by its name.
 struct TLM_EQUATION_SYSTEM : FILE_READ_ELT {
     uint32_t name = 0;
@@ -220,12 +248,35 @@ struct TLM_EQUATION_SYSTEM : FILE_READ_ELT {
     explicit TLM_EQUATION_SYSTEM(uint32_t name_id) : name(name_id) {}
 };
 
+// An OD algorithm: the types it builds and, for the block-building form, the
+// component type, the interfaces that connect blocks and components, and the
+// naming type with its interface.  Every name is a symbol of the knowledge
+// base's name table, 0 = not given.
 struct ALGORITHME_OD : TLM_NAMED_RECORD {
-    using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+    static constexpr uint32_t LIST_BLOCK = 10;
+    static constexpr uint32_t BUILT_TYPE_BLOCK = 4;
 
-    // Reads the algorithm from its companion-document element; true without error.
+    using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
+    // The block-building form with its one built type.
+    ALGORITHME_OD(const FILE_READ_ELT& position, uint32_t name_id, uint32_t loop_name, uint32_t built_type,
+                  uint32_t component_type_name, uint32_t block_component, uint32_t block_downstream,
+                  uint32_t block_upstream, uint32_t component_downstream, uint32_t component_upstream,
+                  uint32_t component_block, uint32_t naming_type_name, uint32_t naming_interface_name);
+
+    // Reads the algorithm from its companion-document element; the type rules
+    // it holds go to their types.  True without error.
     bool read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_TYPE_TAB& types,
                   TLM1_EXPRESSION_TAB& expressions);
+    // An ALGORITHME_OD child with the names set, and, without a component
+    // type, the rules each type declares for it.  The equation systems and
+    // the trace level are not written.
+    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_TYPE_TAB& types,
+                   const TLM1_EXPRESSION_TAB& expressions) const;
+    // The name, built types and loop algorithm, and for the block-building
+    // form the shape of the block, component and naming interfaces.  May set
+    // the component type and the naming interface; empties the built objects.
+    // Returns the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // The first equation system of that name, null when none.
     TLM_EQUATION_SYSTEM* find_equation_system(uint32_t name_id) const
@@ -236,8 +287,20 @@ struct ALGORITHME_OD : TLM_NAMED_RECORD {
         return nullptr;
     }
 
-    BLOCTAB<uint32_t> built_types{4}; // names of the types the algorithm builds
-    BLOCTAB<TLM_EQUATION_SYSTEM> equation_systems{10};
+    uint32_t loop = 0; // the loop algorithm
+    uint32_t component_type = 0;
+    uint32_t block_component_interface = 0;
+    uint32_t block_upstream_interface = 0;
+    uint32_t block_downstream_interface = 0;
+    uint32_t component_upstream_interface = 0;
+    uint32_t component_downstream_interface = 0;
+    uint32_t component_block_interface = 0;
+    uint32_t naming_type = 0;
+    uint32_t naming_interface = 0;
+    uint32_t trace_level = 0; // of execution, 0 = none
+    BLOCTAB<TLM_EQUATION_SYSTEM> equation_systems{LIST_BLOCK};
+    BLOCTAB<uint32_t> built_objects{LIST_BLOCK};     // names of the objects the last execution built
+    BLOCTAB<uint32_t> built_types{BUILT_TYPE_BLOCK}; // names of the types the algorithm builds
 };
 
 // The algorithms of a knowledge base, keyed by name (5 buckets, block 5).

@@ -87,6 +87,36 @@ TEST_F(KnowledgeBaseVerification, TheFirstPassThatFailsStopsTheOthers)
     }
 }
 
+// A base that failed and is verified again unchanged fails again: the types
+// and objects the first verification left failed are not checked again (their
+// messages are not repeated) but fail the passes that pass over them.
+TEST_F(KnowledgeBaseVerification, AFailedBaseVerifiedAgainFailsAgain)
+{
+    struct CASE {
+        const char* name;
+        const char* base;
+    };
+    const CASE cases[] = {
+        {"type control", "CLASS a ;\n ATTRIBUTE x ;\nCLASS b ;\n"},
+        {"missing parent", "CLASS a ;\nCLASS b KIND_OF nowhere ;\n"},
+        {"loop of parents", "CLASS a KIND_OF b ;\nCLASS b KIND_OF a ;\nCLASS c ;\n"},
+        {"object of no type", "CLASS a ;\nSYSTEM_OBJECT lost IS_A nowhere ;\n"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLM1_MODEL base;
+        ASSERT_TRUE(load_into(base, c.base)) << messages();
+        messages();
+        EXPECT_FALSE(base.verify());
+        EXPECT_NE(count_of(messages(), "Error   :"), 0u);
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_FALSE(base.verify());
+            EXPECT_EQ(base.state, MODEL_VERIFICATION_FAILED);
+            EXPECT_EQ(count_of(messages(), "Error   :"), 0u);
+        }
+    }
+}
+
 TEST_F(KnowledgeBaseVerification, ABaseWithoutTypesFailsItsCoherenceAlone)
 {
     load_base("GROUP_NAMES g ;\n");

@@ -1,0 +1,394 @@
+// The companion-document forms of OD algorithms: the algorithm element with
+// its names and the construction rules it gives its types, and the elements
+// of a type's rules, equations and rules.  Tags are read in their fixed
+// spelling or as the keyword of the current language and written in their
+// fixed spelling.  Expressions are read into their read stage and written in
+// their latest one.
+#include <cctype>
+#include <cstdint>
+#include <iterator>
+
+#include "level1/expr/tlm1_expression.h"
+#include "level1/kb/algorithm_messages.h"
+#include "level1/kb/graphic_xml.h"
+#include "level1/kb/held_elements.h"
+#include "level1/kb/kb_xml.h"
+#include "level1/kb/model_messages.h"
+#include "level1/kb/od_records.h"
+#include "level1/kb/tlm1_type.h"
+#include "level1/kb/variable_messages.h"
+#include "level1/parse/expression_text.h"
+#include "level1/parse/tlm1_grammar.h"
+#include "support/xml_node.h"
+
+namespace {
+
+// The units that register the messages reported here are linked with this one.
+__attribute__((used)) const MESSAGE_ROW* const algorithm_rows = algorithm_message_rows;
+__attribute__((used)) const MESSAGE_ROW* const model_rows = model_message_rows;       // repeated names
+__attribute__((used)) const MESSAGE_ROW* const variable_rows = variable_message_rows; // unknown types
+__attribute__((used)) const MESSAGE_ROW* const grammar_rows = level1_grammar_rows;    // names, slots
+
+// The text of an element, null when it has none (or an empty one).
+const char* text_of(const XML_NODE& element)
+{
+    const char* text = element.value(false);
+    return text != nullptr && *text != '\0' ? text : nullptr;
+}
+
+uint32_t name_of(const XML_NODE& element, SYMBOL_TAB& names)
+{
+    const char* text = text_of(element);
+    return text != nullptr ? names.intern(text) : 0;
+}
+
+// The decimal value of a text: its leading digits after blanks and a plus
+// sign; 0 for a text that starts otherwise; the largest value beyond it.
+uint32_t decimal_value(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+')
+        ++text;
+    uint64_t value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+        value = value * 10 + static_cast<uint64_t>(*text - '0');
+        if (value > UINT32_MAX)
+            return UINT32_MAX;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+// An expression part read from the child's text in the parse mode, under the
+// context of its slot located at the owner's file and the child's line.  The
+// read stage is the parsed node, the later stages 0.  Returns the errors.
+uint32_t read_part(DEFERRED_EXPRESSION& part, const XML_NODE& child, const char* text, uint32_t mode,
+                   const char* context_key, uint32_t file, SYMBOL_TAB& names,
+                   TLM1_EXPRESSION_TAB& expressions)
+{
+    const GR_CONTEXT context(FILE_READ_ELT(file, child.line), names, context_key);
+    const TLM1_EXPRESSION parsed = expressions.parse_expression_text(text, &names, mode);
+    if (!parsed)
+        return 1;
+    part = DEFERRED_EXPRESSION{parsed.index(), 0, 0};
+    return 0;
+}
+
+// The expression children of an equation or a rule, read and written alike.
+struct PART_TAG {
+    const char* literal;
+    const char* key;
+    const char* context_key;
+    uint32_t mode;
+};
+
+const PART_TAG if_cpp_tag{"CONDITION_CPP", "TLM1_if_cpp_keyword", "ALL_in_if_cpp", 5};
+
+// A child with a text and the tag of one of the parts, read into that part.
+// Returns the errors.
+template <class RECORD, size_t N>
+uint32_t read_parts(RECORD& record, const XML_NODE& child, const PART_TAG (&tags)[N],
+                    DEFERRED_EXPRESSION RECORD::*const (&parts)[N], SYMBOL_TAB& names,
+                    TLM1_EXPRESSION_TAB& expressions)
+{
+    const char* text = text_of(child);
+    for (size_t i = 0; i < N && text != nullptr; ++i)
+        if (gr_tagged(child, tags[i].literal, tags[i].key))
+            return read_part(record.*parts[i], child, text, tags[i].mode, tags[i].context_key, record.file,
+                             names, expressions);
+    return 0;
+}
+
+void write_part(XML_NODE* element, const char* tag, const DEFERRED_EXPRESSION& part, const SYMBOL_TAB& names,
+                const TLM1_EXPRESSION_TAB& expressions, bool top)
+{
+    add_expression_child(element, tag, names, expressions, part.latest(), top);
+}
+
+// The rules of each REGLE child of the first child so tagged, appended to the list.
+uint32_t read_rule_list(BLOCTAB<OD_RULE>& list, const XML_NODE& element, const char* literal, const char* key,
+                        SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+{
+    const XML_NODE* group = gr_child(element, literal, key);
+    if (group == nullptr)
+        return 0;
+    uint32_t errors = 0;
+    for (uint32_t i = 1; i <= group->nb_children(); ++i) {
+        if (!gr_tagged(*group->child(i), "REGLE", "TLM1_algo_rule_keyword"))
+            continue;
+        OD_RULE rule;
+        errors += rule.read_xml(*group->child(i), names, expressions);
+        list.add(rule);
+    }
+    return errors;
+}
+
+void write_rule_list(XML_NODE* parent, const char* tag, const BLOCTAB<OD_RULE>& list, const SYMBOL_TAB& names,
+                     const TLM1_EXPRESSION_TAB& expressions)
+{
+    if (list.nb_cur() == 0)
+        return;
+    XML_NODE* group = parent->add_child(tag);
+    for (uint32_t i = 1; i <= list.nb_cur(); ++i)
+        list.element(i)->write_xml(group, names, expressions);
+}
+
+// The name fields of an algorithm in the order they are written.
+struct NAME_FIELD {
+    const char* literal;
+    const char* key;
+    uint32_t ALGORITHME_OD::*field;
+};
+
+// The first two come before the built types, the others after them.
+constexpr size_t HEAD_FIELD_COUNT = 2;
+const NAME_FIELD name_fields[] = {
+    {"NOM_ALGO", "TLM1_algo_name_keyword", &ALGORITHME_OD::name},
+    {"BOUCLE", "TLM1_loop_keyword", &ALGORITHME_OD::loop},
+    {"TYPE_COMPOSANT", "TLM1_comp_class_keyword", &ALGORITHME_OD::component_type},
+    {"BO_INTERFACE_COMP", "TLM1_ob_int_comp_keyword", &ALGORITHME_OD::block_component_interface},
+    {"BO_INTERFACE_AVAL", "TLM1_ob_int_down_keyword", &ALGORITHME_OD::block_downstream_interface},
+    {"BO_INTERFACE_AMONT", "TLM1_ob_int_up_keyword", &ALGORITHME_OD::block_upstream_interface},
+    {"COMP_INTERFACE_AVAL", "TLM1_comp_int_down_keyword", &ALGORITHME_OD::component_downstream_interface},
+    {"COMP_INTERFACE_AMONT", "TLM1_comp_int_up_keyword", &ALGORITHME_OD::component_upstream_interface},
+    {"COMP_INTERFACE_BO", "TLM1_comp_int_ob_keyword", &ALGORITHME_OD::component_block_interface},
+    {"TYPE_NOMMAGE", "TLM1_naming_class_keyword", &ALGORITHME_OD::naming_type},
+    {"INTERFACE_NOMMAGE", "TLM1_naming_int_keyword", &ALGORITHME_OD::naming_interface},
+};
+
+// The child read into the name field its tag names; false when it names none.
+bool read_name_field(ALGORITHME_OD& algorithm, const XML_NODE& child, SYMBOL_TAB& names)
+{
+    for (const NAME_FIELD& f : name_fields)
+        if (gr_tagged(child, f.literal, f.key)) {
+            algorithm.*f.field = name_of(child, names);
+            return true;
+        }
+    return false;
+}
+
+// A REGLES_TYPE child read and given to its type; `ok` when nothing failed
+// before.  Returns what the result of the read becomes.
+bool read_type_rules(const ALGORITHME_OD& algorithm, const XML_NODE& element, SYMBOL_TAB& names,
+                     TLM1_TYPE_TAB& types, TLM1_EXPRESSION_TAB& expressions, bool ok)
+{
+    const XML_NODE* type_name = gr_child(element, "NOM_TYPE", "TLM1_class_name_keyword");
+    if (type_name == nullptr)
+        return ok;
+    const uint32_t name = algorithm.name;
+    const GR_CONTEXT in_algorithm(algorithm, names, "ALL_in_the_algo", names.text(name));
+    const GR_CONTEXT in_type(gr_position(*type_name, names), names, "ALL_in_the_type", type_name->value());
+    const uint32_t type_symbol = names.find(type_name->value());
+    TLM1_TYPE* type = type_symbol != 0 ? types.find(type_symbol) : nullptr;
+    if (type == nullptr) {
+        main_catalogue.report(MESSAGE_KEY("VER_type_not_defined"), type_name->value());
+        return false;
+    }
+    OD_TYPE_RULES rules(name);
+    if (rules.read_xml(element, names, expressions) != 0)
+        return false;
+    if (!ok)
+        return false;
+    if (find_type_rules(type->od_rules, name) != nullptr) {
+        main_catalogue.report(MESSAGE_KEY("SCAN_algo_rules_defined_twice"), names.text(name));
+        return false;
+    }
+    rules.owner = type->name;
+    type->od_rules.add(rules);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the algorithm
+
+ALGORITHME_OD::ALGORITHME_OD(const FILE_READ_ELT& position, uint32_t name_id, uint32_t loop_name,
+                             uint32_t built_type, uint32_t component_type_name, uint32_t block_component,
+                             uint32_t block_downstream, uint32_t block_upstream,
+                             uint32_t component_downstream, uint32_t component_upstream,
+                             uint32_t component_block, uint32_t naming_type_name,
+                             uint32_t naming_interface_name)
+    : TLM_NAMED_RECORD(position, name_id), loop(loop_name), component_type(component_type_name),
+      block_component_interface(block_component), block_upstream_interface(block_upstream),
+      block_downstream_interface(block_downstream), component_upstream_interface(component_upstream),
+      component_downstream_interface(component_downstream), component_block_interface(component_block),
+      naming_type(naming_type_name), naming_interface(naming_interface_name)
+{
+    built_types.add(built_type);
+}
+
+bool ALGORITHME_OD::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_TYPE_TAB& types,
+                             TLM1_EXPRESSION_TAB& expressions)
+{
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    bool ok = true;
+    for (uint32_t c = 1; c <= element.nb_children(); ++c) {
+        const XML_NODE& child = *element.child(c);
+        if (read_name_field(*this, child, names)) {
+        } else if (gr_tagged(child, "TYPE_OD", "TLM1_do_class_keyword")) {
+            built_types.add(name_of(child, names));
+        } else if (gr_tagged(child, "TRACE_LEVEL", "TLM1_trace_level_keyword")) {
+            trace_level = decimal_value(child.value(false));
+        } else if (gr_tagged(child, "NOM_SYSTEME", "TLM1_system_name_keyword")) {
+            const uint32_t system = check_tlm_name(child.value(), &names);
+            if (system == 0)
+                ok = false;
+            else if (find_equation_system(system) != nullptr)
+                main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names.text(system));
+            else
+                equation_systems.add(TLM_EQUATION_SYSTEM(system));
+        } else if (gr_tagged(child, "REGLES_TYPE", "TLM1_class_rules_keyword")) {
+            ok = read_type_rules(*this, child, names, types, expressions, ok);
+        }
+    }
+    return ok;
+}
+
+void ALGORITHME_OD::write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_TYPE_TAB& types,
+                              const TLM1_EXPRESSION_TAB& expressions) const
+{
+    XML_NODE* element = parent->add_child("ALGORITHME_OD");
+    for (size_t i = 0; i < HEAD_FIELD_COUNT; ++i)
+        add_name_child(element, name_fields[i].literal, names, this->*name_fields[i].field);
+    for (uint32_t i = 1; i <= built_types.nb_cur(); ++i)
+        add_name_child(element, "TYPE_OD", names, *built_types.element(i));
+    for (size_t i = HEAD_FIELD_COUNT; i < std::size(name_fields); ++i)
+        add_name_child(element, name_fields[i].literal, names, this->*name_fields[i].field);
+    if (component_type != 0)
+        return;
+    for_each_held(types, [&](const TLM1_TYPE& type) {
+        const OD_TYPE_RULES* rules = find_type_rules(type.od_rules, name);
+        if (rules == nullptr || rules->origin != 0)
+            return;
+        XML_NODE* held = element->add_child("REGLES_TYPE");
+        add_name_child(held, "NOM_TYPE", names, type.name);
+        rules->write_xml(held, names, expressions);
+    });
+}
+
+// ---------------------------------------------------------------- a type's rules
+
+uint32_t OD_TYPE_RULES::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+{
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    const GR_CONTEXT context(*this, names, "ALL_in_the_algo_rules", names.text(name));
+    uint32_t errors = 0;
+    if (const XML_NODE* group = gr_child(element, "EQUATIONS", "TLM1_equations_keyword")) {
+        for (uint32_t i = 1; i <= group->nb_children(); ++i) {
+            if (!gr_tagged(*group->child(i), "EQUATION", "TLM1_equation_keyword"))
+                continue;
+            OD_EQUATION equation;
+            errors += equation.read_xml(*group->child(i), names, expressions);
+            if (const OD_EQUATION* held = find_od_equation(equations, equation.name)) {
+                main_catalogue.report(MESSAGE_KEY("SCAN_equation_name_used_twice"), names.text(equation.name),
+                                      names.text(held->file), static_cast<int>(held->line));
+                ++errors;
+            }
+            equations.add(equation);
+        }
+    }
+    errors += read_rule_list(start_rules, element, "DEPART", "TLM1_start_keyword", names, expressions);
+    errors += read_rule_list(input_rules, element, "ENTREE", "TLM1_input_keyword", names, expressions);
+    errors += read_rule_list(output_rules, element, "SORTIE", "TLM1_output_keyword", names, expressions);
+    return errors;
+}
+
+void OD_TYPE_RULES::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
+                              const TLM1_EXPRESSION_TAB& expressions) const
+{
+    if (equations.nb_cur() != 0) {
+        XML_NODE* group = parent->add_child("EQUATIONS");
+        for (uint32_t i = 1; i <= equations.nb_cur(); ++i)
+            equations.element(i)->write_xml(group, names, expressions);
+    }
+    write_rule_list(parent, "DEPART", start_rules, names, expressions);
+    write_rule_list(parent, "ENTREE", input_rules, names, expressions);
+    write_rule_list(parent, "SORTIE", output_rules, names, expressions);
+}
+
+// ---------------------------------------------------------------- equations and rules
+
+namespace {
+
+const PART_TAG equation_tags[] = {
+    if_cpp_tag,
+    {"CONDITION", "TLM1_if_keyword", "ALL_in_if", 1},
+    {"FORMULE", "TLM1_formula_keyword", "ALL_in_then", 2},
+};
+DEFERRED_EXPRESSION OD_EQUATION::*const equation_parts[] = {
+    &OD_EQUATION::precompilation_condition,
+    &OD_EQUATION::condition,
+    &OD_EQUATION::formula,
+};
+
+const PART_TAG rule_tags[] = {
+    if_cpp_tag,
+    {"SOIT", "TLM1_given_keyword", "ALL_in_given", 1},
+    {"CONDITION", "TLM1_if_keyword", "ALL_in_if", 1},
+    {"ALORS", "TLM1_then_keyword", "ALL_in_then", 4},
+    {"SINON", "TLM1_else_keyword", "ALL_in_else", 4},
+};
+DEFERRED_EXPRESSION OD_RULE::*const rule_parts[] = {
+    &OD_RULE::precompilation_condition,
+    &OD_RULE::given,
+    &OD_RULE::condition,
+    &OD_RULE::then_part,
+    &OD_RULE::else_part,
+};
+
+} // namespace
+
+uint32_t OD_EQUATION::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+{
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    const GR_CONTEXT context(*this, names, "ALL_in_the_algo_equ", names.text(name));
+    uint32_t errors = 0;
+    for (uint32_t i = 1; i <= element.nb_children(); ++i) {
+        const XML_NODE& child = *element.child(i);
+        if (text_of(child) == nullptr)
+            continue;
+        errors += read_parts(*this, child, equation_tags, equation_parts, names, expressions);
+        if (gr_tagged(child, "NOM_EQUATION", "TLM1_equation_name_keyword"))
+            name = name_of(child, names);
+        else if (gr_tagged(child, "NOM_SYSTEME", "TLM1_system_name_keyword"))
+            system = name_of(child, names);
+    }
+    return errors;
+}
+
+void OD_EQUATION::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
+                            const TLM1_EXPRESSION_TAB& expressions) const
+{
+    XML_NODE* element = parent->add_child("EQUATION");
+    add_name_child(element, "NOM_EQUATION", names, name);
+    write_part(element, "CONDITION_CPP", precompilation_condition, names, expressions, false);
+    add_name_child(element, "NOM_SYSTEME", names, system);
+    write_part(element, "CONDITION", condition, names, expressions, false);
+    write_part(element, "FORMULE", formula, names, expressions, false);
+}
+
+uint32_t OD_RULE::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+{
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    const GR_CONTEXT context(*this, names, "ALL_in_the_algo_rule", names.text(name));
+    uint32_t errors = 0;
+    for (uint32_t i = 1; i <= element.nb_children(); ++i) {
+        const XML_NODE& child = *element.child(i);
+        if (gr_tagged(child, "NOM_REGLE", "TLM1_rule_name_keyword"))
+            name = name_of(child, names);
+        else
+            errors += read_parts(*this, child, rule_tags, rule_parts, names, expressions);
+    }
+    return errors;
+}
+
+void OD_RULE::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
+                        const TLM1_EXPRESSION_TAB& expressions) const
+{
+    XML_NODE* element = parent->add_child("REGLE");
+    add_name_child(element, "NOM_REGLE", names, name);
+    for (size_t i = 0; i < std::size(rule_tags); ++i)
+        write_part(element, rule_tags[i].literal, this->*rule_parts[i], names, expressions, true);
+}
