@@ -1,13 +1,14 @@
+// The level-0 side of the emission tests (level0_readback.h).
 #include "tests/level1/level0_readback.h"
 
 #include <sstream>
-#include <vector>
 
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
+#include "level1/io/display_text.h"
 #include "support/tlm_symbol.h"
 
-namespace kbtest {
+namespace readback {
 
 namespace {
 
@@ -20,23 +21,33 @@ std::string joined(const std::vector<uint32_t>& list, const SYMBOL_TAB* names)
     return out;
 }
 
-void write_operand(std::ostream& out, const TLM_OPERAND& o)
+void operand(std::ostream& out, const TLM_OPERAND& o)
 {
-    if (o.kind != OPERAND_UNSET && o.kind != OPERAND_NONE)
-        out << ' ' << int(o.kind) << ':' << o.first() << ':' << o.second();
+    if (o.kind == OPERAND_UNSET || o.kind == OPERAND_NONE)
+        return;
+    out << ' ' << int(o.kind) << ':' << o.first() << ':' << o.second();
 }
 
 } // namespace
 
-std::string level0_objects(const TLM_COMPILED_TABLES& tables, const SYMBOL_TAB& names)
+LEVEL0_TABLES::LEVEL0_TABLES(SYMBOL_TAB& names)
+    : tables_(std::make_unique<TLM_COMPILED_TABLES>(&names)), names_(names)
+{
+    tables_->fill(names.intern(display_word("INST_group_all_keyword")),
+                  names.intern(display_word("INST_group_without_name_keyword")));
+}
+
+LEVEL0_TABLES::~LEVEL0_TABLES() = default;
+
+std::string LEVEL0_TABLES::objects() const
 {
     std::ostringstream out;
-    for (const TLM_COMPILED_OBJECT& o : tables.objects) {
-        out << names.text(o.name) << ':' << names.text(o.type);
+    for (const TLM_COMPILED_OBJECT& o : tables_->objects) {
+        out << names_.text(o.name) << ':' << names_.text(o.type);
         if (o.description != 0)
-            out << ':' << names.text(o.description);
+            out << ':' << names_.text(o.description);
         for (const TLM_COMPILED_ATTRIBUTE& a : o.attributes) {
-            out << ' ' << names.text(a.name) << '(' << a.kind << ',' << a.domain;
+            out << ' ' << names_.text(a.name) << '(' << a.kind << ',' << a.domain;
             if (a.reinitialised)
                 out << ",reinit";
             if (a.initial != 0)
@@ -48,13 +59,13 @@ std::string level0_objects(const TLM_COMPILED_TABLES& tables, const SYMBOL_TAB& 
     return out.str();
 }
 
-std::string level0_stages(const TLM_COMPILED_TABLES& tables, const SYMBOL_TAB& names)
+std::string LEVEL0_TABLES::stages() const
 {
     std::ostringstream out;
-    for (const TLM_COMPILED_STAGE& s : tables.stages) {
-        out << joined(s.names, &names);
+    for (const TLM_COMPILED_STAGE& s : tables_->stages) {
+        out << joined(s.names, &names_);
         if (s.label != 0)
-            out << " label=" << names.text(s.label);
+            out << " label=" << names_.text(s.label);
         if (s.condition != 0)
             out << " if=" << s.condition;
         out << " rules=" << joined(s.rules, nullptr) << '\n';
@@ -62,28 +73,40 @@ std::string level0_stages(const TLM_COMPILED_TABLES& tables, const SYMBOL_TAB& n
     return out.str();
 }
 
-std::string level0_instructions(const TLM_COMPILED_TABLES& tables)
+std::string LEVEL0_TABLES::instructions() const
 {
     std::ostringstream out;
-    for (uint32_t n = 1; n <= tables.instructions.count(); ++n) {
-        const TLM_EXPR& e = tables.instructions.at(n);
+    for (uint32_t n = 1; n <= tables_->instructions.count(); ++n) {
+        const TLM_EXPR& e = tables_->instructions.at(n);
         out << n << ": " << e.opcode;
-        write_operand(out, e.op1);
-        write_operand(out, e.op2);
+        operand(out, e.op1);
+        operand(out, e.op2);
         out << '\n';
     }
     return out.str();
 }
 
-std::string loaded_stages(const std::string& path)
+std::string LEVEL0_TABLES::write_and_load(const std::string& path)
+{
+    if (!tables_->write_file(path.c_str()))
+        return "not written";
+    TLM_RUNTIME_MODEL model;
+    if (!tlm_load_rules_file(model, path.c_str()))
+        return "refused: " + model.load_failure();
+    std::ostringstream out;
+    model.print(out);
+    return out.str();
+}
+
+std::string LEVEL0_TABLES::loaded_stages(const std::string& path)
 {
     TLM_RUNTIME_MODEL model;
     if (!tlm_load_rules_file(model, path.c_str()))
-        return "load failed";
+        return "refused: " + model.load_failure();
     std::ostringstream out;
     for (const TLM_MODEL_STAGE& s : model.stages)
         out << joined(s.names, &model.names) << '|' << joined(s.rules, nullptr) << '\n';
     return out.str();
 }
 
-} // namespace kbtest
+} // namespace readback

@@ -46,6 +46,12 @@ public:
     // Written to a rules file of that path and loaded by the level-0 engine:
     // the loaded model printed as level-0 text.
     std::string read_back(const std::string& path) { return tables_.write_and_load(path); }
+    // The records appended so far, as text (see level0_readback.h).
+    std::string objects() const { return tables_.objects(); }
+    std::string stages() const { return tables_.stages(); }
+    std::string instructions() const { return tables_.instructions(); }
+    // The stages of the rules file at the path as the loader reads them.
+    std::string loaded_stages(const std::string& path) { return tables_.loaded_stages(path); }
 
 private:
     readback::LEVEL0_TABLES tables_;

@@ -84,9 +84,9 @@ protected:
                         id(display_word("INST_group_all_keyword")), {});
         return tables;
     }
-    std::string objects(LEVEL0_TABLES& t) { return kbtest::level0_objects(t.tables(), study.names); }
-    std::string stages(LEVEL0_TABLES& t) { return kbtest::level0_stages(t.tables(), study.names); }
-    std::string instructions(LEVEL0_TABLES& t) { return kbtest::level0_instructions(t.tables()); }
+    std::string objects(LEVEL0_TABLES& t) { return t.objects(); }
+    std::string stages(LEVEL0_TABLES& t) { return t.stages(); }
+    std::string instructions(LEVEL0_TABLES& t) { return t.instructions(); }
 };
 
 TEST_F(ObjectEmission, ObjectsAttributesAndStagesReadBackThroughTheLoader)
@@ -132,7 +132,7 @@ TEST_F(ObjectEmission, ObjectsAttributesAndStagesReadBackThroughTheLoader)
                                               "\tETAPE second\n"
                                               "\tSI flow(p1) > 4\n"
                                               "\tALORS on(p1)<--VRAI;\n");
-    EXPECT_EQ(kbtest::loaded_stages(rules_file()), "first|\nsecond,third|1\n");
+    EXPECT_EQ(tables.loaded_stages(rules_file()), "first|\nsecond,third|1\n");
     EXPECT_EQ(messages(), "");
 }
 
