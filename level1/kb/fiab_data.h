@@ -25,6 +25,7 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // Reliability-model kinds (1-8) and law parameters (1-15).
@@ -73,6 +74,11 @@ struct TLM_FIAB_MODEL_USE {
     uint32_t set_parameter(uint32_t code, uint32_t node, bool overwrite);
     // Every parameter the other gives replaces this use's value.
     void merge(const TLM_FIAB_MODEL_USE& other);
+
+    // Verifies the value of each parameter of the kind into the use, which a
+    // design constant of a built-in domain must be; a parameter of another
+    // kind is refused, a missing one too when required.  Returns the errors.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, bool required);
 };
 
 // The groups and the condition of the head are those of the rules the
@@ -102,6 +108,14 @@ public:
     // and its uses (parameters merged into a use of the same kind, else
     // appended).  When exact, the uses of a kind the other does not use go.
     void merge(const TLM_FIAB_DATA& other, bool exact);
+
+    // Verifies the data in place: its groups and condition, the replaced
+    // failure (an access to a failure), the default model (taken from a
+    // single use) and each use.  base: the knowledge base's data that this
+    // data (a configuration's) overloads, whose groups and condition stay,
+    // whose uses the overload must name, and whose parameters it need not
+    // repeat; null for the knowledge base's own data.  Returns the errors.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DATA* base);
 
     // The level-1 text of the data.
     void write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table) const;

@@ -49,6 +49,13 @@ public:
     // A model has no interfaces.
     TLM_INTER* find_interface(uint32_t) const override { return nullptr; }
 
+    // Declares the built-in variables ("NM", "condition" and the parameters
+    // of the kind), then verifies every variable, equation and rule as the
+    // current reliability model of the environment; a standard variable
+    // becomes a model attribute.  Runs only from states 0 and 1; the state
+    // becomes 2, or 0 after errors.  Returns the errors.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+
     // The model written for the failure whose values the parameter record
     // holds: its variables but the built-in ones, grouped under the keyword
     // of their kind (in object mode), then its interaction rules and its
@@ -77,6 +84,11 @@ struct TLM1_FIAB_MODEL_SET {
     uint32_t name = 0; // 0: the default set
     TLM_STAGE_TAB stages;
     TLM1_FIAB_MODEL_MODEL_TAB models;
+
+    // The errors of the verification of every model, whose rules need name no
+    // group: the environment's groups_used flag is clear meanwhile and
+    // restored afterwards.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 };
 
 // The sets of a knowledge base, in declaration order.

@@ -10,8 +10,8 @@
 // on every call.  Released table entries are never visited: the iterators
 // pass over them.
 //
-// The checks of a few kinds of items (stages, OD algorithms, reliability-model
-// sets, the building and the control of objects) are reached through the
+// The checks of a few kinds of items (stages, OD algorithms, the instantiation
+// of reliability-model sets, the building and the control of objects) are reached through the
 // small call points below; a kind whose check is not part of the build counts
 // no error there.
 #include "level1/check/tlm0_inst_environment.h"
@@ -42,19 +42,6 @@ template <class ALGORITHM> uint32_t verify_algorithm(ALGORITHM& algorithm, TLM1_
         return algorithm.verify(env);
     else
         return 0;
-}
-
-// The set's models are verified without the need to name a group in their
-// rules: the environment's flag is cleared for the time of the check.
-template <class SET> uint32_t verify_fiab_model_set(SET& set, TLM1_VERIF_ENVIRONNEMENT& env)
-{
-    const uint8_t groups_used = env.groups_used;
-    env.groups_used = 0;
-    uint32_t errors = 0;
-    if constexpr (requires { set.verify(env); })
-        errors = set.verify(env);
-    env.groups_used = groups_used;
-    return errors;
 }
 
 template <class SET> uint32_t instantiate_fiab_model_set(SET& set, TLM0_INST_ENVIRONNEMENT& env)
@@ -204,7 +191,7 @@ bool TLM1_MODEL::verify_fiab_model_sets(TLM1_VERIF_ENVIRONNEMENT& env)
     uint32_t i = 1;
     while (i <= fiab_model_sets.nb_cur()) {
         TLM1_FIAB_MODEL_SET& set = *fiab_model_sets.element(i);
-        const uint32_t set_errors = verify_fiab_model_set(set, env);
+        const uint32_t set_errors = set.verify(env);
         if (set_errors == 0) {
             errors += instantiate_fiab_model_set(set, inst);
             ++i;

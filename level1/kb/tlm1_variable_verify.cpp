@@ -111,7 +111,7 @@ uint32_t TLM1_VARIABLE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
         if (data.model_uses.nb_cur() == 0 && data.replaced_failure == 0 && data.condition() == 0)
             fiab_data_.reset();
         else
-            instantiated_fiab_data_.emplace(data);
+            error_count += instantiated_fiab_data_.emplace(data).verify(env, nullptr);
     }
 
     state = error_count != 0 ? VARIABLE_VERIFIED_WITH_ERRORS : VARIABLE_VERIFIED;

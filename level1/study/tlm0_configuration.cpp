@@ -1,6 +1,6 @@
 // Configuration records: their description, manual rules, assignments and
-// reliability data; their resolution in a study, their application and their
-// XML form.
+// reliability data; their resolution in a study, their verification, their
+// application and their XML form.
 #include "level1/study/tlm0_configuration.h"
 
 #include <cstring>
@@ -24,6 +24,8 @@ __attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_mes
 
 // The role of a design variable, which a check-only pass alone sets.
 constexpr uint8_t DESIGN_ROLE = 2;
+// What TLM1_VARIABLE::constant_kind gives for a design constant.
+constexpr uint32_t DESIGN_CONSTANT = 2;
 // The variable flag of a value set by the rule of a flag configuration.
 constexpr uint32_t VARIABLE_SET_BY_FLAG_RULE = VARIABLE_NOT_EVALUATED;
 
@@ -35,6 +37,16 @@ const char* name_text(const SYMBOL_TAB& names, uint32_t name) { return name != 0
 bool has_deduced_object_prefix(const char* name)
 {
     return std::strncmp(name, "BO_", 3) == 0 || std::strncmp(name, "OD_", 3) == 0;
+}
+
+// The data verified as an overload of the failure's data of the knowledge base.
+template <class DATA>
+uint32_t verify_overload(DATA& data, TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DATA* base)
+{
+    if constexpr (requires { data.TLM_FIAB_DATA::verify(env, base); })
+        return data.TLM_FIAB_DATA::verify(env, base);
+    else
+        return 0;
 }
 
 // A child tag whose text is the name's, empty for 0.
@@ -70,15 +82,20 @@ uint32_t present_or_neutral_value(TLM1_EXPRESSION_TAB& table, const TLM1_VARIABL
 
 // ---------------------------------------------------------------- resolution
 
+uint32_t TLM0_CONFIG_ASSOCIATION::designated_object(SYMBOL_TAB& names)
+{
+    if (object == 0)
+        object = names.intern(display_word("INST_GLOBAL_OBJ_keyword"));
+    return object;
+}
+
 bool TLM0_CONFIG_ASSOCIATION::resolve(TLM1_ENVIRONNEMENT& env, TLM1_OBJECT** object_found,
                                       TLM1_VARIABLE** variable_found, bool report)
 {
     SYMBOL_TAB& names = *env.name_table;
     *object_found = nullptr;
     *variable_found = nullptr;
-    if (object == 0)
-        object = names.intern(display_word("INST_GLOBAL_OBJ_keyword"));
-    TLM1_OBJECT* holder = env.object_table->find(object);
+    TLM1_OBJECT* holder = env.object_table->find(designated_object(names));
     if (holder == nullptr) {
         if (report)
             main_catalogue.report(MESSAGE_KEY("CONFIG_object_not_defined"), names.text(object));
@@ -154,6 +171,93 @@ uint32_t TLM0_CONFIGURATION::add_config_fiab(const TLM0_CONFIG_FIAB& data, const
     }
     fiab_assignments.add(data);
     return 0;
+}
+
+// ---------------------------------------------------------------- verification
+
+namespace {
+
+// The target of an assignment resolved, with reports, under the context of
+// the assignment (its position, variable and object), which stays pushed
+// for the life of the record.
+struct CHECKED_TARGET {
+    CHECKED_TARGET(TLM1_ENVIRONNEMENT& env, TLM0_CONFIG_ASSOCIATION& target, const FILE_READ_ELT& position,
+                   const char* context_key)
+        : names(*env.name_table), object_name(target.designated_object(names)),
+          context(main_catalogue, name_text(names, position.file), position.line, MESSAGE_KEY(context_key),
+                  name_text(names, target.variable), names.text(object_name)),
+          resolved(target.resolve(env, &object, &variable, true))
+    {
+    }
+
+    SYMBOL_TAB& names;
+    const uint32_t object_name;
+    const MESSAGE_CONTEXT_GUARD context;
+    TLM1_OBJECT* object = nullptr;
+    TLM1_VARIABLE* variable = nullptr;
+    const bool resolved;
+};
+
+} // namespace
+
+uint32_t TLM0_CONFIG_AFFECTATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+{
+    const CHECKED_TARGET checked(env, target, FILE_READ_ELT(file, line), "VER_in_verify_config_value");
+    if (!checked.resolved)
+        return 1;
+    const TLM1_ENVIRONMENT_GUARD restore(env);
+    env.set_current_object(checked.object);
+    DEFERRED_EXPRESSION values{source_value, resolution, resolved_value};
+    const uint32_t errors = checked.variable->verify_values(env, values, true);
+    source_value = values.read;
+    resolution = values.verified;
+    resolved_value = values.resolved;
+    return errors;
+}
+
+uint32_t TLM0_CONFIG_FIAB::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+{
+    const CHECKED_TARGET checked(env, target, *this, "VER_in_verify_config_fiab");
+    if (!checked.resolved)
+        return 1;
+    const TLM1_VARIABLE& failure = *checked.variable;
+    const char* refusal = failure.kind != VARIABLE_FAILURE ? "CONFIG_variable_is_not_a_failure"
+                          : failure.fiab_data() == nullptr ? "CONFIG_overload_non_fiabilistic_failure"
+                                                           : nullptr;
+    if (refusal != nullptr)
+        return main_catalogue.report(MESSAGE_KEY(refusal), name_text(checked.names, target.variable),
+                                     checked.names.text(checked.object_name))
+                   ? 1
+                   : 0;
+    const TLM1_ENVIRONMENT_GUARD restore(env);
+    env.set_current_object(checked.object);
+    return verify_overload(*this, env, failure.fiab_data());
+}
+
+uint32_t TLM0_CONFIGURATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+{
+    SYMBOL_TAB& names = *env.name_table;
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(names, file), line,
+                                        MESSAGE_KEY("VER_in_verify_configuration"), name_text(names, name));
+    uint32_t errors = 0;
+    for (uint32_t i = 1; i <= assignments.nb_cur(); ++i) {
+        TLM0_CONFIG_AFFECTATION& assignment = *assignments.element(i);
+        const uint32_t assignment_errors = assignment.verify(env);
+        errors += assignment_errors;
+        if (kind != CONFIG_KIND_FLAG || assignment_errors != 0)
+            continue;
+        // A design constant keeps one value for the whole study: a flag may not switch it.
+        TLM1_OBJECT* object = nullptr;
+        TLM1_VARIABLE* variable = nullptr;
+        if (assignment.target.resolve(env, &object, &variable, true) &&
+            variable->constant_kind() == DESIGN_CONSTANT &&
+            main_catalogue.report(MESSAGE_KEY("VER_flag_modif_concept_const"), names.text(variable->name),
+                                  names.text(object->name), name_text(names, name)))
+            ++errors;
+    }
+    for (uint32_t i = 1; i <= fiab_assignments.nb_cur(); ++i)
+        errors += fiab_assignments.element(i)->verify(env);
+    return errors;
 }
 
 // ---------------------------------------------------------------- application

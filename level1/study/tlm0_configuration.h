@@ -20,6 +20,7 @@
 class SYMBOL_TAB;
 class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
+class TLM1_VERIF_ENVIRONNEMENT;
 class TLM1_OBJECT;
 class TLM1_VARIABLE;
 class XML_NODE;
@@ -45,6 +46,10 @@ struct TLM0_CONFIG_ASSOCIATION {
         object = object_name;
         variable = variable_name;
     }
+
+    // The object's name id; 0 becomes, once and for good, the name of the
+    // GLOBAL system object in the current keyword language.
+    uint32_t designated_object(SYMBOL_TAB& names);
 
     // Finds the object and its variable in the environment's tables; object
     // name 0 becomes the GLOBAL system object's name first.  An object of the
@@ -72,6 +77,11 @@ struct TLM0_CONFIG_AFFECTATION {
         return resolved_value != 0 ? resolved_value : resolution != 0 ? resolution : source_value;
     }
 
+    // Verifies the value as a value of the variable, the object being the
+    // current one, under the context of the assignment; a target that cannot
+    // be resolved is reported and counts one error.  The verified value is
+    // kept in the resolution word.  Returns the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // Stores the value in the variable as its configured value, unless the
     // variable cannot be resolved, check_only is set and the variable is no
     // design variable (role 2), or base_pass is set and the variable holds a
@@ -88,6 +98,13 @@ public:
     TLM0_CONFIG_FIAB() = default;
     explicit TLM0_CONFIG_FIAB(const FILE_READ_ELT& position) : TLM_FIAB_DATA(position) {}
 
+    // Verifies the data as an overload of the failure's data in the knowledge
+    // base, under the context of the assignment.  A target that cannot be
+    // resolved counts one error; a variable that is no failure
+    // (CONFIG_variable_is_not_a_failure) or a failure without reliability
+    // data (CONFIG_overload_non_fiabilistic_failure) is reported.  Returns
+    // the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // Into the failure's instantiated data, unless it cannot be resolved.
     // Without flag (0): merged in, and the data marked configured.  With a
     // flag condition and a replaced failure given here, the replaced failure
@@ -126,6 +143,10 @@ public:
     // Returns the error count (0: warnings do not count).
     uint32_t add_config_fiab(const TLM0_CONFIG_FIAB& data, const SYMBOL_TAB& names);
 
+    // Verifies every assignment, then every reliability assignment, under the
+    // context of the configuration.  A flag configuration may not change a
+    // design constant (VER_flag_modif_concept_const).  Returns the error count.
+    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // Applies the configuration to the study of the environment.  A flag
     // configuration is applied only when check_only is clear and its flag
     // object is set: with a stage (name id) its assignments become one

@@ -51,6 +51,44 @@ public:
     // The first configuration of that name, null when none.
     TLM0_CONFIGURATION* find_configuration(uint32_t name_id) const;
 
+    // Verification of the study (server/study/study_verify.cpp).  Each runs
+    // in a verification environment of its own on the study; the item in
+    // question is the environment's current item for the time of its check.
+    //
+    // The knowledge base (verified once; afterwards its objects are built
+    // from their types and its reliability-model sets verified again), then
+    // the control of every object.  True when all passed.
+    bool verify_study();
+    // The interface contents of the object (every object when null): the one
+    // content given, else all of them; with empty_deduced, a deduced
+    // (temporary) content is emptied, its modified mark cleared, once it is
+    // verified.  Returns the error count.
+    uint32_t control_interfaces(TLM1_OBJECT* object, TLM0_INTERFACE* content, bool empty_deduced,
+                                int32_t mode);
+    using TLM1_MODEL::control_interfaces;
+    // The configuration given, else every configuration in table order.
+    // Returns the error count.
+    uint32_t verify_configurations(TLM0_CONFIGURATION* configuration);
+    // The variable, or the reliability data against the base's data (null:
+    // data of the knowledge base itself), in the scope of the object.
+    // Return the error count.
+    uint32_t verify_variable(TLM1_OBJECT* object, TLM1_VARIABLE* variable);
+    uint32_t verify_fiab_data(TLM1_OBJECT* object, TLM_FIAB_DATA* data, const TLM_FIAB_DATA* base);
+    // The expression (node index) in the scope of the type when one is given,
+    // else of the object: as a value of the variable when one is given, else
+    // against the domain (0: any).  True when it verified without error.
+    bool verify_expression(uint32_t expression, TLM1_OBJECT* object, TLM1_TYPE* type, TLM1_VARIABLE* variable,
+                           uint32_t domain);
+    // Declares on the object (the tree object of an event tree, which it
+    // becomes) one boolean constant per configuration, named after it, and
+    // makes the object each configuration's flag object.  Returns the error
+    // count of the declarations.
+    uint32_t declare_configuration_variables(uint32_t object_name);
+    // The condition of a manual rule of an event tree: false when no
+    // configuration lists the rule, else (rule) and (c1 or c2 ...) over the
+    // configurations that list it.  Returns the error count of the setting.
+    uint32_t set_manual_rule_condition(TLM1_INTER_RULE& rule);
+
     // The session status of this study, 1 to 7 (never 0).
     uint32_t status() const;
     // Sets the study-fatal flag when an object held by the study was not

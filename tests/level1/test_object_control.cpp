@@ -408,10 +408,10 @@ TEST_F(ObjectControl, LaterControlsVerifyOnlyWhatTheObjectDefines)
 {
     prepare("CLASS k ;\n"
             "CLASS t ;\n"
-            " FAILURE worn RELIABILITY_DATA MODEL_GLM LAMBDA 0.001 ;\n"
+            " FAILURE worn RELIABILITY_DATA MODEL_GLM GAMMA 0.1 LAMBDA 0.001 MU 0.1 ;\n"
             " INTERFACE i KIND k CARDINAL 1 TO 1 ;\n"
             "CLASS own ;\n"
-            " FAILURE mine RELIABILITY_DATA MODEL_GLM LAMBDA 0.002 ;\n");
+            " FAILURE mine RELIABILITY_DATA MODEL_GLM GAMMA 0.1 LAMBDA 0.002 MU 0.1 ;\n");
     declare_object("o", "t", 20, "own");
     EXPECT_EQ(build(), "");
     // The failure of the type with the data that the type's control made ready.

@@ -339,7 +339,8 @@ TEST_F(VariableVerification, CharacteristicsGetTheirDefaults)
 
 TEST_F(VariableVerification, ReliabilityDataGetAnInstantiatedCopyOrAreDropped)
 {
-    base("TYPE T ;\n PANNE p DONNEES_FIABILISTES MODELE_GLM LAMBDA 0.001 ;\n q DONNEES_FIABILISTES ;\n"
+    base("TYPE T ;\n PANNE p DONNEES_FIABILISTES MODELE_GLM GAMMA 0.1 LAMBDA 0.001 MU 0.1 ;\n q "
+         "DONNEES_FIABILISTES ;\n"
          " r ;\n");
     ASSERT_NE(var("q").fiab_data(), nullptr);
     for (const char* name : {"p", "q", "r"})
