@@ -10,43 +10,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <string>
 
+#include "fuzz/fuzz_cooling_base.h"
 #include "fuzz/fuzz_level1_text.h"
-#include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/xml_model_parser.h"
 #include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
-
-namespace {
-
-// The fixture's text base, preprocessed and parsed once, not verified: the
-// state in which a load reads the companion.
-const TLM1_MODEL& fixture_base()
-{
-    static const std::unique_ptr<TLM1_MODEL> base = [] {
-        auto kb = std::make_unique<TLM1_MODEL>(false);
-        kb->set_root_type("TALMEK");
-        const std::string text = temp_file_name("cooling");
-        if (text.empty() ||
-            !precompile_file(&main_catalogue, TLM_TEST_DATA "/kb/cooling.tk", text.c_str(), "") ||
-            !TLM1_PARSER(kb.get()).scan_file(text.c_str()))
-            std::abort();
-        std::remove(text.c_str());
-        return kb;
-    }();
-    return *base;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     read_in_each_language("fuzz_server_companion_reader", "cooling.bdc", data, size, [](const char* path) {
-        TLM0_MODEL study(fixture_base());
+        TLM0_MODEL study(cooling_base_parsed());
         const uint32_t types = study.types.nb_cur();
         const int32_t state = study.state;
         XML_Z1MODEL_PARSER reader(&main_catalogue, &study);

@@ -1,0 +1,43 @@
+// The shipped cooling-plant knowledge base for the fuzz targets of the
+// server's readers: preprocessed and parsed once (the state in which a load
+// reads its companion document), and a verified copy of it.  The targets
+// copy it for each input.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "level1/kb/tlm1_model.h"
+#include "level1/parse/tlm1_parser.h"
+#include "support/message_catalogue.h"
+#include "support/program_runner.h"
+#include "support/sysutil.h"
+
+inline const TLM1_MODEL& cooling_base_parsed()
+{
+    static const std::unique_ptr<TLM1_MODEL> base = [] {
+        auto kb = std::make_unique<TLM1_MODEL>(false);
+        kb->set_root_type("TALMEK");
+        const std::string text = temp_file_name("cooling");
+        if (text.empty() ||
+            !precompile_file(&main_catalogue, TLM_TEST_DATA "/kb/cooling.tk", text.c_str(), "") ||
+            !TLM1_PARSER(kb.get()).scan_file(text.c_str()))
+            std::abort();
+        std::remove(text.c_str());
+        return kb;
+    }();
+    return *base;
+}
+
+inline const TLM1_MODEL& cooling_base_verified()
+{
+    static const std::unique_ptr<TLM1_MODEL> base = [] {
+        auto kb = std::make_unique<TLM1_MODEL>(cooling_base_parsed());
+        if (!kb->verify())
+            std::abort();
+        return kb;
+    }();
+    return *base;
+}
