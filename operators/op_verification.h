@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "level1/expr/tlm1_expression.h"
@@ -20,6 +21,29 @@ uint32_t enumerated_domain_of_name(TLM1_ENVIRONNEMENT& env, uint32_t name);
 std::string verification_domain_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain);
 // The source form of a node, "" for no node.
 std::string verification_node_text(const TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& node);
+// The source form of a node, built the first time it is asked for: most
+// verifications cite their node only when they report, and building the text
+// costs more than the checks themselves.
+class LAZY_NODE_TEXT {
+public:
+    LAZY_NODE_TEXT(const TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& node) : env_(env), node_(node)
+    {
+    }
+    LAZY_NODE_TEXT(const LAZY_NODE_TEXT&) = delete;
+    LAZY_NODE_TEXT& operator=(const LAZY_NODE_TEXT&) = delete;
+    const std::string& str() const
+    {
+        if (!text_)
+            text_ = verification_node_text(env_, node_);
+        return *text_;
+    }
+    const char* c_str() const { return str().c_str(); }
+
+private:
+    const TLM1_VERIF_ENVIRONNEMENT& env_;
+    TLM1_EXPRESSION node_;
+    mutable std::optional<std::string> text_;
+};
 // The source form of the node of a key (made in the environment's table).
 std::string verification_key_text(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key);
 // The keyword of an operator in the current language.

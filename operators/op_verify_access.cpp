@@ -148,17 +148,18 @@ const char* unresolved_key(uint32_t op_id)
 // design constant of a type the algorithm may build warns).  The target of
 // an assignment or an unknown is only checked outside algorithms.
 uint32_t check_variable_use(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_VARIABLE& variable,
-                            const std::string& expression)
+                            const LAZY_NODE_TEXT& expression)
 {
     const bool temporary = is_temporary(variable);
     if (env.current_algorithm == nullptr)
-        return temporary
-                   ? report("VER_expression_use_a_temporary_element", expression, name_of(variable.name, env))
-                   : 0;
+        return temporary ? report("VER_expression_use_a_temporary_element", expression.str(),
+                                  name_of(variable.name, env))
+                         : 0;
     if (env.defining_access != 0 || temporary)
         return 0;
     if (variable.constant_kind() != 2)
-        return report("VER_not_conception_or_temporary_variable", expression, name_of(variable.name, env));
+        return report("VER_not_conception_or_temporary_variable", expression.str(),
+                      name_of(variable.name, env));
     return env.check_algorithm_type("VER_use_of_built_type_variable", variable.owner, false);
 }
 
@@ -221,7 +222,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     }
 
     env.reset_record();
-    const std::string expression = verification_node_text(env, node);
+    const LAZY_NODE_TEXT expression(env, node);
     const uint32_t prefix_index = prefix.index();
     uint32_t errors = 0;
     switch (found.kind) {
@@ -241,7 +242,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
         env.result_domain = single ? DOM_OBJECT : DOM_NONE;
         env.object_type_name = out.object_type(env);
         if (env.current_algorithm == nullptr && is_temporary(*static_cast<const TLM_INTER*>(found.item)))
-            errors += report("VER_expression_use_a_temporary_element", expression, name_of(name, env));
+            errors += report("VER_expression_use_a_temporary_element", expression.str(), name_of(name, env));
         break;
     }
     case FOUND_VARIABLE: {
@@ -289,7 +290,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     default:
         out = table.make_access(this, name, prefix_index);
         env.result_domain = DOM_ERROR;
-        errors += report(unresolved_key(id()), expression);
+        errors += report(unresolved_key(id()), expression.str());
         break;
     }
     return errors;

@@ -127,7 +127,7 @@ uint32_t QOP_ASSIGNATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
     const uint32_t target_domain = env.result_domain;
     const int8_t target_constancy = env.constancy;
     const TLM1_VARIABLE* assigned = env.last_variable;
-    const std::string text = verification_node_text(env, node);
+    const LAZY_NODE_TEXT text(env, node);
 
     if (errors == 0) {
         if (target.op().access_kind() != ACCESS_VARIABLE) {
