@@ -183,4 +183,28 @@ TEST_F(EquationInstantiation, SystemMissingFromTheTablesFailsTheEmission)
     EXPECT_EQ(equations(tables), "ratio t1 rhs=2 3*1:2\nflat t1 rhs=4 5*1:1 6*1:3\ns2: 1 2\n");
 }
 
+// An unknown whose attribute the tables do not hold is reported and fails
+// the emission of its equation, which takes back the instructions compiled
+// for it (its condition and right-hand side) and marks nothing.
+TEST_F(EquationInstantiation, UnknownMissingFromTheTablesTakesTheEquationBack)
+{
+    load_verified(tank_base, tank_study);
+    TLM0_INST_ENVIRONNEMENT env(study, true);
+    ASSERT_EQ(instantiate(env), 0u) << messages();
+    const std::unique_ptr<LEVEL0_TABLES> level0 = level0_tables({"s1", "s2"});
+    LEVEL0_TABLES& tables = *level0;
+    env.level0_tables = &tables.tables();
+    TLM1_OBJECT& t1 = *object("t1");
+    ASSERT_EQ(t1.emit_level0(env, true), 0u) << messages();
+    tables.drop_attribute(id("t1"), id("z"));
+    EXPECT_EQ(t1.emit_level0(env, false), 2u);
+    env.level0_tables = nullptr;
+    const std::string out = messages();
+    EXPECT_NE(out.find("The object z(t1) is not defined in model"), std::string::npos) << out;
+    // Only "ratio" is emitted: its two instructions follow the one of k.
+    EXPECT_EQ(equations(tables), "ratio t1 rhs=2 3*1:2\ns1:\ns2: 1\n");
+    EXPECT_EQ(tables.instructions().find("4:"), std::string::npos) << tables.instructions();
+    EXPECT_EQ(tables.objects(), "t1:tank x(4,3) y(4,3) k(1,3,=1)\n");
+}
+
 } // namespace
