@@ -35,6 +35,7 @@
 #include "level0/sim/tlm_simulation.h"
 #include "level1/check/environment_messages.h"
 #include "level1/check/inst_environment_messages.h"
+#include "level1/inst/equation_messages.h"
 #include "level1/kb/algorithm_messages.h"
 #include "level1/kb/graphic_messages.h"
 #include "level1/kb/inheritance_messages.h"
@@ -150,6 +151,7 @@ void register_like_the_program()
     ASSERT_NE(item_verify_message_rows[0].key, nullptr);      // verification of the items
     ASSERT_NE(kb_verify_message_rows[0].key, nullptr);        // the verification of a whole knowledge base
     ASSERT_NE(algorithm_message_rows[0].key, nullptr);        // reading and verifying OD algorithms
+    ASSERT_NE(equation_message_rows[0].key, nullptr);         // the instantiation of equations
 }
 
 // ---------------------------------------------------------------- tokens

@@ -1,0 +1,19 @@
+// The messages of the instantiation of equations.  The texts are the
+// system's own, as users know them.
+#include "level1/inst/equation_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW equation_message_rows[] = {
+    {"INST_in_equation_instanciation", 2, "Lors de l'instanciation de l'equation %s,",
+     "During the instanciation of the equation %s,"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION equation_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
+                                                                                      equation_message_rows);
+} // namespace
