@@ -44,6 +44,8 @@ const MESSAGE_ROW study_message_rows[] = {
     {"VER_in_verify_config_fiab", 2,
      "Lors de la verification des données de fiabilité sur la panne %s de l'objet %s,",
      "During the control of reliability values  on the failure %s of the object %s ,"},
+    {"CONFIG_in_instanciating_configuration", 2, "Lors de l'instanciation de la configuration %s,",
+     "During the instanciation of the configuration %s,"},
     {"CONFIG_in_applying_configuration", 2, "Lors de l'application de la configuration %s,",
      "During the application of the configuration %s,"},
     {"CONFIG_in_set_value", 2, "Lors de l'affectation %s(%d),", "During the assignment %s(%d),"},

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/io/display_text.h"
 #include "level1/kb/kb_xml.h"
@@ -247,6 +248,53 @@ uint32_t TLM0_CONFIGURATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     }
     for (uint32_t i = 1; i <= fiab_assignments.nb_cur(); ++i)
         errors += fiab_assignments.element(i)->verify(env);
+    return errors;
+}
+
+// ---------------------------------------------------------------- instantiation
+
+uint32_t TLM0_CONFIG_AFFECTATION::instantiate(TLM0_INST_ENVIRONNEMENT& env, bool check_only)
+{
+    TLM1_OBJECT* object = nullptr;
+    TLM1_VARIABLE* variable = nullptr;
+    if (!target.resolve(env, &object, &variable, false))
+        return 0;
+    if (check_only && variable->role != DESIGN_ROLE)
+        return 0;
+    const TLM1_ENVIRONMENT_GUARD restore(env);
+    env.set_current_object(object);
+    DEFERRED_EXPRESSION values{source_value, resolution, resolved_value};
+    const uint32_t errors = resolve_deferred_expression(values, env);
+    resolved_value = values.resolved;
+    return errors;
+}
+
+uint32_t TLM0_CONFIG_FIAB::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+{
+    TLM1_OBJECT* object = nullptr;
+    TLM1_VARIABLE* failure = nullptr;
+    if (!target.resolve(env, &object, &failure, false))
+        return 0;
+    const TLM1_ENVIRONMENT_GUARD restore(env);
+    env.set_current_object(object);
+    return TLM_FIAB_DATA::instantiate(env, target.variable);
+}
+
+uint32_t TLM0_CONFIGURATION::instantiate(TLM0_INST_ENVIRONNEMENT& env, bool check_only)
+{
+    SYMBOL_TAB& names = *env.name_table;
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(names, file), line,
+                                        MESSAGE_KEY("CONFIG_in_instanciating_configuration"),
+                                        name_text(names, file));
+    uint32_t errors = 0;
+    for (uint32_t i = 1; i <= assignments.nb_cur(); ++i)
+        errors += assignments.element(i)->instantiate(env, check_only);
+    if (check_only)
+        return errors;
+    env.reduce = kind == CONFIG_KIND_FLAG ? 1 : 0;
+    for (uint32_t i = 1; i <= fiab_assignments.nb_cur(); ++i)
+        errors += fiab_assignments.element(i)->instantiate(env);
+    env.reduce = 0;
     return errors;
 }
 

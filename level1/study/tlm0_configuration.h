@@ -19,6 +19,7 @@
 
 class SYMBOL_TAB;
 class TLM1_ENVIRONNEMENT;
+class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
 class TLM1_OBJECT;
@@ -82,6 +83,11 @@ struct TLM0_CONFIG_AFFECTATION {
     // be resolved is reported and counts one error.  The verified value is
     // kept in the resolution word.  Returns the error count.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // Resolves the verified value in the environment, the object being the
+    // current one, unless the target cannot be resolved (silently) or
+    // check_only is set and the variable is no design variable (role 2).
+    // Returns the error count.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, bool check_only);
     // Stores the value in the variable as its configured value, unless the
     // variable cannot be resolved, check_only is set and the variable is no
     // design variable (role 2), or base_pass is set and the variable holds a
@@ -105,6 +111,10 @@ public:
     // data (CONFIG_overload_non_fiabilistic_failure) is reported.  Returns
     // the error count.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // Instantiates the data in the environment, the object being the current
+    // one, unless the target cannot be resolved (silently).  Returns the
+    // error count.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
     // Into the failure's instantiated data, unless it cannot be resolved.
     // Without flag (0): merged in, and the data marked configured.  With a
     // flag condition and a replaced failure given here, the replaced failure
@@ -147,6 +157,12 @@ public:
     // context of the configuration.  A flag configuration may not change a
     // design constant (VER_flag_modif_concept_const).  Returns the error count.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // Instantiates every assignment (with check_only, those of design
+    // variables alone), then, unless check_only, every reliability
+    // assignment, under the context of the configuration; the reliability data
+    // of a flag configuration are instantiated with constants folded, those of
+    // the others without.  Returns the error count.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, bool check_only);
     // Applies the configuration to the study of the environment.  A flag
     // configuration is applied only when check_only is clear and its flag
     // object is set: with a stage (name id) its assignments become one

@@ -1,7 +1,10 @@
 // Configurations of a study: manual rules and reliability data met twice,
 // the resolution of their names, their application (base, overload, check
-// only, flag with and without a stage) and their two XML forms.
+// only, flag with and without a stage), their instantiation and their two
+// XML forms.
 #include "level1/study/tlm0_configuration.h"
+
+#include "level1/check/tlm0_inst_environment.h"
 
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
@@ -365,6 +368,73 @@ TEST_F(Configurations, BothXmlForms)
         EXPECT_NE(written.find("<CONFIGURATION><TYPE>VARIANTE</TYPE></CONFIGURATION>"), std::string::npos)
             << written;
         EXPECT_EQ(written.find("<NAME>r</NAME>"), std::string::npos); // manual rules are not written
+    }
+}
+
+TEST_F(Configurations, InstantiationResolvesValuesSilentlyAndDesignVariablesAloneWhenCheckOnly)
+{
+    add_object("o");
+    add_variable("o", "plain", VARIABLE_ATTRIBUTE, DOM_INTEGER);
+    add_variable("o", "design", VARIABLE_CONSTANT, DOM_INTEGER)->role = 2;
+    add_object("OD_7", OBJECT_OF_ALGORITHM);
+    add_variable("OD_7", "v", VARIABLE_ATTRIBUTE, DOM_INTEGER);
+    const uint32_t read = integer(9);
+
+    for (const bool check_only : {false, true}) {
+        TLM0_CONFIGURATION c = configuration(
+            "c", CONFIG_KIND_BASE, {{"o", "plain", read}, {"o", "design", read}, {"o", "missing", read}});
+        for (uint32_t i = 1; i <= c.assignments.nb_cur(); ++i)
+            c.assignments.element(i)->resolution = integer(5); // as the verification leaves it
+        TLM0_INST_ENVIRONNEMENT inst(env, true);
+        EXPECT_EQ(c.instantiate(inst, check_only), 0u);
+        EXPECT_EQ(messages(), ""); // a target that does not resolve is silent here
+        EXPECT_EQ(c.assignments.element(1)->resolved_value, check_only ? 0u : integer(5)) << check_only;
+        EXPECT_EQ(c.assignments.element(2)->resolved_value, integer(5)) << check_only;
+        EXPECT_EQ(c.assignments.element(3)->resolved_value, 0u);
+        EXPECT_EQ(c.assignments.element(2)->source_value, read); // what the XML form writes stays
+        EXPECT_EQ(inst.current_object, nullptr);
+    }
+
+    // A deduced object is refused even here, under the context of the configuration.
+    TLM0_CONFIGURATION deduced = configuration("d", CONFIG_KIND_OVERLOAD, {{"OD_7", "v", integer(1)}});
+    TLM0_INST_ENVIRONNEMENT inst(env, false);
+    deduced.instantiate(inst, false);
+    const std::string m = messages();
+    EXPECT_NE(m.find("During the instanciation of the configuration c.cfg,"), std::string::npos) << m;
+    EXPECT_NE(m.find("The variable v OF OD_7 cannot be modified"), std::string::npos) << m;
+    EXPECT_EQ(deduced.assignments.element(1)->resolved_value, 0u);
+}
+
+TEST_F(Configurations, ReliabilityDataInstantiatedWithConstantsFoldedForFlagsAlone)
+{
+    add_object("o");
+    add_failure("o", "p");
+    struct CASE {
+        uint8_t kind;
+        bool check_only;
+        uint32_t uses_left; // a condition folded to false removes every use
+    };
+    for (const CASE& c : {
+             CASE{CONFIG_KIND_FLAG, false, 0}, CASE{CONFIG_KIND_OVERLOAD, false, 1},
+             CASE{CONFIG_KIND_FLAG, true, 1}, // not instantiated in a check-only pass
+         }) {
+        TLM0_CONFIGURATION configured = configuration("c", c.kind, {});
+        TLM0_CONFIG_FIAB data(FILE_READ_ELT(study_sym("c.cfg"), 7));
+        data.target.set(study_sym("o"), study_sym("p"));
+        data.set_condition(study.expressions.false_node().index());
+        data.add_model_use(data, FIAB_MODEL_FIGE);
+        configured.add_config_fiab(data, study.names);
+        TLM0_CONFIG_FIAB unknown(data);
+        unknown.target.set(study_sym("o"), study_sym("nothing"));
+        configured.add_config_fiab(unknown, study.names);
+
+        TLM0_INST_ENVIRONNEMENT inst(env, false);
+        EXPECT_EQ(configured.instantiate(inst, c.check_only), 0u);
+        EXPECT_EQ(messages(), "");
+        EXPECT_EQ(configured.fiab_assignments.element(1)->model_uses.nb_cur(), c.uses_left) << int(c.kind);
+        EXPECT_EQ(configured.fiab_assignments.element(2)->model_uses.nb_cur(), 1u); // left alone
+        EXPECT_EQ(inst.reduce, 0);
+        EXPECT_EQ(inst.current_object, nullptr);
     }
 }
 
