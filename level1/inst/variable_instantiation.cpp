@@ -109,6 +109,6 @@ uint32_t TLM1_VARIABLE::emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool first_pas
     if (shown != 0)
         attribute->initial = expression_to_level0(env.expression_table->node(shown), env);
     if (kind == VARIABLE_FAILURE && instantiated_fiab_data_)
-        emit_member(*instantiated_fiab_data_, env, name);
+        instantiated_fiab_data_->emit_level0(env, name);
     return errors_since(before);
 }

@@ -126,6 +126,13 @@ public:
     // failure_name names the failure in the context of the condition.
     // Returns the errors (level1/inst/fiab_data_instantiation.cpp).
     uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name = 0);
+    // The level-0 emission of the failure's model: the model of the chosen
+    // kind among the environment's current models, emitted with the
+    // parameter record filled for this failure (its use of that kind, its
+    // condition, its name) and the data's groups, the record cleared after.
+    // Without such a model or use, nothing is emitted and nothing reported
+    // (level1/inst/fiab_model_emission.cpp).
+    void emit_level0(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name) const;
 
     // The level-1 text of the data.
     void write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table) const;

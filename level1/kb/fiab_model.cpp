@@ -9,15 +9,6 @@
 
 namespace {
 
-// The rule written with the failure's groups in place of its own.
-template <class RULE, class WRITE>
-void write_rule_with_groups(const RULE& rule, const TLM_NAME_LIST& groups, WRITE write)
-{
-    RULE copy = rule;
-    copy.groups() = groups;
-    write(copy);
-}
-
 // A tab, the keyword of the key and a line end, then each rule of the table.
 template <class T, class WRITE>
 void write_rule_section(std::ostream& out, const char* keyword_key, const HTABLE<T>& rules, WRITE write)
@@ -49,11 +40,10 @@ void TLM1_FIAB_MODEL_MODEL::write_text(std::ostream& out, const SYMBOL_TAB& name
         v.write_text(out, names, table, domains, name, true, false);
     }
     write_rule_section(out, "INST_interaction_keyword", interaction_rules, [&](const TLM1_INTER_RULE& r) {
-        write_rule_with_groups(r, groups,
-                               [&](const TLM1_INTER_RULE& c) { c.write_text(out, names, table, false); });
+        with_groups(r, groups, [&](const TLM1_INTER_RULE& c) { c.write_text(out, names, table, false); });
     });
     write_rule_section(out, "INST_occurrence_keyword", occurrence_rules, [&](const TLM1_OCCUR_RULE& r) {
-        write_rule_with_groups(r, groups, [&](const TLM1_OCCUR_RULE& c) { c.write_text(out, names, table); });
+        with_groups(r, groups, [&](const TLM1_OCCUR_RULE& c) { c.write_text(out, names, table); });
     });
 }
 
@@ -96,12 +86,17 @@ void write_instantiated_fiab_data(std::ostream& out, const TLM_FIAB_DATA& data, 
         out << "*)";
     }
     out << ";\n";
-    fiab_param_values.set(FIAB_WORD_CONDITION, shown_part(data.condition_stages()));
-    if (const TLM_FIAB_MODEL_USE* use = data.find_model_use(kind))
+    const FIAB_PARAM_SCOPE record(data, shown_part(data.condition_stages()), failure, table);
+    model->write_text(out, names, table, domains, data.groups());
+}
+
+FIAB_PARAM_SCOPE::FIAB_PARAM_SCOPE(const TLM_FIAB_DATA& data, uint32_t condition, uint32_t failure,
+                                   TLM1_EXPRESSION_TAB& table)
+{
+    fiab_param_values.set(FIAB_WORD_CONDITION, condition);
+    if (const TLM_FIAB_MODEL_USE* use = data.find_model_use(data.chosen_kind()))
         for (uint32_t code = 1; code <= FIAB_LAST_PARAMETER; ++code)
             fiab_param_values.set(code, use->parameters[code]);
     fiab_param_values.set(FIAB_WORD_NM, table.find_variable_access(failure, 0));
     fiab_param_values.set(FIAB_WORD_MODEL_NAME, failure);
-    model->write_text(out, names, table, domains, data.groups());
-    fiab_param_values.clear();
 }

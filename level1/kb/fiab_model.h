@@ -22,6 +22,7 @@
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
 class TLM_DOMAIN_TAB;
+class TLM0_INST_ENVIRONNEMENT;
 
 // States of a reliability-model model.
 enum : uint32_t {
@@ -55,6 +56,20 @@ public:
     // becomes a model attribute.  Runs only from states 0 and 1; the state
     // becomes 2, or 0 after errors.  Returns the errors.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // The instantiation of the model for the whole knowledge base, as the
+    // current reliability model of the environment: every variable, and the
+    // parts of every interaction and occurrence rule.  Runs only up to state
+    // 2; the state becomes 3, or 0 after errors.  Returns the errors
+    // (level1/inst/fiab_model_instantiation.cpp).
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
+    // The level-0 emission of the model for the failure whose values the
+    // parameter record holds, into the level-0 object of the environment:
+    // an attribute named for the failure per model attribute, then their
+    // values, then every interaction and occurrence rule with the given
+    // groups and named for the failure.  A variable that is neither built in
+    // nor a model attribute gets no attribute, so its value is not emitted.
+    // Failures are reported on the message catalogue.
+    void emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM_NAME_LIST& groups);
 
     // The model written for the failure whose values the parameter record
     // holds: its variables but the built-in ones, grouped under the keyword
@@ -89,6 +104,8 @@ struct TLM1_FIAB_MODEL_SET {
     // group: the environment's groups_used flag is clear meanwhile and
     // restored afterwards.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // The errors of the instantiation of every model.
+    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
 };
 
 // The sets of a knowledge base, in declaration order.
@@ -101,6 +118,26 @@ public:
     // The first set of that name, null when none.
     TLM1_FIAB_MODEL_SET* find(uint32_t name_id) const;
 };
+
+// The parameter record filled for one failure for the life of the scope
+// (its data's condition, the parameters of its use of the chosen kind, the
+// access to the failure and its name), cleared when the scope ends.
+class FIAB_PARAM_SCOPE {
+public:
+    FIAB_PARAM_SCOPE(const TLM_FIAB_DATA& data, uint32_t condition, uint32_t failure,
+                     TLM1_EXPRESSION_TAB& table);
+    ~FIAB_PARAM_SCOPE() { fiab_param_values.clear(); }
+    FIAB_PARAM_SCOPE(const FIAB_PARAM_SCOPE&) = delete;
+    FIAB_PARAM_SCOPE& operator=(const FIAB_PARAM_SCOPE&) = delete;
+};
+
+// A copy of the rule with the groups in place of its own, handed to f.
+template <class RULE, class F> void with_groups(const RULE& rule, const TLM_NAME_LIST& groups, F f)
+{
+    RULE copy = rule;
+    copy.groups() = groups;
+    f(copy);
+}
 
 // The text of an instantiated failure's data, written after the failure's
 // declaration: the replaced failure as a comment; then, when the models hold

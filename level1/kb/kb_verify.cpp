@@ -10,10 +10,9 @@
 // on every call.  Released table entries are never visited: the iterators
 // pass over them.
 //
-// The checks of a few kinds of items (stages, the instantiation of
-// reliability-model sets, the building and the control of objects) are reached through the
-// small call points below; a kind whose check is not part of the build counts
-// no error there.
+// The checks of a few kinds of items (stages, the building and the control
+// of objects) are reached through the small call points below; a kind whose check is not part of the build
+// counts no error there.
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/kb_verify_messages.h"
@@ -32,14 +31,6 @@ template <class STAGE> uint32_t control_stage(STAGE& stage, TLM1_VERIF_ENVIRONNE
 {
     if constexpr (requires { stage.control(env); })
         return stage.control(env);
-    else
-        return 0;
-}
-
-template <class SET> uint32_t instantiate_fiab_model_set(SET& set, TLM0_INST_ENVIRONNEMENT& env)
-{
-    if constexpr (requires { set.instantiate(env); })
-        return set.instantiate(env);
     else
         return 0;
 }
@@ -190,7 +181,7 @@ bool TLM1_MODEL::verify_fiab_model_sets(TLM1_VERIF_ENVIRONNEMENT& env)
         TLM1_FIAB_MODEL_SET& set = *fiab_model_sets.element(i);
         const uint32_t set_errors = set.verify(env);
         if (set_errors == 0) {
-            errors += instantiate_fiab_model_set(set, inst);
+            errors += set.instantiate(inst);
             ++i;
             continue;
         }

@@ -258,7 +258,7 @@ TEST_F(FiabVerification, AModelDeclaresItsBuiltInVariables)
         EXPECT_EQ(sets(base), "models*");
         const TLM1_FIAB_MODEL_MODEL* m = model(base, 1, FIAB_MODEL_GLTM);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->state, FIAB_MODEL_VERIFIED);
+        EXPECT_EQ(m->state, FIAB_MODEL_INSTANTIATED);
         struct BUILT_IN {
             const char* name;
             uint32_t kind;
@@ -373,7 +373,7 @@ TEST_F(FiabVerification, AFaultySetIsDroppedAndTheNextOneKept)
         const TLM1_FIAB_MODEL_SET* current = base.current_fiab_model_set();
         EXPECT_EQ(env.fiab_models, current != nullptr ? &current->models : nullptr);
         for (uint32_t i = 1; i <= base.fiab_model_sets.nb_cur(); ++i)
-            EXPECT_EQ(model(base, i, FIAB_MODEL_G)->state, FIAB_MODEL_VERIFIED);
+            EXPECT_EQ(model(base, i, FIAB_MODEL_G)->state, FIAB_MODEL_INSTANTIATED);
         // The whole base verifies now: the kept sets count no error.
         EXPECT_TRUE(base.verify());
         EXPECT_EQ(base.state, MODEL_VERIFIED);

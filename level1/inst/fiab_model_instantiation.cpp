@@ -1,0 +1,45 @@
+// The instantiation of reliability-model models for the whole knowledge
+// base, once their set is verified: each model as the current reliability
+// model of the environment, so that its accesses find its own variables.
+#include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/inst_members.h"
+#include "level1/kb/fiab_model.h"
+#include "level1/kb/held_elements.h"
+#include "level1/kb/variable_messages.h"
+#include "support/message_catalogue.h"
+#include "support/tlm_symbol.h"
+
+namespace {
+
+// The messages reported here are registered by the unit of their table:
+// this reference links it into every program that links this unit.
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
+
+} // namespace
+
+uint32_t TLM1_FIAB_MODEL_MODEL::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+{
+    if (state > FIAB_MODEL_VERIFIED)
+        return 0;
+    const SCOPED_VALUE<TLM1_FIAB_MODEL_MODEL*> current(env.current_fiab_model, this);
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_object_instanciation"),
+                                        env.name_table->text(name));
+    uint32_t errors = 0;
+    for_each_held(variables, [&](TLM1_VARIABLE& variable) { errors += variable.instantiate(env); });
+    for_each_held(interaction_rules, [&](TLM1_INTER_RULE& rule) {
+        errors += instantiate_item(env, [&] { return rule.instantiate_parts(env, 0); });
+    });
+    for_each_held(occurrence_rules, [&](TLM1_OCCUR_RULE& rule) {
+        errors += instantiate_item(env, [&] { return rule.instantiate(env); });
+    });
+    error_count += errors;
+    state = errors != 0 ? FIAB_MODEL_FAILED : FIAB_MODEL_INSTANTIATED;
+    return errors;
+}
+
+uint32_t TLM1_FIAB_MODEL_SET::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+{
+    uint32_t errors = 0;
+    for_each_held(models, [&](TLM1_FIAB_MODEL_MODEL& model) { errors += model.instantiate(env); });
+    return errors;
+}
