@@ -92,19 +92,24 @@ uint32_t QOP_TYPE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT
 // The domain of the variable the access names: without object, the one the
 // current items hold; else that of the object's static type, or of the
 // object it names.  0 when there is none.
-uint32_t QOP_VARIABLE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+const TLM1_VARIABLE* QOP_VARIABLE_ACCESS::designated_variable(const TLM1_EXPRESSION& node,
+                                                              TLM1_ENVIRONNEMENT& env)
 {
     const uint32_t name = node.key().w1;
     const TLM1_EXPRESSION object = node.operand2();
-    const TLM1_VARIABLE* variable = nullptr;
-    if (!object) {
-        variable = env.find_variable(name);
-    } else if (const uint32_t type_name = object.object_type(env); type_name != 0) {
-        if (const TLM1_TYPE* type = environment_type(env, type_name))
-            variable = type->variables.find(name);
-    } else if (const TLM1_OBJECT* owner = environment_object(env, object.object_value(env))) {
-        variable = owner->variables.find(name);
+    if (!object)
+        return env.find_variable(name);
+    if (const uint32_t type_name = object.object_type(env); type_name != 0) {
+        const TLM1_TYPE* type = environment_type(env, type_name);
+        return type != nullptr ? type->variables.find(name) : nullptr;
     }
+    const TLM1_OBJECT* owner = environment_object(env, object.object_value(env));
+    return owner != nullptr ? owner->variables.find(name) : nullptr;
+}
+
+uint32_t QOP_VARIABLE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
+{
+    const TLM1_VARIABLE* variable = designated_variable(node, env);
     return variable != nullptr ? variable->domain() : DOM_NONE;
 }
 

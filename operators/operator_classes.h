@@ -1101,6 +1101,10 @@ public:
     // expression only) of the current reliability model.  None is reported
     // (VER_access_to_global_vars_no_more_allowed) and gives null.
     static TLM1_VARIABLE* find_object_variable(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env);
+    // The variable a verified access names, looked up without reports: of the
+    // type or object its object expression gives, else of the environment's
+    // scope; null when none.
+    static const TLM1_VARIABLE* designated_variable(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env);
 };
 class QOP_INTERFACE_ACCESS : public QOP_SYMBOL_AND_EXPR_ACCESS {
 public:

@@ -18,10 +18,8 @@
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/member_verify.h"
-#include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/variable_messages.h"
-#include "operators/op_verify_access.h"
 #include "operators/operator_classes.h"
 #include "support/keywords.h"
 #include "support/message_catalogue.h"
@@ -77,16 +75,7 @@ const TLM1_VARIABLE* designated_variable(TLM1_EXPRESSION node, TLM1_ENVIRONNEMEN
         node = node.operand1();
     if (node.key().op != qop_variable_access_id)
         return nullptr;
-    const uint32_t name = node.key().w1;
-    const TLM1_EXPRESSION object = node.operand2();
-    if (!object)
-        return env.find_variable(name);
-    if (const uint32_t type_name = object.object_type(env); type_name != 0) {
-        const TLM1_TYPE* type = environment_type(env, type_name);
-        return type != nullptr ? type->variables.find(name) : nullptr;
-    }
-    const TLM1_OBJECT* owner = environment_object(env, object.object_value(env));
-    return owner != nullptr ? owner->variables.find(name) : nullptr;
+    return QOP_VARIABLE_ACCESS::designated_variable(node, env);
 }
 
 } // namespace
