@@ -5,6 +5,8 @@
 // through the level-0 loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 
@@ -185,7 +187,8 @@ TEST_F(ObjectEmission, VariablesOfAModelAreNamedForTheFailure)
 
     // Without the record, no name is expanded: "level" has no attribute.
     EXPECT_EQ(level.emit_level0(env, false), 0u);
-    EXPECT_EQ(instructions(*level0).find("3:"), std::string::npos) << instructions(*level0);
+    const std::string listed = instructions(*level0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed; // no instruction 3
     EXPECT_EQ(messages(), "");
 }
 
