@@ -95,7 +95,7 @@ uint32_t TLM1_VARIABLE::emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool first_pas
         attribute.name = level0_name;
         attribute.owner = object->name;
         attribute.label = label;
-        attribute.domain = domain_code < DOMAIN_ENUMERATED ? domain_code : DOMAIN_ENUMERATED;
+        attribute.domain = domain_code < DOMAIN_ENUMERATED ? domain_code : uint32_t{DOMAIN_ENUMERATED};
         attribute.kind = kind == VARIABLE_CONSTANT || kind == 2 ? LEVEL0_CONSTANT : LEVEL0_ATTRIBUTE;
         attribute.reinitialised = reinitialisation == REINIT_TRUE ? 1 : 0;
         object->attributes.push_back(attribute);

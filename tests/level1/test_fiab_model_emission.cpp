@@ -110,9 +110,11 @@ TEST_F(FiabModelEmission, EachFailureGetsItsOwnCopyOfTheModel)
     LEVEL0_TABLES tables(&study.names);
     ASSERT_EQ(treat(tables), 0u) << messages();
     EXPECT_EQ(messages(), "");
-    for (uint32_t word = 0; word < FIAB_NB_WORDS; ++word)
-        if (word != FIAB_WORD_NM_NAME)
+    for (uint32_t word = 0; word < FIAB_NB_WORDS; ++word) {
+        if (word != FIAB_WORD_NM_NAME) {
             EXPECT_EQ(fiab_param_values[word], 0u) << word;
+        }
+    }
 
     // The model's attribute follows the object's own; its design constant k
     // gets none.

@@ -263,8 +263,9 @@ void expect_verified(const DEFERRED_EXPRESSION& part, const char* what, bool nam
     SCOPED_TRACE(what);
     EXPECT_NE(part.read, 0u);
     EXPECT_NE(part.verified, 0u);
-    if (names_variables)
+    if (names_variables) {
         EXPECT_NE(part.verified, part.read);
+    }
     EXPECT_EQ(part.resolved, 0u);
 }
 

@@ -294,7 +294,8 @@ TEST_F(ActionModifiedInterfaces, TheMarkReachesRedefinitionsAndContents)
         EXPECT_TRUE(marked(definition(type))) << type;
     for (const char* object : {"a1", "b1", "c1"})
         EXPECT_TRUE(marked(content(object))) << object;
-    EXPECT_EQ(content("c1")->role, ROLE_TEMPORARY | ROLE_ACTION_MODIFIED); // the role keeps its kind
+    EXPECT_EQ(content("c1")->role,
+              uint32_t{ROLE_TEMPORARY} | uint32_t{ROLE_ACTION_MODIFIED}); // the role keeps its kind
     EXPECT_FALSE(marked(definition("X")));
     EXPECT_FALSE(marked(content("x1")));
 

@@ -528,8 +528,9 @@ TEST(HashTables, AGrowingTableFindsWhatAFixedOneFinds)
         const Item* g = grown.find(&probe);
         const Item* f = fixed.find(&probe);
         ASSERT_EQ(g == nullptr, f == nullptr) << key;
-        if (g != nullptr)
+        if (g != nullptr) {
             EXPECT_EQ(g->data, f->data) << key;
+        }
     }
     ASSERT_EQ(grown.nb_cur(), fixed.nb_cur());
     for (uint32_t i = 1; i <= grown.nb_cur(); ++i)
