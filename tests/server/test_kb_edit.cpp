@@ -461,6 +461,14 @@ TEST_F(KbEdit, ClassListsAndExpressionVerification)
     EXPECT_TRUE(has(refused, "The class name is not defined.")) << refused;
     EXPECT_TRUE(has(refused, "The class 'valve' is not defined.")) << refused;
 
+    // A class's variables are selected without an object to name.
+    ASSERT_TRUE(edit_select_class("pump"));
+    EXPECT_TRUE(edit_select_variable("rate", false, 0));
+    EXPECT_FALSE(edit_select_variable("nothing", false, 0));
+    EXPECT_EQ(edit_selected_variable(), nullptr);
+    end_class_request();
+    EXPECT_TRUE(has(messages(), "The object ERROR_INDEX_NULL has no attribute nothing."));
+
     // In the class, in the object, for a variable, and in the root type:
     // each verifies but the boolean check of a real.
     const std::string verified = "Info    : Verifying successfully finished";
