@@ -326,6 +326,10 @@ TEST_F(KbEdit, CreateRenameAndDeleteObjects)
     EXPECT_EQ(content("p1", "feeds"), (std::vector<std::string>{"pool"}));
     EXPECT_EQ(object("p2"), nullptr);
     EXPECT_NE(object("plant"), nullptr);
+
+    // A deleted object leaves the contents that named it.
+    EXPECT_EQ(answers(remove("pool"))[0], info_of("The object 'pool' successfully deleted "));
+    EXPECT_EQ(content("p1", "feeds"), std::vector<std::string>{});
 }
 
 TEST_F(KbEdit, InterfaceContents)
