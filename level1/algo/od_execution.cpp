@@ -171,13 +171,14 @@ int32_t OD_RULE::execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word)
         auto body = [&] {
             bool fired = condition.verified == 0;
             if (!fired) {
+                // Reduced and folded, but not evaluated again after an error
+                // of its reduction: that would report the same error twice.
                 condition.resolved = 0;
-                const uint32_t before = main_catalogue.error_count;
-                resolve_deferred_expression(condition, env);
+                const uint32_t failed =
+                    condition.instantiate(env, names.text(name), *this, "INST_op_name_condition");
                 if (condition.resolved == table.true_node().index()) {
                     fired = true;
-                } else if (condition.resolved != table.false_node().index() &&
-                           main_catalogue.error_count == before) {
+                } else if (condition.resolved != table.false_node().index() && failed == 0) {
                     const ZSTRING text =
                         TLM1_EXPRESSION_TAB::expression_text(table.node(condition.resolved), &names);
                     main_catalogue.report(MESSAGE_KEY("VER_condition_not_evaluable"),
