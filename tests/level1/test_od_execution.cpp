@@ -4,11 +4,14 @@
 // conditions, seen through its traces; the generated names.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "level1/algo/od_execution.h"
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/kb/held_elements.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "support/message_catalogue.h"
@@ -337,6 +340,207 @@ TEST_F(RuleInError, AnAccessToTheOneObjectOfAnEmptyInterface)
 {
     run_with_condition("k OF next = 1", true,
                        "Error   : Unsuitable quantity of objects in the interface next.");
+}
+
+// ---------------------------------------------------------------- actions in the walk
+
+// Items linked to others, with a temporary n each rule may read and that
+// picks what the rules do for the object; made objects point back to the
+// item that built them.
+const char* const walk_base = "CLASS item ;\n"
+                              " ATTRIBUTE n DOMAIN INTEGER ROLE TEMPORARY DEFAULT 0 ;\n"
+                              " INTERFACE links KIND item ;\n"
+                              "CLASS made ;\n"
+                              " INTERFACE source KIND item ;\n";
+const char* const walk_base_french = "TYPE item ;\n"
+                                     " ATTRIBUT n DOMAINE ENTIER ROLE PROVISOIRE PAR_DEFAUT 0 ;\n"
+                                     " INTERFACE links GENRE item ;\n"
+                                     "TYPE made ;\n"
+                                     " INTERFACE source GENRE item ;\n";
+
+// Rules of the items: r0 writes the visit; r1 (n = 1) builds a made object
+// named after the item, linked back to it; r2 (n = 2) destroys the items it
+// links to; r3 (n = 3) destroys itself and stops; r4 (n = 4) hands on to its links; the
+// entry rule writes the entry; r5 (n = 5) runs the action given.
+std::string walk_rules(const char* action_of_r5)
+{
+    return std::string("<DEPART>"
+                       "<REGLE><NOM_REGLE>r0</NOM_REGLE><ALORS>WRITE \"visit %s\" (MYSELF)</ALORS></REGLE>"
+                       "<REGLE><NOM_REGLE>r1</NOM_REGLE><CONDITION>n = 1</CONDITION><ALORS>"
+                       "BUILD m AN OBJECT OF_CLASS made DO (ADD MYSELF IN source OF m , NAME m \"%s_made\" (MYSELF))"
+                       "</ALORS></REGLE>"
+                       "<REGLE><NOM_REGLE>r2</NOM_REGLE><CONDITION>n = 2</CONDITION>"
+                       "<ALORS>FOR_ALL x A links DO DESTROY x</ALORS></REGLE>"
+                       "<REGLE><NOM_REGLE>r3</NOM_REGLE><CONDITION>n = 3</CONDITION><ALORS>DESTROY MYSELF , STOP</ALORS>"
+                       "</REGLE>"
+                       "<REGLE><NOM_REGLE>r4</NOM_REGLE><CONDITION>n = 4</CONDITION>"
+                       "<ALORS>FOR_ALL x A links DO TRANSFER_TO x</ALORS></REGLE>"
+                       "<REGLE><NOM_REGLE>r5</NOM_REGLE><CONDITION>n = 5</CONDITION><ALORS>") +
+           action_of_r5 +
+           "</ALORS></REGLE></DEPART>"
+           "<ENTREE><REGLE><NOM_REGLE>in</NOM_REGLE><ALORS>WRITE \"entry %s\" (MYSELF)</ALORS></REGLE></ENTREE>"
+           "<SORTIE><REGLE><NOM_REGLE>out</NOM_REGLE><ALORS>WRITE \"out %s\" (MYSELF)</ALORS></REGLE></SORTIE>";
+}
+
+class RuleWalk : public RuleForm {
+protected:
+    // The study of items i1, i2 ... with the values of n given, in table
+    // order, and the links of some; the rules in English or in French.
+    void load_walk(const std::string& r5, const std::string& values,
+                   const std::map<std::string, std::string>& links = {}, bool french = false)
+    {
+        std::string objects;
+        for (size_t k = 0; k < values.size(); ++k) {
+            const std::string name = "i" + std::to_string(k + 1);
+            objects += (french ? "OBJET " : "OBJECT ") + name + (french ? " EST_UN item ;" : " IS_A item ;");
+            if (const auto l = links.find(name); l != links.end())
+                objects += " INTERFACE links = " + l->second + " ;";
+            objects += std::string(french ? " ATTRIBUT" : " ATTRIBUTE") + " n = " + values[k] + " ;\n";
+        }
+        const std::string rules = walk_rules(r5.c_str());
+        load_study(french ? walk_base_french : walk_base,
+                   {rules_algorithm(french ? in_french(rules) : rules, "0")}, objects);
+        instantiate_variables_and_attributes();
+    }
+
+    // The action words of the rules in French.
+    static std::string in_french(std::string rules)
+    {
+        static const std::pair<const char*, const char*> words[] = {
+            {"WRITE", "ECRIRE"},         {"MYSELF", "MOI_MEME"},
+            {"BUILD", "CONSTRUIRE"},     {"AN OBJECT OF_CLASS", "UN OBJET DE_TYPE"},
+            {" DO ", " FAIRE "},         {"ADD", "AJOUTER"},
+            {" IN ", " DANS "},          {" OF ", " DE "},
+            {"NAME ", "NOMMER "},        {"FOR_ALL x A", "POUR_TOUT x UN"},
+            {"DESTROY", "DETRUIRE"},     {"STOP", "ARRET"},
+            {"TRANSFER_TO", "TRANSFERT_VERS"},
+        };
+        for (const auto& [english, french] : words)
+            for (size_t at = rules.find(english); at != std::string::npos; at = rules.find(english, at))
+                rules.replace(at, std::strlen(english), french), at += std::strlen(french);
+        return rules;
+    }
+
+    // The temporaries take their values, as a treatment gives them before its algorithms.
+    void instantiate_variables_and_attributes()
+    {
+        TLM0_INST_ENVIRONNEMENT env(study, false);
+        const TLM_HNAME_TAB no_groups;
+        for_each_held(study.objects,
+                      [&](TLM1_OBJECT& o) { EXPECT_EQ(o.instantiate(env, 1, no_groups), 0u) << messages(); });
+        messages();
+    }
+
+    // The lines the rules wrote (information lines), joined by " | ".
+    static std::string written(const std::string& messages)
+    {
+        std::string out;
+        std::istringstream lines(messages);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" : ") == std::string::npos && line.rfind("During", 0) != 0 &&
+                line.rfind("Lors", 0) != 0 && line.rfind("(", 0) != 0 && line.rfind("/", 0) != 0)
+                out += (out.empty() ? "" : " | ") + line;
+        return out;
+    }
+};
+
+// Building: each new object is named, linked, listed as built and made of
+// kind 2; the walk does not run the rules of the objects it builds.
+TEST_F(RuleWalk, CreatingNamingAndConnecting)
+{
+    load_walk("", "101");
+    EXPECT_EQ(run(), 0);
+    const std::string out = messages();
+    EXPECT_EQ(written(out), "visit i1 | out i1 | visit i2 | out i2 | visit i3 | out i3") << out;
+    EXPECT_EQ(names_of(algorithm("rules")->built_objects), "OD_i1_made OD_i3_made");
+    for (const char* made : {"OD_i1_made", "OD_i3_made"}) {
+        ASSERT_NE(object(made), nullptr) << made;
+        EXPECT_EQ(object(made)->kind(), OBJECT_OF_ALGORITHM) << made;
+    }
+    EXPECT_EQ(content("OD_i1_made", "source"), "i1");
+    EXPECT_EQ(content("OD_i3_made", "source"), "i3");
+    EXPECT_EQ(object("OD_1"), nullptr);
+}
+
+// Destroying: an object destroyed by another is not visited; one that
+// destroys itself ends its rules; every other object is visited once, and
+// the destroyed ones are gone at the end, from the table and every content.
+TEST_F(RuleWalk, DestroyingOthersAndItselfDuringTheWalk)
+{
+    load_walk("", "02003", {{"i2", "i3 i1"}});
+    EXPECT_EQ(run(), 0);
+    const std::string out = messages();
+    EXPECT_EQ(written(out), "visit i1 | out i1 | visit i2 | out i2 | visit i4 | out i4 | visit i5") << out;
+    EXPECT_EQ(study.objects.nb_cur(), 2u);
+    EXPECT_NE(object("i2"), nullptr);
+    EXPECT_NE(object("i4"), nullptr);
+    EXPECT_EQ(content("i2", "links"), "");
+}
+
+// Transferring runs the entry rules, then the output rules, of the object
+// handed on to; its own turn in the walk comes after.
+TEST_F(RuleWalk, Transferring)
+{
+    load_walk("", "40", {{"i1", "i2"}});
+    EXPECT_EQ(run(), 0);
+    const std::string out = messages();
+    EXPECT_EQ(written(out), "visit i1 | entry i2 | out i2 | out i1 | visit i2 | out i2") << out;
+}
+
+struct STOP_CASE {
+    const char* name;
+    const char* action;
+    int32_t result;
+    const char* written;
+    uint32_t errors;
+};
+
+void PrintTo(const STOP_CASE& c, std::ostream* out) { *out << c.name; }
+
+class RuleStops : public RuleWalk, public ::testing::WithParamInterface<STOP_CASE> {};
+
+// The stops in the walk: a plain stop ends the object's rules only; the
+// algorithm stop ends the walk with 0; the stop of the algorithms returns
+// its code; an error stop reports, and the rule returns its error count.
+// The objects built before the stop are listed all the same.
+TEST_P(RuleStops, EndTheRulesOrTheWalk)
+{
+    const STOP_CASE& c = GetParam();
+    load_walk(c.action, "150");
+    const uint32_t errors = main_catalogue.error_count;
+    EXPECT_EQ(run(), c.result);
+    const std::string out = messages();
+    EXPECT_EQ(written(out), c.written) << out;
+    EXPECT_EQ(main_catalogue.error_count - errors, c.errors) << out;
+    EXPECT_EQ(names_of(algorithm("rules")->built_objects), "OD_i1_made");
+    EXPECT_EQ(object("OD_i1_made")->kind(), OBJECT_OF_ALGORITHM);
+}
+
+const STOP_CASE stops[] = {
+    {"plain", "STOP", 0, "visit i1 | out i1 | visit i2 | visit i3 | out i3", 0},
+    {"code_zero", "STOP(0)", 0, "visit i1 | out i1 | visit i2 | visit i3 | out i3", 0},
+    {"algorithm", "STOP_ALGO", 0, "visit i1 | out i1 | visit i2", 0},
+    {"algorithms", "STOP_ALGOS", -3, "visit i1 | out i1 | visit i2", 0},
+    {"code_minus_two", "STOP(-2)", -3, "visit i1 | out i1 | visit i2", 0},
+    {"error_text", "STOP_ERROR \"100%% of %s\" (MYSELF)", 1,
+     "visit i1 | out i1 | visit i2 | Error   : 100% of i2", 1},
+    {"error_code", "STOP(7)", 1, "visit i1 | out i1 | visit i2 | Error   : Fatal error during execution", 1},
+    {"write_and_go_on", "WRITE \"%s at 100%%\" (MYSELF)", 0,
+     "visit i1 | out i1 | visit i2 | i2 at 100% | out i2 | visit i3 | out i3", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stops, RuleStops, ::testing::ValuesIn(stops),
+                         [](const ::testing::TestParamInfo<STOP_CASE>& info) { return std::string(info.param.name); });
+
+// The same rules read and written in French: keywords, stops and messages.
+TEST_F(RuleWalk, InFrench)
+{
+    set_languages(LANGUAGE_UNSET, LANGUAGE_FRENCH);
+    load_walk("ARRET_ERREUR \"%s a 50%%\" (MOI_MEME)", "15", {}, true);
+    EXPECT_EQ(run(), 1);
+    const std::string out = messages();
+    EXPECT_EQ(written(out), "visit i1 | out i1 | visit i2 | Erreur  : i2 a 50%") << out;
+    EXPECT_NE(out.find("Lors de l'execution de l'algorithme rules,"), std::string::npos) << out;
 }
 
 } // namespace
