@@ -235,12 +235,14 @@ const char* const item_base = "CLASS item ;\n"
                               " INTERFACE next KIND item CARDINAL 1 TO 1 ;\n"
                               "CLASS made ;\n";
 
-// The algorithm "rules" at the trace level, with the rules of the items.
-std::string rules_algorithm(const std::string& rules, const char* trace_level = "3")
+// The algorithm "rules" at the trace level, with the rules of the items;
+// it builds made objects, and items too when it may destroy them.
+std::string rules_algorithm(const std::string& rules, const char* trace_level = "3",
+                            bool builds_items = false)
 {
-    return std::string("<ALGORITHME_OD><NOM_ALGO>rules</NOM_ALGO><TYPE_OD>made</TYPE_OD><TRACE_LEVEL>") +
-           trace_level + "</TRACE_LEVEL><REGLES_TYPE><NOM_TYPE>item</NOM_TYPE>" + rules +
-           "</REGLES_TYPE></ALGORITHME_OD>";
+    return std::string("<ALGORITHME_OD><NOM_ALGO>rules</NOM_ALGO><TYPE_OD>made</TYPE_OD>") +
+           (builds_items ? "<TYPE_OD>item</TYPE_OD>" : "") + "<TRACE_LEVEL>" + trace_level +
+           "</TRACE_LEVEL><REGLES_TYPE><NOM_TYPE>item</NOM_TYPE>" + rules + "</REGLES_TYPE></ALGORITHME_OD>";
 }
 
 class RuleForm : public odtest::OdStudy {
@@ -364,22 +366,26 @@ const char* const walk_base_french = "TYPE item ;\n"
 // entry rule writes the entry; r5 (n = 5) runs the action given.
 std::string walk_rules(const char* action_of_r5)
 {
-    return std::string("<DEPART>"
-                       "<REGLE><NOM_REGLE>r0</NOM_REGLE><ALORS>WRITE \"visit %s\" (MYSELF)</ALORS></REGLE>"
-                       "<REGLE><NOM_REGLE>r1</NOM_REGLE><CONDITION>n = 1</CONDITION><ALORS>"
-                       "BUILD m AN OBJECT OF_CLASS made DO (ADD MYSELF IN source OF m , NAME m \"%s_made\" (MYSELF))"
-                       "</ALORS></REGLE>"
-                       "<REGLE><NOM_REGLE>r2</NOM_REGLE><CONDITION>n = 2</CONDITION>"
-                       "<ALORS>FOR_ALL x A links DO DESTROY x</ALORS></REGLE>"
-                       "<REGLE><NOM_REGLE>r3</NOM_REGLE><CONDITION>n = 3</CONDITION><ALORS>DESTROY MYSELF , STOP</ALORS>"
-                       "</REGLE>"
-                       "<REGLE><NOM_REGLE>r4</NOM_REGLE><CONDITION>n = 4</CONDITION>"
-                       "<ALORS>FOR_ALL x A links DO TRANSFER_TO x</ALORS></REGLE>"
-                       "<REGLE><NOM_REGLE>r5</NOM_REGLE><CONDITION>n = 5</CONDITION><ALORS>") +
+    return std::string(
+               "<DEPART>"
+               "<REGLE><NOM_REGLE>r0</NOM_REGLE><ALORS>WRITE \"visit %s\" (MYSELF)</ALORS></REGLE>"
+               "<REGLE><NOM_REGLE>r1</NOM_REGLE><CONDITION>n = 1</CONDITION><ALORS>"
+               "BUILD m AN OBJECT OF_CLASS made DO (ADD MYSELF IN source OF m , NAME m \"%s_made\" (MYSELF))"
+               "</ALORS></REGLE>"
+               "<REGLE><NOM_REGLE>r2</NOM_REGLE><CONDITION>n = 2</CONDITION>"
+               "<ALORS>FOR_ALL x A links DO DESTROY x</ALORS></REGLE>"
+               "<REGLE><NOM_REGLE>r3</NOM_REGLE><CONDITION>n = 3</CONDITION><ALORS>DESTROY MYSELF , "
+               "STOP</ALORS>"
+               "</REGLE>"
+               "<REGLE><NOM_REGLE>r4</NOM_REGLE><CONDITION>n = 4</CONDITION>"
+               "<ALORS>FOR_ALL x A links DO TRANSFER_TO x</ALORS></REGLE>"
+               "<REGLE><NOM_REGLE>r5</NOM_REGLE><CONDITION>n = 5</CONDITION><ALORS>") +
            action_of_r5 +
            "</ALORS></REGLE></DEPART>"
-           "<ENTREE><REGLE><NOM_REGLE>in</NOM_REGLE><ALORS>WRITE \"entry %s\" (MYSELF)</ALORS></REGLE></ENTREE>"
-           "<SORTIE><REGLE><NOM_REGLE>out</NOM_REGLE><ALORS>WRITE \"out %s\" (MYSELF)</ALORS></REGLE></SORTIE>";
+           "<ENTREE><REGLE><NOM_REGLE>in</NOM_REGLE><ALORS>WRITE \"entry %s\" "
+           "(MYSELF)</ALORS></REGLE></ENTREE>"
+           "<SORTIE><REGLE><NOM_REGLE>out</NOM_REGLE><ALORS>WRITE \"out %s\" "
+           "(MYSELF)</ALORS></REGLE></SORTIE>";
 }
 
 class RuleWalk : public RuleForm {
@@ -399,7 +405,7 @@ protected:
         }
         const std::string rules = walk_rules(r5.c_str());
         load_study(french ? walk_base_french : walk_base,
-                   {rules_algorithm(french ? in_french(rules) : rules, "0")}, objects);
+                   {rules_algorithm(french ? in_french(rules) : rules, "0", true)}, objects);
         instantiate_variables_and_attributes();
     }
 
@@ -407,12 +413,18 @@ protected:
     static std::string in_french(std::string rules)
     {
         static const std::pair<const char*, const char*> words[] = {
-            {"WRITE", "ECRIRE"},         {"MYSELF", "MOI_MEME"},
-            {"BUILD", "CONSTRUIRE"},     {"AN OBJECT OF_CLASS", "UN OBJET DE_TYPE"},
-            {" DO ", " FAIRE "},         {"ADD", "AJOUTER"},
-            {" IN ", " DANS "},          {" OF ", " DE "},
-            {"NAME ", "NOMMER "},        {"FOR_ALL x A", "POUR_TOUT x UN"},
-            {"DESTROY", "DETRUIRE"},     {"STOP", "ARRET"},
+            {"WRITE", "ECRIRE"},
+            {"MYSELF", "MOI_MEME"},
+            {"BUILD", "CONSTRUIRE"},
+            {"AN OBJECT OF_CLASS", "UN OBJET DE_TYPE"},
+            {" DO ", " FAIRE "},
+            {"ADD", "AJOUTER"},
+            {" IN ", " DANS "},
+            {" OF ", " DE "},
+            {"NAME ", "NOMMER "},
+            {"FOR_ALL x A", "POUR_TOUT x UN"},
+            {"DESTROY", "DETRUIRE"},
+            {"STOP", "ARRET"},
             {"TRANSFER_TO", "TRANSFERT_VERS"},
         };
         for (const auto& [english, french] : words)
@@ -502,7 +514,8 @@ class RuleStops : public RuleWalk, public ::testing::WithParamInterface<STOP_CAS
 // The stops in the walk: a plain stop ends the object's rules only; the
 // algorithm stop ends the walk with 0; the stop of the algorithms returns
 // its code; an error stop reports, and the rule returns its error count.
-// The objects built before the stop are listed all the same.
+// The objects built before the stop are listed all the same, and the
+// environment is left as it was (RuleForm::run).
 TEST_P(RuleStops, EndTheRulesOrTheWalk)
 {
     const STOP_CASE& c = GetParam();
@@ -522,25 +535,34 @@ const STOP_CASE stops[] = {
     {"algorithm", "STOP_ALGO", 0, "visit i1 | out i1 | visit i2", 0},
     {"algorithms", "STOP_ALGOS", -3, "visit i1 | out i1 | visit i2", 0},
     {"code_minus_two", "STOP(-2)", -3, "visit i1 | out i1 | visit i2", 0},
-    {"error_text", "STOP_ERROR \"100%% of %s\" (MYSELF)", 1,
-     "visit i1 | out i1 | visit i2 | Error   : 100% of i2", 1},
-    {"error_code", "STOP(7)", 1, "visit i1 | out i1 | visit i2 | Error   : Fatal error during execution", 1},
+    {"error_text", "STOP_ERROR \"100%% of %s\" (MYSELF)", 1, "visit i1 | out i1 | visit i2 | 100% of i2", 1},
+    {"error_code", "STOP(7)", 1, "visit i1 | out i1 | visit i2", 1},
     {"write_and_go_on", "WRITE \"%s at 100%%\" (MYSELF)", 0,
      "visit i1 | out i1 | visit i2 | i2 at 100% | out i2 | visit i3 | out i3", 0},
+    // The object renamed while its scope is open: the scope closes all the same.
+    {"naming_itself", "NAME MYSELF \"renamed\" ()", 0,
+     "visit i1 | out i1 | visit i2 | out OD_renamed | visit i3 | out i3", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, RuleStops, ::testing::ValuesIn(stops),
-                         [](const ::testing::TestParamInfo<STOP_CASE>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<STOP_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
 
-// The same rules read and written in French: keywords, stops and messages.
+// The same rules read in French, the messages in French: the error stop's
+// text goes out as it stands.
 TEST_F(RuleWalk, InFrench)
 {
-    set_languages(LANGUAGE_UNSET, LANGUAGE_FRENCH);
     load_walk("ARRET_ERREUR \"%s a 50%%\" (MOI_MEME)", "15", {}, true);
+    set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
+    const uint32_t errors = main_catalogue.error_count;
     EXPECT_EQ(run(), 1);
+    EXPECT_EQ(main_catalogue.error_count - errors, 1u);
     const std::string out = messages();
-    EXPECT_EQ(written(out), "visit i1 | out i1 | visit i2 | Erreur  : i2 a 50%") << out;
+    EXPECT_EQ(written(out), "visit i1 | out i1 | visit i2 | i2 a 50%") << out;
     EXPECT_NE(out.find("Lors de l'execution de l'algorithme rules,"), std::string::npos) << out;
+    EXPECT_NE(out.find("Lors de l'execution des regles DEPART de l'objet 'i2',"), std::string::npos) << out;
+    EXPECT_NE(names_of(algorithm("rules")->built_objects).find("OD_i1_made"), std::string::npos);
 }
 
 } // namespace
