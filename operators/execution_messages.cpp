@@ -11,6 +11,9 @@ const MESSAGE_ROW execution_message_rows[] = {
      "During the execution of the operator %s,"},
     {"VER_object_already_defined", 6, "Objet %s deja defini dans le modele",
      "The object %s is already defined in model"},
+    {"OD_transfer_too_deep", 6,
+     "Les transferts sont imbriqués sur plus de %d niveaux : le transfert vers %s est refusé.",
+     "Transfers are nested more than %d levels deep: the transfer to %s is refused."},
     {nullptr, 0, nullptr, nullptr},
 };
 

@@ -51,6 +51,12 @@ namespace {
 __attribute__((used)) const MESSAGE_ROW* const registered_rows[] = {
     execution_message_rows, object_control_message_rows, verification_message_rows};
 
+// Transfers nest while the rules of one object hand on to those of another:
+// objects that transfer to each other would nest without end, so a transfer
+// nested deeper than this is refused.
+constexpr uint32_t max_transfer_depth = 1000;
+uint32_t transfer_depth = 0;
+
 const char* name_text(const TLM1_ENVIRONNEMENT& env, uint32_t name)
 {
     const char* text = env.name_table != nullptr && name != 0 ? env.name_table->text(name) : nullptr;
@@ -71,15 +77,47 @@ void trace(const TLM1_OPERATOR& op, const TLM1_ENVIRONNEMENT& env)
         main_catalogue.report_plain(MESSAGE_KEY("OD_in_operator_execution"), verification_keyword_text(op));
 }
 
+// The trace of an action that needs the running environment, and that
+// environment; null (the action counts one error) in any other.
+TLM0_INST_ENVIRONNEMENT* start_action(const TLM1_OPERATOR& op, TLM1_ENVIRONNEMENT& env)
+{
+    TLM0_INST_ENVIRONNEMENT* running = running_environment(env);
+    if (running != nullptr)
+        trace(op, env);
+    return running;
+}
+
 // The object that an object expression designates; null after the report of
-// VER_object_not_defined (counted into `errors`).
-TLM1_OBJECT* designated_object(const TLM1_EXPRESSION& operand, TLM1_ENVIRONNEMENT& env, uint32_t& errors)
+// VER_object_not_defined, which counts one error.
+TLM1_OBJECT* designated_object(const TLM1_EXPRESSION& operand, TLM1_ENVIRONNEMENT& env)
 {
     const uint32_t name = operand ? operand.object_value(env) : 0;
     if (TLM1_OBJECT* object = environment_object(env, name))
         return object;
-    errors += verification_report("VER_object_not_defined", name_text(env, name));
+    verification_report("VER_object_not_defined", name_text(env, name));
     return nullptr;
+}
+
+// The interface contents that an interface action changes (operand 2) and
+// the object it adds or removes (operand 1); the contents null after the
+// report of the one missing, which counts one error.
+struct CONTENTS_CHANGE {
+    TLM0_INTERFACE* contents = nullptr;
+    uint32_t object = 0;
+};
+CONTENTS_CHANGE contents_change(const TLM1_OPERATOR& op, const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env)
+{
+    trace(op, env);
+    CONTENTS_CHANGE change;
+    uint32_t errors = 0;
+    change.contents = reached_contents(node.operand2(), env, errors);
+    if (change.contents == nullptr)
+        return change;
+    if (const TLM1_OBJECT* object = designated_object(node.operand1(), env))
+        change.object = object->name;
+    else
+        change.contents = nullptr;
+    return change;
 }
 
 // The operand instantiated and the text of its value: errors reported by the
@@ -114,10 +152,9 @@ int32_t QOP_ACTION_SEPARATION::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRON
 // instantiated and its value is the study's.
 int32_t QOP_ASSIGNATION::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
-    TLM0_INST_ENVIRONNEMENT* running = running_environment(env);
+    TLM0_INST_ENVIRONNEMENT* running = start_action(*this, env);
     if (running == nullptr)
         return 1;
-    trace(*this, env);
     TLM1_VARIABLE* variable = QOP_VARIABLE_ACCESS::find_object_variable(node.operand1(), env);
     if (variable == nullptr)
         return 1;
@@ -175,10 +212,9 @@ int32_t QOP_CREATE::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env
 int32_t QOP_DESTROY::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
     trace(*this, env);
-    uint32_t errors = 0;
-    TLM1_OBJECT* object = designated_object(node.operand1(), env, errors);
+    TLM1_OBJECT* object = designated_object(node.operand1(), env);
     if (object == nullptr)
-        return static_cast<int32_t>(errors);
+        return 1;
     env.object_table->replace_object_references(object->name, 0);
     env.object_table->mark_destroyed(object);
     return 0;
@@ -192,10 +228,9 @@ int32_t QOP_NAME::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
     if (running == nullptr || env.name_table == nullptr)
         return 1;
     trace(*this, env);
-    uint32_t errors = 0;
-    TLM1_OBJECT* object = designated_object(node.operand1(), env, errors);
+    TLM1_OBJECT* object = designated_object(node.operand1(), env);
     if (object == nullptr)
-        return static_cast<int32_t>(errors);
+        return 1;
     ZSTRING text;
     if (const uint32_t failed = instantiated_text(node.operand2(), *running, text); failed != 0)
         return static_cast<int32_t>(failed);
@@ -212,17 +247,20 @@ int32_t QOP_NAME::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
     return 0;
 }
 
-// The rules of the designated object, input rules then output rules.
+// The rules of the designated object, input rules then output rules, unless
+// transfers nest too deep.
 int32_t QOP_TRANSFERT_TO::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
-    TLM0_INST_ENVIRONNEMENT* running = running_environment(env);
+    TLM0_INST_ENVIRONNEMENT* running = start_action(*this, env);
     if (running == nullptr)
         return 1;
-    trace(*this, env);
-    uint32_t errors = 0;
-    TLM1_OBJECT* object = designated_object(node.operand1(), env, errors);
+    TLM1_OBJECT* object = designated_object(node.operand1(), env);
     if (object == nullptr)
-        return static_cast<int32_t>(errors);
+        return 1;
+    if (transfer_depth >= max_transfer_depth)
+        return static_cast<int32_t>(verification_report(
+            "OD_transfer_too_deep", static_cast<int>(max_transfer_depth), name_text(env, object->name)));
+    const SCOPED_VALUE<uint32_t> nested(transfer_depth, transfer_depth + 1);
     return execute_algorithm_rules(*object, *running, false);
 }
 
@@ -230,30 +268,20 @@ int32_t QOP_TRANSFERT_TO::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMEN
 
 int32_t QOP_INTERFACE_ADD::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
-    trace(*this, env);
-    uint32_t errors = 0;
-    TLM0_INTERFACE* contents = reached_contents(node.operand2(), env, errors);
-    if (contents == nullptr)
-        return static_cast<int32_t>(errors);
-    const TLM1_OBJECT* object = designated_object(node.operand1(), env, errors);
-    if (object == nullptr)
-        return static_cast<int32_t>(errors);
-    return static_cast<int32_t>(contents->add_object(object->name, *env.name_table));
+    const CONTENTS_CHANGE change = contents_change(*this, node, env);
+    if (change.contents == nullptr)
+        return 1;
+    return static_cast<int32_t>(change.contents->add_object(change.object, *env.name_table));
 }
 
 int32_t QOP_INTERFACE_DEL::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
-    trace(*this, env);
-    uint32_t errors = 0;
-    TLM0_INTERFACE* contents = reached_contents(node.operand2(), env, errors);
-    if (contents == nullptr)
-        return static_cast<int32_t>(errors);
-    const TLM1_OBJECT* object = designated_object(node.operand1(), env, errors);
-    if (object == nullptr)
-        return static_cast<int32_t>(errors);
+    const CONTENTS_CHANGE change = contents_change(*this, node, env);
+    if (change.contents == nullptr)
+        return 1;
     TLM_NAME_LIST removed{1};
-    removed.add(object->name);
-    return static_cast<int32_t>(contents->remove_objects(removed));
+    removed.add(change.object);
+    return static_cast<int32_t>(change.contents->remove_objects(removed));
 }
 
 // ---------------------------------------------------------------- loops
@@ -262,11 +290,10 @@ int32_t QOP_INTERFACE_DEL::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEME
 // reported; a stop without error goes on with the next combination.
 int32_t QOP_FOR_ALL::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
-    TLM0_INST_ENVIRONNEMENT* running = running_environment(env);
+    const uint32_t errors_before = main_catalogue.error_count;
+    TLM0_INST_ENVIRONNEMENT* running = start_action(*this, env);
     if (running == nullptr)
         return 1;
-    const uint32_t errors_before = main_catalogue.error_count;
-    trace(*this, env);
     int32_t result = 0;
     {
         const LEVEL_GUARD level(env);
@@ -289,10 +316,9 @@ int32_t QOP_FOR_ALL::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& en
 // building reported nothing, and cleared.
 int32_t QOP_RESOLVE_SYSTEM::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
-    TLM0_INST_ENVIRONNEMENT* running = running_environment(env);
+    TLM0_INST_ENVIRONNEMENT* running = start_action(*this, env);
     if (running == nullptr)
         return 1;
-    trace(*this, env);
     const ALGORITHME_OD* algorithm = env.current_algorithm;
     TLM_EQUATION_SYSTEM* system =
         algorithm != nullptr ? algorithm->find_equation_system(node.key().w1) : nullptr;
@@ -323,10 +349,9 @@ int32_t QOP_WRITE::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env)
 // error stop that reports the text.
 int32_t QOP_STOP::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
-    TLM0_INST_ENVIRONNEMENT* running = running_environment(env);
+    TLM0_INST_ENVIRONNEMENT* running = start_action(*this, env);
     if (running == nullptr)
         return 1;
-    trace(*this, env);
     int64_t code = 0;
     if (const TLM1_EXPRESSION operand = node.operand1()) {
         TLM1_EXPRESSION reduced = operand;

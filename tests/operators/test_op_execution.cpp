@@ -44,6 +44,7 @@ const char* const base = "CLASS part ;\n"
                          "  ATTRIBUTE m DOMAIN INTEGER DEFAULT 0 ;\n"
                          "SYSTEM_OBJECT a IS_A part ;\n"
                          "  INTERFACE next = b c ;\n"
+                         "  INTERFACE one = b ;\n"
                          "SYSTEM_OBJECT b IS_A part ;\n"
                          "  INTERFACE next = c ;\n"
                          "  INTERFACE one = a ;\n"
@@ -53,7 +54,8 @@ const char* const base = "CLASS part ;\n"
 
 // The algorithm: it builds parts, valves and strict objects, solves s1 (x = 2.5
 // for every part) and, on entry into a part, sets its n to 7.  A second
-// algorithm has no system.
+// algorithm has no system, and on entry into a part transfers to its one
+// object (a and b to each other).
 const char* const algorithms[] = {
     "<ALGORITHME_OD><NOM_ALGO>build</NOM_ALGO><TYPE_OD>part</TYPE_OD><TYPE_OD>valve</TYPE_OD>"
     "<TYPE_OD>strict</TYPE_OD><NOM_SYSTEME>s1</NOM_SYSTEME>"
@@ -62,7 +64,11 @@ const char* const algorithms[] = {
     "<FORMULE>? x = 2.5</FORMULE></EQUATION></EQUATIONS>"
     "<ENTREE><REGLE><NOM_REGLE>entry</NOM_REGLE><ALORS>n &lt;-- 7</ALORS></REGLE></ENTREE>"
     "</REGLES_TYPE></ALGORITHME_OD>",
-    "<ALGORITHME_OD><NOM_ALGO>bare</NOM_ALGO><TYPE_OD>part</TYPE_OD></ALGORITHME_OD>",
+    "<ALGORITHME_OD><NOM_ALGO>bare</NOM_ALGO><TYPE_OD>part</TYPE_OD>"
+    "<REGLES_TYPE><NOM_TYPE>part</NOM_TYPE>"
+    "<ENTREE><REGLE><NOM_REGLE>pass</NOM_REGLE><ALORS>FOR_ALL x A one DO TRANSFER_TO "
+    "x</ALORS></REGLE></ENTREE>"
+    "</REGLES_TYPE></ALGORITHME_OD>",
 };
 
 // What one execution gave.
@@ -460,6 +466,21 @@ TEST_F(ActionExecution, TransferRunsTheEntryRulesOfTheObject)
     EXPECT_EQ(value_of("a", "n"), "1");
     EXPECT_EQ(run("a", "FOR_ALL x A next DO TRANSFER_TO x").result, 0);
     EXPECT_EQ(value_of("c", "n"), "7");
+}
+
+// Objects whose rules transfer to each other: the transfers nest until they
+// are refused, and the error ends every rule on the way back.
+TEST_F(ActionExecution, TransfersInALoopAreRefusedAtTheirDepthLimit)
+{
+    const RUN r = run("a", "TRANSFER_TO b", "bare");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(count_of(r.messages, "Error   :"), 1u);
+    EXPECT_EQ(
+        count_of(r.messages, "Error   : Transfers are nested more than 1000 levels deep: the transfer to "),
+        1u);
+    // Nothing is left nested: a transfer runs again.
+    EXPECT_EQ(run("a", "TRANSFER_TO b").result, 0);
+    EXPECT_EQ(value_of("b", "n"), "7");
 }
 
 // ---------------------------------------------------------------- loops
