@@ -28,6 +28,12 @@ protected:
     void load_verified(const std::string& base, const std::string& objects)
     {
         ASSERT_TRUE(load<TLM1_PARSER>(base, "kb.tk")) << messages();
+        verify_and_load(objects);
+    }
+    // Verifies the base loaded, then reads the study's objects, builds and
+    // controls them; all must be sound.  Drops the messages.
+    void verify_and_load(const std::string& objects)
+    {
         ASSERT_TRUE(study.verify()) << messages();
         ASSERT_TRUE(load<TLM0_PARSER>(objects, "study.tk")) << messages();
         ASSERT_TRUE(study.build_objects()) << messages();

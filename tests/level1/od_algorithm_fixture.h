@@ -39,14 +39,14 @@ protected:
         ASSERT_TRUE(load<TLM1_PARSER>(base, "kb.tk")) << messages();
         for (const std::string& element : algorithms)
             add_algorithm(element);
-        load_objects(objects);
+        verify_and_load(objects);
     }
     // The same with the algorithm given as a record.
     void load_study(const std::string& base, const ALGORITHME_OD& algorithm, const std::string& objects)
     {
         ASSERT_TRUE(load<TLM1_PARSER>(base, "kb.tk")) << messages();
         ASSERT_EQ(study.add_algorithm(algorithm), 0u);
-        load_objects(objects);
+        verify_and_load(objects);
     }
 
     void add_algorithm(const std::string& element)
@@ -95,17 +95,6 @@ protected:
             return "?";
         const TLM0_INTERFACE* c = o->interfaces.find(id(interface_name));
         return c != nullptr ? names_of(c->objects()) : "-";
-    }
-
-private:
-    void load_objects(const std::string& objects)
-    {
-        ASSERT_TRUE(study.verify()) << messages();
-        ASSERT_TRUE(load<TLM0_PARSER>(objects, "study.tk")) << messages();
-        ASSERT_TRUE(study.build_objects()) << messages();
-        TLM1_VERIF_ENVIRONNEMENT verification(study);
-        ASSERT_TRUE(study.control_objects(verification, false, true)) << messages();
-        messages();
     }
 };
 

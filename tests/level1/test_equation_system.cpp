@@ -171,6 +171,18 @@ TEST_F(EquationSystem, FalseConditionsLeaveRowsOut)
     EXPECT_EQ(messages(), "");
 }
 
+TEST_F(EquationSystem, NoRowLeftSolvesNothing)
+{
+    load_study(tank_base, {solver("one|k &gt; 5.0|?x = 1.0\ntwo|k &lt; 1.0|?x + ?y = 1.0")},
+               "OBJECT t1 IS_A tank ;\n");
+    instantiate_variables();
+    EXPECT_EQ(build_and_solve(), 0u);
+    EXPECT_EQ(rows, 0u);
+    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(value("t1", "x"), "-");
+    EXPECT_EQ(value("t1", "y"), "-");
+}
+
 // At trace level 4 the building shows each row and the solving its active
 // rows, its unknowns in the order of their columns, and the matrix before
 // and after: the columns follow the first non-zero coefficient, row by row.
