@@ -113,10 +113,7 @@ void simu_round_trips(benchmark::State& state, const std::string& round_trip)
 void BM_ListTransitions(benchmark::State& state) { simu_round_trips(state, "<LIST_TRANSITIONS/>"); }
 BENCHMARK(BM_ListTransitions)->UseRealTime();
 
-void BM_FireTransition(benchmark::State& state)
-{
-    simu_round_trips(state, "<FIRE_TRANSITION/><BACKTRACK/>");
-}
+void BM_FireTransition(benchmark::State& state) { simu_round_trips(state, "<FIRE_TRANSITION/><BACKTRACK/>"); }
 BENCHMARK(BM_FireTransition)->UseRealTime();
 
 } // namespace

@@ -20,7 +20,8 @@ protected:
     FixtureSession()
     {
         std::filesystem::create_directory(tlmp_.path("kb"));
-        for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
+        for (const char* name :
+             {"cooling.tk", "cooling.bdc", "cooling_study.tk", "cooling_macros.h", "cooling_models.tk"})
             tlmp_.write(std::string("kb/") + name,
                         test_common::slurp(std::string(TLM_TEST_DATA "/kb/") + name));
     }
