@@ -72,12 +72,6 @@ const std::string simu_started =
     info("Info    : Simulator sucessfully started") + info("Info    : Mapping completed");
 const std::string done = info("Info    : Action completed");
 
-std::string status_answer(const char* mode)
-{
-    return std::string("\t\t<STATUS>\n\t\t\t<LABEL>\n\t\t\t Mode Status : ") + mode +
-           ", \n\t\t\t BDC status : BDC_VERIFIED</LABEL>\n\t\t</STATUS>\n";
-}
-
 // The transitions of the fixture's first state: p1 may break, p2 be repaired.
 const std::string first_transitions =
     tree("STATE_TYPE=EXP_N") +
