@@ -53,7 +53,7 @@ bool MESSAGE_HANDLER::start_mode()
         return true;
     const bool compiled_rules = is_true_text(read_secondary_tag("USE_COMPILED_RULES", false));
     const int32_t turns = rule_turns(read_secondary_tag("NB_RULE_TURNS", false));
-    MODE_INPUTS inputs;
+    TREATMENT_INPUTS inputs;
     inputs.config_file = read_secondary_tag("FILE_CONFIG_TK", false);
     if (inputs.config_file == nullptr) {
         inputs.config_file = read_secondary_tag("FILE_CONFIG", false);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "level0/sim/simulation_session.h"
-#include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/tlm0_model.h"
@@ -37,29 +36,22 @@ const char* name_or_error(const TLM0_MODEL& study, uint32_t name)
 
 } // namespace
 
-uint32_t start_mode(uint32_t mode, const MODE_INPUTS& inputs)
+uint32_t start_mode(uint32_t mode, TREATMENT_INPUTS treatment)
 {
     level0_catalogue.set_language(main_catalogue.language());
     level0_keyword_catalogue.language = keyword_catalogue.language;
     set_instantiation_done(false);
 
     const bool simulation = mode == STATUS_SIMU_MODE;
-    const bool rules_directly = simulation && inputs.macro_file != nullptr &&
-                                std::strlen(inputs.macro_file) >= MACRO_NAME_MINIMUM &&
-                                inputs.macro_is_source;
-    TREATMENT_INPUTS treatment;
+    const bool rules_directly = simulation && treatment.macro_file != nullptr &&
+                                std::strlen(treatment.macro_file) >= MACRO_NAME_MINIMUM &&
+                                treatment.macro_is_source;
     treatment.text_file = simulation && !rules_directly ? TEXT_FILE : nullptr;
     treatment.rules_file = rules_directly ? RULES_FILE : nullptr;
-    treatment.config_is_xml = inputs.config_is_xml;
-    treatment.config_file = inputs.config_file;
-    treatment.event_tree_file = inputs.event_tree_file;
-    treatment.macro_file = inputs.macro_file;
-    treatment.macro_is_source = inputs.macro_is_source;
     treatment.resolve_constants = true;
     treatment.resolve_attributes = true;
     treatment.instantiate_rules = simulation;
     treatment.evaluation_mode = !simulation;
-    treatment.groups = inputs.groups;
     treatment.standalone = false;
     bool ok = generate_tlm0(treatment);
     set_instantiation_done(true);

@@ -11,25 +11,16 @@
 
 #include <cstdint>
 
-#include "support/zstring.h"
-#include "utils/bloctab.h"
-
-// What a mode start reads besides the mode, as the request gives it.
-struct MODE_INPUTS {
-    bool config_is_xml = false;
-    const char* config_file = nullptr;
-    const char* event_tree_file = nullptr;
-    const char* macro_file = nullptr;
-    bool macro_is_source = false;
-    const BLOCTAB<ZSTRING>* groups = nullptr;
-};
+#include "server/study/treatments.h"
 
 // Instantiates the study for the mode (STATUS_EVAL_MODE or STATUS_SIMU_MODE)
-// and, for SIMU, writes "tmptlm0.rir": directly when the macro file is a
-// source of 4 or more characters, else through "tmptlm0.tk", parsed and
-// compiled.  Returns the mode status reached, or STATUS_KB_VERIFIED after
-// XML_cannot_start_mode (the working files removed, the study reset).
-uint32_t start_mode(uint32_t mode, const MODE_INPUTS& inputs);
+// with the configuration, event tree, macro file and groups of the inputs
+// (the mode sets the rest) and, for SIMU, writes "tmptlm0.rir": directly when
+// the macro file is a source of 4 or more characters, else through
+// "tmptlm0.tk", parsed and compiled.  Returns the mode status reached, or
+// STATUS_KB_VERIFIED after XML_cannot_start_mode (the working files removed,
+// the study reset).
+uint32_t start_mode(uint32_t mode, TREATMENT_INPUTS inputs);
 
 // After start_mode reached SIMU: loads "tmptlm0.rir" into the simulation
 // session, selects the groups (compiled_rules kept by the model), sets the
