@@ -1,0 +1,305 @@
+// The request vocabulary as a whole, through the built tlmp: per tag of the
+// dispatch table, the session statuses in which it is served, whether its
+// status check comes before or after its arguments, which of them a request
+// without any argument misses, and when the loop adds XML_request_error.
+#include "server/requests/not_built.h"
+#include "server/requests/request_table.h"
+#include "tests/server/tlmp_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_common::slurp;
+
+const std::string fixture = TLM_TEST_DATA "/kb/";
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Where a handler checks the session status.
+enum class CHECK {
+    none,            // never
+    first,           // before it reads any argument
+    after,           // after its arguments: a missing required one ends the request first
+    read_then_check, // reads its first arguments, checks, then fails on a missing one
+};
+
+struct ROW {
+    const char* tag;
+    const char* needs; // "none", "=n" or ">=n"
+    CHECK check;
+    const char* required; // the arguments a request without any misses, blank-separated
+    const char* args;     // arguments that get past the reading and change nothing when served
+    bool changes;         // served with its arguments it changes the session: run it alone
+};
+
+// One line per tag, in the order of the dispatch table.
+const ROW rows[] = {
+    {"VERSION_PROCESS", "none", CHECK::none, "", "", false},
+    {"STATUS", "none", CHECK::none, "", "", false},
+    {"START_MODE", "=5", CHECK::after, "MODE", "<MODE>EVAL</MODE>", true},
+    {"END_MODE", "=6", CHECK::after, "MODE", "<MODE>EVAL</MODE>", true},
+    {"LOAD_BDC_TK", "=2", CHECK::first, "FILE_TK", "<FILE_TK>kb/absent.tk</FILE_TK>", true},
+    {"WRITE_BDC", ">=3", CHECK::first, "FILE", "<FILE>kb/out.xml</FILE>", false},
+    {"WRITE_BDC_TK", ">=3", CHECK::first, "FILE", "<FILE>kb/out.txt</FILE>", false},
+    {"LIST_STAGES", ">=5", CHECK::first, "", "", false},
+    {"LIST_GROUPS", ">=5", CHECK::first, "", "", false},
+    {"LIST_CLASSES", ">=5", CHECK::first, "", "", false},
+    {"LIST_TERMINAL_CLASSES", ">=5", CHECK::first, "", "", false},
+    {"LIST_FATHERS_CLASSES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
+    {"LIST_CHILDREN_CLASSES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
+    {"LIST_VARIABLES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
+    {"LIST_INTERFACES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
+    {"LIST_FAILURES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
+    {"LOAD_BDF_TK", "=5", CHECK::first, "", "<FILE>kb/absent.tk</FILE>", false},
+    {"WRITE_BDF_TK", "=5", CHECK::first, "FILE", "<FILE>kb/study.txt</FILE>", false},
+    {"WRITE_BDF", "=5", CHECK::first, "FILE", "<FILE>kb/study.xml</FILE>", false},
+    {"RUN_TREATMENT", "=5", CHECK::first, "TREATMENT FILE",
+     "<TREATMENT>NONE</TREATMENT><FILE>kb/l0.tk</FILE>", false},
+    {"CREATE_OBJECT", "=5", CHECK::first, "OBJECT CLASS", "<OBJECT>x1</OBJECT><CLASS>valve</CLASS>", false},
+    {"DELETE_OBJECT", "=5", CHECK::after, "OBJECT", "<OBJECT>x1</OBJECT>", false},
+    {"MODIFY_NAME_OBJECT", "=5", CHECK::after, "OLD_NAME NEW_NAME",
+     "<OLD_NAME>x1</OLD_NAME><NEW_NAME>x2</NEW_NAME>", false},
+    {"MODIFY_NAME_VARIABLE", "=5", CHECK::after, "OBJECT OLD_NAME NEW_NAME",
+     "<OBJECT>x1</OBJECT><OLD_NAME>a</OLD_NAME><NEW_NAME>b</NEW_NAME>", false},
+    {"DELETE_VARIABLE", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
+     false},
+    {"CREATE_ATTRIBUT", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
+     false},
+    {"CREATE_CONSTANT", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
+     false},
+    {"CREATE_EFFECT", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
+     false},
+    {"CREATE_FAILURE", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
+     false},
+    {"SET_VARIABLE", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
+     false},
+    {"DELETE_OBJECT_INTERFACE", "=5", CHECK::after, "OBJECT INTERFACE",
+     "<OBJECT>x1</OBJECT><INTERFACE>i</INTERFACE>", false},
+    {"REPLACE_OBJECT_INTERFACE", "=5", CHECK::after, "OBJECT INTERFACE",
+     "<OBJECT>x1</OBJECT><INTERFACE>i</INTERFACE>", false},
+    {"ADD_OBJECT_INTERFACE", "=5", CHECK::after, "OBJECT INTERFACE",
+     "<OBJECT>x1</OBJECT><INTERFACE>i</INTERFACE>", false},
+    {"SET_FAILURE", "=5", CHECK::read_then_check, "OBJECT FAILURE", "<OBJECT>x1</OBJECT><FAILURE>f</FAILURE>",
+     false},
+    {"LIST_OBJECTS", ">=5", CHECK::first, "", "", false},
+    {"LIST_OBJECT_VARIABLES", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
+    {"LIST_OBJECT_INTERFACES", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
+    {"LIST_INVERSES_INTERFACES", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
+    {"LIST_FAILURES_OBJ", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
+    {"EVALUATE_EXPR_TLM1", ">=6", CHECK::after, "OBJECT EXPR", "<OBJECT>plant</OBJECT><EXPR>1 + 1</EXPR>",
+     false},
+    {"VERIFY_EXPR_TLM1", ">=3", CHECK::after, "EXPR", "<EXPR>1 + 1</EXPR>", false},
+    {"VERIFY_ID_TLM1", "none", CHECK::none, "NAME", "<NAME>x</NAME>", false},
+    {"LIST_TRANSITIONS", ">=7", CHECK::after, "", "", false},
+    {"FIRE_TRANSITION", ">=7", CHECK::after, "", "", false},
+    {"CHOOSE_TRANSITION", ">=7", CHECK::after, "", "", false},
+    {"BACKTRACK", ">=7", CHECK::after, "", "", false},
+    {"BACKTRACK_ALL", ">=7", CHECK::after, "", "", false},
+    {"SHOW_STATE", ">=7", CHECK::after, "", "", false},
+    {"SHOW_OBJECT", ">=7", CHECK::after, "", "<OBJECT>p1</OBJECT>", false},
+    {"SHOW_MODIF_VAR", ">=7", CHECK::after, "", "", false},
+    {"SHOW_USED_RULES", ">=7", CHECK::after, "", "", false},
+    {"PRINT_TLM0_MODEL", ">=7", CHECK::after, "", "<OBJECT>kb/model.txt</OBJECT>", false},
+    {"STOP_PROCESS", "none", CHECK::none, "", "", true},
+};
+
+// Whether this build serves the tag yet.
+bool built(const ROW& row)
+{
+    for (const REQUEST_ROW* r = request_rows; r->tag != nullptr; ++r)
+        if (std::strcmp(r->tag, row.tag) == 0)
+            return r->run != request_not_built;
+    return false;
+}
+
+bool accepts(const ROW& row, uint32_t status)
+{
+    const std::string needs = row.needs;
+    if (needs == "none")
+        return true;
+    const bool exact = needs[0] == '=';
+    const uint32_t n = static_cast<uint32_t>(std::stoul(needs.substr(exact ? 1 : 2)));
+    return exact ? status == n : status >= n;
+}
+
+std::vector<std::string> words(const char* text)
+{
+    std::vector<std::string> list;
+    std::string word;
+    for (const char* p = text;; ++p) {
+        if (*p == ' ' || *p == '\0') {
+            if (!word.empty())
+                list.push_back(word);
+            word.clear();
+            if (*p == '\0')
+                return list;
+        } else {
+            word += *p;
+        }
+    }
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The ANSWER elements of an answers document, in order.
+std::vector<std::string> answers_of(const std::string& document)
+{
+    std::vector<std::string> answers;
+    for (size_t at = document.find("\n\t<ANSWER"); at != std::string::npos;) {
+        const size_t next = document.find("\n\t<ANSWER", at + 1);
+        answers.push_back(document.substr(at + 1, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return answers;
+}
+
+bool status_refused(const std::string& answer)
+{
+    return has(answer, " STATUS ERROR : ") || has(answer, " STATUS MODE ERROR : ");
+}
+
+std::string missing(const std::string& name) { return "Node '" + name + "' not found."; }
+std::string request_error(const char* tag)
+{
+    return std::string("Error in reading the request '") + tag + "'.";
+}
+
+// A session brought to one status: tlmp's command line and the requests that
+// come first.
+struct SESSION {
+    uint32_t status;
+    std::vector<std::string> args;
+    std::string setup;
+    const char* status_words; // of the STATUS that follows the setup
+};
+
+const SESSION sessions[] = {
+    {2, {}, "", "NO_MODE, \n\t\t\t BDC status : BDC_NOT_LOADED"},
+    {4, {"kb/cooling.tk", "-bdf", "kb/broken.tk"}, "", "NO_MODE, \n\t\t\t BDC status : BDF_FATAL"},
+    {5, {"kb/cooling.tk"}, "", "NO_MODE, \n\t\t\t BDC status : BDC_VERIFIED"},
+};
+
+class RequestTable : public ::testing::Test {
+protected:
+    RequestTable()
+    {
+        fs::create_directory(tlmp_.path("kb"));
+        for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
+            tlmp_.write(std::string("kb/") + name, slurp(fixture + name));
+        tlmp_.write("kb/broken.tk", "OBJECT p9 IS_A valve ;\n");
+    }
+    // Serves the session's setup, a STATUS and the body; the answers of the
+    // body.
+    std::vector<std::string> serve(const SESSION& session, const std::string& body)
+    {
+        tlmp_.write("req.xml", requests(session.setup + "<STATUS/>\n" + body));
+        std::vector<std::string> args = {"-lang", "english"};
+        args.insert(args.end(), session.args.begin(), session.args.end());
+        args.insert(args.end(), {"-testxml", "req.xml", "-answer", "_"});
+        EXPECT_EQ(tlmp_.run(args), 0) << tlmp_.err();
+        std::vector<std::string> answers = answers_of(tlmp_.out());
+        const size_t setup = answers_of(answers_document({})).size() + count(session.setup, "\n");
+        if (answers.size() <= setup || !has(answers[setup], session.status_words)) {
+            ADD_FAILURE() << "status " << session.status << " not reached:\n" << tlmp_.out();
+            return {};
+        }
+        return std::vector<std::string>(answers.begin() + static_cast<long>(setup) + 1, answers.end());
+    }
+
+    TlmpRunner tlmp_;
+};
+
+TEST_F(RequestTable, EveryTagOfTheDispatchTableHasItsRow)
+{
+    std::vector<std::string> dispatched, listed;
+    for (const REQUEST_ROW* row = request_rows; row->tag != nullptr; ++row)
+        dispatched.push_back(row->tag);
+    for (const ROW& row : rows)
+        listed.push_back(row.tag);
+    EXPECT_EQ(listed, dispatched);
+}
+
+// Each tag with its arguments in each status: refused exactly where its
+// row says.
+TEST_F(RequestTable, EachTagIsServedInTheStatusesItNeeds)
+{
+    for (const SESSION& session : sessions) {
+        SCOPED_TRACE("status " + std::to_string(session.status));
+        std::string body;
+        std::vector<const ROW*> served;
+        for (const ROW& row : rows)
+            if (built(row) && !row.changes) {
+                body += std::string("<") + row.tag + ">" + row.args + "</" + row.tag + ">\n";
+                served.push_back(&row);
+            }
+        const std::vector<std::string> answers = serve(session, body);
+        ASSERT_EQ(answers.size(), served.size()) << tlmp_.out();
+        for (size_t i = 0; i < served.size(); ++i)
+            EXPECT_EQ(status_refused(answers[i]), !accepts(*served[i], session.status))
+                << served[i]->tag << "\n"
+                << answers[i];
+        for (const ROW& row : rows)
+            if (built(row) && row.changes && row.needs != std::string("none")) {
+                const std::vector<std::string> alone =
+                    serve(session, std::string("<") + row.tag + ">" + row.args + "</" + row.tag + ">\n");
+                ASSERT_EQ(alone.size(), 1u) << tlmp_.out();
+                EXPECT_EQ(status_refused(alone[0]), !accepts(row, session.status)) << row.tag << "\n"
+                                                                                   << alone[0];
+            }
+    }
+}
+
+// Each tag without any argument in each status: what it reports missing,
+// whether the status check answers first, and the request error.
+TEST_F(RequestTable, ARequestWithoutArgumentsAnswersAsItsCheckSits)
+{
+    for (const SESSION& session : sessions) {
+        SCOPED_TRACE("status " + std::to_string(session.status));
+        std::string body;
+        std::vector<const ROW*> served;
+        for (const ROW& row : rows)
+            if (built(row) && std::strcmp(row.tag, "STOP_PROCESS") != 0) {
+                body += std::string("<") + row.tag + "/>\n";
+                served.push_back(&row);
+            }
+        const std::vector<std::string> answers = serve(session, body + "<STOP_PROCESS/>\n");
+        ASSERT_EQ(answers.size(), served.size() + 1) << tlmp_.out();
+        for (size_t i = 0; i < served.size(); ++i) {
+            const ROW& row = *served[i];
+            const std::string& answer = answers[i];
+            SCOPED_TRACE(std::string(row.tag) + "\n" + answer);
+            const bool accepted = accepts(row, session.status);
+            const std::vector<std::string> required = words(row.required);
+            // A check made first refuses before anything is read.
+            const bool read = row.check != CHECK::first || accepted;
+            for (const std::string& name : required)
+                EXPECT_EQ(has(answer, missing(name)), read) << name;
+            EXPECT_EQ(count(answer, "not found."), read ? required.size() : 0u);
+            bool fails = read && !required.empty();
+            if (row.check == CHECK::read_then_check && !accepted)
+                fails = false; // the refusal answers, the missing arguments do not fail it
+            EXPECT_EQ(has(answer, request_error(row.tag)), fails);
+            const bool checked = row.check == CHECK::first ||
+                                 (row.check == CHECK::after && required.empty()) ||
+                                 row.check == CHECK::read_then_check;
+            EXPECT_EQ(status_refused(answer), checked && !accepted);
+        }
+    }
+}
+
+} // namespace
