@@ -33,11 +33,11 @@ namespace {
 
 const char* const rules_name = "tmptlm0.rir";
 const char* const parameters_name = "tmptalme.xml";
+const char* const french = "fran\347ais"; // in ISO-8859-1
 
 bool is_language_word(const char* word)
 {
-    return std::strcmp(word, "english") == 0 || std::strcmp(word, "fran\xe7"
-                                                                  "ais") == 0;
+    return std::strcmp(word, "english") == 0 || std::strcmp(word, french) == 0;
 }
 
 bool arguments_are_right(int argc, char** argv)
@@ -78,9 +78,7 @@ int main(int argc, char** argv)
 {
     if (!arguments_are_right(argc, argv)) {
         std::cerr << "halvek: wrong command line; expected: halvek " << rules_name << ' ' << parameters_name
-                  << " -lang english|fran\xe7"
-                     "ais -Tlm0lang english|fran\xe7"
-                     "ais -o FILE\n";
+                  << " -lang english|" << french << " -Tlm0lang english|" << french << " -o FILE\n";
         return 2;
     }
     uint32_t rules_objects = 0;
