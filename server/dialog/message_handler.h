@@ -148,6 +148,30 @@ public:
     // FILE_TREE_OPTIONS.
     bool run_treatment();
 
+    // ------------------------------------------------ editing requests
+    // (server/requests/edit_requests.cpp).  Each returns false only when a
+    // required argument is absent; a refused status is answered by the guard.
+
+    // CREATE_OBJECT: OBJECT of CLASS (status 5, checked first).
+    bool create_object();
+    // DELETE_OBJECT: OBJECT.
+    bool delete_object();
+    // MODIFY_NAME_OBJECT: OLD_NAME becomes NEW_NAME.
+    bool modify_object_name();
+    // MODIFY_NAME_VARIABLE: the variable OLD_NAME of OBJECT becomes NEW_NAME.
+    bool modify_variable_name();
+    // DELETE_VARIABLE: VARIABLE of OBJECT.
+    bool delete_variable();
+    // CREATE_ATTRIBUT, CREATE_CONSTANT, CREATE_EFFECT, CREATE_FAILURE (create,
+    // kind 4, 1, 3, 5) and SET_VARIABLE (modify, kind 0): VARIABLE of OBJECT,
+    // its DOMAIN and, when modified, its DEFAULT, ROLE, REINIT, LABEL, EDITION.
+    bool set_variable(bool create, uint32_t kind);
+    // DELETE_OBJECT_INTERFACE (remove), REPLACE_OBJECT_INTERFACE (replace),
+    // ADD_OBJECT_INTERFACE: the INT_OBJECT names in INTERFACE of OBJECT.
+    bool edit_object_interface(bool replace, bool remove);
+    // SET_FAILURE: the reliability data of FAILURE of OBJECT.
+    bool set_failure();
+
 private:
     // Writes one answers document where the dialogue sends it; true when the
     // socket stream broke.

@@ -12,6 +12,7 @@
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
 #include "server/requests/request_table.h"
+#include "server/study/kb_edit.h"
 #include "support/message_catalogue.h"
 #include "support/sockinet.h"
 #include "support/sysutil.h"
@@ -247,6 +248,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                     set_debug(b->value(true));
                 else if (const XML_ATTRIBUTE* c = current_request_->find_attribute("MESSAGE"))
                     set_message_level(c->value(true)[0]);
+                clear_edit_context();
                 const REQUEST_OUTCOME outcome = dispatch_request(*this, tag.c_str());
                 if (outcome == REQUEST_OUTCOME::unknown)
                     main_catalogue.report(MESSAGE_KEY("XML_wrong_start_tag"), tag.c_str());

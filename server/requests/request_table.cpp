@@ -66,6 +66,35 @@ REQUEST_OUTCOME stop_process(MESSAGE_HANDLER& h)
     return REQUEST_OUTCOME::stop;
 }
 
+// The editing requests.
+REQUEST_OUTCOME edit_outcome(bool handled)
+{
+    return handled ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+REQUEST_OUTCOME create_object(MESSAGE_HANDLER& h) { return edit_outcome(h.create_object()); }
+REQUEST_OUTCOME delete_object(MESSAGE_HANDLER& h) { return edit_outcome(h.delete_object()); }
+REQUEST_OUTCOME modify_object_name(MESSAGE_HANDLER& h) { return edit_outcome(h.modify_object_name()); }
+REQUEST_OUTCOME modify_variable_name(MESSAGE_HANDLER& h) { return edit_outcome(h.modify_variable_name()); }
+REQUEST_OUTCOME delete_variable(MESSAGE_HANDLER& h) { return edit_outcome(h.delete_variable()); }
+REQUEST_OUTCOME create_attribute(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 4)); }
+REQUEST_OUTCOME create_constant(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 1)); }
+REQUEST_OUTCOME create_effect(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 3)); }
+REQUEST_OUTCOME create_failure(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 5)); }
+REQUEST_OUTCOME set_variable(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(false, 0)); }
+REQUEST_OUTCOME delete_object_interface(MESSAGE_HANDLER& h)
+{
+    return edit_outcome(h.edit_object_interface(false, true));
+}
+REQUEST_OUTCOME replace_object_interface(MESSAGE_HANDLER& h)
+{
+    return edit_outcome(h.edit_object_interface(true, false));
+}
+REQUEST_OUTCOME add_object_interface(MESSAGE_HANDLER& h)
+{
+    return edit_outcome(h.edit_object_interface(false, false));
+}
+REQUEST_OUTCOME set_failure(MESSAGE_HANDLER& h) { return edit_outcome(h.set_failure()); }
+
 } // namespace
 
 const REQUEST_ROW request_rows[] = {
@@ -89,20 +118,20 @@ const REQUEST_ROW request_rows[] = {
     {"WRITE_BDF_TK", write_study_text},
     {"WRITE_BDF", write_study_xml},
     {"RUN_TREATMENT", run_treatment},
-    {"CREATE_OBJECT", request_not_built},            // create_object, =5
-    {"DELETE_OBJECT", request_not_built},            // delete_object, =5
-    {"MODIFY_NAME_OBJECT", request_not_built},       // modify_object_name, =5
-    {"MODIFY_NAME_VARIABLE", request_not_built},     // modify_variable_name, =5
-    {"DELETE_VARIABLE", request_not_built},          // delete_variable, =5
-    {"CREATE_ATTRIBUT", request_not_built},          // set_variable (create 1, kind 4), =5
-    {"CREATE_CONSTANT", request_not_built},          // set_variable (create 1, kind 1), =5
-    {"CREATE_EFFECT", request_not_built},            // set_variable (create 1, kind 3), =5
-    {"CREATE_FAILURE", request_not_built},           // set_variable (create 1, kind 5), =5
-    {"SET_VARIABLE", request_not_built},             // set_variable (create 0, kind 0), =5
-    {"DELETE_OBJECT_INTERFACE", request_not_built},  // edit_object_interface (replace 0, remove 1), =5
-    {"REPLACE_OBJECT_INTERFACE", request_not_built}, // edit_object_interface (replace 1, remove 0), =5
-    {"ADD_OBJECT_INTERFACE", request_not_built},     // edit_object_interface (replace 0, remove 0), =5
-    {"SET_FAILURE", request_not_built},              // set_failure (0), =5
+    {"CREATE_OBJECT", create_object},
+    {"DELETE_OBJECT", delete_object},
+    {"MODIFY_NAME_OBJECT", modify_object_name},
+    {"MODIFY_NAME_VARIABLE", modify_variable_name},
+    {"DELETE_VARIABLE", delete_variable},
+    {"CREATE_ATTRIBUT", create_attribute},
+    {"CREATE_CONSTANT", create_constant},
+    {"CREATE_EFFECT", create_effect},
+    {"CREATE_FAILURE", create_failure},
+    {"SET_VARIABLE", set_variable},
+    {"DELETE_OBJECT_INTERFACE", delete_object_interface},
+    {"REPLACE_OBJECT_INTERFACE", replace_object_interface},
+    {"ADD_OBJECT_INTERFACE", add_object_interface},
+    {"SET_FAILURE", set_failure},
     {"LIST_OBJECTS", request_not_built},             // list_objects, >=5
     {"LIST_OBJECT_VARIABLES", request_not_built},    // list_object_variables, >=5
     {"LIST_OBJECT_INTERFACES", request_not_built},   // list_object_interfaces, >=5

@@ -1,0 +1,219 @@
+// The requests that edit the knowledge base: objects, variables, interface
+// contents and reliability data of failures (the operations are those of
+// server/study/kb_edit.h).
+//
+// Each reads its arguments, checks that the session is in status 5 (before
+// or after its arguments, as its comment says), selects the object, runs its
+// edits on the working copies and ends the object request, which commits them
+// or, when an edit failed, discards them.
+#include "server/dialog/message_handler.h"
+
+#include "level1/study/tlm0_model.h"
+#include "server/study/kb_edit.h"
+#include "server/study/session.h"
+#include "support/xml_node.h"
+
+#include <iterator>
+
+namespace {
+
+// The texts of the request's children of that tag, in order (an empty one as "").
+void read_children(const XML_NODE& request, const char* tag, BLOCTAB<ZSTRING>& texts)
+{
+    for (uint32_t i = 1; i <= request.nb_children(); ++i)
+        if (request.child(i)->has_name(tag))
+            texts.add(ZSTRING(request.child(i)->value(true)));
+}
+
+// The domain of a variable request: the TYPE of its DOMAIN children (the last
+// one read wins) and their ENUM_VALUE texts.
+struct DOMAIN_ARGUMENT {
+    const char* type = nullptr;
+    BLOCTAB<ZSTRING> values{4};
+
+    void read(const XML_NODE& request)
+    {
+        for (uint32_t i = 1; i <= request.nb_children(); ++i) {
+            const XML_NODE& domain = *request.child(i);
+            if (!domain.has_name("DOMAIN"))
+                continue;
+            for (uint32_t j = 1; j <= domain.nb_children(); ++j) {
+                const XML_NODE& part = *domain.child(j);
+                if (part.has_name("TYPE"))
+                    type = part.value(true);
+                else if (part.has_name("ENUM_VALUE"))
+                    values.add(ZSTRING(part.value(true)));
+            }
+        }
+    }
+};
+
+} // namespace
+
+// Status first, then OBJECT and CLASS.
+bool MESSAGE_HANDLER::create_object()
+{
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    const char* object = read_secondary_tag("OBJECT", true);
+    const char* type = read_secondary_tag("CLASS", true);
+    if (object == nullptr || type == nullptr)
+        return false;
+    if (edit_select_object(object, type))
+        end_object_request(false);
+    return true;
+}
+
+// OBJECT, then the status.
+bool MESSAGE_HANDLER::delete_object()
+{
+    const char* object = read_secondary_tag("OBJECT", true);
+    if (object == nullptr)
+        return false;
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (edit_select_object(object, nullptr))
+        edit_delete_object();
+    return true;
+}
+
+// OLD_NAME and NEW_NAME, then the status.
+bool MESSAGE_HANDLER::modify_object_name()
+{
+    const char* old_name = read_secondary_tag("OLD_NAME", true);
+    const char* new_name = read_secondary_tag("NEW_NAME", true);
+    if (old_name == nullptr || new_name == nullptr)
+        return false;
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (edit_select_object(old_name, nullptr)) {
+        edit_rename_object(new_name);
+        end_object_request(false);
+    }
+    return true;
+}
+
+// OBJECT, OLD_NAME and NEW_NAME, then the status.
+bool MESSAGE_HANDLER::modify_variable_name()
+{
+    const char* object = read_secondary_tag("OBJECT", true);
+    const char* old_name = read_secondary_tag("OLD_NAME", true);
+    const char* new_name = read_secondary_tag("NEW_NAME", true);
+    if (object == nullptr || old_name == nullptr || new_name == nullptr)
+        return false;
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (edit_select_object(object, nullptr)) {
+        if (edit_select_variable(old_name, false, 0))
+            edit_rename_variable(new_name);
+        end_object_request(false);
+    }
+    return true;
+}
+
+// OBJECT and VARIABLE, then the status.
+bool MESSAGE_HANDLER::delete_variable()
+{
+    const char* object = read_secondary_tag("OBJECT", true);
+    const char* variable = read_secondary_tag("VARIABLE", true);
+    if (object == nullptr || variable == nullptr)
+        return false;
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (edit_select_object(object, nullptr)) {
+        if (edit_select_variable(variable, true, 0))
+            edit_delete_variable();
+        end_object_request(true);
+    }
+    return true;
+}
+
+// OBJECT, VARIABLE and the domain, then the status, then the characteristics.
+bool MESSAGE_HANDLER::set_variable(bool create, uint32_t kind)
+{
+    const char* object = read_secondary_tag("OBJECT", true);
+    const char* variable = read_secondary_tag("VARIABLE", true);
+    DOMAIN_ARGUMENT domain;
+    if (kind != VARIABLE_EFFECT && kind != VARIABLE_FAILURE)
+        domain.read(*current_request_);
+    if (object == nullptr || variable == nullptr)
+        return false;
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (!edit_select_object(object, nullptr))
+        return true;
+    bool good = edit_select_variable(variable, true, create ? kind : 0);
+    if (good)
+        good = set_pending_domain(domain.type, domain.values);
+    if (good && !create) {
+        // Every setter runs, even after one failed; an empty element is absent.
+        bool (*const setters[])(const char*) = {edit_set_default, edit_set_role, edit_set_reinit,
+                                                edit_set_label, edit_set_edition};
+        const char* const tags[] = {"DEFAULT", "ROLE", "REINIT", "LABEL", "EDITION"};
+        for (size_t i = 0; i < std::size(tags); ++i)
+            if (const char* text = read_secondary_tag(tags[i], false))
+                good = setters[i](text) && good;
+    }
+    end_object_request(!good);
+    return true;
+}
+
+// OBJECT, INTERFACE and the INT_OBJECT names, then the status.
+bool MESSAGE_HANDLER::edit_object_interface(bool replace, bool remove)
+{
+    const char* object = read_secondary_tag("OBJECT", true);
+    const char* interface = read_secondary_tag("INTERFACE", true);
+    BLOCTAB<ZSTRING> names(4);
+    read_children(*current_request_, "INT_OBJECT", names);
+    if (object == nullptr || interface == nullptr)
+        return false;
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (!edit_select_object(object, nullptr))
+        return true;
+    bool good = true;
+    if (select_interface(interface, true))
+        good = edit_pending_interface(names, replace, remove);
+    end_object_request(!good);
+    return true;
+}
+
+// OBJECT and FAILURE, the status, then the reliability data.
+bool MESSAGE_HANDLER::set_failure()
+{
+    const char* object = read_secondary_tag("OBJECT", true);
+    const char* failure = read_secondary_tag("FAILURE", true);
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (object == nullptr || failure == nullptr)
+        return false;
+    if (!edit_select_object(object, nullptr))
+        return true;
+    bool good = true;
+    if (edit_select_variable(failure, true, 0) && begin_failure_edit(true)) {
+        if (const char* model = read_secondary_tag("DEFAULT_MODEL", false))
+            good = edit_set_default_model(model);
+        if (const char* replaced = read_secondary_tag("REPLACE_FAILURE", false); replaced != nullptr && good)
+            good = edit_set_replace_failure(replaced);
+        BLOCTAB<ZSTRING> groups(4);
+        read_groups(groups);
+        if (groups.nb_cur() != 0 && good)
+            good = set_pending_failure_groups(groups);
+        // Each model's use is set only while all went well; its parameters
+        // are set whatever the state, and keep it good only while they succeed.
+        if (const XML_NODE* models = current_request_->find_child("FIAB_MODELS")) {
+            for (uint32_t i = 1; i <= models->nb_children(); ++i) {
+                const XML_NODE& model = *models->child(i);
+                if (good)
+                    good = edit_set_model_parameter(model.name(), nullptr, nullptr);
+                for (uint32_t j = 1; j <= model.nb_children(); ++j) {
+                    const XML_NODE& parameter = *model.child(j);
+                    good = edit_set_model_parameter(model.name(), parameter.name(), parameter.value(true)) &&
+                           good;
+                }
+            }
+        }
+    }
+    end_object_request(!good);
+    return true;
+}
