@@ -37,80 +37,70 @@ struct ROW {
     const char* needs; // "none", "=n" or ">=n"
     CHECK check;
     const char* required; // the arguments a request without any misses, blank-separated
-    const char* args;     // arguments that get past the reading and change nothing when served
+    const char* args;     // arguments that get past the reading and change nothing when served:
+                          // blank-separated NAME=text, each a child element
     bool changes;         // served with its arguments it changes the session: run it alone
 };
 
 // One line per tag, in the order of the dispatch table.
+// clang-format off
 const ROW rows[] = {
-    {"VERSION_PROCESS", "none", CHECK::none, "", "", false},
-    {"STATUS", "none", CHECK::none, "", "", false},
-    {"START_MODE", "=5", CHECK::after, "MODE", "<MODE>EVAL</MODE>", true},
-    {"END_MODE", "=6", CHECK::after, "MODE", "<MODE>EVAL</MODE>", true},
-    {"LOAD_BDC_TK", "=2", CHECK::first, "FILE_TK", "<FILE_TK>kb/absent.tk</FILE_TK>", true},
-    {"WRITE_BDC", ">=3", CHECK::first, "FILE", "<FILE>kb/out.xml</FILE>", false},
-    {"WRITE_BDC_TK", ">=3", CHECK::first, "FILE", "<FILE>kb/out.txt</FILE>", false},
-    {"LIST_STAGES", ">=5", CHECK::first, "", "", false},
-    {"LIST_GROUPS", ">=5", CHECK::first, "", "", false},
-    {"LIST_CLASSES", ">=5", CHECK::first, "", "", false},
-    {"LIST_TERMINAL_CLASSES", ">=5", CHECK::first, "", "", false},
-    {"LIST_FATHERS_CLASSES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
-    {"LIST_CHILDREN_CLASSES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
-    {"LIST_VARIABLES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
-    {"LIST_INTERFACES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
-    {"LIST_FAILURES", ">=5", CHECK::after, "CLASS", "<CLASS>pump</CLASS>", false},
-    {"LOAD_BDF_TK", "=5", CHECK::first, "", "<FILE>kb/absent.tk</FILE>", false},
-    {"WRITE_BDF_TK", "=5", CHECK::first, "FILE", "<FILE>kb/study.txt</FILE>", false},
-    {"WRITE_BDF", "=5", CHECK::first, "FILE", "<FILE>kb/study.xml</FILE>", false},
-    {"RUN_TREATMENT", "=5", CHECK::first, "TREATMENT FILE",
-     "<TREATMENT>NONE</TREATMENT><FILE>kb/l0.tk</FILE>", false},
-    {"CREATE_OBJECT", "=5", CHECK::first, "OBJECT CLASS", "<OBJECT>x1</OBJECT><CLASS>valve</CLASS>", false},
-    {"DELETE_OBJECT", "=5", CHECK::after, "OBJECT", "<OBJECT>x1</OBJECT>", false},
-    {"MODIFY_NAME_OBJECT", "=5", CHECK::after, "OLD_NAME NEW_NAME",
-     "<OLD_NAME>x1</OLD_NAME><NEW_NAME>x2</NEW_NAME>", false},
-    {"MODIFY_NAME_VARIABLE", "=5", CHECK::after, "OBJECT OLD_NAME NEW_NAME",
-     "<OBJECT>x1</OBJECT><OLD_NAME>a</OLD_NAME><NEW_NAME>b</NEW_NAME>", false},
-    {"DELETE_VARIABLE", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
-     false},
-    {"CREATE_ATTRIBUT", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
-     false},
-    {"CREATE_CONSTANT", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
-     false},
-    {"CREATE_EFFECT", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
-     false},
-    {"CREATE_FAILURE", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
-     false},
-    {"SET_VARIABLE", "=5", CHECK::after, "OBJECT VARIABLE", "<OBJECT>x1</OBJECT><VARIABLE>a</VARIABLE>",
-     false},
-    {"DELETE_OBJECT_INTERFACE", "=5", CHECK::after, "OBJECT INTERFACE",
-     "<OBJECT>x1</OBJECT><INTERFACE>i</INTERFACE>", false},
-    {"REPLACE_OBJECT_INTERFACE", "=5", CHECK::after, "OBJECT INTERFACE",
-     "<OBJECT>x1</OBJECT><INTERFACE>i</INTERFACE>", false},
-    {"ADD_OBJECT_INTERFACE", "=5", CHECK::after, "OBJECT INTERFACE",
-     "<OBJECT>x1</OBJECT><INTERFACE>i</INTERFACE>", false},
-    {"SET_FAILURE", "=5", CHECK::read_then_check, "OBJECT FAILURE", "<OBJECT>x1</OBJECT><FAILURE>f</FAILURE>",
-     false},
-    {"LIST_OBJECTS", ">=5", CHECK::first, "", "", false},
-    {"LIST_OBJECT_VARIABLES", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
-    {"LIST_OBJECT_INTERFACES", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
-    {"LIST_INVERSES_INTERFACES", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
-    {"LIST_FAILURES_OBJ", ">=5", CHECK::after, "OBJECT", "<OBJECT>plant</OBJECT>", false},
-    {"EVALUATE_EXPR_TLM1", ">=6", CHECK::after, "OBJECT EXPR", "<OBJECT>plant</OBJECT><EXPR>1 + 1</EXPR>",
-     false},
-    {"VERIFY_EXPR_TLM1", ">=3", CHECK::after, "EXPR", "<EXPR>1 + 1</EXPR>", false},
-    {"VERIFY_ID_TLM1", "none", CHECK::none, "NAME", "<NAME>x</NAME>", false},
-    {"LIST_TRANSITIONS", ">=7", CHECK::after, "", "", false},
-    {"FIRE_TRANSITION", ">=7", CHECK::after, "", "", false},
-    {"CHOOSE_TRANSITION", ">=7", CHECK::after, "", "", false},
-    {"BACKTRACK", ">=7", CHECK::after, "", "", false},
-    {"BACKTRACK_ALL", ">=7", CHECK::after, "", "", false},
-    {"SHOW_STATE", ">=7", CHECK::after, "", "", false},
-    {"SHOW_OBJECT", ">=7", CHECK::after, "", "<OBJECT>p1</OBJECT>", false},
-    {"SHOW_MODIF_VAR", ">=7", CHECK::after, "", "", false},
-    {"SHOW_USED_RULES", ">=7", CHECK::after, "", "", false},
-    {"PRINT_TLM0_MODEL", ">=7", CHECK::after, "", "<OBJECT>kb/model.txt</OBJECT>", false},
-    {"STOP_PROCESS", "none", CHECK::none, "", "", true},
+    // tag                       needs   check                   required                    args                            changes
+    {"VERSION_PROCESS",          "none", CHECK::none,            "",                         "",                             false},
+    {"STATUS",                   "none", CHECK::none,            "",                         "",                             false},
+    {"START_MODE",               "=5",   CHECK::after,           "MODE",                     "MODE=EVAL",                    true},
+    {"END_MODE",                 "=6",   CHECK::after,           "MODE",                     "MODE=EVAL",                    true},
+    {"LOAD_BDC_TK",              "=2",   CHECK::first,           "FILE_TK",                  "FILE_TK=kb/absent.tk",         true},
+    {"WRITE_BDC",                ">=3",  CHECK::first,           "FILE",                     "FILE=kb/out.xml",              false},
+    {"WRITE_BDC_TK",             ">=3",  CHECK::first,           "FILE",                     "FILE=kb/out.txt",              false},
+    {"LIST_STAGES",              ">=5",  CHECK::first,           "",                         "",                             false},
+    {"LIST_GROUPS",              ">=5",  CHECK::first,           "",                         "",                             false},
+    {"LIST_CLASSES",             ">=5",  CHECK::first,           "",                         "",                             false},
+    {"LIST_TERMINAL_CLASSES",    ">=5",  CHECK::first,           "",                         "",                             false},
+    {"LIST_FATHERS_CLASSES",     ">=5",  CHECK::after,           "CLASS",                    "CLASS=pump",                   false},
+    {"LIST_CHILDREN_CLASSES",    ">=5",  CHECK::after,           "CLASS",                    "CLASS=pump",                   false},
+    {"LIST_VARIABLES",           ">=5",  CHECK::after,           "CLASS",                    "CLASS=pump",                   false},
+    {"LIST_INTERFACES",          ">=5",  CHECK::after,           "CLASS",                    "CLASS=pump",                   false},
+    {"LIST_FAILURES",            ">=5",  CHECK::after,           "CLASS",                    "CLASS=pump",                   false},
+    {"LOAD_BDF_TK",              "=5",   CHECK::first,           "",                         "FILE=kb/absent.tk",            false},
+    {"WRITE_BDF_TK",             "=5",   CHECK::first,           "FILE",                     "FILE=kb/study.txt",            false},
+    {"WRITE_BDF",                "=5",   CHECK::first,           "FILE",                     "FILE=kb/study.xml",            false},
+    {"RUN_TREATMENT",            "=5",   CHECK::first,           "TREATMENT FILE",           "TREATMENT=NONE FILE=kb/l0.tk", false},
+    {"CREATE_OBJECT",            "=5",   CHECK::first,           "OBJECT CLASS",             "OBJECT=x1 CLASS=valve",        false},
+    {"DELETE_OBJECT",            "=5",   CHECK::after,           "OBJECT",                   "OBJECT=x1",                    false},
+    {"MODIFY_NAME_OBJECT",       "=5",   CHECK::after,           "OLD_NAME NEW_NAME",        "OLD_NAME=x1 NEW_NAME=x2",      false},
+    {"MODIFY_NAME_VARIABLE",     "=5",   CHECK::after,           "OBJECT OLD_NAME NEW_NAME", "OBJECT=x1 OLD_NAME=a NEW_NAME=b",false},
+    {"DELETE_VARIABLE",          "=5",   CHECK::after,           "OBJECT VARIABLE",          "OBJECT=x1 VARIABLE=a",         false},
+    {"CREATE_ATTRIBUT",          "=5",   CHECK::after,           "OBJECT VARIABLE",          "OBJECT=x1 VARIABLE=a",         false},
+    {"CREATE_CONSTANT",          "=5",   CHECK::after,           "OBJECT VARIABLE",          "OBJECT=x1 VARIABLE=a",         false},
+    {"CREATE_EFFECT",            "=5",   CHECK::after,           "OBJECT VARIABLE",          "OBJECT=x1 VARIABLE=a",         false},
+    {"CREATE_FAILURE",           "=5",   CHECK::after,           "OBJECT VARIABLE",          "OBJECT=x1 VARIABLE=a",         false},
+    {"SET_VARIABLE",             "=5",   CHECK::after,           "OBJECT VARIABLE",          "OBJECT=x1 VARIABLE=a",         false},
+    {"DELETE_OBJECT_INTERFACE",  "=5",   CHECK::after,           "OBJECT INTERFACE",         "OBJECT=x1 INTERFACE=i",        false},
+    {"REPLACE_OBJECT_INTERFACE", "=5",   CHECK::after,           "OBJECT INTERFACE",         "OBJECT=x1 INTERFACE=i",        false},
+    {"ADD_OBJECT_INTERFACE",     "=5",   CHECK::after,           "OBJECT INTERFACE",         "OBJECT=x1 INTERFACE=i",        false},
+    {"SET_FAILURE",              "=5",   CHECK::read_then_check, "OBJECT FAILURE",           "OBJECT=x1 FAILURE=f",          false},
+    {"LIST_OBJECTS",             ">=5",  CHECK::first,           "",                         "",                             false},
+    {"LIST_OBJECT_VARIABLES",    ">=5",  CHECK::after,           "OBJECT",                   "OBJECT=plant",                 false},
+    {"LIST_OBJECT_INTERFACES",   ">=5",  CHECK::after,           "OBJECT",                   "OBJECT=plant",                 false},
+    {"LIST_INVERSES_INTERFACES", ">=5",  CHECK::after,           "OBJECT",                   "OBJECT=plant",                 false},
+    {"LIST_FAILURES_OBJ",        ">=5",  CHECK::after,           "OBJECT",                   "OBJECT=plant",                 false},
+    {"EVALUATE_EXPR_TLM1",       ">=6",  CHECK::after,           "OBJECT EXPR",              "OBJECT=plant EXPR=1+1",        false},
+    {"VERIFY_EXPR_TLM1",         ">=3",  CHECK::after,           "EXPR",                     "EXPR=1+1",                     false},
+    {"VERIFY_ID_TLM1",           "none", CHECK::none,            "NAME",                     "NAME=x",                       false},
+    {"LIST_TRANSITIONS",         ">=7",  CHECK::after,           "",                         "",                             false},
+    {"FIRE_TRANSITION",          ">=7",  CHECK::after,           "",                         "",                             false},
+    {"CHOOSE_TRANSITION",        ">=7",  CHECK::after,           "",                         "",                             false},
+    {"BACKTRACK",                ">=7",  CHECK::after,           "",                         "",                             false},
+    {"BACKTRACK_ALL",            ">=7",  CHECK::after,           "",                         "",                             false},
+    {"SHOW_STATE",               ">=7",  CHECK::after,           "",                         "",                             false},
+    {"SHOW_OBJECT",              ">=7",  CHECK::after,           "",                         "OBJECT=p1",                    false},
+    {"SHOW_MODIF_VAR",           ">=7",  CHECK::after,           "",                         "",                             false},
+    {"SHOW_USED_RULES",          ">=7",  CHECK::after,           "",                         "",                             false},
+    {"PRINT_TLM0_MODEL",         ">=7",  CHECK::after,           "",                         "OBJECT=kb/model.txt",          false},
+    {"STOP_PROCESS",             "none", CHECK::none,            "",                         "",                             true},
 };
+// clang-format on
 
 // Whether this build serves the tag yet.
 bool built(const ROW& row)
@@ -129,6 +119,20 @@ bool accepts(const ROW& row, uint32_t status)
     const bool exact = needs[0] == '=';
     const uint32_t n = static_cast<uint32_t>(std::stoul(needs.substr(exact ? 1 : 2)));
     return exact ? status == n : status >= n;
+}
+
+std::vector<std::string> words(const char* text);
+
+// The child elements of a row's arguments.
+std::string arguments(const ROW& row)
+{
+    std::string children;
+    for (const std::string& word : words(row.args)) {
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        children += "<" + name + ">" + word.substr(equals + 1) + "</" + name + ">";
+    }
+    return children;
 }
 
 std::vector<std::string> words(const char* text)
@@ -244,7 +248,7 @@ TEST_F(RequestTable, EachTagIsServedInTheStatusesItNeeds)
         std::vector<const ROW*> served;
         for (const ROW& row : rows)
             if (built(row) && !row.changes) {
-                body += std::string("<") + row.tag + ">" + row.args + "</" + row.tag + ">\n";
+                body += std::string("<") + row.tag + ">" + arguments(row) + "</" + row.tag + ">\n";
                 served.push_back(&row);
             }
         const std::vector<std::string> answers = serve(session, body);
@@ -255,8 +259,8 @@ TEST_F(RequestTable, EachTagIsServedInTheStatusesItNeeds)
                 << answers[i];
         for (const ROW& row : rows)
             if (built(row) && row.changes && row.needs != std::string("none")) {
-                const std::vector<std::string> alone =
-                    serve(session, std::string("<") + row.tag + ">" + row.args + "</" + row.tag + ">\n");
+                const std::vector<std::string> alone = serve(
+                    session, std::string("<") + row.tag + ">" + arguments(row) + "</" + row.tag + ">\n");
                 ASSERT_EQ(alone.size(), 1u) << tlmp_.out();
                 EXPECT_EQ(status_refused(alone[0]), !accepts(row, session.status)) << row.tag << "\n"
                                                                                    << alone[0];
