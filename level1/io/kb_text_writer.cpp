@@ -84,16 +84,19 @@ MEMBER_SECTION<MEMBER, FIND, WRITE> member_section(std::ostream& out, const SYMB
     return {out, names, types, std::move(heading), line_after_comment, find, write};
 }
 
-// Writes a name list line by line: "\t", the name, its label and ";\n",
-// then a line end after the last.
+} // namespace
+
 void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NAME_ENTRY_LIST& list,
-                        const SYMBOL_TAB& names)
+                        const SYMBOL_TAB& names, const TLM_HNAME_TAB* selected)
 {
-    if (list.nb_cur() == 0)
-        return;
-    out << display_word(heading_key) << '\n';
+    bool heading = false;
     for (uint32_t i = 1; i <= list.nb_cur(); ++i) {
         const TLM_NAME_ENTRY& entry = *list.element(i);
+        if (selected != nullptr && !selected->find(entry.name))
+            continue;
+        if (!heading)
+            out << display_word(heading_key) << '\n';
+        heading = true;
         out << indent_levels[0];
         write_checked_tlm_name(out, names.text(entry.name));
         if (entry.label != 0) {
@@ -102,10 +105,9 @@ void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NA
         }
         out << ";\n";
     }
-    out << '\n';
+    if (heading)
+        out << '\n';
 }
-
-} // namespace
 
 void TLM1_TYPE::write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const TLM_DOMAIN_TAB& domains,
                            const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,

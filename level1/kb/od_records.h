@@ -10,11 +10,14 @@
 #include "level1/kb/deferred_expression.h"
 #include "level1/kb/file_read_elt.h"
 #include "level1/kb/tlm1_characteristic.h"
+#include "operators/tlm1_operator.h"
 #include "utils/bloctab.h"
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
+class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
+class TLM1_OBJECT;
 class TLM1_TYPE;
 class TLM1_TYPE_TAB;
 class TLM1_VERIF_ENVIRONNEMENT;
@@ -32,6 +35,11 @@ struct OD_EQUATION : FILE_READ_ELT {
     // The parts against the environment's current algorithm; an equation
     // whose precompilation condition is false is left out.  Returns the errors.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // The condition and the formula instantiated for the environment's current
+    // object, the formula decomposed into the coefficients of the term list;
+    // `condition_out` receives the instantiated condition (0: none; the false
+    // node for an equation left out).  Returns the errors.
+    uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, uint32_t& condition_out);
 
     DEFERRED_EXPRESSION precompilation_condition;
     DEFERRED_EXPRESSION condition;
@@ -51,6 +59,11 @@ struct OD_RULE : FILE_READ_ELT {
     // whose precompilation condition is false is left out.  `list_word`
     // names the rule's list in the messages.  Returns the errors.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const char* list_word);
+    // Runs the rule for the current object: once, or for each combination of
+    // the values its given part binds; the then part when the condition holds,
+    // else the else part.  Returns the errors reported meanwhile when there
+    // were any, else the last result of the action (0, or a stop code).
+    int32_t execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word);
 
     DEFERRED_EXPRESSION precompilation_condition;
     DEFERRED_EXPRESSION given;
@@ -85,6 +98,9 @@ struct OD_TYPE_RULES : FILE_READ_ELT, TLM1_CHARACTERISTIC {
     // The equations and rules of the environment's current type for the
     // algorithm named; adds the errors to the record's count and returns it.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    // The start rules (first) or the input rules, then the output rules, of
+    // the current object, each list up to its first non-zero result.
+    int32_t execute(TLM0_INST_ENVIRONNEMENT& env, bool first);
 
     BLOCTAB<OD_EQUATION>& equation_list() { return equations; }
     const BLOCTAB<OD_EQUATION>& equation_list() const { return equations; }
@@ -240,12 +256,43 @@ struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
     BLOCTAB<uint32_t> rule_groups{10};
 };
 
-// An equation system of an algorithm, known by its name.
+// One row of an equation system being built: the construction equation of
+// one object, its instantiated condition and one coefficient node per entry
+// of the system's unknown list (entry 1: the constant term; 0 = none).
+struct OD_EQUATION_ROW {
+    static constexpr uint32_t COEFFICIENT_BLOCK = 10;
+
+    uint32_t condition = 0; // node index, 0 = always active
+    BLOCTAB<uint32_t> coefficients{COEFFICIENT_BLOCK};
+    uint32_t equation_name = 0;
+    uint32_t object_name = 0;
+    uint8_t active = 0;
+};
+
+// An equation system of an algorithm, known by its name.  Its rows and
+// unknowns exist from its building to the end of the action that built it.
 struct TLM_EQUATION_SYSTEM : FILE_READ_ELT {
+    static constexpr uint32_t LIST_BLOCK = 10;
+
     uint32_t name = 0;
+    BLOCTAB<OD_EQUATION_ROW> rows{LIST_BLOCK};
+    // The unknowns in the order they were first met, entry 1 the constant
+    // slot; while solving, `column` is the matrix column (1-based, 0 = none).
+    BLOCTAB<TLM1_LINEAR_TERM> unknowns{LIST_BLOCK};
 
     TLM_EQUATION_SYSTEM() = default;
     explicit TLM_EQUATION_SYSTEM(uint32_t name_id) : name(name_id) {}
+
+    // One row per construction equation of this system that the objects of
+    // the study carry for the environment's current algorithm and whose
+    // condition is not false.  Returns the errors.
+    uint32_t build(TLM0_INST_ENVIRONNEMENT& env);
+    // The active rows solved; each unknown's variable takes its value as a
+    // real literal.  A non-square or singular matrix, or a coefficient
+    // without value, changes no variable.  Returns the errors.
+    uint32_t solve(TLM0_INST_ENVIRONNEMENT& env);
+    // Empties the rows and the unknowns.
+    void clear_solution();
 };
 
 // An OD algorithm: the types it builds and, for the block-building form, the
@@ -277,6 +324,27 @@ struct ALGORITHME_OD : TLM_NAMED_RECORD {
     // the component type and the naming interface; empties the built objects.
     // Returns the error count.
     uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+
+    // Runs the algorithm on the study of the environment (the environment's
+    // current algorithm meanwhile): the block form when the component
+    // downstream interface is set, else the rules of every object.  Objects
+    // destroyed meanwhile are removed at the end.  0 when it ran to its end or
+    // stopped itself; else an error count or the stop code of an action.
+    int32_t execute(TLM0_INST_ENVIRONNEMENT& env);
+    // The block form: every component joins a block of the first built type,
+    // one per chain of components linked one-to-one; blocks are linked where
+    // chains fork or join and named after the naming objects.  Returns the errors.
+    uint32_t build_blocks(TLM0_INST_ENVIRONNEMENT& env);
+    // A new block for the component, named after `naming_name`, with the
+    // chain the component heads in both directions.  Returns the errors.
+    uint32_t build_block(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& component, uint32_t naming_name);
+    // Puts the component into the block and follows its content
+    // `component_interface` (its reverse: `reverse_component_interface`) while
+    // the links are one-to-one; at a fork or a join the block is linked
+    // through `block_interface` / `reverse_block_interface` (0: not set).
+    void link_component(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& block, TLM1_OBJECT& component,
+                        uint32_t component_interface, uint32_t reverse_component_interface,
+                        uint32_t block_interface, uint32_t reverse_block_interface, bool first);
 
     // The first equation system of that name, null when none.
     TLM_EQUATION_SYSTEM* find_equation_system(uint32_t name_id) const

@@ -54,6 +54,12 @@ public:
     TLM_NAME_ENTRY* find(uint32_t name_id) const;
 };
 
+// The word of the heading key and a line per entry ("\t", the name, its
+// label and ";\n"), then a line end; with a selection, only the entries it
+// holds.  Nothing when no entry is written.
+void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NAME_ENTRY_LIST& list,
+                        const SYMBOL_TAB& names, const TLM_HNAME_TAB* selected = nullptr);
+
 // Domain codes of precomputed constants.
 enum : uint32_t {
     PRECOMP_INTEGER = 2,
@@ -198,6 +204,8 @@ public:
     // The stage of that name in the stage order, else in the current set's, else null.
     TLM_STAGE* find_stage(uint32_t name_id) const;
     TLM1_FIAB_MODEL_SET* current_fiab_model_set() const;
+    // No set is current any more; the sets stay in the list.
+    void clear_current_fiab_model_set() { current_set_ = 0; }
     // The models of the current set, or one empty table when there is none.
     const TLM1_FIAB_MODEL_MODEL_TAB& current_fiab_model_models() const;
     void set_uses_groups() { uses_groups = 1; }

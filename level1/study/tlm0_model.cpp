@@ -45,6 +45,14 @@ TLM0_CONFIGURATION* TLM0_MODEL::find_configuration(uint32_t name_id) const
     return nullptr;
 }
 
+bool TLM0_MODEL::has_configuration_of_kind(uint8_t kind) const
+{
+    for (uint32_t i = 1; i <= configurations.nb_cur(); ++i)
+        if (configurations.element(i)->kind == kind)
+            return true;
+    return false;
+}
+
 // The tests run in this order: a base that failed reads 1 even when it holds
 // objects, and a study-fatal flag hides a running mode.
 uint32_t TLM0_MODEL::status() const

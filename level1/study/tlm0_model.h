@@ -9,12 +9,16 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
 
 #include "level1/kb/tlm1_model.h"
 #include "level1/study/tlm0_configuration.h"
 #include "utils/bloctab.h"
 #include "utils/hash_tables.h"
 
+class BINFILE;
 class XML_NODE;
 
 // Session statuses, in the order in which TLM0_MODEL::status tests them.
@@ -27,6 +31,32 @@ enum SESSION_STATUS : uint32_t {
     STATUS_KB_VERIFIED = 5, // verified, no mode or treatment holds the study
     STATUS_EVAL_MODE = 6,   // a mode or treatment holds the study
     STATUS_SIMU_MODE = 7,   // the SIMU mode has bound the study to its simulation
+};
+
+// Object kinds that the study gives: an object set aside by the OD
+// algorithms and produced again by one of them (3), an object added to the
+// study for an instantiation, written after all others and removed by the
+// reset (4).
+enum : uint32_t {
+    OBJECT_MATCHED = 3,
+    OBJECT_ADDED_FOR_INSTANTIATION = 4,
+};
+
+// Bits of the instantiation options word, set by the treatments.
+enum : uint32_t {
+    INST_OPTION_HELD = 1,                // a mode or treatment holds the study
+    INST_OPTION_RULES = 2,               // rules are instantiated
+    INST_OPTION_EVALUATION = 4,          // evaluation mode
+    INST_OPTION_RESOLVE_CONSTANTS = 8,   // cleared when a flag configuration exists
+    INST_OPTION_RESOLVE_ATTRIBUTES = 16, // attribute values resolved
+    INST_OPTION_KEPT = 32,               // the instantiated study stays after the treatment
+};
+
+// Bits of the output form word.
+enum : uint32_t {
+    OUTPUT_SECTIONED = 1,  // level-0 form with its sections; else only the objects
+    OUTPUT_MACRO = 2,      // a macro file of reliability models is in use
+    OUTPUT_STUDY_FILE = 4, // no stage and group sections, no reliability models
 };
 
 class TLM0_MODEL : public TLM1_MODEL {
@@ -50,6 +80,8 @@ public:
     uint32_t add_configuration(const TLM0_CONFIGURATION& configuration);
     // The first configuration of that name, null when none.
     TLM0_CONFIGURATION* find_configuration(uint32_t name_id) const;
+    // True when a configuration of that kind is held.
+    bool has_configuration_of_kind(uint8_t kind) const;
 
     // Verification of the study (server/study/study_verify.cpp).  Each runs
     // in a verification environment of its own on the study; the item in
@@ -88,6 +120,54 @@ public:
     // configuration lists the rule, else (rule) and (c1 or c2 ...) over the
     // configurations that list it.  Returns the error count of the setting.
     uint32_t set_manual_rule_condition(TLM1_INTER_RULE& rule);
+
+    // Instantiation of the study (server/study/study_instantiation.cpp).
+    //
+    // The instantiation proper, after the algorithms and the group
+    // selection: initial values and constants, configurations, then the
+    // stages and the objects (those of kind 4 after all others).  With an
+    // option word of 0 it stops after the configurations.  True without error.
+    bool instantiate();
+    // The initial values of the variables it collects (conception constants,
+    // temporaries with a value, then constants and attributes as asked):
+    // instantiated once, then, when resolve is set, computed in passes until
+    // a pass makes no progress; what stays pending is reported as a loop
+    // unless a flag variable of that kind exists.  True without error.
+    bool compute_initial_values(bool resolve, bool constants, bool attributes);
+    // The first base configuration, the overloads and (unless check_only)
+    // the flag configurations, each instantiated and then applied.  True
+    // without error.
+    bool instantiate_configurations(bool check_only);
+    // The OD algorithms in table order, with loop-backs (at most 30) and the
+    // matching of the objects set aside before them.  Returns the error count.
+    uint32_t run_od_algorithms();
+    // Adds a group (> 0, when declared; 0: the rules without group), all of
+    // them with 0 (-1), or empties the selection (any other negative value).
+    // False only for an undeclared group, the selection then unchanged.
+    bool select_group(int32_t group);
+    // Expression nodes added from now on are temporaries of the instantiation.
+    void mark_expressions();
+    // Back to the verified study: objects of kind 4 removed, the others'
+    // instantiation dropped, stages not instantiated, temporaries dropped,
+    // generated rule names counted from 0, configurations, group selection,
+    // option word, tree object, simulation flag and current reliability-model
+    // set cleared.
+    void reset();
+    // The value of the expression computed on the object, as its source
+    // text; none when the verification or the instantiation failed.
+    std::optional<std::string> evaluate_expression(uint32_t expression, TLM1_OBJECT* object);
+
+    // Level-0 output of the instantiated study (server/study/study_output.cpp).
+    //
+    // The study as level-0 text: with output form bit 0 the stage order
+    // (unless bit 2), systems, selected groups (unless bit 2) and objects;
+    // without, only the objects as the study file holds them.
+    void write_text(std::ostream& out);
+    using TLM1_MODEL::write_text;
+    // The compiled tables of the instantiated study written as a compiled
+    // rules file into the open file.  False when an emission or the writing
+    // failed.
+    bool compile(BINFILE& file);
 
     // The session status of this study, 1 to 7 (never 0).
     uint32_t status() const;

@@ -5,18 +5,9 @@
 
 #include "server/requests/request_table.h"
 
-class TLM0_MODEL;
-
 // A request whose handler is not built: answered as an unknown tag is.
 REQUEST_OUTCOME request_not_built(MESSAGE_HANDLER& handler);
 
 // A step of the main program whose operation is not built: reports it (when
 // report is set) and gives false.
 bool operation_not_built(const char* operation, bool report = true);
-
-// What this build has of the study reset, until the study's own reset takes
-// its place (nothing instantiates a study yet): the expressions past the
-// mark dropped, generated rule names counted from 0 again, and the
-// study's configurations, group selection, option word, tree object and
-// simulation flag cleared.
-void reset_study_not_built(TLM0_MODEL& study);

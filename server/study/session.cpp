@@ -12,7 +12,6 @@
 #include "level1/io/display_text.h"
 #include "level1/parse/expression_text.h"
 #include "level1/study/tlm0_model.h"
-#include "server/requests/not_built.h"
 #include "support/message_catalogue.h"
 #include "support/tlm_symbol.h"
 #include "support/xml_node.h"
@@ -74,7 +73,7 @@ void remove_temporary_files()
         if (removable_temporary(path))
             std::remove(path);
     if (study)
-        reset_study_not_built(*study);
+        study->reset();
 }
 
 uint32_t status_text(char* buffer)

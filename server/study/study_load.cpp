@@ -18,7 +18,6 @@
 #include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "server/requests/not_built.h"
 #include "server/study/session.h"
 #include "server/study/xml_model_parser.h"
 #include "support/message_catalogue.h"
@@ -250,7 +249,7 @@ void load_study(const char* file)
         main_catalogue.report(MESSAGE_KEY("XML_BDF_verification_error"));
         ok = false;
     }
-    reset_study_not_built(study);
+    study.reset();
     main_catalogue.pop_context_to(0);
     if (!ok)
         return;

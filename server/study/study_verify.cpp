@@ -18,38 +18,10 @@
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/tlm0_model.h"
 #include "operators/operator_classes.h"
+#include "server/study/item_scope.h"
 #include "support/message_catalogue.h"
 
 namespace {
-
-// The object (and type) current in the environment and a scope opened for
-// them, for the life of the guard.
-class ITEM_SCOPE {
-public:
-    ITEM_SCOPE(TLM1_ENVIRONNEMENT& env, TLM1_OBJECT* object, TLM1_TYPE* type) : env_(env)
-    {
-        env.set_current_object(object);
-        env.current_type = type;
-        if (type != nullptr) {
-            env.open_scope(type->name, 0);
-        } else {
-            scoped_name_ = object != nullptr ? object->name : 0;
-            env.open_scope(object != nullptr ? object->type_name : 0, scoped_name_);
-        }
-    }
-    ITEM_SCOPE(const ITEM_SCOPE&) = delete;
-    ITEM_SCOPE& operator=(const ITEM_SCOPE&) = delete;
-    ~ITEM_SCOPE()
-    {
-        env_.close_scope(scoped_name_);
-        env_.current_type = nullptr;
-        env_.set_current_object(nullptr);
-    }
-
-private:
-    TLM1_ENVIRONNEMENT& env_;
-    uint32_t scoped_name_ = 0;
-};
 
 uint32_t control_object_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& object,
                                    TLM0_INTERFACE* content, bool empty_deduced, int32_t mode)
