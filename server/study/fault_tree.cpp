@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "level1/study/tlm0_model.h"
-#include "server/requests/not_built.h"
 #include "server/study/level0_compile.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
@@ -102,7 +101,7 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
     const bool treated = generate_tlm0(inputs);
 
     study->write_xml(parameters.add_child("TREE"), 0x81, 0x820, 0);
-    reset_study_not_built(*study);
+    study->reset();
     parameters.write(out, 0);
     out.close();
     if (!treated)
