@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "level0/sim/simulation_session.h"
 #include "level0/sim/tlm_sequence.h"
 #include "utils/bloctab.h"
 
@@ -101,10 +102,7 @@ void simulation_register_messages();
 // The one session.
 TLM_SIMULATION& simulation_session();
 
-bool simulation_load_model(const char* file_name);
-bool simulation_set_option(int32_t code, ...);
-bool simulation_define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules);
-bool simulation_start_interactive();
+// Besides the functions of simulation_session.h:
 bool simulation_start_monte_carlo();
 bool simulation_start_rate_graph();
 // Monte Carlo histories: `count` accepted histories, each rejected one
@@ -116,10 +114,6 @@ bool simulation_build_sequences(const std::vector<std::vector<double>>*& sums,
 // One history: its steps always, its observed values when it is accepted.
 bool simulation_build_one_sequence(const std::vector<std::vector<double>>*& values,
                                    const std::vector<TLM_STEP>*& steps);
-bool simulation_print_model(const char* file_name);
-void simulation_stop();
-bool simulation_do_action(int32_t code, ...);
-int32_t simulation_register_variable(const char* object, const char* variable, bool registered);
 int32_t simulation_integer_value(uint32_t place);
 double simulation_real_value(uint32_t place);
 bool simulation_boolean_value(uint32_t place);

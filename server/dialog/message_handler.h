@@ -137,17 +137,6 @@ public:
     // LOAD_BDF_TK: the study load of FILE (attribute, else child element).
     bool load_study();
 
-    // ------------------------------------------------ treatment requests
-
-    // WRITE_BDC (xml) and WRITE_BDC_TK: the knowledge base into FILE.
-    bool write_knowledge_base(bool xml);
-    // WRITE_BDF (xml) and WRITE_BDF_TK: the study into FILE.
-    bool write_study(bool xml);
-    // RUN_TREATMENT: the treatment named by TREATMENT.  False when TREATMENT
-    // or FILE is absent, for an unknown treatment, and for the tree without
-    // FILE_TREE_OPTIONS.
-    bool run_treatment();
-
     // ------------------------------------------------ editing requests
     // (server/requests/edit_requests.cpp).  Each returns false only when a
     // required argument is absent; a refused status is answered by the guard.
@@ -171,6 +160,65 @@ public:
     bool edit_object_interface(bool replace, bool remove);
     // SET_FAILURE: the reliability data of FAILURE of OBJECT.
     bool set_failure();
+
+    // ------------------------------------------------ treatment requests
+
+    // WRITE_BDC (xml) and WRITE_BDC_TK: the knowledge base into FILE.
+    bool write_knowledge_base(bool xml);
+    // WRITE_BDF (xml) and WRITE_BDF_TK: the study into FILE.
+    bool write_study(bool xml);
+    // RUN_TREATMENT: the treatment named by TREATMENT.  False when TREATMENT
+    // or FILE is absent, for an unknown treatment, and for the tree without
+    // FILE_TREE_OPTIONS.
+    bool run_treatment();
+
+    // ------------------------------------------------ list, expression and mode requests
+    // (server/requests/query_requests.cpp, expression_requests.cpp,
+    // simulation_requests.cpp).  Each returns false only when a required
+    // argument is absent; a refused status is answered by the guard.
+
+    // What a list request lists.
+    enum class QUERY_LIST {
+        stages,
+        groups,
+        classes,
+        terminal_classes,
+        fathers,
+        children,
+        variables,
+        interfaces,
+        failures,
+        inverse_interfaces,
+    };
+    // LIST_STAGES, LIST_GROUPS, LIST_CLASSES, LIST_TERMINAL_CLASSES.
+    bool list_knowledge_base(QUERY_LIST list);
+    // LIST_FATHERS_CLASSES, LIST_CHILDREN_CLASSES, LIST_VARIABLES,
+    // LIST_INTERFACES, LIST_FAILURES (filtered by FAILURE): of CLASS.
+    bool list_class(QUERY_LIST list);
+    // LIST_OBJECTS: of CLASS when given, only the deduced ones with DEDUCED_OBJECT.
+    bool list_objects();
+    // LIST_OBJECT_VARIABLES (variables), LIST_FAILURES_OBJ (failures),
+    // LIST_OBJECT_INTERFACES (interfaces), LIST_INVERSES_INTERFACES: of
+    // OBJECT, filtered by VARIABLE, FAILURE or INTERFACE.
+    bool list_object(QUERY_LIST list);
+    // EVALUATE_EXPR_TLM1: EXPR computed on OBJECT (a mode must run).
+    bool evaluate_expression();
+    // VERIFY_EXPR_TLM1: EXPR verified on OBJECT or CLASS (not both), else the
+    // root type, as a value of VARIABLE when named, against DOMAIN.
+    bool verify_expression();
+    // VERIFY_ID_TLM1: NAME is one name of the language (in any status).
+    bool verify_identifier();
+    // START_MODE: MODE "EVAL" or "SIMU", with the configuration, event tree,
+    // macro file and groups of the instantiation; for SIMU also
+    // USE_COMPILED_RULES and NB_RULE_TURNS.
+    bool start_mode();
+    // END_MODE: MODE, the one that runs.
+    bool end_mode();
+    // The simulation requests, by their action code: 2 BACKTRACK, 3
+    // BACKTRACK_ALL, 4 SHOW_STATE and SHOW_OBJECT, 5 SHOW_MODIF_VAR, 6
+    // SHOW_USED_RULES, 7 CHOOSE_TRANSITION, 8 FIRE_TRANSITION, 9
+    // LIST_TRANSITIONS, any other PRINT_TLM0_MODEL (into the file OBJECT).
+    bool simulation_request(int32_t code);
 
 private:
     // Writes one answers document where the dialogue sends it; true when the

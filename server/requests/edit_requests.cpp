@@ -48,6 +48,27 @@ struct DOMAIN_ARGUMENT {
     }
 };
 
+// How the reading of a request's required arguments went.
+enum class ARGUMENTS {
+    missing, // one is absent (reported): the request fails, whatever the status
+    refused, // all there, but the status is not 5 (reported)
+    ready,
+};
+
+// Reads the required arguments into texts, in order, then checks status 5.
+template <size_t N>
+ARGUMENTS read_arguments(MESSAGE_HANDLER& handler, const char* const (&names)[N], const char* (&texts)[N])
+{
+    bool complete = true;
+    for (size_t i = 0; i < N; ++i) {
+        texts[i] = handler.read_secondary_tag(names[i], true);
+        complete = complete && texts[i] != nullptr;
+    }
+    if (!complete)
+        return ARGUMENTS::missing;
+    return require_status(STATUS_KB_VERIFIED, true) ? ARGUMENTS::ready : ARGUMENTS::refused;
+}
+
 } // namespace
 
 // Status first, then OBJECT and CLASS.
@@ -67,12 +88,10 @@ bool MESSAGE_HANDLER::create_object()
 // OBJECT, then the status.
 bool MESSAGE_HANDLER::delete_object()
 {
-    const char* object = read_secondary_tag("OBJECT", true);
-    if (object == nullptr)
-        return false;
-    if (!require_status(STATUS_KB_VERIFIED, true))
-        return true;
-    if (edit_select_object(object, nullptr))
+    const char* a[1];
+    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT"}, a); read != ARGUMENTS::ready)
+        return read == ARGUMENTS::refused;
+    if (edit_select_object(a[0], nullptr))
         edit_delete_object();
     return true;
 }
@@ -80,14 +99,11 @@ bool MESSAGE_HANDLER::delete_object()
 // OLD_NAME and NEW_NAME, then the status.
 bool MESSAGE_HANDLER::modify_object_name()
 {
-    const char* old_name = read_secondary_tag("OLD_NAME", true);
-    const char* new_name = read_secondary_tag("NEW_NAME", true);
-    if (old_name == nullptr || new_name == nullptr)
-        return false;
-    if (!require_status(STATUS_KB_VERIFIED, true))
-        return true;
-    if (edit_select_object(old_name, nullptr)) {
-        edit_rename_object(new_name);
+    const char* a[2];
+    if (const ARGUMENTS read = read_arguments(*this, {"OLD_NAME", "NEW_NAME"}, a); read != ARGUMENTS::ready)
+        return read == ARGUMENTS::refused;
+    if (edit_select_object(a[0], nullptr)) {
+        edit_rename_object(a[1]);
         end_object_request(false);
     }
     return true;
@@ -96,16 +112,13 @@ bool MESSAGE_HANDLER::modify_object_name()
 // OBJECT, OLD_NAME and NEW_NAME, then the status.
 bool MESSAGE_HANDLER::modify_variable_name()
 {
-    const char* object = read_secondary_tag("OBJECT", true);
-    const char* old_name = read_secondary_tag("OLD_NAME", true);
-    const char* new_name = read_secondary_tag("NEW_NAME", true);
-    if (object == nullptr || old_name == nullptr || new_name == nullptr)
-        return false;
-    if (!require_status(STATUS_KB_VERIFIED, true))
-        return true;
-    if (edit_select_object(object, nullptr)) {
-        if (edit_select_variable(old_name, false, 0))
-            edit_rename_variable(new_name);
+    const char* a[3];
+    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "OLD_NAME", "NEW_NAME"}, a);
+        read != ARGUMENTS::ready)
+        return read == ARGUMENTS::refused;
+    if (edit_select_object(a[0], nullptr)) {
+        if (edit_select_variable(a[1], false, 0))
+            edit_rename_variable(a[2]);
         end_object_request(false);
     }
     return true;
@@ -114,14 +127,11 @@ bool MESSAGE_HANDLER::modify_variable_name()
 // OBJECT and VARIABLE, then the status.
 bool MESSAGE_HANDLER::delete_variable()
 {
-    const char* object = read_secondary_tag("OBJECT", true);
-    const char* variable = read_secondary_tag("VARIABLE", true);
-    if (object == nullptr || variable == nullptr)
-        return false;
-    if (!require_status(STATUS_KB_VERIFIED, true))
-        return true;
-    if (edit_select_object(object, nullptr)) {
-        if (edit_select_variable(variable, true, 0))
+    const char* a[2];
+    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "VARIABLE"}, a); read != ARGUMENTS::ready)
+        return read == ARGUMENTS::refused;
+    if (edit_select_object(a[0], nullptr)) {
+        if (edit_select_variable(a[1], true, 0))
             edit_delete_variable();
         end_object_request(true);
     }
@@ -131,18 +141,15 @@ bool MESSAGE_HANDLER::delete_variable()
 // OBJECT, VARIABLE and the domain, then the status, then the characteristics.
 bool MESSAGE_HANDLER::set_variable(bool create, uint32_t kind)
 {
-    const char* object = read_secondary_tag("OBJECT", true);
-    const char* variable = read_secondary_tag("VARIABLE", true);
+    const char* a[2];
     DOMAIN_ARGUMENT domain;
     if (kind != VARIABLE_EFFECT && kind != VARIABLE_FAILURE)
         domain.read(*current_request_);
-    if (object == nullptr || variable == nullptr)
-        return false;
-    if (!require_status(STATUS_KB_VERIFIED, true))
+    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "VARIABLE"}, a); read != ARGUMENTS::ready)
+        return read == ARGUMENTS::refused;
+    if (!edit_select_object(a[0], nullptr))
         return true;
-    if (!edit_select_object(object, nullptr))
-        return true;
-    bool good = edit_select_variable(variable, true, create ? kind : 0);
+    bool good = edit_select_variable(a[1], true, create ? kind : 0);
     if (good)
         good = set_pending_domain(domain.type, domain.values);
     if (good && !create) {
@@ -161,18 +168,15 @@ bool MESSAGE_HANDLER::set_variable(bool create, uint32_t kind)
 // OBJECT, INTERFACE and the INT_OBJECT names, then the status.
 bool MESSAGE_HANDLER::edit_object_interface(bool replace, bool remove)
 {
-    const char* object = read_secondary_tag("OBJECT", true);
-    const char* interface = read_secondary_tag("INTERFACE", true);
+    const char* a[2];
     BLOCTAB<ZSTRING> names(4);
     read_children(*current_request_, "INT_OBJECT", names);
-    if (object == nullptr || interface == nullptr)
-        return false;
-    if (!require_status(STATUS_KB_VERIFIED, true))
-        return true;
-    if (!edit_select_object(object, nullptr))
+    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "INTERFACE"}, a); read != ARGUMENTS::ready)
+        return read == ARGUMENTS::refused;
+    if (!edit_select_object(a[0], nullptr))
         return true;
     bool good = true;
-    if (select_interface(interface, true))
+    if (select_interface(a[1], true))
         good = edit_pending_interface(names, replace, remove);
     end_object_request(!good);
     return true;

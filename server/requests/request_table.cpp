@@ -95,25 +95,55 @@ REQUEST_OUTCOME add_object_interface(MESSAGE_HANDLER& h)
 }
 REQUEST_OUTCOME set_failure(MESSAGE_HANDLER& h) { return edit_outcome(h.set_failure()); }
 
+// The list, expression, mode and simulation requests.
+using QUERY_LIST = MESSAGE_HANDLER::QUERY_LIST;
+template <bool (MESSAGE_HANDLER::*handler)(QUERY_LIST), QUERY_LIST list>
+REQUEST_OUTCOME list_request(MESSAGE_HANDLER& h)
+{
+    return edit_outcome((h.*handler)(list));
+}
+template <QUERY_LIST list> REQUEST_OUTCOME list_knowledge_base(MESSAGE_HANDLER& h)
+{
+    return list_request<&MESSAGE_HANDLER::list_knowledge_base, list>(h);
+}
+template <QUERY_LIST list> REQUEST_OUTCOME list_class(MESSAGE_HANDLER& h)
+{
+    return list_request<&MESSAGE_HANDLER::list_class, list>(h);
+}
+template <QUERY_LIST list> REQUEST_OUTCOME list_object(MESSAGE_HANDLER& h)
+{
+    return list_request<&MESSAGE_HANDLER::list_object, list>(h);
+}
+REQUEST_OUTCOME list_objects(MESSAGE_HANDLER& h) { return edit_outcome(h.list_objects()); }
+REQUEST_OUTCOME evaluate_expression(MESSAGE_HANDLER& h) { return edit_outcome(h.evaluate_expression()); }
+REQUEST_OUTCOME verify_expression(MESSAGE_HANDLER& h) { return edit_outcome(h.verify_expression()); }
+REQUEST_OUTCOME verify_identifier(MESSAGE_HANDLER& h) { return edit_outcome(h.verify_identifier()); }
+REQUEST_OUTCOME start_mode(MESSAGE_HANDLER& h) { return edit_outcome(h.start_mode()); }
+REQUEST_OUTCOME end_mode(MESSAGE_HANDLER& h) { return edit_outcome(h.end_mode()); }
+template <int32_t code> REQUEST_OUTCOME simulation(MESSAGE_HANDLER& h)
+{
+    return edit_outcome(h.simulation_request(code));
+}
+
 } // namespace
 
 const REQUEST_ROW request_rows[] = {
     {"VERSION_PROCESS", version_process},
     {"STATUS", status},
-    {"START_MODE", request_not_built}, // start_mode, =5
-    {"END_MODE", request_not_built},   // end_mode, =6 or =7
+    {"START_MODE", start_mode},
+    {"END_MODE", end_mode},
     {"LOAD_BDC_TK", load_knowledge_base},
     {"WRITE_BDC", write_knowledge_base_xml},
     {"WRITE_BDC_TK", write_knowledge_base_text},
-    {"LIST_STAGES", request_not_built},           // list_stages, >=5
-    {"LIST_GROUPS", request_not_built},           // list_groups, >=5
-    {"LIST_CLASSES", request_not_built},          // list_classes, >=5
-    {"LIST_TERMINAL_CLASSES", request_not_built}, // list_terminal_classes, >=5
-    {"LIST_FATHERS_CLASSES", request_not_built},  // list_fathers_classes, >=5
-    {"LIST_CHILDREN_CLASSES", request_not_built}, // list_children_classes, >=5
-    {"LIST_VARIABLES", request_not_built},        // list_variables, >=5
-    {"LIST_INTERFACES", request_not_built},       // list_interfaces, >=5
-    {"LIST_FAILURES", request_not_built},         // list_failures, >=5
+    {"LIST_STAGES", list_knowledge_base<QUERY_LIST::stages>},
+    {"LIST_GROUPS", list_knowledge_base<QUERY_LIST::groups>},
+    {"LIST_CLASSES", list_knowledge_base<QUERY_LIST::classes>},
+    {"LIST_TERMINAL_CLASSES", list_knowledge_base<QUERY_LIST::terminal_classes>},
+    {"LIST_FATHERS_CLASSES", list_class<QUERY_LIST::fathers>},
+    {"LIST_CHILDREN_CLASSES", list_class<QUERY_LIST::children>},
+    {"LIST_VARIABLES", list_class<QUERY_LIST::variables>},
+    {"LIST_INTERFACES", list_class<QUERY_LIST::interfaces>},
+    {"LIST_FAILURES", list_class<QUERY_LIST::failures>},
     {"LOAD_BDF_TK", load_study},
     {"WRITE_BDF_TK", write_study_text},
     {"WRITE_BDF", write_study_xml},
@@ -132,24 +162,24 @@ const REQUEST_ROW request_rows[] = {
     {"REPLACE_OBJECT_INTERFACE", replace_object_interface},
     {"ADD_OBJECT_INTERFACE", add_object_interface},
     {"SET_FAILURE", set_failure},
-    {"LIST_OBJECTS", request_not_built},             // list_objects, >=5
-    {"LIST_OBJECT_VARIABLES", request_not_built},    // list_object_variables, >=5
-    {"LIST_OBJECT_INTERFACES", request_not_built},   // list_object_interfaces, >=5
-    {"LIST_INVERSES_INTERFACES", request_not_built}, // list_inverse_interfaces, >=5
-    {"LIST_FAILURES_OBJ", request_not_built},        // list_object_failures, >=5
-    {"EVALUATE_EXPR_TLM1", request_not_built},       // evaluate_expression, >=6
-    {"VERIFY_EXPR_TLM1", request_not_built},         // verify_expression, >=3
-    {"VERIFY_ID_TLM1", request_not_built},           // verify_identifier, no status
-    {"LIST_TRANSITIONS", request_not_built},         // simulation_request (action 9), >=7
-    {"FIRE_TRANSITION", request_not_built},          // simulation_request (action 8), >=7
-    {"CHOOSE_TRANSITION", request_not_built},        // simulation_request (action 7), >=7
-    {"BACKTRACK", request_not_built},                // simulation_request (action 2), >=7
-    {"BACKTRACK_ALL", request_not_built},            // simulation_request (action 3), >=7
-    {"SHOW_STATE", request_not_built},               // simulation_request (action 4), >=7
-    {"SHOW_OBJECT", request_not_built},              // simulation_request (action 4), >=7
-    {"SHOW_MODIF_VAR", request_not_built},           // simulation_request (action 5), >=7
-    {"SHOW_USED_RULES", request_not_built},          // simulation_request (action 6), >=7
-    {"PRINT_TLM0_MODEL", request_not_built},         // simulation_request (action 11), >=7
+    {"LIST_OBJECTS", list_objects},
+    {"LIST_OBJECT_VARIABLES", list_object<QUERY_LIST::variables>},
+    {"LIST_OBJECT_INTERFACES", list_object<QUERY_LIST::interfaces>},
+    {"LIST_INVERSES_INTERFACES", list_object<QUERY_LIST::inverse_interfaces>},
+    {"LIST_FAILURES_OBJ", list_object<QUERY_LIST::failures>},
+    {"EVALUATE_EXPR_TLM1", evaluate_expression},
+    {"VERIFY_EXPR_TLM1", verify_expression},
+    {"VERIFY_ID_TLM1", verify_identifier},
+    {"LIST_TRANSITIONS", simulation<9>},
+    {"FIRE_TRANSITION", simulation<8>},
+    {"CHOOSE_TRANSITION", simulation<7>},
+    {"BACKTRACK", simulation<2>},
+    {"BACKTRACK_ALL", simulation<3>},
+    {"SHOW_STATE", simulation<4>},
+    {"SHOW_OBJECT", simulation<4>},
+    {"SHOW_MODIF_VAR", simulation<5>},
+    {"SHOW_USED_RULES", simulation<6>},
+    {"PRINT_TLM0_MODEL", simulation<11>},
     {"STOP_PROCESS", stop_process},
     {nullptr, nullptr},
 };

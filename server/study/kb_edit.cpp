@@ -96,12 +96,22 @@ void drop_working_variable()
     context.selected_variable = nullptr;
 }
 
-// True when a setter left the count of the working copy's errors as it found it.
-template <class F> bool counts_no_error(F set)
+// Runs a setter on the working copy for a non-empty text: true for an empty
+// text, false without a working copy.
+template <class F> bool set_working_copy(const char* text, F set)
 {
-    TLM1_VARIABLE& copy = *context.working_copy;
+    if (is_empty(text))
+        return true;
+    if (!context.working_copy)
+        return false;
+    return set(*context.working_copy);
+}
+
+// True when the setting (which returns the copy's error count) counted no error.
+template <class F> bool counts_no_error(TLM1_VARIABLE& copy, F set)
+{
     const uint32_t before = copy.error_count;
-    return set(copy) == before;
+    return set() == before;
 }
 
 void write_class_list(const char* element, int32_t selector)
@@ -357,84 +367,74 @@ bool edit_set_default(const char* text)
 
 bool edit_set_role(const char* text)
 {
-    if (is_empty(text))
-        return true;
-    if (!context.working_copy)
-        return false;
-    const int32_t code = role_code(text);
-    if (code == 0) {
-        report("XML_role_type_unknown", text);
-        return false;
-    }
-    return counts_no_error([&](TLM1_VARIABLE& v) { return v.set_role(static_cast<uint8_t>(code)); });
+    return set_working_copy(text, [text](TLM1_VARIABLE& copy) {
+        const int32_t code = role_code(text);
+        if (code == 0) {
+            report("XML_role_type_unknown", text);
+            return false;
+        }
+        return counts_no_error(copy, [&] { return copy.set_role(static_cast<uint8_t>(code)); });
+    });
 }
 
 bool edit_set_reinit(const char* text)
 {
-    if (is_empty(text))
-        return true;
-    if (!context.working_copy)
-        return false;
-    if (std::strcmp(text, "VRAI") == 0 || std::strcmp(text, "TRUE") == 0)
-        return counts_no_error([](TLM1_VARIABLE& v) { return v.set_reinitialised(true); });
-    if (std::strcmp(text, "FAUX") == 0 || std::strcmp(text, "FALSE") == 0)
-        return counts_no_error([](TLM1_VARIABLE& v) { return v.set_reinitialised(false); });
-    report("XML_reinit_type_unknown", text);
-    return false;
+    return set_working_copy(text, [text](TLM1_VARIABLE& copy) {
+        const bool on = std::strcmp(text, "VRAI") == 0 || std::strcmp(text, "TRUE") == 0;
+        if (!on && std::strcmp(text, "FAUX") != 0 && std::strcmp(text, "FALSE") != 0) {
+            report("XML_reinit_type_unknown", text);
+            return false;
+        }
+        return counts_no_error(copy, [&] { return copy.set_reinitialised(on); });
+    });
 }
 
 bool edit_set_label(const char* text)
 {
-    if (is_empty(text))
-        return true;
-    if (!context.working_copy)
-        return false;
-    TLM0_MODEL& kb = study();
-    const uint32_t label = kb.names.intern(text);
-    return counts_no_error([&](TLM1_VARIABLE& v) { return v.set_label(label, kb.names); });
+    return set_working_copy(text, [text](TLM1_VARIABLE& copy) {
+        TLM0_MODEL& kb = study();
+        const uint32_t label = kb.names.intern(text);
+        return counts_no_error(copy, [&] { return copy.set_label(label, kb.names); });
+    });
 }
 
 bool edit_set_edition(const char* text)
 {
-    if (is_empty(text))
+    return set_working_copy(text, [text](TLM1_VARIABLE& copy) {
+        const int32_t code = edition_code(text);
+        if (code == 0) {
+            report("XML_edition_type_unknown", text);
+            return false;
+        }
+        copy.edition |= static_cast<uint8_t>(code);
         return true;
-    if (!context.working_copy)
-        return false;
-    const int32_t code = edition_code(text);
-    if (code == 0) {
-        report("XML_edition_type_unknown", text);
-        return false;
-    }
-    context.working_copy->edition |= static_cast<uint8_t>(code);
-    return true;
+    });
 }
 
 bool set_pending_domain(const char* type_word, const BLOCTAB<ZSTRING>& values)
 {
-    if (is_empty(type_word))
-        return true;
-    if (!context.working_copy)
-        return false;
-    TLM0_MODEL& kb = study();
-    uint32_t code = 0;
-    if (std::strcmp(type_word, "BOOLEEN") == 0)
-        code = DOMAIN_BOOLEAN;
-    else if (std::strcmp(type_word, "ENTIER") == 0)
-        code = DOMAIN_INTEGER;
-    else if (std::strcmp(type_word, "REEL") == 0)
-        code = DOMAIN_REAL;
-    if (code != 0)
-        return counts_no_error([&](TLM1_VARIABLE& v) { return v.set_domain(code, kb.names); });
-    if (std::strncmp(type_word, "ENUM", 4) != 0) {
-        report("XML_domain_type_unknown", type_word);
-        return false;
-    }
-    BLOCTAB<uint32_t> symbols(TLM_DOMAIN_VALUES::BLOCK);
-    for (uint32_t i = 1; i <= values.nb_cur(); ++i)
-        symbols.add(kb.names.intern(or_empty(values.element(i)->text())));
-    const uint32_t domain = kb.domains.find_or_add(symbols);
-    return counts_no_error(
-        [&](TLM1_VARIABLE& v) { return v.set_enumerated_domain(domain, kb.names, kb.domains); });
+    return set_working_copy(type_word, [&](TLM1_VARIABLE& copy) {
+        TLM0_MODEL& kb = study();
+        uint32_t code = 0;
+        if (std::strcmp(type_word, "BOOLEEN") == 0)
+            code = DOMAIN_BOOLEAN;
+        else if (std::strcmp(type_word, "ENTIER") == 0)
+            code = DOMAIN_INTEGER;
+        else if (std::strcmp(type_word, "REEL") == 0)
+            code = DOMAIN_REAL;
+        if (code != 0)
+            return counts_no_error(copy, [&] { return copy.set_domain(code, kb.names); });
+        if (std::strncmp(type_word, "ENUM", 4) != 0) {
+            report("XML_domain_type_unknown", type_word);
+            return false;
+        }
+        BLOCTAB<uint32_t> symbols(TLM_DOMAIN_VALUES::BLOCK);
+        for (uint32_t i = 1; i <= values.nb_cur(); ++i)
+            symbols.add(kb.names.intern(or_empty(values.element(i)->text())));
+        const uint32_t domain = kb.domains.find_or_add(symbols);
+        return counts_no_error(copy,
+                               [&] { return copy.set_enumerated_domain(domain, kb.names, kb.domains); });
+    });
 }
 
 // ------------------------------------------------------------ reliability data
@@ -559,8 +559,7 @@ bool commit_pending_failure(bool discard)
         if (TLM_FIAB_DATA* data = copy.fiab_data()) {
             data->merge(*context.current_fiab_data, false);
         } else {
-            const uint32_t before = copy.error_count;
-            committed = copy.set_fiab_data(*context.current_fiab_data) == before;
+            committed = counts_no_error(copy, [&] { return copy.set_fiab_data(*context.current_fiab_data); });
         }
     }
     context.current_fiab_data.reset();

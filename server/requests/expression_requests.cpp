@@ -1,0 +1,80 @@
+// The expression requests: EVALUATE_EXPR_TLM1 computes an expression on an
+// object of the instantiated study (a mode must run), VERIFY_EXPR_TLM1
+// verifies one in the context of an object, a class or the root type, and
+// VERIFY_ID_TLM1 checks that a text is one name of the language.
+#include "server/dialog/message_handler.h"
+
+#include <cstring>
+
+#include "level1/study/tlm0_model.h"
+#include "server/study/kb_edit.h"
+#include "server/study/kb_queries.h"
+#include "server/study/session.h"
+
+namespace {
+
+// The domain code of a DOMAIN word; 0 (no domain check) for any other word.
+uint32_t domain_code(const char* word)
+{
+    static const char* const words[] = {"BOOLEAN", "INTEGER", "REAL"};
+    for (uint32_t i = 0; word != nullptr && i < 3; ++i)
+        if (std::strcmp(word, words[i]) == 0)
+            return i + 1;
+    return 0;
+}
+
+} // namespace
+
+bool MESSAGE_HANDLER::evaluate_expression()
+{
+    const char* object = read_secondary_tag("OBJECT", true);
+    const char* text = read_secondary_tag("EXPR", true);
+    if (object == nullptr || text == nullptr)
+        return false;
+    if (!require_status(STATUS_EVAL_MODE, false))
+        return true;
+    if (edit_select_object(object, nullptr)) {
+        ::evaluate_expression(text);
+        end_object_request(true);
+    }
+    return true;
+}
+
+bool MESSAGE_HANDLER::verify_expression()
+{
+    const char* object = read_secondary_tag("OBJECT", false);
+    const char* class_name = read_secondary_tag("CLASS", false);
+    const char* text = read_secondary_tag("EXPR", true);
+    const uint32_t domain = domain_code(read_secondary_tag("DOMAIN", false));
+    if ((object != nullptr && class_name != nullptr) || text == nullptr)
+        return false;
+    if (!require_status(STATUS_KB_LOADED, false))
+        return true;
+    if (object != nullptr ? !edit_select_object(object, nullptr)
+                          : class_name != nullptr && !edit_select_class(class_name))
+        return true;
+    const char* variable = read_secondary_tag("VARIABLE", false);
+    // Without an object or a class the root type is the context, and the
+    // variable is one of its own.
+    const bool root_context = object == nullptr && class_name == nullptr && variable != nullptr;
+    TLM0_MODEL& study = *current_study();
+    const bool selected =
+        variable == nullptr || ((!root_context || edit_select_class(study.names.text(study.root_type))) &&
+                                edit_select_variable(variable, false, 0));
+    if (selected)
+        edit_verify_expression(text, domain);
+    if (object != nullptr)
+        end_object_request(true);
+    else if (class_name != nullptr || root_context)
+        end_class_request();
+    return true;
+}
+
+bool MESSAGE_HANDLER::verify_identifier()
+{
+    const char* name = read_secondary_tag("NAME", true);
+    if (name == nullptr)
+        return false;
+    verify_name(name);
+    return true;
+}

@@ -1,0 +1,121 @@
+// The mode requests and the simulation requests.  START_MODE puts a verified
+// session (status 5) into EVAL or SIMU mode, END_MODE takes it back; the
+// simulation requests step through the interactive sequence of the SIMU mode
+// (status 7), whose answers the simulation session writes itself.
+#include "server/dialog/message_handler.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "level0/sim/simulation_session.h"
+#include "level1/study/tlm0_model.h"
+#include "server/requests/request_arguments.h"
+#include "server/study/session.h"
+#include "server/study/simulation_mode.h"
+#include "support/message_catalogue.h"
+
+namespace {
+
+// The status of a mode word: 6 for "EVAL", 7 for "SIMU"; otherwise 0 after
+// XML_unknown_mode.
+uint32_t mode_status(const char* word)
+{
+    if (std::strcmp(word, "EVAL") == 0)
+        return STATUS_EVAL_MODE;
+    if (std::strcmp(word, "SIMU") == 0)
+        return STATUS_SIMU_MODE;
+    main_catalogue.report(MESSAGE_KEY("XML_unknown_mode"), word);
+    return 0;
+}
+
+// A limit of rule turns: the decimal number the text begins with; 0 (no
+// change) for none, for a text that is no number and for a negative number.
+int32_t rule_turns(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value <= 0)
+        return 0;
+    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+} // namespace
+
+bool MESSAGE_HANDLER::start_mode()
+{
+    const char* word = read_secondary_tag("MODE", true);
+    if (word == nullptr)
+        return false;
+    const uint32_t mode = mode_status(word);
+    if (mode == 0)
+        return true;
+    const bool compiled_rules = is_true_text(read_secondary_tag("USE_COMPILED_RULES", false));
+    const int32_t turns = rule_turns(read_secondary_tag("NB_RULE_TURNS", false));
+    MODE_INPUTS inputs;
+    inputs.config_file = read_secondary_tag("FILE_CONFIG_TK", false);
+    if (inputs.config_file == nullptr) {
+        inputs.config_file = read_secondary_tag("FILE_CONFIG", false);
+        inputs.config_is_xml = inputs.config_file != nullptr;
+    }
+    inputs.event_tree_file = read_secondary_tag("FILE_EIRM", false);
+    ZSTRING macro(read_secondary_tag("FILE_MACRO", false));
+    inputs.macro_is_source = resolve_macro_file(macro);
+    inputs.macro_file = macro.empty() ? nullptr : macro.text();
+    BLOCTAB<ZSTRING> groups(10);
+    read_groups(groups);
+    inputs.groups = &groups;
+    if (!require_status(STATUS_KB_VERIFIED, true))
+        return true;
+    if (::start_mode(mode, inputs) == STATUS_SIMU_MODE)
+        start_simulation(groups, compiled_rules, turns);
+    return true;
+}
+
+bool MESSAGE_HANDLER::end_mode()
+{
+    const char* word = read_secondary_tag("MODE", true);
+    if (word == nullptr)
+        return false;
+    const uint32_t mode = mode_status(word);
+    if (mode == 0 || !require_status(mode, true))
+        return true;
+    remove_temporary_files();
+    if (mode == STATUS_SIMU_MODE)
+        simulation_stop();
+    main_catalogue.report(MESSAGE_KEY("XML_mode_stopped"), word);
+    return true;
+}
+
+bool MESSAGE_HANDLER::simulation_request(int32_t code)
+{
+    const char* object = read_secondary_tag("OBJECT", false);
+    const char* transition = read_secondary_tag("TRANSITION", false);
+    if (!require_status(STATUS_SIMU_MODE, false))
+        return true;
+    const char* no_rule = nullptr;
+    switch (code) {
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 9:
+        simulation_do_action(code);
+        break;
+    case 4:
+        simulation_do_action(code, object);
+        break;
+    case 7:
+        simulation_do_action(code, object, no_rule, transition);
+        break;
+    case 8:
+        if (simulation_do_action(7, object, no_rule, transition))
+            simulation_do_action(8);
+        break;
+    default:
+        simulation_print_model(object);
+        break;
+    }
+    return true;
+}

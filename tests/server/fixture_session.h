@@ -1,0 +1,70 @@
+// Test helper: request sessions of the built tlmp in a folder that holds the
+// cooling-plant fixture in kb/.  Each serve is one batch run on one requests
+// document, English messages, the answers document on standard output.
+#pragma once
+
+#include "tests/common/temp_dir.h"
+#include "tests/server/tlmp_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace server_test {
+
+class FixtureSession : public ::testing::Test {
+protected:
+    FixtureSession()
+    {
+        std::filesystem::create_directory(tlmp_.path("kb"));
+        for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
+            tlmp_.write(std::string("kb/") + name,
+                        test_common::slurp(std::string(TLM_TEST_DATA "/kb/") + name));
+    }
+
+    // The answers document of the requests (the body of REQUESTS).
+    std::string serve(const std::string& body, std::vector<std::string> args = {})
+    {
+        tlmp_.write("req.xml", requests(body));
+        args.insert(args.begin(), {"-lang", "english"});
+        args.insert(args.end(), {"-testxml", "req.xml", "-answer", "_"});
+        EXPECT_EQ(tlmp_.run(args), 0) << tlmp_.err();
+        return tlmp_.out();
+    }
+    // The same with the knowledge base and the study loaded first.
+    std::string serve_loaded(const std::string& body)
+    {
+        return serve(body, {"kb/cooling.tk", "-bdf", "kb/cooling_study.tk"});
+    }
+
+    // The names in the session's folder.
+    std::set<std::string> files() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tlmp_.dir()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    static bool has(const std::string& text, const std::string& part)
+    {
+        return text.find(part) != std::string::npos;
+    }
+    // The guard's refusal in a status of those words; a mode error when the
+    // status or the one required is a mode status.
+    static std::string status_error(const std::string& mode, const std::string& knowledge_base,
+                                    bool mode_error = false)
+    {
+        mode_error = mode_error || mode != "NO_MODE";
+        return error(std::string(mode_error ? " STATUS MODE ERROR : " : " STATUS ERROR : ") +
+                         "\n\t\t\t Mode Status : " + mode + ", \n\t\t\t BDC status : " + knowledge_base,
+                     "Error   : ");
+    }
+
+    TlmpRunner tlmp_;
+};
+
+} // namespace server_test
