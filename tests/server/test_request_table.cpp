@@ -2,7 +2,6 @@
 // dispatch table, the session statuses in which it is served, whether its
 // status check comes before or after its arguments, which of them a request
 // without any argument misses, and when the loop adds XML_request_error.
-#include "server/requests/not_built.h"
 #include "server/requests/request_table.h"
 #include "tests/server/tlmp_runner.h"
 
@@ -101,15 +100,6 @@ const ROW rows[] = {
     {"STOP_PROCESS",             "none", CHECK::none,            "",                         "",                             true},
 };
 // clang-format on
-
-// Whether this build serves the tag yet.
-bool built(const ROW& row)
-{
-    for (const REQUEST_ROW* r = request_rows; r->tag != nullptr; ++r)
-        if (std::strcmp(r->tag, row.tag) == 0)
-            return r->run != request_not_built;
-    return false;
-}
 
 bool accepts(const ROW& row, uint32_t status)
 {
@@ -247,7 +237,7 @@ TEST_F(RequestTable, EachTagIsServedInTheStatusesItNeeds)
         std::string body;
         std::vector<const ROW*> served;
         for (const ROW& row : rows)
-            if (built(row) && !row.changes) {
+            if (!row.changes) {
                 body += std::string("<") + row.tag + ">" + arguments(row) + "</" + row.tag + ">\n";
                 served.push_back(&row);
             }
@@ -258,7 +248,7 @@ TEST_F(RequestTable, EachTagIsServedInTheStatusesItNeeds)
                 << served[i]->tag << "\n"
                 << answers[i];
         for (const ROW& row : rows)
-            if (built(row) && row.changes && row.needs != std::string("none")) {
+            if (row.changes && row.needs != std::string("none")) {
                 const std::vector<std::string> alone = serve(
                     session, std::string("<") + row.tag + ">" + arguments(row) + "</" + row.tag + ">\n");
                 ASSERT_EQ(alone.size(), 1u) << tlmp_.out();
@@ -277,7 +267,7 @@ TEST_F(RequestTable, ARequestWithoutArgumentsAnswersAsItsCheckSits)
         std::string body;
         std::vector<const ROW*> served;
         for (const ROW& row : rows)
-            if (built(row) && std::strcmp(row.tag, "STOP_PROCESS") != 0) {
+            if (std::strcmp(row.tag, "STOP_PROCESS") != 0) {
                 body += std::string("<") + row.tag + "/>\n";
                 served.push_back(&row);
             }

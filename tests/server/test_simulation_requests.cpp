@@ -42,12 +42,17 @@ TEST_F(SimulationRequests, ArgumentsAndStatusChecks)
                        "<END_MODE><MODE>EVAL</MODE></END_MODE>\n"
                        "<END_MODE><MODE>SIMU</MODE></END_MODE>\n";
     for (const char* tag : simulation_tags)
-        body += std::string("<") + tag + "><OBJECT>p1</OBJECT><TRANSITION>breaks</TRANSITION></" + tag + ">\n";
+        body +=
+            std::string("<") + tag + "><OBJECT>p1</OBJECT><TRANSITION>breaks</TRANSITION></" + tag + ">\n";
 
     const auto answers = [&](const std::string& knowledge_base) {
         const std::string mode_refused = status_error("NO_MODE", knowledge_base, true);
-        std::vector<std::string> all = {missing("MODE", "START_MODE"), unknown_mode, missing("MODE", "END_MODE"),
-                                        unknown_mode, mode_refused, mode_refused};
+        std::vector<std::string> all = {missing("MODE", "START_MODE"),
+                                        unknown_mode,
+                                        missing("MODE", "END_MODE"),
+                                        unknown_mode,
+                                        mode_refused,
+                                        mode_refused};
         all.insert(all.end(), std::size(simulation_tags), mode_refused);
         return all;
     };
