@@ -49,6 +49,18 @@ const MESSAGE_ROW study_message_rows[] = {
     {"CONFIG_in_applying_configuration", 2, "Lors de l'application de la configuration %s,",
      "During the application of the configuration %s,"},
     {"CONFIG_in_set_value", 2, "Lors de l'affectation %s(%d),", "During the assignment %s(%d),"},
+    // Instantiation of a study
+    {"VER_no_object_defined", 6, "Aucun objet n'est defini dans le modele.",
+     "No object in the model. You must define one object at least."},
+    {"VER_no_base_configuration_defined", 2, "Aucune configuration de base n'est définie",
+     "You must define the basis profile."},
+    {"INST_loop_in_the_constant_evaluation", 6,
+     "Boucle dans le calcul des valeurs initiales des constantes :\n%s",
+     "Loop within the computation of constants initial values :\n%s"},
+    {"VER_too_many_loops", 6, "Trop de boucles effectuées avant stabilisation des objets déduits.",
+     "Too many loops done before deduced objects stabilization."},
+    {"ALL_in_initial_value_computation", 2, "Lors du calcul des valeurs initiales des constantes",
+     "During the computation of constants initial values"},
     // Study and configuration texts
     {"ALL_no_type_definition_in_BDF", 6, "Definition du type '%s' non autorisee dans l'etude",
      "The definition of the class '%s' is prohibited in the study"},

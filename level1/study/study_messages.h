@@ -1,4 +1,4 @@
-// The messages of the study model's configurations and of the study and
+// The messages of the study model's configurations and instantiation and of the study and
 // configuration parsers, entered into main_catalogue at start-up.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "level1/algo/od_execution.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/io/display_text.h"
@@ -27,6 +28,9 @@ namespace {
 // The messages reported here are registered by the unit of their table:
 // this reference links it into every program that links this unit.
 __attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
+
+// Loop-backs that one run of the algorithms may take.
+constexpr uint32_t MAX_LOOP_BACKS = 30;
 
 // A variable whose initial value is still to be computed.
 struct PENDING_VALUE {
@@ -200,7 +204,98 @@ bool TLM0_MODEL::instantiate_configurations(bool check_only)
 
 uint32_t TLM0_MODEL::run_od_algorithms()
 {
+    TLM0_INST_ENVIRONNEMENT env(*this, true);
     uint32_t errors = instantiate_configurations(true) ? 0 : 1;
+    if (algorithms.nb_cur() - algorithms.nb_released() == 0)
+        return errors;
+
+    for_each_held(objects, [](TLM1_OBJECT& object) {
+        for_each_held(object.interfaces, [](TLM0_INTERFACE& content) {
+            content.set_modified(0);
+            if ((content.role & ROLE_TEMPORARY) != 0)
+                content.assign_elements(nullptr);
+        });
+    });
+    // Deduced objects of the last run go; the others are set aside, to be
+    // matched against what the algorithms build again.
+    std::vector<uint32_t> set_aside;
+    for_each_object_removing(objects, [&](TLM1_OBJECT& object) {
+        if (object.kind() != OBJECT_OF_ALGORITHM && object.kind() != OBJECT_MATCHED)
+            return false;
+        if (has_algorithm_prefix(names, object.name)) {
+            remove_object(&object);
+            return true;
+        }
+        set_aside.push_back(object.name);
+        object.set_kind(OBJECT_ADDED_FOR_INSTANTIATION);
+        return false;
+    });
+    reset_od_object_counter();
+
+    // The next held algorithm from entry i on, 0 when none is left.
+    auto held_from = [&](uint32_t i) {
+        while (i <= algorithms.nb_cur() && algorithms.entry(i)->state == HENTRY_RELEASED)
+            ++i;
+        return i <= algorithms.nb_cur() ? i : 0u;
+    };
+    uint32_t loop_backs = 0;
+    std::vector<uint32_t> removal;
+    for (uint32_t i = held_from(1); i != 0 && errors == 0;) {
+        ALGORITHME_OD& algorithm = *algorithms.element(i);
+        if (!compute_initial_values(true, false, false))
+            ++errors;
+        if (errors == 0) {
+            const int32_t result = algorithm.execute(env);
+            errors = result > 0 ? static_cast<uint32_t>(result) : result < 0 ? 1 : 0;
+        }
+
+        for (uint32_t& kept : set_aside) {
+            TLM1_OBJECT* old_object = kept != 0 ? objects.find(kept) : nullptr;
+            for (uint32_t b = 1; old_object != nullptr && b <= algorithm.built_objects.nb_cur(); ++b) {
+                uint32_t& built = *algorithm.built_objects.element(b);
+                const TLM1_OBJECT* new_object = built != 0 ? objects.find(built) : nullptr;
+                if (new_object == nullptr || !old_object->same_interfaces(*new_object, ROLE_REFERENCE))
+                    continue;
+                old_object->assign_interfaces_from(*new_object);
+                objects.replace_object_references(built, kept);
+                old_object->set_kind(OBJECT_MATCHED);
+                removal.push_back(built);
+                built = 0;
+                kept = 0;
+                old_object = nullptr;
+            }
+        }
+        for (const uint32_t name : removal)
+            objects.remove(objects.find(name));
+
+        uint32_t next = held_from(i + 1);
+        const bool last = next == 0;
+        if (algorithm.loop != 0 && algorithm.built_objects.nb_cur() != 0) {
+            if (loop_backs < MAX_LOOP_BACKS) {
+                const ALGORITHME_OD probe(FILE_READ_ELT(), algorithm.loop);
+                if (const uint32_t target = algorithms.find_index(&probe); target != 0)
+                    next = target;
+                ++loop_backs;
+            } else if (main_catalogue.report(MESSAGE_KEY("VER_too_many_loops"))) {
+                ++errors;
+            }
+        }
+        if (errors == 0)
+            errors = control_interfaces(nullptr, nullptr, last, last ? 2 : 1);
+        algorithm.built_objects.clear();
+        removal.clear();
+        i = next;
+    }
+
+    for (const uint32_t kept : set_aside) {
+        TLM1_OBJECT* object = kept != 0 ? objects.find(kept) : nullptr;
+        if (object == nullptr)
+            continue;
+        if (errors != 0)
+            object->set_kind(OBJECT_OF_ALGORITHM);
+        else
+            remove_object(object);
+    }
     return errors;
 }
 

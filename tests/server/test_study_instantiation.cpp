@@ -1,0 +1,233 @@
+// The instantiation of a study: initial values and their loop, the
+// configurations by kind, the OD algorithms with the objects they set aside
+// and their loop-back limit, the group selection, the reset, and the
+// evaluation of one expression on an object.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level1/kb/tlm1_object.h"
+#include "level1/kb/tlm1_variable.h"
+#include "level1/study/tlm0_configuration.h"
+#include "support/message_catalogue.h"
+#include "tests/server/study_texts.h"
+
+namespace {
+
+using server_test::StudyTexts;
+
+const char* const constants_base = "CLASS holder ;\n"
+                                   " CONSTANT x DOMAIN INTEGER DEFAULT 2 ;\n"
+                                   " CONSTANT y DOMAIN INTEGER DEFAULT x + 1 ;\n"
+                                   " ATTRIBUTE v DOMAIN INTEGER DEFAULT y * 2 ;\n"
+                                   " ATTRIBUTE w DOMAIN INTEGER DEFAULT 0 ;\n";
+class StudyInstantiation : public StudyTexts {};
+
+TEST_F(StudyInstantiation, ConstantsAreResolvedInPassesWhenAsked)
+{
+    read_study(constants_base, "OBJECT o IS_A holder ;\n");
+    prepare(INST_OPTION_HELD | INST_OPTION_RULES | INST_OPTION_RESOLVE_CONSTANTS);
+    ASSERT_TRUE(study.select_group(0));
+    EXPECT_TRUE(study.instantiate()) << messages();
+    EXPECT_EQ(value_of("o", "x"), "2");
+    EXPECT_EQ(value_of("o", "y"), "3");
+    EXPECT_EQ(object("o")->state, OBJECT_INSTANTIATED);
+    EXPECT_EQ(messages(), "");
+}
+
+// Attributes that wait for one without value: the passes stop when one
+// makes no progress, and what is left is reported as a loop, unless a flag
+// variable of the kind being resolved exists (its value comes from elsewhere).
+class PendingValues : public StudyTexts {
+protected:
+    void SetUp() override
+    {
+        StudyTexts::SetUp();
+        read_study("CLASS holder ;\n"
+                   " ATTRIBUTE a DOMAIN INTEGER ;\n"
+                   " ATTRIBUTE b DOMAIN INTEGER DEFAULT a + 1 ;\n"
+                   " ATTRIBUTE c DOMAIN INTEGER DEFAULT a + 2 ;\n",
+                   "OBJECT o IS_A holder ;\n");
+    }
+    std::string loop_message()
+    {
+        const std::string m = messages();
+        const size_t at = m.find("Loop within the computation of constants initial values :\n");
+        return at == std::string::npos ? "" : m.substr(at + 58);
+    }
+};
+
+TEST_F(PendingValues, WhatStaysPendingIsReportedAsALoop)
+{
+    prepare();
+    EXPECT_FALSE(study.compute_initial_values(true, false, true));
+    EXPECT_EQ(loop_message(), "[ b OF o,\n  c OF o ]\n");
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+    keyword_catalogue.language = LANGUAGE_FRENCH;
+    EXPECT_FALSE(study.compute_initial_values(true, false, true));
+    EXPECT_EQ(loop_message(), "[ b DE o,\n  c DE o ]\n");
+}
+
+TEST_F(PendingValues, AFlagVariableOfTheKindBeingResolvedSilencesTheLoop)
+{
+    TLM0_CONFIGURATION flag;
+    flag.name = id("storm");
+    flag.kind = CONFIG_KIND_FLAG;
+    ASSERT_EQ(study.add_configuration(flag), 0u);
+    ASSERT_EQ(study.declare_configuration_variables(id("o")), 0u) << messages();
+    prepare();
+    // The flag variable is a constant: it silences the constants' passes only.
+    EXPECT_FALSE(study.compute_initial_values(true, true, true));
+    EXPECT_EQ(loop_message(), "");
+    EXPECT_FALSE(study.compute_initial_values(true, false, true));
+    EXPECT_EQ(loop_message(), "[ b OF o,\n  c OF o ]\n");
+}
+
+TEST_F(StudyInstantiation, AStudyWithoutObjectsIsRefusedAndNothingIsInstantiated)
+{
+    read_study("STEPS_ORDER first CONDITION 1 < 2 ;\nCLASS holder ;\n", "");
+    study.instantiation_options = INST_OPTION_HELD | INST_OPTION_RULES;
+    EXPECT_FALSE(study.instantiate());
+    EXPECT_NE(messages().find("No object in the model. You must define one object at least."),
+              std::string::npos);
+    EXPECT_EQ(study.stages.element(1)->condition.resolved, 0u);
+}
+
+// The first base configuration alone is applied, then the overloads in
+// order; without a base the instantiation goes on after an information.
+TEST_F(StudyInstantiation, BaseAndOverloadConfigurations)
+{
+    read_study(constants_base, "OBJECT o IS_A holder ;\n");
+    ASSERT_TRUE(read<TLM0_CONFIG_PARSER>("CONFIGURATION b1 VALUES w OF o = 1 ;\n"
+                                         "CONFIGURATION b2 VALUES w OF o = 9 ;\n"
+                                         "CONFIGURATION over VALUES v OF o = 5 ;\n",
+                                         "c.cfg"))
+        << messages();
+    study.configurations.element(2)->kind = CONFIG_KIND_BASE;
+    prepare();
+    EXPECT_TRUE(study.instantiate()) << messages();
+    EXPECT_EQ(value_of("o", "w"), "1");
+    EXPECT_EQ(value_of("o", "v"), "5");
+    EXPECT_EQ(messages(), "");
+
+    study.reset();
+    ASSERT_TRUE(read<TLM0_CONFIG_PARSER>("CONFIGURATION over VALUES w OF o = 4 ;\n", "d.cfg")) << messages();
+    study.configurations.element(1)->kind = CONFIG_KIND_OVERLOAD;
+    prepare();
+    EXPECT_TRUE(study.instantiate()) << messages();
+    EXPECT_NE(messages().find("You must define the basis profile."), std::string::npos);
+    EXPECT_EQ(value_of("o", "w"), "4");
+}
+
+// A flag configuration becomes an interaction rule of the tree stage when
+// the instantiated study stays in place, else a value conditioned by its
+// flag.
+class FlagConfiguration : public StudyTexts {
+protected:
+    void instantiate(bool kept)
+    {
+        read_study(constants_base, "OBJECT o IS_A holder ;\nOBJECT tree IS_A holder ;\n");
+        study.declare_tree_stage(nullptr);
+        ASSERT_TRUE(read<TLM0_CONFIG_PARSER>("CONFIGURATION storm VALUES w OF o = 7 ;\n", "c.cfg"))
+            << messages();
+        study.configurations.element(1)->kind = CONFIG_KIND_FLAG;
+        ASSERT_EQ(study.declare_configuration_variables(id("tree")), 0u) << messages();
+        prepare(INST_OPTION_HELD | INST_OPTION_RULES | INST_OPTION_RESOLVE_CONSTANTS |
+                (kept ? INST_OPTION_KEPT : 0u));
+        ASSERT_TRUE(study.select_group(0));
+        EXPECT_TRUE(study.instantiate()) << messages();
+        // A flag configuration stops the resolution of constants.
+        EXPECT_EQ(study.instantiation_options & INST_OPTION_RESOLVE_CONSTANTS, 0u);
+    }
+};
+
+TEST_F(FlagConfiguration, OnTheTreeStageItIsAnInteractionRule)
+{
+    instantiate(true);
+    EXPECT_EQ(value_of("o", "w"), "0");
+    EXPECT_NE(object("tree")->inst_interaction_rules.find(id("storm")), nullptr);
+}
+
+TEST_F(FlagConfiguration, WithoutTheTreeStageItConditionsTheValue)
+{
+    instantiate(false);
+    EXPECT_NE(value_of("o", "w").find("storm"), std::string::npos) << value_of("o", "w");
+    EXPECT_EQ(object("tree")->inst_interaction_rules.find(id("storm")), nullptr);
+}
+
+TEST_F(StudyInstantiation, GroupSelection)
+{
+    read_study("GROUP_NAMES g1 ; g2 ;\nCLASS holder ;\n", "OBJECT o IS_A holder ;\n");
+    const auto selected = [&] {
+        std::string out;
+        for (const char* g : {"", "g1", "g2"})
+            out += study.selected_groups.find(*g != '\0' ? id(g) : 0u) ? (*g != '\0' ? g : "0") : "";
+        return out;
+    };
+    struct CASE {
+        int32_t group;
+        bool result;
+        const char* selected;
+    };
+    const CASE cases[] = {
+        {static_cast<int32_t>(id("g2")), true, "g2"},
+        {static_cast<int32_t>(id("undeclared")), false, "g2"},
+        {0, true, "0g2"},
+        {-2, true, ""},
+        {-1, true, "0g1g2"},
+        {-1, true, "0g1g2"}, // nothing twice
+        {-7, true, ""},
+    };
+    for (const CASE& c : cases) {
+        EXPECT_EQ(study.select_group(c.group), c.result) << c.group;
+        EXPECT_EQ(selected(), c.selected) << c.group;
+    }
+    EXPECT_EQ(study.selected_groups.nb_cur(), 0u);
+}
+
+TEST_F(StudyInstantiation, ResetReturnsTheStudyToTheVerifiedState)
+{
+    read_study(constants_base, "OBJECT o IS_A holder ;\nOBJECT added IS_A holder ;\n");
+    ASSERT_TRUE(read<TLM0_CONFIG_PARSER>("CONFIGURATION b VALUES w OF o = 1 ;\n", "c.cfg")) << messages();
+    prepare(INST_OPTION_HELD | INST_OPTION_RULES | INST_OPTION_RESOLVE_CONSTANTS);
+    object("added")->set_kind(OBJECT_ADDED_FOR_INSTANTIATION);
+    study.select_group(0);
+    study.tree_object = id("o");
+    study.simulation_mode = 1;
+    study.output_form = OUTPUT_SECTIONED;
+    const uint32_t marked = study.expressions.nb_cur();
+    ASSERT_TRUE(study.instantiate()) << messages();
+    EXPECT_GT(study.expressions.nb_cur(), marked);
+
+    study.reset();
+    EXPECT_EQ(object("added"), nullptr);
+    EXPECT_EQ(object("o")->state, OBJECT_CONTROLLED);
+    EXPECT_EQ(study.expressions.nb_cur(), marked);
+    EXPECT_EQ(study.expressions.mark(), 0u);
+    EXPECT_EQ(study.configurations.nb_cur(), 0u);
+    EXPECT_EQ(study.selected_groups.nb_cur(), 0u);
+    EXPECT_EQ(study.instantiation_options, 0u);
+    EXPECT_EQ(study.tree_object, 0u);
+    EXPECT_EQ(study.simulation_mode, 0u);
+    EXPECT_EQ(study.output_form, OUTPUT_SECTIONED); // left as it is
+    EXPECT_EQ(study.status(), STATUS_KB_VERIFIED);
+}
+
+TEST_F(StudyInstantiation, ExpressionEvaluatedOnAnObject)
+{
+    read_study(constants_base, "OBJECT o IS_A holder ;\n");
+    prepare(INST_OPTION_HELD | INST_OPTION_RESOLVE_CONSTANTS);
+    ASSERT_TRUE(study.instantiate()) << messages();
+    const auto parsed = [&](const char* text) {
+        return study.expressions.parse_expression_text(text, &study.names, 1).index();
+    };
+    const std::optional<std::string> value = study.evaluate_expression(parsed("y * 10 + x"), object("o"));
+    ASSERT_TRUE(value.has_value()) << messages();
+    EXPECT_EQ(*value, "32");
+    // A verification that fails gives no value and leaves no context behind.
+    EXPECT_FALSE(study.evaluate_expression(parsed("nowhere + 1"), object("o")).has_value());
+    EXPECT_NE(messages(), "");
+    EXPECT_EQ(main_catalogue.context_depth(), 0u);
+}
+
+} // namespace
