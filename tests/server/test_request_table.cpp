@@ -186,6 +186,14 @@ const SESSION sessions[] = {
     {2, {}, "", "NO_MODE, \n\t\t\t BDC status : BDC_NOT_LOADED"},
     {4, {"kb/cooling.tk", "-bdf", "kb/broken.tk"}, "", "NO_MODE, \n\t\t\t BDC status : BDF_FATAL"},
     {5, {"kb/cooling.tk"}, "", "NO_MODE, \n\t\t\t BDC status : BDC_VERIFIED"},
+    {6,
+     {"kb/cooling.tk", "-bdf", "kb/cooling_study.tk"},
+     "<START_MODE><MODE>EVAL</MODE></START_MODE>\n",
+     "EVAL, \n\t\t\t BDC status : BDC_VERIFIED"},
+    {7,
+     {"kb/cooling.tk", "-bdf", "kb/cooling_study.tk"},
+     "<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/models.h</FILE_MACRO></START_MODE>\n",
+     "SIMU, \n\t\t\t BDC status : BDC_VERIFIED"},
 };
 
 class RequestTable : public ::testing::Test {
@@ -196,6 +204,10 @@ protected:
         for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
             tlmp_.write(std::string("kb/") + name, slurp(fixture + name));
         tlmp_.write("kb/broken.tk", "OBJECT p9 IS_A valve ;\n");
+        // The level-0 text of the pumps' reliability data calls a macro that
+        // the header defines.
+        tlmp_.write("kb/models.h", "#define STEPS_ORDER_MACRO STEPS_ORDER\n"
+                                   "#define MODEL_GLM(on, failure, gamma, lambda, mu, groups) (* glm *)\n");
     }
     // Serves the session's setup, a STATUS and the body; the answers of the
     // body.
