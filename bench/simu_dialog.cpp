@@ -5,14 +5,12 @@
 // sequence, one requests document per round trip: LIST_TRANSITIONS, or
 // FIRE_TRANSITION (the default transition) followed by BACKTRACK, so that
 // every round trip starts from the same state.
+#include "bench/workbench_peer.h"
 #include "server/dialog/message_handler.h"
 #include "server/study/session.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,30 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void send_all(int s, const std::string& bytes)
-{
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = send(s, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-// The answers document, up to its NUL.
-std::string receive_document(int s)
-{
-    std::string document;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = recv(s, buf, sizeof buf, 0);
-        if (n <= 0)
-            return document;
-        document.append(buf, static_cast<size_t>(n));
-        if (document.back() == '\0')
-            return document;
-    }
-}
+using bench_peer::receive_document;
+using bench_peer::send_all;
 
 std::string exchange(int peer, const std::string& body)
 {
@@ -69,27 +45,17 @@ void simu_round_trips(benchmark::State& state, const std::string& round_trip)
         fs::copy_file(fixture / name, folder / name);
     fs::current_path(folder);
 
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    std::string port;
+    const int listener = bench_peer::loopback_listener(port);
+    if (listener < 0) {
         state.SkipWithError("no loopback listener");
-        close(listener);
         fs::current_path(before);
         fs::remove_all(folder);
         return;
     }
     new_session();
     MESSAGE_HANDLER handler;
-    const std::string port = std::to_string(ntohs(a.sin_port));
-    std::thread server([&] {
-        if (handler.init_socket(port.c_str(), nullptr))
-            while (!handler.process_requests(nullptr)) {
-            }
-    });
+    std::thread server = bench_peer::serve_socket(handler, port);
     const int peer = accept(listener, nullptr, nullptr);
     const std::string started = exchange(peer, "<LOAD_BDC_TK FILE_TK=\"cooling.tk\"/>"
                                                "<LOAD_BDF_TK FILE=\"cooling_study.tk\"/>"
@@ -113,10 +79,7 @@ void simu_round_trips(benchmark::State& state, const std::string& round_trip)
 void BM_ListTransitions(benchmark::State& state) { simu_round_trips(state, "<LIST_TRANSITIONS/>"); }
 BENCHMARK(BM_ListTransitions)->UseRealTime();
 
-void BM_FireTransition(benchmark::State& state)
-{
-    simu_round_trips(state, "<FIRE_TRANSITION/><BACKTRACK/>");
-}
+void BM_FireTransition(benchmark::State& state) { simu_round_trips(state, "<FIRE_TRANSITION/><BACKTRACK/>"); }
 BENCHMARK(BM_FireTransition)->UseRealTime();
 
 } // namespace

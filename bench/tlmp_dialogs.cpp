@@ -3,15 +3,13 @@
 // benchmark plays the workbench, over a loopback socket (argument: the size
 // of the requests document in bytes) and through the dialogue files (polling
 // period of 1 ms).
+#include "bench/workbench_peer.h"
 #include "server/dialog/message_handler.h"
 #include "support/message_catalogue.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,57 +29,25 @@ std::string requests_document(size_t size)
     return s + "<VERSION_PROCESS/></REQUESTS>";
 }
 
-void send_all(int s, const std::string& bytes)
-{
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = send(s, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-// The bytes up to the next NUL.
-size_t receive_document(int s)
-{
-    char buf[4096];
-    size_t got = 0;
-    for (;;) {
-        const ssize_t n = recv(s, buf, sizeof buf, 0);
-        if (n <= 0)
-            return got;
-        got += static_cast<size_t>(n);
-        if (buf[n - 1] == '\0')
-            return got;
-    }
-}
+using bench_peer::receive_document;
+using bench_peer::send_all;
 
 void BM_SocketRoundTrip(benchmark::State& state)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    std::string port;
+    const int listener = bench_peer::loopback_listener(port);
+    if (listener < 0) {
         state.SkipWithError("no loopback listener");
-        close(listener);
         return;
     }
     MESSAGE_HANDLER handler;
-    const std::string port = std::to_string(ntohs(a.sin_port));
-    std::thread server([&] {
-        if (handler.init_socket(port.c_str(), nullptr))
-            while (!handler.process_requests(nullptr)) {
-            }
-    });
+    std::thread server = bench_peer::serve_socket(handler, port);
     const int peer = accept(listener, nullptr, nullptr);
     const std::string document = requests_document(static_cast<size_t>(state.range(0))) + '\0';
     size_t answered = 0;
     for (auto _ : state) {
         send_all(peer, document);
-        answered += receive_document(peer);
+        answered += receive_document(peer).size();
     }
     send_all(peer, std::string("<REQUESTS><STOP_PROCESS/></REQUESTS>") + '\0');
     receive_document(peer);

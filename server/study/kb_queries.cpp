@@ -12,7 +12,6 @@
 #include "level1/kb/tlm1_variable.h"
 #include "level1/parse/expression_text.h"
 #include "level1/study/tlm0_model.h"
-#include "server/requests/not_built.h"
 #include "server/study/kb_edit.h"
 #include "server/study/session.h"
 #include "support/message_catalogue.h"
@@ -171,7 +170,7 @@ void evaluate_expression(const char* text)
     const uint32_t expression = parse_expression_text(study().expressions, text, &study().names, 1);
     std::string value = text; // repeated when the text does not parse
     if (expression != 0)
-        value = operation_not_built("evaluate_expression") ? text : "";
+        value = study().evaluate_expression(expression, edit_current_object()).value_or("");
     if (XML_NODE* answer = main_catalogue.answer_node)
         answer->add_child("EVALUATE_EXPR_TLM1")->add_child("EXPR_VALUE", value.c_str());
 }

@@ -10,7 +10,6 @@
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/tlm0_model.h"
 #include "operators/tlm1_operator.h"
-#include "server/requests/not_built.h"
 #include "server/study/level0_compile.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
@@ -40,7 +39,6 @@ const char* name_or_error(const TLM0_MODEL& study, uint32_t name)
 
 uint32_t start_mode(uint32_t mode, const MODE_INPUTS& inputs)
 {
-    TLM0_MODEL& study = *current_study();
     level0_catalogue.set_language(main_catalogue.language());
     level0_keyword_catalogue.language = keyword_catalogue.language;
     set_instantiation_done(false);
@@ -69,7 +67,8 @@ uint32_t start_mode(uint32_t mode, const MODE_INPUTS& inputs)
     if (ok && treatment.text_file != nullptr)
         ok = compile_level0_text(TEXT_FILE, RULES_FILE, 0);
     if (!ok) {
-        study.reset();
+        // Nothing ends a mode that did not start: its working files go now.
+        remove_temporary_files();
         main_catalogue.report(MESSAGE_KEY("XML_cannot_start_mode"));
         return STATUS_KB_VERIFIED;
     }

@@ -28,7 +28,7 @@ struct MODE_INPUTS {
 // and, for SIMU, writes "tmptlm0.rir": directly when the macro file is a
 // source of 4 or more characters, else through "tmptlm0.tk", parsed and
 // compiled.  Returns the mode status reached, or STATUS_KB_VERIFIED after
-// XML_cannot_start_mode (the study reset).
+// XML_cannot_start_mode (the working files removed, the study reset).
 uint32_t start_mode(uint32_t mode, const MODE_INPUTS& inputs);
 
 // After start_mode reached SIMU: loads "tmptlm0.rir" into the simulation

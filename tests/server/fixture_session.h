@@ -1,6 +1,7 @@
 // Test helper: request sessions of the built tlmp in a folder that holds the
-// cooling-plant fixture in kb/.  Each serve is one batch run on one requests
-// document, English messages, the answers document on standard output.
+// cooling-plant fixture (or the files of it named) in kb/.  Each serve is one
+// batch run on one requests document, English messages, the answers document
+// on standard output.
 #pragma once
 
 #include "tests/common/temp_dir.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,10 +19,13 @@ namespace server_test {
 
 class FixtureSession : public ::testing::Test {
 protected:
-    FixtureSession()
+    // The fixture files named (all of them by default) copied into kb/.
+    explicit FixtureSession(std::initializer_list<const char*> names = {
+                                "cooling.tk", "cooling.bdc", "cooling_study.tk", "cooling_macros.h",
+                                "cooling_models.tk"})
     {
         std::filesystem::create_directory(tlmp_.path("kb"));
-        for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
+        for (const char* name : names)
             tlmp_.write(std::string("kb/") + name,
                         test_common::slurp(std::string(TLM_TEST_DATA "/kb/") + name));
     }
@@ -52,6 +57,13 @@ protected:
     static bool has(const std::string& text, const std::string& part)
     {
         return text.find(part) != std::string::npos;
+    }
+    // The answer of STATUS in a status of those words.
+    static std::string status_answer(const std::string& mode,
+                                     const std::string& knowledge_base = "BDC_VERIFIED")
+    {
+        return "\t\t<STATUS>\n\t\t\t<LABEL>\n\t\t\t Mode Status : " + mode +
+               ", \n\t\t\t BDC status : " + knowledge_base + "</LABEL>\n\t\t</STATUS>\n";
     }
     // The guard's refusal in a status of those words; a mode error when the
     // status or the one required is a mode status.

@@ -14,8 +14,11 @@ using server_test::tree;
 
 class QueryRequests : public FixtureSession {};
 
+// The reliability data of the pumps' failure: the class names its default
+// model, the objects hold their own copy of the model's use.
 const std::string stuck_data =
     "GROUP(NAME=mechanical),DEFAULT_MODEL=GLM,FIAB_MODELS(GLM(GAMMA=0,LAMBDA=0.001,MU=0.1))";
+const std::string object_data = "GROUP(NAME=mechanical),FIAB_MODELS(GLM(GAMMA=0,LAMBDA=0.001,MU=0.1))";
 const std::string working =
     "ATTRIBUT(NAME=working,EDITION=MODIFIABLE,ROLE=STANDARD,DOMAIN(TYPE=BOOLEEN),REINIT=FAUX,"
     "DEFAULT=TRUE)";
@@ -24,6 +27,9 @@ const std::string rate =
 const std::string stuck =
     "FAILURE(NAME=stuck,EDITION=MODIFIABLE,ROLE=STANDARD,DEFAULT=FALSE," + stuck_data + ")";
 const std::string stuck_alone = "FAILURE(NAME=stuck,DEFAULT=FALSE," + stuck_data + ")";
+const std::string object_stuck =
+    "FAILURE(NAME=stuck,EDITION=MODIFIABLE,ROLE=STANDARD,DEFAULT=FALSE," + object_data + ")";
+const std::string object_stuck_alone = "FAILURE(NAME=stuck,DEFAULT=FALSE," + object_data + ")";
 
 TEST_F(QueryRequests, KnowledgeBaseAndClassLists)
 {
@@ -62,22 +68,23 @@ TEST_F(QueryRequests, FailureListsAndTheirFilter)
 {
     struct CASE {
         const char* filter_element;
-        std::string list;
+        bool listed;
     };
     const CASE cases[] = {
-        {"", "LIST_FAILURES(" + stuck_alone + ")"},
-        {"<FAILURE/>", "LIST_FAILURES(" + stuck_alone + ")"},
-        {"<FAILURE>stuck</FAILURE>", "LIST_FAILURES(" + stuck_alone + ")"},
-        {"<FAILURE>rate</FAILURE>", "LIST_FAILURES"},  // a constant, no failure
-        {"<FAILURE>Stuck</FAILURE>", "LIST_FAILURES"}, // case counts
-        {"<FAILURE>stuc</FAILURE>", "LIST_FAILURES"},
+        {"", true},
+        {"<FAILURE/>", true},
+        {"<FAILURE>stuck</FAILURE>", true},
+        {"<FAILURE>rate</FAILURE>", false},  // a constant, no failure
+        {"<FAILURE>Stuck</FAILURE>", false}, // case counts
+        {"<FAILURE>stuc</FAILURE>", false},
     };
     std::string body;
     std::vector<std::string> answers;
     for (const CASE& c : cases) {
         body += "<LIST_FAILURES><CLASS>pump</CLASS>" + std::string(c.filter_element) + "</LIST_FAILURES>\n" +
                 "<LIST_FAILURES_OBJ><OBJECT>p1</OBJECT>" + c.filter_element + "</LIST_FAILURES_OBJ>\n";
-        answers.insert(answers.end(), {tree(c.list), tree(c.list)});
+        answers.push_back(tree(c.listed ? "LIST_FAILURES(" + stuck_alone + ")" : "LIST_FAILURES"));
+        answers.push_back(tree(c.listed ? "LIST_FAILURES(" + object_stuck_alone + ")" : "LIST_FAILURES"));
     }
     EXPECT_EQ(serve_loaded(body), answers_document(answers));
     // A failure that a request creates is listed with the object's variables.
@@ -134,7 +141,7 @@ TEST_F(QueryRequests, VariablesAndInterfacesOfAnObject)
     const std::string feeders = "OBJECT(NAME=p1,INTERFACE=feeds),OBJECT(NAME=p2,INTERFACE=feeds)";
     EXPECT_EQ(out,
               answers_document(
-                  {tree("LIST_VARIABLES(" + working + "," + rate + "," + stuck + ")"),
+                  {tree("LIST_VARIABLES(" + working + "," + rate + "," + object_stuck + ")"),
                    tree("LIST_VARIABLES(" + working + ")"), tree("LIST_VARIABLES"),
                    tree("LIST_INTERFACES(INTERFACE(NAME=feeds,EDITION=MODIFIABLE,KIND=tank,CARDINALITY_MIN=1,"
                         "CARDINALITY_MAX=INFINI,OBJECT=basin))"),

@@ -62,4 +62,212 @@ TEST_F(SimulationRequests, ArgumentsAndStatusChecks)
     EXPECT_EQ(serve_loaded(body), answers_document(answers("BDC_VERIFIED")));
 }
 
+const std::string start_simu = "<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/cooling_models.tk</FILE_MACRO>"
+                               "</START_MODE>\n";
+const std::string start_simu_text =
+    "<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/cooling_macros.h</FILE_MACRO>"
+    "</START_MODE>\n";
+const std::string simu_started =
+    info("Info    : Study successfully instanciated") + info("Info    : SIMU mode successfully started") +
+    info("Info    : Simulator sucessfully started") + info("Info    : Mapping completed");
+const std::string done = info("Info    : Action completed");
+
+// The transitions of the fixture's first state: p1 may break, p2 be repaired.
+const std::string first_transitions =
+    tree("STATE_TYPE=EXP_N") +
+    "\t\t<RULE>\n\t\t\t<OBJECT>p1</OBJECT>\n\t\t\t<NAME>xx1</NAME>\n\t\t\t<OCC_TYPE>EXP</OCC_TYPE>\n"
+    "\t\t\t<LIST_TRANSITIONS>\n\t\t\t\t<TRANSITION LAW_VALUE=\"0.001\" "
+    "TRANS_TYPE=\"FAILURE\">breaks</TRANSITION>\n"
+    "\t\t\t</LIST_TRANSITIONS>\n\t\t</RULE>\n"
+    "\t\t<RULE>\n\t\t\t<OBJECT>p2</OBJECT>\n\t\t\t<NAME>xx2</NAME>\n\t\t\t<OCC_TYPE>EXP</OCC_TYPE>\n"
+    "\t\t\t<LIST_TRANSITIONS>\n\t\t\t\t<TRANSITION LAW_VALUE=\"0.1\" "
+    "TRANS_TYPE=\"REPAIR\">fixed</TRANSITION>\n"
+    "\t\t\t</LIST_TRANSITIONS>\n\t\t</RULE>\n" +
+    done;
+
+std::string values(const std::string& object, const std::string& variables)
+{
+    return "OBJECT(NAME=" + object + "," + variables + ")";
+}
+std::string value(const std::string& name, const std::string& text)
+{
+    return "VARIABLE(NAME=" + name + ",VALUE=" + text + ")";
+}
+const std::string p1_first =
+    values("p1", value("working", "TRUE") + "," + value("rate", "0.001") + "," + value("stuck", "FALSE"));
+
+// The compiled route: the study is compiled straight into the rules file,
+// then stepped through: transitions listed, chosen and fired, states shown,
+// the study's variables read from the running simulation, steps undone, the
+// model printed, the mode ended.
+TEST_F(SimulationRequests, SimuSessionOnCompiledRules)
+{
+    const std::string out = serve_loaded(
+        start_simu +
+        "<STATUS/>\n<LIST_TRANSITIONS/>\n<SHOW_OBJECT><OBJECT>p1</OBJECT></SHOW_OBJECT>\n"
+        "<FIRE_TRANSITION><OBJECT>p1</OBJECT><TRANSITION>fixed</TRANSITION></FIRE_TRANSITION>\n"
+        "<CHOOSE_TRANSITION><OBJECT>p1</OBJECT><TRANSITION>breaks</TRANSITION></CHOOSE_TRANSITION>\n"
+        "<FIRE_TRANSITION><OBJECT>p1</OBJECT><TRANSITION>breaks</TRANSITION></FIRE_TRANSITION>\n"
+        "<SHOW_MODIF_VAR/>\n<SHOW_USED_RULES/>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>p1</OBJECT><EXPR>NOT working</EXPR></EVALUATE_EXPR_TLM1>\n"
+        "<SHOW_STATE/>\n<BACKTRACK/>\n<SHOW_OBJECT><OBJECT>p1</OBJECT></SHOW_OBJECT>\n<BACKTRACK/>\n"
+        "<FIRE_TRANSITION/>\n<SHOW_MODIF_VAR/>\n<BACKTRACK_ALL/>\n<SHOW_MODIF_VAR/>\n"
+        "<PRINT_TLM0_MODEL><OBJECT>model.tk</OBJECT></PRINT_TLM0_MODEL>\n<PRINT_TLM0_MODEL/>\n"
+        "<LIST_OBJECTS><CLASS>tank</CLASS></LIST_OBJECTS>\n"
+        "<START_MODE><MODE>EVAL</MODE></START_MODE>\n<END_MODE><MODE>EVAL</MODE></END_MODE>\n");
+    const std::string p1_broken = values("p1", value("working", "FALSE"));
+    const std::string basin_first = values(
+        "basin", value("working", "TRUE") + "," + value("level", "'full'") + "," + value("dry", "FALSE"));
+    const std::string state_after =
+        "LIST_VARIABLES(" + values("GLOBAL_TYPE_OBJ", value("mission_time", "8760")) + "," +
+        values("plant", value("working", "TRUE")) + "," +
+        values("p1",
+               value("working", "FALSE") + "," + value("rate", "0.001") + "," + value("stuck", "FALSE")) +
+        "," +
+        values("p2",
+               value("working", "FALSE") + "," + value("rate", "0.001") + "," + value("stuck", "FALSE")) +
+        "," + basin_first + ")";
+    const std::string nothing_modified = info("Info    : No attribute is modified.") + done;
+    const std::string refused = status_error("SIMU", "BDC_VERIFIED");
+    EXPECT_EQ(out, answers_document({
+                       simu_started,
+                       status_answer("SIMU"),
+                       first_transitions,
+                       tree("LIST_VARIABLES(" + p1_first + ")") + done,
+                       error("The transition 'fixed' can't be applied in this state.", "Error   : ") + done,
+                       done,
+                       done + done,
+                       tree("LIST_VARIABLES(" + p1_broken + ")") + done,
+                       tree("LIST_RULES") + done,
+                       tree("EVALUATE_EXPR_TLM1(EXPR_VALUE=TRUE)"),
+                       tree(state_after) + done,
+                       done,
+                       tree("LIST_VARIABLES(" + p1_first + ")") + done,
+                       error("Already at the beginning of the sequence.", "Error   : ") + done,
+                       done + done, // the state's chosen transition, chosen before the backtrack
+                       tree("LIST_VARIABLES(" + p1_broken + ")") + done,
+                       done,
+                       nothing_modified,
+                       "",
+                       error("Can't open file null", "Error   : "),
+                       tree("LIST_OBJECTS(CLASS(NAME=tank,OBJECT=basin))"),
+                       refused,
+                       refused,
+                   }))
+        << out;
+    EXPECT_TRUE(has(tlmp_.file("model.tk"), "OBJET p1;\nATTRIBUT working DOMAINE BOOLEAN =TRUE;"))
+        << tlmp_.file("model.tk");
+    // The mode still runs when the document ends: its rules file is there,
+    // and no level-0 text was written.
+    EXPECT_TRUE(tlmp_.exists("tmptlm0.rir"));
+    EXPECT_FALSE(tlmp_.exists("tmptlm0.tk"));
+
+    EXPECT_EQ(serve_loaded(start_simu + "<END_MODE><MODE>SIMU</MODE></END_MODE>\n<STATUS/>\n"
+                                        "<LIST_TRANSITIONS/>\n"),
+              answers_document({simu_started, info("Info    : 'SIMU' mode sucessfully stopped"),
+                                status_answer("NO_MODE"), status_error("NO_MODE", "BDC_VERIFIED", true)}));
+    EXPECT_FALSE(tlmp_.exists("tmptlm0.rir"));
+}
+
+// The text route: the level-0 text, with the macro header included, is
+// written, parsed and compiled; the same simulation runs on it.
+TEST_F(SimulationRequests, SimuSessionOnLevel0Text)
+{
+    EXPECT_EQ(serve_loaded(start_simu_text + "<LIST_TRANSITIONS/>\n"),
+              answers_document({simu_started, first_transitions}));
+    EXPECT_TRUE(has(tlmp_.file("tmptlm0.tk"), "OBJECT p1 IS_A pump;")) << tlmp_.file("tmptlm0.tk");
+    EXPECT_TRUE(tlmp_.exists("tmptlm0.rir"));
+    EXPECT_EQ(serve_loaded(start_simu_text + "<END_MODE><MODE>SIMU</MODE></END_MODE>\n"),
+              answers_document({simu_started, info("Info    : 'SIMU' mode sucessfully stopped")}));
+    EXPECT_FALSE(tlmp_.exists("tmptlm0.tk"));
+    EXPECT_FALSE(tlmp_.exists("tmptlm0.rir"));
+}
+
+// Starts that fail leave the session verified without a mode and no working
+// file; NB_RULE_TURNS is a limit only when it is a positive number.
+TEST_F(SimulationRequests, FailedStartsAndTheLimitOfRuleTurns)
+{
+    // A tank without a working pump runs dry in the first stage: its rule
+    // needs a second turn to find the stage stable.
+    tlmp_.write("kb/dry_study.tk",
+                test_common::slurp(tlmp_.path("kb/cooling_study.tk")) + "  ATTRIBUTE working = FALSE ;\n");
+    const std::string cannot = error("Mode can't be changed.", "Error   : ");
+    struct CASE {
+        const char* name;
+        std::string arguments;
+        bool started;
+        std::string part; // of the answer
+    };
+    const CASE cases[] = {
+        {"one turn", "<NB_RULE_TURNS>1</NB_RULE_TURNS>", false,
+         error("Stage first is not stable after 1 turns.", "Error   : ") +
+             info("Info    : Start mode unsuccessfully done")},
+        {"no number", "<NB_RULE_TURNS>x</NB_RULE_TURNS>", true, "Mapping completed"},
+        {"negative", "<NB_RULE_TURNS>-3</NB_RULE_TURNS>", true, "Mapping completed"},
+        {"zero", "<NB_RULE_TURNS>0</NB_RULE_TURNS>", true, "Mapping completed"},
+        {"absent", "", true, "Mapping completed"},
+        {"two turns", "<NB_RULE_TURNS>2 turns</NB_RULE_TURNS>", true, "Mapping completed"},
+        {"an undeclared group", "<LIST_GROUPS><GROUP>TOUT</GROUP></LIST_GROUPS>", false,
+         error("The group TOUT is not defined in GROUP_NAMES.", "Error   : ") + cannot},
+        {"a configuration that cannot be read", "<FILE_CONFIG_TK>kb/none.tk</FILE_CONFIG_TK>", false, cannot},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out =
+            serve("<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/cooling_models.tk</FILE_MACRO>" + c.arguments +
+                      "</START_MODE>\n<STATUS/>\n",
+                  {"kb/cooling.tk", "-bdf", "kb/dry_study.tk"});
+        EXPECT_TRUE(has(out, c.part)) << out;
+        EXPECT_TRUE(has(out, status_answer(c.started ? "SIMU" : "NO_MODE"))) << out;
+        EXPECT_EQ(tlmp_.exists("tmptlm0.rir"), c.started);
+        EXPECT_FALSE(tlmp_.exists("tmptlm0.tk"));
+    }
+    // The text route that cannot parse its level-0 text: without the macro
+    // header the reliability-model calls stay in it.
+    const std::string out = serve_loaded("<START_MODE><MODE>SIMU</MODE></START_MODE>\n<STATUS/>\n");
+    EXPECT_TRUE(has(out, "Error on 'MODEL_GLM'. parse error.")) << out;
+    EXPECT_TRUE(has(out, cannot + "\t</ANSWER>\n\t<ANSWER>\n" + status_answer("NO_MODE"))) << out;
+    EXPECT_FALSE(tlmp_.exists("tmptlm0.tk"));
+    EXPECT_FALSE(tlmp_.exists("tmptlm0.rir"));
+}
+
+// EVAL: the study stays instantiated for the evaluations, no level-0 file is
+// written, and the mode ends only as EVAL.
+TEST_F(SimulationRequests, EvalModeEvaluatesExpressions)
+{
+    const std::string refused = status_error("EVAL", "BDC_VERIFIED");
+    const std::string out = serve_loaded(
+        "<START_MODE><MODE>EVAL</MODE><USE_COMPILED_RULES>TRUE</USE_COMPILED_RULES></START_MODE>\n<STATUS/>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>p1</OBJECT><EXPR>rate * 2.0</EXPR></EVALUATE_EXPR_TLM1>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>basin</OBJECT><EXPR>level</EXPR></EVALUATE_EXPR_TLM1>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>p2</OBJECT><EXPR>NOT working AND mission_time &gt; 1.0</EXPR>"
+        "</EVALUATE_EXPR_TLM1>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>p1</OBJECT><EXPR>1 +</EXPR></EVALUATE_EXPR_TLM1>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>p1</OBJECT><EXPR>level</EXPR></EVALUATE_EXPR_TLM1>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>p9</OBJECT><EXPR>1</EXPR></EVALUATE_EXPR_TLM1>\n"
+        "<START_MODE><MODE>SIMU</MODE></START_MODE>\n<END_MODE><MODE>SIMU</MODE></END_MODE>\n"
+        "<LIST_TRANSITIONS/>\n<LIST_STAGES/>\n<END_MODE><MODE>EVAL</MODE></END_MODE>\n<STATUS/>\n"
+        "<EVALUATE_EXPR_TLM1><OBJECT>p1</OBJECT><EXPR>rate</EXPR></EVALUATE_EXPR_TLM1>\n");
+    EXPECT_TRUE(has(out, "Error on ''. parse error.")) << out;
+    const size_t parse_error = out.find("\t\t<ERROR>", out.find("<EXPR_VALUE>TRUE</EXPR_VALUE>"));
+    const std::string without_parse_error =
+        out.substr(0, parse_error) + out.substr(out.find("\t\t</ERROR>\n", parse_error) + 11);
+    EXPECT_EQ(
+        without_parse_error,
+        answers_document(
+            {info("Info    : Study successfully instanciated") +
+                 info("Info    : EVAL mode successfully started"),
+             status_answer("EVAL"), tree("EVALUATE_EXPR_TLM1(EXPR_VALUE=0.002)"),
+             tree("EVALUATE_EXPR_TLM1(EXPR_VALUE='full')"), tree("EVALUATE_EXPR_TLM1(EXPR_VALUE=TRUE)"),
+             tree("EVALUATE_EXPR_TLM1(EXPR_VALUE=1 +)"),
+             error("The element level can't be accessed.", "Error   : ") +
+                 "\t\t<EVALUATE_EXPR_TLM1>\n\t\t\t<EXPR_VALUE></EXPR_VALUE>\n\t\t</EVALUATE_EXPR_TLM1>\n",
+             error("The object 'p9' is not defined.", "Error   : "), refused, refused, refused,
+             tree("LIST_STAGES(STAGE=__ARBRE__,STAGE=first)"),
+             info("Info    : 'EVAL' mode sucessfully stopped"), status_answer("NO_MODE"),
+             status_error("NO_MODE", "BDC_VERIFIED", true)}))
+        << out;
+    EXPECT_EQ(files(), (std::set<std::string>{"kb", "process.log", "req.xml"}));
+}
+
 } // namespace

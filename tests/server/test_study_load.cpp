@@ -11,6 +11,7 @@
 #include "support/xml_node.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/captured_messages.h"
+#include "tests/server/fixture_session.h"
 #include "tests/server/tlmp_runner.h"
 
 #include <gtest/gtest.h>
@@ -407,43 +408,13 @@ TEST_F(LoadInProcess, RequestsRefusedInAModeStatus)
 
 // ------------------------------------------------------------ the built tlmp
 
-// A tlmp folder holding the fixture in kb/.
-class LoadedTlmp : public ::testing::Test {
+// A tlmp folder holding the knowledge base, its companion and the study in kb/.
+class LoadedTlmp : public server_test::FixtureSession {
 protected:
-    LoadedTlmp()
-    {
-        fs::create_directory(tlmp_.path("kb"));
-        for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
-            tlmp_.write(std::string("kb/") + name, slurp(fixture + name));
-    }
-    // Serves the requests in batch, answers on standard output, English
-    // messages; the answers document.
-    std::string serve(const std::string& body, std::vector<std::string> args = {})
-    {
-        tlmp_.write("req.xml", requests(body));
-        args.insert(args.begin(), {"-lang", "english"});
-        args.insert(args.end(), {"-testxml", "req.xml", "-answer", "_"});
-        EXPECT_EQ(tlmp_.run(args), 0) << tlmp_.err();
-        return tlmp_.out();
-    }
-
-    TlmpRunner tlmp_;
+    LoadedTlmp() : FixtureSession({"cooling.tk", "cooling.bdc", "cooling_study.tk"}) {}
 };
 
-std::string status_answer(const char* mode, const char* knowledge_base)
-{
-    return std::string("\t\t<STATUS>\n\t\t\t<LABEL>\n\t\t\t Mode Status : ") + mode +
-           ", \n\t\t\t BDC status : " + knowledge_base + "</LABEL>\n\t\t</STATUS>\n";
-}
-
 const std::string language_answer = "\t\t<BDC_LANGUAGE>en</BDC_LANGUAGE>\n";
-
-std::string status_error(const char* knowledge_base)
-{
-    return error(std::string(" STATUS ERROR : \n\t\t\t Mode Status : NO_MODE, \n\t\t\t BDC status : ") +
-                     knowledge_base,
-                 "Error   : ");
-}
 
 TEST_F(LoadedTlmp, BatchLoadWithConstantsAndStudy)
 {
@@ -453,7 +424,7 @@ TEST_F(LoadedTlmp, BatchLoadWithConstantsAndStudy)
                                    "kb/cooling.tk", "-bdf", "kb/cooling_study.tk"});
     EXPECT_EQ(out, answers_document({status_answer("NO_MODE", "BDC_VERIFIED"),
                                      error("The study has already been loaded.", "Error   : "),
-                                     status_error("BDC_VERIFIED")}));
+                                     status_error("NO_MODE", "BDC_VERIFIED")}));
     EXPECT_TRUE(has(tlmp_.err(), "Knowledge base successfully loaded and verified : 'kb/cooling.tk'"))
         << tlmp_.err();
     EXPECT_TRUE(has(tlmp_.err(), "Study successfully loaded and verified : 'kb/cooling_study.tk'"));
@@ -587,7 +558,7 @@ TEST_F(LoadedTlmp, LoadBdfTkOnceAndTwice)
         info("Info    : Study successfully loaded and verified : 'kb/cooling_study.tk'");
     // Before any knowledge base the status refuses it.
     EXPECT_EQ(serve("<LOAD_BDF_TK FILE=\"kb/cooling_study.tk\"/>\n"),
-              answers_document({status_error("BDC_NOT_LOADED")}));
+              answers_document({status_error("NO_MODE", "BDC_NOT_LOADED")}));
 
     tlmp_.write("kb/broken_study.tk", "OBJECT p9 IS_A valve ;\n");
     const std::string out =
@@ -609,7 +580,7 @@ TEST_F(LoadedTlmp, LoadBdfTkOnceAndTwice)
                                     {"kb/cooling.tk"});
     EXPECT_TRUE(has(fatal, "Error during the control of the study.")) << fatal;
     EXPECT_TRUE(has(fatal, status_answer("NO_MODE", "BDF_FATAL"))) << fatal;
-    EXPECT_TRUE(has(fatal, status_error("BDF_FATAL"))) << fatal;
+    EXPECT_TRUE(has(fatal, status_error("NO_MODE", "BDF_FATAL"))) << fatal;
     EXPECT_EQ(files_of(tlmp_.dir()), (std::set<std::string>{"kb", "process.log", "req.xml"}));
 }
 
