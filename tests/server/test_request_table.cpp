@@ -308,4 +308,136 @@ TEST_F(RequestTable, ARequestWithoutArgumentsAnswersAsItsCheckSits)
     }
 }
 
+// One session over the cooling plant that sends every tag of the dispatch
+// table with its arguments, in the order a workbench would: each answer
+// carries what its request is for and no error but the ones it asks for.
+TEST_F(RequestTable, AScriptedSessionServesEveryTag)
+{
+    tlmp_.write("params.xml", "<HALVEK_PARAMETERS DEPTH=\"2\"/>\n");
+    struct STEP {
+        const char* request;
+        const char* answer; // a text the answer holds
+    };
+    const STEP steps[] = {
+        {"<VERSION_PROCESS/>", "1.0.0.0"},
+        {"<STATUS/>", "BDC_NOT_LOADED"},
+        {"<VERIFY_ID_TLM1><NAME>p3</NAME></VERIFY_ID_TLM1>", "Verifying successfully finished"},
+        {"<LOAD_BDC_TK><FILE_TK>kb/cooling.tk</FILE_TK><FILE>kb/cooling.bdc</FILE>"
+         "<PRECOMP_CST NAME=\"PUMP_RATE\" VALUE=\"2.0e-3\"/></LOAD_BDC_TK>",
+         "<BDC_LANGUAGE>en</BDC_LANGUAGE>"},
+        {"<WRITE_BDC><FILE>kb.xml</FILE></WRITE_BDC>", "Knowledge file successfully generated"},
+        {"<WRITE_BDC_TK><FILE>kb.txt</FILE></WRITE_BDC_TK>", "Knowledge file successfully generated"},
+        {"<LIST_STAGES/>", "<STAGE>first</STAGE>"},
+        {"<LIST_GROUPS/>", "<GROUP>hydraulic</GROUP>"},
+        {"<LIST_CLASSES/>", "<CLASS>component</CLASS>"},
+        {"<LIST_TERMINAL_CLASSES/>", "<CLASS>tank</CLASS>"},
+        {"<LIST_FATHERS_CLASSES><CLASS>pump</CLASS></LIST_FATHERS_CLASSES>", "<CLASS>component</CLASS>"},
+        {"<LIST_CHILDREN_CLASSES><CLASS>component</CLASS></LIST_CHILDREN_CLASSES>", "<CLASS>pump</CLASS>"},
+        {"<LIST_VARIABLES><CLASS>pump</CLASS></LIST_VARIABLES>", "<NAME>rate</NAME>"},
+        {"<LIST_INTERFACES><CLASS>pump</CLASS></LIST_INTERFACES>", "<KIND>tank</KIND>"},
+        {"<LIST_FAILURES><CLASS>pump</CLASS><FAILURE>stuck</FAILURE></LIST_FAILURES>", "<NAME>stuck</NAME>"},
+        {"<LOAD_BDF_TK FILE=\"kb/cooling_study.tk\"/>", "Study successfully loaded and verified"},
+        {"<LIST_OBJECTS/>", "<OBJECT>basin</OBJECT>"},
+        {"<LIST_OBJECT_VARIABLES><OBJECT>p1</OBJECT><VARIABLE>working</VARIABLE></LIST_OBJECT_VARIABLES>",
+         "<NAME>working</NAME>"},
+        {"<LIST_OBJECT_INTERFACES><OBJECT>p1</OBJECT></LIST_OBJECT_INTERFACES>", "<OBJECT>basin</OBJECT>"},
+        {"<LIST_INVERSES_INTERFACES><OBJECT>basin</OBJECT><INTERFACE>feeds</INTERFACE></"
+         "LIST_INVERSES_INTERFACES>",
+         "<NAME>p2</NAME>"},
+        {"<LIST_FAILURES_OBJ><OBJECT>p1</OBJECT></LIST_FAILURES_OBJ>", "<NAME>stuck</NAME>"},
+        {"<WRITE_BDF><FILE>study.xml</FILE></WRITE_BDF>", "Study file successfully generated"},
+        {"<WRITE_BDF_TK><FILE>study.txt</FILE></WRITE_BDF_TK>", "Study file successfully generated"},
+        {"<CREATE_OBJECT><OBJECT>p3</OBJECT><CLASS>pump</CLASS></CREATE_OBJECT>",
+         "Object 'p3' successfully created"},
+        {"<CREATE_ATTRIBUT><OBJECT>p3</OBJECT><VARIABLE>age</VARIABLE><DOMAIN><TYPE>ENTIER</TYPE></DOMAIN>"
+         "</CREATE_ATTRIBUT>",
+         "The variable 'age' successfully created"},
+        {"<CREATE_CONSTANT><OBJECT>p3</OBJECT><VARIABLE>k</VARIABLE><DOMAIN><TYPE>REEL</TYPE></DOMAIN>"
+         "</CREATE_CONSTANT>",
+         "The variable 'k' successfully created"},
+        {"<CREATE_EFFECT><OBJECT>p3</OBJECT><VARIABLE>wet</VARIABLE></CREATE_EFFECT>",
+         "The variable 'wet' successfully created"},
+        {"<CREATE_FAILURE><OBJECT>p3</OBJECT><VARIABLE>leak</VARIABLE></CREATE_FAILURE>",
+         "The variable 'leak' successfully created"},
+        {"<SET_VARIABLE><OBJECT>p3</OBJECT><VARIABLE>age</VARIABLE><DEFAULT>4</DEFAULT></SET_VARIABLE>",
+         "The variable 'age' successfully modified"},
+        {"<ADD_OBJECT_INTERFACE><OBJECT>p3</OBJECT><INTERFACE>feeds</INTERFACE><INT_OBJECT>basin</INT_OBJECT>"
+         "</ADD_OBJECT_INTERFACE>",
+         "The interface feeds objects successfully modified"},
+        {"<REPLACE_OBJECT_INTERFACE><OBJECT>p3</OBJECT><INTERFACE>feeds</INTERFACE><INT_OBJECT>basin</"
+         "INT_OBJECT>"
+         "</REPLACE_OBJECT_INTERFACE>",
+         "The interface feeds objects successfully modified"},
+        {"<DELETE_OBJECT_INTERFACE><OBJECT>p3</OBJECT><INTERFACE>feeds</INTERFACE><INT_OBJECT>basin</"
+         "INT_OBJECT>"
+         "</DELETE_OBJECT_INTERFACE>",
+         "The interface feeds objects successfully modified"},
+        {"<SET_FAILURE><OBJECT>p3</OBJECT><FAILURE>leak</FAILURE><DEFAULT_MODEL>GLM</"
+         "DEFAULT_MODEL><FIAB_MODELS><GLM>"
+         "<GAMMA>0.0</GAMMA><LAMBDA>1.0e-4</LAMBDA><MU>0.2</MU></GLM></FIAB_MODELS>"
+         "<LIST_GROUPS><GROUP>mechanical</GROUP></LIST_GROUPS></SET_FAILURE>",
+         "The variable 'leak' successfully modified"},
+        {"<MODIFY_NAME_VARIABLE><OBJECT>p3</OBJECT><OLD_NAME>age</OLD_NAME><NEW_NAME>years</NEW_NAME>"
+         "</MODIFY_NAME_VARIABLE>",
+         "The variable 'age' successfully renamed in 'years'"},
+        {"<DELETE_VARIABLE><OBJECT>p3</OBJECT><VARIABLE>years</VARIABLE></DELETE_VARIABLE>",
+         "The variable 'years' successfully deleted"},
+        {"<MODIFY_NAME_OBJECT><OLD_NAME>p3</OLD_NAME><NEW_NAME>p4</NEW_NAME></MODIFY_NAME_OBJECT>",
+         "The object name 'p3' successfully modified"},
+        {"<DELETE_OBJECT><OBJECT>p4</OBJECT></DELETE_OBJECT>", "The object 'p4' successfully deleted"},
+        {"<VERIFY_EXPR_TLM1><CLASS>pump</CLASS><EXPR>rate * 2</EXPR><DOMAIN>REAL</DOMAIN></VERIFY_EXPR_TLM1>",
+         "Verifying successfully finished"},
+        {"<RUN_TREATMENT><TREATMENT>GENERER_TLM0</TREATMENT><FILE>plant0.tk</FILE><INST_RULE>VRAI</INST_RULE>"
+         "</RUN_TREATMENT>",
+         "TALMEK0 file successfully generated"},
+        {"<RUN_TREATMENT><TREATMENT>GENERER_BDF</TREATMENT><FILE>plant.bdf</FILE></RUN_TREATMENT>",
+         "TALMEK0 file successfully generated"},
+        {"<RUN_TREATMENT><TREATMENT>GENERER_ARBRE</TREATMENT><FILE>tree.txt</FILE>"
+         "<FILE_TREE_OPTIONS>params.xml</FILE_TREE_OPTIONS><FILE_MACRO>kb/models.h</FILE_MACRO></"
+         "RUN_TREATMENT>",
+         "Fault tree successfully generated"},
+        {"<START_MODE><MODE>EVAL</MODE></START_MODE>", "EVAL mode successfully started"},
+        {"<EVALUATE_EXPR_TLM1><OBJECT>plant</OBJECT><EXPR>mission_time / 2</EXPR></EVALUATE_EXPR_TLM1>",
+         "4380"},
+        {"<END_MODE><MODE>EVAL</MODE></END_MODE>", "'EVAL' mode sucessfully stopped"},
+        {"<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/models.h</FILE_MACRO></START_MODE>",
+         "SIMU mode successfully started"},
+        {"<LIST_TRANSITIONS/>", "LAW_VALUE=\"0.002\" TRANS_TYPE=\"FAILURE\">breaks</TRANSITION>"},
+        {"<CHOOSE_TRANSITION><OBJECT>p1</OBJECT><TRANSITION>breaks</TRANSITION></CHOOSE_TRANSITION>",
+         "Action completed"},
+        {"<FIRE_TRANSITION/>", "Action completed"},
+        {"<SHOW_STATE/>", "<NAME>basin</NAME>"},
+        {"<SHOW_OBJECT><OBJECT>p1</OBJECT></SHOW_OBJECT>", "<VALUE>0.002</VALUE>"},
+        {"<SHOW_MODIF_VAR/>", "<NAME>working</NAME>\n\t\t\t\t\t<VALUE>FALSE</VALUE>"},
+        {"<SHOW_USED_RULES/>", "<LIST_RULES"},
+        {"<BACKTRACK/>", "Action completed"},
+        {"<BACKTRACK_ALL/>", "Action completed"},
+        {"<PRINT_TLM0_MODEL><OBJECT>model.txt</OBJECT></PRINT_TLM0_MODEL>", ""},
+        {"<END_MODE><MODE>SIMU</MODE></END_MODE>", "'SIMU' mode sucessfully stopped"},
+        {"<STATUS/>", "BDC_VERIFIED"},
+        {"<STOP_PROCESS/>", "End of process.exe"},
+    };
+    std::string body;
+    std::set<std::string> sent;
+    for (const STEP& step : steps) {
+        body += std::string(step.request) + "\n";
+        const std::string request = step.request;
+        sent.insert(request.substr(1, request.find_first_of(" />", 1) - 1));
+    }
+    std::set<std::string> dispatched;
+    for (const REQUEST_ROW* row = request_rows; row->tag != nullptr; ++row)
+        dispatched.insert(row->tag);
+    EXPECT_EQ(sent, dispatched);
+
+    const std::vector<std::string> answers = serve(SESSION{2, {}, "", "BDC_NOT_LOADED"}, body);
+    ASSERT_EQ(answers.size(), std::size(steps)) << tlmp_.out();
+    for (size_t i = 0; i < answers.size(); ++i) {
+        EXPECT_TRUE(has(answers[i], steps[i].answer)) << steps[i].request << "\n" << answers[i];
+        EXPECT_FALSE(has(answers[i], "<ERROR>")) << steps[i].request << "\n" << answers[i];
+    }
+    for (const char* file :
+         {"kb.xml", "kb.txt", "study.xml", "study.txt", "plant0.tk", "plant.bdf", "tree.txt", "model.txt"})
+        EXPECT_TRUE(tlmp_.exists(file)) << file;
+}
+
 } // namespace
