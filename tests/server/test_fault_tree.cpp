@@ -5,6 +5,7 @@
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 #include "support/xml_reader.h"
+#include "tests/server/fixture_session.h"
 #include "tests/server/tlmp_runner.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_common::slurp;
 
-const std::string fixture = TLM_TEST_DATA "/kb/";
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 const std::string tree_generated = "Fault tree successfully generated";
 const std::string level0_generated = "TALMEK0 file successfully generated";
 const std::string generation_failed =
@@ -40,47 +37,26 @@ std::string parameters(const std::string& test = "")
            (test.empty() ? "" : "  <HALVEK_TEST>" + test + "</HALVEK_TEST>\n") + "</HALVEK_PARAMETERS>\n";
 }
 
-class FaultTree : public ::testing::Test {
+class FaultTree : public server_test::FixtureSession {
 protected:
-    FaultTree()
-    {
-        fs::create_directory(tlmp_.path("kb"));
-        for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
-            tlmp_.write(std::string("kb/") + name, slurp(fixture + name));
-        // The level-0 text of the pumps' reliability data calls a macro that
-        // the header defines.
-        tlmp_.write("kb/models.h", "#define STEPS_ORDER_MACRO STEPS_ORDER\n"
-                                   "#define MODEL_GLM(on, failure, gamma, lambda, mu, groups) (* glm *)\n");
-    }
-    // The tree request into the file, with the header macro file unless the
-    // other arguments name one, and a STATUS after it.
+    // The tree request into the file, with the header macro file of the
+    // fixture (the level-0 text of the pumps' reliability data calls its
+    // macro) unless the other arguments name one, and a STATUS after it.
     std::string tree_request(const std::string& file, const std::string& extra = "") const
     {
         const std::string macro =
-            has(extra, "FILE_MACRO") ? "" : "<FILE_MACRO>" + tlmp_.path("kb/models.h") + "</FILE_MACRO>";
+            has(extra, "FILE_MACRO") ? "" : "<FILE_MACRO>kb/cooling_macros.h</FILE_MACRO>";
         return "<RUN_TREATMENT><TREATMENT>GENERER_ARBRE</TREATMENT><FILE>" + file +
                "</FILE><FILE_TREE_OPTIONS>params.xml</FILE_TREE_OPTIONS>" + macro + extra +
                "</RUN_TREATMENT>\n<STATUS/>\n";
     }
-    // Serves the requests in batch on the knowledge base and its study; the
-    // answers document.
-    std::string serve(const std::string& body, std::vector<std::string> args = {"-lang", "english"})
+    // Serves the requests on the knowledge base and its study, the messages
+    // in the language of the options.
+    std::string serve_tree(const std::string& body, std::vector<std::string> language = {})
     {
-        tlmp_.write("req.xml", requests(body));
-        args.insert(args.end(),
-                    {"kb/cooling.tk", "-bdf", "kb/cooling_study.tk", "-testxml", "req.xml", "-answer", "_"});
-        EXPECT_EQ(tlmp_.run(args), 0) << tlmp_.err();
-        return tlmp_.out();
+        language.insert(language.end(), {"kb/cooling.tk", "-bdf", "kb/cooling_study.tk"});
+        return serve(body, language);
     }
-    std::set<std::string> files() const
-    {
-        std::set<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(tlmp_.dir()))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-    TlmpRunner tlmp_;
 };
 
 // The names of the children of an element, in order.
@@ -103,7 +79,7 @@ TEST_F(FaultTree, TheGeneratorGetsItsArgumentsAndTheStudyAndTheSessionIsResetAft
         SCOPED_TRACE(c.message_word);
         tlmp_.write("params.xml", parameters());
         // A FILE that looks like an option stays the one output file.
-        const std::string out = serve(tree_request("-o tree.txt"), c.language);
+        const std::string out = serve_tree(tree_request("-o tree.txt"), c.language);
         if (c.message_word == "english") {
             EXPECT_TRUE(has(out, level0_generated)) << out;
             EXPECT_TRUE(has(out, tree_generated)) << out;
@@ -169,7 +145,7 @@ TEST_F(FaultTree, EveryFailureOfTheGeneratorKeepsItsMessages)
         tlmp_.write("params.xml", parameters(c.test));
         tlmp_.write("tree.txt", "the tree of an earlier run"); // removed before the generator runs
         tlmp_.write("errors.txt", "old messages");
-        const std::string out = serve(tree_request("tree.txt"));
+        const std::string out = serve_tree(tree_request("tree.txt"));
         EXPECT_TRUE(has(out, generation_failed)) << out;
         EXPECT_FALSE(has(out, tree_generated)) << out;
         EXPECT_TRUE(has(out, verified_status)) << out;
@@ -202,7 +178,7 @@ TEST_F(FaultTree, FailuresBeforeTheGeneratorRunsIt)
         fs::remove(tlmp_.path("tmptalme.xml"));
         if (!c.parameters.empty())
             tlmp_.write("params.xml", c.parameters);
-        const std::string out = serve(tree_request("tree.txt", c.extra));
+        const std::string out = serve_tree(tree_request("tree.txt", c.extra));
         EXPECT_TRUE(has(out, c.said)) << out;
         EXPECT_FALSE(has(out, generation_failed)) << out;
         EXPECT_FALSE(has(out, "Error in reading the request")) << out;
@@ -219,7 +195,7 @@ TEST_F(FaultTree, FailuresBeforeTheGeneratorRunsIt)
     tlmp_.write("params.xml", parameters());
     fs::remove(tlmp_.path("tmptalme.xml"));
     fs::create_directory(tlmp_.path("tmptalme.xml"));
-    const std::string out = serve(tree_request("tree.txt"));
+    const std::string out = serve_tree(tree_request("tree.txt"));
     EXPECT_TRUE(has(out, "Error in writing the fault tree parameters file.")) << out;
     EXPECT_FALSE(tlmp_.exists("tmptlm0.rir"));
     EXPECT_FALSE(tlmp_.exists("tree.txt"));
@@ -242,9 +218,8 @@ TEST_F(FaultTree, AGeneratorThatCannotStartLeavesNoMessagesFile)
 TEST_F(FaultTree, ASourceMacroFileMakesTheTreatmentWriteTheRulesFile)
 {
     tlmp_.write("params.xml", parameters());
-    tlmp_.write("kb/rates.tk", "RELIABILITY_MMODEL MODEL_GLM ;\n"
-                               "  ATTRIBUTE glm_rate DOMAIN REAL DEFAULT LAMBDA * 2.0 ;\n");
-    const std::string out = serve(tree_request("tree.txt", "<FILE_MACRO>kb/rates.tk</FILE_MACRO>"));
+    const std::string out =
+        serve_tree(tree_request("tree.txt", "<FILE_MACRO>kb/cooling_models.tk</FILE_MACRO>"));
     EXPECT_TRUE(has(out, tree_generated)) << out;
     EXPECT_FALSE(has(out, level0_generated)) << out;
     EXPECT_TRUE(tlmp_.exists("tmptlm0.rir"));
@@ -269,7 +244,7 @@ TEST(FaultTreeGenerator, RefusesEveryOtherCommandLine)
         TlmpRunner generator;
         generator.executable = fs::path(TlmpRunner::program()).parent_path() / "halvek";
         EXPECT_EQ(generator.run(args), 2) << args.size();
-        EXPECT_TRUE(has(generator.err(), "wrong command line")) << generator.err();
+        EXPECT_NE(generator.err().find("wrong command line"), std::string::npos) << generator.err();
         EXPECT_FALSE(generator.exists("t"));
     }
 }

@@ -3,23 +3,18 @@
 // status check comes before or after its arguments, which of them a request
 // without any argument misses, and when the loop adds XML_request_error.
 #include "server/requests/request_table.h"
+#include "tests/server/fixture_session.h"
 #include "tests/server/tlmp_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-using test_common::slurp;
-
-const std::string fixture = TLM_TEST_DATA "/kb/";
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -192,33 +187,19 @@ const SESSION sessions[] = {
      "EVAL, \n\t\t\t BDC status : BDC_VERIFIED"},
     {7,
      {"kb/cooling.tk", "-bdf", "kb/cooling_study.tk"},
-     "<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/models.h</FILE_MACRO></START_MODE>\n",
+     "<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/cooling_macros.h</FILE_MACRO></START_MODE>\n",
      "SIMU, \n\t\t\t BDC status : BDC_VERIFIED"},
 };
 
-class RequestTable : public ::testing::Test {
+class RequestTable : public server_test::FixtureSession {
 protected:
-    RequestTable()
-    {
-        fs::create_directory(tlmp_.path("kb"));
-        for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
-            tlmp_.write(std::string("kb/") + name, slurp(fixture + name));
-        tlmp_.write("kb/broken.tk", "OBJECT p9 IS_A valve ;\n");
-        // The level-0 text of the pumps' reliability data calls a macro that
-        // the header defines.
-        tlmp_.write("kb/models.h", "#define STEPS_ORDER_MACRO STEPS_ORDER\n"
-                                   "#define MODEL_GLM(on, failure, gamma, lambda, mu, groups) (* glm *)\n");
-    }
+    RequestTable() { tlmp_.write("kb/broken.tk", "OBJECT p9 IS_A valve ;\n"); }
     // Serves the session's setup, a STATUS and the body; the answers of the
     // body.
-    std::vector<std::string> serve(const SESSION& session, const std::string& body)
+    std::vector<std::string> serve_in(const SESSION& session, const std::string& body)
     {
-        tlmp_.write("req.xml", requests(session.setup + "<STATUS/>\n" + body));
-        std::vector<std::string> args = {"-lang", "english"};
-        args.insert(args.end(), session.args.begin(), session.args.end());
-        args.insert(args.end(), {"-testxml", "req.xml", "-answer", "_"});
-        EXPECT_EQ(tlmp_.run(args), 0) << tlmp_.err();
-        std::vector<std::string> answers = answers_of(tlmp_.out());
+        std::vector<std::string> answers =
+            answers_of(serve(session.setup + "<STATUS/>\n" + body, session.args));
         const size_t setup = answers_of(answers_document({})).size() + count(session.setup, "\n");
         if (answers.size() <= setup || !has(answers[setup], session.status_words)) {
             ADD_FAILURE() << "status " << session.status << " not reached:\n" << tlmp_.out();
@@ -226,8 +207,6 @@ protected:
         }
         return std::vector<std::string>(answers.begin() + static_cast<long>(setup) + 1, answers.end());
     }
-
-    TlmpRunner tlmp_;
 };
 
 TEST_F(RequestTable, EveryTagOfTheDispatchTableHasItsRow)
@@ -253,7 +232,7 @@ TEST_F(RequestTable, EachTagIsServedInTheStatusesItNeeds)
                 body += std::string("<") + row.tag + ">" + arguments(row) + "</" + row.tag + ">\n";
                 served.push_back(&row);
             }
-        const std::vector<std::string> answers = serve(session, body);
+        const std::vector<std::string> answers = serve_in(session, body);
         ASSERT_EQ(answers.size(), served.size()) << tlmp_.out();
         for (size_t i = 0; i < served.size(); ++i)
             EXPECT_EQ(status_refused(answers[i]), !accepts(*served[i], session.status))
@@ -261,7 +240,7 @@ TEST_F(RequestTable, EachTagIsServedInTheStatusesItNeeds)
                 << answers[i];
         for (const ROW& row : rows)
             if (row.changes && row.needs != std::string("none")) {
-                const std::vector<std::string> alone = serve(
+                const std::vector<std::string> alone = serve_in(
                     session, std::string("<") + row.tag + ">" + arguments(row) + "</" + row.tag + ">\n");
                 ASSERT_EQ(alone.size(), 1u) << tlmp_.out();
                 EXPECT_EQ(status_refused(alone[0]), !accepts(row, session.status)) << row.tag << "\n"
@@ -283,7 +262,7 @@ TEST_F(RequestTable, ARequestWithoutArgumentsAnswersAsItsCheckSits)
                 body += std::string("<") + row.tag + "/>\n";
                 served.push_back(&row);
             }
-        const std::vector<std::string> answers = serve(session, body + "<STOP_PROCESS/>\n");
+        const std::vector<std::string> answers = serve_in(session, body + "<STOP_PROCESS/>\n");
         ASSERT_EQ(answers.size(), served.size() + 1) << tlmp_.out();
         for (size_t i = 0; i < served.size(); ++i) {
             const ROW& row = *served[i];
@@ -393,14 +372,14 @@ TEST_F(RequestTable, AScriptedSessionServesEveryTag)
         {"<RUN_TREATMENT><TREATMENT>GENERER_BDF</TREATMENT><FILE>plant.bdf</FILE></RUN_TREATMENT>",
          "TALMEK0 file successfully generated"},
         {"<RUN_TREATMENT><TREATMENT>GENERER_ARBRE</TREATMENT><FILE>tree.txt</FILE>"
-         "<FILE_TREE_OPTIONS>params.xml</FILE_TREE_OPTIONS><FILE_MACRO>kb/models.h</FILE_MACRO></"
+         "<FILE_TREE_OPTIONS>params.xml</FILE_TREE_OPTIONS><FILE_MACRO>kb/cooling_macros.h</FILE_MACRO></"
          "RUN_TREATMENT>",
          "Fault tree successfully generated"},
         {"<START_MODE><MODE>EVAL</MODE></START_MODE>", "EVAL mode successfully started"},
         {"<EVALUATE_EXPR_TLM1><OBJECT>plant</OBJECT><EXPR>mission_time / 2</EXPR></EVALUATE_EXPR_TLM1>",
          "4380"},
         {"<END_MODE><MODE>EVAL</MODE></END_MODE>", "'EVAL' mode sucessfully stopped"},
-        {"<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/models.h</FILE_MACRO></START_MODE>",
+        {"<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/cooling_macros.h</FILE_MACRO></START_MODE>",
          "SIMU mode successfully started"},
         {"<LIST_TRANSITIONS/>", "LAW_VALUE=\"0.002\" TRANS_TYPE=\"FAILURE\">breaks</TRANSITION>"},
         {"<CHOOSE_TRANSITION><OBJECT>p1</OBJECT><TRANSITION>breaks</TRANSITION></CHOOSE_TRANSITION>",
@@ -429,7 +408,7 @@ TEST_F(RequestTable, AScriptedSessionServesEveryTag)
         dispatched.insert(row->tag);
     EXPECT_EQ(sent, dispatched);
 
-    const std::vector<std::string> answers = serve(SESSION{2, {}, "", "BDC_NOT_LOADED"}, body);
+    const std::vector<std::string> answers = serve_in(SESSION{2, {}, "", "BDC_NOT_LOADED"}, body);
     ASSERT_EQ(answers.size(), std::size(steps)) << tlmp_.out();
     for (size_t i = 0; i < answers.size(); ++i) {
         EXPECT_TRUE(has(answers[i], steps[i].answer)) << steps[i].request << "\n" << answers[i];
