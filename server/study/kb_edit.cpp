@@ -208,7 +208,8 @@ bool edit_select_variable(const char* name, bool for_modification, uint32_t crea
     TLM1_VARIABLE_TAB* variables = searched_variables();
     const uint32_t id = known_name(name);
     context.selected_variable = variables != nullptr && id != 0 ? variables->find(id) : nullptr;
-    const char* owner = name_text(owner_name());
+    // Messages name the object: "ERROR_INDEX_NULL" in a class.
+    const char* owner = name_text(context.current_object != nullptr ? context.current_object->name : 0);
     bool failed = false;
     if (creation_kind != 0) {
         uint32_t new_name = 0;

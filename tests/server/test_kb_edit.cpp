@@ -326,6 +326,10 @@ TEST_F(KbEdit, CreateRenameAndDeleteObjects)
     EXPECT_EQ(content("p1", "feeds"), (std::vector<std::string>{"pool"}));
     EXPECT_EQ(object("p2"), nullptr);
     EXPECT_NE(object("plant"), nullptr);
+
+    // A deleted object leaves the contents that named it.
+    EXPECT_EQ(answers(remove("pool"))[0], info_of("The object 'pool' successfully deleted "));
+    EXPECT_EQ(content("p1", "feeds"), std::vector<std::string>{});
 }
 
 TEST_F(KbEdit, InterfaceContents)
@@ -460,6 +464,14 @@ TEST_F(KbEdit, ClassListsAndExpressionVerification)
     const std::string refused = messages();
     EXPECT_TRUE(has(refused, "The class name is not defined.")) << refused;
     EXPECT_TRUE(has(refused, "The class 'valve' is not defined.")) << refused;
+
+    // A class's variables are selected without an object to name.
+    ASSERT_TRUE(edit_select_class("pump"));
+    EXPECT_TRUE(edit_select_variable("rate", false, 0));
+    EXPECT_FALSE(edit_select_variable("nothing", false, 0));
+    EXPECT_EQ(edit_selected_variable(), nullptr);
+    end_class_request();
+    EXPECT_TRUE(has(messages(), "The object ERROR_INDEX_NULL has no attribute nothing."));
 
     // In the class, in the object, for a variable, and in the root type:
     // each verifies but the boolean check of a real.
