@@ -59,6 +59,10 @@ bool read_macro_source(TLM0_MODEL& study, const char* macro_file)
     const uint32_t name = study.names.intern(macro_file);
     if (study.select_fiab_model_set(name) != nullptr)
         return true;
+    if (!file_exists(macro_file)) {
+        main_catalogue.report(MESSAGE_KEY("XML_file_does_not_exist"), macro_file);
+        return false;
+    }
     study.add_fiab_model_set(name);
     const std::string parsed = temp_file_name("xv_");
     bool ok = false;

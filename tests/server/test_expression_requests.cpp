@@ -57,7 +57,7 @@ TEST_F(ExpressionRequests, VerificationInItsContext)
          error("The object p1 has no attribute level.", "Error   : ")},
         // Without an object or a class the variable is one of the root type's.
         {"variable of the root type", "<EXPR>TRUE</EXPR><VARIABLE>working</VARIABLE>",
-         error("The object TALMEK has no attribute working.", "Error   : ")},
+         error("The object ERROR_INDEX_NULL has no attribute working.", "Error   : ")},
         {"unknown object", "<OBJECT>p9</OBJECT><EXPR>TRUE</EXPR>",
          error("The object 'p9' is not defined.", "Error   : ")},
         {"unknown class", "<CLASS>valve</CLASS><EXPR>TRUE</EXPR>",
