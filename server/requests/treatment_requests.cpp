@@ -25,28 +25,32 @@ std::string optional_text(const char* text) { return text != nullptr ? text : ""
 // A name for the treatments: null for none.
 const char* or_null(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+// A write request: the status (exact or at least), then the required FILE,
+// then the writer.  False when FILE is absent.
+template <class WRITER>
+bool write_into_file(MESSAGE_HANDLER& handler, uint32_t status, bool exact, WRITER writer)
+{
+    if (!require_status(status, exact))
+        return true;
+    const char* file = handler.read_secondary_tag("FILE", true);
+    if (file == nullptr)
+        return false;
+    writer(std::string(file).c_str());
+    return true;
+}
+
 } // namespace
 
 bool MESSAGE_HANDLER::write_knowledge_base(bool xml)
 {
-    if (!require_status(STATUS_KB_LOADED, false))
-        return true;
-    const char* file = read_secondary_tag("FILE", true);
-    if (file == nullptr)
-        return false;
-    ::write_knowledge_base(std::string(file).c_str(), xml, false, false, false);
-    return true;
+    return write_into_file(*this, STATUS_KB_LOADED, false,
+                           [&](const char* file) { ::write_knowledge_base(file, xml, false, false, false); });
 }
 
 bool MESSAGE_HANDLER::write_study(bool xml)
 {
-    if (!require_status(STATUS_KB_VERIFIED, true))
-        return true;
-    const char* file = read_secondary_tag("FILE", true);
-    if (file == nullptr)
-        return false;
-    ::write_study(std::string(file).c_str(), xml);
-    return true;
+    return write_into_file(*this, STATUS_KB_VERIFIED, true,
+                           [&](const char* file) { ::write_study(file, xml); });
 }
 
 bool MESSAGE_HANDLER::run_treatment()

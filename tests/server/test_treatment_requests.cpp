@@ -228,6 +228,9 @@ TEST(TreatmentRequests, LevelZeroTextUnderConfigurationsTreesGroupsAndFlags)
     EXPECT_GT(tree.find("OBJECT __ARBRE__loss IS_A TALMEK;"), tree.find("OBJECT basin")) << tree;
     const std::string mechanical = p.file("mechanical.l0");
     EXPECT_TRUE(has(mechanical, "GROUP mechanical\n\t\tIF working OF p1")) << mechanical;
+    // Constants resolved only when asked.
+    EXPECT_TRUE(has(mechanical, "DIST EXP (0.001)")) << mechanical;
+    EXPECT_TRUE(has(xml, "DIST EXP (rate OF p1)")) << xml;
     EXPECT_FALSE(has(mechanical, "empties")) << mechanical;
     EXPECT_EQ(p.file("undeclared.l0"), ""); // created, then nothing written
 
@@ -259,6 +262,30 @@ TEST(TreatmentRequests, MacroFiles)
     EXPECT_EQ(count_of(header, "(* reliability model *)"), 2u) << header;
     EXPECT_EQ(server_test::parse_and_compile(p.path("header.l0"), p.path("header.rir")), "");
     EXPECT_EQ(p.file("source.l0").rfind("STEPS_ORDER\n", 0), 0u) << p.file("source.l0");
+}
+
+// A standalone treatment resets the study: the same treatment again writes
+// the same bytes, values computed from the base's constants included.
+TEST(TreatmentRequests, TheSameTreatmentTwiceWritesTheSameBytes)
+{
+    Plant p(false);
+    std::string base = p.file("cooling.tk");
+    const std::string rate = "  CONSTANT rate DOMAIN REAL DEFAULT PUMP_RATE ;\n";
+    base.insert(base.find(rate) + rate.size(), "  ATTRIBUTE spare DOMAIN REAL DEFAULT rate * 2.0 ;\n");
+    p.write("cooling.tk", base);
+    p.write("config.xml", xml_configuration);
+    p.write("tree.xml", event_tree);
+    const std::string inputs =
+        "<FILE_CONFIG>config.xml</FILE_CONFIG><FILE_EIRM>tree.xml</FILE_EIRM><INST_RULE>VRAI</INST_RULE>"
+        "<RESOLVE_CONST>VRAI</RESOLVE_CONST><RESOLVE_ATTR>VRAI</RESOLVE_ATTR>";
+    const std::string said = p.answer(treatment("GENERER_TLM0", "first.l0", inputs) +
+                                      treatment("GENERER_TLM0", "second.l0", inputs) + "<STATUS/>");
+    EXPECT_EQ(count_of(said, "TALMEK0 file successfully generated"), 2u) << said;
+    EXPECT_TRUE(has(said, "Mode Status : NO_MODE")) << said;
+    const std::string first = p.file("first.l0");
+    EXPECT_EQ(value_in(first, "p1", "spare"), "0.002") << first;
+    EXPECT_EQ(value_in(first, "p2", "working"), "TRUE") << first;
+    EXPECT_EQ(p.file("second.l0"), first);
 }
 
 TEST(TreatmentRequests, StudyFileUnderAConfiguration)

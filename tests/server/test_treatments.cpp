@@ -97,8 +97,8 @@ TEST_F(Treatments, ASourceMacroFileIsReadOnceAndAFailedOneAgain)
     const auto run = [&](const char* macro) {
         direct.macro_file = macro;
         const bool ok = generate_tlm0(direct);
-        return std::string(ok ? "ok" : "failed") + " " + std::to_string(study().fiab_model_sets.nb_cur()) + " " +
-               (ok && has(simulated("macro.rir"), "glm_faultstuck") ? "model" : "none");
+        return std::string(ok ? "ok" : "failed") + " " + std::to_string(study().fiab_model_sets.nb_cur()) +
+               " " + (ok && has(simulated("macro.rir"), "glm_faultstuck") ? "model" : "none");
     };
     const uint32_t sets = study().fiab_model_sets.nb_cur();
     spit("models.tk", glm_models);
