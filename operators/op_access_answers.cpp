@@ -64,14 +64,17 @@ int32_t QOP_INTERFACE_ACCESS::max_cardinality(const TLM1_EXPRESSION& node, TLM1_
     return definition != nullptr ? definition->max_cardinality() : 0;
 }
 
-// The contents of that name in the current object, or in the object the
-// object expression names.
+TLM0_INTERFACE* interface_contents(const TLM1_EXPRESSION& access, TLM1_ENVIRONNEMENT& env)
+{
+    const TLM1_EXPRESSION owner = access.operand2();
+    const TLM1_OBJECT* object = owner ? environment_object(env, owner.object_value(env)) : env.current_object;
+    return object != nullptr ? object->interfaces.find(access.key().w1) : nullptr;
+}
+
 const TLM0_INTERFACE* QOP_INTERFACE_ACCESS::interface_objects(const TLM1_EXPRESSION& node,
                                                               TLM1_ENVIRONNEMENT& env) const
 {
-    const TLM1_EXPRESSION owner = node.operand2();
-    const TLM1_OBJECT* object = owner ? environment_object(env, owner.object_value(env)) : env.current_object;
-    return object != nullptr ? object->interfaces.find(node.key().w1) : nullptr;
+    return interface_contents(node, env);
 }
 
 // The one object of the contents.  Any other count is reported, and the

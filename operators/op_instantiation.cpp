@@ -140,25 +140,6 @@ TLM1_OBJECT* object_named(const TLM1_ENVIRONNEMENT& env, uint32_t name)
     return environment_object(env, name);
 }
 
-// The interface contents an interface access reaches.  When the object or its
-// contents of that name do not exist, VER_object_not_defined or
-// VER_interface_not_defined is reported (added to `errors`) and the result is null.
-const TLM0_INTERFACE* reached_contents(const TLM1_EXPRESSION& access, TLM0_INST_ENVIRONNEMENT& env,
-                                       uint32_t& errors)
-{
-    if (const TLM0_INTERFACE* contents = access.op().interface_objects(access, env))
-        return contents;
-    const TLM1_EXPRESSION owner = access.operand2();
-    const uint32_t owner_name = owner ? owner.object_value(env) : 0;
-    const TLM1_OBJECT* object = owner ? object_named(env, owner_name) : env.current_object;
-    if (object == nullptr)
-        errors += report("VER_object_not_defined",
-                         owner_name != 0 ? name_text(env, owner_name) : node_text(env, access).c_str());
-    else
-        errors += report("VER_interface_not_defined", name_text(env, access.key().w1));
-    return nullptr;
-}
-
 // The variable of an access and the name of what holds it (an object or the
 // current reliability model); null after the report (added to `errors`) when
 // there is none.
@@ -218,6 +199,21 @@ const TLM1_OPERATOR* list_extremum(uint32_t quantifier)
 }
 
 } // namespace
+
+TLM0_INTERFACE* reached_contents(const TLM1_EXPRESSION& access, TLM1_ENVIRONNEMENT& env, uint32_t& errors)
+{
+    if (TLM0_INTERFACE* contents = interface_contents(access, env))
+        return contents;
+    const TLM1_EXPRESSION owner = access.operand2();
+    const uint32_t owner_name = owner ? owner.object_value(env) : 0;
+    const TLM1_OBJECT* object = owner ? object_named(env, owner_name) : env.current_object;
+    if (object == nullptr)
+        errors += report("VER_object_not_defined",
+                         owner_name != 0 ? name_text(env, owner_name) : node_text(env, access).c_str());
+    else
+        errors += report("VER_interface_not_defined", name_text(env, access.key().w1));
+    return nullptr;
+}
 
 // ---------------------------------------------------------------- accesses
 
@@ -579,7 +575,8 @@ uint32_t QOP_INTERFACE_ACCESS::collect_bindings(const TLM1_EXPRESSION& node,
     return 0;
 }
 
-// The objects of the type: among the set's candidates, or among every object.
+// The objects of the type: among the set's candidates, or among every object
+// (those destroyed by a running algorithm left out).
 uint32_t QOP_OF_TYPE::collect_bindings(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env) const
 {
     const TLM1_EXPRESSION set = node.operand1();
@@ -593,10 +590,10 @@ uint32_t QOP_OF_TYPE::collect_bindings(const TLM1_EXPRESSION& node, TLM0_INST_EN
     if (!set) {
         if (env.object_table == nullptr)
             return count;
-        HTABLE_ITERATOR<TLM1_OBJECT> it(env.object_table);
-        while (it.next() != 0)
-            if (it.current()->is_of_type(env, type))
-                kept.add(it.current()->name);
+        env.object_table->for_each_live([&](const TLM1_OBJECT& object) {
+            if (object.is_of_type(env, type))
+                kept.add(object.name);
+        });
     } else if (type_access) {
         for (uint32_t i = 1; i <= record->candidates.nb_cur(); ++i) {
             const uint32_t name = *record->candidates.element(i);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class TLM0_INTERFACE;
 class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION;
 class TLM1_INTERFACE;
@@ -20,6 +21,15 @@ TLM1_OBJECT* environment_object(const TLM1_ENVIRONNEMENT& env, uint32_t name);
 // in the current type (else the current object's type), or in the static
 // type of the object expression (else the type of the object it names).
 TLM1_INTERFACE* interface_definition(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env);
+
+// The contents that an interface access {name, object expression or 0}
+// reads: those of that name in the object the object expression names, else
+// in the current object; null when the object or its contents do not exist.
+TLM0_INTERFACE* interface_contents(const TLM1_EXPRESSION& access, TLM1_ENVIRONNEMENT& env);
+// interface_contents, or when there are none the report of the missing object
+// (VER_object_not_defined) or contents (VER_interface_not_defined), added to
+// `errors`, and null.
+TLM0_INTERFACE* reached_contents(const TLM1_EXPRESSION& access, TLM1_ENVIRONNEMENT& env, uint32_t& errors);
 
 // The set must hold exactly one object: its cardinality, at least and at
 // most, must be 1.  Otherwise reports VER_cardinality_too_high (the largest

@@ -120,7 +120,7 @@ uint32_t TLM_EQUATION_SYSTEM::build(TLM0_INST_ENVIRONNEMENT& env)
             if (objects.entry(i)->state == HENTRY_RELEASED)
                 continue;
             TLM1_OBJECT& object = *objects.element(i);
-            if (object.kind() == 4)
+            if (object.kind() == 4 || object.destroyed())
                 continue;
             const TLM1_TYPE* type = env.type_table->find(object.type_name);
             OD_TYPE_RULES* rules = type != nullptr ? find_type_rules(type->od_rules, algorithm) : nullptr;

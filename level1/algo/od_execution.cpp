@@ -37,10 +37,14 @@ uint32_t running_trace_level(const TLM1_ENVIRONNEMENT& env)
     return env.current_algorithm != nullptr ? env.current_algorithm->trace_level : 0;
 }
 
-// The held object at a storage position, null for a released entry.
-TLM1_OBJECT* held_object(const TLM1_OBJECT_TAB& objects, uint32_t position)
+// The object at a storage position, null for a released entry or an object
+// destroyed meanwhile.
+TLM1_OBJECT* live_object(const TLM1_OBJECT_TAB& objects, uint32_t position)
 {
-    return objects.entry(position)->state == HENTRY_RELEASED ? nullptr : objects.element(position);
+    if (objects.entry(position)->state == HENTRY_RELEASED)
+        return nullptr;
+    TLM1_OBJECT* object = objects.element(position);
+    return object->destroyed() ? nullptr : object;
 }
 
 // Appends the name to the object's content of that interface, once: a name
@@ -86,12 +90,13 @@ int32_t ALGORITHME_OD::execute(TLM0_INST_ENVIRONNEMENT& env)
         } else {
             // The table may grow while it is walked: its count is read again each time.
             for (uint32_t i = 1; i <= objects.nb_cur() && result == 0; ++i) {
-                TLM1_OBJECT* object = held_object(objects, i);
+                TLM1_OBJECT* object = live_object(objects, i);
                 if (object != nullptr && object->kind() <= 3)
                     result = execute_algorithm_rules(*object, env, true);
             }
+            objects.remove_destroyed();
             for (uint32_t i = 1; i <= objects.nb_cur(); ++i) {
-                TLM1_OBJECT* object = held_object(objects, i);
+                TLM1_OBJECT* object = live_object(objects, i);
                 if (object != nullptr && object->kind() == OBJECT_CREATED_BY_ACTION) {
                     built_objects.add(object->name);
                     object->set_kind(OBJECT_OF_ALGORITHM);
@@ -171,13 +176,14 @@ int32_t OD_RULE::execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word)
         auto body = [&] {
             bool fired = condition.verified == 0;
             if (!fired) {
+                // Reduced and folded, but not evaluated again after an error
+                // of its reduction: that would report the same error twice.
                 condition.resolved = 0;
-                const uint32_t before = main_catalogue.error_count;
-                resolve_deferred_expression(condition, env);
+                const uint32_t failed =
+                    condition.instantiate(env, names.text(name), *this, "INST_op_name_condition");
                 if (condition.resolved == table.true_node().index()) {
                     fired = true;
-                } else if (condition.resolved != table.false_node().index() &&
-                           main_catalogue.error_count == before) {
+                } else if (condition.resolved != table.false_node().index() && failed == 0) {
                     const ZSTRING text =
                         TLM1_EXPRESSION_TAB::expression_text(table.node(condition.resolved), &names);
                     main_catalogue.report(MESSAGE_KEY("VER_condition_not_evaluable"),
@@ -232,13 +238,13 @@ uint32_t ALGORITHME_OD::build_blocks(TLM0_INST_ENVIRONNEMENT& env)
     TLM1_OBJECT_TAB& objects = *env.object_table;
     SYMBOL_TAB& names = *env.name_table;
     for (uint32_t i = 1; i <= objects.nb_cur(); ++i)
-        if (TLM1_OBJECT* object = held_object(objects, i))
+        if (TLM1_OBJECT* object = live_object(objects, i))
             object->block = nullptr;
     uint32_t sum = 0;
     // The blocks made meanwhile are appended and walked over too; they are
     // neither components nor naming objects.
     for (uint32_t i = 1; i <= objects.nb_cur(); ++i) {
-        TLM1_OBJECT* object = held_object(objects, i);
+        TLM1_OBJECT* object = live_object(objects, i);
         if (object == nullptr)
             continue;
         if (naming_type != 0 && object->is_of_type(env, naming_type)) {

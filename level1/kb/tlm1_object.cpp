@@ -270,17 +270,51 @@ const TLM1_OBJECT* TLM1_OBJECT_TAB::probe(uint32_t name_id)
     return &object;
 }
 
+// A destroyed object stays linked under its name, and a later object may take
+// that name: the chain is followed past the destroyed ones.
+TLM1_OBJECT_TAB::ENTRY* TLM1_OBJECT_TAB::live_entry(uint32_t name_id) const
+{
+    ENTRY* entry = find_entry(probe(name_id));
+    while (entry != nullptr && entry->payload.destroyed()) {
+        do
+            entry = entry->next;
+        while (entry != nullptr && entry->payload.name != name_id);
+    }
+    return entry;
+}
+
 TLM1_OBJECT* TLM1_OBJECT_TAB::find(uint32_t name_id) const
 {
-    return HTABLE<TLM1_OBJECT>::find(probe(name_id));
+    ENTRY* entry = live_entry(name_id);
+    return entry != nullptr ? &entry->payload : nullptr;
 }
 
 void TLM1_OBJECT_TAB::remove(TLM1_OBJECT* object) { remove_held_element<TLM1_OBJECT>(*this, object); }
 
+void TLM1_OBJECT_TAB::mark_destroyed(TLM1_OBJECT* object)
+{
+    if (object != nullptr)
+        object->destroyed_ = true;
+}
+
+// From the last entry down, so that the entry moved into a hole has been looked at.
+uint32_t TLM1_OBJECT_TAB::remove_destroyed()
+{
+    uint32_t removed = 0;
+    for (uint32_t i = nb_cur(); i >= 1; --i) {
+        ENTRY* e = entry(i);
+        if (e->state != HENTRY_RELEASED && e->payload.destroyed()) {
+            remove_entry(e);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 void TLM1_OBJECT_TAB::rename_object(uint32_t old_name, uint32_t new_name)
 {
     replace_object_references(old_name, new_name);
-    if (ENTRY* entry = find_entry(probe(old_name))) {
+    if (ENTRY* entry = live_entry(old_name)) {
         entry->payload.set_owner_name(new_name);
         link_entry(entry); // into the chain of the new name
     }

@@ -68,6 +68,9 @@ public:
     int32_t kind() const override { return static_cast<int32_t>(kind_); }
     void set_kind(uint32_t object_kind) { kind_ = object_kind; }
     bool is_system_object() const { return kind_ == OBJECT_SYSTEM; }
+    // Destroyed while an algorithm runs (TLM1_OBJECT_TAB::mark_destroyed):
+    // still held, so that what points at it stays valid, but found by no lookup.
+    bool destroyed() const { return destroyed_; }
 
     // True when both objects have the same type, at least one content of the
     // other has a role with a bit of the mask, and each such content holds the
@@ -166,6 +169,9 @@ private:
                               bool constants_as_attributes) const;
 
     uint32_t kind_ = OBJECT_ORDINARY;
+    bool destroyed_ = false;
+
+    friend class TLM1_OBJECT_TAB;
 };
 
 class TLM1_OBJECT_TAB : public KEYED_HTABLE<TLM1_OBJECT, HTABLE_KIND::objects, &typobj_code<TLM1_OBJECT>,
@@ -173,13 +179,28 @@ class TLM1_OBJECT_TAB : public KEYED_HTABLE<TLM1_OBJECT, HTABLE_KIND::objects, &
 public:
     // Stores a copy, without any name check; returns its index.
     uint32_t add(const TLM1_OBJECT& object) { return HTABLE<TLM1_OBJECT>::add(object); }
-    // The object of that name, null when none.
+    // The object of that name that is not marked destroyed, null when none.
     TLM1_OBJECT* find(uint32_t name_id) const;
     // Removes a held object (nothing for null); the last stored object moves
     // into its place.
     void remove(TLM1_OBJECT* object);
+    // Marks a held object destroyed (nothing for null): it keeps its place,
+    // its address and its name, but find and for_each_live skip it from now
+    // on, until remove_destroyed takes it out.
+    void mark_destroyed(TLM1_OBJECT* object);
+    // Removes every object marked destroyed (objects move, as with remove);
+    // returns how many were removed.
+    uint32_t remove_destroyed();
+    // Calls f on every held object that is not marked destroyed, in storage order.
+    template <class F> void for_each_live(F f) const
+    {
+        HTABLE_ITERATOR<TLM1_OBJECT> it(this);
+        while (it.next() != 0)
+            if (!it.current()->destroyed())
+                f(*it.current());
+    }
     // The references to old_name in every content become new_name, then the
-    // object of that name, if any, is renamed and re-keyed.
+    // object of that name, if any (not a destroyed one), is renamed and re-keyed.
     void rename_object(uint32_t old_name, uint32_t new_name);
     // In every content of every object, old_name is replaced by new_name, or
     // removed when new_name is 0.
@@ -188,4 +209,6 @@ public:
 private:
     // The probe object built once, carrying only the name.
     static const TLM1_OBJECT* probe(uint32_t name_id);
+    // The linked entry of the object of that name not marked destroyed, null when none.
+    ENTRY* live_entry(uint32_t name_id) const;
 };

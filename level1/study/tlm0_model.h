@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/study/tlm0_configuration.h"
 #include "utils/bloctab.h"
@@ -168,6 +169,17 @@ public:
     // rules file into the open file.  False when an emission or the writing
     // failed.
     bool compile(BINFILE& file);
+
+    // Calls f on every held object, those added for the instantiation
+    // (kind 4) after all others, each group in table order.
+    template <class F> void for_each_object_added_last(F f)
+    {
+        for (const bool added : {false, true})
+            for_each_held(objects, [&](TLM1_OBJECT& object) {
+                if ((object.kind() == OBJECT_ADDED_FOR_INSTANTIATION) == added)
+                    f(object);
+            });
+    }
 
     // The session status of this study, 1 to 7 (never 0).
     uint32_t status() const;

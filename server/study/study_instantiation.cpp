@@ -100,11 +100,9 @@ bool TLM0_MODEL::instantiate()
     for (uint32_t i = 1; i <= stages.nb_cur(); ++i)
         errors += stages.element(i)->instantiate(env);
     // Objects added for the instantiation come after all others.
-    for (const bool added : {false, true})
-        for_each_held(objects, [&](TLM1_OBJECT& object) {
-            if ((object.kind() == OBJECT_ADDED_FOR_INSTANTIATION) == added)
-                errors += object.instantiate(env, instantiation_options, selected_groups);
-        });
+    for_each_object_added_last([&](TLM1_OBJECT& object) {
+        errors += object.instantiate(env, instantiation_options, selected_groups);
+    });
     return errors == 0;
 }
 

@@ -17,16 +17,6 @@
 
 namespace {
 
-// Calls f on every held object, those of kind 4 after all others.
-template <class F> void for_each_object_in_output_order(const TLM1_OBJECT_TAB& objects, F f)
-{
-    for (const bool added : {false, true})
-        for_each_held(objects, [&](TLM1_OBJECT& object) {
-            if ((object.kind() == OBJECT_ADDED_FOR_INSTANTIATION) == added)
-                f(object);
-        });
-}
-
 // The stages of the study and of the current reliability-model set merged
 // by position: before the study stage at position p, every stage of the set
 // whose position is at most p; before the first study stage, the default
@@ -80,7 +70,7 @@ void TLM0_MODEL::write_text(std::ostream& out)
 
     const bool flag_form =
         (instantiation_options & INST_OPTION_KEPT) != 0 && has_configuration_of_kind(CONFIG_KIND_FLAG);
-    for_each_object_in_output_order(objects, [&](const TLM1_OBJECT& object) {
+    for_each_object_added_last([&](const TLM1_OBJECT& object) {
         object.write_text(out, env, study_file, flag_form);
         out << '\n';
     });
@@ -95,7 +85,7 @@ bool TLM0_MODEL::compile(BINFILE& file)
     compiled.set_builtin_groups(names.intern(display_word("INST_group_all_keyword")),
                                 names.intern(display_word("INST_group_without_name_keyword")));
 
-    for_each_object_in_output_order(objects, [&](TLM1_OBJECT& object) { object.emit_level0(env, true); });
+    for_each_object_added_last([&](TLM1_OBJECT& object) { object.emit_level0(env, true); });
 
     const uint32_t default_name = names.intern(display_word("INST_default_stage_keyword"));
     for_each_stage_in_order(
@@ -107,7 +97,7 @@ bool TLM0_MODEL::compile(BINFILE& file)
     for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
         compiled.add_group(groups.element(i)->name, groups.element(i)->label);
 
-    for_each_object_in_output_order(objects, [&](TLM1_OBJECT& object) { object.emit_level0(env, false); });
+    for_each_object_added_last([&](TLM1_OBJECT& object) { object.emit_level0(env, false); });
     env.level0_tables = nullptr;
     // An emission that failed writes nothing.
     return main_catalogue.error_count == errors_before && compiled.write(file);

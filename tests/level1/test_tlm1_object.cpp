@@ -330,6 +330,43 @@ TEST_F(Objects, TableFindsAddsAndRemoves)
     EXPECT_NE(table.find(sym("a")), nullptr);
 }
 
+// A destroyed object keeps its place and address until the removal, while
+// lookups, renaming and live walks pass it by; a later object of its name is found.
+TEST_F(Objects, DestroyedObjectsAreSkippedThenRemoved)
+{
+    for (const char* n : {"a", "b", "c", "d"})
+        table.add(object(n, "pump"));
+    TLM1_OBJECT* b = table.find(sym("b"));
+    TLM1_OBJECT* d = table.find(sym("d"));
+    table.mark_destroyed(b);
+    table.mark_destroyed(d);
+    table.mark_destroyed(nullptr);
+    EXPECT_EQ(table.find(sym("b")), nullptr);
+    EXPECT_EQ(table.element(2), b);
+    EXPECT_EQ(b->name, sym("b"));
+    std::string live;
+    table.for_each_live([&](const TLM1_OBJECT& o) { live += names.text(o.name); });
+    EXPECT_EQ(live, "ac");
+
+    table.rename_object(sym("b"), sym("e")); // only the live object of a name is renamed
+    EXPECT_EQ(b->name, sym("b"));
+    table.add(object("b", "valve"));
+    ASSERT_NE(table.find(sym("b")), nullptr);
+    EXPECT_EQ(table.find(sym("b"))->type_name, sym("valve"));
+    table.rename_object(sym("b"), sym("f"));
+    EXPECT_EQ(table.find(sym("f"))->type_name, sym("valve"));
+    EXPECT_EQ(table.find(sym("b")), nullptr);
+
+    EXPECT_EQ(table.remove_destroyed(), 2u);
+    EXPECT_EQ(table.nb_cur(), 3u);
+    live.clear();
+    table.for_each_live([&](const TLM1_OBJECT& o) { live += names.text(o.name); });
+    EXPECT_EQ(live, "afc");
+    for (const char* n : {"a", "c", "f"})
+        EXPECT_NE(table.find(sym(n)), nullptr) << n;
+    EXPECT_EQ(table.remove_destroyed(), 0u);
+}
+
 TEST_F(Objects, RenamingUpdatesTheContentsOfOtherObjects)
 {
     TLM1_OBJECT a = object("a", "pump");

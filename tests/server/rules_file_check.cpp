@@ -101,8 +101,7 @@ std::string initial_transitions(const std::string& path)
     XML_NODE* const saved = level0_catalogue.answer_node;
     simulation_stop();
     level0_catalogue.answer_node = &answer;
-    BLOCTAB<ZSTRING> all(4);
-    all.add(ZSTRING("TOUT"));
+    const BLOCTAB<ZSTRING> all(4); // no list: every rule
     std::string listed = "failed";
     if (simulation_load_model(path.c_str()) && simulation_define_groups(all, false) &&
         simulation_start_interactive() && simulation_do_action(9)) {

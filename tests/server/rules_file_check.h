@@ -17,7 +17,7 @@ std::string loaded_text(const std::string& path);
 // affectation, rule or stage that does.  "refused: ..." when the loader
 // refuses the file.
 std::string invalid_records(const std::string& path);
-// Loads the file into the simulation session, selects every group and
+// Loads the file into the simulation session, keeps every rule and
 // starts the interactive simulation; the fireable transitions of the
 // initial state as the session lists them, or "failed" (the session is
 // stopped again in both cases).

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "level1/kb/held_elements.h"
+#include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/tlm0_configuration.h"
@@ -228,6 +230,87 @@ TEST_F(StudyInstantiation, ExpressionEvaluatedOnAnObject)
     EXPECT_FALSE(study.evaluate_expression(parsed("nowhere + 1"), object("o")).has_value());
     EXPECT_NE(messages(), "");
     EXPECT_EQ(main_catalogue.context_depth(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Parts chained by down and up; the block-building algorithm puts each
+// chain into one block of its own.
+const char* const parts_base = "CLASS part ;\n"
+                               " INTERFACE down KIND part ;\n"
+                               " INTERFACE up KIND part ;\n"
+                               " INTERFACE in_block KIND block CARDINAL 0 TO INFINITY ;\n"
+                               "CLASS block ;\n"
+                               " INTERFACE parts KIND part CARDINAL 0 TO INFINITY ROLE REFERENCE ;\n"
+                               " INTERFACE next KIND block ;\n";
+
+class OdAlgorithms : public StudyTexts {
+protected:
+    // The base with the algorithm (its loop algorithm: `loop`, or none),
+    // verified, then the study's objects.
+    void read_with_algorithm(const char* loop, const std::string& objects)
+    {
+        ASSERT_TRUE(read<TLM1_PARSER>(parts_base, "kb.tk")) << messages();
+        ASSERT_EQ(study.add_algorithm(ALGORITHME_OD(
+                      FILE_READ_ELT(), id("blocks"), loop != nullptr ? id(loop) : 0, id("block"), 0,
+                      id("parts"), id("next"), id("next"), id("down"), id("up"), id("in_block"), 0, 0)),
+                  0u);
+        ASSERT_TRUE(study.verify_study()) << messages();
+        ASSERT_TRUE(read<TLM0_PARSER>(objects, "study.tk")) << messages();
+        prepare();
+    }
+    std::string names_in(const char* object_name, const char* content)
+    {
+        const TLM0_INTERFACE* c = object(object_name)->interfaces.find(id(content));
+        std::string out;
+        for (uint32_t i = 1; c != nullptr && i <= c->objects().nb_cur(); ++i)
+            out += std::string(out.empty() ? "" : ",") + study.names.text(*c->objects().element(i));
+        return out;
+    }
+};
+
+const char* const chained_parts = "OBJECT a IS_A part ;\n INTERFACE down = b ;\n"
+                                  "OBJECT b IS_A part ;\n INTERFACE up = a ;\n";
+
+// A block of the study that the algorithm builds again keeps its place:
+// it takes the contents of the new block and replaces it in every
+// interface; one not built again goes.
+TEST_F(OdAlgorithms, ObjectsSetAsideAreMatchedAgainstWhatTheAlgorithmBuilds)
+{
+    read_with_algorithm(nullptr, std::string(chained_parts) +
+                                     "OBJECT kept IS_A block ;\n INTERFACE parts = b a ;\n"
+                                     "OBJECT gone IS_A block ;\n INTERFACE parts = b ;\n");
+    ASSERT_EQ(object("kept")->kind(), 2);
+    EXPECT_EQ(study.run_od_algorithms(), 0u) << messages();
+    EXPECT_EQ(object("BO_a"), nullptr);
+    EXPECT_EQ(object("gone"), nullptr);
+    ASSERT_NE(object("kept"), nullptr);
+    EXPECT_EQ(object("kept")->kind(), static_cast<int32_t>(OBJECT_MATCHED));
+    EXPECT_EQ(names_in("a", "in_block"), "kept");
+    EXPECT_EQ(names_in("b", "in_block"), "kept");
+
+    // A second run removes nothing it matched again.
+    EXPECT_EQ(study.run_od_algorithms(), 0u) << messages();
+    ASSERT_NE(object("kept"), nullptr);
+    EXPECT_EQ(names_in("a", "in_block"), "kept");
+}
+
+// An algorithm that loops on itself and builds objects every time stops
+// after 30 loop-backs; the objects set aside are put back.
+TEST_F(OdAlgorithms, LoopBacksAreLimited)
+{
+    read_with_algorithm("blocks",
+                        std::string(chained_parts) + "OBJECT other IS_A block ;\n INTERFACE parts = a ;\n");
+    EXPECT_NE(study.run_od_algorithms(), 0u);
+    const std::string m = messages();
+    EXPECT_NE(m.find("Too many loops done before deduced objects stabilization."), std::string::npos) << m;
+    EXPECT_EQ(object("other")->kind(), static_cast<int32_t>(OBJECT_OF_ALGORITHM));
+    // One block per execution: the first and its 30 loop-backs.
+    uint32_t blocks = 0;
+    for_each_held(study.objects, [&](const TLM1_OBJECT& o) { blocks += o.type_name == id("block") ? 1 : 0; });
+    EXPECT_EQ(blocks, 1u + 31u);
 }
 
 } // namespace

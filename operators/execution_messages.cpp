@@ -1,0 +1,21 @@
+// The messages of the execution of actions, entered into main_catalogue at
+// start-up (after the catalogue's own tables).
+#include "operators/execution_messages.h"
+
+#include "support/message_catalogue.h"
+#include "support/startup.h"
+#include "support/startup_priority.h"
+
+const MESSAGE_ROW execution_message_rows[] = {
+    {"OD_in_operator_execution", 2, "Lors de l'execution de l'operateur %s,",
+     "During the execution of the operator %s,"},
+    {"VER_object_already_defined", 6, "Objet %s deja defini dans le modele",
+     "The object %s is already defined in model"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION execution_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
+                                                                                      execution_message_rows);
+} // namespace

@@ -1,0 +1,7 @@
+// The messages of the execution of actions while an OD algorithm runs,
+// entered into main_catalogue at start-up.
+#pragma once
+
+#include "support/message_row.h"
+
+extern const MESSAGE_ROW execution_message_rows[];
