@@ -10,6 +10,7 @@
 #include "level1/study/tlm0_model.h"
 #include "server/requests/not_built.h"
 #include "server/requests/request_arguments.h"
+#include "server/study/fault_tree.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
 #include "support/message_catalogue.h"
@@ -106,9 +107,8 @@ bool MESSAGE_HANDLER::run_treatment()
         const char* options = read_secondary_tag("FILE_TREE_OPTIONS", true);
         if (options == nullptr)
             return false;
-        // The fault-tree generation: its one call point, with the request's
-        // file, configuration, event tree, options file, macro file and groups.
-        operation_not_built("generate_fault_tree");
+        generate_fault_tree(file.c_str(), config_is_xml, or_null(config), or_null(event_tree),
+                            std::string(options).c_str(), or_null(macro_file), macro_is_source, groups);
         return true;
     }
     return false;

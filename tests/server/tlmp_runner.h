@@ -50,6 +50,8 @@ public:
 
     // Files written by tlmp are limited to this many bytes (0: no limit).
     size_t file_size_limit = 0;
+    // The program file that start runs (a copy of tlmp elsewhere, say).
+    std::string executable = program();
 
     // Starts tlmp with the arguments in the folder; it runs on.
     void start(const std::vector<std::string>& args)
@@ -72,7 +74,7 @@ public:
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             std::vector<std::string> copy = args;
-            std::string prog = program();
+            std::string prog = executable;
             std::vector<char*> argv{prog.data()};
             for (std::string& a : copy)
                 argv.push_back(a.data());
