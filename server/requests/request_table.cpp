@@ -1,13 +1,9 @@
-// The request table (see request_table.h).
-//
-// A row whose handler this build does not have yet runs request_not_built;
-// the comment of each such row names the handler that will take its place,
-// with its variant codes and the session status it demands (=n: exactly n,
-// >=n: at least n).
+// The request table (see request_table.h): one row per request tag, with
+// the handler of the message handler that serves it and the variant codes
+// it passes.
 #include "server/requests/request_table.h"
 
 #include "server/dialog/message_handler.h"
-#include "server/requests/not_built.h"
 #include "server/study/session.h"
 
 #include <cstring>

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "level1/study/tlm0_model.h"
-#include "server/requests/not_built.h"
 #include "server/requests/request_arguments.h"
 #include "server/study/fault_tree.h"
 #include "server/study/session.h"
