@@ -74,6 +74,10 @@ void TLM1_VARIABLE::reset_instantiation()
 {
     error_count = 0;
     instantiated_fiab_data_.reset();
+    // The instantiated or configured value goes too: its node may be one of
+    // the temporaries that the reset of the study drops, and the next
+    // treatment computes it anew from the verified value.
+    value.resolved = 0;
     level0_index = -1;
     if (state > VARIABLE_VERIFIED)
         state = VARIABLE_VERIFIED;

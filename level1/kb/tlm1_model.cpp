@@ -252,6 +252,15 @@ TLM1_FIAB_MODEL_SET* TLM1_MODEL::add_fiab_model_set(uint32_t name_id)
     return fiab_model_sets.element(current_set_);
 }
 
+TLM1_FIAB_MODEL_SET* TLM1_MODEL::select_fiab_model_set(uint32_t name_id)
+{
+    current_set_ = 0;
+    for (uint32_t i = 1; i <= fiab_model_sets.nb_cur() && current_set_ == 0; ++i)
+        if (fiab_model_sets.element(i)->name == name_id)
+            current_set_ = i;
+    return current_fiab_model_set();
+}
+
 void TLM1_MODEL::drop_current_fiab_model_set()
 {
     if (current_set_ != 0)

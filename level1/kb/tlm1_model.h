@@ -167,7 +167,10 @@ public:
     uint32_t add_fiab_model_model(const TLM1_FIAB_MODEL_MODEL& model);
     // Appends an empty set of that name and makes it current.
     TLM1_FIAB_MODEL_SET* add_fiab_model_set(uint32_t name_id);
-    // With a current set: removes the last set of the list and leaves no
+    // Makes the first set of that name current and returns it; without one
+    // no set is current and the result is null.
+    TLM1_FIAB_MODEL_SET* select_fiab_model_set(uint32_t name_id);
+    // With a current set: removes it from the list and leaves no
     // current set (a companion document that failed to read drops the set it
     // was read with).
     void drop_current_fiab_model_set();
@@ -261,6 +264,6 @@ private:
     // The five passes in order, up to the first that fails (false).
     bool run_verification_passes(TLM1_VERIF_ENVIRONNEMENT& env);
 
-    // Position of the current set in fiab_model_sets (always the last), 0 = none.
+    // Position of the current set in fiab_model_sets, 0 = none.
     uint32_t current_set_ = 0;
 };

@@ -125,9 +125,9 @@ public:
     // no error.  An instantiated variable is not instantiated again.
     // Returns the error count.
     uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
-    // Back to the verified state for the next treatment: no instantiated
-    // reliability data, not emitted, flags clear; a variable defined where it
-    // stands is verified again.
+    // Back to the verified state for the next treatment: no instantiated or
+    // configured value, no instantiated reliability data, not emitted, flags
+    // clear; a variable defined where it stands is verified again.
     void reset_instantiation();
     // The first pass appends the variable's attribute record (its name with
     // "NM" expanded) to the level-0 object being emitted; the second finds it

@@ -137,6 +137,17 @@ public:
     // LOAD_BDF_TK: the study load of FILE (attribute, else child element).
     bool load_study();
 
+    // ------------------------------------------------ treatment requests
+
+    // WRITE_BDC (xml) and WRITE_BDC_TK: the knowledge base into FILE.
+    bool write_knowledge_base(bool xml);
+    // WRITE_BDF (xml) and WRITE_BDF_TK: the study into FILE.
+    bool write_study(bool xml);
+    // RUN_TREATMENT: the treatment named by TREATMENT.  False when TREATMENT
+    // or FILE is absent, for an unknown treatment, and for the tree without
+    // FILE_TREE_OPTIONS.
+    bool run_treatment();
+
 private:
     // Writes one answers document where the dialogue sends it; true when the
     // socket stream broke.

@@ -10,9 +10,9 @@
 // optional wait for the Enter key; a normal end exits with 0.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
-#include "server/requests/not_built.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
+#include "server/study/treatments.h"
 #include "support/message_catalogue.h"
 #include "support/sysutil.h"
 
@@ -266,9 +266,21 @@ void run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
     if (c.list_file != nullptr)
         process_list_file(handler, c.list_file);
     if (c.print_requested)
-        operation_not_built("write_knowledge_base");
-    if (c.treatment)
-        operation_not_built("generate_tlm0");
+        write_knowledge_base(c.print_file, c.print_xml, c.print_hierarchy, c.print_inherited,
+                             c.print_skeleton);
+    if (c.treatment) {
+        // Level 0 of the knowledge base as it stands: no configuration, event
+        // tree, macro file or group; the study stays instantiated.
+        TREATMENT_INPUTS inputs;
+        inputs.text_file = c.treatment_file;
+        inputs.config_is_xml = true;
+        inputs.macro_is_source = true;
+        inputs.resolve_constants = (c.treatment_flags & 1) != 0;
+        inputs.resolve_attributes = (c.treatment_flags & 2) != 0;
+        inputs.instantiate_rules = (c.treatment_flags & 4) != 0;
+        inputs.evaluation_mode = (c.treatment_flags & 8) != 0;
+        generate_tlm0(inputs);
+    }
 }
 
 // "Temps cpu HH:MM:SS:mmm" for the time elapsed since start.

@@ -7,17 +7,13 @@
 #include <string>
 
 #include "level1/study/tlm0_model.h"
+#include "server/requests/request_arguments.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
 #include "support/message_catalogue.h"
 #include "support/xml_node.h"
 
 namespace {
-
-bool is_true(const char* text)
-{
-    return text != nullptr && (std::strcmp(text, "VRAI") == 0 || std::strcmp(text, "TRUE") == 0);
-}
 
 // The text of a PRECOMP_CST attribute; null when absent.
 const char* attribute_text(const XML_NODE& node, const char* name)
@@ -49,7 +45,7 @@ bool MESSAGE_HANDLER::load_knowledge_base()
     const std::string knowledge_base = file;
     const bool has_companion = present("FILE");
     const std::string companion = has_companion ? argument("FILE", true) : "";
-    const bool suppression = is_true(argument("SUPPRESSION", false));
+    const bool suppression = is_true_text(argument("SUPPRESSION", false));
 
     for (uint32_t i = 1; i <= request.nb_children(); ++i) {
         const XML_NODE& constant = *request.child(i);

@@ -35,6 +35,31 @@ REQUEST_OUTCOME load_study(MESSAGE_HANDLER& h)
     return h.load_study() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
+REQUEST_OUTCOME write_knowledge_base_xml(MESSAGE_HANDLER& h)
+{
+    return h.write_knowledge_base(true) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
+REQUEST_OUTCOME write_knowledge_base_text(MESSAGE_HANDLER& h)
+{
+    return h.write_knowledge_base(false) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
+REQUEST_OUTCOME write_study_xml(MESSAGE_HANDLER& h)
+{
+    return h.write_study(true) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
+REQUEST_OUTCOME write_study_text(MESSAGE_HANDLER& h)
+{
+    return h.write_study(false) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
+REQUEST_OUTCOME run_treatment(MESSAGE_HANDLER& h)
+{
+    return h.run_treatment() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
+}
+
 REQUEST_OUTCOME stop_process(MESSAGE_HANDLER& h)
 {
     h.stop_process();
@@ -49,8 +74,8 @@ const REQUEST_ROW request_rows[] = {
     {"START_MODE", request_not_built}, // start_mode, =5
     {"END_MODE", request_not_built},   // end_mode, =6 or =7
     {"LOAD_BDC_TK", load_knowledge_base},
-    {"WRITE_BDC", request_not_built},             // write_knowledge_base (XML form), >=3
-    {"WRITE_BDC_TK", request_not_built},          // write_knowledge_base (text form), >=3
+    {"WRITE_BDC", write_knowledge_base_xml},
+    {"WRITE_BDC_TK", write_knowledge_base_text},
     {"LIST_STAGES", request_not_built},           // list_stages, >=5
     {"LIST_GROUPS", request_not_built},           // list_groups, >=5
     {"LIST_CLASSES", request_not_built},          // list_classes, >=5
@@ -61,9 +86,9 @@ const REQUEST_ROW request_rows[] = {
     {"LIST_INTERFACES", request_not_built},       // list_interfaces, >=5
     {"LIST_FAILURES", request_not_built},         // list_failures, >=5
     {"LOAD_BDF_TK", load_study},
-    {"WRITE_BDF_TK", request_not_built},             // write_study (text form), =5
-    {"WRITE_BDF", request_not_built},                // write_study (XML form), =5
-    {"RUN_TREATMENT", request_not_built},            // run_treatment, =5
+    {"WRITE_BDF_TK", write_study_text},
+    {"WRITE_BDF", write_study_xml},
+    {"RUN_TREATMENT", run_treatment},
     {"CREATE_OBJECT", request_not_built},            // create_object, =5
     {"DELETE_OBJECT", request_not_built},            // delete_object, =5
     {"MODIFY_NAME_OBJECT", request_not_built},       // modify_object_name, =5

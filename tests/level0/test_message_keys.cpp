@@ -13,7 +13,8 @@
 //  - in the values given to a variable named key or ..._key;
 //  - as the key of a row of a table declared MESSAGE_ROW or DISPLAY_ROW;
 //  - anywhere else, as a literal shaped like a key (PREFIX_words) whose
-//    prefix the keys above use, unless it is a text of a table row.
+//    prefix the keys above use, unless it is a text of a table row or the
+//    tag name given to a request argument reader.
 // At a key argument, the literals at the argument's top level are taken (so
 // both of `c ? "A" : "B"`); a key built at run time is not seen.  In a flex
 // file the patterns of the rules are not read.
@@ -574,11 +575,17 @@ COLLECTION collect(const std::vector<SOURCE>& sources)
     std::set<std::pair<std::string, std::string>> seen;
     for (const KEY_USE& u : c.uses)
         seen.emplace(u.file, u.key);
+    // The first argument of the request argument readers names an XML tag.
+    const auto tag_name = [](const std::vector<TOKEN>& tokens, size_t i) {
+        return i >= 2 && tokens[i - 1].text == "(" && tokens[i - 2].kind == TOKEN::IDENT &&
+               (tokens[i - 2].text == "read_secondary_tag" ||
+                tokens[i - 2].text == "read_secondary_attribute");
+    };
     for (size_t n = 0; n < sources.size(); ++n)
         for (size_t i = 0; i < sources[n].tokens.size(); ++i) {
             const TOKEN& tok = sources[n].tokens[i];
             if (tok.kind == TOKEN::STRING && key_shaped(tok.text) && !row_texts[n].count(i) &&
-                prefixes.count(tok.text.substr(0, tok.text.find('_'))) &&
+                !tag_name(sources[n].tokens, i) && prefixes.count(tok.text.substr(0, tok.text.find('_'))) &&
                 !seen.count({sources[n].file, tok.text}))
                 c.uses.push_back({tok.text, sources[n].file, tok.line, {ANYWHERE}});
         }
@@ -667,6 +674,11 @@ TEST(MessageKeys, CollectorFindsTheKeysAtEveryKindOfSite)
         {"b.cpp",
          "const char* k[] = {\"TLM_one\", \"TLM_two\"}; const char* f() { return \"TLM_three\"; }",
          {"TLM_one", "TLM_two", "TLM_three"}},
+        // A request argument's tag name is no key.
+        {"c.cpp",
+         "h.read_secondary_tag(\"TLM_tag\", false); read_secondary_attribute(\"VER_attr\", true);"
+         " other(\"TLM_four\");",
+         {"TLM_four"}},
         {"s.l",
          "%%\n\"GR_LIEN\"   { report(\"SCAN_a\", 1); }\n%%\nvoid report(const char* key, ...);",
          {"SCAN_a"}},

@@ -235,7 +235,10 @@ TEST(TlmpProgram, BatchStepsAndInteractiveRefusals)
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[1], "Chargement de la BdC : kb.tk");
     EXPECT_TRUE(server_test::matches_digits(kb.out(), "Temps cpu 00:00:00:###\n")) << kb.out();
-    EXPECT_NE(kb.err().find("generate_tlm0 : not available in this build"), std::string::npos) << kb.err();
+    // The treatment ran on the empty base: its file is created, and stays
+    // empty as the instantiation finds no object.
+    EXPECT_NE(kb.err().find("Erreur a l'instanciation de l'etude"), std::string::npos) << kb.err();
+    EXPECT_EQ(kb.file("out.tk"), "");
 
     // A file beside the current folder whose path merely begins with the
     // folder's text keeps its full path.

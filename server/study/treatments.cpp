@@ -1,0 +1,345 @@
+// Treatments (see treatments.h).
+//
+// generate_tlm0 runs the study pipeline in a fixed order: the macro file,
+// the configuration, the event tree, the verification, the output files,
+// the OD algorithms, the group selection, the instantiation and the output.
+// After an error the steps that need success are skipped; the expression
+// mark, the option word, the closing of the files and the reset of a
+// standalone treatment always run.
+#include "server/study/treatments.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "level1/check/tlm1_environment.h"
+#include "level1/kb/held_elements.h"
+#include "level1/parse/tlm1_parser.h"
+#include "level1/study/tlm0_model.h"
+#include "server/study/config_reader.h"
+#include "server/study/event_tree_reader.h"
+#include "server/study/session.h"
+#include "support/binfile.h"
+#include "support/keywords.h"
+#include "support/message_catalogue.h"
+#include "support/program_runner.h"
+#include "support/sysutil.h"
+#include "support/xml_node.h"
+
+namespace {
+
+// The group name that stands for the rules without group.
+constexpr const char* NO_GROUP_NAME = "SANS_NOM";
+
+bool report_create_error(const char* file)
+{
+    return main_catalogue.report(MESSAGE_KEY("ALL_error_in_create_file"), file);
+}
+
+// A file of the treatment opened for writing, truncated; false after
+// ALL_error_in_create_file when it cannot be created.
+bool open_text(std::ofstream& stream, const char* file)
+{
+    stream.open(file, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (stream)
+        return true;
+    report_create_error(file);
+    return false;
+}
+
+// The reliability-model set of a source macro file: the one read from it
+// earlier, else a new set filled from the preprocessed file.  A file that
+// does not preprocess or parse takes its new set away again, so that a
+// later treatment reads it anew.  False on such a failure.
+bool read_macro_source(TLM0_MODEL& study, const char* macro_file)
+{
+    const uint32_t name = study.names.intern(macro_file);
+    if (study.select_fiab_model_set(name) != nullptr)
+        return true;
+    if (!file_exists(macro_file)) {
+        main_catalogue.report(MESSAGE_KEY("XML_file_does_not_exist"), macro_file);
+        return false;
+    }
+    study.add_fiab_model_set(name);
+    const std::string parsed = temp_file_name("xv_");
+    bool ok = false;
+    if (parsed.empty()) {
+        report_create_error("xv_");
+    } else {
+        const std::vector<std::string> options{"-DLANGUAGE=" + std::to_string(keyword_catalogue.language)};
+        ok = precompile_file(&main_catalogue, macro_file, parsed.c_str(), options) &&
+             TLM1_PARSER(&study).scan_file(parsed.c_str());
+        remove_regular_file(parsed.c_str());
+    }
+    if (!ok)
+        study.drop_current_fiab_model_set();
+    return ok;
+}
+
+// The verification a treatment runs before it writes: the study, the
+// interfaces of all objects, every configuration.
+bool verify_for_treatment(TLM0_MODEL& study)
+{
+    return study.verify_study() && study.control_interfaces(nullptr, nullptr, true, 1) == 0 &&
+           study.verify_configurations(nullptr) == 0;
+}
+
+// The configuration by its reader; true for none.
+bool read_configuration(bool config_is_xml, const char* config_file)
+{
+    return config_is_xml ? read_xml_configuration(config_file) : read_text_configuration(config_file);
+}
+
+// OBJECTS_MODIFICATIONS: what the OD algorithms changed, into the current
+// answer, when there is one and the knowledge base has an algorithm.
+void write_object_modifications(TLM0_MODEL& study)
+{
+    XML_NODE* answer = main_catalogue.answer_node;
+    bool has_algorithm = false;
+    for_each_held(study.algorithms, [&](const ALGORITHME_OD&) { has_algorithm = true; });
+    if (answer == nullptr || !has_algorithm)
+        return;
+    XML_NODE* modifications = answer->add_child("OBJECTS_MODIFICATIONS");
+    const TLM1_ENVIRONNEMENT env(study.environment_tables());
+    for_each_held(study.objects, [&](const TLM1_OBJECT& object) {
+        switch (object.kind()) {
+        case OBJECT_OF_ALGORITHM: // the whole object
+            object.write_xml(modifications, env, 0x1c8, 0x1ff8, 0x1f8);
+            break;
+        case OBJECT_ADDED_FOR_INSTANTIATION:
+            break;
+        default: { // what the algorithms marked modified, else the name alone
+            const uint32_t before = modifications->nb_children();
+            object.write_xml(modifications, env, 0x1e0, 0x400, 0x100);
+            if (modifications->nb_children() == before)
+                object.write_xml(modifications, env, 0, 0, 0);
+        }
+        }
+    });
+    if (modifications->nb_children() == 0)
+        answer->remove_child(answer->nb_children());
+}
+
+// The group selection of a treatment; true when every name was a group.
+bool select_groups(TLM0_MODEL& study, const BLOCTAB<ZSTRING>* groups, bool instantiate_rules, bool failed)
+{
+    const bool named = groups != nullptr && groups->nb_cur() != 0;
+    if (failed || !named || !instantiate_rules) {
+        study.select_group(!named && instantiate_rules ? -1 : -2);
+        return true;
+    }
+    study.select_group(-2);
+    bool ok = true;
+    for (uint32_t i = 1; i <= groups->nb_cur(); ++i) {
+        const char* name = groups->element(i)->text();
+        name = name != nullptr ? name : "";
+        if (std::strcmp(name, NO_GROUP_NAME) == 0) {
+            study.select_group(0);
+            continue;
+        }
+        const uint32_t id = study.names.find(name);
+        if (id == 0 || !study.select_group(static_cast<int32_t>(id))) {
+            main_catalogue.report(MESSAGE_KEY("VER_group_not_defined"), name);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// The compiled rules file of the instantiated study; a file that was not
+// written completely is removed.
+bool write_rules_file(TLM0_MODEL& study, BINFILE& rules, const char* file)
+{
+    const bool compiled = study.compile(rules);
+    const bool closed = rules.close_written();
+    if (compiled && closed)
+        return true;
+    if (compiled)
+        report_create_error(file);
+    remove_regular_file(file);
+    return false;
+}
+
+} // namespace
+
+bool generate_tlm0(const TREATMENT_INPUTS& inputs)
+{
+    TLM0_MODEL& study = *current_study();
+    bool ok = true;
+
+    // 1. The macro file.
+    const bool macro_used = inputs.macro_file != nullptr && std::strlen(inputs.macro_file) >= 4;
+    const bool include_macro = macro_used && !inputs.macro_is_source;
+    if (include_macro)
+        study.select_fiab_model_set(0);
+    else if (macro_used)
+        ok = read_macro_source(study, inputs.macro_file);
+
+    // 2-4. Configuration, event tree, verification.
+    if (inputs.config_file != nullptr)
+        ok = read_configuration(inputs.config_is_xml, inputs.config_file) && ok;
+    if (ok && inputs.event_tree_file != nullptr)
+        ok = read_event_tree(inputs.event_tree_file);
+    ok = ok && verify_for_treatment(study);
+
+    // 5. The output files.
+    std::ofstream text;
+    BINFILE rules;
+    bool text_open = false, rules_open = false;
+    if (ok && inputs.text_file != nullptr)
+        ok = text_open = open_text(text, inputs.text_file);
+    if (ok && inputs.rules_file != nullptr) {
+        ok = rules_open = rules.open_write(inputs.rules_file);
+        if (!ok)
+            report_create_error(inputs.rules_file);
+    }
+
+    // 6. Mark and options.
+    study.mark_expressions();
+    const auto bit = [](bool on, uint32_t value) { return on ? value : 0u; };
+    study.instantiation_options = INST_OPTION_HELD | bit(inputs.instantiate_rules, INST_OPTION_RULES) |
+                                  bit(inputs.evaluation_mode, INST_OPTION_EVALUATION) |
+                                  bit(inputs.resolve_constants, INST_OPTION_RESOLVE_CONSTANTS) |
+                                  bit(inputs.resolve_attributes, INST_OPTION_RESOLVE_ATTRIBUTES) |
+                                  bit(!inputs.standalone, INST_OPTION_KEPT);
+
+    // 7-10. Algorithms, groups, instantiation.
+    if (ok)
+        ok = study.run_od_algorithms() == 0;
+    if (ok)
+        write_object_modifications(study);
+    ok = select_groups(study, inputs.groups, inputs.instantiate_rules, !ok) && ok;
+    bool instantiation_failed = false;
+    if (ok) {
+        ok = study.instantiate();
+        instantiation_failed = !ok;
+    }
+    study.output_form = OUTPUT_SECTIONED | (macro_used ? uint32_t{OUTPUT_MACRO} : 0u);
+
+    // 12-14. Output.
+    bool include_written = false;
+    if (instantiation_failed) {
+        main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciation_failed"));
+    } else if (ok && rules_open) {
+        rules_open = false;
+        ok = write_rules_file(study, rules, inputs.rules_file);
+        main_catalogue.report(MESSAGE_KEY(ok ? "XML_BDF_instanciated" : "XML_BDF_instanciation_failed"));
+    } else if (ok && text_open) {
+        if (include_macro) {
+            text << "#include \"" << inputs.macro_file << "\"\n";
+            include_written = true;
+        }
+        study.write_text(text);
+        text.flush();
+        if (!text)
+            ok = !report_create_error(inputs.text_file);
+        else
+            main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciated"));
+    } else if (ok && !inputs.standalone) {
+        main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciated"));
+    }
+    if (text_open) {
+        text.close();
+        if (ok && include_written)
+            ok = precompile_file(&main_catalogue, inputs.text_file, inputs.text_file,
+                                 std::vector<std::string>{"-P"});
+    }
+    if (rules_open)
+        rules.close_written();
+
+    // 15. A standalone treatment leaves the verified knowledge base.
+    if (inputs.standalone)
+        study.reset();
+    return ok;
+}
+
+bool generate_study(const char* study_file, bool config_is_xml, const char* config_file,
+                    const char* event_tree_file)
+{
+    TLM0_MODEL& study = *current_study();
+    bool ok = read_configuration(config_is_xml, config_file) && read_event_tree(event_tree_file) &&
+              verify_for_treatment(study);
+    std::ofstream out;
+    bool open = false;
+    if (ok && study_file != nullptr)
+        ok = open = open_text(out, study_file);
+    study.mark_expressions();
+    study.instantiation_options = 0;
+    if (ok) {
+        ok = study.run_od_algorithms() == 0;
+        if (ok)
+            write_object_modifications(study);
+    }
+    if (ok)
+        ok = study.instantiate();
+    if (ok && open) {
+        study.output_form = OUTPUT_SECTIONED | OUTPUT_STUDY_FILE;
+        study.write_text(out);
+        out.flush();
+        if (!out)
+            ok = !report_create_error(study_file);
+        else
+            main_catalogue.report(MESSAGE_KEY("XML_BDF_generated"));
+    }
+    if (open)
+        out.close();
+    study.reset();
+    return ok;
+}
+
+void write_knowledge_base(const char* file, bool xml, bool hierarchy, bool inherited, bool schema)
+{
+    std::ofstream stream;
+    if (file != nullptr && !open_text(stream, file))
+        return;
+    std::ostream& out = file != nullptr ? static_cast<std::ostream&>(stream) : std::cout;
+    TLM1_MODEL& base = *current_study();
+    if (xml) {
+        XML_NODE document("BDC", nullptr);
+        base.write_xml(&document);
+        document.write_document(out, nullptr, nullptr);
+    }
+    if (hierarchy)
+        base.print_type_tree(out, 0, 0);
+    if (inherited)
+        base.write_text(out, true);
+    if (schema) {
+        XML_NODE document("BDC", nullptr);
+        base.write_schema_xml(&document);
+        document.write_document(out, nullptr, nullptr);
+    }
+    if (!xml && !hierarchy && !inherited && !schema)
+        base.write_text(out, false);
+    out.flush();
+    if (file == nullptr)
+        return;
+    stream.close();
+    if (!stream)
+        report_create_error(file);
+    else
+        main_catalogue.report(MESSAGE_KEY("XML_BDC_generated"));
+}
+
+void write_study(const char* file, bool xml)
+{
+    std::ofstream out;
+    if (!open_text(out, file))
+        return;
+    TLM0_MODEL& study = *current_study();
+    if (xml) {
+        XML_NODE document("BDF", nullptr);
+        study.write_xml(&document, 0xfd8, 0x1af8, 0x100);
+        document.write_document(out, nullptr, nullptr);
+    } else {
+        study.output_form = 0;
+        study.write_text(out);
+    }
+    out.close();
+    if (!out)
+        report_create_error(file);
+    else
+        main_catalogue.report(MESSAGE_KEY("XML_BDF_generated"));
+}

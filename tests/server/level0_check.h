@@ -1,0 +1,18 @@
+// Test helper: what the level-0 engine makes of a study's output, behind
+// texts only (the level-0 and level-1 headers do not mix in one source).
+#pragma once
+
+#include <string>
+
+namespace server_test {
+
+// Parses a level-0 text and compiles it into the rules file; "" when both
+// went well, else "failed: " and the level-0 messages.
+std::string parse_and_compile(const std::string& text_file, const std::string& rules_file);
+
+// What the simulation session shows of a rules file: its initial state and
+// the transitions that may fire in it, as XML; "not started" and the
+// messages when it does not load or start.
+std::string simulated(const std::string& rules_file);
+
+} // namespace server_test
