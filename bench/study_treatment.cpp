@@ -1,14 +1,14 @@
 // A generated study treated as the processor treats it: the objects of a
 // generated knowledge base (a few types with attributes and rules) in the
 // numbers given, verified, instantiated with every group and emitted into a
-// compiled rules file.  Each iteration treats a study read afresh (the read
-// is not timed); the verification, the instantiation and the emission are,
-// per object through items_per_second.
+// compiled rules file.  The study is read once; each iteration treats it
+// again after the reset of the one before (the reset is not timed): the
+// verification, the instantiation and the emission are timed, per object
+// through items_per_second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench/kb_generator.h"
@@ -38,13 +38,10 @@ void TreatStudy(benchmark::State& state)
     const std::string rules =
         (std::filesystem::temp_directory_path() / ("study_" + std::to_string(getpid()) + ".rir")).string();
 
-    bool ok = true;
+    TLM0_MODEL study;
+    bool ok = read_study_files(study, base.c_str(), study_text.c_str());
     for (auto _ : state) {
-        state.PauseTiming();
-        auto study = std::make_unique<TLM0_MODEL>();
-        ok = read_study_files(*study, base.c_str(), study_text.c_str()) && ok;
-        state.ResumeTiming();
-        ok = instantiate_study(*study, resolve) && write_study_rules(*study, rules.c_str()) && ok;
+        ok = instantiate_study(study, resolve) && write_study_rules(study, rules.c_str()) && ok;
         state.PauseTiming();
         study.reset();
         state.ResumeTiming();

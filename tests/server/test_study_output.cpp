@@ -157,6 +157,46 @@ TEST_F(StudyOutput, ASecondTreatmentAfterTheResetWritesTheSameBytes)
     EXPECT_FALSE(rules[0].empty());
 }
 
+// Interaction rules with ELSE parts, THEN parts that assign and a GIVEN
+// part, over attributes whose values the instantiation computes from a
+// constant: each treatment after a reset writes the same rules file and the
+// same level-0 text as the first, with the constants kept, then resolved.
+TEST_F(StudyOutput, RulesWithElsePartsTreatedAgainAfterTheResetWriteTheSameBytes)
+{
+    read_study("STEPS_ORDER first ; second ;\n"
+               "CLASS tank ;\n"
+               " CONSTANT low DOMAIN INTEGER DEFAULT 2 ;\n"
+               " ATTRIBUTE level DOMAIN INTEGER DEFAULT low * 3 ;\n"
+               " ATTRIBUTE open DOMAIN BOOLEAN DEFAULT TRUE ;\n"
+               " INTERACTION drain STEP first IF level > low AND open\n"
+               "  THEN level <-- level - 1 ELSE open <-- FALSE ;\n"
+               " INTERACTION refill STEP second IF NOT open THEN level <-- level + low, open <-- TRUE\n"
+               "  ELSE level <-- level ;\n"
+               " INTERACTION closed IF low > 5 THEN level <-- 0 ELSE open <-- NOT open ;\n"
+               "CLASS feeder ;\n"
+               " ATTRIBUTE on DOMAIN BOOLEAN DEFAULT TRUE ;\n"
+               " INTERACTION feeds STEP first GIVEN t A OBJECT OF_CLASS tank\n"
+               "  IF on THEN level(t) <-- level(t) + 1 ELSE open(t) <-- FALSE ;\n",
+               "OBJECT t1 IS_A tank ;\nOBJECT t2 IS_A tank ;\nOBJECT f IS_A feeder ;\n");
+    for (const bool resolve : {false, true}) {
+        SCOPED_TRACE(resolve ? "constants resolved" : "constants kept");
+        std::string texts[2];
+        std::string rules[2];
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_TRUE(instantiate_study(study, resolve)) << "run " << run << ": " << messages();
+            texts[run] = text();
+            const std::string file = path("else" + std::to_string(run) + ".rir");
+            ASSERT_TRUE(write_study_rules(study, file.c_str())) << "run " << run << ": " << messages();
+            rules[run] = test_common::slurp(file);
+            study.reset();
+        }
+        EXPECT_EQ(texts[0], texts[1]);
+        EXPECT_EQ(rules[0], rules[1]);
+        EXPECT_NE(texts[0].find("open OF t1 <-- FALSE"), std::string::npos) << texts[0];
+        EXPECT_EQ(rules_check::invalid_records(path("else1.rir")), "");
+    }
+}
+
 // A sum over many objects is a chain as deep as there are objects: it
 // instantiates and emits without exhausting the stack.
 TEST_F(StudyOutput, ASumOverAHundredThousandObjectsInstantiatesAndEmits)
