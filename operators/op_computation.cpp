@@ -107,6 +107,16 @@ const TLM1_VARIABLE* QOP_VARIABLE_ACCESS::designated_variable(const TLM1_EXPRESS
     return owner != nullptr ? owner->variables.find(name) : nullptr;
 }
 
+const TLM1_VARIABLE* QOP_VARIABLE_ACCESS::variable_behind_unknowns(TLM1_EXPRESSION node,
+                                                                   TLM1_ENVIRONNEMENT& env)
+{
+    while (node.key().op == qop_unknown_access_id)
+        node = node.operand1();
+    if (node.key().op != qop_variable_access_id)
+        return nullptr;
+    return designated_variable(node, env);
+}
+
 uint32_t QOP_VARIABLE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
     const TLM1_VARIABLE* variable = designated_variable(node, env);

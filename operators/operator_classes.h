@@ -1105,6 +1105,9 @@ public:
     // type or object its object expression gives, else of the environment's
     // scope; null when none.
     static const TLM1_VARIABLE* designated_variable(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env);
+    // The same through the unknown markers of an equation around the access;
+    // null for an expression that is no variable access underneath them.
+    static const TLM1_VARIABLE* variable_behind_unknowns(TLM1_EXPRESSION node, TLM1_ENVIRONNEMENT& env);
 };
 class QOP_INTERFACE_ACCESS : public QOP_SYMBOL_AND_EXPR_ACCESS {
 public:

@@ -46,12 +46,8 @@ std::string printed(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBO
 // when it designates none.
 TLM1_VARIABLE* unknown_variable(const TLM1_EXPRESSION_TAB& table, uint32_t unknown, TLM1_ENVIRONNEMENT& env)
 {
-    TLM1_EXPRESSION node = table.node(unknown);
-    while (node.key().op == qop_unknown_access_id)
-        node = node.operand1();
-    if (node.key().op != qop_variable_access_id)
-        return nullptr;
-    return const_cast<TLM1_VARIABLE*>(QOP_VARIABLE_ACCESS::designated_variable(node, env));
+    return const_cast<TLM1_VARIABLE*>(
+        QOP_VARIABLE_ACCESS::variable_behind_unknowns(table.node(unknown), env));
 }
 
 // "variable(object)" of an unknown, or its printed node when it designates no variable.

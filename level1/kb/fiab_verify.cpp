@@ -65,19 +65,6 @@ uint32_t verify_constant(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node)
     return verify_node(env, node, abandoned);
 }
 
-// The variable an expression designates, through the unknown markers of an
-// equation: without object, the one the current items hold; else that of the
-// object's static type, or of the object it names.  Null for any other
-// expression, or when there is no such variable.
-const TLM1_VARIABLE* designated_variable(TLM1_EXPRESSION node, TLM1_ENVIRONNEMENT& env)
-{
-    while (node.key().op == qop_unknown_access_id)
-        node = node.operand1();
-    if (node.key().op != qop_variable_access_id)
-        return nullptr;
-    return QOP_VARIABLE_ACCESS::designated_variable(node, env);
-}
-
 } // namespace
 
 uint32_t TLM_FIAB_MODEL_USE::verify(TLM1_VERIF_ENVIRONNEMENT& env, bool required)
@@ -129,7 +116,7 @@ uint32_t TLM_FIAB_DATA::verify(TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DAT
         const uint32_t source = replaced_failure;
         errors += verify_constant(env, replaced_failure);
         const TLM1_VARIABLE* replaced =
-            designated_variable(env.expression_table->node(replaced_failure), env);
+            QOP_VARIABLE_ACCESS::variable_behind_unknowns(env.expression_table->node(replaced_failure), env);
         if (replaced == nullptr)
             errors += main_catalogue.report(MESSAGE_KEY("VER_replace_failure_not_variable"),
                                             source_text(env, source).c_str());
