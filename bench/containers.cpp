@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 #include "utils/bloctab.h"
 #include "utils/dyntab.h"
 #include "utils/hash_tables.h"

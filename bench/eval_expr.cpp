@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "level0/engine/eval_expr.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "level0/engine/rng.h"
 #include "level0/engine/tlm_model.h"
 #include "level0/parse/parse_param.h"
 #include "level0/parse/tlm0_parser.h"
 #include "level0/scan/scanner.h"
 #include "level0/sim/tlm_sequence_mc.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/message_catalogue.h"
-#include "support/rng.h"
-#include "support/zstring.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/zstring.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
 
 namespace kbbench {
 

@@ -16,9 +16,9 @@
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
-#include "support/program_runner.h"
-#include "support/request_messages.h"
-#include "support/sysutil.h"
+#include "support/runner/program_runner.h"
+#include "support/startup/request_messages.h"
+#include "support/system/sysutil.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // order n factored and solved on the LU path (well conditioned), on the QR
 // path (LU forbidden, and rank deficient after a refused LU), a solve with
 // held factors, and the matrix products of the array runtime.
-#include "model/array_buffers.h"
-#include "model/array_ops.h"
-#include "model/linear_systems.h"
+#include "model/arrays/array_buffers.h"
+#include "model/arrays/array_ops.h"
+#include "model/solvers/linear_systems.h"
 
 #include <benchmark/benchmark.h>
 

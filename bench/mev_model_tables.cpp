@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "model/delay_buffers.h"
-#include "model/model_messages.h"
-#include "model/table_interpolation.h"
-#include "model/table_registry.h"
+#include "model/delays/delay_buffers.h"
+#include "model/frame/model_messages.h"
+#include "model/tables/table_interpolation.h"
+#include "model/tables/table_registry.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Speed of the random generator and of the law draws built on it.
-#include "support/law_draw.h"
-#include "support/rng.h"
+#include "level0/engine/law_draw.h"
+#include "level0/engine/rng.h"
 
 #include <benchmark/benchmark.h>
 

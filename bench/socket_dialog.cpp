@@ -1,7 +1,7 @@
 // Round trips of NUL-framed documents through socket buffers: a document
 // written through the put area, echoed by a peer thread, read back through
 // the get area. Arguments: document size and socket buffer size in bytes.
-#include "support/sockinet.h"
+#include "support/net/sockinet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 
 #include "level0/engine/tlm_compiled.h"
 #include "level0/sim/tlm_sequence.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

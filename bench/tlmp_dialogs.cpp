@@ -5,7 +5,7 @@
 // period of 1 ms).
 #include "bench/workbench_peer.h"
 #include "server/dialog/message_handler.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 #include <benchmark/benchmark.h>
 

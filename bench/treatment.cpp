@@ -22,7 +22,7 @@
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
-#include "support/request_messages.h"
+#include "support/startup/request_messages.h"
 
 namespace {
 

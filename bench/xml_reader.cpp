@@ -1,7 +1,7 @@
 // Speed of the XML reader on a request-like document of many elements.
-#include "support/xml_reader.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 #include <benchmark/benchmark.h>
 

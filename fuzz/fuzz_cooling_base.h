@@ -11,9 +11,9 @@
 
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
-#include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
+#include "support/messages/message_catalogue.h"
+#include "support/runner/program_runner.h"
+#include "support/system/sysutil.h"
 
 inline const TLM1_MODEL& cooling_base_parsed()
 {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz/fuzz_temp_file.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
 
 // Writes the bytes into the target's file `name`, then calls read(path) with
 // each keyword and message language set; both languages are undetermined

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_temp_file.h"
 #include "server/dialog/message_handler.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include "level0/parse/parse_verify.h"
 #include "level0/parse/tlm0_parser.h"
 #include "level0/scan/scanner.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,8 +10,8 @@
 #include "fuzz/fuzz_level1_text.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

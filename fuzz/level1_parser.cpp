@@ -12,8 +12,8 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/parse/expression_text.h"
 #include "level1/parse/parse_trace.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

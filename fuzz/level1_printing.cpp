@@ -17,10 +17,10 @@
 
 #include "level0/scan/scanner.h"
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/quoted_text.h"
 #include "level1/parse/expression_text.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/quoted_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "level1/parse/config_parser.h"
 #include "level1/parse/study_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "fuzz/fuzz_temp_file.h"
-#include "model/array_buffers.h"
-#include "model/external_functions.h"
-#include "model/model_messages.h"
-#include "model/table_interpolation.h"
-#include "model/table_registry.h"
+#include "model/arrays/array_buffers.h"
+#include "model/external/external_functions.h"
+#include "model/frame/model_messages.h"
+#include "model/tables/table_interpolation.h"
+#include "model/tables/table_registry.h"
 
 namespace {
 

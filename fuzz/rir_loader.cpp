@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_temp_file.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 
 namespace {
 

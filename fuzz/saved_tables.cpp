@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz/fuzz_temp_file.h"
-#include "support/binfile.h"
-#include "support/dyntab_file.h"
-#include "support/tlm_symbol.h"
+#include "support/binfile/binfile.h"
+#include "support/binfile/dyntab_file.h"
+#include "support/text/tlm_symbol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_level1_text.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/xml_model_parser.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,8 +13,8 @@
 #include "fuzz/fuzz_level1_text.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/config_reader.h"
-#include "support/message_catalogue.h"
-#include "support/request_messages.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/request_messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,8 +10,8 @@
 
 #include "fuzz/fuzz_temp_file.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/message_catalogue.h"
-#include "support/zstring.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/zstring.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,8 +1,8 @@
 // Fuzz target of the XML reader: any bytes, read as an XML document and as
 // the list syntax, must give a result and a tree without a crash or a hang.
-#include "support/xml_reader.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // The texts are the system's own, as users know them.
 #include "operators/access_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW access_message_rows[] = {
     {"VER_impossible_access", 6, "L'acces a cet element est impossible : %s",

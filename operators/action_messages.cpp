@@ -2,9 +2,9 @@
 // start-up (after the catalogue's own tables).
 #include "operators/action_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW action_message_rows[] = {
     {"VER_constant_assignation", 6, "L'assignation a une constante est interdite dans l'expression %s.",

@@ -2,6 +2,6 @@
 // texts, the actions of rules and algorithms), entered into main_catalogue at start-up.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 extern const MESSAGE_ROW action_message_rows[];

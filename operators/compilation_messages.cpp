@@ -2,9 +2,9 @@
 // main_catalogue at start-up (after the catalogue's own tables).
 #include "operators/compilation_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW compilation_message_rows[] = {
     {"INST_no_level0_instruction", 6, "Aucune instruction de niveau 0 ne calcule l'expression %s.",

@@ -2,9 +2,9 @@
 // at start-up (after the catalogue's own tables).
 #include "operators/evaluation_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW evaluation_message_rows[] = {
     {"VER_access_to_global_vars_no_more_allowed", 6,

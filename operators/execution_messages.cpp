@@ -2,9 +2,9 @@
 // start-up (after the catalogue's own tables).
 #include "operators/execution_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW execution_message_rows[] = {
     {"OD_in_operator_execution", 2, "Lors de l'execution de l'operateur %s,",

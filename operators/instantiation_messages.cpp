@@ -2,9 +2,9 @@
 // at start-up (after the catalogue's own tables).
 #include "operators/instantiation_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW instantiation_message_rows[] = {
     {"INST_replace_a_replacement_var", 6,

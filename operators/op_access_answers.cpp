@@ -12,8 +12,8 @@
 #include "level1/kb/tlm1_model.h"
 #include "operators/access_messages.h"
 #include "operators/op_verify_access.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 // The unit that registers the message reported here is linked with this one.

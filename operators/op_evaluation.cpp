@@ -28,8 +28,8 @@
 #include "operators/expression_list.h"
 #include "operators/format_scan.h"
 #include "operators/operator_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include "operators/op_verification.h"
 #include "operators/op_verify_access.h"
 #include "operators/verification_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // list item, a function argument), else with top 0; the families that
 // parenthesize do so only when they receive top 0.  Names, symbols and
 // formats come from outside: they are written in the forms of
-// level1/io/quoted_text.h, so that the text reads back as the same node.
+// level1/text/quoted_text.h, so that the text reads back as the same node.
 #include "operators/operator_classes.h"
 
 #include <charconv>
@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "level1/check/tlm1_environment.h"
-#include "level1/io/quoted_text.h"
 #include "level1/kb/fiab_data.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/quoted_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

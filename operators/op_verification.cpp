@@ -27,8 +27,8 @@
 #include "operators/op_verify_access.h"
 #include "operators/operator_classes.h"
 #include "operators/verification_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 // The unit that registers the messages reported here is linked with this one.

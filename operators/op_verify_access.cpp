@@ -14,14 +14,14 @@
 #include <string>
 
 #include "level1/check/tlm1_environment.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/tlm1_interface.h"
 #include "level1/kb/tlm1_model.h"
+#include "level1/text/display_text.h"
 #include "operators/access_messages.h"
 #include "operators/op_verification.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "operators/op_verification.h"
 #include "operators/op_verify_access.h"
 #include "operators/operator_classes.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

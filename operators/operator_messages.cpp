@@ -2,9 +2,9 @@
 // start-up (after the catalogue's own tables).
 #include "operators/operator_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW operator_message_rows[] = {
     {"INST_divison_by_zero", 6, "Division par zero dans l'expression %s",

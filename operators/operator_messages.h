@@ -1,6 +1,6 @@
 // The messages that the operators report, entered into main_catalogue at start-up.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 extern const MESSAGE_ROW operator_message_rows[];

@@ -8,7 +8,7 @@
 #include "level1/kb/fiab_data.h"
 #include "operators/expression_chain.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 const uint32_t* cached_key_symbol(uint32_t& word, bool& set, const char* key)
 {

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "level1/expr/tlm1_expression.h"
-#include "support/zstring.h"
+#include "support/text/zstring.h"
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;

@@ -5,9 +5,9 @@
 // with the environment's rows.
 #include "operators/verification_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW verification_message_rows[] = {
     {"VER_conversion_not_allowed", 6, "La conversion %s vers %s est impossible dans l'expression %s",

@@ -334,7 +334,7 @@ void tableFreeAll(void);
 void modelAssert(int condition, const char* conditionText, const char* message);
 // A plain model message (at most 998 characters) and a line feed.
 void modelMessage(const char* text);
-// Fortran entry of the nonlinear solver (model/nonlinear_solver.h has the
+// Fortran entry of the nonlinear solver (model/solvers/nonlinear_solver.h has the
 // protocol), as the initial value calculation calls it.  Every argument by
 // reference; work of n(n + 15)/2 + 20 doubles (checked: info 0 when short),
 // iwork of n + 40 integers; the last argument is not used.  Returns 0.

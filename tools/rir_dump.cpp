@@ -11,8 +11,8 @@
 
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
-#include "support/binfile.h"
-#include "support/console_text.h"
+#include "support/binfile/binfile.h"
+#include "support/text/console_text.h"
 #include "tools/tool_usage.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 
 // Reads the level-1 base and the study (both already preprocessed files)
 // into the empty study.  True when both were read without error.

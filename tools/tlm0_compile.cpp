@@ -13,7 +13,7 @@
 
 #include "level0/parse/parse_param.h"
 #include "level0/parse/tlm0_parser.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tools/tool_usage.h"
 
 namespace {

@@ -16,15 +16,15 @@
 #include <string>
 #include <unordered_set>
 
-#include "level1/io/display_text.h"
 #include "level1/parse/config_parser.h"
 #include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "support/console_text.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/console_text.h"
+#include "support/text/tlm_symbol.h"
 #include "tools/tool_source.h"
 #include "tools/tool_usage.h"
 

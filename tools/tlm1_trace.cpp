@@ -16,9 +16,9 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/parse/parse_trace.h"
-#include "support/console_text.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/console_text.h"
+#include "support/text/tlm_symbol.h"
 #include "tools/tool_usage.h"
 
 static const char usage[] =

@@ -18,11 +18,11 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/console_text.h"
-#include "support/message_catalogue.h"
-#include "support/sysutil.h"
-#include "support/xml_node.h"
-#include "support/zstring.h"
+#include "support/messages/message_catalogue.h"
+#include "support/system/sysutil.h"
+#include "support/text/console_text.h"
+#include "support/text/zstring.h"
+#include "support/xml/xml_node.h"
 #include "tools/tool_usage.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "level1/study/tlm0_model.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tools/study_treatment.h"
 #include "tools/tool_source.h"
 #include "tools/tool_usage.h"

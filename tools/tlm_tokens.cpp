@@ -15,10 +15,10 @@
 
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner.h"
-#include "support/console_text.h"
-#include "support/message_catalogue.h"
-#include "support/sysutil.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/system/sysutil.h"
+#include "support/text/console_text.h"
+#include "support/text/tlm_symbol.h"
 #include "tools/tool_usage.h"
 
 static const char usage[] =

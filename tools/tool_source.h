@@ -9,10 +9,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/runner/program_runner.h"
+#include "support/system/sysutil.h"
 
 // Takes -f (French keywords), -e (English) and -p (preprocess first); false
 // for any other argument.

@@ -6,7 +6,7 @@
 // BLOCTAB instead.  Storage is always fully constructed: every one of the
 // `capacity` places holds a value-initialised element (all zeros for plain
 // records), the first `nb` of which are in use.  Reading and writing a table
-// in a file: support/dyntab_file.h.
+// in a file: support/binfile/dyntab_file.h.
 #pragma once
 
 #include <cassert>

@@ -10,8 +10,8 @@
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_compiled.h"
-#include "support/binfile.h"
-#include "support/tlm_symbol.h"
+#include "support/binfile/binfile.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "level0/engine/l0_services.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "support/law_draw.h"
-#include "support/message_catalogue.h"
-#include "support/rng.h"
+#include "level0/engine/law_draw.h"
+#include "level0/engine/rng.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

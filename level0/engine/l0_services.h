@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 // Display text of a level-0 key (TLM0_...) in the current language of the
 // level-0 catalogue (0 or 1 French, 2 English).

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "level0/engine/tlm_compiled.h"
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 
 class SECTION_READER {
 public:

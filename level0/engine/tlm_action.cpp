@@ -8,7 +8,7 @@
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 bool affectation_list_contains(const TLM_AFFECTATION_LIST& list, uint32_t number)
 {

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "level0/engine/l0_services.h"
-#include "support/binfile.h"
-#include "support/sysutil.h"
-#include "support/tlm_symbol.h"
+#include "support/binfile/binfile.h"
+#include "support/system/sysutil.h"
+#include "support/text/tlm_symbol.h"
 
 // --------------------------------------------------------------- sections
 

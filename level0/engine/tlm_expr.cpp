@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "level0/engine/l0_services.h"
-#include "support/binfile.h"
-#include "support/tlm_symbol.h"
+#include "support/binfile/binfile.h"
+#include "support/text/tlm_symbol.h"
 
 // ---------------------------------------------------------------- values
 

@@ -11,7 +11,7 @@
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/engine/tlm_matrix.h"
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "level0/engine/attr_index.h"
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/tlm_action.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 class BINFILE;
 class TLM_COMPILED_TABLES;

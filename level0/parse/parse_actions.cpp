@@ -9,7 +9,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/parse/tlm0_grammar.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "level0/engine/attr_index.h"
 #include "level0/engine/l0_services.h"
 #include "level0/scan/scanner.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "level0/parse/parse_expr.h"
 #include "level0/parse/parse_records.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 #include "utils/dyntab.h"
 #include "utils/hash_tables.h"
 

@@ -21,7 +21,7 @@
 #include "level0/engine/tlm_law.h"
 #include "level0/parse/parse_actions.h"
 #include "level0/parse/parse_param.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cassert>
 
 #include "level0/engine/l0_services.h"
+#include "level0/engine/law_draw.h"
 #include "level0/parse/parse_expr.h"
-#include "support/law_draw.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_law.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // level0_catalogue by every parse context.
 #include "level0/parse/parser_messages.h"
 
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 const MESSAGE_ROW level0_parser_rows[] = {
     {"SCAN_in_parsing", 2, "Pendant l'analyse syntaxique", "While parsing"},

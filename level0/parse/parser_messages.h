@@ -1,7 +1,7 @@
 // Message records of the level-0 parser and of the scanner.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 // The 67 records of the level-0 parser, ended by a null key.
 extern const MESSAGE_ROW level0_parser_rows[];

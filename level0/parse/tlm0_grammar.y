@@ -34,7 +34,7 @@ static int scanner_next_token(TOKEN_VALUE* value) { return yylex(value); }
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parse_actions.h"
 #include "level0/scan/syntax_error.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/engine/tlm_opcode.h"
 

@@ -11,9 +11,9 @@
 #include "level0/parse/parse_actions.h"
 #include "level0/parse/parse_verify.h"
 #include "level0/parse/tlm0_grammar.h"
-#include "support/binfile.h"
-#include "support/message_catalogue.h"
-#include "support/sysutil.h"
+#include "support/binfile/binfile.h"
+#include "support/messages/message_catalogue.h"
+#include "support/system/sysutil.h"
 
 namespace {
 

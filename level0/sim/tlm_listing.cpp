@@ -8,7 +8,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/sim/tlm_state.h"
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

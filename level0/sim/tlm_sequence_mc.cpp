@@ -10,8 +10,8 @@
 
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
+#include "level0/engine/rng.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/rng.h"
 
 double mission_time = 0.0;
 

@@ -12,14 +12,14 @@
 #include <unistd.h>
 
 #include "level0/engine/l0_services.h"
+#include "level0/engine/rng.h"
 #include "level0/engine/section_reader.h"
 #include "level0/engine/tlm_compiled.h"
-#include "support/binfile.h"
-#include "support/message_row.h"
-#include "support/rng.h"
-#include "support/startup.h"
-#include "support/sysutil.h"
-#include "support/zstring.h"
+#include "support/binfile/binfile.h"
+#include "support/messages/message_row.h"
+#include "support/startup/startup.h"
+#include "support/system/sysutil.h"
+#include "support/text/zstring.h"
 
 TLM_OBSERVATION_TABLE observation_table;
 int32_t same_date_limit = 0;

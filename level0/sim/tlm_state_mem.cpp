@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 
 namespace {
 

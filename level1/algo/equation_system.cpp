@@ -23,8 +23,8 @@
 #include "level1/kb/tlm1_variable.h"
 #include "operators/op_verification.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "level1/algo/od_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
+#include "level1/text/display_text.h"
 #include "operators/op_verification.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // are the system's own, as users know them.
 #include "level1/check/environment_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW environment_message_rows[] = {
     {"INST_loop_in_evaluation", 6, "Boucle dans l'evaluation des variables suivantes : %s",

@@ -3,9 +3,9 @@
 // system's own, as users know them.
 #include "level1/check/inst_environment_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW inst_environment_message_rows[] = {
     {"INST_no_value_for_expression", 6, "Expression impossible a evaluer : %s.",

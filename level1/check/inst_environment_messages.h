@@ -2,6 +2,6 @@
 // at start-up.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 extern const MESSAGE_ROW inst_environment_message_rows[];

@@ -8,12 +8,12 @@
 
 #include "level1/check/inst_environment_messages.h"
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/deferred_expression.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/kb/tlm_domain_tab.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 // The unit that registers the messages reported here is linked with this one.

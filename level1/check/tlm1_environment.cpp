@@ -5,11 +5,11 @@
 
 #include "level1/check/environment_messages.h"
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/tlm1_model.h"
+#include "level1/text/display_text.h"
 #include "operators/tlm1_operator.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 // The unit that registers the messages reported here is linked with this one.

@@ -12,8 +12,8 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/parse/expression_text.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/startup.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
 #include "utils/dyntab.h"
 #include "utils/hash_tables.h"
 

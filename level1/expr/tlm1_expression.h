@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "support/zstring.h"
+#include "support/text/zstring.h"
 #include "utils/bloctab.h"
 #include "utils/htable.h"
 

@@ -14,8 +14,8 @@
 #include "operators/compilation_messages.h"
 #include "operators/op_compilation.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // system's own, as users know them.
 #include "level1/inst/equation_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW equation_message_rows[] = {
     {"INST_in_equation_instanciation", 2, "Lors de l'instanciation de l'equation %s,",

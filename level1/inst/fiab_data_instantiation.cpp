@@ -5,9 +5,9 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/variable_messages.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/variable_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "level1/check/tlm0_inst_environment.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 // The errors of one member's instantiation.  A kind of member whose
 // instantiation is not part of the build yet adds none.

@@ -9,8 +9,8 @@
 #include "level1/kb/held_elements.h"
 #include "level1/kb/object_control_messages.h"
 #include "level1/kb/tlm1_object.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

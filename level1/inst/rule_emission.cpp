@@ -10,15 +10,15 @@
 #include "level0/engine/tlm_compiled.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_rule.h"
 #include "level1/parse/tlm1_parser_messages.h"
+#include "level1/text/display_text.h"
 #include "operators/expression_list.h"
 #include "operators/op_compilation.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "level1/kb/tlm1_rule.h"
 #include "operators/expression_list.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

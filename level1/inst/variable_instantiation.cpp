@@ -8,8 +8,8 @@
 #include "level1/kb/tlm1_variable.h"
 #include "level1/kb/variable_messages.h"
 #include "operators/op_compilation.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

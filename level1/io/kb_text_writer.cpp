@@ -3,14 +3,14 @@
 #include <string>
 #include <utility>
 
-#include "level1/io/display_text.h"
-#include "level1/io/quoted_text.h"
-#include "level1/io/text_indent.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/kb/tlm1_type.h"
-#include "support/keywords.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "level1/text/quoted_text.h"
+#include "level1/text/text_indent.h"
+#include "support/keywords/keywords.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

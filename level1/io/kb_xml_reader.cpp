@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "level1/io/display_text.h"
 #include "level1/kb/graphic_messages.h"
 #include "level1/kb/tlm1_model.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 // The unit that registers the messages reported here is linked with this one.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "level1/check/tlm1_environment.h"
-#include "level1/io/display_text.h"
 #include "level1/io/schema_clock.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/kb_xml.h"
@@ -14,9 +13,10 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/xml_flags.h"
-#include "support/keywords.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/keywords/keywords.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 // ---------------------------------------------------------------- schema clock
 

@@ -12,7 +12,6 @@
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/algorithm_messages.h"
 #include "level1/kb/graphic_xml.h"
 #include "level1/kb/item_verify_messages.h"
@@ -20,6 +19,7 @@
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/variable_messages.h"
+#include "level1/text/display_text.h"
 #include "operators/verification_messages.h"
 #include "utils/htable.h"
 

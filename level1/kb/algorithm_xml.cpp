@@ -19,7 +19,7 @@
 #include "level1/kb/variable_messages.h"
 #include "level1/parse/expression_text.h"
 #include "level1/parse/tlm1_grammar.h"
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <ostream>
 
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/variable_messages.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 FIAB_PARAM_VALUES fiab_param_values;
 

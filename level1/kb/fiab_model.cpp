@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
-#include "support/keywords.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "support/keywords/keywords.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/variable_messages.h"
 #include "operators/operator_classes.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "level1/kb/graphic_messages.h"
 
 #include "level1/kb/graphic_rules.h"
-#include "support/message_catalogue.h"
-#include "support/request_messages.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/request_messages.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW graphic_message_rows[] = {
     // Reading

@@ -2,6 +2,6 @@
 // start-up.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 extern const MESSAGE_ROW graphic_message_rows[];

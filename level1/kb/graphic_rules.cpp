@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "level1/kb/graphic_rules.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_type.h"
-#include "support/keywords.h"
-#include "support/xml_node.h"
+#include "support/keywords/keywords.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

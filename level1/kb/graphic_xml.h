@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "level1/kb/file_read_elt.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 #include "utils/bloctab.h"
 
 class XML_NODE;

@@ -5,10 +5,10 @@
 #include <ostream>
 
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/kb_xml.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 void TLM1_GROUP_COND::merge(const TLM1_GROUP_COND& other)
 {

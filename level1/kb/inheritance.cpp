@@ -23,9 +23,9 @@
 #include "level1/kb/inheritance_messages.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm_domain_tab.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // controls of types, entered into main_catalogue at start-up.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 extern const MESSAGE_ROW inheritance_message_rows[];

@@ -7,8 +7,8 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
 #include "operators/access_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "level1/kb/item_parts.h"
 
 #include "level1/kb/deferred_expression.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 uint32_t replace_part(uint32_t& part, uint32_t value, const char* key, const SYMBOL_TAB& names,
                       uint32_t item_name)

@@ -3,9 +3,9 @@
 // are the system's own, as users know them.
 #include "level1/kb/item_verify_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW item_verify_message_rows[] = {
     // Equations

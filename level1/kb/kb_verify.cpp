@@ -17,8 +17,8 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/kb_verify_messages.h"
 #include "level1/kb/tlm1_model.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 #include "utils/htable.h"
 
 namespace {

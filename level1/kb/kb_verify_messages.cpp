@@ -3,9 +3,9 @@
 // catalogue's own tables).  The texts are the system's own, as users know them.
 #include "level1/kb/kb_verify_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW kb_verify_message_rows[] = {
     {"VER_in_coherence_control", 2, "Lors de la verification de la cohérence globale du modèle,",

@@ -1,9 +1,9 @@
 // Child elements of names and expressions, shared by the item writers.
 #include "level1/kb/kb_xml.h"
 
-#include "level1/io/display_text.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 XML_NODE* add_name_child(XML_NODE* parent, const char* tag, const SYMBOL_TAB& names, uint32_t name)
 {

@@ -3,9 +3,9 @@
 // own, as users know them.
 #include "level1/kb/object_control_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW object_control_message_rows[] = {
     // Building an object from its type.

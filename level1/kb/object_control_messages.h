@@ -3,6 +3,6 @@
 // start-up.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 extern const MESSAGE_ROW object_control_message_rows[];

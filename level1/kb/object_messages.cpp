@@ -3,9 +3,9 @@
 // are the catalogue's own.
 #include "level1/kb/object_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW object_message_rows[] = {
     // Equations.

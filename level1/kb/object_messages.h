@@ -2,6 +2,6 @@
 // main_catalogue at start-up.
 #pragma once
 
-#include "support/message_row.h"
+#include "support/messages/message_row.h"
 
 extern const MESSAGE_ROW object_message_rows[];

@@ -3,9 +3,9 @@
 // parameters.  The texts are the catalogue's own, typos included.
 #include "level1/kb/rule_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW rule_message_rows[] = {
     // Rules.

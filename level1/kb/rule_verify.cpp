@@ -10,9 +10,9 @@
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_rule.h"
 #include "operators/tlm1_operator.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <ostream>
 
 #include "level1/check/tlm1_environment.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/tlm1_type.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

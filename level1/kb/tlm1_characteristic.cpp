@@ -2,11 +2,11 @@
 
 #include <ostream>
 
-#include "level1/io/display_text.h"
-#include "level1/io/quoted_text.h"
 #include "level1/kb/variable_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "level1/text/quoted_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 // SCAN_label_defined_twice is registered with the messages of variables: this

@@ -4,8 +4,8 @@
 #include "level1/kb/item_verify_messages.h"
 #include "level1/kb/tlm1_equation.h"
 #include "level1/kb/tlm_domain_tab.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

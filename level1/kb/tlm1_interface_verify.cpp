@@ -4,8 +4,8 @@
 #include "level1/kb/tlm1_interface.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/variable_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "level1/io/display_text.h"
 #include "level1/kb/model_messages.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

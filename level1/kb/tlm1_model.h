@@ -29,7 +29,7 @@
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/tlm_stage.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 #include "utils/bloctab.h"
 #include "utils/hash_tables.h"
 #include "utils/htable.h"

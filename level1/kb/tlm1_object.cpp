@@ -9,14 +9,14 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
-#include "level1/io/quoted_text.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/object_messages.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "level1/text/quoted_text.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/item_parts.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/rule_messages.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

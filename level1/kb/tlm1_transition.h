@@ -11,7 +11,7 @@
 // The law table describes the 39 laws by code: parameter domains (R real, I
 // integer; with `repeat` the whole group may repeat) and the check applied to
 // the parameter values at instantiation.  Their keywords are those of
-// law_keyword (support/keywords.h).
+// law_keyword (support/keywords/keywords.h).
 #pragma once
 
 #include <cstdint>

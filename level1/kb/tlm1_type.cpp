@@ -3,10 +3,10 @@
 #include "level1/kb/held_elements.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/tlm_domain_tab.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

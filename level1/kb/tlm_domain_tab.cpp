@@ -5,10 +5,10 @@
 #include <sstream>
 #include <vector>
 
-#include "level1/io/quoted_text.h"
-#include "support/keywords.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/quoted_text.h"
+#include "support/keywords/keywords.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <ostream>
 
 #include "level1/expr/tlm1_expression.h"
-#include "level1/io/quoted_text.h"
 #include "level1/kb/kb_xml.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/quoted_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 void TLM_STAGE::write_xml(XML_NODE* parent, const SYMBOL_TAB& names_table,
                           const TLM1_EXPRESSION_TAB& expressions) const

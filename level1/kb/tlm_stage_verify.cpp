@@ -4,8 +4,8 @@
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/tlm_stage.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

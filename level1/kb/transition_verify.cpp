@@ -6,8 +6,8 @@
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_transition.h"
 #include "level1/kb/tlm1_variable.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

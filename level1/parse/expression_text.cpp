@@ -6,8 +6,8 @@
 #include <string>
 
 #include "level1/parse/tlm1_grammar.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

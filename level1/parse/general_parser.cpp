@@ -5,8 +5,8 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/parse/tlm1_grammar.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 TLM_GENERAL_PARSER::TLM_GENERAL_PARSER(SYMBOL_TAB* names, TLM1_EXPRESSION_TAB* expressions)
     : names_(names), expressions_(expressions)

@@ -22,7 +22,7 @@
 #include <cstdio>
 
 #include "level0/scan/scanner.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "utils/bloctab.h"
 
 class TLM1_EXPRESSION;

@@ -4,9 +4,9 @@
 // construct words are keywords of keyword_catalogue).  Whatever reads the
 // state links this unit, and so registers the records.
 #include "level1/parse/tlm1_grammar.h"
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 LEVEL1_PARSE_STATE level1_parse;
 

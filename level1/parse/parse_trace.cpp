@@ -8,7 +8,7 @@
 #include "level1/expr/tlm1_expression.h"
 #include "operators/operator_table.h"
 #include "operators/tlm1_operator.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "level1/io/display_text.h"
 #include "level1/study/study_messages.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

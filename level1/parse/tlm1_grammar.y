@@ -36,8 +36,8 @@ static int level1_scanner_token(TOKEN_VALUE* value) { return yylex(value); }
 #include "level1/expr/tlm1_expression.h"
 #include "operators/operator_table.h"
 #include "operators/tlm1_operator.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 // The stacks start 200 entries deep and double up to 10000 entries.
 #define YYINITDEPTH 200

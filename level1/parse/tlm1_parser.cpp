@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "level1/io/display_text.h"
 #include "level1/parse/tlm1_parser_messages.h"
-#include "support/keywords.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "support/keywords/keywords.h"
+#include "support/text/tlm_symbol.h"
 
 namespace {
 

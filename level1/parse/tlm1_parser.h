@@ -27,7 +27,7 @@
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/parse/general_parser.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 // An item under construction with the context depth its begin_ found.
 template <class T> struct TLM1_HELD_ITEM {

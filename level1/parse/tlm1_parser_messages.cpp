@@ -3,9 +3,9 @@
 // own tables).  The texts are the system's own, as users know them.
 #include "level1/parse/tlm1_parser_messages.h"
 
-#include "support/message_catalogue.h"
-#include "support/startup.h"
-#include "support/startup_priority.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW tlm1_parser_message_rows[] = {
     {"VER_system_not_defined", 6, "Le systeme %s n'est pas defini dans NOMS_DES_SYSTEMES",

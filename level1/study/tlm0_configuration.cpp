@@ -7,15 +7,15 @@
 
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/study_messages.h"
+#include "level1/text/display_text.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "level1/kb/held_elements.h"
 #include "level1/study/study_messages.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

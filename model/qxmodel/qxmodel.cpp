@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/array_buffers.h"
-#include "model/model_frame.h"
-#include "model/model_messages.h"
-#include "model/tlmp_start.h"
+#include "model/arrays/array_buffers.h"
+#include "model/external/tlmp_start.h"
+#include "model/frame/model_frame.h"
+#include "model/frame/model_messages.h"
 #include "simrun/control/run_control.h"
 
 #ifndef TLMP_PACKAGE

@@ -1,7 +1,7 @@
 // The real dialogue services (see dialog_system.h).
 #include "server/dialog/dialog_system.h"
 
-#include "support/sysutil.h"
+#include "support/system/sysutil.h"
 
 #include <cstdio>
 #include <ctime>

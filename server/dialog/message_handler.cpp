@@ -8,12 +8,12 @@
 
 #include "server/dialog/chrono.h"
 #include "server/dialog/dialog_system.h"
-#include "support/console_text.h"
-#include "support/message_catalogue.h"
-#include "support/request_messages.h"
-#include "support/sockinet.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/net/sockinet.h"
+#include "support/startup/request_messages.h"
+#include "support/text/console_text.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 #include <cerrno>
 #include <climits>

@@ -13,8 +13,8 @@
 // Paths are whole strings: none is cut to a fixed length.
 #pragma once
 
-#include "support/message_row.h"
-#include "support/zstring.h"
+#include "support/messages/message_row.h"
+#include "support/text/zstring.h"
 #include "utils/bloctab.h"
 
 #include <cstdint>

@@ -13,11 +13,11 @@
 #include "server/dialog/message_handler.h"
 #include "server/requests/request_table.h"
 #include "server/study/kb_edit.h"
-#include "support/message_catalogue.h"
-#include "support/sockinet.h"
-#include "support/sysutil.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/net/sockinet.h"
+#include "support/system/sysutil.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 #include <unistd.h>
 

@@ -3,15 +3,15 @@
 //
 // The server connects to this machine at the port of -sp; the two sides
 // then exchange XML documents, each ended by one NUL byte, strictly in turn.
-// The socket layer (support/sockbuf.h) ends the stream of a document at its
+// The socket layer (support/net/sockbuf.h) ends the stream of a document at its
 // NUL and keeps any bytes that follow for the next document.  A socket
 // error while reading or writing is a broken connection, never a crash.
 #include "server/dialog/message_handler.h"
 
-#include "support/message_catalogue.h"
-#include "support/sockinet.h"
-#include "support/xml_node.h"
-#include "support/xml_writer.h"
+#include "support/messages/message_catalogue.h"
+#include "support/net/sockinet.h"
+#include "support/xml/xml_node.h"
+#include "support/xml/xml_writer.h"
 
 #include <climits>
 #include <cstdlib>

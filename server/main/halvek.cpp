@@ -17,10 +17,10 @@
 // Other exit codes: 1 a file it reads is missing or damaged, 2 a wrong
 // command line, 4 the tree file cannot be written.
 #include "level0/engine/tlm_compiled.h"
-#include "support/binfile.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/binfile/binfile.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 #include <cstdint>
 #include <cstdio>

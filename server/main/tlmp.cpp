@@ -13,8 +13,8 @@
 #include "server/study/session.h"
 #include "server/study/study_load.h"
 #include "server/study/treatments.h"
-#include "support/message_catalogue.h"
-#include "support/sysutil.h"
+#include "support/messages/message_catalogue.h"
+#include "support/system/sysutil.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "level1/study/tlm0_model.h"
 #include "server/study/kb_edit.h"
 #include "server/study/session.h"
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 
 #include <iterator>
 

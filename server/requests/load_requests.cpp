@@ -10,8 +10,8 @@
 #include "server/requests/request_arguments.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

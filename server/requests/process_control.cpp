@@ -2,8 +2,8 @@
 // STOP_PROCESS.  Their one message is delivered whatever the message level.
 #include "server/dialog/message_handler.h"
 
-#include "support/message_catalogue.h"
-#include "support/sysutil.h"
+#include "support/messages/message_catalogue.h"
+#include "support/system/sysutil.h"
 
 void MESSAGE_HANDLER::report_always(const char* key, const char* text)
 {

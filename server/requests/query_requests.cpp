@@ -9,7 +9,7 @@
 #include "server/study/kb_edit.h"
 #include "server/study/kb_queries.h"
 #include "server/study/session.h"
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 
 bool MESSAGE_HANDLER::list_knowledge_base(QUERY_LIST list)
 {

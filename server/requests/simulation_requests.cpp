@@ -13,7 +13,7 @@
 #include "server/requests/request_arguments.h"
 #include "server/study/session.h"
 #include "server/study/simulation_mode.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

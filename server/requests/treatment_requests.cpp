@@ -12,7 +12,7 @@
 #include "server/study/fault_tree.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

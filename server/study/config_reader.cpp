@@ -10,10 +10,10 @@
 #include "level1/study/tlm0_model.h"
 #include "operators/operator_classes.h"
 #include "server/study/session.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

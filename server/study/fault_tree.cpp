@@ -21,11 +21,11 @@
 #include "server/study/level0_compile.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
-#include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/runner/program_runner.h"
+#include "support/system/sysutil.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 // verified knowledge base whatever happened.
 #pragma once
 
-#include "support/zstring.h"
+#include "support/text/zstring.h"
 #include "utils/bloctab.h"
 
 // The program file name of the generator, in the server's program folder.

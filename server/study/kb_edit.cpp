@@ -18,9 +18,9 @@
 #include "level1/parse/expression_text.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

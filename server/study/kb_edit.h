@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "support/zstring.h"
+#include "support/text/zstring.h"
 #include "utils/bloctab.h"
 
 class TLM0_INTERFACE;

@@ -14,8 +14,8 @@
 #include "level1/study/tlm0_model.h"
 #include "server/study/kb_edit.h"
 #include "server/study/session.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

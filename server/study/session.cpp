@@ -9,12 +9,12 @@
 #include <memory>
 #include <new>
 
-#include "level1/io/display_text.h"
 #include "level1/parse/expression_text.h"
 #include "level1/study/tlm0_model.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "server/study/xml_model_parser.h"
-#include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/runner/program_runner.h"
+#include "support/system/sysutil.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 namespace {
 

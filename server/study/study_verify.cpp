@@ -19,7 +19,7 @@
 #include "level1/study/tlm0_model.h"
 #include "operators/operator_classes.h"
 #include "server/study/item_scope.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "server/study/config_reader.h"
 #include "server/study/event_tree_reader.h"
 #include "server/study/session.h"
-#include "support/binfile.h"
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/program_runner.h"
-#include "support/sysutil.h"
-#include "support/xml_node.h"
+#include "support/binfile/binfile.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/runner/program_runner.h"
+#include "support/system/sysutil.h"
+#include "support/xml/xml_node.h"
 
 namespace {
 

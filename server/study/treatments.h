@@ -10,7 +10,7 @@
 // answer during a request.
 #pragma once
 
-#include "support/zstring.h"
+#include "support/text/zstring.h"
 #include "utils/bloctab.h"
 
 // What generate_tlm0 reads and writes, as its caller gives it.

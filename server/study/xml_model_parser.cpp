@@ -4,9 +4,9 @@
 #include <string>
 
 #include "level1/kb/tlm1_model.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
-#include "support/xml_node.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
+#include "support/xml/xml_node.h"
 
 XML_Z0MODEL_PARSER::XML_Z0MODEL_PARSER(MESSAGE_CATALOGUE* catalogue, TLM1_MODEL* model)
     : XML_PARSER(catalogue), tree_stage_(model->declare_tree_stage(nullptr)), names_(&model->names),

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "support/xml_reader.h"
+#include "support/xmlreader/xml_reader.h"
 
 class MESSAGE_CATALOGUE;
 class SYMBOL_TAB;

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "level0/engine/tlm_compiled.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace l0test {
 

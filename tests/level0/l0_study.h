@@ -12,9 +12,9 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/zstring.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/zstring.h"
+#include "support/xml/xml_node.h"
 #include "tests/level0/l0_fixture.h"
 
 namespace l0test {

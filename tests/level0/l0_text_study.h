@@ -20,8 +20,8 @@
 #include "level0/parse/tlm0_parser.h"
 #include "level0/scan/scanner.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/message_catalogue.h"
-#include "support/zstring.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/zstring.h"
 #include "tests/level0/l0_fixture.h"
 
 namespace l0test {

@@ -12,8 +12,8 @@
 
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 // How a scan is set up.
 struct ScanSetup {

@@ -4,7 +4,7 @@
 
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/tlm_compiled.h"
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 #include "tests/level0/l0_fixture.h"
 
 using namespace l0test;

@@ -58,9 +58,9 @@
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
 #include "server/dialog/message_handler.h"
-#include "support/message_catalogue.h"
-#include "support/request_messages.h"
-#include "support/runner_messages.h"
+#include "support/messages/message_catalogue.h"
+#include "support/runner/runner_messages.h"
+#include "support/startup/request_messages.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ bool reached(const REACH& reach, unsigned found)
 }
 
 // The registrations that the program makes: those at start-up (the
-// catalogues of support/catalogues.cpp and the MESSAGE_REGISTRATION objects
+// catalogues of support/startup/catalogues.cpp and the MESSAGE_REGISTRATION objects
 // of the units it links), then those its components make when they are set
 // up.  A component that registers messages of its own adds its call here.
 void register_like_the_program()

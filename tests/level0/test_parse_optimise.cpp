@@ -14,7 +14,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
 #include "level0/parse/parse_param.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level0/l0_text_study.h"
 
 namespace {

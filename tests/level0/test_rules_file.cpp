@@ -8,8 +8,8 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
-#include "support/binfile.h"
-#include "support/message_catalogue.h"
+#include "support/binfile/binfile.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/common/full_disk.h"
 #include "tests/level0/l0_fixture.h"
 

@@ -21,8 +21,8 @@
 #include "level0/parse/tlm0_grammar.h"
 #include "level0/parse/tlm0_parser.h"
 #include "level0/scan/scanner.h"
-#include "support/binfile.h"
-#include "support/message_catalogue.h"
+#include "support/binfile/binfile.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/common/full_disk.h"
 #include "tests/level0/l0_fixture.h"
 

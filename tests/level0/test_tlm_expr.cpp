@@ -8,7 +8,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_expr.h"
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 #include "tests/level0/l0_fixture.h"
 
 using namespace l0test;

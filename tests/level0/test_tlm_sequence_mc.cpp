@@ -8,8 +8,8 @@
 #include <cmath>
 #include <functional>
 
+#include "level0/engine/rng.h"
 #include "level0/sim/tlm_sequence_mc.h"
-#include "support/rng.h"
 #include "tests/level0/l0_text_study.h"
 
 using namespace l0test;

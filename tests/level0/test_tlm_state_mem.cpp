@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "level0/sim/tlm_state_mem.h"
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 #include "tests/level0/l0_study.h"
 
 using namespace l0test;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "support/program_runner.h"
+#include "support/runner/program_runner.h"
 #include "tests/common/full_disk.h"
 #include "tests/common/temp_dir.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "level1/check/tlm0_inst_environment.h"
-#include "level1/io/display_text.h"
 #include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
-#include "support/message_catalogue.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/study_fixture.h"
 
 namespace insttest {

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "support/keywords.h"
+#include "support/keywords/keywords.h"
 #include "tests/level1/kb_fixture.h"
 
 namespace kbtest {

@@ -10,8 +10,8 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm_domain_tab.h"
-#include "support/keywords.h"
-#include "support/xml_node.h"
+#include "support/keywords/keywords.h"
+#include "support/xml/xml_node.h"
 #include "tests/level1/level1_parse_fixture.h"
 
 namespace kbtest {

@@ -1,7 +1,7 @@
 #include "tests/level1/level0_equations.h"
 
 #include "level0/engine/tlm_compiled.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 namespace readback {
 

@@ -5,8 +5,8 @@
 
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
-#include "level1/io/display_text.h"
-#include "support/tlm_symbol.h"
+#include "level1/text/display_text.h"
+#include "support/text/tlm_symbol.h"
 
 namespace readback {
 

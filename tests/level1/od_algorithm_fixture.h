@@ -13,9 +13,9 @@
 #include "level1/algo/od_execution.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_records.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 #include "tests/level1/instantiation_fixture.h"
 
 namespace odtest {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "level1/kb/group_cond.h"
-#include "support/keywords.h"
-#include "support/xml_node.h"
+#include "support/keywords/keywords.h"
+#include "support/xml/xml_node.h"
 #include "tests/level1/level1_parse_fixture.h"
 
 namespace kbtest {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "level1/io/display_text.h"
 #include "level1/study/tlm0_model.h"
+#include "level1/text/display_text.h"
 #include "tests/level1/kb_fixture.h"
 
 namespace studytest {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "level1/kb/od_records.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 #include "tests/level1/kb_text_fixture.h"
 
 namespace {

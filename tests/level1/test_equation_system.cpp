@@ -12,7 +12,7 @@
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/od_algorithm_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "level1/io/display_text.h"
+#include "level1/text/display_text.h"
 #include "operators/tlm1_operator.h"
 #include "tests/level1/kb_fixture.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "level1/check/tlm0_inst_environment.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_object.h"
-#include "support/message_catalogue.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/instantiation_fixture.h"
 #include "tests/level1/level0_tables.h"
 

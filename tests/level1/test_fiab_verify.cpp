@@ -9,7 +9,7 @@
 
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/tlm1_model.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/kb_text_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "level1/kb/od_records.h"
-#include "support/keywords.h"
+#include "support/keywords/keywords.h"
 #include "tests/level1/kb_fixture.h"
 
 namespace {

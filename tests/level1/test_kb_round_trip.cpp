@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/kb_text_fixture.h"
 
 namespace {

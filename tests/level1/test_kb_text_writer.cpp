@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "level1/io/display_text.h"
-#include "support/message_catalogue.h"
-#include "support/program_runner.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
+#include "support/runner/program_runner.h"
 #include "tests/common/temp_dir.h"
 #include "tests/level1/kb_writer_fixture.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "level1/io/schema_clock.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 #include "tests/level1/kb_writer_fixture.h"
 
 namespace {

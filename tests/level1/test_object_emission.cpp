@@ -15,7 +15,7 @@
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm_stage.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/instantiation_fixture.h"
 #include "tests/level1/level0_readback.h"
 #include "tests/level1/level0_tables.h"

@@ -10,7 +10,7 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm_stage.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/instantiation_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/level1/od_algorithm_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "level1/io/quoted_text.h"
+#include "level1/text/quoted_text.h"
 
 #include <gtest/gtest.h>
 

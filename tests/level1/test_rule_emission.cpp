@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "level1/io/display_text.h"
+#include "level1/text/display_text.h"
 #include "tests/common/temp_dir.h"
 #include "tests/level1/level0_tables.h"
 #include "tests/level1/rule_inst_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "level1/kb/deferred_expression.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 #include "tests/level1/kb_writer_fixture.h"
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "level1/io/display_text.h"
-#include "support/message_catalogue.h"
+#include "level1/text/display_text.h"
+#include "support/messages/message_catalogue.h"
 
 #include "tests/level1/kb_writer_fixture.h"
 

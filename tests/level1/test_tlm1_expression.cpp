@@ -12,7 +12,7 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "operators/operator_classes.h"
-#include "support/startup.h"
+#include "support/startup/startup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm1_interface.h"
 #include "level1/kb/tlm1_type.h"
-#include "support/keywords.h"
+#include "support/keywords/keywords.h"
 
 #include "tests/level1/item_verify_fixture.h"
 #include "tests/level1/kb_text_fixture.h"

@@ -12,8 +12,8 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
-#include "support/console_text.h"
-#include "support/keywords.h"
+#include "support/keywords/keywords.h"
+#include "support/text/console_text.h"
 
 #include "tests/level1/item_verify_fixture.h"
 #include "tests/level1/kb_text_fixture.h"

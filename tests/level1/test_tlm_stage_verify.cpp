@@ -7,7 +7,7 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm_stage.h"
-#include "support/keywords.h"
+#include "support/keywords/keywords.h"
 
 #include "tests/level1/kb_text_fixture.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "model/array_buffers.h"
-#include "model/model_messages.h"
+#include "model/arrays/array_buffers.h"
+#include "model/frame/model_messages.h"
 #include "tests/model/model_test_support.h"
 
 struct ModelTrapTest : ::testing::Test {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "model/model_frame.h"
-#include "model/table_registry.h"
+#include "model/frame/model_frame.h"
+#include "model/tables/table_registry.h"
 #include "tests/model/model_trap_fixture.h"
 
 struct ServiceTest : ModelTrapTest {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/array_buffers.h"
-#include "model/model_messages.h"
+#include "model/arrays/array_buffers.h"
+#include "model/frame/model_messages.h"
 #include "tests/model/model_test_support.h"
 #include "tests/model/model_trap_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "model/array_layout.h"
-#include "model/array_ops.h"
-#include "model/matrix_functions.h"
+#include "model/arrays/array_layout.h"
+#include "model/arrays/array_ops.h"
+#include "model/arrays/matrix_functions.h"
 #include "simrun/matfile/amatrix.h"
 #include "tests/model/model_trap_fixture.h"
 

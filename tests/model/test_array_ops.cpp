@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "model/array_ops.h"
+#include "model/arrays/array_ops.h"
 #include "tests/model/model_trap_fixture.h"
 
 using ::testing::ElementsAre;

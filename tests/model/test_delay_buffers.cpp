@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "model/delay_buffers.h"
-#include "model/model_frame.h"
+#include "model/delays/delay_buffers.h"
+#include "model/frame/model_frame.h"
 #include "tests/model/service_fixture.h"
 
 namespace {

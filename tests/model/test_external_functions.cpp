@@ -12,9 +12,9 @@
 #include <set>
 #include <string>
 
-#include "model/external_functions.h"
-#include "model/model_frame.h"
-#include "model/string_buffer.h"
+#include "model/external/external_functions.h"
+#include "model/frame/model_frame.h"
+#include "model/strings/string_buffer.h"
 #include "tests/model/service_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/lapack_routines.h"
-#include "model/linear_systems.h"
+#include "model/solvers/lapack_routines.h"
+#include "model/solvers/linear_systems.h"
 #include "tests/model/model_trap_fixture.h"
 #include "tests/model/solver_lines.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "model/array_buffers.h"
-#include "model/matrix_functions.h"
-#include "model/model_messages.h"
-#include "model/string_buffer.h"
+#include "model/arrays/array_buffers.h"
+#include "model/arrays/matrix_functions.h"
+#include "model/frame/model_messages.h"
+#include "model/strings/string_buffer.h"
 #include "simrun/matfile/amatrix.h"
 #include "tests/common/full_disk.h"
 #include "tests/model/model_test_support.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/model_frame.h"
-#include "model/model_messages.h"
+#include "model/frame/model_frame.h"
+#include "model/frame/model_messages.h"
 #include "tests/model/model_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model_messages.h"
+#include "model/frame/model_messages.h"
 #include "tests/model/model_test_support.h"
 
 namespace {

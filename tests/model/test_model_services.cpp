@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/array_buffers.h"
-#include "model/model_frame.h"
-#include "model/model_services.h"
+#include "model/arrays/array_buffers.h"
+#include "model/frame/model_frame.h"
+#include "model/frame/model_services.h"
 #include "tests/model/service_fixture.h"
 
 namespace {

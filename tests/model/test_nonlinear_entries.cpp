@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/nonlinear_entries.h"
-#include "model/nonlinear_solver.h"
+#include "model/solvers/nonlinear_entries.h"
+#include "model/solvers/nonlinear_solver.h"
 #include "tests/simrun/message_capture.h"
 
 namespace {

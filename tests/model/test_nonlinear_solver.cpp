@@ -2,7 +2,7 @@
 // systems, the three Jacobian types, failing evaluations, singular Jacobians,
 // scalar equations with brackets, the evaluation limit and the printed
 // exploration of a failure.
-#include "model/nonlinear_solver.h"
+#include "model/solvers/nonlinear_solver.h"
 
 #include <gtest/gtest.h>
 

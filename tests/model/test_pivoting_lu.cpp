@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "model/lapack_routines.h"
-#include "model/pivoting_lu.h"
+#include "model/solvers/lapack_routines.h"
+#include "model/solvers/pivoting_lu.h"
 #include "tests/model/model_trap_fixture.h"
 #include "tests/model/solver_lines.h"
 

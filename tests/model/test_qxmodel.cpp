@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "model/array_buffers.h"
-#include "model/model_frame.h"
-#include "model/model_messages.h"
+#include "model/arrays/array_buffers.h"
+#include "model/frame/model_frame.h"
+#include "model/frame/model_messages.h"
 #include "tests/model/model_test_support.h"
 
 namespace {

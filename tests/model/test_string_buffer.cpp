@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "model/array_buffers.h"
-#include "model/model_messages.h"
-#include "model/string_buffer.h"
+#include "model/arrays/array_buffers.h"
+#include "model/frame/model_messages.h"
+#include "model/strings/string_buffer.h"
 #include "tests/model/model_test_support.h"
 #include "tests/model/model_trap_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/array_layout.h"
-#include "model/array_ops.h"
-#include "model/subscripting.h"
+#include "model/arrays/array_layout.h"
+#include "model/arrays/array_ops.h"
+#include "model/arrays/subscripting.h"
 #include "tests/model/model_trap_fixture.h"
 
 using ::testing::ElementsAre;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/table_interpolation.h"
-#include "model/table_registry.h"
+#include "model/tables/table_interpolation.h"
+#include "model/tables/table_registry.h"
 #include "tests/model/service_fixture.h"
 
 namespace {

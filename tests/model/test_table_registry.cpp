@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/table_registry.h"
+#include "model/tables/table_registry.h"
 #include "tests/model/service_fixture.h"
 #include "tests/simrun/matfile_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "integrators/linalg/scaled_norm.h"
-#include "model/nonlinear_solver.h"
+#include "model/solvers/nonlinear_solver.h"
 #include "simrun/mev_services.h"
 #include "tests/model/nonlinear_problems.h"
 

@@ -4,11 +4,11 @@
 // gives y2, y1 delayed by 0.1 through a discrete delay gives y3, and one
 // state integrates the table (x' = y2, x0 = 0).  The model evaluates under
 // the model error trap: a model error ends its evaluation with code 1.
-#include "model/delay_buffers.h"
-#include "model/model_messages.h"
-#include "model/model_services.h"
-#include "model/table_interpolation.h"
-#include "model/table_registry.h"
+#include "model/delays/delay_buffers.h"
+#include "model/frame/model_messages.h"
+#include "model/frame/model_services.h"
+#include "model/tables/table_interpolation.h"
+#include "model/tables/table_registry.h"
 #include "tests/models/test_models.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm1_object.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 class NODE_FIXTURE : public ::testing::Test {
 protected:

@@ -19,8 +19,8 @@
 #include "level1/kb/tlm1_object.h"
 #include "operators/op_compilation.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 #include "tests/common/temp_dir.h"
 #include "tests/operators/node_fixture.h"
 

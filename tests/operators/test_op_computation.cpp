@@ -10,7 +10,7 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 #include "tests/level1/kb_text_fixture.h"
 

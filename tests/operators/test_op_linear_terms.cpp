@@ -9,7 +9,7 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm1_object.h"
 #include "operators/operator_classes.h"
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 #include "tests/operators/node_fixture.h"
 
 namespace {

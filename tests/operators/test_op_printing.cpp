@@ -14,10 +14,10 @@
 #include <string>
 
 #include "level1/check/tlm1_environment.h"
-#include "level1/io/quoted_text.h"
 #include "level1/kb/fiab_data.h"
+#include "level1/text/quoted_text.h"
 #include "operators/operator_classes.h"
-#include "support/program_runner.h"
+#include "support/runner/program_runner.h"
 #include "tests/level1/level1_parse_fixture.h"
 
 namespace {

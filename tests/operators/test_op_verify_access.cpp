@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "level1/check/tlm1_environment.h"
-#include "level1/io/display_text.h"
 #include "level1/kb/tlm0_interface.h"
 #include "level1/kb/tlm1_interface.h"
 #include "level1/parse/parse_trace.h"
+#include "level1/text/display_text.h"
 #include "operators/op_verify_access.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 #include "tests/operators/pump_base_fixture.h"
 

@@ -16,8 +16,8 @@
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
 #include "operators/operator_classes.h"
-#include "support/message_catalogue.h"
-#include "support/tlm_symbol.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/tlm_symbol.h"
 
 #include "tests/level1/kb_writer_fixture.h"
 

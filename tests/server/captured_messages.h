@@ -4,9 +4,9 @@
 // put back at the end of each test.
 #pragma once
 
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
-#include "support/request_messages.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
+#include "support/startup/request_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "level0/parse/parse_param.h"
 #include "level0/parse/tlm0_parser.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/zstring.h"
+#include "support/messages/message_catalogue.h"
+#include "support/text/zstring.h"
+#include "support/xml/xml_node.h"
 #include "utils/bloctab.h"
 
 #include <sstream>

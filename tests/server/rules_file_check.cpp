@@ -7,9 +7,9 @@
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
 #include "level0/sim/tlm_simulation.h"
-#include "support/binfile.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/binfile/binfile.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 namespace rules_check {
 

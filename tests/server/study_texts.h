@@ -12,7 +12,7 @@
 #include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "support/keywords.h"
+#include "support/keywords/keywords.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/captured_messages.h"
 

@@ -2,9 +2,9 @@
 // beside it: the argument vector the generator receives, the parameter
 // document it reads (the request's parameters with the study as TREE), the
 // working files, and each way the generation fails with the files it leaves.
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 #include "tests/server/fixture_session.h"
 #include "tests/server/tlmp_runner.h"
 

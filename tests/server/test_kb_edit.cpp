@@ -12,7 +12,7 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "server/dialog/message_handler.h"
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 #include "tests/server/loaded_study.h"
 #include "tests/server/tlmp_runner.h"
 

@@ -2,7 +2,7 @@
 // message handler, in process.
 #include "server/dialog/chrono.h"
 #include "server/dialog/message_handler.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/digit_pattern.h"
 

@@ -4,7 +4,7 @@
 #include "server/study/session.h"
 
 #include "level1/study/tlm0_model.h"
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/captured_messages.h"
 

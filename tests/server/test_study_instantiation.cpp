@@ -11,7 +11,7 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/tlm0_configuration.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/server/study_texts.h"
 
 namespace {

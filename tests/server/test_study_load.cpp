@@ -8,7 +8,7 @@
 #include "level1/study/tlm0_model.h"
 #include "server/dialog/message_handler.h"
 #include "server/study/session.h"
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/captured_messages.h"
 #include "tests/server/fixture_session.h"

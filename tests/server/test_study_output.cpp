@@ -15,7 +15,7 @@
 
 #include "bench/kb_generator.h"
 #include "level1/kb/tlm1_object.h"
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 #include "tests/server/rules_file_check.h"
 #include "tests/server/study_texts.h"
 #include "tests/simrun/program_runner.h"

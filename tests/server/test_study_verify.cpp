@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "level1/io/display_text.h"
 #include "level1/kb/tlm1_rule.h"
 #include "level1/parse/study_parser.h"
 #include "level1/study/tlm0_model.h"
+#include "level1/text/display_text.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
 #include "tests/common/temp_dir.h"

@@ -4,8 +4,8 @@
 // leaves the study as it found it.
 #include "server/study/treatments.h"
 
-#include "support/sysutil.h"
-#include "support/xml_node.h"
+#include "support/system/sysutil.h"
+#include "support/xml/xml_node.h"
 #include "tests/server/level0_check.h"
 #include "tests/server/loaded_study.h"
 

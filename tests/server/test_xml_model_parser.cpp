@@ -4,8 +4,8 @@
 #include "server/study/xml_model_parser.h"
 
 #include "level1/study/tlm0_model.h"
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/captured_messages.h"
 

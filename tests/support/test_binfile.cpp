@@ -1,5 +1,5 @@
 // Binary file stream: byte layout, byte reversal, texts, positions, failures.
-#include "support/binfile.h"
+#include "support/binfile/binfile.h"
 
 #include "tests/common/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // Reading and writing a DYNTAB in a file (a count, then the elements' bytes).
-#include "support/dyntab_file.h"
+#include "support/binfile/dyntab_file.h"
 
 #include "tests/common/temp_dir.h"
 

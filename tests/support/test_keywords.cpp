@@ -1,7 +1,7 @@
 // Keyword tables: code to keyword in both languages, text to code, and the
 // state before the tables are filled.
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Message catalogues: registration, language choice, severities and counts,
 // the context stack, and the text and XML forms of messages.
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
 
 #include "tests/common/temp_dir.h"
 

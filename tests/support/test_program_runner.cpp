@@ -1,10 +1,10 @@
 // Running programs (exit codes, redirection, time-outs that kill a child
 // and its children, the search of the program file) and the preprocessor
 // (constants and includes, failures, a file preprocessed onto itself).
-#include "support/program_runner.h"
-#include "support/sysutil.h"
+#include "support/runner/program_runner.h"
+#include "support/system/sysutil.h"
 
-#include "support/message_catalogue.h"
+#include "support/messages/message_catalogue.h"
 
 #include "tests/common/temp_dir.h"
 

@@ -1,10 +1,10 @@
 // The request table and its registration into main_catalogue.
-#include "support/request_messages.h"
-#include "support/sockinet.h"
+#include "support/net/sockinet.h"
+#include "support/startup/request_messages.h"
 #include "tests/support/closed_port.h"
 
-#include "support/keywords.h"
-#include "support/message_catalogue.h"
+#include "support/keywords/keywords.h"
+#include "support/messages/message_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // the workbench: NUL-framed documents both ways, two documents in one send,
 // a peer that closes in the middle of a document, time-outs and the errors
 // of connecting and of address look-ups.
-#include "support/sockinet.h"
+#include "support/net/sockinet.h"
 #include "tests/support/closed_port.h"
 
-#include "support/message_catalogue.h"
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
-#include "support/xml_writer.h"
+#include "support/messages/message_catalogue.h"
+#include "support/xml/xml_node.h"
+#include "support/xml/xml_writer.h"
+#include "support/xmlreader/xml_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Start-up registration: the catalogues work before main, the request texts
 // appear once add_request_messages has run, the part-word keys are cached,
 // and the objects built at start-up outlive the ones built after them.
-#include "support/request_messages.h"
-#include "support/startup.h"
+#include "support/startup/request_messages.h"
+#include "support/startup/startup.h"
 
-#include "support/keywords.h"
+#include "support/keywords/keywords.h"
 
 #include <gtest/gtest.h>
 

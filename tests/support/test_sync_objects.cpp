@@ -1,5 +1,5 @@
 // Mutexes and events between two threads.
-#include "support/sync_objects.h"
+#include "support/system/sync_objects.h"
 
 #include <gtest/gtest.h>
 

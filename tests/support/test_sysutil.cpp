@@ -1,5 +1,5 @@
 // Process, path and time utilities.
-#include "support/sysutil.h"
+#include "support/system/sysutil.h"
 
 #include "tests/common/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // Symbol tables: numbering, hashing, renaming, saving and damaged files.
-#include "support/tlm_symbol.h"
+#include "support/text/tlm_symbol.h"
 
 #include "tests/common/temp_dir.h"
 

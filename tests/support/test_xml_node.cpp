@@ -1,5 +1,5 @@
 // XML document model: building, lookups, removal, copies, attributes.
-#include "support/xml_node.h"
+#include "support/xml/xml_node.h"
 
 #include <gtest/gtest.h>
 

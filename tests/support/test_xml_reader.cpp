@@ -1,7 +1,7 @@
 // XML reader: the accepted subset, text decoding, errors with their lines,
 // limits on bad input, files, and the list syntax.
-#include "support/xml_node.h"
-#include "support/xml_reader.h"
+#include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 #include "tests/common/temp_dir.h"
 

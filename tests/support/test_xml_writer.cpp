@@ -1,6 +1,6 @@
 // XML writer: both layouts written exactly, escaping, indentation, reals.
-#include "support/xml_node.h"
-#include "support/xml_writer.h"
+#include "support/xml/xml_node.h"
+#include "support/xml/xml_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // ZSTRING: ownership, appends (including from its own text), comparison and
 // the in-place edits.
-#include "support/zstring.h"
+#include "support/text/zstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,36 @@
+#include "level1/text/display_text.h"
+
+#include <ostream>
+#include <sstream>
+
+#include "level1/expr/tlm1_expression.h"
+#include "level1/text/quoted_text.h"
+#include "support/keywords/keywords.h"
+
+#include "support/messages/message_catalogue.h"
+
+void print_display_text(std::ostream& out, uint32_t key_symbol)
+{
+    out << keyword_catalogue.text(MESSAGE_KEY::from_symbol(key_symbol));
+}
+
+const char* display_word(const char* key) { return keyword_catalogue.text(MESSAGE_KEY(key)); }
+
+std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBOL_TAB& names,
+                                   bool top)
+{
+    if (node == 0)
+        return std::string();
+    std::ostringstream text;
+    set_source_text_stream(text, true);
+    table.node(node).print(text, &names, top);
+    return text.str();
+}
+
+void write_edition_and_role(std::ostream& out, const char* indent, uint8_t edition, uint8_t role)
+{
+    if (edition != 0)
+        out << '\n' << indent << display_word("INST_edition_keyword") << ' ' << edition_keyword(edition, 0);
+    if (role != 0 && role != 1)
+        out << '\n' << indent << display_word("INST_role_keyword") << ' ' << role_keyword(role, 0);
+}

@@ -1,0 +1,22 @@
+// Rows of the static message tables: each component keeps its table next to
+// its code and registers it with a catalogue (support/messages/message_catalogue.h).
+// No dependency, so that a table can be declared or defined anywhere.
+#pragma once
+
+#include <cstdint>
+
+// A row of a static table of error records; a null key ends the table, a null
+// English text is the French one.
+struct MESSAGE_ROW {
+    const char* key;
+    int32_t severity;
+    const char* french;
+    const char* english;
+};
+
+// A row of a static table of display records, ended the same way.
+struct DISPLAY_ROW {
+    const char* key;
+    const char* french;
+    const char* english;
+};

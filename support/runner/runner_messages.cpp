@@ -1,0 +1,52 @@
+// The RPG_ message table and the runner's reports (see runner_messages.h).
+#include "support/runner/runner_messages.h"
+
+#include "support/messages/message_catalogue.h"
+
+namespace {
+
+const MESSAGE_ROW runner_table[] = {
+    {"RPG_free_info", 2, "%s", "%s"},
+    {"RPG_free_error", 6, "%s", "%s"},
+    {"RPG_system_error", 6, "Ligne de commande : %s\nErreur systeme : %s",
+     "Commande line : %s\nSystem error : %s"},
+    {"RPG_in_running_prog", 2, "Pendant l'execution de %s", "While running %s"},
+    {"RPG_error_in_precompiling", 6, "Erreur lors de la precompilation ; pour plus de précision cf. %s",
+     "Precompiler error ; more details in %s"},
+    {"RPG_error_in_renaming_file", 6, "Erreur au renomage du fichier %s en %s",
+     "Error while renaming file %s in %s"},
+    {"RPG_error_in_create_file", 6, "Erreur à la création du fichier %s : %s",
+     "Error while creating file %s : %s"},
+    {"RPG_file_already_linked", 6, "Fichier %s déjà lié", "%sfile already linked"},
+    {"RPG_error_waiting_too_long", 6, "Attente trop longue : le processus est détruit",
+     "Waiting too long : process is killed"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+} // namespace
+
+void register_runner_messages(MESSAGE_CATALOGUE* catalogue)
+{
+    if (catalogue != nullptr)
+        catalogue->add_records(runner_table);
+}
+
+void runner_report(MESSAGE_CATALOGUE* catalogue, const char* key, const char* first, const char* second)
+{
+    if (catalogue != nullptr)
+        catalogue->report(MESSAGE_KEY(key), first ? first : "", second ? second : "");
+}
+
+RUNNER_CONTEXT::RUNNER_CONTEXT(MESSAGE_CATALOGUE* catalogue, const char* program) : catalogue_(catalogue)
+{
+    if (catalogue_ == nullptr)
+        return;
+    depth_ = catalogue_->context_depth();
+    catalogue_->push_context(nullptr, 0, MESSAGE_KEY("RPG_in_running_prog"), program ? program : "");
+}
+
+RUNNER_CONTEXT::~RUNNER_CONTEXT()
+{
+    if (catalogue_ != nullptr)
+        catalogue_->pop_context_to(depth_);
+}

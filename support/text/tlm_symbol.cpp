@@ -1,0 +1,278 @@
+// Symbol tables: interning, renaming, saving and rebuilding from the pool.
+#include "support/text/tlm_symbol.h"
+
+#include "support/binfile/dyntab_file.h"
+
+#include <cassert>
+#include <cstring>
+
+__attribute__((init_priority(101))) SYMBOL_TAB name_table;
+SYMBOL_TAB* message_key_table = nullptr;
+
+SYMBOL_TAB& message_keys()
+{
+    if (!message_key_table)
+        message_key_table = new SYMBOL_TAB;
+    return *message_key_table;
+}
+
+SYMBOL_TAB::SYMBOL_TAB() { init_buckets(); }
+
+SYMBOL_TAB::SYMBOL_TAB(const SYMBOL_TAB& other) { *this = other; }
+
+SYMBOL_TAB::~SYMBOL_TAB() { delete[] buckets_; }
+
+SYMBOL_TAB& SYMBOL_TAB::operator=(const SYMBOL_TAB& other)
+{
+    if (this == &other)
+        return *this;
+    pool_ = other.pool_; // the used bytes only
+    entries_ = other.entries_;
+    if (!other.buckets_) {
+        delete[] buckets_;
+        buckets_ = nullptr;
+        nb_buckets_ = other.nb_buckets_;
+        return *this;
+    }
+    if (!buckets_ || nb_buckets_ != other.nb_buckets_) {
+        delete[] buckets_;
+        buckets_ = new uint32_t[other.nb_buckets_];
+        nb_buckets_ = other.nb_buckets_;
+    }
+    std::memcpy(buckets_, other.buckets_, sizeof(uint32_t) * nb_buckets_);
+    return *this;
+}
+
+void SYMBOL_TAB::init_buckets()
+{
+    delete[] buckets_;
+    buckets_ = new uint32_t[nb_buckets_]();
+    pool_.resize(INITIAL_POOL);
+    add("");
+}
+
+uint32_t SYMBOL_TAB::hash(const char* text) const
+{
+    uint32_t h = 0;
+    for (const char* p = text; *p; ++p) {
+        // Bytes from 128 up count as negative values, sign-extended.
+        uint32_t c = uint32_t(int32_t(static_cast<signed char>(*p)));
+        h = (h << 4) + ((h & 15) ^ c);
+    }
+    return h % nb_buckets_;
+}
+
+uint32_t SYMBOL_TAB::lookup(const char* text, uint32_t length, uint32_t bucket) const
+{
+    const char* pool = pool_.data();
+    uint32_t used = pool_.nb();
+    for (uint32_t e = buckets_[bucket]; e; e = entries_.item(e).next) {
+        uint32_t offset = entries_.item(e).symbol - 1;
+        if (uint64_t(offset) + length < used && pool[offset + length] == '\0' &&
+            std::memcmp(pool + offset, text, length) == 0)
+            return offset + 1;
+    }
+    return 0;
+}
+
+uint32_t SYMBOL_TAB::find(const char* text) const
+{
+    if (!buckets_ || !text)
+        return 0;
+    return lookup(text, uint32_t(std::strlen(text)), hash(text));
+}
+
+uint32_t SYMBOL_TAB::intern(const char* text, int extra)
+{
+    if (!text || !buckets_)
+        return 0;
+    uint32_t length = uint32_t(std::strlen(text));
+    uint32_t bucket = hash(text);
+    uint32_t symbol = lookup(text, length, bucket);
+    if (symbol)
+        return symbol;
+    return append(text, length, extra > 0 ? uint32_t(extra) : 0, bucket);
+}
+
+uint32_t SYMBOL_TAB::add(const char* text)
+{
+    if (!text)
+        return 0;
+    if (!buckets_)
+        init_buckets();
+    return append(text, uint32_t(std::strlen(text)), 0, hash(text));
+}
+
+void SYMBOL_TAB::ensure_pool(uint64_t bytes)
+{
+    assert(bytes < 0xFFFFFFFFull);
+    uint64_t capacity = pool_.capacity();
+    if (bytes <= capacity)
+        return;
+    while (capacity < bytes)
+        capacity = capacity ? capacity * 2 : 1;
+    pool_.resize(uint32_t(capacity < 0xFFFFFFFFull ? capacity : 0xFFFFFFFFull));
+}
+
+uint32_t SYMBOL_TAB::append(const char* text, uint32_t length, uint32_t extra, uint32_t bucket)
+{
+    uint32_t offset = pool_.nb();
+    uint64_t end = uint64_t(offset) + length + 1 + extra;
+    ensure_pool(end);
+    char* pool = pool_.data();
+    std::memcpy(pool + offset, text, length);
+    std::memset(pool + offset + length, 0, size_t(extra) + 1);
+    pool_.set_nb(uint32_t(end));
+    uint32_t symbol = offset + 1;
+    uint32_t e = entries_.add({buckets_[bucket], symbol});
+    buckets_[bucket] = e;
+    return symbol;
+}
+
+bool SYMBOL_TAB::rename(const char* old_text, const char* new_text)
+{
+    if (!old_text || !new_text || !buckets_)
+        return false;
+    if (find(new_text))
+        return false;
+    uint32_t old_length = uint32_t(std::strlen(old_text));
+    uint32_t old_bucket = hash(old_text);
+    uint32_t symbol = lookup(old_text, old_length, old_bucket);
+    if (!symbol)
+        return false;
+    uint32_t before = 0, e = buckets_[old_bucket];
+    while (e && entries_.item(e).symbol != symbol) {
+        before = e;
+        e = entries_.item(e).next;
+    }
+    assert(e);
+
+    // Room: the text, its zero and the zeros after it, less the new zero.
+    char* pool = pool_.data();
+    uint32_t used = pool_.nb();
+    uint32_t offset = symbol - 1;
+    uint32_t stop = offset + old_length;
+    while (stop < used && pool[stop] == '\0')
+        ++stop;
+    uint32_t room = stop - offset - 1;
+    uint32_t new_length = uint32_t(std::strlen(new_text));
+    if (new_length > room)
+        return false;
+    std::memcpy(pool + offset, new_text, new_length);
+    std::memset(pool + offset + new_length, 0, room + 1 - new_length);
+
+    SYMBOL_ENTRY& entry = entries_.item(e);
+    if (before)
+        entries_.item(before).next = entry.next;
+    else
+        buckets_[old_bucket] = entry.next;
+    uint32_t new_bucket = hash(new_text);
+    entry.next = buckets_[new_bucket];
+    buckets_[new_bucket] = e;
+    return true;
+}
+
+void SYMBOL_TAB::clear(bool stay_empty)
+{
+    pool_.clear();
+    entries_.clear();
+    delete[] buckets_;
+    buckets_ = nullptr;
+    if (!stay_empty)
+        init_buckets();
+}
+
+void SYMBOL_TAB::write(BINFILE& f) const
+{
+    write_dyntab(f, pool_);
+    f.write_u32(nb_buckets_);
+}
+
+void SYMBOL_TAB::write(std::ostream& os) const
+{
+    write_dyntab(os, pool_);
+    uint32_t n = nb_buckets_;
+    os.write(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+bool SYMBOL_TAB::read(BINFILE& f)
+{
+    clear(true);
+    bool pool_ok = read_dyntab(f, pool_);
+    uint32_t buckets = 0;
+    bool count_ok = pool_ok && f.read_u32(buckets).ok();
+    bool done = finish_read(pool_ok, count_ok, buckets);
+    if (!done)
+        f.set_failed();
+    return done;
+}
+
+bool SYMBOL_TAB::read(std::istream& is)
+{
+    clear(true);
+    bool pool_ok = read_dyntab(is, pool_);
+    uint32_t buckets = 0;
+    bool count_ok = pool_ok && is.read(reinterpret_cast<char*>(&buckets), sizeof buckets);
+    bool done = finish_read(pool_ok, count_ok, buckets);
+    if (!done)
+        is.setstate(std::ios::failbit);
+    return done;
+}
+
+bool SYMBOL_TAB::finish_read(bool pool_ok, bool count_ok, uint32_t buckets)
+{
+    uint32_t used = pool_.nb();
+    bool valid = pool_ok && count_ok && buckets >= 1 && buckets <= MAX_BUCKETS &&
+                 (used == 0 || pool_.item(used) == '\0');
+    if (valid) {
+        nb_buckets_ = buckets;
+        rebuild();
+        return true;
+    }
+    nb_buckets_ = DEFAULT_BUCKETS;
+    clear(false);
+    return false;
+}
+
+void SYMBOL_TAB::rebuild()
+{
+    const char* pool = pool_.data();
+    uint32_t used = pool_.nb();
+    uint32_t count = 0;
+    if (used > 0 && pool[0] == '\0')
+        count = 1;
+    for (uint32_t i = 1; i < used; ++i)
+        if (pool[i] == '\0' && pool[i - 1] != '\0')
+            ++count;
+    entries_.init(count);
+    entries_.set_nb(count);
+    delete[] buckets_;
+    buckets_ = new uint32_t[nb_buckets_]();
+    uint32_t k = 0, o = 0;
+    while (o < used) {
+        ++k;
+        const char* text = pool + o;
+        uint32_t bucket = hash(text);
+        entries_.item(k) = {buckets_[bucket], o + 1};
+        buckets_[bucket] = k;
+        if (pool[o] == '\0') {
+            ++o; // the empty text at offset 0
+        } else {
+            o += uint32_t(std::strlen(text));
+        }
+        while (o < used && pool[o] == '\0')
+            ++o;
+    }
+    assert(k == count);
+}
+
+void GLOBAL_NAME::set(const char* text, uint32_t value)
+{
+    name_ = name_table.intern(text);
+    value_ = value;
+}
+
+GLOBAL_NAME GLOBAL_NAME::rekey(SYMBOL_TAB& other) const
+{
+    return GLOBAL_NAME(name_ ? other.intern(name_table.text(name_)) : 0, value_);
+}

@@ -1,0 +1,126 @@
+// Symbol tables: texts interned as numbers.
+//
+// A symbol is 1 + the byte offset of its text in the table's one character
+// pool, so reading a text is one addition; 0 means no symbol and the empty
+// text is symbol 1 of every table built by the constructor.  Texts never move
+// once written, and a table is saved as its pool alone and rebuilt from it.
+//
+// Saved form (through BINFILE, every number a little-endian 32-bit word):
+//   pool size P | P bytes of pool (omitted when P = 0) | bucket count
+// The pool holds the texts one after the other, each followed by its zero
+// byte and by the zero bytes reserved for a later rename.
+//
+// Process-wide tables: `name_table` (names and values of XML documents) and
+// the message-key table, created on first use through message_keys().
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "support/binfile/binfile.h"
+#include "utils/dyntab.h"
+
+struct SYMBOL_ENTRY {
+    uint32_t next; // next entry of the same chain, from 1; 0 ends it
+    uint32_t symbol;
+};
+
+class SYMBOL_TAB {
+public:
+    static constexpr uint32_t DEFAULT_BUCKETS = 1013;
+    static constexpr uint32_t INITIAL_POOL = 4096;
+    // A saved table with more buckets than this is taken as damaged.
+    static constexpr uint32_t MAX_BUCKETS = 1u << 20;
+
+    // Empty table with symbol 1 = the empty text.
+    SYMBOL_TAB();
+    SYMBOL_TAB(const SYMBOL_TAB& other);
+    SYMBOL_TAB& operator=(const SYMBOL_TAB& other);
+    ~SYMBOL_TAB();
+
+    // Creates the buckets, gives the pool 4096 bytes, adds the empty text.
+    void init_buckets();
+    // Bucket of a text.
+    uint32_t hash(const char* text) const;
+    // Symbol of the text, 0 when absent (or when the table has no buckets).
+    uint32_t find(const char* text) const;
+    // Symbol of the text, added when absent, with `extra` zero bytes kept
+    // after it for a later rename; 0 for a null text or a table without
+    // buckets (cleared with stay_empty).
+    uint32_t intern(const char* text, int extra = 0);
+    // Appends the text as a new symbol even when present (recreating the
+    // buckets of a table cleared with stay_empty); 0 for a null text.
+    uint32_t add(const char* text);
+    // Text of a symbol; the empty text for 0 and for a number beyond the
+    // pool (a damaged file's symbol never reads outside the table).
+    const char* text(uint32_t symbol) const
+    {
+        return symbol && symbol <= pool_.nb() ? text_unchecked(symbol) : "";
+    }
+    const char* text_unchecked(uint32_t symbol) const { return pool_.data() + (symbol - 1); }
+    // Gives the symbol of old_text the text new_text in place.  False when
+    // new_text exists already, old_text does not, or new_text is longer than
+    // old_text's room.
+    bool rename(const char* old_text, const char* new_text);
+    // Frees everything; unless stay_empty the table is usable again.
+    void clear(bool stay_empty);
+
+    void write(BINFILE& f) const;
+    void write(std::ostream& os) const;
+    // Replaces the table by a saved one.  A damaged form (pool cut short or
+    // not ending in a zero byte, a bucket count of 0 or above MAX_BUCKETS)
+    // gives false and leaves a fresh empty table.
+    bool read(BINFILE& f);
+    bool read(std::istream& is);
+
+    uint32_t nb_symbols() const { return entries_.nb(); }
+    uint32_t nb_buckets() const { return nb_buckets_; }
+    bool has_buckets() const { return buckets_ != nullptr; }
+    // Bytes of the pool in use (the next text's symbol is this + 1).
+    uint32_t pool_size() const { return pool_.nb(); }
+    uint32_t pool_capacity() const { return pool_.capacity(); }
+
+private:
+    uint32_t lookup(const char* text, uint32_t length, uint32_t bucket) const;
+    uint32_t append(const char* text, uint32_t length, uint32_t extra, uint32_t bucket);
+    void ensure_pool(uint64_t bytes);
+    void rebuild();
+    bool finish_read(bool pool_ok, bool count_ok, uint32_t buckets);
+
+    DYNTAB<char> pool_;
+    uint32_t nb_buckets_ = DEFAULT_BUCKETS;
+    uint32_t* buckets_ = nullptr;
+    DYNTAB<SYMBOL_ENTRY> entries_;
+};
+
+// {name symbol of name_table, 32-bit value}.
+class XML_ITEM;
+class GLOBAL_NAME {
+public:
+    GLOBAL_NAME() = default;
+    GLOBAL_NAME(uint32_t name, uint32_t value) : name_(name), value_(value) {}
+
+    // Interns the text in name_table.
+    void set(const char* text, uint32_t value);
+    uint32_t name() const { return name_; }
+    uint32_t value() const { return value_; }
+    void set_name(uint32_t name) { name_ = name; }
+    void set_value(uint32_t value) { value_ = value; }
+
+    // The same text as a symbol of another table, with the same value.
+    GLOBAL_NAME rekey(SYMBOL_TAB& other) const;
+    // The source position {file symbol, line} of an XML item, with the file
+    // name interned in another table.
+    static GLOBAL_NAME rekey(const XML_ITEM& item, SYMBOL_TAB& other);
+
+private:
+    uint32_t name_ = 0;
+    uint32_t value_ = 0;
+};
+
+// The process-wide name table, built before any other global object.
+extern SYMBOL_TAB name_table;
+// The message-key table: null until message_keys() first creates it.
+extern SYMBOL_TAB* message_key_table;
+SYMBOL_TAB& message_keys();
