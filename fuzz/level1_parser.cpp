@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
 
         for (uint32_t mode = 1; mode <= 5; ++mode) {
-            const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode);
+            const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode).index();
             if (node > expressions.nb_cur() || main_catalogue.context_depth() != 0)
                 std::abort();
         }

@@ -1142,17 +1142,5 @@ inline constexpr NO_OPERATOR no_operator{no_operator_id};
 TLM1_OPERATOR_ROWS(TLM1_OPERATOR_INSTANCE)
 #undef TLM1_OPERATOR_INSTANCE
 
-// Every instance by id; entry 0 is no_operator.
-inline constexpr const TLM1_OPERATOR* operator_registry[OPERATOR_ID_COUNT] = {
-    &no_operator,
-#define TLM1_OPERATOR_ADDRESS(instance, cls, key, key2, domain, operand_domain, operands, opcode, access,    \
-                              flags)                                                                         \
-    &instance,
-    TLM1_OPERATOR_ROWS(TLM1_OPERATOR_ADDRESS)
-#undef TLM1_OPERATOR_ADDRESS
-};
-
-inline const TLM1_OPERATOR& operator_of(uint32_t id)
-{
-    return *operator_registry[id < OPERATOR_ID_COUNT ? id : no_operator_id];
-}
+// The registry of the instances by id (operator_of, operators/tlm1_operator.h)
+// is defined with the rows, in operators/operator_table.cpp.

@@ -13,6 +13,19 @@ constexpr OPERATOR_ROW operator_rows[OPERATOR_ID_COUNT] = {
 #undef TLM1_OPERATOR_ROW
 };
 
+} // namespace
+
+constexpr const TLM1_OPERATOR* operator_registry[OPERATOR_ID_COUNT] = {
+    &no_operator,
+#define TLM1_OPERATOR_ADDRESS(instance, cls, key, key2, domain, operand_domain, operands, opcode, access,    \
+                              flags)                                                                         \
+    &instance,
+    TLM1_OPERATOR_ROWS(TLM1_OPERATOR_ADDRESS)
+#undef TLM1_OPERATOR_ADDRESS
+};
+
+namespace {
+
 // Every instance is its own row.
 constexpr bool registry_matches_ids()
 {

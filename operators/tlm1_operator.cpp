@@ -2,6 +2,8 @@
 // replaces an operation, and the node copies of the families.
 #include "operators/tlm1_operator.h"
 
+#include <climits>
+#include <cmath>
 #include <ostream>
 
 #include "level1/check/tlm1_environment.h"
@@ -204,4 +206,66 @@ std::string TLM1_OPERATOR::expand_nm(uint32_t symbol, const SYMBOL_TAB& names)
 uint32_t TLM1_OPERATOR::expand_nm_symbol(uint32_t symbol, SYMBOL_TAB& names)
 {
     return ::expand_nm_symbol(symbol, names);
+}
+
+// ---------------------------------------------------------------- reductions
+
+bool TLM1_OPERATOR::constant_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env, uint32_t& index)
+{
+    TLM1_EXPRESSION_TAB& table = *env.expression_table;
+    TLM1_EXPRESSION reduced = node;
+    if (node.op().is_separation()) {
+        const bool known = node.op().reduce_list(env, node, reduced);
+        index = table.index_of(reduced);
+        return known;
+    }
+    switch (node.domain(env)) {
+    case DOM_NONE:
+        return false;
+    case DOM_BOOLEAN: {
+        uint8_t value = 0;
+        const bool known = node.boolean_value(env, value, reduced);
+        if (known)
+            reduced = value ? table.true_node() : table.false_node();
+        index = table.index_of(reduced);
+        return known;
+    }
+    case DOM_INTEGER: {
+        int32_t value = 0;
+        if (!node.integer_value(env, value, reduced)) {
+            index = table.index_of(reduced);
+            return false;
+        }
+        // The most negative integer has no literal that reads back as itself:
+        // the expression stays as it is.
+        if (value == INT32_MIN && node.key().op != qop_integer_access_id) {
+            index = table.index_of(node);
+            return false;
+        }
+        table.integer_constant_node(index, value);
+        return true;
+    }
+    case DOM_REAL: {
+        double value = 0.0;
+        if (!node.real_value(env, value, reduced)) {
+            index = table.index_of(reduced);
+            return false;
+        }
+        // Nor has an infinity or a NaN.
+        if (!std::isfinite(value) && node.key().op != qop_real_access_id) {
+            index = table.index_of(node);
+            return false;
+        }
+        table.real_constant_node(index, value);
+        return true;
+    }
+    default: {
+        uint32_t value = 0;
+        const bool known = node.symbol_value(env, value, reduced);
+        if (known)
+            reduced = table.make_leaf(&qop_symbol_access, value);
+        index = table.index_of(reduced);
+        return known;
+    }
+    }
 }

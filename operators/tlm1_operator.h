@@ -11,7 +11,8 @@
 //
 // Instances are constant data, one per row of operators/operator_table.h;
 // the only state is the keyword symbol each instance interns on first use.
-// operator_of (operators/operator_classes.h) gives the instance of an id.
+// operator_of gives the instance of an id; the ids are the row numbers of
+// operators/operator_table.h.
 // The answers that are plain data (keyword key, constant domain, operand
 // count, opcode, access kind, separation and constancy flags) are read from
 // the instance's row.
@@ -24,6 +25,7 @@
 #include <string_view>
 
 #include "level1/expr/tlm1_expression.h"
+#include "operators/operator_table.h"
 #include "support/text/zstring.h"
 #include "utils/bloctab.h"
 
@@ -212,12 +214,27 @@ public:
     static std::string expand_nm(uint32_t symbol, const SYMBOL_TAB& names);
     static uint32_t expand_nm_symbol(uint32_t symbol, SYMBOL_TAB& names);
 
+    // ---- reductions
+    // TLM1_EXPRESSION::constant_value: the node reduced to a literal node of
+    // the environment's table (level1/expr/tlm1_expression.h).
+    static bool constant_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env, uint32_t& index);
+
 protected:
     ~TLM1_OPERATOR() = default;
 
 private:
     uint32_t id_;
 };
+
+// Every instance by id; entry 0 is the stand-in for no operator
+// (operators/operator_classes.h).
+extern const TLM1_OPERATOR* const operator_registry[OPERATOR_ID_COUNT];
+
+// The instance of an id; the stand-in for no operator past the table.
+inline const TLM1_OPERATOR& operator_of(uint32_t id)
+{
+    return *operator_registry[id < OPERATOR_ID_COUNT ? id : no_operator_id];
+}
 
 // The symbol of a key text in the message-key table, interned into `word` on
 // first use; returns the word.  A failed interning leaves the word unset, so

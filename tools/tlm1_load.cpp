@@ -20,7 +20,7 @@
 #include "level1/parse/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "level1/text/display_text.h"
+#include "level1/expr/tlm1_expression.h"
 #include "support/keywords/keywords.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/console_text.h"

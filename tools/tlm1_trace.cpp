@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/parse/expression_text.h"
 #include "level1/parse/parse_trace.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/console_text.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     TLM1_EXPRESSION_TAB expressions;
     if (mode != 0) {
         const TLM1_EXPRESSION node =
-            expressions.parse_expression_text(input, &names, static_cast<uint32_t>(mode));
+            parse_expression_text(expressions, input, &names, static_cast<uint32_t>(mode));
         std::printf("%s\n", console_text(expression_term(expressions, &names, node.index()).c_str()).c_str());
         return node ? 0 : 1;
     }

@@ -3,15 +3,13 @@
 // forward to the node's operator.
 #include "level1/expr/tlm1_expression.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 
-#include "level1/check/tlm1_environment.h"
-#include "level1/parse/expression_text.h"
-#include "operators/operator_classes.h"
+#include "level1/text/quoted_text.h"
+#include "operators/tlm1_operator.h"
 #include "support/messages/message_catalogue.h"
 #include "support/startup/startup.h"
 #include "utils/dyntab.h"
@@ -168,62 +166,7 @@ uint32_t TLM1_EXPRESSION::separation_count() const
 
 bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) const
 {
-    TLM1_EXPRESSION_TAB& table = *env.expression_table;
-    TLM1_EXPRESSION reduced = *this;
-    if (op().is_separation()) {
-        const bool known = op().reduce_list(env, *this, reduced);
-        index = table.index_of(reduced);
-        return known;
-    }
-    switch (domain(env)) {
-    case DOM_NONE:
-        return false;
-    case DOM_BOOLEAN: {
-        uint8_t value = 0;
-        const bool known = boolean_value(env, value, reduced);
-        if (known)
-            reduced = value ? table.true_node() : table.false_node();
-        index = table.index_of(reduced);
-        return known;
-    }
-    case DOM_INTEGER: {
-        int32_t value = 0;
-        if (!integer_value(env, value, reduced)) {
-            index = table.index_of(reduced);
-            return false;
-        }
-        // The most negative integer has no literal that reads back as itself:
-        // the expression stays as it is.
-        if (value == INT32_MIN && key().op != qop_integer_access_id) {
-            index = table.index_of(*this);
-            return false;
-        }
-        table.integer_constant_node(index, value);
-        return true;
-    }
-    case DOM_REAL: {
-        double value = 0.0;
-        if (!real_value(env, value, reduced)) {
-            index = table.index_of(reduced);
-            return false;
-        }
-        // Nor has an infinity or a NaN.
-        if (!std::isfinite(value) && key().op != qop_real_access_id) {
-            index = table.index_of(*this);
-            return false;
-        }
-        table.real_constant_node(index, value);
-        return true;
-    }
-    default: {
-        uint32_t value = 0;
-        const bool known = symbol_value(env, value, reduced);
-        if (known)
-            reduced = table.make_leaf(&qop_symbol_access, value);
-        index = table.index_of(reduced);
-        return known;
-    }
-    }
+    return TLM1_OPERATOR::constant_value(*this, env, index);
 }
 
 // ---------------------------------------------------------------- the table
@@ -255,8 +198,8 @@ void TLM1_EXPRESSION_TAB::init_constants()
     true_node_ = make_boolean_constant(1).index();
     integer_one_node_ = make_integer_constant(1).index();
     real_one_node_ = make_real_constant(1.0).index();
-    real_of_integer_zero_node_ = make_unary(&qop_integer_into_real, integer_zero_node()).index();
-    real_of_integer_one_node_ = make_unary(&qop_integer_into_real, integer_one_node()).index();
+    real_of_integer_zero_node_ = find_or_insert({qop_integer_into_real_id, integer_zero_node_, 0});
+    real_of_integer_one_node_ = find_or_insert({qop_integer_into_real_id, integer_one_node_, 0});
 }
 
 uint32_t TLM1_EXPRESSION_TAB::drop_temporaries()
@@ -360,7 +303,7 @@ TLM1_EXPRESSION TLM1_EXPRESSION_TAB::make_binary(const TLM1_OPERATOR* op, const 
 
 uint32_t TLM1_EXPRESSION_TAB::find_variable_access(uint32_t variable_name, uint32_t object_name)
 {
-    const uint32_t object = object_name != 0 ? make_leaf(&qop_object_access, object_name).index() : 0;
+    const uint32_t object = object_name != 0 ? find_or_insert({qop_object_access_id, object_name, 0}) : 0;
     return find_or_insert({qop_variable_access_id, variable_name, object});
 }
 
@@ -397,12 +340,18 @@ ZSTRING TLM1_EXPRESSION_TAB::expression_text(const TLM1_EXPRESSION& node, const 
     return ZSTRING(text.str().c_str());
 }
 
-// write_expression: operators/op_printing.cpp, with the line breaking.
-
-TLM1_EXPRESSION TLM1_EXPRESSION_TAB::parse_expression_text(const char* text, SYMBOL_TAB* names, uint32_t mode)
+std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBOL_TAB& names,
+                                   bool top)
 {
-    return node(::parse_expression_text(*this, text, names, mode));
+    if (node == 0)
+        return std::string();
+    std::ostringstream text;
+    set_source_text_stream(text, true);
+    table.node(node).print(text, &names, top);
+    return text.str();
 }
+
+// write_expression: operators/op_printing.cpp, with the line breaking.
 
 void TLM1_EXPRESSION_TAB::print_statistics(std::ostream& out) const
 {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "support/text/zstring.h"
 #include "utils/bloctab.h"
@@ -189,11 +190,6 @@ public:
                                  uint32_t index, uint32_t line_width, const char* indentation,
                                  uint32_t keyword_key, const char* suffix);
 
-    // The expression of a text read in `mode`, built in this table
-    // (parse_expression_text of level1/parse/expression_text.h); no node
-    // after a reported failure.
-    TLM1_EXPRESSION parse_expression_text(const char* text, SYMBOL_TAB* names, uint32_t mode);
-
     // The entry count and the chain statistics between two lines of dashes.
     void print_statistics(std::ostream& out) const;
 
@@ -223,6 +219,11 @@ private:
     uint32_t real_of_integer_zero_node_ = 0;
     uint32_t real_of_integer_one_node_ = 0;
 };
+
+// The source form of a node of the table in the writers' form, printed as a
+// whole expression (as a part when `top` is false); "" for node 0.
+std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBOL_TAB& names,
+                                   bool top = true);
 
 // The literal keys.
 TLM1_EXPRESSION_KEY boolean_key(uint8_t value);

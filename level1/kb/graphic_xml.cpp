@@ -12,6 +12,7 @@
 #include "level1/kb/graphic_rules.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_type.h"
+#include "level1/parse/expression_text.h"
 #include "support/keywords/keywords.h"
 #include "support/xml/xml_node.h"
 
@@ -187,7 +188,7 @@ bool GR_VARIANT::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRE
     if (const XML_NODE* text = gr_child(element, "CONDITION", "TLM1_condition_keyword")) {
         const GR_CONTEXT context(gr_position(*text, names), names, "ALL_in_the_gr_var", names.text(name));
         if (has_text(*text)) {
-            const TLM1_EXPRESSION parsed = expressions.parse_expression_text(text->value(), &names, 1);
+            const TLM1_EXPRESSION parsed = parse_expression_text(expressions, text->value(), &names, 1);
             if (parsed)
                 condition = parsed.index();
             else

@@ -1,7 +1,7 @@
 // Child elements of names and expressions, shared by the item writers.
 #include "level1/kb/kb_xml.h"
 
-#include "level1/text/display_text.h"
+#include "level1/expr/tlm1_expression.h"
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 

@@ -80,11 +80,11 @@ uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table)
     return symbol;
 }
 
-uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
-                               uint32_t mode)
+TLM1_EXPRESSION parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
+                                      uint32_t mode)
 {
     if (empty_text(text))
-        return 0;
+        return expressions.node(0);
     const uint32_t depth = main_catalogue.context_depth();
     bind_text(names, &expressions, mode);
     if (mode == 1 || mode == 5) {
@@ -102,5 +102,5 @@ uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* tex
     const bool accepted = parse_level1() == 0 && scan_error == 0;
     const uint32_t result = accepted ? level1_parse.result : 0;
     release_text(depth);
-    return result;
+    return expressions.node(result);
 }

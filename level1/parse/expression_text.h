@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-class TLM1_EXPRESSION_TAB;
+#include "level1/expr/tlm1_expression.h"
+
 class SYMBOL_TAB;
 
 // The terminal code of a text that is exactly one token (names interned into
@@ -29,6 +30,6 @@ uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table);
 //   5 as 1, names in terms read as constant accesses;
 //   any other mode behaves as 3.
 // The words put in front are those of the scanner's keyword language.
-// The top node built in `expressions`, or 0 after a reported failure.
-uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
+// The top node built in `expressions`, or no node after a reported failure.
+TLM1_EXPRESSION parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
                                uint32_t mode);

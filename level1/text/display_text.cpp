@@ -1,10 +1,7 @@
 #include "level1/text/display_text.h"
 
 #include <ostream>
-#include <sstream>
 
-#include "level1/expr/tlm1_expression.h"
-#include "level1/text/quoted_text.h"
 #include "support/keywords/keywords.h"
 
 #include "support/messages/message_catalogue.h"
@@ -15,17 +12,6 @@ void print_display_text(std::ostream& out, uint32_t key_symbol)
 }
 
 const char* display_word(const char* key) { return keyword_catalogue.text(MESSAGE_KEY(key)); }
-
-std::string expression_source_text(const TLM1_EXPRESSION_TAB& table, uint32_t node, const SYMBOL_TAB& names,
-                                   bool top)
-{
-    if (node == 0)
-        return std::string();
-    std::ostringstream text;
-    set_source_text_stream(text, true);
-    table.node(node).print(text, &names, top);
-    return text.str();
-}
 
 void write_edition_and_role(std::ostream& out, const char* indent, uint8_t edition, uint8_t role)
 {

@@ -12,6 +12,7 @@
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm0_interface.h"
 #include "level1/kb/tlm1_interface.h"
+#include "level1/parse/expression_text.h"
 #include "level1/parse/parse_trace.h"
 #include "level1/text/display_text.h"
 #include "operators/operator_classes.h"
@@ -194,7 +195,7 @@ protected:
     // Parses the text (mode of parse_expression_text) and verifies it in env.
     PUMP_VERIFIED verify_in(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text, uint32_t mode = 1)
     {
-        const TLM1_EXPRESSION source = kb.expressions.parse_expression_text(text.c_str(), &kb.names, mode);
+        const TLM1_EXPRESSION source = parse_expression_text(kb.expressions, text.c_str(), &kb.names, mode);
         EXPECT_TRUE(source) << text << "\n" << messages();
         messages();
         return verify_node(env, source);

@@ -17,6 +17,7 @@
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
+#include "level1/parse/expression_text.h"
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
@@ -116,7 +117,7 @@ protected:
         RUN r;
         TLM1_OBJECT* me = object(self);
         EXPECT_NE(me, nullptr) << self;
-        const TLM1_EXPRESSION source = kb.expressions.parse_expression_text(text.c_str(), &kb.names, 4);
+        const TLM1_EXPRESSION source = parse_expression_text(kb.expressions, text.c_str(), &kb.names, 4);
         EXPECT_TRUE(source) << text << "\n" << messages();
         if (me == nullptr || !source)
             return r;

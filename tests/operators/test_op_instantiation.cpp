@@ -17,6 +17,7 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
+#include "level1/parse/expression_text.h"
 #include "operators/operator_classes.h"
 #include "support/messages/message_catalogue.h"
 
@@ -93,7 +94,7 @@ protected:
 
     uint32_t verify_text(const char* type_name, const std::string& text, uint32_t mode = 1)
     {
-        const TLM1_EXPRESSION source = kb.expressions.parse_expression_text(text.c_str(), &kb.names, mode);
+        const TLM1_EXPRESSION source = parse_expression_text(kb.expressions, text.c_str(), &kb.names, mode);
         EXPECT_TRUE(source) << text << "\n" << messages();
         if (!source)
             return 0;

@@ -15,6 +15,7 @@
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/fiab_data.h"
+#include "level1/parse/expression_text.h"
 #include "level1/text/quoted_text.h"
 #include "operators/operator_classes.h"
 #include "support/runner/program_runner.h"
@@ -44,7 +45,7 @@ protected:
     }
     TLM1_EXPRESSION parsed(const std::string& text, uint32_t mode)
     {
-        return expressions.parse_expression_text(text.c_str(), &names, mode);
+        return parse_expression_text(expressions, text.c_str(), &names, mode);
     }
     TLM1_EXPRESSION name(const char* text)
     {

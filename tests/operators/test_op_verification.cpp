@@ -14,6 +14,7 @@
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/kb/tlm_domain_tab.h"
+#include "level1/parse/expression_text.h"
 #include "level1/parse/parse_trace.h"
 #include "operators/operator_classes.h"
 #include "tests/level1/kb_fixture.h"
@@ -36,7 +37,7 @@ protected:
     // The source node of a text read as a term (or, in mode 2, as a formula).
     TLM1_EXPRESSION source(const std::string& text, uint32_t mode = 1)
     {
-        const TLM1_EXPRESSION node = expressions.parse_expression_text(text.c_str(), &names, mode);
+        const TLM1_EXPRESSION node = parse_expression_text(expressions, text.c_str(), &names, mode);
         EXPECT_TRUE(node) << text << "\n" << messages();
         return node;
     }
@@ -743,7 +744,7 @@ protected:
         if (text.find("? ") == std::string::npos)
             return verify_in(env, text);
         const TLM1_EXPRESSION formula =
-            kb.expressions.parse_expression_text((text + " = 0").c_str(), &kb.names, 2);
+            parse_expression_text(kb.expressions, (text + " = 0").c_str(), &kb.names, 2);
         EXPECT_TRUE(formula) << text << "\n" << messages();
         messages();
         return verify_node(env, formula.operand1());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/parse/expression_text.h"
 #include "level1/parse/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
@@ -45,7 +46,7 @@ protected:
     // The node of the text parsed in the study (mode of the expression parser).
     static uint32_t parsed(const std::string& text, uint32_t mode = 1)
     {
-        return study().expressions.parse_expression_text(text.c_str(), &study().names, mode).index();
+        return parse_expression_text(study().expressions, text.c_str(), &study().names, mode).index();
     }
     static bool has(const std::string& text, const std::string& part)
     {

@@ -10,6 +10,7 @@
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
+#include "level1/parse/expression_text.h"
 #include "level1/study/tlm0_configuration.h"
 #include "support/messages/message_catalogue.h"
 #include "tests/server/study_texts.h"
@@ -221,7 +222,7 @@ TEST_F(StudyInstantiation, ExpressionEvaluatedOnAnObject)
     prepare(INST_OPTION_HELD | INST_OPTION_RESOLVE_CONSTANTS);
     ASSERT_TRUE(study.instantiate()) << messages();
     const auto parsed = [&](const char* text) {
-        return study.expressions.parse_expression_text(text, &study.names, 1).index();
+        return parse_expression_text(study.expressions, text, &study.names, 1).index();
     };
     const std::optional<std::string> value = study.evaluate_expression(parsed("y * 10 + x"), object("o"));
     ASSERT_TRUE(value.has_value()) << messages();

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "level1/kb/tlm1_rule.h"
+#include "level1/parse/expression_text.h"
 #include "level1/parse/study_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "level1/text/display_text.h"
+#include "level1/expr/tlm1_expression.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
 #include "tests/common/temp_dir.h"
@@ -54,7 +55,7 @@ protected:
     }
     uint32_t node(const char* text)
     {
-        const TLM1_EXPRESSION parsed = study.expressions.parse_expression_text(text, &study.names, 1);
+        const TLM1_EXPRESSION parsed = parse_expression_text(study.expressions, text, &study.names, 1);
         EXPECT_TRUE(parsed) << text;
         return parsed.index();
     }
@@ -434,7 +435,7 @@ protected:
     static uint32_t name(const char* text) { return study().names.intern(text); }
     static uint32_t node(const char* text)
     {
-        return study().expressions.parse_expression_text(text, &study().names, 1).index();
+        return parse_expression_text(study().expressions, text, &study().names, 1).index();
     }
     // A configuration of that kind with one assignment per {object (null:
     // none), variable, value}, added to the study.
