@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_level1_text.h"
-#include "level1/parse/config_parser.h"
-#include "level1/parse/study_parser.h"
+#include "level1/study/config_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "support/messages/message_catalogue.h"
 

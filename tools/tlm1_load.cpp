@@ -16,8 +16,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "level1/parse/config_parser.h"
-#include "level1/parse/study_parser.h"
+#include "level1/study/config_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "level1/expr/tlm1_expression.h"

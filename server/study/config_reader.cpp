@@ -5,7 +5,7 @@
 #include "server/study/config_reader.h"
 
 #include "level1/kb/tlm1_object.h"
-#include "level1/parse/config_parser.h"
+#include "level1/study/config_parser.h"
 #include "level1/parse/expression_text.h"
 #include "level1/study/tlm0_model.h"
 #include "operators/operator_classes.h"

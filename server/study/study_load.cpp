@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "level1/parse/study_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"

@@ -1,7 +1,7 @@
 // Configuration texts read into a study: configurations with their
 // descriptions and configured values, names met twice, erroneous entries,
 // knowledge-base declarations beside them.
-#include "level1/parse/config_parser.h"
+#include "level1/study/config_parser.h"
 
 #include "tests/level1/study_fixture.h"
 

@@ -1,7 +1,7 @@
 // Study texts read into a study: objects of every kind, refused type
 // definitions, the GLOBAL block's object merged into the knowledge base's,
 // configurations beside them.
-#include "level1/parse/study_parser.h"
+#include "level1/study/study_parser.h"
 
 #include "level1/parse/tlm1_parser.h"
 #include "tests/level1/study_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/parse/expression_text.h"
-#include "level1/parse/study_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"

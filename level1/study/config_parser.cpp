@@ -1,5 +1,5 @@
 // Configuration blocks of a level-1 text.
-#include "level1/parse/config_parser.h"
+#include "level1/study/config_parser.h"
 #include "level1/study/study_messages.h"
 
 namespace {

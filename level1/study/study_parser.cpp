@@ -1,5 +1,5 @@
 // Objects, refused types and the GLOBAL block of a study text.
-#include "level1/parse/study_parser.h"
+#include "level1/study/study_parser.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "level1/parse/config_parser.h"
+#include "level1/study/config_parser.h"
 
 class TLM0_PARSER : public TLM0_CONFIG_PARSER {
 public:
