@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "level1/algo/od_execution.h"
+#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/object_control_messages.h"
@@ -37,7 +37,7 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
-#include "level1/parse/expression_text.h"
+#include "level1/text/token_text.h"
 #include "operators/execution_messages.h"
 #include "operators/op_verification.h"
 #include "operators/op_verify_access.h"

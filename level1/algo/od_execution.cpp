@@ -1,4 +1,6 @@
-// Execution of OD algorithms on a study.
+// Execution of OD algorithms on a study: the members of ALGORITHME_OD,
+// OD_TYPE_RULES and OD_RULE that run them and execute_algorithm_rules, declared
+// with the records (level1/kb/od_records.h).
 //
 // The rule form walks the object table once, in storage order, and runs for
 // each object the construction rules of its type; the actions of those rules
@@ -11,8 +13,6 @@
 // without a block, the chain of its one-to-one neighbours downstream and
 // upstream joins a new block; where a chain forks or joins, the blocks on
 // both sides are linked.
-#include "level1/algo/od_execution.h"
-
 #include <cstring>
 #include <exception>
 #include <string>
@@ -20,6 +20,7 @@
 #include "level1/algo/od_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
@@ -66,8 +67,6 @@ const TLM_NAME_LIST& linked_names(const TLM1_OBJECT& object, uint32_t interface_
     const TLM0_INTERFACE* content = object.interfaces.find(interface_name);
     return content != nullptr ? content->objects() : none;
 }
-
-uint32_t od_counter = 0;
 
 } // namespace
 
@@ -336,42 +335,4 @@ void ALGORITHME_OD::link_component(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& bl
         k = neighbour;
         first = false;
     }
-}
-
-// ---------------------------------------------------------------- generated names
-
-uint32_t make_bo_object_name(SYMBOL_TAB& names, const TLM1_OBJECT_TAB& objects, uint32_t base_name)
-{
-    std::string text = std::string("BO_") + names.text(base_name);
-    for (;;) {
-        const uint32_t found = names.find(text.c_str());
-        if (found == 0 || objects.find(found) == nullptr)
-            return names.intern(text.c_str());
-        text += '_';
-    }
-}
-
-uint32_t make_od_object_name(const TLM1_OBJECT_TAB& objects, SYMBOL_TAB& names, const char* suffix)
-{
-    if (suffix != nullptr) {
-        const std::string text = std::string("OD_") + suffix;
-        const uint32_t found = names.find(text.c_str());
-        if (found != 0 && objects.find(found) != nullptr)
-            return 0;
-        return names.intern(text.c_str());
-    }
-    for (;;) {
-        const std::string text = "OD_" + std::to_string(++od_counter);
-        const uint32_t found = names.find(text.c_str());
-        if (found == 0 || objects.find(found) == nullptr)
-            return names.intern(text.c_str());
-    }
-}
-
-void reset_od_object_counter() { od_counter = 0; }
-
-bool has_algorithm_prefix(const SYMBOL_TAB& names, uint32_t name_id)
-{
-    const char* text = names.text(name_id);
-    return std::strncmp(text, "BO_", 3) == 0 || std::strncmp(text, "OD_", 3) == 0;
 }

@@ -11,6 +11,8 @@
 
 class XML_NODE;
 
+// Whether the element has a text, and not an empty one.
+bool gr_has_text(const XML_NODE& element);
 // Whether the element's tag is the literal or the word of the keyword key in
 // the current language.
 bool gr_tagged(const XML_NODE& element, const char* literal, const char* key);

@@ -116,6 +116,14 @@ OD_TYPE_RULES* find_type_rules(const BLOCTAB<OD_TYPE_RULES>& list, uint32_t algo
 // The first equation of that name in the list; null when none and for the name 0.
 OD_EQUATION* find_od_equation(const BLOCTAB<OD_EQUATION>& list, uint32_t name_id);
 
+// Runs the rules that the object's type carries for the environment's current
+// algorithm (the start rules when `first`, else the input rules; then the
+// output rules), the object being the current one meanwhile.  0 when the type
+// has none, or when the rules ended or stopped the object's rules; else an
+// error count or a stop code.  Defined with the execution of the algorithms
+// (level1/algo/od_execution.cpp).
+int32_t execute_algorithm_rules(TLM1_OBJECT& object, TLM0_INST_ENVIRONNEMENT& env, bool first);
+
 // ---------------------------------------------------------------- graphic descriptions
 //
 // Read from the companion document of the knowledge base; a record read takes

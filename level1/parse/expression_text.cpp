@@ -1,8 +1,6 @@
-// The single-token, name and expression-text entries over the shared scanner
-// and the level-1 grammar.
+// The expression-text entry over the shared scanner and the level-1 grammar.
 #include "level1/parse/expression_text.h"
 
-#include <cstring>
 #include <string>
 
 #include "level1/parse/tlm1_grammar.h"
@@ -45,40 +43,6 @@ void release_text(uint32_t depth)
 }
 
 } // namespace
-
-int scan_single_token(const char* text, SYMBOL_TAB* table)
-{
-    if (empty_text(text))
-        return 0;
-    // The scanner would read them as a line marker or a comment.
-    if (std::strchr(text, '#') != nullptr || std::strstr(text, "(*") != nullptr)
-        return 0;
-
-    const uint32_t depth = main_catalogue.context_depth();
-    bind_text(table, nullptr, 1);
-    yy_set_input(nullptr, text);
-    TOKEN_VALUE value{};
-    int code = yylex(&value);
-    if (code != 0 && scan_error == 0) {
-        const int next = yylex(&value);
-        if (next != 0 || scan_error != 0)
-            code = 0;
-    } else {
-        code = 0;
-    }
-    release_text(depth);
-    return code;
-}
-
-uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table)
-{
-    uint32_t symbol = 0;
-    if (scan_single_token(text, table) == scan_token::ID && table != nullptr)
-        symbol = table->find(text); // 0 when blanks surround the name
-    if (symbol == 0)
-        main_catalogue.report(MESSAGE_KEY("SCAN_not_a_tlm_name"), text != nullptr ? text : "");
-    return symbol;
-}
 
 TLM1_EXPRESSION parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
                                       uint32_t mode)

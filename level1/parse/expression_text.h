@@ -1,9 +1,8 @@
-// Short texts read with the shared scanner and the level-1 grammar: which
-// single token a text is, whether it is a name, and the expression it
-// denotes.
+// Expression texts read with the shared scanner and the level-1 grammar (the
+// single-token and name checks are those of level1/text/token_text.h).
 //
-// None of them may run during another parse.  Each leaves the scanner
-// without input and the message contexts at the depth it found.
+// None may run during another parse.  Each leaves the scanner without input
+// and the message contexts at the depth it found.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +10,6 @@
 #include "level1/expr/tlm1_expression.h"
 
 class SYMBOL_TAB;
-
-// The terminal code of a text that is exactly one token (names interned into
-// table), else 0.  A null or empty text reports SCAN_no_string_to_parse; a
-// text holding "#" or "(*" gives 0 without a message.
-int scan_single_token(const char* text, SYMBOL_TAB* table);
-
-// The symbol of a text that is exactly one identifier (ID) of the current
-// keyword language, else 0 with SCAN_not_a_tlm_name.
-uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table);
 
 // Expression texts, by mode:
 //   1 a term, SOIT ..., ALORS with an action or FORMULE with a formula;

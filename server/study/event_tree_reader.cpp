@@ -10,6 +10,7 @@
 #include "level1/kb/tlm1_rule.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/parse/expression_text.h"
+#include "level1/text/token_text.h"
 #include "level1/study/tlm0_model.h"
 #include "operators/tlm1_operator.h"
 #include "server/study/session.h"

@@ -16,6 +16,7 @@
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/parse/expression_text.h"
+#include "level1/text/token_text.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "support/keywords/keywords.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "level1/algo/od_execution.h"
+#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/held_elements.h"

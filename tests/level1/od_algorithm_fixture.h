@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "level1/algo/od_execution.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_records.h"
 #include "support/messages/message_catalogue.h"

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "level0/scan/scan_tokens.h"
+#include "level1/parse/expression_text.h"
+#include "level1/text/token_text.h"
 #include "operators/operator_table.h"
 #include "operators/tlm1_operator.h"
 #include "tests/level1/level1_parse_fixture.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "level1/algo/od_execution.h"
+#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_records.h"

@@ -1,0 +1,207 @@
+// The readers of the graphic descriptions of the companion document: a
+// type's palette presence, graphic kind, variants and connection points with
+// the connections they accept, and the workbench's filters and processing
+// models.  Tags are read in their fixed spelling or as the keyword of the
+// current language (level1/kb/graphic_xml.h).
+#include <unordered_set>
+
+#include "level1/expr/tlm1_expression.h"
+#include "level1/kb/graphic_messages.h"
+#include "level1/kb/graphic_rules.h"
+#include "level1/kb/graphic_xml.h"
+#include "level1/kb/od_records.h"
+#include "level1/kb/tlm1_type.h"
+#include "level1/parse/expression_text.h"
+#include "support/keywords/keywords.h"
+#include "support/xml/xml_node.h"
+
+namespace {
+
+__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = graphic_message_rows;
+
+// Appends names to a list, each once: a repeat is warned of and left out.
+// The names held are looked up in a set, so that a long list reads in linear time.
+class NAME_LIST_FILLER {
+public:
+    NAME_LIST_FILLER(BLOCTAB<uint32_t>& list, const SYMBOL_TAB& names) : list_(list), names_(names)
+    {
+        for (uint32_t i = 1; i <= list.nb_cur(); ++i)
+            held_.insert(*list.element(i));
+    }
+
+    // False when a repeat was reported as an error.
+    bool append(uint32_t name)
+    {
+        if (!held_.insert(name).second)
+            return !main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names_.text(name));
+        list_.add(name);
+        return true;
+    }
+
+private:
+    BLOCTAB<uint32_t>& list_;
+    const SYMBOL_TAB& names_;
+    std::unordered_set<uint32_t> held_;
+};
+
+// The texts of the children of each child so tagged, but those tagged
+// MODIFIABLE and those without text, appended once to the list.  False when a
+// repeat was reported as an error.
+bool read_name_values(const XML_NODE& element, const char* literal, const char* key, BLOCTAB<uint32_t>& list,
+                      SYMBOL_TAB& names)
+{
+    bool ok = true;
+    NAME_LIST_FILLER filler(list, names);
+    for (uint32_t i = 1; i <= element.nb_children(); ++i) {
+        const XML_NODE& group = *element.child(i);
+        if (!gr_tagged(group, literal, key))
+            continue;
+        for (uint32_t j = 1; j <= group.nb_children(); ++j) {
+            const XML_NODE& value = *group.child(j);
+            if (gr_has_text(value) && !gr_tagged(value, "MODIFIABLE", "GR_modifiable_value_keyword") &&
+                !filler.append(names.intern(value.value())))
+                ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- a type's description
+
+bool TLM1_TYPE::read_graphic_description(const XML_NODE& element, SYMBOL_TAB& names,
+                                         TLM1_EXPRESSION_TAB& expressions)
+{
+    bool ok = true;
+    const XML_NODE* palette = gr_child(element, "PRESENCE_PALETTE", "GR_viewable_keyword");
+    const XML_NODE* node = gr_child(element, "NOEUD", "GR_node_keyword");
+    const XML_NODE* link = gr_child(element, "LIEN", "GR_link_keyword");
+    if (palette != nullptr && boolean_code(palette->value()) == 1)
+        palette_presence = 1;
+    const XML_NODE* description = nullptr;
+    if (node != nullptr) {
+        set_gr_kind(GR_KIND_NODE, names);
+        description = node;
+    }
+    if (link != nullptr) {
+        set_gr_kind(GR_KIND_LINK, names);
+        description = link;
+    }
+    if (description == nullptr)
+        return ok;
+    for (uint32_t i = 1; i <= description->nb_children(); ++i) {
+        const XML_NODE& child = *description->child(i);
+        // An add fails when it counts an error: errors counted before it stay the type's own.
+        const uint32_t errors_before = error_count;
+        if (gr_tagged(child, "VARIANTE_GRAPHIQUE", "GR_graphic_variant_keyword")) {
+            GR_VARIANT variant;
+            if (!variant.read_xml(child, names, expressions) ||
+                add_gr_variant(variant, names) != errors_before)
+                ok = false;
+            continue;
+        }
+        GR_CONNECTION_POINT point;
+        if (gr_tagged(child, "POINT_DEPART", "GR_starting_point_keyword"))
+            point.point_kind = link != nullptr ? GR_POINT_START : GR_POINT_OTHER;
+        else if (gr_tagged(child, "POINT_ARRIVEE", "GR_target_point_keyword"))
+            point.point_kind = link != nullptr ? GR_POINT_TARGET : GR_POINT_OTHER;
+        else if (gr_tagged(child, "POINT_CONNEXION", "GR_connection_point_keyword"))
+            point.point_kind = node != nullptr ? GR_POINT_NODE : GR_POINT_OTHER;
+        else
+            continue;
+        if (!point.read_xml(child, names) || add_connection_point(point, names) != errors_before)
+            ok = false;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- records
+
+bool GR_VARIANT::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+{
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    visualisation = gr_child_name(element, "VISUALISATION", "GR_visualisation_keyword", names);
+    inherits_from = gr_child_name(element, "HERITE_DU_TYPE", "GR_inherits_from_class_keyword", names);
+    if (const XML_NODE* text = gr_child(element, "CONDITION", "TLM1_condition_keyword")) {
+        const GR_CONTEXT context(gr_position(*text, names), names, "ALL_in_the_gr_var", names.text(name));
+        if (gr_has_text(*text)) {
+            const TLM1_EXPRESSION parsed = parse_expression_text(expressions, text->value(), &names, 1);
+            if (parsed)
+                condition = parsed.index();
+            else
+                ++error_count;
+        }
+    }
+    return error_count == 0;
+}
+
+bool GR_CONNECTION_POINT::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+{
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    const GR_CONTEXT context(*this, names, "ALL_in_the_xml_node", element.name());
+    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    if (name == 0 && (point_kind == GR_POINT_START || point_kind == GR_POINT_TARGET))
+        name = names.intern(keyword_catalogue.text(
+            MESSAGE_KEY(point_kind == GR_POINT_START ? "GR_starting_keyword" : "GR_target_keyword")));
+    inherits_from = gr_child_name(element, "HERITE_DU_TYPE", "GR_inherits_from_class_keyword", names);
+    for (uint32_t i = 1; i <= element.nb_children(); ++i) {
+        const XML_NODE& child = *element.child(i);
+        if (!gr_tagged(child, "CONNEXION_ACCEPTEE", "GR_accepted_connection_keyword"))
+            continue;
+        ACCEPTED_CONNECTION connection;
+        if (!connection.read_xml(child, names))
+            ++error_count;
+        if (error_count == 0)
+            accepted_connections.add(connection);
+    }
+    return error_count == 0;
+}
+
+bool ACCEPTED_CONNECTION::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+{
+    bool ok = true;
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    point_class = gr_child_name(element, "TYPE_POINT_CONNEXION", "GR_connection_point_class_keyword", names);
+    for (uint32_t i = 1; i <= element.nb_children(); ++i) {
+        const XML_NODE& rule = *element.child(i);
+        const uint8_t kind = graphic_rule_kind(rule.name());
+        if (kind == GR_RULE_NONE)
+            continue;
+        NAME_LIST_FILLER filler(fill_rules[kind], names);
+        for (uint32_t j = 1; j <= rule.nb_children(); ++j)
+            if (!filler.append(names.intern(rule.child(j)->value())))
+                ok = false;
+    }
+    return ok;
+}
+
+bool GR_FILTER::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+{
+    bool ok = true;
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    const GR_CONTEXT context(*this, names, "ALL_in_the_xml_node", element.name());
+    name = gr_child_name(element, "NOM_FILTRE", "GR_filter_name_keyword", names);
+    NAME_LIST_FILLER filler(type_names, names);
+    for (uint32_t i = 1; i <= element.nb_children(); ++i) {
+        const XML_NODE& child = *element.child(i);
+        if (gr_tagged(child, "NOM_TYPE_FILTRE", "GR_filter_class_name_keyword") &&
+            !filler.append(names.intern(child.value())))
+            ok = false;
+    }
+    return ok;
+}
+
+bool GR_PROCESSING_MODEL::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+{
+    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    const GR_CONTEXT context(*this, names, "ALL_in_the_xml_node", element.name());
+    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    const bool modes_ok = read_name_values(element, "VISUALISATIONS_AUTORISEES",
+                                           "GR_allowed_display_modes_keyword", display_modes, names);
+    const bool groups_ok = read_name_values(element, "GROUPES_REGLES_TRAITEMENT",
+                                            "GR_processing_rules_groups_keyword", rule_groups, names);
+    return modes_ok && groups_ok;
+}
