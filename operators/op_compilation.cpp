@@ -266,31 +266,6 @@ uint32_t compile_actions(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& e
     return 1;
 }
 
-uint32_t LEVEL0_OBJECT_NUMBERS::find(const std::deque<TLM_COMPILED_OBJECT>& objects, uint32_t name)
-{
-    const auto index = [&] {
-        for (; indexed_ < objects.size(); ++indexed_)
-            numbers_.emplace(objects[indexed_].name, static_cast<uint32_t>(indexed_ + 1));
-    };
-    const auto look_up = [&]() -> uint32_t {
-        const auto found = numbers_.find(name);
-        return found != numbers_.end() && objects[found->second - 1].name == name ? found->second : 0;
-    };
-    if (list_ != &objects || indexed_ > objects.size()) {
-        list_ = &objects;
-        indexed_ = 0;
-        numbers_.clear();
-    }
-    index();
-    if (const uint32_t number = look_up(); number != 0)
-        return number;
-    // A record renamed since it was indexed: index the list as it stands.
-    indexed_ = 0;
-    numbers_.clear();
-    index();
-    return look_up();
-}
-
 // ---------------------------------------------------------------- the default: one instruction of the class
 
 uint32_t TLM1_OPERATOR::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,

@@ -12,14 +12,10 @@
 // taken back: the tables are left as they were.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <unordered_map>
 
 class TLM1_EXPRESSION;
 class TLM0_INST_ENVIRONNEMENT;
-struct TLM_COMPILED_OBJECT;
 
 // The number of the instruction that computes the node (a load appended when
 // the node is only a described value); 0 after a report when it cannot be
@@ -30,17 +26,3 @@ uint32_t expression_to_level0(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEME
 // action records appended, their numbers added to env.compile_destination
 // when it is set.  Returns the errors reported (1 on failure, nothing kept).
 uint32_t compile_actions(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env);
-
-// The 1-based numbers of the objects of a level-0 object list by name, indexed
-// as the list grows, so that a study of many objects compiles in linear time.
-// The first object of a name is the one found, as a search of the list finds it.
-class LEVEL0_OBJECT_NUMBERS {
-public:
-    // The number of the object of that name in the list; 0 when none.
-    uint32_t find(const std::deque<TLM_COMPILED_OBJECT>& objects, uint32_t name);
-
-private:
-    const std::deque<TLM_COMPILED_OBJECT>* list_ = nullptr;
-    std::size_t indexed_ = 0;
-    std::unordered_map<uint32_t, uint32_t> numbers_;
-};

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "level1/check/tlm1_environment.h"
-#include "operators/op_compilation.h"
+#include "level0/engine/level0_object_numbers.h"
 #include "operators/tlm1_operator.h"
 #include "utils/bloctab.h"
 

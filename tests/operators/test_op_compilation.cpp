@@ -12,6 +12,7 @@
 
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
+#include "level0/engine/level0_object_numbers.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
 #include "level1/check/tlm0_inst_environment.h"
