@@ -11,7 +11,6 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/parse/expression_text.h"
-#include "level1/text/token_text.h"
 #include "level1/parse/parse_trace.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
 
         for (uint32_t mode = 1; mode <= 5; ++mode) {
-            const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode).index();
+            const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode);
             if (node > expressions.nb_cur() || main_catalogue.context_depth() != 0)
                 std::abort();
         }

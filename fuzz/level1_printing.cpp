@@ -41,7 +41,7 @@ bool reads_back(TLM1_EXPRESSION_TAB& expressions, SYMBOL_TAB& names, uint32_t no
     const std::string given = std::string(given_word) + " " + text;
     for (uint32_t again : {mode, 4u, 3u})
         for (const std::string* candidate : {&text, &given}) {
-            const uint32_t read = parse_expression_text(expressions, candidate->c_str(), &names, again).index();
+            const uint32_t read = parse_expression_text(expressions, candidate->c_str(), &names, again);
             if (read == node || (read != 0 && source_form(expressions.node(read), names) == text))
                 return true;
         }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SYMBOL_TAB names;
         TLM1_EXPRESSION_TAB expressions;
         for (uint32_t mode = 1; mode <= 5; ++mode) {
-            const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode).index();
+            const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode);
             if (node == 0)
                 continue;
             const std::string printed = source_form(expressions.node(node), names);

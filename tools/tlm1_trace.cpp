@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     TLM1_EXPRESSION_TAB expressions;
     if (mode != 0) {
         const TLM1_EXPRESSION node =
-            parse_expression_text(expressions, input, &names, static_cast<uint32_t>(mode));
+            parse_expression_node(expressions, input, &names, static_cast<uint32_t>(mode));
         std::printf("%s\n", console_text(expression_term(expressions, &names, node.index()).c_str()).c_str());
         return node ? 0 : 1;
     }

@@ -70,7 +70,7 @@ uint32_t read_part(DEFERRED_EXPRESSION& part, const XML_NODE& child, const char*
                    TLM1_EXPRESSION_TAB& expressions)
 {
     const GR_CONTEXT context(FILE_READ_ELT(file, child.line), names, context_key);
-    const TLM1_EXPRESSION parsed = parse_expression_text(expressions, text, &names, mode);
+    const TLM1_EXPRESSION parsed = parse_expression_node(expressions, text, &names, mode);
     if (!parsed)
         return 1;
     part = DEFERRED_EXPRESSION{parsed.index(), 0, 0};

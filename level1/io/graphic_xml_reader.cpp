@@ -127,7 +127,7 @@ bool GR_VARIANT::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRE
     if (const XML_NODE* text = gr_child(element, "CONDITION", "TLM1_condition_keyword")) {
         const GR_CONTEXT context(gr_position(*text, names), names, "ALL_in_the_gr_var", names.text(name));
         if (gr_has_text(*text)) {
-            const TLM1_EXPRESSION parsed = parse_expression_text(expressions, text->value(), &names, 1);
+            const TLM1_EXPRESSION parsed = parse_expression_node(expressions, text->value(), &names, 1);
             if (parsed)
                 condition = parsed.index();
             else

@@ -44,11 +44,11 @@ void release_text(uint32_t depth)
 
 } // namespace
 
-TLM1_EXPRESSION parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
-                                      uint32_t mode)
+uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
+                               uint32_t mode)
 {
     if (empty_text(text))
-        return expressions.node(0);
+        return 0;
     const uint32_t depth = main_catalogue.context_depth();
     bind_text(names, &expressions, mode);
     if (mode == 1 || mode == 5) {
@@ -66,5 +66,5 @@ TLM1_EXPRESSION parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const ch
     const bool accepted = parse_level1() == 0 && scan_error == 0;
     const uint32_t result = accepted ? level1_parse.result : 0;
     release_text(depth);
-    return expressions.node(result);
+    return result;
 }

@@ -20,6 +20,12 @@ class SYMBOL_TAB;
 //   5 as 1, names in terms read as constant accesses;
 //   any other mode behaves as 3.
 // The words put in front are those of the scanner's keyword language.
-// The top node built in `expressions`, or no node after a reported failure.
-TLM1_EXPRESSION parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
+// The top node built in `expressions`, or 0 after a reported failure.
+uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
                                uint32_t mode);
+// The same as a node of `expressions` (its node 0 after a failure).
+inline TLM1_EXPRESSION parse_expression_node(TLM1_EXPRESSION_TAB& expressions, const char* text,
+                                             SYMBOL_TAB* names, uint32_t mode)
+{
+    return expressions.node(parse_expression_text(expressions, text, names, mode));
+}

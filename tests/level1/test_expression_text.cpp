@@ -138,7 +138,7 @@ TEST_F(Level1Parse, ExpressionNodes)
 TEST_F(Level1Parse, NodesAreThoseOfTheTable)
 {
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
-    const TLM1_EXPRESSION sum = parse_expression_text(expressions, "a + b * 1", &names, 1);
+    const TLM1_EXPRESSION sum = parse_expression_node(expressions, "a + b * 1", &names, 1);
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum.table(), &expressions);
     EXPECT_EQ(sum.key().op, qop_gen_plus_id);
@@ -148,16 +148,16 @@ TEST_F(Level1Parse, NodesAreThoseOfTheTable)
     EXPECT_EQ(product.operand1().key().op, unresolved_name_access_id);
     EXPECT_EQ(product.operand2(), expressions.integer_one_node());
 
-    const TLM1_EXPRESSION call = parse_expression_text(expressions, "SIN ( a )", &names, 1);
+    const TLM1_EXPRESSION call = parse_expression_node(expressions, "SIN ( a )", &names, 1);
     ASSERT_TRUE(call);
     EXPECT_EQ(call.key().op, TLM1_OPERATOR::function_by_name("SIN")->id());
     EXPECT_EQ(call.operand1(), sum.operand1());
     EXPECT_EQ(call.key().w2, 0u);
 
-    const TLM1_EXPRESSION stop = parse_expression_text(expressions, "ARRET_ALGOS", &names, 4);
+    const TLM1_EXPRESSION stop = parse_expression_node(expressions, "ARRET_ALGOS", &names, 4);
     EXPECT_EQ(stop.key().op, qop_stop_id);
     EXPECT_EQ(stop.operand1().key(), integer_key(2));
-    const TLM1_EXPRESSION set = parse_expression_text(expressions, "NON b", &names, 3);
+    const TLM1_EXPRESSION set = parse_expression_node(expressions, "NON b", &names, 3);
     EXPECT_EQ(set.key().op, qop_assignation_id);
     EXPECT_EQ(set.operand2(), expressions.false_node());
 }
@@ -165,16 +165,16 @@ TEST_F(Level1Parse, NodesAreThoseOfTheTable)
 TEST_F(Level1Parse, EqualTextsAreOneNode)
 {
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
-    const uint32_t a = parse_expression_text(expressions, "ARRET ( \"m\" ( ) )", &names, 4).index();
-    const uint32_t b = parse_expression_text(expressions, "ARRET_ERREUR \"m\" ( )", &names, 4).index();
+    const uint32_t a = parse_expression_text(expressions, "ARRET ( \"m\" ( ) )", &names, 4);
+    const uint32_t b = parse_expression_text(expressions, "ARRET_ERREUR \"m\" ( )", &names, 4);
     EXPECT_NE(a, 0u);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(parse_expression_text(expressions, "v ( o )", &names, 1).index(),
-              parse_expression_text(expressions, "v DE o", &names, 1).index());
-    // The node is the table's own: its index is the one a second reading gives.
-    EXPECT_EQ(parse_expression_text(expressions, "v DE o", &names, 1).index(),
-              parse_expression_text(expressions, "v ( o )", &names, 1).index());
-    EXPECT_FALSE(parse_expression_text(expressions, "a +", &names, 1));
+    EXPECT_EQ(parse_expression_text(expressions, "v ( o )", &names, 1),
+              parse_expression_text(expressions, "v DE o", &names, 1));
+    // The node entry gives the node of the index entry.
+    EXPECT_EQ(parse_expression_node(expressions, "v DE o", &names, 1).index(),
+              parse_expression_text(expressions, "v ( o )", &names, 1));
+    EXPECT_FALSE(parse_expression_node(expressions, "a +", &names, 1));
     take_messages();
 }
 
@@ -199,7 +199,7 @@ TEST_F(Level1Parse, ExpressionTextMessages)
         const std::string messages = take_messages();
         EXPECT_NE(messages.find(c.message), std::string::npos) << c.text << "\n" << messages;
     }
-    EXPECT_EQ(parse_expression_text(expressions, nullptr, &names, 1).index(), 0u);
+    EXPECT_EQ(parse_expression_text(expressions, nullptr, &names, 1), 0u);
     EXPECT_NE(take_messages().find("Undefined message"), std::string::npos);
 }
 

@@ -195,7 +195,7 @@ protected:
     // Parses the text (mode of parse_expression_text) and verifies it in env.
     PUMP_VERIFIED verify_in(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text, uint32_t mode = 1)
     {
-        const TLM1_EXPRESSION source = parse_expression_text(kb.expressions, text.c_str(), &kb.names, mode);
+        const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text.c_str(), &kb.names, mode);
         EXPECT_TRUE(source) << text << "\n" << messages();
         messages();
         return verify_node(env, source);

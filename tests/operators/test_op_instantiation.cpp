@@ -94,7 +94,7 @@ protected:
 
     uint32_t verify_text(const char* type_name, const std::string& text, uint32_t mode = 1)
     {
-        const TLM1_EXPRESSION source = parse_expression_text(kb.expressions, text.c_str(), &kb.names, mode);
+        const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text.c_str(), &kb.names, mode);
         EXPECT_TRUE(source) << text << "\n" << messages();
         if (!source)
             return 0;

@@ -45,7 +45,7 @@ protected:
     }
     TLM1_EXPRESSION parsed(const std::string& text, uint32_t mode)
     {
-        return parse_expression_text(expressions, text.c_str(), &names, mode);
+        return parse_expression_node(expressions, text.c_str(), &names, mode);
     }
     TLM1_EXPRESSION name(const char* text)
     {

@@ -422,7 +422,7 @@ TEST_F(AccessVerification, VerifyingTwiceGivesTheSameNode)
                              "SOIT x UN aval DE_TYPE pompe", "CARDINAL DE aval", "nulle_part"}) {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         place(env, IN_PUMP);
-        const TLM1_EXPRESSION source = parse_expression_text(kb.expressions, text, &kb.names, 1);
+        const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text, &kb.names, 1);
         ASSERT_TRUE(source) << text;
         const TLM1_EXPRESSION_KEY source_key = source.key();
         TLM1_EXPRESSION first = source, second = source;
@@ -485,7 +485,7 @@ TEST_F(AccessVerification, UnknownsOfEquationSystems)
     for (const CASE& c : cases) {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         place(env, c.where);
-        const TLM1_EXPRESSION formula = parse_expression_text(kb.expressions, c.formula, &kb.names, 2);
+        const TLM1_EXPRESSION formula = parse_expression_node(kb.expressions, c.formula, &kb.names, 2);
         ASSERT_TRUE(formula) << c.formula;
         const VERIFIED v = verify_node(env, formula.operand1());
         SCOPED_TRACE(std::string(c.formula) + "\n" + v.messages);
@@ -524,7 +524,7 @@ TEST_F(AccessVerification, UnknownsOverOtherExpressions)
 
     place(env, IN_PUMP);
     env.current_algorithm = nullptr;
-    const TLM1_EXPRESSION formula = parse_expression_text(kb.expressions, "? debit = 0", &kb.names, 2);
+    const TLM1_EXPRESSION formula = parse_expression_node(kb.expressions, "? debit = 0", &kb.names, 2);
     v = verify_node(env, kb.expressions.make_unary(&qop_unknown_access, formula.operand1()));
     EXPECT_EQ(v.errors, 1u) << v.messages;
     EXPECT_EQ(v.has_unknown, 1);
@@ -581,7 +581,7 @@ TEST_F(AccessVerification, AbandonmentRestoresTheEnvironment)
     const uint32_t level = env.level;
     const uint32_t bindings = env.binding_count();
     const uint32_t depth = main_catalogue.context_depth();
-    const TLM1_EXPRESSION deep = parse_expression_text(kb.expressions, "IL_EXISTE x UN aval TELLE_QUE ( p1 :: m1 :: p1 :: PANNE ( tableau ) )", &kb.names, 1);
+    const TLM1_EXPRESSION deep = parse_expression_node(kb.expressions, "IL_EXISTE x UN aval TELLE_QUE ( p1 :: m1 :: p1 :: PANNE ( tableau ) )", &kb.names, 1);
     ASSERT_TRUE(deep) << messages();
     const TLM1_EXPRESSION unknown = kb.expressions.make_unary(&qop_unknown_access, deep);
     TLM1_EXPRESSION out = unknown;

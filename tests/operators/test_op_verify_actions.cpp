@@ -131,7 +131,7 @@ protected:
     }
     OUTCOME verify(const char* text, uint32_t mode, PLACE place = IN_TYPE)
     {
-        const TLM1_EXPRESSION node = parse_expression_text(kb.expressions, text, &kb.names, mode);
+        const TLM1_EXPRESSION node = parse_expression_node(kb.expressions, text, &kb.names, mode);
         EXPECT_TRUE(node) << text << ": " << messages();
         return verify_node(node, place);
     }
@@ -265,7 +265,7 @@ TEST_F(ActionVerification, AFormattedTextIsASymbol)
     EXPECT_EQ(o.printed, "ARRET( \"code %d\"(1))");
     EXPECT_EQ(o.errors, 0u);
     EXPECT_EQ(o.domain, DOM_NONE); // a stop has no value
-    const TLM1_EXPRESSION format = parse_expression_text(kb.expressions, "ECRIRE \"%d\" (1)", &kb.names, 4);
+    const TLM1_EXPRESSION format = parse_expression_node(kb.expressions, "ECRIRE \"%d\" (1)", &kb.names, 4);
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     TLM1_EXPRESSION out;
     EXPECT_EQ(format.operand1().verify(env, out), 0u);

@@ -46,7 +46,7 @@ protected:
     // The node of the text parsed in the study (mode of the expression parser).
     static uint32_t parsed(const std::string& text, uint32_t mode = 1)
     {
-        return parse_expression_text(study().expressions, text.c_str(), &study().names, mode).index();
+        return parse_expression_node(study().expressions, text.c_str(), &study().names, mode).index();
     }
     static bool has(const std::string& text, const std::string& part)
     {

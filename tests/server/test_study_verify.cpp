@@ -55,7 +55,7 @@ protected:
     }
     uint32_t node(const char* text)
     {
-        const TLM1_EXPRESSION parsed = parse_expression_text(study.expressions, text, &study.names, 1);
+        const TLM1_EXPRESSION parsed = parse_expression_node(study.expressions, text, &study.names, 1);
         EXPECT_TRUE(parsed) << text;
         return parsed.index();
     }
@@ -435,7 +435,7 @@ protected:
     static uint32_t name(const char* text) { return study().names.intern(text); }
     static uint32_t node(const char* text)
     {
-        return parse_expression_text(study().expressions, text, &study().names, 1).index();
+        return parse_expression_node(study().expressions, text, &study().names, 1).index();
     }
     // A configuration of that kind with one assignment per {object (null:
     // none), variable, value}, added to the study.
