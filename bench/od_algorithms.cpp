@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "bench/kb_generator.h"
-#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/held_elements.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
-#include "level1/study/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"

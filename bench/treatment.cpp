@@ -17,8 +17,8 @@
 
 #include "bench/kb_generator.h"
 #include "level1/kb/od_records.h"
-#include "level1/study/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"

@@ -28,10 +28,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/object_control_messages.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm0_interface.h"
 #include "level1/kb/tlm1_object.h"

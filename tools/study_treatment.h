@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "level1/study/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "support/binfile/binfile.h"
 

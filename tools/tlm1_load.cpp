@@ -16,11 +16,11 @@
 #include <string>
 #include <unordered_set>
 
+#include "level1/expr/tlm1_expression.h"
+#include "level1/parse/tlm1_parser.h"
 #include "level1/study/config_parser.h"
 #include "level1/study/study_parser.h"
-#include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "level1/expr/tlm1_expression.h"
 #include "support/keywords/keywords.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/console_text.h"

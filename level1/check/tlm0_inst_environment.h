@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "level1/check/tlm1_environment.h"
 #include "level0/engine/level0_object_numbers.h"
+#include "level1/check/tlm1_environment.h"
 #include "operators/tlm1_operator.h"
 #include "utils/bloctab.h"
 

@@ -18,8 +18,8 @@
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/variable_messages.h"
 #include "level1/parse/expression_text.h"
-#include "level1/text/token_text.h"
 #include "level1/parse/tlm1_grammar.h"
+#include "level1/text/token_text.h"
 #include "support/xml/xml_node.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "server/study/config_reader.h"
 
 #include "level1/kb/tlm1_object.h"
-#include "level1/study/config_parser.h"
 #include "level1/parse/expression_text.h"
-#include "level1/text/token_text.h"
+#include "level1/study/config_parser.h"
 #include "level1/study/tlm0_model.h"
+#include "level1/text/token_text.h"
 #include "operators/operator_classes.h"
 #include "server/study/session.h"
 #include "support/keywords/keywords.h"

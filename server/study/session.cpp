@@ -9,9 +9,9 @@
 #include <memory>
 #include <new>
 
-#include "level1/text/token_text.h"
 #include "level1/study/tlm0_model.h"
 #include "level1/text/display_text.h"
+#include "level1/text/token_text.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"

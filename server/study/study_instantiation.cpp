@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/held_elements.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/tlm1_rule.h"
 #include "level1/study/study_messages.h"
 #include "level1/study/tlm0_model.h"

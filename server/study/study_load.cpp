@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "level1/study/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "server/study/xml_model_parser.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "level1/check/tlm0_inst_environment.h"
-#include "level1/study/study_parser.h"
 #include "level1/parse/tlm1_parser.h"
+#include "level1/study/study_parser.h"
 #include "level1/text/display_text.h"
 #include "support/messages/message_catalogue.h"
 #include "tests/level1/study_fixture.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "level1/kb/od_names.h"
 #include "level1/kb/held_elements.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "level1/study/tlm0_model.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/study/tlm0_model.h"
 #include "tests/level1/kb_fixture.h"
 
 namespace studytest {

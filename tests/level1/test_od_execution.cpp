@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/held_elements.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "support/messages/message_catalogue.h"

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "level1/kb/od_names.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"

@@ -581,7 +581,9 @@ TEST_F(AccessVerification, AbandonmentRestoresTheEnvironment)
     const uint32_t level = env.level;
     const uint32_t bindings = env.binding_count();
     const uint32_t depth = main_catalogue.context_depth();
-    const TLM1_EXPRESSION deep = parse_expression_node(kb.expressions, "IL_EXISTE x UN aval TELLE_QUE ( p1 :: m1 :: p1 :: PANNE ( tableau ) )", &kb.names, 1);
+    const TLM1_EXPRESSION deep = parse_expression_node(
+        kb.expressions, "IL_EXISTE x UN aval TELLE_QUE ( p1 :: m1 :: p1 :: PANNE ( tableau ) )", &kb.names,
+        1);
     ASSERT_TRUE(deep) << messages();
     const TLM1_EXPRESSION unknown = kb.expressions.make_unary(&qop_unknown_access, deep);
     TLM1_EXPRESSION out = unknown;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/parse/tlm1_parser.h"
 #include "level1/study/config_parser.h"
 #include "level1/study/study_parser.h"
-#include "level1/parse/tlm1_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "support/keywords/keywords.h"
 #include "tests/common/temp_dir.h"

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "level1/expr/tlm1_expression.h"
 #include "level1/kb/tlm1_rule.h"
 #include "level1/parse/expression_text.h"
 #include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "level1/expr/tlm1_expression.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
 #include "tests/common/temp_dir.h"
