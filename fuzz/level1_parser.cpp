@@ -11,8 +11,8 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/parse/expression_text.h"
-#include "level1/text/token_text.h"
 #include "level1/parse/parse_trace.h"
+#include "level1/text/token_text.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
