@@ -8,6 +8,7 @@
 // round trip starts from the same state.
 #include "bench/workbench_peer.h"
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "server/study/session.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +92,7 @@ private:
     fs::path folder_, before_;
     int listener_ = -1;
     int peer_ = -1;
-    MESSAGE_HANDLER handler_;
+    MESSAGE_HANDLER handler_{dispatch_request};
     std::thread server_;
     std::string error_;
 };

@@ -5,6 +5,7 @@
 // period of 1 ms).
 #include "bench/workbench_peer.h"
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "support/messages/message_catalogue.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ void BM_SocketRoundTrip(benchmark::State& state)
         state.SkipWithError("no loopback listener");
         return;
     }
-    MESSAGE_HANDLER handler;
+    MESSAGE_HANDLER handler(dispatch_request);
     std::thread server = bench_peer::serve_socket(handler, port);
     const int peer = accept(listener, nullptr, nullptr);
     const std::string document = requests_document(static_cast<size_t>(state.range(0))) + '\0';
@@ -68,7 +69,7 @@ void BM_FileRoundTrip(benchmark::State& state)
     }
     const fs::path folder = pattern, before = fs::current_path();
     fs::current_path(folder);
-    MESSAGE_HANDLER handler;
+    MESSAGE_HANDLER handler(dispatch_request);
     handler.read_parameters(nullptr);
     std::ostream* stream = main_catalogue.stream;
     main_catalogue.stream = nullptr; // its report is of no interest here

@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz_temp_file.h"
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "support/messages/message_catalogue.h"
 
 #include <cstddef>
@@ -33,7 +34,7 @@ int serve_fuzz_requests(const char* target, const uint8_t* data, size_t size, BE
         if (std::freopen("/dev/null", "r", stdin) == nullptr) // a DEBUG of 10 waits for a key
             return 0;
         main_catalogue.stream = &discard;
-        handler = new MESSAGE_HANDLER;
+        handler = new MESSAGE_HANDLER(dispatch_request);
         handler->read_parameters(nullptr);
     }
     before();

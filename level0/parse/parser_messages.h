@@ -1,12 +1,10 @@
-// Message records of the level-0 parser and of the scanner.
+// Message records of the level-0 parser.
 #pragma once
 
 #include "support/messages/message_row.h"
 
 // The 67 records of the level-0 parser, ended by a null key.
 extern const MESSAGE_ROW level0_parser_rows[];
-// The scanner's keys as the knowledge-base catalogue words them.
-extern const MESSAGE_ROW scanner_knowledge_base_rows[];
 
 // Enters level0_parser_rows into level0_catalogue; a record already
 // registered under the same key is replaced.

@@ -84,7 +84,7 @@ public:
     // True when a configuration of that kind is held.
     bool has_configuration_of_kind(uint8_t kind) const;
 
-    // Verification of the study (server/study/study_verify.cpp).  Each runs
+    // Verification of the study (level1/study/study_verify.cpp).  Each runs
     // in a verification environment of its own on the study; the item in
     // question is the environment's current item for the time of its check.
     //
@@ -122,7 +122,7 @@ public:
     // configurations that list it.  Returns the error count of the setting.
     uint32_t set_manual_rule_condition(TLM1_INTER_RULE& rule);
 
-    // Instantiation of the study (server/study/study_instantiation.cpp).
+    // Instantiation of the study (level1/study/study_instantiation.cpp).
     //
     // The instantiation proper, after the algorithms and the group
     // selection: initial values and constants, configurations, then the
@@ -158,7 +158,7 @@ public:
     // text; none when the verification or the instantiation failed.
     std::optional<std::string> evaluate_expression(uint32_t expression, TLM1_OBJECT* object);
 
-    // Level-0 output of the instantiated study (server/study/study_output.cpp).
+    // Level-0 output of the instantiated study (level1/study/study_output.cpp).
     //
     // The study as level-0 text: with output form bit 0 the stage order
     // (unless bit 2), systems, selected groups (unless bit 2) and objects;

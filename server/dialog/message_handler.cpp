@@ -142,7 +142,7 @@ std::string joined(const char* directory, const char* name)
 
 } // namespace
 
-MESSAGE_HANDLER::MESSAGE_HANDLER()
+MESSAGE_HANDLER::MESSAGE_HANDLER(REQUEST_DISPATCH dispatch) : dispatch_(dispatch)
 {
     add_request_messages();
     main_catalogue.set_warning_mark("\t");

@@ -7,12 +7,15 @@
 // knowledge-base files.  Its operations are spread over the modules of
 // server/dialog/: the trace, the settings and the parameter file
 // (message_handler.cpp), the file dialog (file_dialog.cpp), the socket dialog
-// (socket_dialog.cpp) and the request loop (request_loop.cpp).  The request
-// handlers are members too (server/requests/).
+// (socket_dialog.cpp) and the request loop (request_loop.cpp).  The loop
+// serves each request through the dispatch the handler was built with
+// (request_dispatch.h); the handlers read the request's arguments through
+// the argument readers below.
 //
 // Paths are whole strings: none is cut to a fixed length.
 #pragma once
 
+#include "server/dialog/request_dispatch.h"
 #include "support/messages/message_row.h"
 #include "support/text/zstring.h"
 #include "utils/bloctab.h"
@@ -32,8 +35,9 @@ extern const DISPLAY_ROW message_handler_texts[];
 class MESSAGE_HANDLER {
 public:
     // Enters the request messages and the keyword tables (add_request_messages)
-    // and the display texts; sets the main catalogue's marks.
-    MESSAGE_HANDLER();
+    // and the display texts; sets the main catalogue's marks.  The request
+    // loop serves each request through dispatch.
+    explicit MESSAGE_HANDLER(REQUEST_DISPATCH dispatch);
     // Closes the trace file and the socket.
     virtual ~MESSAGE_HANDLER();
     MESSAGE_HANDLER(const MESSAGE_HANDLER&) = delete;
@@ -123,103 +127,6 @@ public:
     // source to include; may replace the name by its full path.
     bool resolve_macro_file(ZSTRING& name);
 
-    // ------------------------------------------------ inline requests
-
-    bool version_process();
-    bool stop_process();
-
-    // ------------------------------------------------ loading requests
-
-    // LOAD_BDC_TK: the constants, then the knowledge-base load; keeps the
-    // loaded file names and the SUPPRESSION flag.  False when FILE_TK is
-    // absent or a PRECOMP_CST has no NAME.
-    bool load_knowledge_base();
-    // LOAD_BDF_TK: the study load of FILE (attribute, else child element).
-    bool load_study();
-
-    // ------------------------------------------------ editing requests
-    // (server/requests/edit_requests.cpp).  Each returns false only when a
-    // required argument is absent; a refused status is answered by the guard.
-
-    // CREATE_OBJECT: OBJECT of CLASS (status 5, checked first).
-    bool create_object();
-    // DELETE_OBJECT: OBJECT.
-    bool delete_object();
-    // MODIFY_NAME_OBJECT: OLD_NAME becomes NEW_NAME.
-    bool modify_object_name();
-    // MODIFY_NAME_VARIABLE: the variable OLD_NAME of OBJECT becomes NEW_NAME.
-    bool modify_variable_name();
-    // DELETE_VARIABLE: VARIABLE of OBJECT.
-    bool delete_variable();
-    // CREATE_ATTRIBUT, CREATE_CONSTANT, CREATE_EFFECT, CREATE_FAILURE (create,
-    // kind 4, 1, 3, 5) and SET_VARIABLE (modify, kind 0): VARIABLE of OBJECT,
-    // its DOMAIN and, when modified, its DEFAULT, ROLE, REINIT, LABEL, EDITION.
-    bool set_variable(bool create, uint32_t kind);
-    // DELETE_OBJECT_INTERFACE (remove), REPLACE_OBJECT_INTERFACE (replace),
-    // ADD_OBJECT_INTERFACE: the INT_OBJECT names in INTERFACE of OBJECT.
-    bool edit_object_interface(bool replace, bool remove);
-    // SET_FAILURE: the reliability data of FAILURE of OBJECT.
-    bool set_failure();
-
-    // ------------------------------------------------ treatment requests
-
-    // WRITE_BDC (xml) and WRITE_BDC_TK: the knowledge base into FILE.
-    bool write_knowledge_base(bool xml);
-    // WRITE_BDF (xml) and WRITE_BDF_TK: the study into FILE.
-    bool write_study(bool xml);
-    // RUN_TREATMENT: the treatment named by TREATMENT.  False when TREATMENT
-    // or FILE is absent, for an unknown treatment, and for the tree without
-    // FILE_TREE_OPTIONS.
-    bool run_treatment();
-
-    // ------------------------------------------------ list, expression and mode requests
-    // (server/requests/query_requests.cpp, expression_requests.cpp,
-    // simulation_requests.cpp).  Each returns false only when a required
-    // argument is absent; a refused status is answered by the guard.
-
-    // What a list request lists.
-    enum class QUERY_LIST {
-        stages,
-        groups,
-        classes,
-        terminal_classes,
-        fathers,
-        children,
-        variables,
-        interfaces,
-        failures,
-        inverse_interfaces,
-    };
-    // LIST_STAGES, LIST_GROUPS, LIST_CLASSES, LIST_TERMINAL_CLASSES.
-    bool list_knowledge_base(QUERY_LIST list);
-    // LIST_FATHERS_CLASSES, LIST_CHILDREN_CLASSES, LIST_VARIABLES,
-    // LIST_INTERFACES, LIST_FAILURES (filtered by FAILURE): of CLASS.
-    bool list_class(QUERY_LIST list);
-    // LIST_OBJECTS: of CLASS when given, only the deduced ones with DEDUCED_OBJECT.
-    bool list_objects();
-    // LIST_OBJECT_VARIABLES (variables), LIST_FAILURES_OBJ (failures),
-    // LIST_OBJECT_INTERFACES (interfaces), LIST_INVERSES_INTERFACES: of
-    // OBJECT, filtered by VARIABLE, FAILURE or INTERFACE.
-    bool list_object(QUERY_LIST list);
-    // EVALUATE_EXPR_TLM1: EXPR computed on OBJECT (a mode must run).
-    bool evaluate_expression();
-    // VERIFY_EXPR_TLM1: EXPR verified on OBJECT or CLASS (not both), else the
-    // root type, as a value of VARIABLE when named, against DOMAIN.
-    bool verify_expression();
-    // VERIFY_ID_TLM1: NAME is one name of the language (in any status).
-    bool verify_identifier();
-    // START_MODE: MODE "EVAL" or "SIMU", with the configuration, event tree,
-    // macro file and groups of the instantiation; for SIMU also
-    // USE_COMPILED_RULES and NB_RULE_TURNS.
-    bool start_mode();
-    // END_MODE: MODE, the one that runs.
-    bool end_mode();
-    // The simulation requests, by their action code: 2 BACKTRACK, 3
-    // BACKTRACK_ALL, 4 SHOW_STATE and SHOW_OBJECT, 5 SHOW_MODIF_VAR, 6
-    // SHOW_USED_RULES, 7 CHOOSE_TRANSITION, 8 FIRE_TRANSITION, 9
-    // LIST_TRANSITIONS, any other PRINT_TLM0_MODEL (into the file OBJECT).
-    bool simulation_request(int32_t code);
-
 private:
     // Writes one answers document where the dialogue sends it; true when the
     // socket stream broke.
@@ -234,10 +141,8 @@ private:
     // Reads the document and checks its root; false after reporting why, or
     // with *broken set when the socket connection has gone.
     bool read_document(XML_PARSER& parser, const char* file_name, bool* broken);
-    // Reports a key through the main catalogue in the plain form, whatever
-    // the message level.
-    void report_always(const char* key, const char* text);
 
+    REQUEST_DISPATCH dispatch_;
     XML_NODE* current_request_ = nullptr;
     iosockinet* socket_ = nullptr;
     int32_t tempo_ = 100;

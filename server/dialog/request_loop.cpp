@@ -2,7 +2,8 @@
 //
 // process_requests obtains the document (a named file, the working file of
 // the file dialog, or the socket), dispatches each request element by its
-// tag through the request table (server/requests/request_table.h), and
+// tag through the dispatch the handler was built with (the program's is the
+// request table, server/requests/request_table.h), and
 // collects into one ANSWER per request everything the handler and the
 // message catalogues produce.  The answers document then goes to the
 // socket, to standard output, or into the working file, which the file
@@ -11,8 +12,6 @@
 #include "server/dialog/chrono.h"
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
-#include "server/requests/request_table.h"
-#include "server/study/kb_edit.h"
 #include "support/messages/message_catalogue.h"
 #include "support/net/sockinet.h"
 #include "support/system/sysutil.h"
@@ -248,8 +247,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                     set_debug(b->value(true));
                 else if (const XML_ATTRIBUTE* c = current_request_->find_attribute("MESSAGE"))
                     set_message_level(c->value(true)[0]);
-                clear_edit_context();
-                const REQUEST_OUTCOME outcome = dispatch_request(*this, tag.c_str());
+                const REQUEST_OUTCOME outcome = dispatch_(*this, tag.c_str());
                 if (outcome == REQUEST_OUTCOME::unknown)
                     main_catalogue.report(MESSAGE_KEY("XML_wrong_start_tag"), tag.c_str());
                 else if (outcome == REQUEST_OUTCOME::failed)

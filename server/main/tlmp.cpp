@@ -10,6 +10,7 @@
 // optional wait for the Enter key; a normal end exits with 0.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
 #include "server/study/treatments.h"
@@ -306,7 +307,7 @@ void wait_for_enter()
 
 int main(int argc, char** argv)
 {
-    auto* handler = new MESSAGE_HANDLER;
+    auto* handler = new MESSAGE_HANDLER(dispatch_request);
     bool no_workbench = !workbench_environment();
     handler->set_program_folder(program_folder());
     const COMMAND_LINE c = examine(argc, argv, *handler);

@@ -6,6 +6,8 @@
 // or after its arguments, as its comment says), selects the object, runs its
 // edits on the working copies and ends the object request, which commits them
 // or, when an edit failed, discards them.
+#include "server/requests/request_handlers.h"
+
 #include "server/dialog/message_handler.h"
 
 #include "level1/study/tlm0_model.h"
@@ -72,12 +74,12 @@ ARGUMENTS read_arguments(MESSAGE_HANDLER& handler, const char* const (&names)[N]
 } // namespace
 
 // Status first, then OBJECT and CLASS.
-bool MESSAGE_HANDLER::create_object()
+bool REQUEST_HANDLERS::create_object()
 {
     if (!require_status(STATUS_KB_VERIFIED, true))
         return true;
-    const char* object = read_secondary_tag("OBJECT", true);
-    const char* type = read_secondary_tag("CLASS", true);
+    const char* object = dialog_.read_secondary_tag("OBJECT", true);
+    const char* type = dialog_.read_secondary_tag("CLASS", true);
     if (object == nullptr || type == nullptr)
         return false;
     if (edit_select_object(object, type))
@@ -86,10 +88,10 @@ bool MESSAGE_HANDLER::create_object()
 }
 
 // OBJECT, then the status.
-bool MESSAGE_HANDLER::delete_object()
+bool REQUEST_HANDLERS::delete_object()
 {
     const char* a[1];
-    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT"}, a); read != ARGUMENTS::ready)
+    if (const ARGUMENTS read = read_arguments(dialog_, {"OBJECT"}, a); read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (edit_select_object(a[0], nullptr))
         edit_delete_object();
@@ -97,10 +99,10 @@ bool MESSAGE_HANDLER::delete_object()
 }
 
 // OLD_NAME and NEW_NAME, then the status.
-bool MESSAGE_HANDLER::modify_object_name()
+bool REQUEST_HANDLERS::modify_object_name()
 {
     const char* a[2];
-    if (const ARGUMENTS read = read_arguments(*this, {"OLD_NAME", "NEW_NAME"}, a); read != ARGUMENTS::ready)
+    if (const ARGUMENTS read = read_arguments(dialog_, {"OLD_NAME", "NEW_NAME"}, a); read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (edit_select_object(a[0], nullptr)) {
         edit_rename_object(a[1]);
@@ -110,10 +112,10 @@ bool MESSAGE_HANDLER::modify_object_name()
 }
 
 // OBJECT, OLD_NAME and NEW_NAME, then the status.
-bool MESSAGE_HANDLER::modify_variable_name()
+bool REQUEST_HANDLERS::modify_variable_name()
 {
     const char* a[3];
-    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "OLD_NAME", "NEW_NAME"}, a);
+    if (const ARGUMENTS read = read_arguments(dialog_, {"OBJECT", "OLD_NAME", "NEW_NAME"}, a);
         read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (edit_select_object(a[0], nullptr)) {
@@ -125,10 +127,10 @@ bool MESSAGE_HANDLER::modify_variable_name()
 }
 
 // OBJECT and VARIABLE, then the status.
-bool MESSAGE_HANDLER::delete_variable()
+bool REQUEST_HANDLERS::delete_variable()
 {
     const char* a[2];
-    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "VARIABLE"}, a); read != ARGUMENTS::ready)
+    if (const ARGUMENTS read = read_arguments(dialog_, {"OBJECT", "VARIABLE"}, a); read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (edit_select_object(a[0], nullptr)) {
         if (edit_select_variable(a[1], true, 0))
@@ -139,13 +141,13 @@ bool MESSAGE_HANDLER::delete_variable()
 }
 
 // OBJECT, VARIABLE and the domain, then the status, then the characteristics.
-bool MESSAGE_HANDLER::set_variable(bool create, uint32_t kind)
+bool REQUEST_HANDLERS::set_variable(bool create, uint32_t kind)
 {
     const char* a[2];
     DOMAIN_ARGUMENT domain;
     if (kind != VARIABLE_EFFECT && kind != VARIABLE_FAILURE)
-        domain.read(*current_request_);
-    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "VARIABLE"}, a); read != ARGUMENTS::ready)
+        domain.read(current_request());
+    if (const ARGUMENTS read = read_arguments(dialog_, {"OBJECT", "VARIABLE"}, a); read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (!edit_select_object(a[0], nullptr))
         return true;
@@ -158,7 +160,7 @@ bool MESSAGE_HANDLER::set_variable(bool create, uint32_t kind)
                                                 edit_set_label, edit_set_edition};
         const char* const tags[] = {"DEFAULT", "ROLE", "REINIT", "LABEL", "EDITION"};
         for (size_t i = 0; i < std::size(tags); ++i)
-            if (const char* text = read_secondary_tag(tags[i], false))
+            if (const char* text = dialog_.read_secondary_tag(tags[i], false))
                 good = setters[i](text) && good;
     }
     end_object_request(!good);
@@ -166,12 +168,12 @@ bool MESSAGE_HANDLER::set_variable(bool create, uint32_t kind)
 }
 
 // OBJECT, INTERFACE and the INT_OBJECT names, then the status.
-bool MESSAGE_HANDLER::edit_object_interface(bool replace, bool remove)
+bool REQUEST_HANDLERS::edit_object_interface(bool replace, bool remove)
 {
     const char* a[2];
     BLOCTAB<ZSTRING> names(4);
-    read_children(*current_request_, "INT_OBJECT", names);
-    if (const ARGUMENTS read = read_arguments(*this, {"OBJECT", "INTERFACE"}, a); read != ARGUMENTS::ready)
+    read_children(current_request(), "INT_OBJECT", names);
+    if (const ARGUMENTS read = read_arguments(dialog_, {"OBJECT", "INTERFACE"}, a); read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (!edit_select_object(a[0], nullptr))
         return true;
@@ -183,10 +185,10 @@ bool MESSAGE_HANDLER::edit_object_interface(bool replace, bool remove)
 }
 
 // OBJECT and FAILURE, the status, then the reliability data.
-bool MESSAGE_HANDLER::set_failure()
+bool REQUEST_HANDLERS::set_failure()
 {
-    const char* object = read_secondary_tag("OBJECT", true);
-    const char* failure = read_secondary_tag("FAILURE", true);
+    const char* object = dialog_.read_secondary_tag("OBJECT", true);
+    const char* failure = dialog_.read_secondary_tag("FAILURE", true);
     if (!require_status(STATUS_KB_VERIFIED, true))
         return true;
     if (object == nullptr || failure == nullptr)
@@ -195,17 +197,18 @@ bool MESSAGE_HANDLER::set_failure()
         return true;
     bool good = true;
     if (edit_select_variable(failure, true, 0) && begin_failure_edit(true)) {
-        if (const char* model = read_secondary_tag("DEFAULT_MODEL", false))
+        if (const char* model = dialog_.read_secondary_tag("DEFAULT_MODEL", false))
             good = edit_set_default_model(model);
-        if (const char* replaced = read_secondary_tag("REPLACE_FAILURE", false); replaced != nullptr && good)
+        if (const char* replaced = dialog_.read_secondary_tag("REPLACE_FAILURE", false);
+            replaced != nullptr && good)
             good = edit_set_replace_failure(replaced);
         BLOCTAB<ZSTRING> groups(4);
-        read_groups(groups);
+        dialog_.read_groups(groups);
         if (groups.nb_cur() != 0 && good)
             good = set_pending_failure_groups(groups);
         // Each model's use is set only while all went well; its parameters
         // are set whatever the state, and keep it good only while they succeed.
-        if (const XML_NODE* models = current_request_->find_child("FIAB_MODELS")) {
+        if (const XML_NODE* models = current_request().find_child("FIAB_MODELS")) {
             for (uint32_t i = 1; i <= models->nb_children(); ++i) {
                 const XML_NODE& model = *models->child(i);
                 if (good)

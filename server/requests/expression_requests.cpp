@@ -2,6 +2,8 @@
 // object of the instantiated study (a mode must run), VERIFY_EXPR_TLM1
 // verifies one in the context of an object, a class or the root type, and
 // VERIFY_ID_TLM1 checks that a text is one name of the language.
+#include "server/requests/request_handlers.h"
+
 #include "server/dialog/message_handler.h"
 
 #include <cstring>
@@ -25,10 +27,10 @@ uint32_t domain_code(const char* word)
 
 } // namespace
 
-bool MESSAGE_HANDLER::evaluate_expression()
+bool REQUEST_HANDLERS::evaluate_expression()
 {
-    const char* object = read_secondary_tag("OBJECT", true);
-    const char* text = read_secondary_tag("EXPR", true);
+    const char* object = dialog_.read_secondary_tag("OBJECT", true);
+    const char* text = dialog_.read_secondary_tag("EXPR", true);
     if (object == nullptr || text == nullptr)
         return false;
     if (!require_status(STATUS_EVAL_MODE, false))
@@ -40,12 +42,12 @@ bool MESSAGE_HANDLER::evaluate_expression()
     return true;
 }
 
-bool MESSAGE_HANDLER::verify_expression()
+bool REQUEST_HANDLERS::verify_expression()
 {
-    const char* object = read_secondary_tag("OBJECT", false);
-    const char* class_name = read_secondary_tag("CLASS", false);
-    const char* text = read_secondary_tag("EXPR", true);
-    const uint32_t domain = domain_code(read_secondary_tag("DOMAIN", false));
+    const char* object = dialog_.read_secondary_tag("OBJECT", false);
+    const char* class_name = dialog_.read_secondary_tag("CLASS", false);
+    const char* text = dialog_.read_secondary_tag("EXPR", true);
+    const uint32_t domain = domain_code(dialog_.read_secondary_tag("DOMAIN", false));
     if ((object != nullptr && class_name != nullptr) || text == nullptr)
         return false;
     if (!require_status(STATUS_KB_LOADED, false))
@@ -53,7 +55,7 @@ bool MESSAGE_HANDLER::verify_expression()
     if (object != nullptr ? !edit_select_object(object, nullptr)
                           : class_name != nullptr && !edit_select_class(class_name))
         return true;
-    const char* variable = read_secondary_tag("VARIABLE", false);
+    const char* variable = dialog_.read_secondary_tag("VARIABLE", false);
     // Without an object or a class the root type is the context, and the
     // variable is one of its own.
     const bool root_context = object == nullptr && class_name == nullptr && variable != nullptr;
@@ -70,9 +72,9 @@ bool MESSAGE_HANDLER::verify_expression()
     return true;
 }
 
-bool MESSAGE_HANDLER::verify_identifier()
+bool REQUEST_HANDLERS::verify_identifier()
 {
-    const char* name = read_secondary_tag("NAME", true);
+    const char* name = dialog_.read_secondary_tag("NAME", true);
     if (name == nullptr)
         return false;
     verify_name(name);

@@ -1,6 +1,8 @@
 // The requests that load the session: LOAD_BDC_TK (the knowledge base, with
 // its preprocessor constants and companion document) and LOAD_BDF_TK (the
 // study).  Both check the status before reading anything.
+#include "server/requests/request_handlers.h"
+
 #include "server/dialog/message_handler.h"
 
 #include <cstring>
@@ -24,17 +26,18 @@ const char* attribute_text(const XML_NODE& node, const char* name)
 
 } // namespace
 
-bool MESSAGE_HANDLER::load_knowledge_base()
+bool REQUEST_HANDLERS::load_knowledge_base()
 {
     if (!require_status(STATUS_NO_KB, true))
         return true;
-    XML_NODE& request = *current_request_;
+    XML_NODE& request = current_request();
     // With an attribute FILE_TK every argument is an attribute; otherwise
     // every one is a child element.  A FILE present but empty asks for the
     // companion beside the knowledge base, an absent one for none.
     const bool attribute_form = request.find_attribute("FILE_TK") != nullptr;
     const auto argument = [&](const char* name, bool required) {
-        return attribute_form ? read_secondary_attribute(name, required) : read_secondary_tag(name, required);
+        return attribute_form ? dialog_.read_secondary_attribute(name, required)
+                              : dialog_.read_secondary_tag(name, required);
     };
     const auto present = [&](const char* name) {
         return attribute_form ? request.find_attribute(name) != nullptr : request.find_child(name) != nullptr;
@@ -63,20 +66,20 @@ bool MESSAGE_HANDLER::load_knowledge_base()
             define_precompiled_constant(attribute_text(constant, "NAME"), value);
     }
 
-    set_delete_loaded_files(suppression);
+    dialog_.set_delete_loaded_files(suppression);
     ::load_knowledge_base(has_companion ? companion.c_str() : nullptr, knowledge_base.c_str(),
-                          root_type_name_.c_str());
-    set_loaded_files(knowledge_base.c_str(), companion.c_str());
+                          dialog_.root_type_name().c_str());
+    dialog_.set_loaded_files(knowledge_base.c_str(), companion.c_str());
     return true;
 }
 
-bool MESSAGE_HANDLER::load_study()
+bool REQUEST_HANDLERS::load_study()
 {
     if (!require_status(STATUS_KB_VERIFIED, true))
         return true;
-    const char* file = current_request_->find_attribute("FILE") != nullptr
-                           ? read_secondary_attribute("FILE", true)
-                           : read_secondary_tag("FILE", false);
+    const char* file = current_request().find_attribute("FILE") != nullptr
+                           ? dialog_.read_secondary_attribute("FILE", true)
+                           : dialog_.read_secondary_tag("FILE", false);
     ::load_study(file != nullptr ? file : "");
     return true;
 }

@@ -3,6 +3,8 @@
 // objects of the study, and the variables, failures and interface contents
 // of an object.  Each needs status 5 or more; the class and object lists
 // select their class or object first and end its request afterwards.
+#include "server/requests/request_handlers.h"
+
 #include "server/dialog/message_handler.h"
 
 #include "level1/study/tlm0_model.h"
@@ -11,7 +13,7 @@
 #include "server/study/session.h"
 #include "support/xml/xml_node.h"
 
-bool MESSAGE_HANDLER::list_knowledge_base(QUERY_LIST list)
+bool REQUEST_HANDLERS::list_knowledge_base(QUERY_LIST list)
 {
     if (!require_status(STATUS_KB_VERIFIED, false))
         return true;
@@ -32,9 +34,9 @@ bool MESSAGE_HANDLER::list_knowledge_base(QUERY_LIST list)
     return true;
 }
 
-bool MESSAGE_HANDLER::list_class(QUERY_LIST list)
+bool REQUEST_HANDLERS::list_class(QUERY_LIST list)
 {
-    const char* class_name = read_secondary_tag("CLASS", true);
+    const char* class_name = dialog_.read_secondary_tag("CLASS", true);
     if (class_name == nullptr)
         return false;
     if (!require_status(STATUS_KB_VERIFIED, false))
@@ -55,7 +57,7 @@ bool MESSAGE_HANDLER::list_class(QUERY_LIST list)
             list_class_interfaces(type);
             break;
         default: // the failure name is read once the class is found
-            list_class_variables(type, read_secondary_tag("FAILURE", false), true);
+            list_class_variables(type, dialog_.read_secondary_tag("FAILURE", false), true);
             break;
         }
     }
@@ -63,18 +65,18 @@ bool MESSAGE_HANDLER::list_class(QUERY_LIST list)
     return true;
 }
 
-bool MESSAGE_HANDLER::list_objects()
+bool REQUEST_HANDLERS::list_objects()
 {
     if (!require_status(STATUS_KB_VERIFIED, false))
         return true;
-    const bool deduced_only = current_request_->find_child("DEDUCED_OBJECT") != nullptr;
-    ::list_objects(read_secondary_tag("CLASS", false), deduced_only);
+    const bool deduced_only = current_request().find_child("DEDUCED_OBJECT") != nullptr;
+    ::list_objects(dialog_.read_secondary_tag("CLASS", false), deduced_only);
     return true;
 }
 
-bool MESSAGE_HANDLER::list_object(QUERY_LIST list)
+bool REQUEST_HANDLERS::list_object(QUERY_LIST list)
 {
-    const char* object_name = read_secondary_tag("OBJECT", true);
+    const char* object_name = dialog_.read_secondary_tag("OBJECT", true);
     if (object_name == nullptr)
         return false;
     if (!require_status(STATUS_KB_VERIFIED, false))
@@ -84,16 +86,16 @@ bool MESSAGE_HANDLER::list_object(QUERY_LIST list)
         const TLM1_OBJECT& object = *edit_current_object();
         switch (list) {
         case QUERY_LIST::variables:
-            list_class_variables(object, read_secondary_tag("VARIABLE", false), false);
+            list_class_variables(object, dialog_.read_secondary_tag("VARIABLE", false), false);
             break;
         case QUERY_LIST::failures:
-            list_class_variables(object, read_secondary_tag("FAILURE", false), true);
+            list_class_variables(object, dialog_.read_secondary_tag("FAILURE", false), true);
             break;
         case QUERY_LIST::interfaces:
-            list_object_interfaces(object, read_secondary_tag("INTERFACE", false));
+            list_object_interfaces(object, dialog_.read_secondary_tag("INTERFACE", false));
             break;
         default:
-            list_inverse_interfaces(object, read_secondary_tag("INTERFACE", false));
+            list_inverse_interfaces(object, dialog_.read_secondary_tag("INTERFACE", false));
             break;
         }
     }

@@ -1,62 +1,64 @@
 // The request table (see request_table.h): one row per request tag, with
-// the handler of the message handler that serves it and the variant codes
+// the member of the request handlers that serves it and the variant codes
 // it passes.
 #include "server/requests/request_table.h"
 
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_handlers.h"
+#include "server/study/kb_edit.h"
 #include "server/study/session.h"
 
 #include <cstring>
 
 namespace {
 
-REQUEST_OUTCOME version_process(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME version_process(REQUEST_HANDLERS& h)
 {
     return h.version_process() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME status(MESSAGE_HANDLER&)
+REQUEST_OUTCOME status(REQUEST_HANDLERS&)
 {
     report_status();
     return REQUEST_OUTCOME::done;
 }
 
-REQUEST_OUTCOME load_knowledge_base(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME load_knowledge_base(REQUEST_HANDLERS& h)
 {
     return h.load_knowledge_base() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME load_study(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME load_study(REQUEST_HANDLERS& h)
 {
     return h.load_study() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME write_knowledge_base_xml(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME write_knowledge_base_xml(REQUEST_HANDLERS& h)
 {
     return h.write_knowledge_base(true) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME write_knowledge_base_text(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME write_knowledge_base_text(REQUEST_HANDLERS& h)
 {
     return h.write_knowledge_base(false) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME write_study_xml(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME write_study_xml(REQUEST_HANDLERS& h)
 {
     return h.write_study(true) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME write_study_text(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME write_study_text(REQUEST_HANDLERS& h)
 {
     return h.write_study(false) ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME run_treatment(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME run_treatment(REQUEST_HANDLERS& h)
 {
     return h.run_treatment() ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
 
-REQUEST_OUTCOME stop_process(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME stop_process(REQUEST_HANDLERS& h)
 {
     h.stop_process();
     return REQUEST_OUTCOME::stop;
@@ -67,56 +69,56 @@ REQUEST_OUTCOME edit_outcome(bool handled)
 {
     return handled ? REQUEST_OUTCOME::done : REQUEST_OUTCOME::failed;
 }
-REQUEST_OUTCOME create_object(MESSAGE_HANDLER& h) { return edit_outcome(h.create_object()); }
-REQUEST_OUTCOME delete_object(MESSAGE_HANDLER& h) { return edit_outcome(h.delete_object()); }
-REQUEST_OUTCOME modify_object_name(MESSAGE_HANDLER& h) { return edit_outcome(h.modify_object_name()); }
-REQUEST_OUTCOME modify_variable_name(MESSAGE_HANDLER& h) { return edit_outcome(h.modify_variable_name()); }
-REQUEST_OUTCOME delete_variable(MESSAGE_HANDLER& h) { return edit_outcome(h.delete_variable()); }
-REQUEST_OUTCOME create_attribute(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 4)); }
-REQUEST_OUTCOME create_constant(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 1)); }
-REQUEST_OUTCOME create_effect(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 3)); }
-REQUEST_OUTCOME create_failure(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(true, 5)); }
-REQUEST_OUTCOME set_variable(MESSAGE_HANDLER& h) { return edit_outcome(h.set_variable(false, 0)); }
-REQUEST_OUTCOME delete_object_interface(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME create_object(REQUEST_HANDLERS& h) { return edit_outcome(h.create_object()); }
+REQUEST_OUTCOME delete_object(REQUEST_HANDLERS& h) { return edit_outcome(h.delete_object()); }
+REQUEST_OUTCOME modify_object_name(REQUEST_HANDLERS& h) { return edit_outcome(h.modify_object_name()); }
+REQUEST_OUTCOME modify_variable_name(REQUEST_HANDLERS& h) { return edit_outcome(h.modify_variable_name()); }
+REQUEST_OUTCOME delete_variable(REQUEST_HANDLERS& h) { return edit_outcome(h.delete_variable()); }
+REQUEST_OUTCOME create_attribute(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 4)); }
+REQUEST_OUTCOME create_constant(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 1)); }
+REQUEST_OUTCOME create_effect(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 3)); }
+REQUEST_OUTCOME create_failure(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 5)); }
+REQUEST_OUTCOME set_variable(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(false, 0)); }
+REQUEST_OUTCOME delete_object_interface(REQUEST_HANDLERS& h)
 {
     return edit_outcome(h.edit_object_interface(false, true));
 }
-REQUEST_OUTCOME replace_object_interface(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME replace_object_interface(REQUEST_HANDLERS& h)
 {
     return edit_outcome(h.edit_object_interface(true, false));
 }
-REQUEST_OUTCOME add_object_interface(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME add_object_interface(REQUEST_HANDLERS& h)
 {
     return edit_outcome(h.edit_object_interface(false, false));
 }
-REQUEST_OUTCOME set_failure(MESSAGE_HANDLER& h) { return edit_outcome(h.set_failure()); }
+REQUEST_OUTCOME set_failure(REQUEST_HANDLERS& h) { return edit_outcome(h.set_failure()); }
 
 // The list, expression, mode and simulation requests.
-using QUERY_LIST = MESSAGE_HANDLER::QUERY_LIST;
-template <bool (MESSAGE_HANDLER::*handler)(QUERY_LIST), QUERY_LIST list>
-REQUEST_OUTCOME list_request(MESSAGE_HANDLER& h)
+using QUERY_LIST = REQUEST_HANDLERS::QUERY_LIST;
+template <bool (REQUEST_HANDLERS::*handler)(QUERY_LIST), QUERY_LIST list>
+REQUEST_OUTCOME list_request(REQUEST_HANDLERS& h)
 {
     return edit_outcome((h.*handler)(list));
 }
-template <QUERY_LIST list> REQUEST_OUTCOME list_knowledge_base(MESSAGE_HANDLER& h)
+template <QUERY_LIST list> REQUEST_OUTCOME list_knowledge_base(REQUEST_HANDLERS& h)
 {
-    return list_request<&MESSAGE_HANDLER::list_knowledge_base, list>(h);
+    return list_request<&REQUEST_HANDLERS::list_knowledge_base, list>(h);
 }
-template <QUERY_LIST list> REQUEST_OUTCOME list_class(MESSAGE_HANDLER& h)
+template <QUERY_LIST list> REQUEST_OUTCOME list_class(REQUEST_HANDLERS& h)
 {
-    return list_request<&MESSAGE_HANDLER::list_class, list>(h);
+    return list_request<&REQUEST_HANDLERS::list_class, list>(h);
 }
-template <QUERY_LIST list> REQUEST_OUTCOME list_object(MESSAGE_HANDLER& h)
+template <QUERY_LIST list> REQUEST_OUTCOME list_object(REQUEST_HANDLERS& h)
 {
-    return list_request<&MESSAGE_HANDLER::list_object, list>(h);
+    return list_request<&REQUEST_HANDLERS::list_object, list>(h);
 }
-REQUEST_OUTCOME list_objects(MESSAGE_HANDLER& h) { return edit_outcome(h.list_objects()); }
-REQUEST_OUTCOME evaluate_expression(MESSAGE_HANDLER& h) { return edit_outcome(h.evaluate_expression()); }
-REQUEST_OUTCOME verify_expression(MESSAGE_HANDLER& h) { return edit_outcome(h.verify_expression()); }
-REQUEST_OUTCOME verify_identifier(MESSAGE_HANDLER& h) { return edit_outcome(h.verify_identifier()); }
-REQUEST_OUTCOME start_mode(MESSAGE_HANDLER& h) { return edit_outcome(h.start_mode()); }
-REQUEST_OUTCOME end_mode(MESSAGE_HANDLER& h) { return edit_outcome(h.end_mode()); }
-template <int32_t code> REQUEST_OUTCOME simulation(MESSAGE_HANDLER& h)
+REQUEST_OUTCOME list_objects(REQUEST_HANDLERS& h) { return edit_outcome(h.list_objects()); }
+REQUEST_OUTCOME evaluate_expression(REQUEST_HANDLERS& h) { return edit_outcome(h.evaluate_expression()); }
+REQUEST_OUTCOME verify_expression(REQUEST_HANDLERS& h) { return edit_outcome(h.verify_expression()); }
+REQUEST_OUTCOME verify_identifier(REQUEST_HANDLERS& h) { return edit_outcome(h.verify_identifier()); }
+REQUEST_OUTCOME start_mode(REQUEST_HANDLERS& h) { return edit_outcome(h.start_mode()); }
+REQUEST_OUTCOME end_mode(REQUEST_HANDLERS& h) { return edit_outcome(h.end_mode()); }
+template <int32_t code> REQUEST_OUTCOME simulation(REQUEST_HANDLERS& h)
 {
     return edit_outcome(h.simulation_request(code));
 }
@@ -180,10 +182,14 @@ const REQUEST_ROW request_rows[] = {
     {nullptr, nullptr},
 };
 
+XML_NODE& REQUEST_HANDLERS::current_request() const { return *dialog_.current_request(); }
+
 REQUEST_OUTCOME dispatch_request(MESSAGE_HANDLER& handler, const char* tag)
 {
+    clear_edit_context();
+    REQUEST_HANDLERS handlers(handler);
     for (const REQUEST_ROW* row = request_rows; row->tag != nullptr; ++row)
         if (std::strcmp(row->tag, tag) == 0)
-            return row->run(handler);
+            return row->run(handlers);
     return REQUEST_OUTCOME::unknown;
 }

@@ -2,6 +2,8 @@
 // session (status 5) into EVAL or SIMU mode, END_MODE takes it back; the
 // simulation requests step through the interactive sequence of the SIMU mode
 // (status 7), whose answers the simulation session writes itself.
+#include "server/requests/request_handlers.h"
+
 #include "server/dialog/message_handler.h"
 
 #include <climits>
@@ -43,28 +45,28 @@ int32_t rule_turns(const char* text)
 
 } // namespace
 
-bool MESSAGE_HANDLER::start_mode()
+bool REQUEST_HANDLERS::start_mode()
 {
-    const char* word = read_secondary_tag("MODE", true);
+    const char* word = dialog_.read_secondary_tag("MODE", true);
     if (word == nullptr)
         return false;
     const uint32_t mode = mode_status(word);
     if (mode == 0)
         return true;
-    const bool compiled_rules = is_true_text(read_secondary_tag("USE_COMPILED_RULES", false));
-    const int32_t turns = rule_turns(read_secondary_tag("NB_RULE_TURNS", false));
+    const bool compiled_rules = is_true_text(dialog_.read_secondary_tag("USE_COMPILED_RULES", false));
+    const int32_t turns = rule_turns(dialog_.read_secondary_tag("NB_RULE_TURNS", false));
     TREATMENT_INPUTS inputs;
-    inputs.config_file = read_secondary_tag("FILE_CONFIG_TK", false);
+    inputs.config_file = dialog_.read_secondary_tag("FILE_CONFIG_TK", false);
     if (inputs.config_file == nullptr) {
-        inputs.config_file = read_secondary_tag("FILE_CONFIG", false);
+        inputs.config_file = dialog_.read_secondary_tag("FILE_CONFIG", false);
         inputs.config_is_xml = inputs.config_file != nullptr;
     }
-    inputs.event_tree_file = read_secondary_tag("FILE_EIRM", false);
-    ZSTRING macro(read_secondary_tag("FILE_MACRO", false));
-    inputs.macro_is_source = resolve_macro_file(macro);
+    inputs.event_tree_file = dialog_.read_secondary_tag("FILE_EIRM", false);
+    ZSTRING macro(dialog_.read_secondary_tag("FILE_MACRO", false));
+    inputs.macro_is_source = dialog_.resolve_macro_file(macro);
     inputs.macro_file = macro.empty() ? nullptr : macro.text();
     BLOCTAB<ZSTRING> groups(10);
-    read_groups(groups);
+    dialog_.read_groups(groups);
     inputs.groups = &groups;
     if (!require_status(STATUS_KB_VERIFIED, true))
         return true;
@@ -73,9 +75,9 @@ bool MESSAGE_HANDLER::start_mode()
     return true;
 }
 
-bool MESSAGE_HANDLER::end_mode()
+bool REQUEST_HANDLERS::end_mode()
 {
-    const char* word = read_secondary_tag("MODE", true);
+    const char* word = dialog_.read_secondary_tag("MODE", true);
     if (word == nullptr)
         return false;
     const uint32_t mode = mode_status(word);
@@ -88,10 +90,10 @@ bool MESSAGE_HANDLER::end_mode()
     return true;
 }
 
-bool MESSAGE_HANDLER::simulation_request(int32_t code)
+bool REQUEST_HANDLERS::simulation_request(int32_t code)
 {
-    const char* object = read_secondary_tag("OBJECT", false);
-    const char* transition = read_secondary_tag("TRANSITION", false);
+    const char* object = dialog_.read_secondary_tag("OBJECT", false);
+    const char* transition = dialog_.read_secondary_tag("TRANSITION", false);
     if (!require_status(STATUS_SIMU_MODE, false))
         return true;
     const char* no_rule = nullptr;

@@ -2,6 +2,8 @@
 // WRITE_BDC_TK (the knowledge base), WRITE_BDF and WRITE_BDF_TK (the study)
 // and RUN_TREATMENT (level-0 text, a study file or a fault tree).  Each
 // checks the session status before it reads anything.
+#include "server/requests/request_handlers.h"
+
 #include "server/dialog/message_handler.h"
 
 #include <cstring>
@@ -40,45 +42,45 @@ bool write_into_file(MESSAGE_HANDLER& handler, uint32_t status, bool exact, WRIT
 
 } // namespace
 
-bool MESSAGE_HANDLER::write_knowledge_base(bool xml)
+bool REQUEST_HANDLERS::write_knowledge_base(bool xml)
 {
-    return write_into_file(*this, STATUS_KB_LOADED, false,
+    return write_into_file(dialog_, STATUS_KB_LOADED, false,
                            [&](const char* file) { ::write_knowledge_base(file, xml, false, false, false); });
 }
 
-bool MESSAGE_HANDLER::write_study(bool xml)
+bool REQUEST_HANDLERS::write_study(bool xml)
 {
-    return write_into_file(*this, STATUS_KB_VERIFIED, true,
+    return write_into_file(dialog_, STATUS_KB_VERIFIED, true,
                            [&](const char* file) { ::write_study(file, xml); });
 }
 
-bool MESSAGE_HANDLER::run_treatment()
+bool REQUEST_HANDLERS::run_treatment()
 {
     if (!require_status(STATUS_KB_VERIFIED, true))
         return true;
-    const char* treatment_text = read_secondary_tag("TREATMENT", true);
+    const char* treatment_text = dialog_.read_secondary_tag("TREATMENT", true);
     const std::string treatment = optional_text(treatment_text);
-    const char* file_text = read_secondary_tag("FILE", true);
+    const char* file_text = dialog_.read_secondary_tag("FILE", true);
     const std::string file = optional_text(file_text);
     if (treatment_text == nullptr || file_text == nullptr)
         return false;
 
-    ZSTRING macro(read_secondary_tag("FILE_MACRO", false));
-    const bool macro_is_source = resolve_macro_file(macro);
+    ZSTRING macro(dialog_.read_secondary_tag("FILE_MACRO", false));
+    const bool macro_is_source = dialog_.resolve_macro_file(macro);
     const std::string macro_file = optional_text(macro.text());
     // Configuration text when given; otherwise the XML configuration.
-    std::string config = optional_text(read_secondary_tag("FILE_CONFIG_TK", false));
+    std::string config = optional_text(dialog_.read_secondary_tag("FILE_CONFIG_TK", false));
     bool config_is_xml = false;
     if (config.empty()) {
-        config = optional_text(read_secondary_tag("FILE_CONFIG", false));
+        config = optional_text(dialog_.read_secondary_tag("FILE_CONFIG", false));
         config_is_xml = !config.empty();
     }
-    const std::string event_tree = optional_text(read_secondary_tag("FILE_EIRM", false));
-    const bool resolve_constants = is_true_text(read_secondary_tag("RESOLVE_CONST", false));
-    const bool resolve_attributes = is_true_text(read_secondary_tag("RESOLVE_ATTR", false));
-    const bool instantiate_rules = is_true_text(read_secondary_tag("INST_RULE", false));
+    const std::string event_tree = optional_text(dialog_.read_secondary_tag("FILE_EIRM", false));
+    const bool resolve_constants = is_true_text(dialog_.read_secondary_tag("RESOLVE_CONST", false));
+    const bool resolve_attributes = is_true_text(dialog_.read_secondary_tag("RESOLVE_ATTR", false));
+    const bool instantiate_rules = is_true_text(dialog_.read_secondary_tag("INST_RULE", false));
     BLOCTAB<ZSTRING> groups(10);
-    read_groups(groups);
+    dialog_.read_groups(groups);
 
     if (same(treatment.c_str(), "GENERER_TLM0") || same(treatment.c_str(), "GENERATE_TLM0")) {
         TREATMENT_INPUTS inputs;
@@ -103,7 +105,7 @@ bool MESSAGE_HANDLER::run_treatment()
         return true;
     }
     if (same(treatment.c_str(), "GENERER_ARBRE") || same(treatment.c_str(), "GENERATE_TREE")) {
-        const char* options = read_secondary_tag("FILE_TREE_OPTIONS", true);
+        const char* options = dialog_.read_secondary_tag("FILE_TREE_OPTIONS", true);
         if (options == nullptr)
             return false;
         generate_fault_tree(file.c_str(), config_is_xml, or_null(config), or_null(event_tree),

@@ -35,8 +35,8 @@ TLM1_OBJECT* edit_current_object();
 TLM1_VARIABLE* edit_selected_variable();
 TLM1_VARIABLE* edit_working_copy();
 
-// Discards every working copy and empties the context; the request loop calls
-// it before each request.
+// Discards every working copy and empties the context; the request dispatch
+// calls it before each request.
 void clear_edit_context();
 
 // ------------------------------------------------------------ selection

@@ -33,6 +33,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/parse/parser_messages.h"
+#include "level0/scan/scanner_messages.h"
 #include "level0/sim/tlm_simulation.h"
 #include "level1/check/environment_messages.h"
 #include "level1/check/inst_environment_messages.h"

@@ -2,6 +2,7 @@
 // taking request.xml with its retries and bounds, and delivering the answer
 // file with its retries and bounds, all without waiting.
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/fake_dialog_system.h"
 #include "tests/server/tlmp_runner.h"
@@ -41,7 +42,7 @@ protected:
     test_common::TempDir dir_;
     test_common::CurrentFolder here_;
     FakeDialogSystem system_;
-    MESSAGE_HANDLER handler_;
+    MESSAGE_HANDLER handler_{dispatch_request};
 };
 
 const std::string version = requests("<VERSION_PROCESS/>");

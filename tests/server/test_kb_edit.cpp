@@ -12,6 +12,7 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "support/xml/xml_node.h"
 #include "tests/server/loaded_study.h"
 #include "tests/server/tlmp_runner.h"
@@ -92,7 +93,7 @@ protected:
     static std::string info_of(const std::string& label) { return info("Info    : " + label); }
     static std::string error_of(const std::string& label) { return error(label, "Error   : "); }
 
-    MESSAGE_HANDLER handler_;
+    MESSAGE_HANDLER handler_{dispatch_request};
 };
 
 std::string create(const char* tag, const char* object, const char* variable, const std::string& domain = "")

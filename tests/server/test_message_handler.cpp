@@ -2,6 +2,7 @@
 // message handler, in process.
 #include "server/dialog/chrono.h"
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "support/messages/message_catalogue.h"
 #include "tests/common/temp_dir.h"
 #include "tests/server/digit_pattern.h"
@@ -17,7 +18,7 @@ using test_common::spit;
 
 TEST(MessageHandler, TempoDebugAndLanguageSettings)
 {
-    MESSAGE_HANDLER h;
+    MESSAGE_HANDLER h(dispatch_request);
     testing::internal::CaptureStderr();
     h.set_tempo("250");
     EXPECT_EQ(h.tempo(), 250);
@@ -81,7 +82,7 @@ TEST(MessageHandler, TraceLines)
 {
     test_common::TempDir dir;
     test_common::CurrentFolder here(dir.path());
-    MESSAGE_HANDLER h;
+    MESSAGE_HANDLER h(dispatch_request);
     h.print(true, "MH_LOAD_BDC_FILE", "kb.tk"); // no trace path yet: console only
     EXPECT_FALSE(std::filesystem::exists("process.log"));
     ASSERT_TRUE(h.set_log_dir("logs"));
@@ -108,7 +109,7 @@ TEST(MessageHandler, ResolveMacroFile)
     std::filesystem::create_directory(dir.file("prog"));
     spit(dir.file("prog/macro.tk"), "");
     test_common::CurrentFolder here(dir.path());
-    MESSAGE_HANDLER h;
+    MESSAGE_HANDLER h(dispatch_request);
     h.set_program_folder((dir.path() + "/prog/").c_str());
     struct CASE {
         const char* name;
@@ -157,7 +158,7 @@ TEST(MessageHandler, ParameterFileForms)
     };
     for (const CASE& c : cases) {
         spit("params.xml", c.text);
-        MESSAGE_HANDLER h;
+        MESSAGE_HANDLER h(dispatch_request);
         testing::internal::CaptureStderr();
         EXPECT_EQ(h.read_parameters("params.xml"), c.read) << c.text;
         testing::internal::GetCapturedStderr();

@@ -7,6 +7,7 @@
 
 #include "level1/study/tlm0_model.h"
 #include "server/dialog/message_handler.h"
+#include "server/requests/request_table.h"
 #include "server/study/session.h"
 #include "support/xml/xml_node.h"
 #include "tests/common/temp_dir.h"
@@ -393,7 +394,7 @@ TEST_F(LoadInProcess, RequestsRefusedInAModeStatus)
     study().instantiation_options = 1; // as a treatment holds it
     spit("req.xml",
          requests("<LOAD_BDF_TK FILE=\"kb/study.tk\"/>\n<LOAD_BDC_TK FILE_TK=\"kb/cooling.tk\"/>\n"));
-    MESSAGE_HANDLER handler;
+    MESSAGE_HANDLER handler(dispatch_request);
     handler.read_parameters(nullptr);
     handler.set_answer_path("answers.xml");
     handler.set_language("english");

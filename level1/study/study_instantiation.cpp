@@ -16,10 +16,10 @@
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/tlm1_rule.h"
+#include "level1/study/item_scope.h"
 #include "level1/study/study_messages.h"
 #include "level1/study/tlm0_model.h"
 #include "level1/text/display_text.h"
-#include "server/study/item_scope.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 

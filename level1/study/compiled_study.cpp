@@ -1,4 +1,4 @@
-#include "server/study/compiled_study.h"
+#include "level1/study/compiled_study.h"
 
 #include "level0/engine/tlm_compiled.h"
 

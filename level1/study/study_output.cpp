@@ -9,9 +9,9 @@
 
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/held_elements.h"
+#include "level1/study/compiled_study.h"
 #include "level1/study/tlm0_model.h"
 #include "level1/text/display_text.h"
-#include "server/study/compiled_study.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 

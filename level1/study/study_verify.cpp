@@ -16,9 +16,9 @@
 #include "level1/kb/tlm1_rule.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
+#include "level1/study/item_scope.h"
 #include "level1/study/tlm0_model.h"
 #include "operators/operator_classes.h"
-#include "server/study/item_scope.h"
 #include "support/messages/message_catalogue.h"
 
 namespace {

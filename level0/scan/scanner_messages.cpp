@@ -1,0 +1,28 @@
+// The scanner's knowledge-base message records and their start-up
+// registration into main_catalogue (the step right after the catalogue
+// itself, before the operators' and the knowledge base's records).
+#include "level0/scan/scanner_messages.h"
+
+#include "support/messages/message_catalogue.h"
+#include "support/startup/startup.h"
+#include "support/system/startup_priority.h"
+
+const MESSAGE_ROW scanner_knowledge_base_rows[] = {
+    {"SCAN_syntax_error", 6, "%s(%d) : Erreur de syntaxe. Caractere '%c' non reconnu.",
+     "%s(%d) : Syntax error. The character '%c' is unknown."},
+    {"SCAN_syntax_error_expr", 6, "Erreur de syntaxe. Caractere '%c' non reconnu.",
+     "Syntax error. The character '%c' is unknown."},
+    {"SCAN_eof_during_comment", 6, "%s(%d) : Fin de fichier dans un commentaire.",
+     "%s(%d) : end of file during comment."},
+    {"SCAN_eof_during_parenthesis", 6, "%s(%d) : Fin de fichier dans une parenthese.",
+     "%s(%d) : end of file during parenthesis."},
+    {"SCAN_eof_during_parenthesis_expr", 6, "Fin de lecture dans une parenthese.",
+     "End of string during parenthesis"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+const MESSAGE_REGISTRATION scanner_rows_registration
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
+                                 2))) (main_catalogue, scanner_knowledge_base_rows);
+} // namespace
