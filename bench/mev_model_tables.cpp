@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/delays/delay_buffers.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "model/tables/table_interpolation.h"
 #include "model/tables/table_registry.h"
 

@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_temp_file.h"
 #include "model/arrays/array_buffers.h"
 #include "model/external/external_functions.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "model/tables/table_interpolation.h"
 #include "model/tables/table_registry.h"
 

@@ -23,6 +23,7 @@
 #include "integrators/integrator_interface.h"
 #include "simrun/context/runtime_context.h"
 #include "simrun/locale/c_locale.h"
+#include "simrun/matfile/amatrix.h"
 
 // =========================================================================
 // Run-time context and records
@@ -195,53 +196,6 @@ double elapsedClockMs(void);
 // non-zero when the user asked to stop the solver.
 int32_t pollInterruptPrompt(const int32_t* evaluations, const int32_t* n, const double* x,
                             const char* const* names);
-
-// =========================================================================
-// Matrix-file library
-// =========================================================================
-
-enum AmatType : int32_t {
-    voidMatrix = 0,
-    integerMatrix = 1,
-    realMatrix = 2,
-    doubleMatrix = 3,
-    charMatrix = 4,
-    realRowMatrix = 5,
-    doubleRowMatrix = 6
-};
-
-// One matrix in memory; elements column-major (row-pointer types: by row).
-struct amatrix {
-    char* name; // owned; null when not yet known
-    int32_t nrow;
-    int32_t ncol; // char matrix: length of its longest row
-    int32_t type; // AmatType
-    void* data;
-    int32_t rowCapacity; // row-pointer types; negative: window mode
-    int32_t rowCursor;   // rows read so far / start row of amatTextFind
-};
-
-// A matrix file open for reading.
-struct amatInFile {
-    char* name;
-    FILE* file;
-    int32_t format;     // 0 text, 1 binary
-    int32_t transposed; // 1 for "binTrans"
-    amatrix classMatrix;
-    int32_t peeked;
-    int32_t peekedPrecision;
-    amatrix header;
-};
-
-// Opens a matrix file and checks its class (unless "NoClass"); 0 on success,
-// else a code with the text in globalMessageBuffer.
-int32_t amatGetOpen(const char* path, const char* className, const char* version, amatInFile* file);
-// Empties a matrix record.
-amatrix* amatInit(amatrix* matrix);
-// Next matrix into the record: 0, 3 at the end, other values on errors.
-int32_t amatGetNext(amatInFile* file, amatrix* matrix);
-void amatGetClose(amatInFile* file);
-void amatFree(amatrix* matrix);
 
 // =========================================================================
 // Model-callable matrix functions (raise model errors on failure)

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "model/messages/model_messages.h"
 #include "model/strings/string_buffer.h"
 
 extern "C" {
@@ -146,6 +147,12 @@ void ResetMarks(void)
 {
     currentMark = initialMark;
     SetStringMark(simplestring);
+}
+
+void modelResetRuntime(void)
+{
+    ResetMarks();
+    modelTrapState().top = nullptr;
 }
 
 int RealMatchingSizes(RealArray a, RealArray b) { return matchingSizes(a, b); }

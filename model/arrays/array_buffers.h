@@ -92,6 +92,9 @@ void ReleaseToMark(void);
 ArrayPlace* MarkPlace(ArrayPlace* out);
 // currentMark := initialMark and the character buffer to its start.
 void ResetMarks(void);
+// Releases all work buffers (ResetMarks) and empties the model's function
+// stack (model/messages/model_messages.h).
+void modelResetRuntime(void);
 
 // 1 when the numbers of dimensions and all sizes are equal, else 0.
 int RealMatchingSizes(RealArray a, RealArray b);

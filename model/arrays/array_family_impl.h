@@ -13,7 +13,7 @@
 #include <string>
 
 #include "model/arrays/array_buffers.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 
 namespace array_family {
 

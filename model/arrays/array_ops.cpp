@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "model/arrays/array_family_impl.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "model/solvers/linear_systems.h"
 
 using namespace array_family;
@@ -20,6 +20,8 @@ int32_t realToInteger(double value)
           "Real value out of the range of Integer");
     return static_cast<int32_t>(value);
 }
+
+int32_t floorToInteger(double x) { return realToInteger(std::floor(x)); }
 
 namespace {
 

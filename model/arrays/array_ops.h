@@ -22,6 +22,9 @@
 // The integer part (towards zero) of a double as a signed 32-bit integer;
 // a value that is not finite or outside that range is a model error.
 int32_t realToInteger(double value);
+// The largest integer not greater than x; a value outside the 32-bit range
+// (or not finite) is a model error.
+extern "C" int32_t floorToInteger(double x);
 
 // The members that every family has.  Element values are passed as
 // `Value`; elements are returned as stored (`Element`).

@@ -44,28 +44,19 @@ private:
     bool open_ = false;
 };
 
-// A matrix record freed at the end of its scope.
-struct OwnedMatrix {
-    amatrix m{};
-    OwnedMatrix() { amatInit(&m); }
-    ~OwnedMatrix() { amatFree(&m); }
-    OwnedMatrix(const OwnedMatrix&) = delete;
-    OwnedMatrix& operator=(const OwnedMatrix&) = delete;
-};
-
 // Reads matrix after matrix until the one of that name (the first match);
 // the record holds it on return.  A matrix without elements (result 1) is
 // a matrix like any other: 0 x 0, no data.  Not found: "Read of matrix
 // failed".
-void findMatrix(InputFile& file, const char* name, OwnedMatrix& found)
+void findMatrix(InputFile& file, const char* name, amatHandle& found)
 {
     for (;;) {
-        amatFree(&found.m);
-        const int32_t ret = amatGetNext(file.get(), &found.m);
+        found.reset();
+        const int32_t ret = amatGetNext(file.get(), found.get());
         if (ret == amatEndOfFile)
             break;
         modelAssert(ret <= 1, "ret<=1", amatGetMessage());
-        if (found.m.name != nullptr && std::strcmp(found.m.name, name) == 0)
+        if (found->name != nullptr && std::strcmp(found->name, name) == 0)
             return;
     }
     modelAssert(0, "found", "Read of matrix failed");
@@ -281,9 +272,9 @@ StringArray readStringVector(const char* fileName, const char* variableName, int
     modelAssert(ndims <= 1 && ndims >= 1, "(ndims<=1)&&(ndims>=1)",
                 "Current version can only read scalars and vectors");
     InputFile file(fileName);
-    OwnedMatrix found;
+    amatHandle found;
     findMatrix(file, StringOrEmpty(variableName), found);
-    const amatrix& m = found.m;
+    const amatrix& m = *found;
     modelAssert(m.type == charMatrix, "amatrix.type==charMatrix", "Only string matrices allowed");
     StringArray a = StringCopyDims(1, &m.nrow);
     a.data = StringAllocate(m.nrow);
@@ -304,9 +295,9 @@ const char* readStringScalar(const char* fileName, const char* variableName)
 RealArray readRealMatrix(const char* fileName, const char* name, int32_t rows, int32_t columns)
 {
     InputFile file(fileName);
-    OwnedMatrix found;
+    amatHandle found;
     findMatrix(file, StringOrEmpty(name), found);
-    const amatrix& m = found.m;
+    const amatrix& m = *found;
     modelAssert(rows == m.nrow && columns == m.ncol, "rows==amatrix.nrow && cols==amatrix.ncol",
                 "Matrix dimension incorrect");
     checkNumeric(m);
@@ -319,13 +310,13 @@ RealArray readRealMatrix(const char* fileName, const char* name, int32_t rows, i
 IntegerArray readMatrixSize(const char* fileName, const char* name)
 {
     InputFile file(fileName);
-    OwnedMatrix found;
+    amatHandle found;
     findMatrix(file, StringOrEmpty(name), found);
     const int32_t two = 2;
     IntegerArray a = IntegerCopyDims(1, &two);
     a.data = IntegerAllocate(2);
-    a.data[0] = found.m.nrow;
-    a.data[1] = found.m.ncol;
+    a.data[0] = found->nrow;
+    a.data[1] = found->ncol;
     return a;
 }
 
@@ -333,12 +324,12 @@ RealArray readRealArray(const char* fileName, const char* name, int32_t ndims)
 {
     checkNumericDims(ndims);
     InputFile file(fileName);
-    OwnedMatrix found;
+    amatHandle found;
     findMatrix(file, StringOrEmpty(name), found);
-    checkNumeric(found.m);
-    RealArray a{ndims, arrayDims(ndims, found.m), nullptr};
-    a.data = RealAllocate(elementCount(found.m.nrow, found.m.ncol));
-    copyRowMajor(found.m, a.data);
+    checkNumeric(*found);
+    RealArray a{ndims, arrayDims(ndims, *found), nullptr};
+    a.data = RealAllocate(elementCount(found->nrow, found->ncol));
+    copyRowMajor(*found, a.data);
     return a;
 }
 
@@ -346,12 +337,12 @@ IntegerArray readIntegerArray(const char* fileName, const char* name, int32_t nd
 {
     checkNumericDims(ndims);
     InputFile file(fileName);
-    OwnedMatrix found;
+    amatHandle found;
     findMatrix(file, StringOrEmpty(name), found);
-    modelAssert(found.m.type == integerMatrix, "amatrix.type==integerMatrix", "Integer matrix required");
-    IntegerArray a{ndims, arrayDims(ndims, found.m), nullptr};
-    a.data = IntegerAllocate(elementCount(found.m.nrow, found.m.ncol));
-    copyRowMajor(found.m, a.data);
+    modelAssert(found->type == integerMatrix, "amatrix.type==integerMatrix", "Integer matrix required");
+    IntegerArray a{ndims, arrayDims(ndims, *found), nullptr};
+    a.data = IntegerAllocate(elementCount(found->nrow, found->ncol));
+    copyRowMajor(*found, a.data);
     return a;
 }
 
@@ -373,15 +364,15 @@ StringArray listMatrixNames(const char* fileName)
 {
     InputFile file(fileName);
     std::vector<const char*> names, kinds;
-    OwnedMatrix m;
+    amatHandle m;
     for (;;) {
-        amatFree(&m.m);
-        if (amatGetNext(file.get(), &m.m) != 0)
+        m.reset();
+        if (amatGetNext(file.get(), m.get()) != 0)
             break; // the end, or a matrix it cannot read
-        names.push_back(keepText(StringOrEmpty(m.m.name)));
-        kinds.push_back(m.m.type == integerMatrix                            ? "Integer"
-                        : m.m.type == realMatrix || m.m.type == doubleMatrix ? "Real"
-                                                                             : "Unknown");
+        names.push_back(keepText(StringOrEmpty(m->name)));
+        kinds.push_back(m->type == integerMatrix                           ? "Integer"
+                        : m->type == realMatrix || m->type == doubleMatrix ? "Real"
+                                                                           : "Unknown");
     }
     const int32_t n = static_cast<int32_t>(names.size());
     const int32_t dims[2] = {n, 2};
@@ -419,12 +410,13 @@ int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims, c
         // The matrices of the existing file that stay: up to 19, other names.
         // A matrix without elements (result 1) stays too, and the ones behind it.
         constexpr int kKept = 19;
-        std::vector<OwnedMatrix> kept(kKept);
+        std::vector<amatHandle> kept(kKept);
         int count = 0;
         amatInFile in{};
         if (amatGetOpen(fileName, "NoClass", "0.0", &in) == 0) {
-            while (count < kKept && amatGetNext(&in, &kept[static_cast<size_t>(count)].m) <= amatNoElements) {
-                amatrix& k = kept[static_cast<size_t>(count)].m;
+            while (count < kKept &&
+                   amatGetNext(&in, kept[static_cast<size_t>(count)].get()) <= amatNoElements) {
+                amatrix& k = *kept[static_cast<size_t>(count)];
                 if (k.name != nullptr && std::strcmp(k.name, m.name) == 0)
                     amatFree(&k);
                 else
@@ -436,7 +428,7 @@ int32_t writeRealMatrix(const char* fileName, const char* name, int32_t ndims, c
         if (amatPutOpen(fileName, 1, 0, nullptr, nullptr, nullptr, &out) == 0) {
             result = 0;
             for (int i = 0; i < count && result == 0; ++i)
-                if (amatPut(&out, kept[static_cast<size_t>(i)].m) != 0)
+                if (amatPut(&out, *kept[static_cast<size_t>(i)]) != 0)
                     result = 1;
             if (result == 0 && amatPut(&out, m) != 0)
                 result = 1;

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/frame/model_messages.h"
-#include "model/frame/model_services.h"
+#include "model/delays/time_events.h"
+#include "model/messages/model_messages.h"
 #include "simrun/mev_services.h"
 
 namespace {

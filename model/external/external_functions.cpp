@@ -22,7 +22,7 @@
 
 #include "model/arrays/array_buffers.h"
 #include "model/frame/model_frame.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "model/strings/string_buffer.h"
 
 struct DirectoryStream {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "model/strings/string_buffer.h"
 
 extern char** environ;

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "model/delays/delay_buffers.h"
-#include "model/frame/model_messages.h"
-#include "model/frame/model_services.h"
+#include "model/delays/time_events.h"
+#include "model/messages/model_messages.h"
 
 namespace {
 

@@ -1,35 +1,16 @@
 // Small run-time services of translated models: the homotopy operator, the
-// start time of the run, time events and sampling, memory vectors, the timer
-// that a host program may replace through the program's exported
-// setTimerCounterCB, the codes of animation shapes and colours, slices of
-// arrays of records and the text of one element of a name vector.
-//
-// Time events are announced into the runtime's time-event record
-// (getTimeEventRecord): registerTimeEvent lowers its next time event.  The
-// sample stores belong to the model, which installs them once; the memory
-// reset of a new run clears them (resetSampleStores).  Every failure is a
-// model error (it does not return).
+// start time of the run, memory vectors, the timer that a host program may
+// replace through the program's exported setTimerCounterCB, the codes of
+// animation shapes and colours, slices of arrays of records and the text of
+// one element of a name vector.  Time events and sampling are in
+// model/delays/time_events.h.  Every failure is a model error (it does not
+// return).
 #pragma once
 
 #include <cstdint>
 
 #include "simrun/mev_services.h"
 
-// The model's sample stores, indexed by sample number 1..count (element
-// number - 1 of each vector): counter K, next sample number N, start flag
-// (used by the advancing trigger) and fired flag.
-struct SampleStores {
-    double* counter;
-    double* next;
-    int32_t* started;
-    int32_t* fired;
-    int32_t count;
-};
-
-// Installs the model's stores (null: none, every sample number is refused).
-void installSampleStores(const SampleStores* stores);
-// Clears the installed stores (memory reset between runs).
-void resetSampleStores();
 // True once homotopy() has been called.
 bool homotopyUsed();
 
@@ -51,13 +32,6 @@ extern "C" {
 double homotopy(double actual, double simplified);
 // The time of the last initial call of the model.
 double modelStartTime(void);
-// May lower the runtime's next time event to t.
-void registerTimeEvent(double t);
-// 1 when a sample instant was passed, else 0; announces the next instant.
-int32_t sampleTrigger(double t, double start, double interval, int32_t sample, int32_t mode, int32_t active);
-// The same, with the counter advanced in place.
-int32_t sampleTriggerAdvancing(double t, double start, double interval, int32_t sample, int32_t mode,
-                               int32_t active);
 // The double at the address; both shape words 1 (a scalar) is a model error.
 double getMemory(const double* element, int32_t shape1, int32_t shape2);
 // Writes the value when write is non-zero; returns 0.

@@ -20,7 +20,7 @@
 #include "model/arrays/array_buffers.h"
 #include "model/external/tlmp_start.h"
 #include "model/frame/model_frame.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "simrun/control/run_control.h"
 
 #ifndef TLMP_PACKAGE

@@ -21,7 +21,6 @@
 #include <cstring>
 
 #include "integrators/linalg/linpack.h"
-#include "model/arrays/array_ops.h"
 #include "model/solvers/lapack_routines.h"
 #include "simrun/locale/c_locale.h"
 #include "simrun/mev_services.h"
@@ -667,7 +666,5 @@ void solveLinearSystemLinpack(double* a, const int32_t* lda, const int32_t* n, d
     const int32_t job = 0;
     dgesl_(a, lda, n, ipvt, b, &job);
 }
-
-int32_t floorToInteger(double x) { return realToInteger(std::floor(x)); }
 
 } // extern "C"

@@ -115,8 +115,4 @@ void solveLinearSystemLinpack(double* a, const int32_t* lda, const int32_t* n, d
 // vector.
 void dgeco_(double* a, const int32_t* lda, const int32_t* n, int32_t* ipvt, double* rcond, double* z);
 
-// The largest integer not greater than x; a value outside the 32-bit range
-// (or not finite) is a model error.
-int32_t floorToInteger(double x);
-
 } // extern "C"

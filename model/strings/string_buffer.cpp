@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 
 extern "C" {
 

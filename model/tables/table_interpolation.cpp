@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/delays/time_events.h"
 #include "model/external/external_functions.h"
-#include "model/frame/model_services.h"
 #include "model/tables/table_registry.h"
 
 namespace {

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "model/frame/model_messages.h"
+#include "model/delays/time_events.h"
 #include "model/frame/model_services.h"
+#include "model/messages/model_messages.h"
 #include "simrun/matfile/amatrix.h"
 
 struct TableFile {

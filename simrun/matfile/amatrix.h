@@ -3,7 +3,7 @@
 // operations that read and write them.
 //
 // Every operation reports a failure by a return code and leaves one message in
-// the runtime's message buffer (amatGetMessage); nothing here prints.
+// the library's message buffer (amatGetMessage); nothing here prints.
 // Return codes: 0 success; 1 error (writing, or a matrix without elements on
 // reading); 2 wrong name or content; 3 end of file; 4 a null argument, a format
 // or reading error, or an allocation failure; 5 a file that cannot be used
@@ -14,22 +14,50 @@
 // grammar of the text form in matfile_text.h.
 #pragma once
 
-#include "simrun/mev_services.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-// The element types (AmatType) and the records amatrix and amatInFile are
-// declared with the runtime's services:
-//   amatrix     name (owned), nrow, ncol, type, data, rowCapacity, rowCursor.
-//               Element (i, j) of a block type, from 0, is at i + j*nrow;
-//               charMatrix data is nrow row texts (null = empty row) and ncol
-//               the longest row; row types hold rowCapacity row addresses, of
-//               which the first nrow point to ncol values each.
-//   amatInFile  name, file, format (0 text, 1 binary), transposed, classMatrix,
-//               peeked, peekedPrecision, header (the header just read: name,
-//               dimensions, element type of the file).
+// The library stands alone: it uses the "C"-locale conversions of
+// simrun/locale and nothing else of the runtime.  The runtime hands it its
+// message buffer (amatUseMessageBuffer) so that both report in one place.
+
+// Element types of a matrix in memory.
+enum AmatType : int32_t {
+    voidMatrix = 0,
+    integerMatrix = 1,
+    realMatrix = 2,
+    doubleMatrix = 3,
+    charMatrix = 4,
+    realRowMatrix = 5,
+    doubleRowMatrix = 6
+};
+
+// One matrix in memory.  Element (i, j) of a block type, from 0, is at
+// i + j*nrow; charMatrix data is nrow row texts (null = empty row) and ncol
+// the longest row; row types hold rowCapacity row addresses, of which the
+// first nrow point to ncol values each.
+struct amatrix {
+    char* name; // owned; null when not yet known
+    int32_t nrow;
+    int32_t ncol; // char matrix: length of its longest row
+    int32_t type; // AmatType
+    void* data;
+    int32_t rowCapacity; // row-pointer types; negative: window mode
+    int32_t rowCursor;   // rows read so far / start row of amatTextFind
+};
+
+// A matrix file open for reading.
+struct amatInFile {
+    char* name; // copy of the path, owned
+    FILE* file;
+    int32_t format;     // 0 text, 1 binary
+    int32_t transposed; // 1 for "binTrans"
+    amatrix classMatrix;
+    int32_t peeked;          // a header read ahead by amatGetNextName, not yet consumed
+    int32_t peekedPrecision; // the precision digit of that binary header
+    amatrix header;          // the header just read: name, dimensions, element type of the file
+};
 
 // Return codes of the operations; each operation says which it gives.
 enum AmatStatus : int32_t {
@@ -82,10 +110,12 @@ struct amatWriteEntry {
     const char* heading;
 };
 
-// Size of the runtime's message buffer, terminator included.
-constexpr int amatMessageSize = kGlobalMessageBufferSize;
+// Size of the message buffer, terminator included.
+constexpr int amatMessageSize = 1500;
 
 // ---- records -------------------------------------------------------------
+// amatInit, amatFree, amatGetOpen, amatGetNext and amatGetClose have C
+// linkage: the runtime offers them to the model code as they are.
 
 // A record that shows data it does not own (for writing): the name and the
 // elements stay the caller's.  The text form takes one text per row (null
@@ -94,15 +124,19 @@ amatrix amatView(const char* name, int32_t nrow, int32_t ncol, int32_t type, voi
 amatrix amatTextView(const char* name, std::vector<char*>& rows);
 
 // Empties the record (all fields zero or null) and returns it; nothing for null.
-amatrix* amatInit(amatrix* m);
+extern "C" amatrix* amatInit(amatrix* m);
 // Sets name (ownership passes), dimensions, type and data; clears rowCapacity and rowCursor.
 void amatSet(char* name, int32_t nrow, int32_t ncol, int32_t type, void* data, amatrix* m);
 // A new empty record, or null with the allocation message.
 amatrix* amatNew(void);
 // Releases the name and the data as the type says, then empties the record.
-void amatFree(amatrix* m);
+extern "C" void amatFree(amatrix* m);
 // The message buffer: the text of the last failure ("No message." at start).
 char* amatGetMessage(void);
+// Makes buffer (amatMessageSize characters) the message buffer from now on;
+// null returns to the library's own.  The runtime gives it its
+// globalMessageBuffer.
+void amatUseMessageBuffer(char* buffer);
 // The printed name of a type code ("unknown" for any other code).
 const char* amatTypeName(int32_t type);
 // Element (i, j), counted from 0, of a matrix of one of the five numeric
@@ -125,11 +159,35 @@ inline double amatValueAt(const amatrix& m, int64_t i, int64_t j)
     }
 }
 
+// The one owner of a matrix record: empty from the start, released with
+// amatFree when it goes out of scope or is reset.  The library's calls take
+// the record from get() (or * and ->).
+class amatHandle {
+public:
+    amatHandle() { amatInit(&m_); }
+    ~amatHandle() { amatFree(&m_); }
+    amatHandle(const amatHandle&) = delete;
+    amatHandle& operator=(const amatHandle&) = delete;
+
+    amatrix* get() { return &m_; }
+    const amatrix* get() const { return &m_; }
+    amatrix& operator*() { return m_; }
+    const amatrix& operator*() const { return m_; }
+    amatrix* operator->() { return &m_; }
+    const amatrix* operator->() const { return &m_; }
+    // Releases what the record holds and empties it.
+    void reset() { amatFree(&m_); }
+
+private:
+    amatrix m_;
+};
+
 // ---- reading -------------------------------------------------------------
 
 // Opens and identifies a matrix file; class "NoClass" means the file has no
 // class matrix. Codes 0 to 5; every failure leaves the record closed.
-int32_t amatGetOpen(const char* path, const char* className, const char* version, amatInFile* file);
+extern "C" int32_t amatGetOpen(const char* path, const char* className, const char* version,
+                               amatInFile* file);
 // Reads the next header ahead and returns its name (owned by the caller), or
 // null; *eof becomes 1 when the file holds no further matrix.
 char* amatGetNextName(amatInFile* file, int* eof);
@@ -137,14 +195,14 @@ char* amatGetNextName(amatInFile* file, int* eof);
 // update read of a growing row matrix; trim: cut trailing white space of binary
 // text rows). Codes 0 to 4.
 int amatGetMatrix(amatInFile* file, amatrix* m, int precision, const int64_t* updatePos, int trim);
-int32_t amatGetNext(amatInFile* file, amatrix* m);
+extern "C" int32_t amatGetNext(amatInFile* file, amatrix* m);
 int amatGetMatrixPrec(amatInFile* file, amatrix* m, int precision);
 int amatGetMatrixUpdate(amatInFile* file, amatrix* m, int precision, const int64_t* position);
 // Reads every remaining matrix into the entry of its name, checks presence and
 // dimensions, and closes the file. Codes 0, 4 or 5.
 int amatReadAll(amatInFile* file, amatItem* items, int count);
 // Closes the stream, releases the path and the class matrix, empties the record.
-void amatGetClose(amatInFile* file);
+extern "C" void amatGetClose(amatInFile* file);
 // Row 1, 2 or 3 of the class matrix; the caller owns the text afterwards.
 char* amatTakeClassName(amatInFile* file);
 char* amatTakeVersion(amatInFile* file);

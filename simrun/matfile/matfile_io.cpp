@@ -3,7 +3,6 @@
 #include "simrun/matfile/matfile_io.h"
 
 #include "simrun/locale/c_locale.h"
-#include "simrun/mev_services.h"
 
 #include <cerrno>
 #include <cmath>
@@ -13,7 +12,14 @@
 #include <limits>
 #include <sys/stat.h>
 
-char* amatGetMessage(void) { return globalMessageBuffer; }
+namespace {
+char ownMessages[amatMessageSize] = "No message.";
+char* messages = ownMessages;
+} // namespace
+
+char* amatGetMessage(void) { return messages; }
+
+void amatUseMessageBuffer(char* buffer) { messages = buffer != nullptr ? buffer : ownMessages; }
 
 namespace matfile {
 
@@ -21,7 +27,7 @@ void message(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    vsnprintfC(globalMessageBuffer, sizeof globalMessageBuffer, format, args);
+    vsnprintfC(messages, amatMessageSize, format, args);
     va_end(args);
 }
 

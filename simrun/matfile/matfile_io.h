@@ -1,5 +1,5 @@
 // Shared helpers of the matrix-file library (not for other callers): the
-// message setter (into the runtime's globalMessageBuffer, "C" locale), the
+// message setter (into the message buffer, "C" locale), the
 // system error texts, little-endian field coding and the size guard that
 // keeps a damaged header from asking for more than the file holds.
 #pragma once

@@ -8,11 +8,17 @@
 #include <string>
 
 #include "simrun/locale/c_locale.h"
+#include "simrun/matfile/amatrix.h"
 #include "simrun/messages/message_catalogue.h"
 
 extern "C" {
 char globalMessageBuffer[kGlobalMessageBufferSize] = "No message.";
 }
+
+// The matrix-file library leaves its messages in the runtime's buffer, where
+// the runtime's callers read them.
+static_assert(kGlobalMessageBufferSize == amatMessageSize);
+[[maybe_unused]] static const bool matfileMessagesShared = (amatUseMessageBuffer(globalMessageBuffer), true);
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/arrays/array_buffers.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "tests/model/model_test_support.h"
 
 struct ModelTrapTest : ::testing::Test {

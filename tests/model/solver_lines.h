@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "simrun/mev_services.h"
 #include "tests/simrun/message_capture.h"
 

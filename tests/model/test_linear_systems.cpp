@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/arrays/array_ops.h"
 #include "model/solvers/lapack_routines.h"
 #include "model/solvers/linear_systems.h"
 #include "tests/model/model_trap_fixture.h"

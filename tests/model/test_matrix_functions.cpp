@@ -9,7 +9,7 @@
 
 #include "model/arrays/array_buffers.h"
 #include "model/arrays/matrix_functions.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "model/strings/string_buffer.h"
 #include "simrun/matfile/amatrix.h"
 #include "tests/common/full_disk.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/frame/model_frame.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "tests/model/model_test_support.h"
 
 namespace {

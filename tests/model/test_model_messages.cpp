@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/frame/model_messages.h"
+#include "model/arrays/array_buffers.h"
+#include "model/messages/model_messages.h"
 #include "tests/model/model_test_support.h"
 
 namespace {

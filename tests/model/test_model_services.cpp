@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/arrays/array_buffers.h"
+#include "model/delays/time_events.h"
 #include "model/frame/model_frame.h"
 #include "model/frame/model_services.h"
 #include "tests/model/service_fixture.h"

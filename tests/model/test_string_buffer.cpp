@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/arrays/array_buffers.h"
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 #include "model/strings/string_buffer.h"
 #include "tests/model/model_test_support.h"
 #include "tests/model/model_trap_fixture.h"

@@ -26,12 +26,12 @@ struct TableRegistryTest : ServiceTest {
     std::string writeFile(const std::string& name, int format, const std::vector<Named>& matrices)
     {
         const std::string path = folder.path(name);
-        std::vector<OwnedMatrix> owned(matrices.size());
+        std::vector<amatHandle> owned(matrices.size());
         std::vector<amatWriteEntry> entries;
         for (size_t k = 0; k < matrices.size(); ++k) {
             const Named& m = matrices[k];
-            makeNumeric(&owned[k].m, m.name, m.type, m.rows, m.columns, m.values);
-            entries.push_back({&owned[k].m, 0, nullptr, nullptr});
+            makeNumeric(owned[k].get(), m.name, m.type, m.rows, m.columns, m.values);
+            entries.push_back({owned[k].get(), 0, nullptr, nullptr});
         }
         EXPECT_EQ(amatWriteAll(path.c_str(), format, "Atables", "1.0", "tables of a test", entries.data(),
                                static_cast<int>(entries.size())),

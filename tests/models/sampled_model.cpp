@@ -5,8 +5,8 @@
 // state integrates the table (x' = y2, x0 = 0).  The model evaluates under
 // the model error trap: a model error ends its evaluation with code 1.
 #include "model/delays/delay_buffers.h"
-#include "model/frame/model_messages.h"
-#include "model/frame/model_services.h"
+#include "model/delays/time_events.h"
+#include "model/messages/model_messages.h"
 #include "model/tables/table_interpolation.h"
 #include "model/tables/table_registry.h"
 #include "tests/models/test_models.h"

@@ -24,15 +24,6 @@ private:
     test_common::TempDir dir_{"matfile_"};
 };
 
-// Owned amatrix built from values; released at the end of its scope.
-struct OwnedMatrix {
-    amatrix m{};
-    OwnedMatrix() { amatInit(&m); }
-    ~OwnedMatrix() { amatFree(&m); }
-    OwnedMatrix(const OwnedMatrix&) = delete;
-    OwnedMatrix& operator=(const OwnedMatrix&) = delete;
-};
-
 inline char* dupText(const char* t)
 {
     if (!t)

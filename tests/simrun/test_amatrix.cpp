@@ -36,11 +36,12 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
     const std::string name100 = longName(100);
     for (const Form& form : forms) {
         SCOPED_TRACE(form.label);
-        OwnedMatrix ints, floats, doubles, wide, chars, frows, drows, emptyNum, emptyChar, named;
-        makeNumeric(&ints.m, "ints", integerMatrix, 2, 3, {0, -1, 2147483647, -2147483647.0 - 1, 7, 100000});
-        makeNumeric(&floats.m, "floats", realMatrix, 2, 3,
+        amatHandle ints, floats, doubles, wide, chars, frows, drows, emptyNum, emptyChar, named;
+        makeNumeric(ints.get(), "ints", integerMatrix, 2, 3,
+                    {0, -1, 2147483647, -2147483647.0 - 1, 7, 100000});
+        makeNumeric(floats.get(), "floats", realMatrix, 2, 3,
                     {0.1, -2.5, 1e-30, 3.4028234e38, 100000, 12345.678});
-        makeNumeric(&doubles.m, "doubles", doubleMatrix, 3, 2,
+        makeNumeric(doubles.get(), "doubles", doubleMatrix, 3, 2,
                     {
                         0.1,
                         2,
@@ -49,16 +50,16 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
                         big,
                         99999,
                     });
-        makeNumeric(&wide.m, "wide", doubleMatrix, 1, 9,
+        makeNumeric(wide.get(), "wide", doubleMatrix, 1, 9,
                     {1.5, 2, 3.25, 12345678, -4, 1.0 / 3, 9999999, -0.0, 5e-324});
-        makeChar(&chars.m, "chars", {"ab", nullptr, "abcd", "\xe9t\xe9", "x y"});
-        makeNumeric(&frows.m, "frows", realRowMatrix, 2, 2, {1.25f, -3, 0.1, 7});
-        makeNumeric(&drows.m, "drows", doubleRowMatrix, 2, 2, {1.0 / 7, -3, 1e200, 7});
-        makeNumeric(&emptyNum.m, "emptyNum", doubleMatrix, 0, 4, {});
-        makeChar(&emptyChar.m, "emptyChar", {});
-        makeNumeric(&named.m, name100.c_str(), integerMatrix, 1, 1, {42});
-        amatrix* all[] = {&ints.m,  &floats.m, &doubles.m,  &wide.m,      &chars.m,
-                          &frows.m, &drows.m,  &emptyNum.m, &emptyChar.m, &named.m};
+        makeChar(chars.get(), "chars", {"ab", nullptr, "abcd", "\xe9t\xe9", "x y"});
+        makeNumeric(frows.get(), "frows", realRowMatrix, 2, 2, {1.25f, -3, 0.1, 7});
+        makeNumeric(drows.get(), "drows", doubleRowMatrix, 2, 2, {1.0 / 7, -3, 1e200, 7});
+        makeNumeric(emptyNum.get(), "emptyNum", doubleMatrix, 0, 4, {});
+        makeChar(emptyChar.get(), "emptyChar", {});
+        makeNumeric(named.get(), name100.c_str(), integerMatrix, 1, 1, {42});
+        amatrix* all[] = {ints.get(),  floats.get(), doubles.get(),  wide.get(),      chars.get(),
+                          frows.get(), drows.get(),  emptyNum.get(), emptyChar.get(), named.get()};
 
         const std::string file = path("m.mat");
         amatOutFile out;
@@ -72,19 +73,19 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
         EXPECT_EQ(in.format, form.format);
         EXPECT_EQ(in.transposed, form.bstruct);
         for (amatrix* m : all) {
-            OwnedMatrix back;
-            back.m.type = m->type;
+            amatHandle back;
+            back->type = m->type;
             const bool empty = m->nrow == 0;
-            ASSERT_EQ(amatGetNext(&in, &back.m), empty ? amatNoElements : amatOk)
+            ASSERT_EQ(amatGetNext(&in, back.get()), empty ? amatNoElements : amatOk)
                 << m->name << ": " << message();
-            EXPECT_EQ(back.m.type, m->type) << m->name;
+            EXPECT_EQ(back->type, m->type) << m->name;
             if (empty)
-                EXPECT_EQ(back.m.nrow + back.m.ncol, 0);
+                EXPECT_EQ(back->nrow + back->ncol, 0);
             else
-                EXPECT_TRUE(sameMatrix(*m, back.m)) << m->name;
+                EXPECT_TRUE(sameMatrix(*m, *back)) << m->name;
         }
-        OwnedMatrix none;
-        EXPECT_EQ(amatGetNext(&in, &none.m), amatEndOfFile);
+        amatHandle none;
+        EXPECT_EQ(amatGetNext(&in, none.get()), amatEndOfFile);
         amatGetClose(&in);
     }
 }
@@ -92,19 +93,19 @@ TEST_F(MatfileTest, EveryTypeReadsBackEqualInEveryForm)
 TEST_F(MatfileTest, BinaryKeepsNamesLongerThanTheTextFormAllows)
 {
     const std::string name = longName(150);
-    OwnedMatrix m;
-    makeNumeric(&m.m, name.c_str(), doubleMatrix, 1, 2, {1, 2});
+    amatHandle m;
+    makeNumeric(m.get(), name.c_str(), doubleMatrix, 1, 2, {1, 2});
     const std::string file = path("long.mat");
-    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, m.m), 0);
-    OwnedMatrix back;
-    ASSERT_EQ(amatReadMatrix(file.c_str(), &back.m), 0) << message();
-    EXPECT_TRUE(sameMatrix(m.m, back.m));
+    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, *m), 0);
+    amatHandle back;
+    ASSERT_EQ(amatReadMatrix(file.c_str(), back.get()), 0) << message();
+    EXPECT_TRUE(sameMatrix(*m, *back));
     // Asked for by its first 100 characters, it is found.
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix asked;
-    asked.m.name = dupText(name.substr(0, 100).c_str());
-    EXPECT_EQ(amatGetNext(&in, &asked.m), 0) << message();
+    amatHandle asked;
+    asked->name = dupText(name.substr(0, 100).c_str());
+    EXPECT_EQ(amatGetNext(&in, asked.get()), 0) << message();
     amatGetClose(&in);
 }
 
@@ -190,35 +191,35 @@ TEST_F(MatfileTest, ReadChecksTypeAndDimensionConstraints)
     for (const Case& c : cases) {
         amatInFile in;
         ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-        OwnedMatrix m;
-        m.m.type = c.type;
-        m.m.nrow = c.nrow;
-        m.m.ncol = c.ncol;
-        EXPECT_EQ(amatGetNext(&in, &m.m), c.code);
+        amatHandle m;
+        m->type = c.type;
+        m->nrow = c.nrow;
+        m->ncol = c.ncol;
+        EXPECT_EQ(amatGetNext(&in, m.get()), c.code);
         if (c.text) {
             EXPECT_NE(message().find(c.text), std::string::npos) << message();
         } else {
-            EXPECT_EQ(elementAt(m.m, 1, 2), 6);
+            EXPECT_EQ(elementAt(*m, 1, 2), 6);
         }
         if (c.code != 0) {
-            EXPECT_EQ(m.m.name, nullptr);
+            EXPECT_EQ(m->name, nullptr);
         }
         amatGetClose(&in);
     }
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix wrong;
-    wrong.m.name = dupText("y");
-    EXPECT_EQ(amatGetNext(&in, &wrong.m), amatWrongContent);
+    amatHandle wrong;
+    wrong->name = dupText("y");
+    EXPECT_EQ(amatGetNext(&in, wrong.get()), amatWrongContent);
     EXPECT_NE(message().find("Name of matrix is wrong, should be \"y\""), std::string::npos);
     amatGetClose(&in);
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix x;
-    x.m.type = doubleMatrix;
-    ASSERT_EQ(amatGetNext(&in, &x.m), 0);
-    OwnedMatrix t;
-    t.m.type = integerMatrix;
-    EXPECT_EQ(amatGetNext(&in, &t.m), amatWrongContent);
+    amatHandle x;
+    x->type = doubleMatrix;
+    ASSERT_EQ(amatGetNext(&in, x.get()), 0);
+    amatHandle t;
+    t->type = integerMatrix;
+    EXPECT_EQ(amatGetNext(&in, t.get()), amatWrongContent);
     EXPECT_NE(
         message().find("should be of type \"integer\", \"real\" or \"double\"\nand not of type \"char\""),
         std::string::npos);
@@ -228,13 +229,13 @@ TEST_F(MatfileTest, ReadChecksTypeAndDimensionConstraints)
 TEST_F(MatfileTest, RequestedTypesFollowTheFilePrecision)
 {
     const std::string file = path("p.mat");
-    OwnedMatrix f, i, d;
-    makeNumeric(&f.m, "f", realMatrix, 1, 2, {1.5, -2.75});
-    makeNumeric(&i.m, "i", integerMatrix, 1, 2, {3, -4});
-    makeNumeric(&d.m, "d", doubleMatrix, 1, 3, {2.7, -2.7, 1e10});
+    amatHandle f, i, d;
+    makeNumeric(f.get(), "f", realMatrix, 1, 2, {1.5, -2.75});
+    makeNumeric(i.get(), "i", integerMatrix, 1, 2, {3, -4});
+    makeNumeric(d.get(), "d", doubleMatrix, 1, 3, {2.7, -2.7, 1e10});
     amatOutFile out;
     ASSERT_EQ(amatPutOpen(file.c_str(), 1, 0, nullptr, nullptr, nullptr, &out), 0);
-    for (auto* m : {&f.m, &i.m, &d.m})
+    for (auto* m : {f.get(), i.get(), d.get()})
         ASSERT_EQ(amatPut(&out, *m), 0);
     amatPutClose(&out);
     struct Case {
@@ -253,12 +254,12 @@ TEST_F(MatfileTest, RequestedTypesFollowTheFilePrecision)
         amatInFile in;
         ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
         for (int k = 0; k < 3; ++k) {
-            OwnedMatrix m;
-            m.m.type = c.requested;
-            ASSERT_EQ(amatGetMatrixPrec(&in, &m.m, c.precision), 0) << message();
-            EXPECT_EQ(m.m.type, c.result[k]) << c.requested << " " << k;
+            amatHandle m;
+            m->type = c.requested;
+            ASSERT_EQ(amatGetMatrixPrec(&in, m.get(), c.precision), 0) << message();
+            EXPECT_EQ(m->type, c.result[k]) << c.requested << " " << k;
             if (k == 1) {
-                EXPECT_EQ(elementAt(m.m, 0, 1), -4);
+                EXPECT_EQ(elementAt(*m, 0, 1), -4);
             }
         }
         amatGetClose(&in);
@@ -266,20 +267,20 @@ TEST_F(MatfileTest, RequestedTypesFollowTheFilePrecision)
     // Doubles become integers by truncation toward zero; 1e10 does not fit.
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix skip1, skip2, asInt;
-    ASSERT_EQ(amatGetNext(&in, &skip1.m), 0);
-    ASSERT_EQ(amatGetNext(&in, &skip2.m), 0);
-    asInt.m.type = integerMatrix;
-    EXPECT_EQ(amatGetNext(&in, &asInt.m), amatReadError);
+    amatHandle skip1, skip2, asInt;
+    ASSERT_EQ(amatGetNext(&in, skip1.get()), 0);
+    ASSERT_EQ(amatGetNext(&in, skip2.get()), 0);
+    asInt->type = integerMatrix;
+    EXPECT_EQ(amatGetNext(&in, asInt.get()), amatReadError);
     EXPECT_NE(message().find("is not a 32-bit integer"), std::string::npos) << message();
     amatGetClose(&in);
     spit(file, "#1\ndouble d(1,2)\n2.7 -2.7\n");
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix t;
-    t.m.type = integerMatrix;
-    ASSERT_EQ(amatGetNext(&in, &t.m), 0);
-    EXPECT_EQ(elementAt(t.m, 0, 0), 2);
-    EXPECT_EQ(elementAt(t.m, 0, 1), -2);
+    amatHandle t;
+    t->type = integerMatrix;
+    ASSERT_EQ(amatGetNext(&in, t.get()), 0);
+    EXPECT_EQ(elementAt(*t, 0, 0), 2);
+    EXPECT_EQ(elementAt(*t, 0, 1), -2);
     amatGetClose(&in);
 }
 
@@ -330,52 +331,54 @@ TEST_F(MatfileTest, ReadAllMatchesNamesAndDimensions)
         return rc;
     };
     {
-        OwnedMatrix a, b, e;
-        a.m.name = dupText("a");
-        b.m.name = dupText("b");
-        e.m.name = dupText("e");
-        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 1, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0}};
+        amatHandle a, b, e;
+        a->name = dupText("a");
+        b->name = dupText("b");
+        e->name = dupText("e");
+        amatItem items[] = {
+            {a.get(), 1, 0, 0, 0, 0, 0}, {b.get(), 1, 0, 1, 0, 0, 0}, {e.get(), 0, 0, 0, 0, 0, 0}};
         EXPECT_EQ(run(items, 3), 0) << message();
         EXPECT_EQ(items[2].found, 0); // no elements counts as absent
         EXPECT_EQ(items[1].found, 1);
     }
     {
-        OwnedMatrix a, b, e;
-        a.m.name = dupText("a");
-        b.m.name = dupText("b");
-        e.m.name = dupText("e");
-        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 2, 0, 0, 0, 0}, {&e.m, 0, 0, 0, 0, 0, 0}};
+        amatHandle a, b, e;
+        a->name = dupText("a");
+        b->name = dupText("b");
+        e->name = dupText("e");
+        amatItem items[] = {
+            {a.get(), 1, 0, 0, 0, 0, 0}, {b.get(), 1, 2, 0, 0, 0, 0}, {e.get(), 0, 0, 0, 0, 0, 0}};
         EXPECT_EQ(run(items, 3), amatUnusableFile);
         EXPECT_EQ(message(), "Error when reading matrix \"b(3,2)\" from file \"" + file +
                                  "\",\nbecause row dimension does not agree with column dimension of\n"
                                  "matrix \"a(2,4)\".\n");
     }
     {
-        OwnedMatrix a, b;
-        a.m.name = dupText("a");
-        b.m.name = dupText("b");
-        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0}, {&b.m, 1, 0, 0, 0, 0, 0}};
+        amatHandle a, b;
+        a->name = dupText("a");
+        b->name = dupText("b");
+        amatItem items[] = {{a.get(), 1, 0, 0, 0, 0, 0}, {b.get(), 1, 0, 0, 0, 0, 0}};
         EXPECT_EQ(run(items, 2), amatUnusableFile);
         EXPECT_NE(message().find("Matrix \"e\" is not expected on file"), std::string::npos);
     }
     {
-        OwnedMatrix a, b, e, z;
-        a.m.name = dupText("a");
-        b.m.name = dupText("b");
-        e.m.name = dupText("e");
-        z.m.name = dupText("z");
-        amatItem items[] = {{&a.m, 1, 0, 0, 0, 0, 0},
-                            {&b.m, 1, 0, 0, 0, 0, 0},
-                            {&e.m, 0, 0, 0, 0, 0, 0},
-                            {&z.m, 1, 0, 0, 0, 0, 0}};
+        amatHandle a, b, e, z;
+        a->name = dupText("a");
+        b->name = dupText("b");
+        e->name = dupText("e");
+        z->name = dupText("z");
+        amatItem items[] = {{a.get(), 1, 0, 0, 0, 0, 0},
+                            {b.get(), 1, 0, 0, 0, 0, 0},
+                            {e.get(), 0, 0, 0, 0, 0, 0},
+                            {z.get(), 1, 0, 0, 0, 0, 0}};
         EXPECT_EQ(run(items, 4), amatUnusableFile);
         EXPECT_NE(message().find("Matrix \"z\" has to be present"), std::string::npos);
     }
     {
-        OwnedMatrix a;
-        a.m.name = dupText("a");
-        a.m.nrow = 2;
-        amatItem items[] = {{&a.m, 1, 1, 0, 0, 0, 0}};
+        amatHandle a;
+        a->name = dupText("a");
+        a->nrow = 2;
+        amatItem items[] = {{a.get(), 1, 1, 0, 0, 0, 0}};
         EXPECT_EQ(run(items, 1), amatUnusableFile);
         EXPECT_NE(message().find("m[0].matrix.nrow = 2 (!= 0)"), std::string::npos);
     }
@@ -389,23 +392,23 @@ TEST_F(MatfileTest, CharMatrixStoredTwiceKeepsTheSecond)
     for (int format : {0, 1}) {
         const std::string file = path(format == 0 ? "twice.txt" : "twice.mat");
         {
-            OwnedMatrix first, second;
-            makeChar(&first.m, "names", {"alpha", "be"});
-            makeChar(&second.m, "names", {"gamma", "de"});
+            amatHandle first, second;
+            makeChar(first.get(), "names", {"alpha", "be"});
+            makeChar(second.get(), "names", {"gamma", "de"});
             amatOutFile out;
             ASSERT_EQ(amatPutOpen(file.c_str(), format, 0, "K", "1", "d", &out), 0);
-            ASSERT_EQ(amatPut(&out, first.m), 0);
-            ASSERT_EQ(amatPut(&out, second.m), 0);
+            ASSERT_EQ(amatPut(&out, *first), 0);
+            ASSERT_EQ(amatPut(&out, *second), 0);
             ASSERT_EQ(amatPutClose(&out), 0);
         }
-        OwnedMatrix names;
-        names.m.name = dupText("names");
-        amatItem items[] = {{&names.m, 1, 0, 0, 0, 0, 0}};
+        amatHandle names;
+        names->name = dupText("names");
+        amatItem items[] = {{names.get(), 1, 0, 0, 0, 0, 0}};
         amatInFile in;
         ASSERT_EQ(amatGetOpen(file.c_str(), "K", nullptr, &in), 0);
         EXPECT_EQ(amatReadAll(&in, items, 1), 0) << message();
-        ASSERT_EQ(names.m.nrow, 2);
-        auto** rows = static_cast<char**>(names.m.data);
+        ASSERT_EQ(names->nrow, 2);
+        auto** rows = static_cast<char**>(names->data);
         EXPECT_STREQ(rows[0], "gamma") << format;
         EXPECT_STREQ(rows[1], "de") << format;
     }
@@ -414,18 +417,18 @@ TEST_F(MatfileTest, CharMatrixStoredTwiceKeepsTheSecond)
 TEST_F(MatfileTest, PeekedNameIsReadWithoutSecondCheck)
 {
     const std::string file = path("n.mat");
-    OwnedMatrix a;
-    makeNumeric(&a.m, "alpha", doubleMatrix, 1, 1, {3});
-    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, a.m), 0);
+    amatHandle a;
+    makeNumeric(a.get(), "alpha", doubleMatrix, 1, 1, {3});
+    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, *a), 0);
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
     int eof = -1;
     char* name = amatGetNextName(&in, &eof);
     EXPECT_STREQ(name, "alpha");
     std::free(name);
-    OwnedMatrix m;
-    ASSERT_EQ(amatGetNext(&in, &m.m), 0);
-    EXPECT_TRUE(sameMatrix(a.m, m.m));
+    amatHandle m;
+    ASSERT_EQ(amatGetNext(&in, m.get()), 0);
+    EXPECT_TRUE(sameMatrix(*a, *m));
     EXPECT_EQ(amatGetNextName(&in, &eof), nullptr);
     EXPECT_EQ(eof, 1);
     amatGetClose(&in);
@@ -438,9 +441,9 @@ TEST_F(MatfileTest, RowWiseWritingIsReadableAfterEveryRow)
         const std::string file = path("rows.mat");
         amatOutFile out;
         ASSERT_EQ(amatPutOpen(file.c_str(), format, 1, "K", "1", "", &out), 0);
-        OwnedMatrix first;
-        makeNumeric(&first.m, "first", doubleMatrix, 2, 2, {1, 2, 3, 4.5});
-        ASSERT_EQ(amatPut(&out, first.m), 0);
+        amatHandle first;
+        makeNumeric(first.get(), "first", doubleMatrix, 2, 2, {1, 2, 3, 4.5});
+        ASSERT_EQ(amatPut(&out, *first), 0);
         ASSERT_EQ(amatPutRinit(&out, "grow", 5, doubleMatrix), 0) << message();
         for (int r = 1; r <= 4; ++r) {
             const double row[5] = {r * 0.1, r * 1e100, -static_cast<double>(r), 1.0 / r, r * 3.0};
@@ -448,14 +451,14 @@ TEST_F(MatfileTest, RowWiseWritingIsReadableAfterEveryRow)
             // Another reader sees the rows so far.
             amatInFile in;
             ASSERT_EQ(amatGetOpen(file.c_str(), "K", "1", &in), 0) << message();
-            OwnedMatrix skip, grow;
-            ASSERT_EQ(amatGetNext(&in, &skip.m), 0);
-            EXPECT_TRUE(sameMatrix(first.m, skip.m));
-            ASSERT_EQ(amatGetNext(&in, &grow.m), 0) << message();
-            EXPECT_EQ(grow.m.nrow, r);
-            EXPECT_EQ(grow.m.ncol, 5);
-            EXPECT_EQ(elementAt(grow.m, r - 1, 0), r * 0.1);
-            EXPECT_EQ(elementAt(grow.m, r - 1, 3), 1.0 / r);
+            amatHandle skip, grow;
+            ASSERT_EQ(amatGetNext(&in, skip.get()), 0);
+            EXPECT_TRUE(sameMatrix(*first, *skip));
+            ASSERT_EQ(amatGetNext(&in, grow.get()), 0) << message();
+            EXPECT_EQ(grow->nrow, r);
+            EXPECT_EQ(grow->ncol, 5);
+            EXPECT_EQ(elementAt(*grow, r - 1, 0), r * 0.1);
+            EXPECT_EQ(elementAt(*grow, r - 1, 3), 1.0 / r);
             amatGetClose(&in);
         }
         ASSERT_EQ(amatPutRclose(&out), 0);
@@ -535,11 +538,11 @@ TEST_F(MatfileTest, WriteRefusesUntypedMatrices)
 TEST_F(MatfileTest, WritesOntoAFullDiskFailAndLeaveNoFile)
 {
     test_common::FullDisk full;
-    OwnedMatrix small, large;
-    makeNumeric(&small.m, "v", doubleMatrix, 1, 3, {1, 2, 3});
-    makeNumeric(&large.m, "w", doubleMatrix, 1, 2000, std::vector<double>(2000, 0.5));
+    amatHandle small, large;
+    makeNumeric(small.get(), "v", doubleMatrix, 1, 3, {1, 2, 3});
+    makeNumeric(large.get(), "w", doubleMatrix, 1, 2000, std::vector<double>(2000, 0.5));
     for (const Form& f : forms) {
-        for (const amatrix* m : {&small.m, &large.m}) {
+        for (const amatrix* m : {small.get(), large.get()}) {
             amatWriteEntry entry = {const_cast<amatrix*>(m), 0, nullptr, nullptr};
             EXPECT_EQ(amatWriteAll("/dev/full", f.format, "K", "1", "d", &entry, 1), amatError) << f.label;
             EXPECT_NE(message().find("No space left on device"), std::string::npos) << message();
@@ -560,7 +563,7 @@ TEST_F(MatfileTest, WritesOntoAFullDiskFailAndLeaveNoFile)
     // Written by hand, the close reports what it could not write.
     amatOutFile out;
     ASSERT_EQ(amatPutOpen("/dev/full", 1, 0, nullptr, nullptr, nullptr, &out), 0);
-    ASSERT_EQ(amatPut(&out, small.m), 0); // still in the buffer
+    ASSERT_EQ(amatPut(&out, *small), 0); // still in the buffer
     EXPECT_EQ(amatPutClose(&out), amatError);
     EXPECT_EQ(message(), "Error when writing file \"/dev/full\":\nNo space left on device\n");
     EXPECT_EQ(out.file, nullptr);
@@ -571,24 +574,24 @@ TEST_F(MatfileTest, WritesOntoAFullDiskFailAndLeaveNoFile)
 TEST_F(MatfileTest, WriteAllAnnotatesInListOrder)
 {
     const std::string file = path("wa.txt");
-    OwnedMatrix info, label;
-    makeNumeric(&info.m, "info", integerMatrix, 2, 1, {1, 2});
-    makeChar(&label.m, "label", {"x"});
+    amatHandle info, label;
+    makeNumeric(info.get(), "info", integerMatrix, 2, 1, {1, 2});
+    makeChar(label.get(), "label", {"x"});
     char c1[] = "one", c2[] = "two";
     char* comments[] = {c1, c2};
-    amatWriteEntry entries[] = {{&info.m, 4, comments, "# heading"}, {&label.m, 0, nullptr, nullptr}};
+    amatWriteEntry entries[] = {{info.get(), 4, comments, "# heading"}, {label.get(), 0, nullptr, nullptr}};
     ASSERT_EQ(amatWriteAll(file.c_str(), 0, "K", "1", "d", entries, 2), 0);
     EXPECT_EQ(slurp(file),
               "#1\nchar Aclass(3,1)\nK\n1\nd\n\n# heading\nint info(2,1)\n 1   # one\n 2   # two\n\n"
               "char label(1,1)\nx\n\n");
-    amatItem items[] = {{&info.m, 1, 0, 0, 0, 0, 0}, {&label.m, 1, 0, 0, 0, 0, 0}};
-    OwnedMatrix i2, l2;
-    i2.m.name = dupText("info");
-    l2.m.name = dupText("label");
-    items[0].matrix = &i2.m;
-    items[1].matrix = &l2.m;
+    amatItem items[] = {{info.get(), 1, 0, 0, 0, 0, 0}, {label.get(), 1, 0, 0, 0, 0, 0}};
+    amatHandle i2, l2;
+    i2->name = dupText("info");
+    l2->name = dupText("label");
+    items[0].matrix = i2.get();
+    items[1].matrix = l2.get();
     EXPECT_EQ(amatReadFile(file.c_str(), "K", "1", items, 2), 0) << message();
-    EXPECT_TRUE(sameMatrix(info.m, i2.m));
+    EXPECT_TRUE(sameMatrix(*info, *i2));
     // No list: refused before anything is written.
     const std::string none = path("none.txt");
     EXPECT_EQ(amatWriteAll(none.c_str(), 0, "K", "1", "d", nullptr, 1), amatError);

@@ -77,17 +77,17 @@ std::string doubleBytes(double d)
 
 TEST_F(MatfileTest, TextMatrixBytesColumnByColumnWithPadding)
 {
-    OwnedMatrix t;
-    makeChar(&t.m, "t", {"ab", "", "abcd"});
+    amatHandle t;
+    makeChar(t.get(), "t", {"ab", "", "abcd"});
     const std::string file = path("t.mat");
-    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, t.m), 0);
+    ASSERT_EQ(amatWriteMatrix(file.c_str(), 1, *t), 0);
     const std::string b = slurp(file);
     EXPECT_EQ(b, header(51, 3, 4, 0, 2) + std::string("t\0", 2) + "a ab b  c  d");
-    OwnedMatrix back;
-    ASSERT_EQ(amatReadMatrix(file.c_str(), &back.m), 0) << message();
-    EXPECT_EQ(back.m.type, charMatrix);
-    EXPECT_EQ(back.m.ncol, 4);
-    auto** rows = static_cast<char**>(back.m.data);
+    amatHandle back;
+    ASSERT_EQ(amatReadMatrix(file.c_str(), back.get()), 0) << message();
+    EXPECT_EQ(back->type, charMatrix);
+    EXPECT_EQ(back->ncol, 4);
+    auto** rows = static_cast<char**>(back->data);
     EXPECT_STREQ(rows[0], "ab");
     EXPECT_EQ(rows[1], nullptr);
     EXPECT_STREQ(rows[2], "abcd");
@@ -112,12 +112,12 @@ TEST_F(MatfileTest, TextMatrixBytesColumnByColumnWithPadding)
 
 TEST_F(MatfileTest, PadCharacterAndTrimFlag)
 {
-    OwnedMatrix t;
-    makeChar(&t.m, "t", {"ab", "abc"});
+    amatHandle t;
+    makeChar(t.get(), "t", {"ab", "abc"});
     const std::string file = path("p.mat");
     amatOutFile out;
     ASSERT_EQ(amatPutOpen(file.c_str(), 1, 1, nullptr, nullptr, nullptr, &out), 0);
-    ASSERT_EQ(amatPutPad(&out, t.m, '\0'), 0);
+    ASSERT_EQ(amatPutPad(&out, *t, '\0'), 0);
     amatPutClose(&out);
     // Transposed: row by row, each padded to the width.
     EXPECT_EQ(slurp(file), header(51, 3, 2, 0, 2) + std::string("t\0ab\0abc", 8));
@@ -125,12 +125,12 @@ TEST_F(MatfileTest, PadCharacterAndTrimFlag)
 
 TEST_F(MatfileTest, TransposedDoublesAreStoredRowByRow)
 {
-    OwnedMatrix d;
-    makeNumeric(&d.m, "d", doubleMatrix, 2, 3, {1, 2, 3, 4, 5, 6});
+    amatHandle d;
+    makeNumeric(d.get(), "d", doubleMatrix, 2, 3, {1, 2, 3, 4, 5, 6});
     const std::string file = path("d.mat");
     amatOutFile out;
     ASSERT_EQ(amatPutOpen(file.c_str(), 1, 1, "K", "1", "x", &out), 0);
-    ASSERT_EQ(amatPut(&out, d.m), 0);
+    ASSERT_EQ(amatPut(&out, *d), 0);
     amatPutClose(&out);
     const std::string b = slurp(file);
     std::vector<std::string> names;
@@ -146,9 +146,9 @@ TEST_F(MatfileTest, TransposedDoublesAreStoredRowByRow)
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "K", nullptr, &in), 0);
     EXPECT_EQ(in.transposed, 1);
-    OwnedMatrix back;
-    ASSERT_EQ(amatGetNext(&in, &back.m), 0);
-    EXPECT_TRUE(sameMatrix(d.m, back.m));
+    amatHandle back;
+    ASSERT_EQ(amatGetNext(&in, back.get()), 0);
+    EXPECT_TRUE(sameMatrix(*d, *back));
     amatGetClose(&in);
 }
 
@@ -185,18 +185,18 @@ TEST_F(MatfileTest, RowAppendRewritesTheHeader)
 TEST_F(MatfileTest, WrittenFilesAreWellFormedVersion4)
 {
     for (int bstruct : {0, 1}) {
-        OwnedMatrix i, f, d, c, rr, dr, e;
-        makeNumeric(&i.m, "i", integerMatrix, 2, 2, {1, -2, 3, 4});
-        makeNumeric(&f.m, "f", realMatrix, 1, 3, {1, 2, 3});
-        makeNumeric(&d.m, "d", doubleMatrix, 3, 1, {1, 2, 3});
-        makeChar(&c.m, "c", {"one", nullptr, "three"});
-        makeNumeric(&rr.m, "rr", realRowMatrix, 2, 1, {1, 2});
-        makeNumeric(&dr.m, "dr", doubleRowMatrix, 1, 2, {1, 2});
-        makeNumeric(&e.m, "e", doubleMatrix, 0, 0, {});
+        amatHandle i, f, d, c, rr, dr, e;
+        makeNumeric(i.get(), "i", integerMatrix, 2, 2, {1, -2, 3, 4});
+        makeNumeric(f.get(), "f", realMatrix, 1, 3, {1, 2, 3});
+        makeNumeric(d.get(), "d", doubleMatrix, 3, 1, {1, 2, 3});
+        makeChar(c.get(), "c", {"one", nullptr, "three"});
+        makeNumeric(rr.get(), "rr", realRowMatrix, 2, 1, {1, 2});
+        makeNumeric(dr.get(), "dr", doubleRowMatrix, 1, 2, {1, 2});
+        makeNumeric(e.get(), "e", doubleMatrix, 0, 0, {});
         const std::string file = path("w.mat");
         amatOutFile out;
         ASSERT_EQ(amatPutOpen(file.c_str(), 1, bstruct, "K", "1", "desc", &out), 0);
-        for (auto* m : {&i.m, &f.m, &d.m, &c.m, &rr.m, &dr.m, &e.m})
+        for (auto* m : {i.get(), f.get(), d.get(), c.get(), rr.get(), dr.get(), e.get()})
             ASSERT_EQ(amatPut(&out, *m), 0);
         ASSERT_EQ(amatPutRinit(&out, "last", 2, doubleMatrix), bstruct ? 0 : 1);
         if (bstruct) {
@@ -255,10 +255,10 @@ TEST_F(MatfileTest, DamagedBinaryHeadersGiveCodesAndMessages)
         in.file = std::fopen(file.c_str(), "rb");
         in.format = 1;
         in.name = dupText("bad.mat");
-        OwnedMatrix m;
-        EXPECT_EQ(amatGetNext(&in, &m.m), c.code);
+        amatHandle m;
+        EXPECT_EQ(amatGetNext(&in, m.get()), c.code);
         EXPECT_NE(message().find(c.text), std::string::npos) << message();
-        EXPECT_EQ(m.m.data, nullptr);
+        EXPECT_EQ(m->data, nullptr);
         amatGetClose(&in);
     }
 }
@@ -273,15 +273,15 @@ TEST_F(MatfileTest, BinaryHeaderVariantsThatAreAccepted)
     spit(file, b);
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix t, z, n;
-    ASSERT_EQ(amatGetNext(&in, &t.m), 0) << message();
-    EXPECT_EQ(rowText(t.m, 0), "hi");
-    ASSERT_EQ(amatGetNext(&in, &z.m), 0) << message();
-    EXPECT_STREQ(z.m.name, "");
-    EXPECT_EQ(rowText(z.m, 0), "z");
-    n.m.name = dupText(std::string(100, 'n').c_str());
-    ASSERT_EQ(amatGetNext(&in, &n.m), 0) << message();
-    EXPECT_EQ(elementAt(n.m, 0, 0), 7);
+    amatHandle t, z, n;
+    ASSERT_EQ(amatGetNext(&in, t.get()), 0) << message();
+    EXPECT_EQ(rowText(*t, 0), "hi");
+    ASSERT_EQ(amatGetNext(&in, z.get()), 0) << message();
+    EXPECT_STREQ(z->name, "");
+    EXPECT_EQ(rowText(*z, 0), "z");
+    n->name = dupText(std::string(100, 'n').c_str());
+    ASSERT_EQ(amatGetNext(&in, n.get()), 0) << message();
+    EXPECT_EQ(elementAt(*n, 0, 0), 7);
     amatGetClose(&in);
 }
 
@@ -292,13 +292,13 @@ TEST_F(MatfileTest, TruncatedAndCorruptedFilesNeverFault)
     for (int format : {0, 1}) {
         SCOPED_TRACE(format);
         const std::string file = path("good.mat");
-        OwnedMatrix i, d, c;
-        makeNumeric(&i.m, "i", integerMatrix, 2, 2, {1, -2, 3, 4});
-        makeNumeric(&d.m, "d", doubleMatrix, 2, 2, {0.5, 2, 1e-3, 4});
-        makeChar(&c.m, "c", {"one", "", "three"});
+        amatHandle i, d, c;
+        makeNumeric(i.get(), "i", integerMatrix, 2, 2, {1, -2, 3, 4});
+        makeNumeric(d.get(), "d", doubleMatrix, 2, 2, {0.5, 2, 1e-3, 4});
+        makeChar(c.get(), "c", {"one", "", "three"});
         amatOutFile out;
         ASSERT_EQ(amatPutOpen(file.c_str(), format, format, "K", "1", "x", &out), 0);
-        for (auto* m : {&i.m, &d.m, &c.m})
+        for (auto* m : {i.get(), d.get(), c.get()})
             ASSERT_EQ(amatPut(&out, *m), 0);
         amatPutClose(&out);
         const std::string good = slurp(file);
@@ -309,8 +309,8 @@ TEST_F(MatfileTest, TruncatedAndCorruptedFilesNeverFault)
             int rc = amatGetOpen(cut.c_str(), "K", "1", &in);
             int matrices = 0;
             while (rc == 0) {
-                OwnedMatrix m;
-                rc = amatGetNext(&in, &m.m);
+                amatHandle m;
+                rc = amatGetNext(&in, m.get());
                 matrices += rc == 0;
             }
             EXPECT_FALSE(message().empty());

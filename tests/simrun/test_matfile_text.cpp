@@ -20,16 +20,16 @@ std::string written(const std::string& file, const amatrix& m, char** comments =
 
 TEST_F(MatfileTest, IntegerRowsWithCommentsAndContinuation)
 {
-    OwnedMatrix info;
-    makeNumeric(&info.m, "dataInfo", integerMatrix, 2, 4, {0, 1, 0, 0, 1, 2, 0, -1});
+    amatHandle info;
+    makeNumeric(info.get(), "dataInfo", integerMatrix, 2, 4, {0, 1, 0, 0, 1, 2, 0, -1});
     char time[] = "time", x[] = "x";
     char* comments[] = {time, x};
-    EXPECT_EQ(written(path("a.txt"), info.m, comments, 4),
+    EXPECT_EQ(written(path("a.txt"), *info, comments, 4),
               "int dataInfo(2,4)\n  0  1  0  0   # time\n  1  2  0 -1   # x\n\n");
-    OwnedMatrix nine;
-    makeNumeric(&nine.m, "v", integerMatrix, 1, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    EXPECT_EQ(written(path("b.txt"), nine.m), "int v(1,9)\n 1 2 3 4 5 6 7\n     8 9\n\n");
-    EXPECT_EQ(written(path("c.txt"), nine.m, comments, 0).substr(0, 11), "int v(1,9)\n");
+    amatHandle nine;
+    makeNumeric(nine.get(), "v", integerMatrix, 1, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(written(path("b.txt"), *nine), "int v(1,9)\n 1 2 3 4 5 6 7\n     8 9\n\n");
+    EXPECT_EQ(written(path("c.txt"), *nine, comments, 0).substr(0, 11), "int v(1,9)\n");
 }
 
 TEST_F(MatfileTest, DoubleColumnsIntegralOrFull)
@@ -54,35 +54,35 @@ TEST_F(MatfileTest, DoubleColumnsIntegralOrFull)
         {1, 1, {std::numeric_limits<double>::infinity()}, "double d(1,1)\n 1.7976931348623157E+308\n\n"},
     };
     for (const Case& c : cases) {
-        OwnedMatrix m;
-        makeNumeric(&m.m, "d", doubleMatrix, c.nrow, c.ncol, c.values);
-        EXPECT_EQ(written(path("d.txt"), m.m), c.text);
+        amatHandle m;
+        makeNumeric(m.get(), "d", doubleMatrix, c.nrow, c.ncol, c.values);
+        EXPECT_EQ(written(path("d.txt"), *m), c.text);
     }
 }
 
 TEST_F(MatfileTest, FloatValuesAreLimitedAndWrittenInFullPrecision)
 {
-    OwnedMatrix f;
-    makeNumeric(&f.m, "f", realMatrix, 1, 3, {std::numeric_limits<double>::infinity(), -3, 0.1});
-    EXPECT_EQ(written(path("f.txt"), f.m),
+    amatHandle f;
+    makeNumeric(f.get(), "f", realMatrix, 1, 3, {std::numeric_limits<double>::infinity(), -3, 0.1});
+    EXPECT_EQ(written(path("f.txt"), *f),
               "float f(1,3)\n  3.40282347E+38      -3          1.00000001E-01\n\n");
-    OwnedMatrix six;
-    makeNumeric(&six.m, "g", realRowMatrix, 1, 6, {1, 2, 3, 4, 5, 6});
-    const std::string t = written(path("g.txt"), six.m);
+    amatHandle six;
+    makeNumeric(six.get(), "g", realRowMatrix, 1, 6, {1, 2, 3, 4, 5, 6});
+    const std::string t = written(path("g.txt"), *six);
     EXPECT_EQ(t.substr(0, 13), "float g(1,6)\n");
     EXPECT_NE(t.find("\n           6        \n"), std::string::npos) << t; // sixth on a continuation
 }
 
 TEST_F(MatfileTest, CharRowsAndEmptyMatrices)
 {
-    OwnedMatrix c;
-    makeChar(&c.m, "c", {"ab", nullptr, "abcd"});
-    EXPECT_EQ(written(path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
-    c.m.ncol = 2; // a stale width never cuts a row
-    EXPECT_EQ(written(path("c.txt"), c.m), "char c(3,4)\nab\n\nabcd\n\n");
-    OwnedMatrix e;
-    makeNumeric(&e.m, "e", doubleMatrix, 0, 3, {});
-    EXPECT_EQ(written(path("e.txt"), e.m), "double e(0,3)\n\n");
+    amatHandle c;
+    makeChar(c.get(), "c", {"ab", nullptr, "abcd"});
+    EXPECT_EQ(written(path("c.txt"), *c), "char c(3,4)\nab\n\nabcd\n\n");
+    c->ncol = 2; // a stale width never cuts a row
+    EXPECT_EQ(written(path("c.txt"), *c), "char c(3,4)\nab\n\nabcd\n\n");
+    amatHandle e;
+    makeNumeric(e.get(), "e", doubleMatrix, 0, 3, {});
+    EXPECT_EQ(written(path("e.txt"), *e), "double e(0,3)\n\n");
 }
 
 TEST_F(MatfileTest, RowWiseTextDeclarationIsRewrittenInPlace)
@@ -95,8 +95,8 @@ TEST_F(MatfileTest, RowWiseTextDeclarationIsRewrittenInPlace)
     EXPECT_EQ(slurp(file), "#1\nfloat r (0,5)" + blanks + "\n");
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix none;
-    EXPECT_EQ(amatGetNext(&in, &none.m), amatReadError); // the blank before '(' makes it unreadable
+    amatHandle none;
+    EXPECT_EQ(amatGetNext(&in, none.get()), amatReadError); // the blank before '(' makes it unreadable
     amatGetClose(&in);
     const float row[5] = {1, 2, 3, 4, 0.5f};
     ASSERT_EQ(amatPutRfloat(&out, row), 0);
@@ -105,11 +105,11 @@ TEST_F(MatfileTest, RowWiseTextDeclarationIsRewrittenInPlace)
                                "5.00000000E-01\n");
     ASSERT_EQ(amatPutRclose(&out), 0);
     amatPutClose(&out);
-    OwnedMatrix back;
-    ASSERT_EQ(amatReadMatrix(file.c_str(), &back.m), 0) << message();
-    EXPECT_EQ(back.m.nrow, 1);
-    EXPECT_EQ(back.m.ncol, 5);
-    EXPECT_EQ(elementAt(back.m, 0, 4), 0.5);
+    amatHandle back;
+    ASSERT_EQ(amatReadMatrix(file.c_str(), back.get()), 0) << message();
+    EXPECT_EQ(back->nrow, 1);
+    EXPECT_EQ(back->ncol, 5);
+    EXPECT_EQ(elementAt(*back, 0, 4), 0.5);
 }
 
 TEST_F(MatfileTest, TextDeclarationsAndNumbers)
@@ -145,10 +145,10 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
         spit(file, std::string("#1\n") + c.body);
         amatInFile in;
         ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-        OwnedMatrix m;
-        EXPECT_EQ(amatGetNext(&in, &m.m), c.code);
+        amatHandle m;
+        EXPECT_EQ(amatGetNext(&in, m.get()), c.code);
         if (c.code == 0) {
-            EXPECT_EQ(elementAt(m.m, 0, 1), std::stod(c.text));
+            EXPECT_EQ(elementAt(*m, 0, 1), std::stod(c.text));
         } else {
             EXPECT_NE(message().find(c.text), std::string::npos) << message();
         }
@@ -157,8 +157,8 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
     spit(file, "#1 notes\ndouble x(1,1)\n1\n");
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix m;
-    EXPECT_EQ(amatGetNext(&in, &m.m), amatReadError); // text after "#1" is read as the first declaration
+    amatHandle m;
+    EXPECT_EQ(amatGetNext(&in, m.get()), amatReadError); // text after "#1" is read as the first declaration
     EXPECT_NE(message().find(":\nnotes\nExpected is:"), std::string::npos) << message();
     amatGetClose(&in);
 
@@ -166,9 +166,9 @@ TEST_F(MatfileTest, TextDeclarationsAndNumbers)
     const std::string nul("#1\ndouble x(1,2) \0note\n1 2\n", 27);
     spit(file, nul);
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix x;
-    ASSERT_EQ(amatGetNext(&in, &x.m), 0) << message();
-    EXPECT_EQ(elementAt(x.m, 0, 1), 2);
+    amatHandle x;
+    ASSERT_EQ(amatGetNext(&in, x.get()), 0) << message();
+    EXPECT_EQ(elementAt(*x, 0, 1), 2);
     amatGetClose(&in);
 }
 
@@ -182,39 +182,39 @@ TEST_F(MatfileTest, TextCharRowsAreWholeLines)
                "char last(1,11)\nno line end");
     amatInFile in;
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix c, t, e, n, last;
-    ASSERT_EQ(amatGetNext(&in, &c.m), 0) << message();
-    EXPECT_EQ(c.m.nrow, 3);
-    EXPECT_EQ(rowText(c.m, 0), "# not a comment");
-    EXPECT_EQ(rowText(c.m, 1), "");
-    EXPECT_EQ(rowText(c.m, 2), "xyz");
-    EXPECT_EQ(c.m.ncol, 15);
-    ASSERT_EQ(amatGetNext(&in, &t.m), 0) << message();
-    EXPECT_EQ(rowText(t.m, 0), "abcd");                // columns + 1 characters kept, the rest dropped
-    EXPECT_EQ(amatGetNext(&in, &e.m), amatNoElements); // no elements, but its lines are consumed
-    EXPECT_STREQ(e.m.name, "e");
-    ASSERT_EQ(amatGetNext(&in, &n.m), 0) << message();
-    EXPECT_EQ(elementAt(n.m, 0, 0), 5);
-    ASSERT_EQ(amatGetNext(&in, &last.m), 0) << message();
-    EXPECT_EQ(rowText(last.m, 0), "no line end");
+    amatHandle c, t, e, n, last;
+    ASSERT_EQ(amatGetNext(&in, c.get()), 0) << message();
+    EXPECT_EQ(c->nrow, 3);
+    EXPECT_EQ(rowText(*c, 0), "# not a comment");
+    EXPECT_EQ(rowText(*c, 1), "");
+    EXPECT_EQ(rowText(*c, 2), "xyz");
+    EXPECT_EQ(c->ncol, 15);
+    ASSERT_EQ(amatGetNext(&in, t.get()), 0) << message();
+    EXPECT_EQ(rowText(*t, 0), "abcd");                    // columns + 1 characters kept, the rest dropped
+    EXPECT_EQ(amatGetNext(&in, e.get()), amatNoElements); // no elements, but its lines are consumed
+    EXPECT_STREQ(e->name, "e");
+    ASSERT_EQ(amatGetNext(&in, n.get()), 0) << message();
+    EXPECT_EQ(elementAt(*n, 0, 0), 5);
+    ASSERT_EQ(amatGetNext(&in, last.get()), 0) << message();
+    EXPECT_EQ(rowText(*last, 0), "no line end");
     amatGetClose(&in);
 
     spit(file, "#1\nchar c(3,5)\nab\n");
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix cut;
-    EXPECT_EQ(amatGetNext(&in, &cut.m), amatReadError);
+    amatHandle cut;
+    EXPECT_EQ(amatGetNext(&in, cut.get()), amatReadError);
     EXPECT_NE(message().find("Error reading data of text matrix \"c(3,5)\""), std::string::npos);
     amatGetClose(&in);
 
     // A NUL byte inside a row ends its text but not its line.
     spit(file, std::string("#1\nchar z(2,5)\nab\0cd\nef\nint n(1,1)\n7\n", 37));
     ASSERT_EQ(amatGetOpen(file.c_str(), "NoClass", nullptr, &in), 0);
-    OwnedMatrix z, seven;
-    ASSERT_EQ(amatGetNext(&in, &z.m), 0) << message();
-    EXPECT_EQ(rowText(z.m, 0), "ab");
-    EXPECT_EQ(rowText(z.m, 1), "ef");
-    ASSERT_EQ(amatGetNext(&in, &seven.m), 0) << message();
-    EXPECT_EQ(elementAt(seven.m, 0, 0), 7);
+    amatHandle z, seven;
+    ASSERT_EQ(amatGetNext(&in, z.get()), 0) << message();
+    EXPECT_EQ(rowText(*z, 0), "ab");
+    EXPECT_EQ(rowText(*z, 1), "ef");
+    ASSERT_EQ(amatGetNext(&in, seven.get()), 0) << message();
+    EXPECT_EQ(elementAt(*seven, 0, 0), 7);
     amatGetClose(&in);
 }
 
@@ -224,18 +224,18 @@ TEST_F(MatfileTest, TextWriterRefusesWhatCannotBeReadBack)
     ASSERT_EQ(amatPutOpen(path("r.txt").c_str(), 0, 0, nullptr, nullptr, nullptr, &out), 0);
     const std::string tooLong(101, 'n');
     for (const char* name : {"", "two words", "a(1)", tooLong.c_str()}) {
-        OwnedMatrix m;
-        makeNumeric(&m.m, name, doubleMatrix, 1, 1, {1});
-        EXPECT_EQ(amatPut(&out, m.m), amatError) << name;
+        amatHandle m;
+        makeNumeric(m.get(), name, doubleMatrix, 1, 1, {1});
+        EXPECT_EQ(amatPut(&out, *m), amatError) << name;
         EXPECT_NE(message().find("The name cannot be stored in a text file"), std::string::npos);
     }
-    OwnedMatrix rows;
-    makeChar(&rows.m, "rows", {"one", "two\nlines"});
-    EXPECT_EQ(amatPut(&out, rows.m), amatError);
+    amatHandle rows;
+    makeChar(rows.get(), "rows", {"one", "two\nlines"});
+    EXPECT_EQ(amatPut(&out, *rows), amatError);
     EXPECT_NE(message().find("A row holds a line break"), std::string::npos);
-    OwnedMatrix fine;
-    makeNumeric(&fine.m, std::string(100, 'n').c_str(), doubleMatrix, 1, 1, {1});
-    EXPECT_EQ(amatPut(&out, fine.m), 0);
+    amatHandle fine;
+    makeNumeric(fine.get(), std::string(100, 'n').c_str(), doubleMatrix, 1, 1, {1});
+    EXPECT_EQ(amatPut(&out, *fine), 0);
     amatPutClose(&out);
     EXPECT_EQ(slurp(path("r.txt")), "#1\ndouble " + std::string(100, 'n') + "(1,1)\n  1\n\n");
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "simrun/matfile/amatrix.h"
 #include "simrun/messages/message_catalogue.h"
 #include "tests/simrun/message_capture.h"
 
@@ -242,6 +243,17 @@ TEST(Rperrt, FormatsIntoTheMessageBufferAndKeepsTheCode)
     RPERRT(&code, "ab", 5);
     EXPECT_STREQ(globalMessageBuffer, "\nRPERRT ERROR 8: ab   \n");
     EXPECT_EQ(cap.messages() + cap.errors(), "");
+}
+
+// The matrix-file library reports into the runtime's buffer, where the
+// runtime's callers read its failures.
+TEST(MessageBuffer, HoldsTheMatrixFileFailures)
+{
+    EXPECT_EQ(amatGetMessage(), globalMessageBuffer);
+    amatInFile in{};
+    EXPECT_NE(amatGetOpen("/nonexistent/folder/none.mat", "NoClass", nullptr, &in), 0);
+    const std::string text = globalMessageBuffer;
+    EXPECT_EQ(text.rfind("Not possible to open file \"/nonexistent/folder/none.mat\"", 0), 0u) << text;
 }
 
 TEST(NameLookup, ExactPrefixSeveralNone)

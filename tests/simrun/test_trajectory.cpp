@@ -141,8 +141,8 @@ TEST_F(MatfileTest, TrajectoryBinaryLayoutGrowsTheLastHeader)
     while (char* name = amatGetNextName(&in, &eof)) {
         names.push_back(name);
         std::free(name);
-        OwnedMatrix m;
-        amatGetNext(&in, &m.m);
+        amatHandle m;
+        amatGetNext(&in, m.get());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"name", "description", "dataInfo", "data_1", "data_2"}));
     amatGetClose(&in);
@@ -232,10 +232,10 @@ TEST_F(MatfileTest, OlderAndPlainTrajectoryFiles)
     EXPECT_EQ(elementAt(t->info, 1, 3), -1);
     atrajDelete(t);
 
-    OwnedMatrix plain;
-    makeNumeric(&plain.m, "results", doubleMatrix, 2, 3, {0, 1, 2, 1, 3, 4});
+    amatHandle plain;
+    makeNumeric(plain.get(), "results", doubleMatrix, 2, 3, {0, 1, 2, 1, 3, 4});
     const std::string mat = path("plain.mat");
-    ASSERT_EQ(amatWriteMatrix(mat.c_str(), 1, plain.m), 0);
+    ASSERT_EQ(amatWriteMatrix(mat.c_str(), 1, *plain), 0);
     t = atrajLoad(mat.c_str(), 3);
     ASSERT_NE(t, nullptr) << message();
     EXPECT_EQ(atrajNSignals(t), 3);
@@ -253,9 +253,9 @@ TEST_F(MatfileTest, OlderAndPlainTrajectoryFiles)
     EXPECT_EQ(message(), "irow=2 of atrajGetRow is not in range 0..2.\n");
     atrajDelete(t);
 
-    OwnedMatrix narrow;
-    makeNumeric(&narrow.m, "one", doubleMatrix, 2, 1, {0, 1});
-    ASSERT_EQ(amatWriteMatrix(mat.c_str(), 1, narrow.m), 0);
+    amatHandle narrow;
+    makeNumeric(narrow.get(), "one", doubleMatrix, 2, 1, {0, 1});
+    ASSERT_EQ(amatWriteMatrix(mat.c_str(), 1, *narrow), 0);
     EXPECT_EQ(atrajLoad(mat.c_str(), 1), nullptr);
     EXPECT_NE(message().find("must have at least\n2 columns"), std::string::npos);
 }

@@ -111,7 +111,5 @@ void modelAssertAt(int condition, const char* conditionText, const char* message
 void modelTerminate(const char* message);
 // Terminate code -998.
 void modelTerminateCode(void);
-// Releases all work buffers (ResetMarks) and empties the function stack.
-void modelResetRuntime(void);
 
 } // extern "C"

@@ -1,13 +1,11 @@
 // Messages of the model side, the error report and the unwinding to the trap
 // of the running model evaluation.
-#include "model/frame/model_messages.h"
+#include "model/messages/model_messages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "model/arrays/array_buffers.h"
 
 namespace {
 
@@ -197,11 +195,5 @@ void modelTerminate(const char* message)
 }
 
 void modelTerminateCode(void) { modelTrapState().terminateCode = tcTerminatedQuiet; }
-
-void modelResetRuntime(void)
-{
-    ResetMarks();
-    modelTrapState().top = nullptr;
-}
 
 } // extern "C"
