@@ -14,6 +14,7 @@
 
 #include "level1/expr/tlm1_expression.h"
 #include "level1/study/tlm0_model.h"
+#include "level1/text/display_text.h"
 #include "tests/level1/kb_fixture.h"
 
 namespace studytest {
