@@ -42,7 +42,7 @@ TEST(SampledModelProgram, TimeEventsFromSamplingATimeTableAndADelay)
 
     // The result: time, x, y1, y2, y3 for every row (floats or doubles).
     amatInFile in;
-    ASSERT_EQ(amatGetOpen(run.path("qxres.mat").c_str(), "NoClass", nullptr, &in), 0) << globalMessageBuffer;
+    ASSERT_EQ(amatGetOpen(run.path("qxres.mat").c_str(), "NoClass", nullptr, &in), 0) << amatGetMessage();
     std::vector<double> values;
     int32_t nrow = 0, ncol = 0;
     for (;;) {
