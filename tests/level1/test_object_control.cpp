@@ -49,7 +49,7 @@ protected:
         set_languages(LANGUAGE_ENGLISH, language);
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         for (uint32_t i = 1; i <= kb.objects.nb_cur(); ++i)
-            control(env, *kb.objects.element(i));
+            ::control(env, *kb.objects.element(i));
         return messages();
     }
 
@@ -427,7 +427,7 @@ TEST_F(ObjectControl, LaterControlsVerifyOnlyWhatTheObjectDefines)
     const uint32_t bindings = env.binding_count();
     set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);
     TLM1_OBJECT& o = *object("o");
-    EXPECT_EQ(control(env, o), 1u);
+    EXPECT_EQ(::control(env, o), 1u);
     EXPECT_EQ(count_of(messages(), "Unsuitable quantity of objects in the interface i."), 1u);
     EXPECT_EQ(o.state, OBJECT_WITH_ERRORS);
     // The environment is given back without the object.
@@ -445,7 +445,7 @@ TEST_F(ObjectControl, LaterControlsVerifyOnlyWhatTheObjectDefines)
     defined.instantiated_fiab_data()->default_model = 4;
 
     // The second control leaves the contents alone and starts a new count.
-    EXPECT_EQ(control(env, o), 0u);
+    EXPECT_EQ(::control(env, o), 0u);
     EXPECT_EQ(messages(), "");
     EXPECT_EQ(o.state, OBJECT_CONTROLLED);
     EXPECT_EQ(variable(&o, "worn")->instantiated_fiab_data()->default_model, 3);
