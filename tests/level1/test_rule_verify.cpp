@@ -328,7 +328,7 @@ TEST_F(RuleVerify, TheInheritedRulesOfAnObjectTakeTheVerificationOfItsType)
     kb.objects.add(TLM1_OBJECT(FILE_READ_ELT(id("kb.tk"), 9), id("x"), id("c"), false));
     ASSERT_TRUE(verify_knowledge_base(kb)) << messages();
     TLM1_VERIF_ENVIRONNEMENT env(kb);
-    EXPECT_EQ(control(env, *object("x")), 0u);
+    EXPECT_EQ(::control(env, *object("x")), 0u);
     EXPECT_EQ(messages(), "");
 
     const TLM1_OBJECT& x = *object("x");
