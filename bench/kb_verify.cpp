@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/kb_generator.h"
+#include "level1/check/kb_verify.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
 
@@ -34,7 +35,7 @@ void VerifyKnowledgeBase(benchmark::State& state)
         TLM1_MODEL model;
         read = TLM1_PARSER(&model).scan_file(path.c_str()) && read;
         state.ResumeTiming();
-        verified = model.verify() && verified;
+        verified = verify_knowledge_base(model) && verified;
         state.PauseTiming();
         nodes = model.expressions.nb_cur();
         types = model.types.nb_cur();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/kb_generator.h"
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_names.h"
@@ -105,11 +106,11 @@ struct STUDY {
                     algorithm.read_xml(*parser.root(), model.names, model.types, model.expressions) &&
                     model.add_algorithm(algorithm) == 0;
         }
-        sound = sound && model.verify();
+        sound = sound && verify_knowledge_base(model);
         const std::string study_path = kbbench::write_base(parts(n), "od_algorithms_study_");
         sound = sound && TLM0_PARSER(&model).scan_file(study_path.c_str()) && model.build_objects();
         TLM1_VERIF_ENVIRONNEMENT verification(model);
-        sound = sound && model.control_objects(verification, false, true);
+        sound = sound && control_objects(model, verification, false, true);
         TLM0_INST_ENVIRONNEMENT env(model, true);
         for_each_held(model.objects, [&](TLM1_OBJECT& o) {
             env.open_scope(o.type_name, o.name);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "level1/check/kb_verify.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
 #include "support/messages/message_catalogue.h"
@@ -35,7 +36,7 @@ inline const TLM1_MODEL& cooling_base_verified()
 {
     static const std::unique_ptr<TLM1_MODEL> base = [] {
         auto kb = std::make_unique<TLM1_MODEL>(cooling_base_parsed());
-        if (!kb->verify())
+        if (!verify_knowledge_base(*kb))
             std::abort();
         return kb;
     }();

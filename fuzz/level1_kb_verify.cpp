@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_level1_text.h"
+#include "level1/check/kb_verify.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
 #include "support/messages/message_catalogue.h"
@@ -17,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     read_in_each_language("fuzz_level1_kb_verify", "kb.tk", data, size, [](const char* path) {
         TLM1_MODEL kb(false);
         TLM1_PARSER(&kb).scan_file(path);
-        kb.verify();
+        verify_knowledge_base(kb);
         if (main_catalogue.context_depth() != 0)
             std::abort();
         if (kb.state != MODEL_VERIFIED && kb.state != MODEL_VERIFICATION_FAILED)
             std::abort();
         if (kb.state == MODEL_VERIFIED) {
-            kb.verify();
+            verify_knowledge_base(kb);
             if (kb.state != MODEL_VERIFIED || main_catalogue.context_depth() != 0)
                 std::abort();
         }

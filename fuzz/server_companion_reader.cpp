@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_cooling_base.h"
 #include "fuzz/fuzz_level1_text.h"
+#include "level1/check/kb_verify.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/xml_model_parser.h"
 #include "support/messages/message_catalogue.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (read ? study.state == MODEL_VERIFICATION_FAILED
                  : study.state != MODEL_VERIFICATION_FAILED || study.current_fiab_model_set() != nullptr)
             std::abort();
-        study.verify();
+        verify_knowledge_base(study);
         if (main_catalogue.context_depth() != 0 ||
             (study.state != MODEL_VERIFIED && study.state != MODEL_VERIFICATION_FAILED))
             std::abort();

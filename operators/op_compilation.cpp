@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "level0/engine/tlm_compiled.h"
+#include "level1/check/object_control_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/fiab_data.h"
-#include "level1/kb/object_control_messages.h"
 #include "level1/kb/tlm1_object.h"
 #include "operators/compilation_messages.h"
 #include "operators/expression_list.h"

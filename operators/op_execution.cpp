@@ -28,9 +28,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "level1/check/object_control.h"
+#include "level1/check/object_control_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
-#include "level1/kb/object_control_messages.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm0_interface.h"
@@ -193,8 +194,8 @@ int32_t QOP_CREATE::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env
 
     uint32_t errors = stored.build_from_type(*env.type_table, *env.name_table, *env.domain_table);
     if (errors == 0) {
-        TLM1_VERIF_ENVIRONNEMENT control(env.tables());
-        errors = stored.control(control);
+        TLM1_VERIF_ENVIRONNEMENT verification(env.tables());
+        errors = control(verification, stored);
     }
     if (errors != 0)
         return static_cast<int32_t>(errors);

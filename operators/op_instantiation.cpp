@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "level1/check/object_control_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/graphic_messages.h"
-#include "level1/kb/object_control_messages.h"
 #include "level1/kb/tlm0_interface.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
@@ -463,7 +463,7 @@ uint32_t QOP_INCLUDED_IN::instantiate(const TLM1_EXPRESSION& node, TLM0_INST_ENV
                       name != 0 ? name_text(env, name) : node_text(env, element).c_str());
     bool included = false;
     if (set.op().access_kind() != ACCESS_INTERFACE)
-        included = object->is_of_type(env, set.object_type(env));
+        included = object->is_of_type(env.tables(), set.object_type(env));
     else {
         uint32_t errors = 0;
         const TLM0_INTERFACE* contents = reached_contents(set, env, errors);
@@ -591,14 +591,14 @@ uint32_t QOP_OF_TYPE::collect_bindings(const TLM1_EXPRESSION& node, TLM0_INST_EN
         if (env.object_table == nullptr)
             return count;
         env.object_table->for_each_live([&](const TLM1_OBJECT& object) {
-            if (object.is_of_type(env, type))
+            if (object.is_of_type(env.tables(), type))
                 kept.add(object.name);
         });
     } else if (type_access) {
         for (uint32_t i = 1; i <= record->candidates.nb_cur(); ++i) {
             const uint32_t name = *record->candidates.element(i);
             const TLM1_OBJECT* object = object_named(env, name);
-            if (object != nullptr && object->is_of_type(env, type))
+            if (object != nullptr && object->is_of_type(env.tables(), type))
                 kept.add(name);
         }
     } else {

@@ -316,7 +316,7 @@ uint32_t QOP_INTERFACE_MODIFY::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_EN
             verification_report("VER_not_an_interface_access", verification_node_text(env, interface).c_str(),
                                 verification_keyword_text(*this));
     } else if (TLM1_INTERFACE* reached = interface_definition(interface, env)) {
-        errors += reached->mark_action_modified(env);
+        errors += reached->mark_action_modified(env.tables());
         definition = reached;
     }
     if (errors != 0 || definition == nullptr || definition->kind == 0)

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <string>
 
+#include "level1/check/kb_verify.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
 #include "server/study/xml_model_parser.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
     // the verification runs all the same, as the processor's load does.
     const bool companion_read =
         !parsed || companion == nullptr || XML_Z1MODEL_PARSER(&main_catalogue, &kb).read(companion);
-    const bool verified = parsed && kb.verify();
+    const bool verified = parsed && verify_knowledge_base(kb);
     std::printf("%s, state %d\n", !parsed ? "load failed" : verified ? "verified" : "not verified", kb.state);
     std::fflush(stdout);
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "level1/algo/od_messages.h"
+#include "level1/check/object_control.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/od_names.h"
@@ -179,7 +180,7 @@ int32_t OD_RULE::execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word)
                 // of its reduction: that would report the same error twice.
                 condition.resolved = 0;
                 const uint32_t failed =
-                    condition.instantiate(env, names.text(name), *this, "INST_op_name_condition");
+                    instantiate_deferred(env, condition, names.text(name), *this, "INST_op_name_condition");
                 if (condition.resolved == table.true_node().index()) {
                     fired = true;
                 } else if (condition.resolved != table.false_node().index() && failed == 0) {
@@ -246,7 +247,7 @@ uint32_t ALGORITHME_OD::build_blocks(TLM0_INST_ENVIRONNEMENT& env)
         TLM1_OBJECT* object = live_object(objects, i);
         if (object == nullptr)
             continue;
-        if (naming_type != 0 && object->is_of_type(env, naming_type)) {
+        if (naming_type != 0 && object->is_of_type(env.tables(), naming_type)) {
             // A content that names no object is as an empty one.
             const TLM_NAME_LIST& named = linked_names(*object, naming_interface);
             TLM1_OBJECT* component = named.nb_cur() != 0 ? objects.find(*named.element(1)) : nullptr;
@@ -262,7 +263,7 @@ uint32_t ALGORITHME_OD::build_blocks(TLM0_INST_ENVIRONNEMENT& env)
             } else {
                 sum += build_block(env, *component, object->name);
             }
-        } else if (object->is_of_type(env, component_type) && object->block == nullptr &&
+        } else if (object->is_of_type(env.tables(), component_type) && object->block == nullptr &&
                    object->kind() < 4) {
             sum += build_block(env, *object, object->name);
         }
@@ -282,7 +283,7 @@ uint32_t ALGORITHME_OD::build_block(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& c
     uint32_t result = block.build_from_type(*env.type_table, names, *env.domain_table);
     if (result == 0) {
         TLM1_VERIF_ENVIRONNEMENT verification(env.tables());
-        result = block.control(verification);
+        result = control(verification, block);
     }
     built_objects.add(block_name);
     link_component(env, block, component, component_downstream_interface, component_upstream_interface,

@@ -224,21 +224,21 @@ uint32_t TLM0_INST_ENVIRONNEMENT::instantiate_expression(const char* owner, cons
 
 // ---------------------------------------------------------------- deferred expressions
 
-uint32_t DEFERRED_EXPRESSION::verify(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner,
-                                     const FILE_READ_ELT& position, const char* keyword_key,
-                                     uint32_t expected_domain, uint8_t numerator)
+uint32_t verify_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner,
+                         const FILE_READ_ELT& position, const char* keyword_key, uint32_t expected_domain,
+                         uint8_t numerator)
 {
-    verified = read;
-    return env.verify_expression(owner, position, verified, keyword_key, expected_domain, numerator);
+    part.verified = part.read;
+    return env.verify_expression(owner, position, part.verified, keyword_key, expected_domain, numerator);
 }
 
-uint32_t DEFERRED_EXPRESSION::check(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t check_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part)
 {
     env.reset_record();
-    verified = read;
+    part.verified = part.read;
     const uint32_t depth = main_catalogue.context_depth();
     bool abandoned = false;
-    const uint32_t errors = verify_node(env, verified, abandoned);
+    const uint32_t errors = verify_node(env, part.verified, abandoned);
     if (abandoned) {
         main_catalogue.pop_context_to(depth);
         env.result_domain = DOMAIN_INCOMPATIBLE;
@@ -246,15 +246,15 @@ uint32_t DEFERRED_EXPRESSION::check(TLM1_VERIF_ENVIRONNEMENT& env)
     return errors;
 }
 
-uint32_t DEFERRED_EXPRESSION::instantiate(TLM0_INST_ENVIRONNEMENT& env, const char* owner,
-                                          const FILE_READ_ELT& position, const char* keyword_key)
+uint32_t instantiate_deferred(TLM0_INST_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner,
+                              const FILE_READ_ELT& position, const char* keyword_key)
 {
-    if (resolved == 0)
-        resolved = verified;
-    return env.instantiate_expression(owner, position, resolved, keyword_key);
+    if (part.resolved == 0)
+        part.resolved = part.verified;
+    return env.instantiate_expression(owner, position, part.resolved, keyword_key);
 }
 
-bool DEFERRED_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env) { return fold(env, resolved); }
+bool fold_deferred(TLM1_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part) { return fold(env, part.resolved); }
 
 uint32_t resolve_deferred_expression(DEFERRED_EXPRESSION& expression, TLM0_INST_ENVIRONNEMENT& env)
 {
@@ -263,6 +263,6 @@ uint32_t resolve_deferred_expression(DEFERRED_EXPRESSION& expression, TLM0_INST_
         env.reduce_node(expression.resolved);
     }
     if (env.reduce && expression.resolved != 0)
-        expression.constant_value(env);
+        fold_deferred(env, expression);
     return 0;
 }

@@ -106,6 +106,27 @@ private:
     void restart(uint32_t binding_index);
 };
 
+// ---------------------------------------------------------------- deferred expressions
+// The later stages of a deferred expression, filled in the environments.
+
+// The read node verified into the verified word under the context of its
+// keyword and owner, against the expected domain (0: any).  Returns the errors.
+uint32_t verify_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner_name,
+                         const FILE_READ_ELT& position, const char* keyword_key, uint32_t expected_domain,
+                         uint8_t numerator);
+// The same with no context and no domain check; the record starts again
+// with its numerator unchanged.  An object verification abandoned inside
+// counts one error, leaves the message contexts as they were and the
+// domain in error.  Returns the errors.
+uint32_t check_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part);
+// The verified node, unless already resolved, reduced into the resolved
+// word under the context of its keyword and owner.  Returns the errors.
+uint32_t instantiate_deferred(TLM0_INST_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner_name,
+                              const FILE_READ_ELT& position, const char* keyword_key);
+// True when the resolved expression's value is known; the resolved word
+// then becomes the literal of that value.
+bool fold_deferred(TLM1_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part);
+
 // A deferred expression not resolved yet takes its reduced verified node
 // (folded when the environment folds constants).  Returns 0.
 uint32_t resolve_deferred_expression(DEFERRED_EXPRESSION& expression, TLM0_INST_ENVIRONNEMENT& env);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "level1/kb/kb_tables.h"
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
@@ -38,18 +39,6 @@ struct TLM1_BINDING {
     uint32_t name = 0;
     uint32_t value = 0;
     uint32_t condition = 0; // node filtering the name's values while instantiating; 0 = none
-};
-
-// The knowledge-base tables an environment works on.
-struct TLM1_ENVIRONMENT_TABLES {
-    TLM1_TYPE_TAB* types = nullptr;
-    TLM1_FIAB_MODEL_MODEL_TAB* fiab_models = nullptr;
-    TLM_DOMAIN_TAB* domains = nullptr;
-    ALGORITHME_OD_TAB* algorithms = nullptr;
-    TLM1_PRECOMP_CST_TAB* precomputed_constants = nullptr;
-    TLM1_EXPRESSION_TAB* expressions = nullptr;
-    SYMBOL_TAB* names = nullptr;
-    TLM1_OBJECT_TAB* objects = nullptr;
 };
 
 class TLM1_ENVIRONNEMENT {

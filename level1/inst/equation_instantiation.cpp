@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "level0/engine/tlm_compiled.h"
+#include "level1/check/object_control_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/inst/equation_messages.h"
-#include "level1/kb/object_control_messages.h"
 #include "level1/kb/tlm1_equation.h"
 #include "operators/compilation_messages.h"
 #include "operators/op_compilation.h"

@@ -4,10 +4,10 @@
 // two passes, every object declared before any is defined, so that a value
 // or a rule may read the attributes of any object.
 #include "level0/engine/tlm_compiled.h"
+#include "level1/check/object_control_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/inst/inst_members.h"
 #include "level1/kb/held_elements.h"
-#include "level1/kb/object_control_messages.h"
 #include "level1/kb/tlm1_object.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/check/transition_verify.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_rule.h"
@@ -42,7 +43,7 @@ uint32_t reduce_part(TLM0_INST_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part)
         return 0;
     const uint32_t errors = env.reduce_node(part.resolved);
     if (env.reduce && part.resolved != 0)
-        part.constant_value(env);
+        fold_deferred(env, part);
     return errors;
 }
 
@@ -256,7 +257,7 @@ uint32_t TLM1_OCCUR_RULE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
                 complement.resolved =
                     table.make_binary(&qop_real_minus, table.real_one_node(), table.node(sum)).index();
                 if (env.reduce)
-                    complement.constant_value(env);
+                    fold_deferred(env, complement);
             }
             transition.take_complement(complement.resolved);
         }

@@ -27,8 +27,9 @@ uint32_t TLM_STAGE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
         const MESSAGE_CONTEXT_GUARD context(main_catalogue,
                                             position.file != 0 ? names.text(position.file) : "",
                                             position.line, MESSAGE_KEY("INST_in_stage_instanciation"), owner);
-        error_count += instantiate_item(
-            env, [&] { return condition.instantiate(env, owner, position, "INST_condition_keyword"); });
+        error_count += instantiate_item(env, [&] {
+            return instantiate_deferred(env, condition, owner, position, "INST_condition_keyword");
+        });
     }
     state = STAGE_INSTANTIATED;
     return error_count;

@@ -37,7 +37,7 @@ uint32_t TLM1_VARIABLE::compute_initial_value(TLM1_ENVIRONNEMENT& env, uint32_t 
                                                                : "INST_in_global_initial_value_computation"),
                                   variable_name, text_of(env, object_name));
     if (value.resolved != 0) {
-        constant = value.constant_value(env);
+        constant = fold_deferred(env, value);
     } else {
         if ((flags & VARIABLE_VALUE_ELSEWHERE) == 0)
             main_catalogue.report(MESSAGE_KEY("INST_constant_without_value"), variable_name,
@@ -59,7 +59,8 @@ uint32_t TLM1_VARIABLE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
         error_count += instantiate_item(env, [&] {
             uint32_t errors = 0;
             if (value.verified != 0)
-                errors += value.instantiate(env, variable_name, *this, "INST_op_name_default_or_init_value");
+                errors += instantiate_deferred(env, value, variable_name, *this,
+                                               "INST_op_name_default_or_init_value");
             if (instantiated_fiab_data_)
                 errors += instantiated_fiab_data_->instantiate(env, name);
             return errors;

@@ -57,7 +57,7 @@ void TLM_TYPOBJ::write_xml_contents(XML_NODE* node, const TLM1_ENVIRONNEMENT& en
         if ((flags & kind_bit) == 0 || (own_only && variable.origin != 0) ||
             ((flags & XML_TYPOBJ_STUDY_ONLY) != 0 && (variable.flags & VARIABLE_STUDY_VALUE) == 0))
             return;
-        variable.write_xml(node, env, variable_flags);
+        variable.write_xml(node, env.tables(), variable_flags);
     });
     if ((flags & XML_TYPOBJ_INTER_RULES) != 0)
         for_each_held(interaction_rules, [&](const TLM1_INTER_RULE& rule) {
@@ -102,7 +102,7 @@ void TLM1_OBJECT::write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uin
             if (((flags & 16) != 0 && content.objects().nb_cur() == 0) ||
                 ((flags & 32) != 0 && content.modified() == 0))
                 return;
-            content.write_xml(element, env, interface_flags);
+            content.write_xml(element, env.tables(), interface_flags);
         });
     if (element->nb_children() < 2 && (variable_flags != 0 || interface_flags != 0))
         parent->remove_child(parent->nb_children());

@@ -26,7 +26,6 @@
 class SYMBOL_TAB;
 class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // Reliability-model kinds (1-8) and law parameters (1-15).
@@ -76,10 +75,6 @@ struct TLM_FIAB_MODEL_USE {
     // Every parameter the other gives replaces this use's value.
     void merge(const TLM_FIAB_MODEL_USE& other);
 
-    // Verifies the value of each parameter of the kind into the use, which a
-    // design constant of a built-in domain must be; a parameter of another
-    // kind is refused, a missing one too when required.  Returns the errors.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, bool required);
     // Each given parameter reduced in the environment and, while the use
     // counts no error, replaced by the literal of its value when that is
     // known (level1/inst/fiab_data_instantiation.cpp).  Returns the errors.
@@ -114,13 +109,6 @@ public:
     // appended).  When exact, the uses of a kind the other does not use go.
     void merge(const TLM_FIAB_DATA& other, bool exact);
 
-    // Verifies the data in place: its groups and condition, the replaced
-    // failure (an access to a failure), the default model (taken from a
-    // single use) and each use.  base: the knowledge base's data that this
-    // data (a configuration's) overloads, whose groups and condition stay,
-    // whose uses the overload must name, and whose parameters it need not
-    // repeat; null for the knowledge base's own data.  Returns the errors.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DATA* base);
     // The instantiation of a failure's data for a study: the condition
     // reduced (a condition folded to false removes every use), then each use.
     // failure_name names the failure in the context of the condition.

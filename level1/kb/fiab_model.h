@@ -50,12 +50,6 @@ public:
     // A model has no interfaces.
     TLM_INTER* find_interface(uint32_t) const override { return nullptr; }
 
-    // Declares the built-in variables ("NM", "condition" and the parameters
-    // of the kind), then verifies every variable, equation and rule as the
-    // current reliability model of the environment; a standard variable
-    // becomes a model attribute.  Runs only from states 0 and 1; the state
-    // becomes 2, or 0 after errors.  Returns the errors.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // The instantiation of the model for the whole knowledge base, as the
     // current reliability model of the environment: every variable, and the
     // parts of every interaction and occurrence rule.  Runs only up to state
@@ -100,10 +94,6 @@ struct TLM1_FIAB_MODEL_SET {
     TLM_STAGE_TAB stages;
     TLM1_FIAB_MODEL_MODEL_TAB models;
 
-    // The errors of the verification of every model, whose rules need name no
-    // group: the environment's groups_used flag is clear meanwhile and
-    // restored afterwards.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // The errors of the instantiation of every model.
     uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
 };

@@ -21,7 +21,6 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // A list of name ids, in the order given.
@@ -60,15 +59,12 @@ public:
     TLM_NAME_LIST& groups() { return groups_; }
     uint32_t condition() const { return condition_.read; }
     const DEFERRED_EXPRESSION& condition_stages() const { return condition_; }
+    // The condition's stages for the verification, which fills the verified one.
+    DEFERRED_EXPRESSION& condition_stages() { return condition_; }
 
     // Overlay of another definition: its condition when it has one, its group
     // list when that is not empty.
     void merge(const TLM1_GROUP_COND& other);
-
-    // A missing group list is a warning once the base names groups; the
-    // condition, from the node read, is verified as a boolean into its
-    // verified stage.  Returns the errors.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // GROUP (one NAME per group, in order) when there are groups, then
     // CONDITION with the condition's source text when there is one.

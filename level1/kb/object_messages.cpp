@@ -1,6 +1,6 @@
 // The messages of objects, interface contents and equations: parts given
-// twice and the declarations that a name already taken refuses.  The texts
-// are the catalogue's own.
+// twice, the declarations that a name already taken refuses, and the
+// building of an object from its type.  The texts are the catalogue's own.
 #include "level1/kb/object_messages.h"
 
 #include "support/messages/message_catalogue.h"
@@ -24,6 +24,11 @@ const MESSAGE_ROW object_message_rows[] = {
     {"VER_same_name_for_interface_and_variable", 6,
      "Le nom de cette interface %s est identique a celui de la variable en %s(%d)",
      "The interface %s name has already been used for a variable in %s(%d)."},
+
+    // Building an object from its type.
+    {"INST_object_inherite_from_type", 2, "Lors de l'heritage de l'objet '%s' du type '%s',",
+     "During the inheritance of the object %s of the class '%s',"},
+    {"INST_type_of_object_unknown", 6, "Le type '%s' est inconnu", "The class '%s' is unknown."},
     {nullptr, 0, nullptr, nullptr},
 };
 

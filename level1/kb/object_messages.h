@@ -1,5 +1,5 @@
-// The messages of objects, interface contents and equations, entered into
-// main_catalogue at start-up.
+// The messages of objects, interface contents and equations, and of building
+// objects from their types, entered into main_catalogue at start-up.
 #pragma once
 
 #include "support/messages/message_row.h"

@@ -18,10 +18,7 @@ class SYMBOL_TAB;
 class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_OBJECT;
-class TLM1_TYPE;
 class TLM1_TYPE_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
-class TLM_NAME_ENTRY_LIST;
 class XML_NODE;
 
 // A construction equation of an OD algorithm: its precompilation condition,
@@ -32,9 +29,6 @@ struct OD_EQUATION : FILE_READ_ELT {
     uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
     // An EQUATION child with the fields set, each part in its latest stage.
     void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
-    // The parts against the environment's current algorithm; an equation
-    // whose precompilation condition is false is left out.  Returns the errors.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // The condition and the formula instantiated for the environment's current
     // object, the formula decomposed into the coefficients of the term list;
     // `condition_out` receives the instantiated condition (0: none; the false
@@ -55,10 +49,6 @@ struct OD_RULE : FILE_READ_ELT {
     uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
     // A REGLE child with the fields set, each part in its latest stage.
     void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
-    // The parts, the names the given part binds local to the rule; a rule
-    // whose precompilation condition is false is left out.  `list_word`
-    // names the rule's list in the messages.  Returns the errors.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const char* list_word);
     // Runs the rule for the current object: once, or for each combination of
     // the values its given part binds; the then part when the condition holds,
     // else the else part.  Returns the errors reported meanwhile when there
@@ -95,9 +85,6 @@ struct OD_TYPE_RULES : FILE_READ_ELT, TLM1_CHARACTERISTIC {
     uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
     // The groups that are not empty, under the parent.
     void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
-    // The equations and rules of the environment's current type for the
-    // algorithm named; adds the errors to the record's count and returns it.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // The start rules (first) or the input rules, then the output rules, of
     // the current object, each list up to its first non-zero result.
     int32_t execute(TLM0_INST_ENVIRONNEMENT& env, bool first);
@@ -155,10 +142,6 @@ struct GR_VARIANT : GR_TYPE_MEMBER {
     // Takes the condition and visualisation of the variant of the same name
     // of the type it inherits from.  Returns the error count.
     uint32_t inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names);
-    // The visualisation must be one of the base's, the condition a boolean
-    // expression of the type under control.  Adds the errors to the count
-    // and returns it.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     uint32_t condition = 0;     // node index, 0 = none
     uint32_t visualisation = 0; // display mode, 0 = none
@@ -186,17 +169,6 @@ struct ACCEPTED_CONNECTION : FILE_READ_ELT {
     // NOM, TYPE_POINT_CONNEXION and one child per rule kind listing
     // interface names (a repeat is warned of and kept once).
     bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
-    // The rule kinds must suit the kind of the point, then the rules the
-    // types on both ends.  Returns the errors found.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const GR_CONNECTION_POINT& point) const;
-    // The filling rules against the type of the other end (its sub-types
-    // when it does not take this connection back, or is not in the palette).
-    uint32_t verify_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const GR_CONNECTION_POINT& point,
-                               const TLM1_TYPE& other_end) const;
-    // The filling rules between the type under control and that type, which
-    // takes the connection back.  Returns the errors found.
-    uint32_t check_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const GR_CONNECTION_POINT& point,
-                              const TLM1_TYPE& other_end) const;
 
     uint32_t name = 0;
     uint32_t point_class = 0;
@@ -216,8 +188,6 @@ struct GR_CONNECTION_POINT : GR_TYPE_MEMBER {
     // Takes x, y, the point kind and the accepted connections of the point of
     // the same name of the type it inherits from.  Returns the error count.
     uint32_t inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names);
-    // Verifies each accepted connection; adds the errors to the count and returns it.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     int32_t x = 0;
     int32_t y = 0;
@@ -241,8 +211,6 @@ struct GR_FILTER : TLM_NAMED_RECORD {
 
     // NOM_FILTRE and the NOM_TYPE_FILTRE children (a repeat is warned of and kept once).
     bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
-    // Every type named must exist.  Returns the errors found.
-    uint32_t verify(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names) const;
 
     BLOCTAB<uint32_t> type_names{10};
 };
@@ -255,10 +223,6 @@ struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
     // NOM, VISUALISATIONS_AUTORISEES and GROUPES_REGLES_TRAITEMENT (the
     // values of their children but MODIFIABLE; a repeat is warned of and kept once).
     bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
-    // Every group must be declared and every display mode one of the base's.
-    // Returns the errors found.
-    uint32_t verify(const TLM_NAME_ENTRY_LIST& groups, const TLM_HNAME_TAB& visualisations,
-                    const SYMBOL_TAB& names) const;
 
     BLOCTAB<uint32_t> display_modes{10};
     BLOCTAB<uint32_t> rule_groups{10};
@@ -327,11 +291,6 @@ struct ALGORITHME_OD : TLM_NAMED_RECORD {
     // the trace level are not written.
     void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_TYPE_TAB& types,
                    const TLM1_EXPRESSION_TAB& expressions) const;
-    // The name, built types and loop algorithm, and for the block-building
-    // form the shape of the block, component and naming interfaces.  May set
-    // the component type and the naming interface; empties the built objects.
-    // Returns the error count.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // Runs the algorithm on the study of the environment (the environment's
     // current algorithm meanwhile): the block form when the component

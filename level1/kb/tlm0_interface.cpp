@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "level1/check/tlm1_environment.h"
+#include "level1/kb/kb_tables.h"
 #include "level1/kb/object_messages.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/text/display_text.h"
@@ -81,12 +81,12 @@ TLM1_INTERFACE* TLM0_INTERFACE::find_definition(const TLM1_TYPE_TAB& types) cons
     return type != nullptr ? type->interfaces.find(name) : nullptr;
 }
 
-void TLM0_INTERFACE::write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags) const
+void TLM0_INTERFACE::write_xml(XML_NODE* parent, const TLM1_ENVIRONMENT_TABLES& tables, uint32_t flags) const
 {
-    const SYMBOL_TAB& names = *env.name_table;
+    const SYMBOL_TAB& names = *tables.names;
     const TLM1_INTERFACE* definition = nullptr;
-    if ((flags & (XML_KIND | XML_CARDINALITY)) != 0 && env.type_table != nullptr)
-        definition = find_definition(*env.type_table);
+    if ((flags & (XML_KIND | XML_CARDINALITY)) != 0 && tables.types != nullptr)
+        definition = find_definition(*tables.types);
     XML_NODE* element;
     if (definition != nullptr) {
         definition->write_xml(parent, names, flags);

@@ -17,9 +17,8 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
-class TLM1_ENVIRONNEMENT;
+struct TLM1_ENVIRONMENT_TABLES;
 class TLM1_TYPE_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // XML selection flag of the interface writers: the OBJECT children of a content.
@@ -64,17 +63,10 @@ public:
     // when the type or the definition is missing.
     TLM1_INTERFACE* find_definition(const TLM1_TYPE_TAB& types) const;
 
-    // Verifies the content against its definition: the number of names
-    // within the cardinality, each name an object of the definition's kind.
-    // Mode 0 checks a knowledge base; a study (mode 1 and above) does not
-    // hold a content that is not temporary to its minimum, nor, in mode 1,
-    // one that an action modifies.  Returns the error count.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t mode);
-
     // An INTERFACE element under the parent: with flag 64 or 128 the
     // definition's element (when the definition is found), else NAME, LABEL and
     // ROLE of the content by the flags; with 0x100 one OBJECT per listed name.
-    void write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags) const;
+    void write_xml(XML_NODE* parent, const TLM1_ENVIRONMENT_TABLES& tables, uint32_t flags) const;
     // The content in level-1 text, ended by ";\n"; nothing for an empty list.
     void write_text(std::ostream& out, const SYMBOL_TAB& names) const;
 

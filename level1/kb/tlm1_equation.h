@@ -19,7 +19,6 @@
 class SYMBOL_TAB;
 class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 enum : uint32_t {
@@ -58,13 +57,6 @@ public:
     // and each of kind, formula, condition and system where the other has it.
     // Returns 0.
     uint32_t merge(const TLM1_EQUATION& other);
-
-    // Verifies the condition and the formula, both boolean, the formula as
-    // one that should hold an unknown (a warning otherwise); a missing kind
-    // becomes linear and a missing system is an error
-    // (level1/kb/tlm1_equation_verify.cpp).  Returns the error count, which
-    // accumulates over the parse and every verification.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // Appends an EQUATION element: NAME, SYSTEM, KIND, CONDITION and FORMULA,
     // each only when set.

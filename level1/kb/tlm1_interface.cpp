@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "level1/check/tlm1_environment.h"
+#include "level1/kb/kb_tables.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/variable_messages.h"
@@ -98,26 +98,26 @@ void TLM1_INTERFACE::write_text(std::ostream& out, const SYMBOL_TAB& names) cons
     out << ";\n";
 }
 
-uint32_t TLM1_INTERFACE::mark_action_modified(const TLM1_ENVIRONNEMENT& env)
+uint32_t TLM1_INTERFACE::mark_action_modified(const TLM1_ENVIRONMENT_TABLES& tables)
 {
     if ((role & ROLE_ACTION_MODIFIED) != 0)
         return 0;
     role |= ROLE_ACTION_MODIFIED;
     if (error_count != 0)
         return 1;
-    const TLM1_TYPE* owner_type = env.type_table != nullptr ? env.type_table->find(owner) : nullptr;
+    const TLM1_TYPE* owner_type = tables.types != nullptr ? tables.types->find(owner) : nullptr;
     if (owner_type == nullptr)
         return 0;
     HTABLE_ITERATOR<unsigned> sub_types(&owner_type->sub_types);
     while (sub_types.next() != 0) {
-        const TLM1_TYPE* sub_type = env.type_table->find(*sub_types.current());
+        const TLM1_TYPE* sub_type = tables.types->find(*sub_types.current());
         TLM1_INTERFACE* redefinition = sub_type != nullptr ? sub_type->interface_table().find(name) : nullptr;
-        if (redefinition != nullptr && redefinition->mark_action_modified(env) != 0)
+        if (redefinition != nullptr && redefinition->mark_action_modified(tables) != 0)
             return 1;
     }
-    if (env.object_table == nullptr)
+    if (tables.objects == nullptr)
         return 0;
-    HTABLE_ITERATOR<TLM1_OBJECT> objects(env.object_table);
+    HTABLE_ITERATOR<TLM1_OBJECT> objects(tables.objects);
     while (objects.next() != 0) {
         const TLM1_OBJECT* object = objects.current();
         if (object->type_name != owner_type->name)

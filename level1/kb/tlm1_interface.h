@@ -17,8 +17,7 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
-class TLM1_ENVIRONNEMENT;
-class TLM1_VERIF_ENVIRONNEMENT;
+struct TLM1_ENVIRONMENT_TABLES;
 class XML_NODE;
 
 // Role bit of an interface (definition or content) that an interface action modifies.
@@ -72,13 +71,7 @@ public:
     // action (ROLE_ACTION_MODIFIED).  1 as soon as it marks an element that
     // has errors (the walk stops there), else 0; a definition already marked
     // gives 0 at once.  The environment gives the type and object tables.
-    uint32_t mark_action_modified(const TLM1_ENVIRONNEMENT& env);
-    // Verification (level1/kb/tlm1_interface_verify.cpp): a definition
-    // declared here needs a kind naming a type of the model, and a type of
-    // the interface's own name is warned about; every definition gets its
-    // characteristics' defaults and may not have the design role.  Returns
-    // the error count.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
+    uint32_t mark_action_modified(const TLM1_ENVIRONMENT_TABLES& tables);
 
     // Appends a child INTERFACE to the parent with the facets that the flags
     // select (XML_INTERFACE_ALL: all of them).

@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/file_read_elt.h"
+#include "level1/kb/kb_tables.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
@@ -179,29 +179,14 @@ public:
     // there is none.
     void drop_fiab_model_set(uint32_t position);
 
-    // Verification of the whole base.  Unless the base is verified already,
-    // five passes run in order and the first that fails stops them: the
-    // coherence of the base, inheritance (and the objects built from their
-    // types), the interfaces of the types, the stages and the types, the OD
-    // algorithms.  A failure leaves the state -1 and returns false.  Once they
-    // passed (state 2), the reliability-model sets and the system objects are
-    // verified, every time; true when both were sound, the state staying 2.
-    bool verify();
-    // The passes, each true when it counted no error.  Warnings (a system, a
-    // group or a stage declared and never used) never fail the coherence.
-    bool coherence_control();
+    // The building passes of the verification (level1/check/kb_verify.h runs
+    // them), each true when it counted no error.  Inheritance: the parents of
+    // the declared types resolved, then their members inherited, and the
+    // objects built; a type that an earlier verification left failed fails
+    // the base again.
     bool resolve_inheritance();
-    bool control_interfaces(TLM1_VERIF_ENVIRONNEMENT& env);
-    bool control_stages_and_types(TLM1_VERIF_ENVIRONNEMENT& env);
-    bool verify_algorithms(TLM1_VERIF_ENVIRONNEMENT& env);
-    // Each set in list order: verified, then its models instantiated at the
-    // level of the base; a set that fails is dropped and the next one follows.
-    bool verify_fiab_model_sets(TLM1_VERIF_ENVIRONNEMENT& env);
     // Every declared object (state 2) built from its type.
     bool build_objects();
-    // The control of every object, but the non-system ones when asked and
-    // those controlled already (state 4 or more) when asked.
-    bool control_objects(TLM1_VERIF_ENVIRONNEMENT& env, bool only_system_objects, bool only_unfinished);
 
     // Queries.
     // The stage of that name in the stage order, else in the current set's, else null.
@@ -261,8 +246,6 @@ private:
     // Reports that a reliability-model item has no current set to go into.
     uint32_t report_no_current_set(uint32_t item_name) const;
     uint32_t add_name_entry(TLM_NAME_ENTRY_LIST& list, uint32_t name_id, uint32_t label);
-    // The five passes in order, up to the first that fails (false).
-    bool run_verification_passes(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // Position of the current set in fiab_model_sets, 0 = none.
     uint32_t current_set_ = 0;

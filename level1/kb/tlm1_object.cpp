@@ -7,9 +7,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/held_elements.h"
+#include "level1/kb/kb_tables.h"
 #include "level1/kb/object_messages.h"
 #include "level1/text/display_text.h"
 #include "level1/text/quoted_text.h"
@@ -117,11 +117,11 @@ uint32_t TLM1_OBJECT::add_interface_content(const TLM0_INTERFACE& content, const
     return 0;
 }
 
-bool TLM1_OBJECT::add_to_interface(const TLM1_ENVIRONNEMENT& env, uint32_t interface_name,
+bool TLM1_OBJECT::add_to_interface(const TLM1_ENVIRONMENT_TABLES& tables, uint32_t interface_name,
                                    uint32_t object_name)
 {
     TLM0_INTERFACE* content = interfaces.find(interface_name);
-    return content != nullptr && content->add_object(object_name, *env.name_table) == 0;
+    return content != nullptr && content->add_object(object_name, *tables.names) == 0;
 }
 
 uint32_t TLM1_OBJECT::create_interface_contents(const TLM1_INTERFACE_TAB& definitions, const SYMBOL_TAB&)
@@ -162,17 +162,17 @@ uint32_t TLM1_OBJECT::merge_system_object(const TLM1_OBJECT& other, const SYMBOL
     return errors + merge_interface_contents(other.interfaces, names);
 }
 
-bool TLM1_OBJECT::is_of_type(const TLM1_ENVIRONNEMENT& env, uint32_t type) const
+bool TLM1_OBJECT::is_of_type(const TLM1_ENVIRONMENT_TABLES& tables, uint32_t type) const
 {
     if (type_name == type)
         return true;
-    const TLM1_TYPE* own_type = env.type_table != nullptr ? env.type_table->find(type_name) : nullptr;
+    const TLM1_TYPE* own_type = tables.types != nullptr ? tables.types->find(type_name) : nullptr;
     return own_type != nullptr && own_type->ancestors.find(type);
 }
 
-void TLM1_OBJECT::write_xml_summary(XML_NODE* root, const TLM1_ENVIRONNEMENT& env) const
+void TLM1_OBJECT::write_xml_summary(XML_NODE* root, const TLM1_ENVIRONMENT_TABLES& tables) const
 {
-    const SYMBOL_TAB& names = *env.name_table;
+    const SYMBOL_TAB& names = *tables.names;
     const char* type_text = names.text(type_name);
     XML_NODE* class_node = nullptr;
     for (uint32_t i = 1; i <= root->nb_children() && class_node == nullptr; ++i) {
@@ -190,12 +190,12 @@ void TLM1_OBJECT::write_xml_summary(XML_NODE* root, const TLM1_ENVIRONNEMENT& en
         object_node->add_attribute("LABEL", names.text(description));
 }
 
-void TLM1_OBJECT::write_text(std::ostream& out, const TLM1_ENVIRONNEMENT& env, bool own_definitions,
+void TLM1_OBJECT::write_text(std::ostream& out, const TLM1_ENVIRONMENT_TABLES& tables, bool own_definitions,
                              bool constants_as_attributes) const
 {
     const bool D = own_definitions;
-    const SYMBOL_TAB& names = *env.name_table;
-    const TLM1_EXPRESSION_TAB& expressions = *env.expression_table;
+    const SYMBOL_TAB& names = *tables.names;
+    const TLM1_EXPRESSION_TAB& expressions = *tables.expressions;
 
     out << display_word(kind_ == OBJECT_SYSTEM && D ? "INST_sys_object_keyword" : "INST_op_object_keyword")
         << ' ' << names.text(name) << ' ' << display_word("INST_op_is_a_keyword") << ' '
@@ -211,7 +211,7 @@ void TLM1_OBJECT::write_text(std::ostream& out, const TLM1_ENVIRONNEMENT& env, b
         contents.add([&](std::ostream& os) { content.write_text(os, names); });
     });
 
-    write_variables_text(out, env, D, constants_as_attributes);
+    write_variables_text(out, tables, D, constants_as_attributes);
 
     SECTION equation_section(out, "INST_equation_keyword");
     const TLM1_EQUATION_LIST& shown_equations = D ? equations : inst_equations;
@@ -234,7 +234,7 @@ void TLM1_OBJECT::write_text(std::ostream& out, const TLM1_ENVIRONNEMENT& env, b
     });
 }
 
-void TLM1_OBJECT::write_variables_text(std::ostream& out, const TLM1_ENVIRONNEMENT& env, bool D,
+void TLM1_OBJECT::write_variables_text(std::ostream& out, const TLM1_ENVIRONMENT_TABLES& tables, bool D,
                                        bool constants_as_attributes) const
 {
     uint32_t shown_kind = 0; // kind of the last heading written, 0 before the first
@@ -257,7 +257,7 @@ void TLM1_OBJECT::write_variables_text(std::ostream& out, const TLM1_ENVIRONNEME
                 << display_word("INST_end_comment") << '\n';
         after_failure = failure;
         after_fiab_data = D ? variable.fiab_data() != nullptr : variable.instantiated_fiab_data() != nullptr;
-        variable.write_text(out, *env.name_table, *env.expression_table, *env.domain_table, name, D, false);
+        variable.write_text(out, *tables.names, *tables.expressions, *tables.domains, name, D, false);
     });
 }
 

@@ -17,9 +17,9 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
+struct TLM1_ENVIRONMENT_TABLES;
 class TLM1_ENVIRONNEMENT;
 class TLM1_TYPE_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class TLM0_INST_ENVIRONNEMENT;
 class TLM_DOMAIN_TAB;
 class XML_NODE;
@@ -84,7 +84,8 @@ public:
     uint32_t add_interface_content(const TLM0_INTERFACE& content, const SYMBOL_TAB& names);
     // Appends the object name to the content of that name; true when it was
     // added without error (false too when the content does not exist).
-    bool add_to_interface(const TLM1_ENVIRONNEMENT& env, uint32_t interface_name, uint32_t object_name);
+    bool add_to_interface(const TLM1_ENVIRONMENT_TABLES& tables, uint32_t interface_name,
+                          uint32_t object_name);
     // Makes a content for each definition of the type that the object lacks,
     // then gives each its origin (the type name) and, when it has none, the
     // definition's role.  Returns 0.
@@ -107,13 +108,6 @@ public:
     // built (state 3), errors or not.  Returns the error count.
     uint32_t build_from_type(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names,
                              const TLM_DOMAIN_TAB& domains);
-    // Verifies the object against its type.  The first control after the
-    // build verifies every variable, the contents, and the equations and rules
-    // the object defines (all of them on a system object); a later one only
-    // the variables the object defines.  A faulty equation or rule is fatal
-    // and stays so (state 1); otherwise state 4, or 0 with errors.  Returns
-    // the error count (the build's too on the first control).
-    uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
 
     // Instantiation for a treatment (level1/inst/object_instantiation.cpp).
     // With variable flags, the variables but the constants are instantiated
@@ -136,7 +130,7 @@ public:
     uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool declaration);
 
     // True when the object's type is that type or derives from it.
-    bool is_of_type(const TLM1_ENVIRONNEMENT& env, uint32_t type) const;
+    bool is_of_type(const TLM1_ENVIRONMENT_TABLES& tables, uint32_t type) const;
 
     // An OBJECT element under the parent: CLASS (flag 8), the common part
     // (TLM_TYPOBJ::write_xml_contents with the flags and the variable flags)
@@ -148,11 +142,11 @@ public:
     // Under the root: the CLASS element of the object's type (made when
     // missing), and under it an OBJECT element with the object's name and,
     // when described, its description as the attribute LABEL.
-    void write_xml_summary(XML_NODE* root, const TLM1_ENVIRONNEMENT& env) const;
+    void write_xml_summary(XML_NODE* root, const TLM1_ENVIRONMENT_TABLES& tables) const;
     // The object in level-1 text: as declared (own_definitions: its own
     // members only) or as instantiated; constants_as_attributes shows the
     // constants under the attribute heading of an instantiated object.
-    void write_text(std::ostream& out, const TLM1_ENVIRONNEMENT& env, bool own_definitions,
+    void write_text(std::ostream& out, const TLM1_ENVIRONMENT_TABLES& tables, bool own_definitions,
                     bool constants_as_attributes) const;
 
     TLM0_INTERFACE_TAB interfaces;
@@ -165,7 +159,7 @@ public:
 
 private:
     // The variables of write_text, under the headings of the kinds they are shown as.
-    void write_variables_text(std::ostream& out, const TLM1_ENVIRONNEMENT& env, bool own_definitions,
+    void write_variables_text(std::ostream& out, const TLM1_ENVIRONMENT_TABLES& tables, bool own_definitions,
                               bool constants_as_attributes) const;
 
     uint32_t kind_ = OBJECT_ORDINARY;

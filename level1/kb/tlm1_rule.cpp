@@ -232,3 +232,23 @@ void TLM1_OCCUR_RULE::write_text(std::ostream& os, const SYMBOL_TAB& names,
     }
     os << ";\n";
 }
+
+// ---------------------------------------------------------------- verified copies
+
+void TLM1_INTER_RULE::take_verification(const TLM1_INTER_RULE& verified)
+{
+    take_verified_stage(condition_, verified.condition_);
+    take_verified_stage(given_, verified.given_);
+    take_verified_stage(then_, verified.then_);
+    take_verified_stage(else_, verified.else_);
+}
+
+void TLM1_OCCUR_RULE::take_verification(const TLM1_OCCUR_RULE& verified)
+{
+    take_verified_stage(condition_, verified.condition_);
+    complement_ = verified.complement_;
+    const uint32_t count = transitions_.nb_cur();
+    if (verified.transitions_.nb_cur() == count)
+        for (uint32_t p = 1; p <= count; ++p)
+            transitions_.element(p)->take_verification(*verified.transitions_.element(p));
+}

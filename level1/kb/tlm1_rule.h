@@ -29,7 +29,6 @@ class SYMBOL_TAB;
 class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_INTER_RULE_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // The head of the level-0 rule records: the first five words of the
@@ -104,6 +103,10 @@ public:
     const DEFERRED_EXPRESSION& given_stages() const { return given_; }
     const DEFERRED_EXPRESSION& then_stages() const { return then_; }
     const DEFERRED_EXPRESSION& else_stages() const { return else_; }
+    // The same for the verification, which fills the verified stages.
+    DEFERRED_EXPRESSION& given_stages() { return given_; }
+    DEFERRED_EXPRESSION& then_stages() { return then_; }
+    DEFERRED_EXPRESSION& else_stages() { return else_; }
     const DYNTAB<uint32_t>& stages() const { return stages_; }
     uint32_t saved_level() const { return saved_level_; }
     void set_saved_level(uint32_t level) { saved_level_ = level; }
@@ -119,10 +122,6 @@ public:
     // and the other's stages when it has some.
     void merge(const TLM1_INTER_RULE& other);
 
-    // Verifies GIVEN, groups, condition, THEN and ELSE one binding level
-    // down: the names that the GIVEN part binds reach the parts after it and
-    // are dropped at the end.  Returns the error count.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // A copy made before its original was verified (an object's inherited
     // rule) takes the verified stages of the parts it shares with it.
     void take_verification(const TLM1_INTER_RULE& verified);
@@ -182,12 +181,6 @@ public:
     // The rule overlay, then the other's transitions when it has some.
     void merge(const TLM1_OCCUR_RULE& other);
 
-    // Verifies groups and condition, the number of transitions and their laws
-    // against the law of the first one, then each transition, with the
-    // environment marked as inside an occurrence rule.  Sets the complement
-    // flag when the last transition of an instantaneous rule has no
-    // probability.  Returns the error count.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // A copy made before its original was verified (an object's inherited
     // rule) takes the verified stages of the parts it shares with it, and the
     // complement flag.

@@ -197,3 +197,9 @@ void TLM1_TRANSITION::write_text(std::ostream& os, const SYMBOL_TAB& names,
         TLM1_EXPRESSION_TAB::write_expression(os, &names, expressions, action, 70, transition_indent,
                                               MESSAGE_KEY("INST_op_transition_action_keyword").symbol, " ");
 }
+
+void TLM1_TRANSITION::take_verification(const TLM1_TRANSITION& verified)
+{
+    take_verified_stage(law_parameter_, verified.law_parameter_);
+    take_verified_stage(action_, verified.action_);
+}

@@ -23,9 +23,7 @@
 
 class SYMBOL_TAB;
 class TLM0_INST_ENVIRONNEMENT;
-class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 struct TLM_COMPILED_OCCUR_RULE;
 
@@ -74,10 +72,6 @@ uint32_t check_law_values(uint32_t code, const LAW_VALUE* values, uint32_t count
 
 // ---------------------------------------------------------------- transitions
 
-// Whether the name is a failure variable of the item in the environment (its
-// current type, else its current object, else its current reliability model).
-bool is_failure_variable(const TLM1_ENVIRONNEMENT& env, uint32_t name);
-
 enum : uint32_t {
     TRANSITION_PLAIN = 1,
     TRANSITION_FAILURE = 2,
@@ -105,6 +99,9 @@ public:
     uint32_t action() const { return action_.read; }
     const DEFERRED_EXPRESSION& law_parameter_stages() const { return law_parameter_; }
     const DEFERRED_EXPRESSION& action_stages() const { return action_; }
+    // The same for the verification, which fills the verified stages.
+    DEFERRED_EXPRESSION& law_parameter_stages() { return law_parameter_; }
+    DEFERRED_EXPRESSION& action_stages() { return action_; }
     const TLM_NAME_LIST& repaired() const { return repaired_; }
 
     // The set-once parts; each returns the error count.
@@ -114,10 +111,6 @@ public:
     // the list is taken in any case.
     uint32_t set_repaired(const TLM_NAME_LIST& list, const SYMBOL_TAB& names);
 
-    // Checks the parts its kind needs (failure and repaired names are failure
-    // variables of the current holder), then verifies the law parameters
-    // against the law's domains and the action.  Returns the error count.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
     // A copy made before its original was verified takes the verified stages
     // of the parts it shares with it.
     void take_verification(const TLM1_TRANSITION& verified);

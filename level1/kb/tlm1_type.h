@@ -33,7 +33,6 @@ class TLM_DOMAIN_TAB;
 class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_TYPE_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class XML_NODE;
 
 // The answer of TLM_TYPOBJ::kind() for types and reliability-model models.
@@ -250,13 +249,6 @@ public:
                                  const SYMBOL_TAB& names, bool own);
     // OD rule sets, by algorithm name; no message.  Returns the error count.
     uint32_t overload_od_rules(const BLOCTAB<OD_TYPE_RULES>& source, const SYMBOL_TAB& names, bool own);
-
-    // The controls, in a verification environment: the interface definitions
-    // (state 4 without error), then everything else (state 7 without error);
-    // with an error, or errors counted before, state 0.  Every member is
-    // verified, in the order of the tables.  Each returns the type's error count.
-    uint32_t control_interfaces(TLM1_VERIF_ENVIRONNEMENT& env);
-    uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
 
     TLM1_INTERFACE_TAB& interface_table() { return interfaces; }
     const TLM1_INTERFACE_TAB& interface_table() const { return interfaces; }

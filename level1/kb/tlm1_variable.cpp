@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/kb/kb_tables.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/variable_messages.h"
 #include "level1/text/display_text.h"
@@ -171,12 +171,13 @@ uint32_t TLM1_VARIABLE::constant_kind() const
 
 // ---------------------------------------------------------------- XML
 
-void TLM1_VARIABLE::write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t selection) const
+void TLM1_VARIABLE::write_xml(XML_NODE* parent, const TLM1_ENVIRONMENT_TABLES& tables,
+                              uint32_t selection) const
 {
-    if (env.name_table == nullptr || env.expression_table == nullptr)
+    if (tables.names == nullptr || tables.expressions == nullptr)
         return;
-    const SYMBOL_TAB& names = *env.name_table;
-    const TLM1_EXPRESSION_TAB& table = *env.expression_table;
+    const SYMBOL_TAB& names = *tables.names;
+    const TLM1_EXPRESSION_TAB& table = *tables.expressions;
     XML_NODE* element = parent->add_child(element_tag(kind));
     if (name != 0)
         element->add_child("NAME", names.text(name));
@@ -186,9 +187,9 @@ void TLM1_VARIABLE::write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, u
         element->add_child("ROLE", role_keyword(role, LANGUAGE_FRENCH));
     if ((selection & XML_LABEL) != 0 && label != 0)
         element->add_child("LABEL", names.text(label));
-    if ((selection & XML_VARIABLE_DOMAIN) != 0 && env.domain_table != nullptr &&
+    if ((selection & XML_VARIABLE_DOMAIN) != 0 && tables.domains != nullptr &&
         (kind == VARIABLE_ATTRIBUTE || kind == VARIABLE_CONSTANT))
-        env.domain_table->write_xml(domain_code, element, names);
+        tables.domains->write_xml(domain_code, element, names);
     if ((selection & XML_VARIABLE_REINIT) != 0 && kind == VARIABLE_ATTRIBUTE)
         element->add_child_bool("REINIT", reinitialisation == REINIT_TRUE);
     if (kind != VARIABLE_EFFECT && (value.read != 0 || value.resolved != 0)) {

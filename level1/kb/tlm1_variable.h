@@ -21,9 +21,9 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
+struct TLM1_ENVIRONMENT_TABLES;
 class TLM1_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class TLM0_INST_ENVIRONNEMENT;
 class TLM_DOMAIN_TAB;
 class XML_NODE;
@@ -99,20 +99,6 @@ public:
     // (VER_variable_overload_forbidden) before the merge.  Returns the error count.
     uint32_t overload_by_object(const TLM1_VARIABLE& other, const SYMBOL_TAB& names);
 
-    // Verification, once per owner (level1/kb/tlm1_variable_verify.cpp): the
-    // domain, the value, the reinitialisation, the characteristics' defaults,
-    // the role and the instantiated copy of the reliability data.  A variable
-    // verified without errors (or instantiated) is not verified again.
-    // Returns the error count; the state tells whether errors were found.
-    uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env);
-    // Verifies the source stage of `values` into its verified stage (when
-    // `verify_source` is set and there is no verified stage yet, or the
-    // variable is defined where it stands), then checks the result's domain
-    // against the variable's, converting a built-in one up to it, and the
-    // constancy that the role, the kind and the reinitialisation require.
-    // Returns the errors reported.
-    uint32_t verify_values(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& values, bool verify_source);
-
     // Instantiation and level-0 emission (level1/inst/variable_instantiation.cpp).
     // The value of a constant for a study: the instantiated value becomes the
     // literal of its value when that is known (constant: true); a constant
@@ -144,10 +130,14 @@ public:
     TLM_FIAB_DATA* fiab_data() { return fiab_data_.get(); }
     const TLM0_FIAB_DATA* instantiated_fiab_data() const { return instantiated_fiab_data_.get(); }
     TLM0_FIAB_DATA* instantiated_fiab_data() { return instantiated_fiab_data_.get(); }
+    // For the verification: drops data that says nothing, or makes the
+    // instantiated copy of the data (which the variable must have) afresh.
+    void drop_fiab_data() { fiab_data_.reset(); }
+    TLM0_FIAB_DATA& make_instantiated_fiab_data() { return instantiated_fiab_data_.emplace(*fiab_data_); }
 
     // The element of the variable, appended to the parent with the parts the
     // flags select; the names, expressions and domains come from the environment.
-    void write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags) const;
+    void write_xml(XML_NODE* parent, const TLM1_ENVIRONMENT_TABLES& tables, uint32_t flags) const;
     // The variable in level-1 text, ended by ";\n": as declared in a type
     // (type mode), as it stands in an object (object mode, the object named
     // by object_name) or as instantiated (neither mode).

@@ -17,7 +17,6 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
-class TLM1_VERIF_ENVIRONNEMENT;
 class TLM0_INST_ENVIRONNEMENT;
 class XML_NODE;
 struct TLM_COMPILED_STAGE;
@@ -51,10 +50,6 @@ struct TLM_STAGE {
     uint32_t first_name() const { return names.nb_cur() != 0 ? *names.element(1) : 0; }
     bool has_name(uint32_t name) const { return names.index_of(name) != 0; }
 
-    // Verifies the condition, when there is one, as a boolean expression
-    // (level1/kb/tlm_stage_verify.cpp); an entry controlled already is not
-    // controlled again.  Returns the error count.
-    uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env);
     // The condition, when there is one, reduced for the study (from the
     // verified one when it is not resolved yet); state 3.  Returns the error
     // count (level1/inst/stage_instantiation.cpp).

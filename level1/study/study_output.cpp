@@ -45,7 +45,8 @@ void TLM0_MODEL::write_text(std::ostream& out)
 {
     const TLM1_ENVIRONNEMENT env(environment_tables());
     if ((output_form & OUTPUT_SECTIONED) == 0) {
-        for_each_held(objects, [&](const TLM1_OBJECT& object) { object.write_text(out, env, true, false); });
+        for_each_held(objects,
+                      [&](const TLM1_OBJECT& object) { object.write_text(out, env.tables(), true, false); });
         return;
     }
     const bool study_file = (output_form & OUTPUT_STUDY_FILE) != 0;
@@ -71,7 +72,7 @@ void TLM0_MODEL::write_text(std::ostream& out)
     const bool flag_form =
         (instantiation_options & INST_OPTION_KEPT) != 0 && has_configuration_of_kind(CONFIG_KIND_FLAG);
     for_each_object_added_last([&](const TLM1_OBJECT& object) {
-        object.write_text(out, env, study_file, flag_form);
+        object.write_text(out, env.tables(), study_file, flag_form);
         out << '\n';
     });
 }

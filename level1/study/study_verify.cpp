@@ -9,7 +9,11 @@
 // through the main catalogue.
 #include <string>
 
+#include "level1/check/fiab_verify.h"
+#include "level1/check/interface_content_control.h"
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm1_variable_verify.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm0_interface.h"
 #include "level1/kb/tlm1_object.h"
@@ -33,12 +37,12 @@ uint32_t control_object_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& o
     const uint32_t verify_mode = static_cast<uint32_t>(mode);
     uint32_t errors = 0;
     if (content != nullptr) {
-        errors = content->verify(env, verify_mode);
+        errors = verify(env, *content, verify_mode);
     } else {
         // A deduced content is verified as the algorithms left it, then made
         // empty for their next run.
         for_each_held(object.interfaces, [&](TLM0_INTERFACE& held) {
-            errors += held.verify(env, verify_mode);
+            errors += verify(env, held, verify_mode);
             if (empty_deduced && (held.role & ROLE_TEMPORARY) != 0) {
                 held.assign_elements(nullptr);
                 held.set_modified(0);
@@ -56,15 +60,15 @@ bool TLM0_MODEL::verify_study()
     if (state == MODEL_VERIFIED) {
         TLM1_VERIF_ENVIRONNEMENT env(*this);
         const bool built = build_objects();
-        const bool sets_sound = verify_fiab_model_sets(env);
-        return built && sets_sound && control_objects(env, false, false);
+        const bool sets_sound = verify_fiab_model_sets(*this, env);
+        return built && sets_sound && control_objects(*this, env, false, false);
     }
-    if (!verify())
+    if (!verify_knowledge_base(*this))
         return false;
     // Made after the verification, which may have changed the current
     // reliability-model set that an environment points to.
     TLM1_VERIF_ENVIRONNEMENT env(*this);
-    return control_objects(env, false, false);
+    return control_objects(*this, env, false, false);
 }
 
 uint32_t TLM0_MODEL::control_interfaces(TLM1_OBJECT* object, TLM0_INTERFACE* content, bool empty_deduced,
@@ -95,14 +99,14 @@ uint32_t TLM0_MODEL::verify_variable(TLM1_OBJECT* object, TLM1_VARIABLE* variabl
 {
     TLM1_VERIF_ENVIRONNEMENT env(*this);
     const ITEM_SCOPE scope(env, object, nullptr);
-    return variable->verify(env);
+    return verify(env, *variable);
 }
 
 uint32_t TLM0_MODEL::verify_fiab_data(TLM1_OBJECT* object, TLM_FIAB_DATA* data, const TLM_FIAB_DATA* base)
 {
     TLM1_VERIF_ENVIRONNEMENT env(*this);
     const ITEM_SCOPE scope(env, object, nullptr);
-    return data->verify(env, base);
+    return verify(env, *data, base);
 }
 
 bool TLM0_MODEL::verify_expression(uint32_t expression, TLM1_OBJECT* object, TLM1_TYPE* type,
@@ -113,7 +117,7 @@ bool TLM0_MODEL::verify_expression(uint32_t expression, TLM1_OBJECT* object, TLM
     uint32_t errors = 0;
     if (variable != nullptr) {
         DEFERRED_EXPRESSION values{expression, 0, 0};
-        errors = variable->verify_values(env, values, true);
+        errors = verify_values(env, *variable, values, true);
     } else if (domain != 0) {
         try {
             TLM1_EXPRESSION verified = expressions.node(expression);

@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "level1/check/fiab_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm1_variable_verify.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
@@ -199,7 +201,7 @@ uint32_t TLM0_CONFIG_AFFECTATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     const TLM1_ENVIRONMENT_GUARD restore(env);
     env.set_current_object(checked.object);
     DEFERRED_EXPRESSION values{source_value, resolution, resolved_value};
-    const uint32_t errors = checked.variable->verify_values(env, values, true);
+    const uint32_t errors = verify_values(env, *checked.variable, values, true);
     source_value = values.read;
     resolution = values.verified;
     resolved_value = values.resolved;
@@ -222,7 +224,7 @@ uint32_t TLM0_CONFIG_FIAB::verify(TLM1_VERIF_ENVIRONNEMENT& env)
                    : 0;
     const TLM1_ENVIRONMENT_GUARD restore(env);
     env.set_current_object(checked.object);
-    return TLM_FIAB_DATA::verify(env, failure.fiab_data());
+    return ::verify(env, static_cast<TLM_FIAB_DATA&>(*this), failure.fiab_data());
 }
 
 uint32_t TLM0_CONFIGURATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)

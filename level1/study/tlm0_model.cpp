@@ -2,6 +2,7 @@
 // study-fatal flag and XML form.
 #include "level1/study/tlm0_model.h"
 
+#include "level1/check/tlm1_environment.h"
 #include "level1/kb/held_elements.h"
 #include "level1/study/study_messages.h"
 #include "support/messages/message_catalogue.h"

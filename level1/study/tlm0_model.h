@@ -98,7 +98,6 @@ public:
     // verified.  Returns the error count.
     uint32_t control_interfaces(TLM1_OBJECT* object, TLM0_INTERFACE* content, bool empty_deduced,
                                 int32_t mode);
-    using TLM1_MODEL::control_interfaces;
     // The configuration given, else every configuration in table order.
     // Returns the error count.
     uint32_t verify_configurations(TLM0_CONFIGURATION* configuration);

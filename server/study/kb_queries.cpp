@@ -89,7 +89,7 @@ void list_class_variables(const TLM_TYPOBJ& holder, const char* filter, bool fai
     for_each_held(holder.variable_table(), [&](const TLM1_VARIABLE& variable) {
         if ((failures_only && variable.kind != FAILURE_KIND) || !matches(filter, variable.name))
             return;
-        variable.write_xml(list, env, failures_only ? FAILURE_LIST_FLAGS : VARIABLE_LIST_FLAGS);
+        variable.write_xml(list, env.tables(), failures_only ? FAILURE_LIST_FLAGS : VARIABLE_LIST_FLAGS);
     });
 }
 
@@ -111,7 +111,7 @@ void list_object_interfaces(const TLM1_OBJECT& object, const char* filter)
     const TLM1_ENVIRONNEMENT env(study().environment_tables());
     for_each_held(object.interfaces, [&](const TLM0_INTERFACE& content) {
         if (matches(filter, content.name))
-            content.write_xml(list, env, INTERFACE_CONTENT_FLAGS);
+            content.write_xml(list, env.tables(), INTERFACE_CONTENT_FLAGS);
     });
 }
 
@@ -159,7 +159,7 @@ void list_objects(const char* class_name, bool deduced_only)
             if (object.type_name != type_name && (type == nullptr || !type->is_a(type_name)))
                 return;
         }
-        object.write_xml_summary(list, env);
+        object.write_xml_summary(list, env.tables());
     });
 }
 

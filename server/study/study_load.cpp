@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "level1/check/kb_verify.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
@@ -196,7 +197,7 @@ void load_knowledge_base(const char* companion, const char* file, const char* ro
     bool ok = read_knowledge_base(study, companion_reader, companion, file, parts);
     if (!ok) {
         main_catalogue.report(MESSAGE_KEY("XML_BDC_loading_error"), file);
-    } else if (!study.verify()) {
+    } else if (!verify_knowledge_base(study)) {
         main_catalogue.report(MESSAGE_KEY("XML_BDC_verification_error"));
         ok = false;
     }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/parse/tlm1_parser.h"
 #include "level1/study/study_parser.h"
@@ -34,11 +35,11 @@ protected:
     // controls them; all must be sound.  Drops the messages.
     void verify_and_load(const std::string& objects)
     {
-        ASSERT_TRUE(study.verify()) << messages();
+        ASSERT_TRUE(verify_knowledge_base(study)) << messages();
         ASSERT_TRUE(load<TLM0_PARSER>(objects, "study.tk")) << messages();
         ASSERT_TRUE(study.build_objects()) << messages();
         TLM1_VERIF_ENVIRONNEMENT verification(study);
-        ASSERT_TRUE(study.control_objects(verification, false, true)) << messages();
+        ASSERT_TRUE(control_objects(study, verification, false, true)) << messages();
         messages();
     }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_rule.h"
@@ -21,7 +22,7 @@ protected:
     bool verify_base(const std::string& text)
     {
         set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);
-        return load(text) && kb.verify();
+        return load(text) && verify_knowledge_base(kb);
     }
 
     // A fresh environment on the object, folding constants or not.

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "level1/check/type_control.h"
 #include "tests/level1/kb_text_fixture.h"
 
 namespace kbtest {
@@ -36,10 +37,10 @@ protected:
         uint32_t errors = 0;
         for (uint32_t i = 1; i <= model.types.nb_cur(); ++i)
             if (model.types.element(i)->state == TYPE_MEMBERS_INHERITED)
-                errors += model.types.element(i)->control_interfaces(env);
+                errors += control_interfaces(env, *model.types.element(i));
         for (uint32_t i = 1; i <= model.types.nb_cur(); ++i)
             if (model.types.element(i)->state == TYPE_INTERFACES_CONTROLLED)
-                errors += model.types.element(i)->control(env);
+                errors += control(env, *model.types.element(i));
         return {loaded, errors, read + messages()};
     }
     CONTROLLED control(const std::string& text, uint32_t language)

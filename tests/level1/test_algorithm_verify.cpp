@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "level1/check/algorithm_verify.h"
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/od_records.h"
 #include "support/messages/message_catalogue.h"
@@ -101,7 +103,7 @@ protected:
 TEST_F(AlgorithmVerification, TheChecksOfAnAlgorithm)
 {
     load_base();
-    ASSERT_TRUE(kb.verify()) << messages();
+    ASSERT_TRUE(verify_knowledge_base(kb)) << messages();
     messages();
     kb.add_algorithm(ALGORITHME_OD(FILE_READ_ELT(), id("tour")));
 
@@ -238,7 +240,7 @@ TEST_F(AlgorithmVerification, TheChecksOfAnAlgorithm)
         algorithm.built_objects.add(id("BO_1"));
         c.change(algorithm);
         TLM1_VERIF_ENVIRONNEMENT env(kb);
-        const uint32_t errors = algorithm.verify(env);
+        const uint32_t errors = verify(env, algorithm);
         const std::string out = messages();
         EXPECT_EQ(reports(out), c.reports) << out;
         EXPECT_EQ(errors, count_of(out, "Error   :"));
@@ -255,18 +257,18 @@ TEST_F(AlgorithmVerification, TheChecksOfAnAlgorithm)
 TEST_F(AlgorithmVerification, TheCheckCompletesTheComponentTypeAndTheNamingInterface)
 {
     load_base();
-    ASSERT_TRUE(kb.verify()) << messages();
+    ASSERT_TRUE(verify_knowledge_base(kb)) << messages();
     ALGORITHME_OD algorithm = sound_algorithm();
     algorithm.naming_type = id("single_namer");
     TLM1_VERIF_ENVIRONNEMENT env(kb);
-    EXPECT_EQ(algorithm.verify(env), 0u) << messages();
+    EXPECT_EQ(verify(env, algorithm), 0u) << messages();
     EXPECT_EQ(algorithm.component_type, id("part"));
     EXPECT_EQ(algorithm.naming_interface, id("named"));
 
     // An explicit component type stays, and is the one checked: the valves'
     // links hold parts, which are no valves.
     algorithm.component_type = id("valve");
-    EXPECT_EQ(algorithm.verify(env), 2u);
+    EXPECT_EQ(verify(env, algorithm), 2u);
     EXPECT_EQ(count_of(messages(), "must include only component sub-classes"), 2u);
     EXPECT_EQ(algorithm.component_type, id("valve"));
 }
@@ -278,7 +280,7 @@ TEST_F(AlgorithmVerification, AFaultyAlgorithmFailsTheBase)
     ALGORITHME_OD algorithm = sound_algorithm();
     algorithm.block_component_interface = id("nowhere");
     kb.add_algorithm(algorithm);
-    EXPECT_FALSE(kb.verify());
+    EXPECT_FALSE(verify_knowledge_base(kb));
     const std::string out = messages();
     EXPECT_NE(out.find("During the control of the algorithm blocks,\n"
                        "Error   : The component interface  in  obstruction blocks is not defined."),
@@ -335,7 +337,7 @@ TEST_F(AlgorithmVerification, TheConstructionRulesOfATypeForItsAlgorithm)
         add_algorithm(model, std::string("<ALGORITHME_OD><NOM_ALGO>blocks</NOM_ALGO><TYPE_OD>block</TYPE_OD>"
                                          "<NOM_SYSTEME>s1</NOM_SYSTEME><REGLES_TYPE><NOM_TYPE>") +
                                  c.type + "</NOM_TYPE>" + c.rules + "</REGLES_TYPE></ALGORITHME_OD>");
-        const bool verified = model.verify();
+        const bool verified = verify_knowledge_base(model);
         const std::string out = messages();
         EXPECT_EQ(reports(out), c.reports) << out;
         EXPECT_EQ(verified, count_of(out, "Error   :") == 0) << out;
@@ -351,7 +353,7 @@ TEST_F(AlgorithmVerification, AGivenPartBindsForItsOwnRuleOnly)
                   "<NOM_TYPE>other</NOM_TYPE><DEPART>"
                   "<REGLE><SOIT>GIVEN x AN OBJECT OF_CLASS other</SOIT><ALORS>a OF x &lt;-- 1</ALORS></REGLE>"
                   "<REGLE><ALORS>a OF x &lt;-- 2</ALORS></REGLE></DEPART></REGLES_TYPE></ALGORITHME_OD>");
-    EXPECT_FALSE(kb.verify());
+    EXPECT_FALSE(verify_knowledge_base(kb));
     const std::string out = messages();
     // One report, under the second rule of the list.
     EXPECT_EQ(count_of(out, "Error   :"), 1u) << out;
@@ -370,7 +372,7 @@ TEST_F(AlgorithmVerification, RulesOfAnAlgorithmThatDoesNotExist)
     equation.system = id("s1");
     rules.equations.add(equation);
     type("other")->od_rules.add(rules);
-    EXPECT_FALSE(kb.verify());
+    EXPECT_FALSE(verify_knowledge_base(kb));
     EXPECT_EQ(reports(messages()), "Error   : The algorithme 'ghost' is not defined. | "
                                    "Error   : The system s1 is not defined in the algorithme .");
     EXPECT_EQ(type("other")->od_rules.element(1)->error_count, 2u);

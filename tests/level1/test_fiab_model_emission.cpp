@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/held_elements.h"
@@ -51,11 +52,11 @@ protected:
         ASSERT_TRUE(load<TLM1_PARSER>(plant_base, "kb.tk")) << messages();
         study.add_fiab_model_set(id("models"));
         ASSERT_TRUE(load<TLM1_PARSER>(glm_model, "models.tk")) << messages();
-        ASSERT_TRUE(study.verify()) << messages();
+        ASSERT_TRUE(verify_knowledge_base(study)) << messages();
         ASSERT_TRUE(load<TLM0_PARSER>(plant_study, "study.tk")) << messages();
         ASSERT_TRUE(study.build_objects()) << messages();
         TLM1_VERIF_ENVIRONNEMENT verification(study);
-        ASSERT_TRUE(study.control_objects(verification, false, true)) << messages();
+        ASSERT_TRUE(control_objects(study, verification, false, true)) << messages();
         messages();
     }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "level1/check/fiab_verify.h"
+#include "level1/check/kb_verify.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/tlm1_model.h"
 #include "support/messages/message_catalogue.h"
@@ -24,7 +26,7 @@ protected:
     {
         EXPECT_TRUE(load(base)) << messages();
         messages();
-        return kb.verify();
+        return verify_knowledge_base(kb);
     }
 
     // The instantiated data of a failure of a type.
@@ -130,7 +132,7 @@ TEST_F(FiabVerification, FaultsOfTheDataAreReportedWithTheirContexts)
                                         c.data + " ;\n"))
             << messages();
         messages();
-        EXPECT_FALSE(base.verify());
+        EXPECT_FALSE(verify_knowledge_base(base));
         const std::string out = messages();
         EXPECT_EQ(count_of(out, "Error   : "), 1u) << out;
         // The data's context, then the use's or the message itself.
@@ -214,7 +216,7 @@ TEST_F(FiabVerification, AConfigurationOverloadIsVerifiedAgainstTheBaseData)
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         env.groups_used = 1; // data without groups is warned of, but only without base
         TLM_FIAB_DATA overload = c.overload;
-        const uint32_t errors = overload.verify(env, c.base);
+        const uint32_t errors = verify(env, overload, c.base);
         const std::string out = messages();
         const bool sound = *c.message == '\0';
         EXPECT_EQ(errors != 0, !sound) << out;
@@ -253,7 +255,7 @@ TEST_F(FiabVerification, AModelDeclaresItsBuiltInVariables)
                          " ATTRIBUTE time_NM DOMAIN REAL DEFAULT MT * 2.0 ;\n"
                          " CONSTANT k DOMAIN REAL ROLE DESIGN DEFAULT 1.0 ;\n"
                          " INTERACTION repair IF condition AND NM THEN time_NM <-- k ;\n");
-        EXPECT_TRUE(base.verify()) << messages();
+        EXPECT_TRUE(verify_knowledge_base(base)) << messages();
         EXPECT_EQ(messages(), "");
         EXPECT_EQ(sets(base), "models*");
         const TLM1_FIAB_MODEL_MODEL* m = model(base, 1, FIAB_MODEL_GLTM);
@@ -298,7 +300,7 @@ TEST_F(FiabVerification, TheStateOfAModelDecidesWhetherItIsVerified)
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     EXPECT_EQ(good.state, FIAB_MODEL_DECLARED);
 
-    const uint32_t first = set.verify(env);
+    const uint32_t first = verify(env, set);
     EXPECT_NE(first, 0u);
     const std::string out = messages();
     EXPECT_EQ(count_of(out, "Error   : "), first) << out;
@@ -318,7 +320,7 @@ TEST_F(FiabVerification, TheStateOfAModelDecidesWhetherItIsVerified)
     late.domain_code = DOMAIN_REAL;
     late.set_value(late, kb.expressions.find_variable_access(id("nowhere"), 0), kb.names);
     ASSERT_EQ(good.declare_variable(late, kb.names), 0u);
-    EXPECT_EQ(set.verify(env), 0u);
+    EXPECT_EQ(verify(env, set), 0u);
     EXPECT_EQ(messages(), "");
     EXPECT_EQ(bad.state, FIAB_MODEL_VERIFIED);
     EXPECT_EQ(good.variables.find(id("late"))->state, VARIABLE_DECLARED);
@@ -335,10 +337,10 @@ TEST_F(FiabVerification, ASetGivesBackTheGroupsFlag)
     for (const uint8_t flag : {uint8_t(0), uint8_t(1)}) {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         env.groups_used = flag;
-        EXPECT_EQ(empty.verify(env), 0u);
+        EXPECT_EQ(verify(env, empty), 0u);
         EXPECT_EQ(env.groups_used, flag);
         kb.current_fiab_model_set()->models.find_by_kind(FIAB_MODEL_G)->state = FIAB_MODEL_DECLARED;
-        EXPECT_EQ(kb.current_fiab_model_set()->verify(env), 0u) << messages();
+        EXPECT_EQ(verify(env, *kb.current_fiab_model_set()), 0u) << messages();
         EXPECT_EQ(env.groups_used, flag);
     }
     EXPECT_EQ(messages(), "");
@@ -366,7 +368,7 @@ TEST_F(FiabVerification, AFaultySetIsDroppedAndTheNextOneKept)
         const bool all_sound = std::string(c.sets).find('f') == std::string::npos;
         // The environment made before the sets moved sees the current set's models after.
         TLM1_VERIF_ENVIRONNEMENT env(base);
-        EXPECT_EQ(base.verify_fiab_model_sets(env), all_sound);
+        EXPECT_EQ(verify_fiab_model_sets(base, env), all_sound);
         const std::string out = messages();
         EXPECT_EQ(count_of(out, "nowhere"), count_of(c.sets, "f")) << out;
         EXPECT_EQ(sets(base), c.left);
@@ -375,7 +377,7 @@ TEST_F(FiabVerification, AFaultySetIsDroppedAndTheNextOneKept)
         for (uint32_t i = 1; i <= base.fiab_model_sets.nb_cur(); ++i)
             EXPECT_EQ(model(base, i, FIAB_MODEL_G)->state, FIAB_MODEL_INSTANTIATED);
         // The whole base verifies now: the kept sets count no error.
-        EXPECT_TRUE(base.verify());
+        EXPECT_TRUE(verify_knowledge_base(base));
         EXPECT_EQ(base.state, MODEL_VERIFIED);
         EXPECT_EQ(messages(), "");
     }
@@ -400,7 +402,7 @@ TEST_F(FiabVerification, ASystemObjectsInheritedRulesVerifyAgainWithoutFalseErro
         if (round == 2) {
             ASSERT_EQ(kb.add_type(TLM1_TYPE(FILE_READ_ELT(id("kb.tk"), 9), id("other"))), 0u);
         }
-        EXPECT_TRUE(kb.verify()) << messages();
+        EXPECT_TRUE(verify_knowledge_base(kb)) << messages();
         EXPECT_EQ(messages(), "");
         const TLM1_OBJECT* plant = object("plant");
         ASSERT_NE(plant, nullptr);

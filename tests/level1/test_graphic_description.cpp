@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "level1/check/graphic_verify.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/graphic_rules.h"
 #include "level1/kb/od_records.h"
@@ -110,9 +111,9 @@ protected:
         env.current_type = t;
         uint32_t errors = 0;
         for (uint32_t i = 1; i <= t->gr_variants.nb_cur(); ++i)
-            errors += t->gr_variants.element(i)->verify(env);
+            errors += verify(env, *t->gr_variants.element(i));
         for (uint32_t i = 1; i <= t->connection_points.nb_cur(); ++i)
-            errors += t->connection_points.element(i)->verify(env);
+            errors += verify(env, *t->connection_points.element(i));
         return errors;
     }
 
@@ -697,8 +698,8 @@ TEST_F(GraphicDescriptions, FiltersAndProcessingModels)
 
     for (uint32_t language : {LANGUAGE_FRENCH, LANGUAGE_ENGLISH}) {
         set_language(language);
-        EXPECT_EQ(filter.verify(kb.types, kb.names), 1u);
-        EXPECT_EQ(model.verify(kb.groups, kb.visualisation_set, kb.names), 2u);
+        EXPECT_EQ(verify(filter, kb.types, kb.names), 1u);
+        EXPECT_EQ(verify(model, kb.groups, kb.visualisation_set, kb.names), 2u);
         m = messages();
         const bool fr = language == LANGUAGE_FRENCH;
         // Each error under the context of its record.

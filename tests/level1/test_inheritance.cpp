@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "level1/check/kb_verify.h"
 #include "tests/level1/kb_text_fixture.h"
 
 namespace {
@@ -493,7 +494,7 @@ TEST_F(Inheritance, AThousandTypeChainVerifiesWithEveryMemberInPlace)
     auto c = [](uint32_t k) { return "c" + std::to_string(k); };
     ASSERT_TRUE(load(long_chain(n, false))) << messages();
     messages();
-    EXPECT_TRUE(kb.verify());
+    EXPECT_TRUE(verify_knowledge_base(kb));
     EXPECT_EQ(messages(), "");
     uint32_t controlled = 0;
     for (uint32_t k = 0; k < n; ++k)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "level1/check/kb_verify.h"
 #include "level1/kb/tlm1_model.h"
 #include "support/messages/message_catalogue.h"
 #include "tests/level1/kb_text_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(KnowledgeBaseVerification, TheFirstPassThatFailsStopsTheOthers)
         TLM1_MODEL base;
         ASSERT_TRUE(load_into(base, c.base)) << messages();
         messages();
-        EXPECT_EQ(base.verify(), c.verified);
+        EXPECT_EQ(verify_knowledge_base(base), c.verified);
         const std::string out = messages();
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         EXPECT_EQ(base.state, c.verified ? MODEL_VERIFIED : MODEL_VERIFICATION_FAILED);
@@ -107,10 +108,10 @@ TEST_F(KnowledgeBaseVerification, AFailedBaseVerifiedAgainFailsAgain)
         TLM1_MODEL base;
         ASSERT_TRUE(load_into(base, c.base)) << messages();
         messages();
-        EXPECT_FALSE(base.verify());
+        EXPECT_FALSE(verify_knowledge_base(base));
         EXPECT_NE(count_of(messages(), "Error   :"), 0u);
         for (int again = 0; again < 2; ++again) {
-            EXPECT_FALSE(base.verify());
+            EXPECT_FALSE(verify_knowledge_base(base));
             EXPECT_EQ(base.state, MODEL_VERIFICATION_FAILED);
             EXPECT_EQ(count_of(messages(), "Error   :"), 0u);
         }
@@ -120,14 +121,14 @@ TEST_F(KnowledgeBaseVerification, AFailedBaseVerifiedAgainFailsAgain)
 TEST_F(KnowledgeBaseVerification, ABaseWithoutTypesFailsItsCoherenceAlone)
 {
     load_base("GROUP_NAMES g ;\n");
-    EXPECT_FALSE(kb.verify());
+    EXPECT_FALSE(verify_knowledge_base(kb));
     EXPECT_EQ(kb.state, MODEL_VERIFICATION_FAILED);
     EXPECT_EQ(messages(), "During the control of the model coherence,\n"
                           "Error   : No class in the model. You must define one class at least.\n"
                           "During the control of the model coherence,\n"
                           "Warning : The group g is defined and not used !\n");
     // Nothing after the coherence ran: a second call fails again the same way.
-    EXPECT_FALSE(kb.verify());
+    EXPECT_FALSE(verify_knowledge_base(kb));
     EXPECT_EQ(count_of(messages(), "No class in the model"), 1u);
 }
 
@@ -165,7 +166,7 @@ TEST_F(KnowledgeBaseVerification, UnusedDeclarationsAreWarnedOfAndNeverFailTheBa
         set_stage.add(base.names.intern("set_stage"));
         EXPECT_EQ(base.add_set_stage(FILE_READ_ELT(), set_stage, 1), 0u);
         messages();
-        EXPECT_TRUE(base.verify());
+        EXPECT_TRUE(verify_knowledge_base(base));
         EXPECT_EQ(base.state, MODEL_VERIFIED);
         const std::string out = messages();
         EXPECT_NE(out.find(c.warned), std::string::npos) << out;
@@ -183,7 +184,7 @@ TEST_F(KnowledgeBaseVerification, AGraphicFilterOnAMissingTypeFailsTheCoherence)
     GR_FILTER filter(FILE_READ_ELT(id("kb.xml"), 4), id("valves"));
     filter.type_names.add(id("valve"));
     ASSERT_EQ(kb.add_gr_filter(filter), 0u);
-    EXPECT_FALSE(kb.verify());
+    EXPECT_FALSE(verify_knowledge_base(kb));
     EXPECT_EQ(kb.state, MODEL_VERIFICATION_FAILED);
     EXPECT_NE(messages().find("valve"), std::string::npos);
     // The passes after the coherence did not run.
@@ -196,27 +197,27 @@ TEST_F(KnowledgeBaseVerification, TheStateWordDecidesWhetherThePassesRun)
 {
     load_base("GROUP_NAMES idle ;\nCLASS t ;\n");
     ASSERT_EQ(kb.state, MODEL_MODIFIED);
-    EXPECT_TRUE(kb.verify());
+    EXPECT_TRUE(verify_knowledge_base(kb));
     EXPECT_EQ(kb.state, MODEL_VERIFIED);
     EXPECT_EQ(count_of(messages(), "idle"), 1u);
     EXPECT_EQ(type("t")->state, TYPE_CONTROLLED);
 
     // Verified and unchanged: the coherence (and its warning) is not run again.
-    EXPECT_TRUE(kb.verify());
+    EXPECT_TRUE(verify_knowledge_base(kb));
     EXPECT_EQ(messages(), "");
     EXPECT_EQ(kb.state, MODEL_VERIFIED);
 
     // Changed since: the passes run again, over the new type too.
     ASSERT_EQ(kb.add_type(TLM1_TYPE(FILE_READ_ELT(id("kb.tk"), 9), id("u"))), 0u);
     ASSERT_EQ(kb.state, MODEL_MODIFIED);
-    EXPECT_TRUE(kb.verify());
+    EXPECT_TRUE(verify_knowledge_base(kb));
     EXPECT_EQ(count_of(messages(), "idle"), 1u);
     EXPECT_EQ(type("u")->state, TYPE_CONTROLLED);
     EXPECT_EQ(kb.state, MODEL_VERIFIED);
 
     // A base whose companion document failed (state -1) is verified again.
     kb.state = MODEL_VERIFICATION_FAILED;
-    EXPECT_TRUE(kb.verify());
+    EXPECT_TRUE(verify_knowledge_base(kb));
     EXPECT_EQ(count_of(messages(), "idle"), 1u);
     EXPECT_EQ(kb.state, MODEL_VERIFIED);
 }
@@ -227,7 +228,7 @@ TEST_F(KnowledgeBaseVerification, SoundSetsAreAllKeptAndTheCurrentOneStays)
     kb.add_fiab_model_set(id("first"));
     kb.add_fiab_model_set(id("second"));
     TLM1_VERIF_ENVIRONNEMENT env(kb);
-    EXPECT_TRUE(kb.verify_fiab_model_sets(env));
+    EXPECT_TRUE(verify_fiab_model_sets(kb, env));
     EXPECT_EQ(sets(), "first second*");
     EXPECT_EQ(messages(), "");
 }

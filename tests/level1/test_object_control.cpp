@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "level1/check/interface_content_control.h"
+#include "level1/check/object_control.h"
 #include "tests/level1/kb_text_fixture.h"
 
 namespace {
@@ -47,7 +49,7 @@ protected:
         set_languages(LANGUAGE_ENGLISH, language);
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         for (uint32_t i = 1; i <= kb.objects.nb_cur(); ++i)
-            kb.objects.element(i)->control(env);
+            ::control(env, *kb.objects.element(i));
         return messages();
     }
 
@@ -396,7 +398,7 @@ TEST_F(ObjectControl, AStudyHoldsOnlyTemporaryContentsToTheirMinimum)
         if (c.too_many)
             for (uint32_t more : {k2, k3, k4})
                 content.add_object(more, kb.names);
-        const uint32_t errors = content.verify(env, c.mode);
+        const uint32_t errors = verify(env, content, c.mode);
         const std::string out = messages();
         EXPECT_EQ(errors, c.reported ? 1u : 0u) << out;
         EXPECT_EQ(count_of(out, c.too_many ? "\tResult : 4" : "\tResult : 1"), c.reported ? 1u : 0u) << out;
@@ -425,7 +427,7 @@ TEST_F(ObjectControl, LaterControlsVerifyOnlyWhatTheObjectDefines)
     const uint32_t bindings = env.binding_count();
     set_languages(LANGUAGE_ENGLISH, LANGUAGE_ENGLISH);
     TLM1_OBJECT& o = *object("o");
-    EXPECT_EQ(o.control(env), 1u);
+    EXPECT_EQ(::control(env, o), 1u);
     EXPECT_EQ(count_of(messages(), "Unsuitable quantity of objects in the interface i."), 1u);
     EXPECT_EQ(o.state, OBJECT_WITH_ERRORS);
     // The environment is given back without the object.
@@ -443,7 +445,7 @@ TEST_F(ObjectControl, LaterControlsVerifyOnlyWhatTheObjectDefines)
     defined.instantiated_fiab_data()->default_model = 4;
 
     // The second control leaves the contents alone and starts a new count.
-    EXPECT_EQ(o.control(env), 0u);
+    EXPECT_EQ(::control(env, o), 0u);
     EXPECT_EQ(messages(), "");
     EXPECT_EQ(o.state, OBJECT_CONTROLLED);
     EXPECT_EQ(variable(&o, "worn")->instantiated_fiab_data()->default_model, 3);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "level1/check/object_control.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm_stage.h"
@@ -118,7 +119,7 @@ TEST_F(ObjectInstantiation, ReliabilityDataKeepsTheSelectedGroups)
         TLM1_OBJECT& p1 = *object("p1");
         p1.reset_instantiation();
         TLM1_VERIF_ENVIRONNEMENT verification(study);
-        p1.control(verification);
+        control(verification, p1);
         ASSERT_NE(stuck_data(), nullptr) << "the control gives the failure its data again";
         // A parameter whose value is known is folded in any case.
         TLM_FIAB_MODEL_USE* use =

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "level1/check/kb_verify.h"
+#include "level1/check/object_control.h"
+#include "level1/check/rule_verify.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_rule.h"
 #include "tests/level1/rule_verify_fixture.h"
@@ -178,7 +181,7 @@ TEST_F(RuleVerify, TheComplementIsClearedWhenTheRuleIsVerifiedAgain)
                                         kb.names);
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     enter_type(env, "c");
-    EXPECT_EQ(o.verify(env), 0u);
+    EXPECT_EQ(verify(env, o), 0u);
     EXPECT_EQ(o.complement(), 0);
     EXPECT_EQ(messages(), "");
 }
@@ -213,7 +216,7 @@ TEST_F(RuleVerify, TheNamesAGivenPartBindsLastUntilTheEndOfItsRule)
     const uint32_t level = env.level;
     const uint32_t bindings = env.binding_count();
     TLM1_INTER_RULE& rule = *type("c")->interaction_rules.find(id("r"));
-    EXPECT_EQ(rule.verify(env), 0u) << messages();
+    EXPECT_EQ(verify(env, rule), 0u) << messages();
     EXPECT_EQ(rule.saved_level(), level);
     EXPECT_EQ(env.level, level);
     EXPECT_EQ(env.binding_count(), bindings);
@@ -238,7 +241,7 @@ TEST_F(RuleVerify, AnOccurrenceRuleMarksTheEnvironmentWhileItsActionsAreVerified
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         enter_type(env, "c");
         env.in_occurrence_rule = before;
-        o.verify(env);
+        verify(env, o);
         EXPECT_EQ(env.in_occurrence_rule, before);
     }
     messages();
@@ -299,8 +302,8 @@ TEST_F(RuleVerify, EachPartKeepsTheNodeItWasReadAsAndItsVerifiedNode)
     // start from the nodes read: no error, the same stages.
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     enter_type(env, "c");
-    EXPECT_EQ(rule.verify(env), 0u);
-    EXPECT_EQ(o.verify(env), 0u);
+    EXPECT_EQ(verify(env, rule), 0u);
+    EXPECT_EQ(verify(env, o), 0u);
     EXPECT_EQ(messages(), "");
     for (size_t i = 0; i < std::size(parts); ++i)
         EXPECT_EQ(*parts[i], first[i]) << what[i];
@@ -323,9 +326,9 @@ TEST_F(RuleVerify, TheInheritedRulesOfAnObjectTakeTheVerificationOfItsType)
     // An ordinary object: its rules come from its type when it is built,
     // before the type verifies them, and its control leaves them to the type.
     kb.objects.add(TLM1_OBJECT(FILE_READ_ELT(id("kb.tk"), 9), id("x"), id("c"), false));
-    ASSERT_TRUE(kb.verify()) << messages();
+    ASSERT_TRUE(verify_knowledge_base(kb)) << messages();
     TLM1_VERIF_ENVIRONNEMENT env(kb);
-    EXPECT_EQ(object("x")->control(env), 0u);
+    EXPECT_EQ(::control(env, *object("x")), 0u);
     EXPECT_EQ(messages(), "");
 
     const TLM1_OBJECT& x = *object("x");

@@ -286,7 +286,7 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     TLM1_VERIF_ENVIRONNEMENT verif(kb);
     DEFERRED_EXPRESSION e;
     e.read = comparison;
-    EXPECT_EQ(e.verify(verif, "pompe", at(4), "INST_op_name_condition", 0, 1), 0u);
+    EXPECT_EQ(verify_deferred(verif, e, "pompe", at(4), "INST_op_name_condition", 0, 1), 0u);
     const uint32_t verified = e.verified;
     EXPECT_NE(verified, 0u);
     EXPECT_EQ(e.read, comparison);
@@ -295,7 +295,7 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     verif.constancy = 0;
     verif.result_domain = 3;
     e.verified = 0;
-    EXPECT_EQ(e.check(verif), 0u);
+    EXPECT_EQ(check_deferred(verif, e), 0u);
     EXPECT_EQ(e.verified, verified) << "the same source verifies to the same node";
     EXPECT_EQ(verif.numerator, 0); // kept
     EXPECT_EQ(verif.constancy, 2);
@@ -316,7 +316,7 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     for (const CASE& c : cases) {
         TLM0_INST_ENVIRONNEMENT env(kb, c.fold);
         DEFERRED_EXPRESSION by_instantiation{comparison, comparison, c.resolved_before};
-        EXPECT_EQ(by_instantiation.instantiate(env, "pompe", at(4), "INST_op_name_condition"), 0u);
+        EXPECT_EQ(instantiate_deferred(env, by_instantiation, "pompe", at(4), "INST_op_name_condition"), 0u);
         EXPECT_EQ(by_instantiation.resolved, c.expected) << c.what;
         DEFERRED_EXPRESSION by_resolution{comparison, comparison, c.resolved_before};
         EXPECT_EQ(resolve_deferred_expression(by_resolution, env), 0u);
@@ -325,13 +325,13 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
 
     TLM1_ENVIRONNEMENT env(kb.environment_tables());
     DEFERRED_EXPRESSION known{comparison, comparison, comparison};
-    EXPECT_TRUE(known.constant_value(env));
+    EXPECT_TRUE(fold_deferred(env, known));
     EXPECT_EQ(known.resolved, true_literal);
     DEFERRED_EXPRESSION open{comparison, comparison, parameter()};
-    EXPECT_FALSE(open.constant_value(env));
+    EXPECT_FALSE(fold_deferred(env, open));
     EXPECT_EQ(open.resolved, parameter());
     DEFERRED_EXPRESSION none;
-    EXPECT_FALSE(none.constant_value(env));
+    EXPECT_FALSE(fold_deferred(env, none));
     EXPECT_EQ(none.resolved, 0u);
     EXPECT_EQ(messages(), "");
 }

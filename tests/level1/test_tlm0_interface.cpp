@@ -49,7 +49,7 @@ protected:
     {
         XML_NODE parent("OBJECT", nullptr);
         TLM1_ENVIRONNEMENT env(tables());
-        c.write_xml(&parent, env, flags);
+        c.write_xml(&parent, env.tables(), flags);
         EXPECT_EQ(parent.nb_children(), 1u);
         return std::string(parent.child(1)->name()) + ": " + children_of(parent.child(1));
     }

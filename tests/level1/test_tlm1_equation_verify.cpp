@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm1_equation_verify.h"
 #include "level1/kb/tlm1_equation.h"
 #include "level1/kb/tlm1_type.h"
 #include "support/keywords/keywords.h"
@@ -63,7 +64,7 @@ TEST_P(EquationVerification, ReportsExactlyItsMessage)
 
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     env.current_type = type("T");
-    EXPECT_EQ(q->verify(env), c.errors);
+    EXPECT_EQ(verify(env, *q), c.errors);
     EXPECT_EQ(q->error_count, c.errors);
     EXPECT_EQ(q->kind, EQUATION_LINEAR);
     const std::string context =

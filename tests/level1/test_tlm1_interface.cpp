@@ -289,7 +289,7 @@ TEST_F(ActionModifiedInterfaces, TheMarkReachesRedefinitionsAndContents)
 {
     const TLM1_ENVIRONNEMENT env(kb.environment_tables());
     content("c1")->role = ROLE_TEMPORARY;
-    EXPECT_EQ(definition("A")->mark_action_modified(env), 0u);
+    EXPECT_EQ(definition("A")->mark_action_modified(env.tables()), 0u);
     for (const char* type : {"A", "B", "C"})
         EXPECT_TRUE(marked(definition(type))) << type;
     for (const char* object : {"a1", "b1", "c1"})
@@ -301,21 +301,21 @@ TEST_F(ActionModifiedInterfaces, TheMarkReachesRedefinitionsAndContents)
 
     // Below a marked definition nothing is walked again, errors or not.
     content("b1")->error_count = 1;
-    EXPECT_EQ(definition("B")->mark_action_modified(env), 0u);
+    EXPECT_EQ(definition("B")->mark_action_modified(env.tables()), 0u);
 }
 
 TEST_F(ActionModifiedInterfaces, TheFirstElementInErrorStopsTheWalk)
 {
     const TLM1_ENVIRONNEMENT env(kb.environment_tables());
     content("c1")->error_count = 2;
-    EXPECT_EQ(definition("A")->mark_action_modified(env), 1u);
+    EXPECT_EQ(definition("A")->mark_action_modified(env.tables()), 1u);
     EXPECT_TRUE(marked(definition("C")));
     EXPECT_TRUE(marked(content("c1")));
     EXPECT_FALSE(marked(content("b1"))); // B's walk stopped in C
     EXPECT_FALSE(marked(content("a1")));
 
     definition("X")->error_count = 1;
-    EXPECT_EQ(definition("X")->mark_action_modified(env), 1u);
+    EXPECT_EQ(definition("X")->mark_action_modified(env.tables()), 1u);
     EXPECT_TRUE(marked(definition("X")));
     EXPECT_FALSE(marked(content("x1")));
 }

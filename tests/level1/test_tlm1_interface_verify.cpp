@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm1_interface_verify.h"
 #include "level1/kb/tlm1_interface.h"
 #include "level1/kb/tlm1_type.h"
 #include "support/keywords/keywords.h"
@@ -53,7 +54,7 @@ protected:
     {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         env.current_type = type("pompe");
-        return i.verify(env);
+        return verify(env, i);
     }
 };
 

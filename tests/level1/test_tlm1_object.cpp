@@ -168,11 +168,11 @@ TEST_F(Objects, AddToInterface)
     TLM1_OBJECT o = object("o", "pump");
     o.add_interface_content(content("inlet"), names);
     TLM1_ENVIRONNEMENT env(tables());
-    EXPECT_TRUE(o.add_to_interface(env, sym("inlet"), sym("A")));
-    EXPECT_FALSE(o.add_to_interface(env, sym("inlet"), sym("A")));
+    EXPECT_TRUE(o.add_to_interface(env.tables(), sym("inlet"), sym("A")));
+    EXPECT_FALSE(o.add_to_interface(env.tables(), sym("inlet"), sym("A")));
     EXPECT_NE(take_messages().find("L'objet 'A' a deja ete defini dans l'interface inlet"),
               std::string::npos);
-    EXPECT_FALSE(o.add_to_interface(env, sym("outlet"), sym("B")));
+    EXPECT_FALSE(o.add_to_interface(env.tables(), sym("outlet"), sym("B")));
     EXPECT_EQ(objects_in(o, "inlet"), "A");
     EXPECT_EQ(o.interfaces.find(sym("outlet")), nullptr);
 }
@@ -298,14 +298,14 @@ TEST_F(Objects, IsOfTypeFollowsTheAncestorsOfItsType)
     types.add(pump);
     TLM1_ENVIRONNEMENT env(tables());
     const TLM1_OBJECT o = object("o", "pump");
-    EXPECT_TRUE(o.is_of_type(env, sym("pump")));
-    EXPECT_TRUE(o.is_of_type(env, sym("machine")));
-    EXPECT_TRUE(o.is_of_type(env, sym("ROOT")));
-    EXPECT_FALSE(o.is_of_type(env, sym("valve")));
+    EXPECT_TRUE(o.is_of_type(env.tables(), sym("pump")));
+    EXPECT_TRUE(o.is_of_type(env.tables(), sym("machine")));
+    EXPECT_TRUE(o.is_of_type(env.tables(), sym("ROOT")));
+    EXPECT_FALSE(o.is_of_type(env.tables(), sym("valve")));
     // A type that is not in the table: only its own name.
     const TLM1_OBJECT stray = object("s", "valve");
-    EXPECT_TRUE(stray.is_of_type(env, sym("valve")));
-    EXPECT_FALSE(stray.is_of_type(env, sym("ROOT")));
+    EXPECT_TRUE(stray.is_of_type(env.tables(), sym("valve")));
+    EXPECT_FALSE(stray.is_of_type(env.tables(), sym("ROOT")));
 }
 
 TEST_F(Objects, TableFindsAddsAndRemoves)
@@ -408,9 +408,9 @@ TEST_F(Objects, XmlSummaryGroupsObjectsByClass)
     TLM1_ENVIRONNEMENT env(tables());
     TLM1_OBJECT p1 = object("p1", "pump");
     p1.description = sym("main \"pump\"");
-    p1.write_xml_summary(&root, env);
-    object("v1", "valve").write_xml_summary(&root, env);
-    object("p2", "pump").write_xml_summary(&root, env);
+    p1.write_xml_summary(&root, env.tables());
+    object("v1", "valve").write_xml_summary(&root, env.tables());
+    object("p2", "pump").write_xml_summary(&root, env.tables());
     ASSERT_EQ(root.nb_children(), 3u);
     EXPECT_EQ(children_of(root.child(2)), "NAME=pump OBJECT=p1 OBJECT=p2");
     EXPECT_EQ(children_of(root.child(3)), "NAME=valve OBJECT=v1");

@@ -34,7 +34,7 @@ protected:
     {
         XML_NODE parent("T", nullptr);
         TLM1_ENVIRONNEMENT env(tables());
-        v.write_xml(&parent, env, flags);
+        v.write_xml(&parent, env.tables(), flags);
         return xml(parent);
     }
 

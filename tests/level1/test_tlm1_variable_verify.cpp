@@ -9,6 +9,7 @@
 #include <string>
 
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm1_variable_verify.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm1_variable.h"
@@ -52,7 +53,7 @@ protected:
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         env.current_type = type("T");
         OUTCOME o;
-        o.errors = var(name).verify(env);
+        o.errors = verify(env, var(name));
         o.state = var(name).state;
         o.messages = utf8_from_latin1(messages().c_str()); // as the console shows them
         return o;
@@ -304,13 +305,13 @@ TEST_F(VariableVerification, AnInheritedVerifiedValueIsCheckedAgainstTheHeirsDom
     heir.state = VARIABLE_DECLARED;
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     env.current_type = type("T");
-    EXPECT_EQ(heir.verify(env), 0u);
+    EXPECT_EQ(verify(env, heir), 0u);
     EXPECT_EQ(heir.value, var("x").value); // not verified again
     EXPECT_EQ(messages(), "");
 
     heir.state = VARIABLE_DECLARED;
     heir.domain_code = DOMAIN_INTEGER;
-    EXPECT_EQ(heir.verify(env), 1u);
+    EXPECT_EQ(verify(env, heir), 1u);
     EXPECT_EQ(count_of(messages(),
                        "Le domaine de la facette = de la variable x definie en kb.tk(2) est incorrect.\n"
                        "\tDomaine attendu : ENTIER.\n\t Domaine obtenu : REEL."),

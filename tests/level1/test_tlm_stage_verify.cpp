@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm_stage_verify.h"
 #include "level1/kb/tlm_stage.h"
 #include "support/keywords/keywords.h"
 
@@ -31,7 +32,7 @@ protected:
     uint32_t control(const char* name)
     {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
-        return stage(name).control(env);
+        return control(env, stage(name));
     }
     TLM_STAGE dummy_;
 };

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "level1/check/type_control.h"
 #include "tests/level1/kb_text_fixture.h"
 
 namespace {
@@ -44,9 +45,9 @@ TEST_F(TypeControl, StatesAdvanceThroughTheControlsInOrder)
     messages();
 
     TLM1_VERIF_ENVIRONNEMENT env(kb);
-    over_types(TYPE_MEMBERS_INHERITED, [&](TLM1_TYPE& t) { EXPECT_EQ(t.control_interfaces(env), 0u); });
+    over_types(TYPE_MEMBERS_INHERITED, [&](TLM1_TYPE& t) { EXPECT_EQ(control_interfaces(env, t), 0u); });
     EXPECT_EQ(type_states(), "empty:4 full:4 heir:4 lost:0");
-    over_types(TYPE_INTERFACES_CONTROLLED, [&](TLM1_TYPE& t) { EXPECT_EQ(t.control(env), 0u); });
+    over_types(TYPE_INTERFACES_CONTROLLED, [&](TLM1_TYPE& t) { EXPECT_EQ(control(env, t), 0u); });
     EXPECT_EQ(type_states(), "empty:7 full:7 heir:7 lost:0");
     EXPECT_EQ(messages(), "");
 }
@@ -71,10 +72,10 @@ TEST_F(TypeControl, EarlierErrorsKeepTheTypeFailedAndTheEnvironmentIsGivenBack)
     for (TLM1_TYPE* t : {&twice, &sound}) {
         SCOPED_TRACE(text(t->name));
         t->state = TYPE_MEMBERS_INHERITED;
-        t->control_interfaces(env);
+        control_interfaces(env, *t);
         EXPECT_EQ(t->state, t == &twice ? TYPE_FAILED : TYPE_INTERFACES_CONTROLLED);
         t->state = TYPE_INTERFACES_CONTROLLED;
-        EXPECT_EQ(t->control(env) != 0, t == &twice);
+        EXPECT_EQ(control(env, *t) != 0, t == &twice);
         EXPECT_EQ(t->state, t == &twice ? TYPE_FAILED : TYPE_CONTROLLED);
         EXPECT_EQ(env.current_type, nullptr);
         EXPECT_EQ(env.level, level);
@@ -98,7 +99,7 @@ TEST_F(TypeControl, EveryFailingMemberIsReportedInOrderUnderTheTypeContext)
         }
         drawn.state = TYPE_INTERFACES_CONTROLLED;
         TLM1_VERIF_ENVIRONNEMENT env(kb);
-        EXPECT_NE(drawn.control(env), 0u);
+        EXPECT_NE(control(env, drawn), 0u);
         EXPECT_EQ(drawn.state, TYPE_FAILED);
         EXPECT_EQ(env.current_type, nullptr);
         const std::string out = messages();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
@@ -87,7 +88,7 @@ protected:
         ASSERT_TRUE(load(base)) << messages();
         for (const char* element : algorithms)
             add_algorithm(element);
-        ASSERT_TRUE(kb.verify()) << messages();
+        ASSERT_TRUE(verify_knowledge_base(kb)) << messages();
         // The variables instantiated for the study, as before its algorithms run.
         TLM0_INST_ENVIRONNEMENT env(kb, false);
         const TLM_HNAME_TAB no_groups;

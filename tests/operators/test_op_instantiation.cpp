@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
@@ -41,7 +42,7 @@ protected:
         KnowledgeBaseText::SetUp();
         set_language(LANGUAGE_ENGLISH);
         ASSERT_TRUE(load(base)) << messages();
-        ASSERT_TRUE(kb.verify()) << messages();
+        ASSERT_TRUE(verify_knowledge_base(kb)) << messages();
         messages();
     }
 

@@ -11,13 +11,17 @@
 // model: its built-in variables ("NM", "condition" and one constant per law
 // parameter of its kind) are declared first, so that its expressions find
 // them, then its variables, equations and rules are verified in turn.
+#include "level1/check/fiab_verify.h"
+
 #include <string>
 
+#include "level1/check/member_verify.h"
+#include "level1/check/rule_verify.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm1_variable_verify.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/fiab_model.h"
-#include "level1/kb/member_verify.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/variable_messages.h"
 #include "operators/operator_classes.h"
@@ -67,16 +71,16 @@ uint32_t verify_constant(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node)
 
 } // namespace
 
-uint32_t TLM_FIAB_MODEL_USE::verify(TLM1_VERIF_ENVIRONNEMENT& env, bool required)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use, bool required)
 {
-    const char* model = model_keyword(kind);
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, position), position.line,
+    const char* model = model_keyword(use.kind);
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, use.position), use.position.line,
                                         MESSAGE_KEY("VER_in_verify_fiab_model"), model);
-    const BLOCTAB<uint8_t> codes = fiab_model_parameters(kind);
+    const BLOCTAB<uint8_t> codes = fiab_model_parameters(use.kind);
     uint32_t errors = 0;
     for (uint32_t code = 1; code <= FIAB_LAST_PARAMETER; ++code) {
         const char* parameter = parameter_keyword(code);
-        uint32_t& value = parameters[code];
+        uint32_t& value = use.parameters[code];
         if (!is_parameter_of(codes, code)) {
             if (value != 0)
                 errors += main_catalogue.report(MESSAGE_KEY("VER_unallowed_param_defined"), model, parameter);
@@ -104,13 +108,16 @@ uint32_t TLM_FIAB_MODEL_USE::verify(TLM1_VERIF_ENVIRONNEMENT& env, bool required
     return errors;
 }
 
-uint32_t TLM_FIAB_DATA::verify(TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DATA* base)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_DATA& data, const TLM_FIAB_DATA* base)
 {
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, position()), line,
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, data.position()), data.line,
                                         MESSAGE_KEY("VER_in_verify_fiab_data"));
     uint32_t errors = 0;
     if (base == nullptr)
-        errors += TLM1_GROUP_COND::verify(env);
+        errors += verify_head(env, data);
+    uint32_t& replaced_failure = data.replaced_failure;
+    uint8_t& default_model = data.default_model;
+    auto& model_uses = data.model_uses;
 
     if (replaced_failure != 0) {
         const uint32_t source = replaced_failure;
@@ -125,7 +132,7 @@ uint32_t TLM_FIAB_DATA::verify(TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DAT
                                             source_text(env, source).c_str());
     }
 
-    const TLM_FIAB_DATA& declared = base != nullptr ? *base : *this;
+    const TLM_FIAB_DATA& declared = base != nullptr ? *base : data;
     const uint32_t use_count = model_uses.nb_cur();
     if (default_model != 0) {
         if (declared.find_model_use(default_model) == nullptr)
@@ -141,68 +148,69 @@ uint32_t TLM_FIAB_DATA::verify(TLM1_VERIF_ENVIRONNEMENT& env, const TLM_FIAB_DAT
     for (uint32_t i = 1; i <= use_count; ++i) {
         TLM_FIAB_MODEL_USE& use = *model_uses.element(i);
         if (base == nullptr)
-            errors += use.verify(env, true);
+            errors += verify(env, use, true);
         else if (base->find_model_use(use.kind) == nullptr)
             errors += main_catalogue.report(MESSAGE_KEY("CONFIG_overload_a_model_not_defined_in_BDC"),
                                             model_keyword(use.kind));
         else
-            errors += use.verify(env, false);
+            errors += verify(env, use, false);
     }
     return errors;
 }
 
-uint32_t TLM1_FIAB_MODEL_MODEL::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_FIAB_MODEL_MODEL& model)
 {
-    if (state > FIAB_MODEL_DECLARED)
+    if (model.state > FIAB_MODEL_DECLARED)
         return 0;
+    const uint32_t name = model.name;
     SYMBOL_TAB& names = *env.name_table;
     uint32_t errors = 0;
     {
-        const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, *this), line,
+        const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, model), model.line,
                                             MESSAGE_KEY("VER_in_type_control"), names.text(name));
         const uint32_t level = env.level;
-        env.current_fiab_model = this;
+        env.current_fiab_model = &model;
         env.open_scope(name, 0); // the member expressions resolve their names in the model
 
         // The built-in variables, whose values the failure's data gives.
         const auto declare_built_in = [&](const char* variable_name, uint32_t kind, uint32_t domain) {
-            TLM1_VARIABLE built_in(position(), names.intern(variable_name), kind);
+            TLM1_VARIABLE built_in(model.position(), names.intern(variable_name), kind);
             built_in.domain_code = domain;
             built_in.owner = name;
             built_in.role = ROLE_FIAB_MODEL_BUILT_IN;
-            errors += declare_variable(built_in, names);
+            errors += model.declare_variable(built_in, names);
         };
         declare_built_in("NM", VARIABLE_FAILURE, DOMAIN_BOOLEAN);
         declare_built_in("condition", VARIABLE_ATTRIBUTE, DOMAIN_BOOLEAN);
-        const BLOCTAB<uint8_t> codes = fiab_model_parameters(model_kind);
+        const BLOCTAB<uint8_t> codes = fiab_model_parameters(model.model_kind);
         for (uint32_t i = 1; i <= codes.nb_cur(); ++i)
             declare_built_in(parameter_keyword(*codes.element(i)), VARIABLE_CONSTANT, DOMAIN_REAL);
 
-        HTABLE_ITERATOR<TLM1_VARIABLE> it(&variables);
+        HTABLE_ITERATOR<TLM1_VARIABLE> it(&model.variables);
         while (it.next() != 0) {
             TLM1_VARIABLE& variable = *it.current();
-            errors += variable.verify(env);
+            errors += verify(env, variable);
             if (variable.role == ROLE_STANDARD)
                 variable.role = ROLE_FIAB_MODEL_ATTRIBUTE;
         }
-        errors += verify_all(env, equations);
-        errors += verify_all(env, interaction_rules);
-        errors += verify_all(env, occurrence_rules);
+        errors += verify_all(env, model.equations);
+        errors += verify_all(env, model.interaction_rules);
+        errors += verify_all(env, model.occurrence_rules);
 
         env.pop_to_level(level);
-        error_count = errors;
-        state = errors != 0 ? FIAB_MODEL_FAILED : FIAB_MODEL_VERIFIED;
+        model.error_count = errors;
+        model.state = errors != 0 ? FIAB_MODEL_FAILED : FIAB_MODEL_VERIFIED;
     }
     env.current_fiab_model = nullptr;
     return errors;
 }
 
-uint32_t TLM1_FIAB_MODEL_SET::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_FIAB_MODEL_SET& set)
 {
     const SCOPED_VALUE<uint8_t> no_groups(env.groups_used, 0);
     uint32_t errors = 0;
-    HTABLE_ITERATOR<TLM1_FIAB_MODEL_MODEL> it(&models);
+    HTABLE_ITERATOR<TLM1_FIAB_MODEL_MODEL> it(&set.models);
     while (it.next() != 0)
-        errors += it.current()->verify(env);
+        errors += verify(env, *it.current());
     return errors;
 }

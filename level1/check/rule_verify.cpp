@@ -5,7 +5,11 @@
 // again meets the nodes it was read as, and the instantiation finds the
 // verified ones.  What a rule changes in the environment is given back on
 // every path out of its verification.
+#include "level1/check/rule_verify.h"
+
+#include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/transition_verify.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_rule.h"
@@ -30,7 +34,7 @@ uint32_t verify_part(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FIL
                      DEFERRED_EXPRESSION& part, const char* keyword_key, uint32_t expected_domain = 0)
 {
     part.verified = 0;
-    return part.read != 0 ? part.verify(env, owner, position, keyword_key, expected_domain, 1) : 0;
+    return part.read != 0 ? verify_deferred(env, part, owner, position, keyword_key, expected_domain, 1) : 0;
 }
 
 // Whether the law parameter is the literal 1, integer or real.
@@ -42,66 +46,71 @@ bool is_literal_one(const TLM1_EXPRESSION_TAB& expressions, uint32_t node)
 
 } // namespace
 
-uint32_t TLM1_GROUP_COND::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify_head(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_GROUP_COND& head)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* owner = names.text(name());
+    const char* owner = names.text(head.name());
     uint32_t errors = 0;
-    if (env.groups_used != 0 && groups_.nb_cur() == 0)
+    if (env.groups_used != 0 && head.groups().nb_cur() == 0)
         errors += main_catalogue.report(MESSAGE_KEY("VER_group_not_written"), owner);
-    errors += verify_part(env, owner, position(), condition_, "INST_op_name_condition", DOM_BOOLEAN);
+    errors += verify_part(env, owner, head.position(), head.condition_stages(), "INST_op_name_condition",
+                          DOM_BOOLEAN);
     return errors;
 }
 
-uint32_t TLM1_INTER_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_INTER_RULE& r)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* rule = names.text(name_id());
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, *this), line,
+    const char* rule = names.text(r.name_id());
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, r), r.line,
                                   MESSAGE_KEY("VER_in_verify_inter_rule"), rule);
-    if (env.stages_used != 0 && stages_.nb() == 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("VER_stage_not_written"), rule);
+    if (env.stages_used != 0 && r.stages().nb() == 0)
+        r.error_count += main_catalogue.report(MESSAGE_KEY("VER_stage_not_written"), rule);
 
-    saved_level_ = env.level;
+    r.set_saved_level(env.level);
     const TLM1_ENVIRONMENT_GUARD restore(env); // the names bound by GIVEN end with the rule
     env.next_level();
-    given_.verified = given_.read;
-    if (given_.read != 0)
-        error_count += env.verify_binding_part(rule, *this, given_.verified, "INST_op_name_given", 1);
-    error_count += TLM1_GROUP_COND::verify(env);
-    error_count += verify_part(env, rule, *this, then_, "INST_op_name_then");
-    if (then_.read == 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("VER_interaction_rule_empty"), rule);
-    error_count += verify_part(env, rule, *this, else_, "INST_op_name_else");
-    return error_count;
+    DEFERRED_EXPRESSION& given = r.given_stages();
+    given.verified = given.read;
+    if (given.read != 0)
+        r.error_count += env.verify_binding_part(rule, r, given.verified, "INST_op_name_given", 1);
+    r.error_count += verify_head(env, r);
+    r.error_count += verify_part(env, rule, r, r.then_stages(), "INST_op_name_then");
+    if (r.then_part() == 0)
+        r.error_count += main_catalogue.report(MESSAGE_KEY("VER_interaction_rule_empty"), rule);
+    r.error_count += verify_part(env, rule, r, r.else_stages(), "INST_op_name_else");
+    return r.error_count;
 }
 
-uint32_t TLM1_OCCUR_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OCCUR_RULE& r)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* rule = names.text(name_id());
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, *this), line,
-                                  MESSAGE_KEY("VER_in_verify_occur_rule"), name_id() != 0 ? rule : "\"\"");
+    const char* rule = names.text(r.name_id());
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, r), r.line,
+                                  MESSAGE_KEY("VER_in_verify_occur_rule"), r.name_id() != 0 ? rule : "\"\"");
     const SCOPED_VALUE<uint8_t> inside(env.in_occurrence_rule, 1);
-    error_count += TLM1_GROUP_COND::verify(env);
+    uint32_t& error_count = r.error_count;
+    error_count += verify_head(env, r);
 
-    const uint32_t count = transitions_.nb_cur();
-    const uint32_t law_kind = count != 0 ? transitions_.element(1)->law_code() : LAW_NONE;
+    BLOCTAB<TLM1_TRANSITION>& transitions = r.transitions();
+    const uint32_t count = transitions.nb_cur();
+    const uint32_t law_kind = count != 0 ? transitions.element(1)->law_code() : LAW_NONE;
     if (count == 0)
         error_count += main_catalogue.report(MESSAGE_KEY("VER_occurrence_rule_empty"), rule);
-    else if (law_kind == LAW_INSTANTANEOUS && count == 1 && !single_instantaneous_transition) {
-        if (!is_literal_one(*env.expression_table, transitions_.element(1)->law_parameter()))
+    else if (law_kind == LAW_INSTANTANEOUS && count == 1 &&
+             !TLM1_OCCUR_RULE::single_instantaneous_transition) {
+        if (!is_literal_one(*env.expression_table, transitions.element(1)->law_parameter()))
             error_count += main_catalogue.report(MESSAGE_KEY("VER_not_enough_transitions"), rule);
     } else if (law_kind != LAW_NONE && law_kind != LAW_INSTANTANEOUS && count > 1)
         error_count += main_catalogue.report(MESSAGE_KEY("VER_too_much_transitions"), rule);
 
-    complement_ = 0;
+    r.set_complement(0);
     for (uint32_t p = 1; p <= count; ++p) {
-        TLM1_TRANSITION& transition = *transitions_.element(p);
+        TLM1_TRANSITION& transition = *transitions.element(p);
         const char* transition_name = names.text(transition.name_id());
         if (transition.law_parameter() == 0) {
             if (law_kind == LAW_INSTANTANEOUS && p == count)
-                complement_ = 1; // given one minus the others' probabilities when instantiated
+                r.set_complement(1); // given one minus the others' probabilities when instantiated
             else
                 error_count +=
                     main_catalogue.report(MESSAGE_KEY("VER_law_not_defined"), transition_name, rule);
@@ -110,25 +119,7 @@ uint32_t TLM1_OCCUR_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
                 main_catalogue.report(MESSAGE_KEY("VER_transitions_has_not_the_same_type"), transition_name,
                                       rule, law_keyword(transition.law_code()), law_keyword(law_kind));
         }
-        error_count += transition.verify(env);
+        error_count += verify(env, transition);
     }
     return error_count;
-}
-
-void TLM1_INTER_RULE::take_verification(const TLM1_INTER_RULE& verified)
-{
-    take_verified_stage(condition_, verified.condition_);
-    take_verified_stage(given_, verified.given_);
-    take_verified_stage(then_, verified.then_);
-    take_verified_stage(else_, verified.else_);
-}
-
-void TLM1_OCCUR_RULE::take_verification(const TLM1_OCCUR_RULE& verified)
-{
-    take_verified_stage(condition_, verified.condition_);
-    complement_ = verified.complement_;
-    const uint32_t count = transitions_.nb_cur();
-    if (verified.transitions_.nb_cur() == count)
-        for (uint32_t p = 1; p <= count; ++p)
-            transitions_.element(p)->take_verification(*verified.transitions_.element(p));
 }

@@ -1,18 +1,12 @@
-// The messages of building objects from their types, of object control and
-// of the verification of interface contents.  The texts are the system's
-// own, as users know them.
-#include "level1/kb/object_control_messages.h"
+// The messages of object control and of the verification of interface
+// contents.  The texts are the system's own, as users know them.
+#include "level1/check/object_control_messages.h"
 
 #include "support/messages/message_catalogue.h"
 #include "support/startup/startup.h"
 #include "support/system/startup_priority.h"
 
 const MESSAGE_ROW object_control_message_rows[] = {
-    // Building an object from its type.
-    {"INST_object_inherite_from_type", 2, "Lors de l'heritage de l'objet '%s' du type '%s',",
-     "During the inheritance of the object %s of the class '%s',"},
-    {"INST_type_of_object_unknown", 6, "Le type '%s' est inconnu", "The class '%s' is unknown."},
-
     // Object control.
     {"VER_in_object_control", 2, "Lors de la verification de l'objet %s,",
      "During the control of the object %s,"},

@@ -1,21 +1,25 @@
 // The verification of the members an item holds: each member verified by
-// its own operation in a verification environment, the errors summed.
+// the verification of its kind in a verification environment, the errors
+// summed.  The verifications of the kinds a type, an object or a
+// reliability model holds are declared here for the callers.
 #pragma once
 
 #include <cstdint>
 
+#include "level1/check/algorithm_verify.h"
+#include "level1/check/graphic_verify.h"
+#include "level1/check/rule_verify.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/check/tlm1_equation_verify.h"
+#include "level1/check/tlm1_interface_verify.h"
+#include "level1/check/tlm1_variable_verify.h"
 #include "utils/bloctab.h"
 #include "utils/htable.h"
 
-// The errors of one member's verification.  A kind of member whose
-// verification is not part of the build yet adds none.
+// The errors of one member's verification.
 template <class MEMBER> uint32_t verify_member(TLM1_VERIF_ENVIRONNEMENT& env, MEMBER& member)
 {
-    if constexpr (requires { member.verify(env); })
-        return member.verify(env);
-    else
-        return 0;
+    return verify(env, member);
 }
 
 // Every member held (released entries skipped) that `wanted` accepts,

@@ -1,7 +1,7 @@
 // The messages of the verification of a whole knowledge base and of its
 // coherence control, entered into main_catalogue at start-up (after the
 // catalogue's own tables).  The texts are the system's own, as users know them.
-#include "level1/kb/kb_verify_messages.h"
+#include "level1/check/kb_verify_messages.h"
 
 #include "support/messages/message_catalogue.h"
 #include "support/startup/startup.h"

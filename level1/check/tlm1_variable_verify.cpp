@@ -1,8 +1,12 @@
 // The verification of a variable: its domain, its value in the verification
 // environment of its owner, its reinitialisation, its characteristics and
 // the instantiated copy of its reliability data.
+#include "level1/check/tlm1_variable_verify.h"
+
 #include <string>
 
+#include "level1/check/fiab_verify.h"
+#include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/tlm1_variable.h"
@@ -67,13 +71,18 @@ const char* conception_role_key(uint32_t kind)
 
 } // namespace
 
-uint32_t TLM1_VARIABLE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v)
 {
+    uint32_t& error_count = v.error_count;
+    int32_t& state = v.state;
+    const uint32_t& kind = v.kind;
+    uint32_t& domain_code = v.domain_code;
+    uint32_t& reinitialisation = v.reinitialisation;
     error_count = 0;
     if (state == VARIABLE_VERIFIED || state == VARIABLE_INSTANTIATED)
         return 0;
-    const char* variable_name = text_of(env, name);
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, file), line,
+    const char* variable_name = text_of(env, v.name);
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, v.file), v.line,
                                         MESSAGE_KEY("VER_in_verify_variable"), variable_name);
 
     const bool boolean_kind = kind == VARIABLE_FAILURE || kind == VARIABLE_EFFECT;
@@ -85,7 +94,7 @@ uint32_t TLM1_VARIABLE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     else if (boolean_kind && domain_code != DOMAIN_BOOLEAN)
         error_count += counted(main_catalogue.report(MESSAGE_KEY("VER_failure_and_effect_domain_error")));
 
-    error_count += verify_values(env, value, true);
+    error_count += verify_values(env, v, v.value, true);
 
     if ((kind == VARIABLE_CONSTANT || kind == VARIABLE_FAILURE) && reinitialisation == REINIT_TRUE)
         error_count += counted(main_catalogue.report(MESSAGE_KEY("VER_constant_failure_cannot_be_reinit")));
@@ -94,8 +103,9 @@ uint32_t TLM1_VARIABLE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     else if (kind == VARIABLE_EFFECT)
         reinitialisation = REINIT_TRUE;
 
-    complete_defaults();
+    v.complete_defaults();
 
+    const uint8_t& role = v.role;
     const char* role_key = nullptr;
     if ((role & ROLE_REFERENCE) != 0)
         role_key = "VER_variable_cannot_be_reference";
@@ -106,21 +116,24 @@ uint32_t TLM1_VARIABLE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     if (role_key != nullptr)
         error_count += counted(main_catalogue.report(MESSAGE_KEY(role_key), variable_name));
 
-    if (fiab_data_ && !instantiated_fiab_data_) {
-        const TLM_FIAB_DATA& data = *fiab_data_;
+    if (v.fiab_data() != nullptr && v.instantiated_fiab_data() == nullptr) {
+        const TLM_FIAB_DATA& data = *v.fiab_data();
         if (data.model_uses.nb_cur() == 0 && data.replaced_failure == 0 && data.condition() == 0)
-            fiab_data_.reset();
+            v.drop_fiab_data();
         else
-            error_count += instantiated_fiab_data_.emplace(data).verify(env, nullptr);
+            error_count += verify(env, v.make_instantiated_fiab_data(), nullptr);
     }
 
     state = error_count != 0 ? VARIABLE_VERIFIED_WITH_ERRORS : VARIABLE_VERIFIED;
     return error_count;
 }
 
-uint32_t TLM1_VARIABLE::verify_values(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& values,
-                                      bool verify_source)
+uint32_t verify_values(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v, DEFERRED_EXPRESSION& values,
+                       bool verify_source)
 {
+    const uint32_t& kind = v.kind;
+    const uint32_t& domain_code = v.domain_code;
+    const uint8_t& role = v.role;
     if (domain_code == DOMAIN_NONE || values == DEFERRED_EXPRESSION{}) {
         if (kind == VARIABLE_FAILURE || kind == VARIABLE_EFFECT) {
             const uint32_t false_node = env.expression_table->false_node().index();
@@ -128,19 +141,19 @@ uint32_t TLM1_VARIABLE::verify_values(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EX
         }
         return 0;
     }
-    const char* facet = facet_word(*this, values);
-    const char* variable_name = text_of(env, name);
-    const FILE_READ_ELT& where = value_position.file != 0 ? value_position : *this;
+    const char* facet = facet_word(v, values);
+    const char* variable_name = text_of(env, v.name);
+    const FILE_READ_ELT& where = v.value_position.file != 0 ? v.value_position : v;
     const char* value_file = text_of(env, where.file);
     const int value_line = static_cast<int>(where.line);
 
     uint32_t errors = 0;
     uint32_t result = DOMAIN_NONE;
     int constancy = 2;
-    if (verify_source && values.read != 0 && (values.verified == 0 || origin == 0)) {
+    if (verify_source && values.read != 0 && (values.verified == 0 || v.origin == 0)) {
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, value_file, where.line,
                                             MESSAGE_KEY("VER_incorrect_expression"), facet, variable_name);
-        errors += values.check(env);
+        errors += check_deferred(env, values);
         result = env.result_domain;
         constancy = env.constancy;
     } else if (values.verified != 0) {
@@ -165,7 +178,7 @@ uint32_t TLM1_VARIABLE::verify_values(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EX
         if (constancy != 2)
             errors += counted(main_catalogue.report(MESSAGE_KEY("VER_non_conception_constant_value"), facet,
                                                     variable_name, value_file, value_line));
-    } else if ((kind == VARIABLE_CONSTANT || reinitialisation == REINIT_TRUE) && constancy != 1 &&
+    } else if ((kind == VARIABLE_CONSTANT || v.reinitialisation == REINIT_TRUE) && constancy != 1 &&
                constancy != 2) {
         errors += counted(main_catalogue.report(MESSAGE_KEY("VER_non_constant_value"), facet, variable_name,
                                                 value_file, value_line));

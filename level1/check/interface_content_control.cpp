@@ -1,8 +1,10 @@
 // The verification of an interface content against the definition of its
 // interface in the object's type: how many objects it may name, and of which
 // type they must be.
+#include "level1/check/interface_content_control.h"
+
+#include "level1/check/object_control_messages.h"
 #include "level1/check/tlm1_environment.h"
-#include "level1/kb/object_control_messages.h"
 #include "level1/kb/tlm0_interface.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_type.h"
@@ -35,14 +37,16 @@ uint32_t check_cardinality(const char* interface_name, int32_t min, int32_t max,
 
 } // namespace
 
-uint32_t TLM0_INTERFACE::verify(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t mode)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM0_INTERFACE& content, uint32_t mode)
 {
+    uint32_t& error_count = content.error_count;
     error_count = 0;
     const SYMBOL_TAB& names = *env.name_table;
-    const char* interface_name = names.text(name);
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
+    const char* interface_name = names.text(content.name);
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(content.file), content.line,
                                   MESSAGE_KEY("VER_in_verify_interface"), interface_name);
-    const TLM1_INTERFACE* definition = env.type_table != nullptr ? find_definition(*env.type_table) : nullptr;
+    const TLM1_INTERFACE* definition =
+        env.type_table != nullptr ? content.find_definition(*env.type_table) : nullptr;
     if (definition == nullptr) {
         error_count +=
             main_catalogue.report(MESSAGE_KEY("VER_interface_0_without_interface_1"), interface_name);
@@ -57,8 +61,8 @@ uint32_t TLM0_INTERFACE::verify(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t mode)
         int32_t max = definition->cardinality_max;
         // A study fills a content that is not temporary as it goes, and in
         // mode 1 one that an action modifies: only its maximum holds then.
-        const bool relaxed =
-            mode != 0 && ((role & ROLE_TEMPORARY) == 0 || (mode == 1 && (role & ROLE_ACTION_MODIFIED) != 0));
+        const bool relaxed = mode != 0 && ((content.role & ROLE_TEMPORARY) == 0 ||
+                                           (mode == 1 && (content.role & ROLE_ACTION_MODIFIED) != 0));
         if (relaxed) {
             if (min == TLM1_INTERFACE::NOT_GIVEN)
                 max = TLM1_INTERFACE::INFINITE;
@@ -66,17 +70,18 @@ uint32_t TLM0_INTERFACE::verify(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t mode)
         }
         if (min != TLM1_INTERFACE::NOT_GIVEN)
             error_count +=
-                check_cardinality(interface_name, min, max, static_cast<int32_t>(objects_.nb_cur()));
+                check_cardinality(interface_name, min, max, static_cast<int32_t>(content.objects().nb_cur()));
     }
 
-    for (uint32_t i = 1; i <= objects_.nb_cur(); ++i) {
-        const uint32_t object_name = *objects_.element(i);
+    const TLM_NAME_LIST& objects = content.objects();
+    for (uint32_t i = 1; i <= objects.nb_cur(); ++i) {
+        const uint32_t object_name = *objects.element(i);
         const TLM1_OBJECT* object =
             env.object_table != nullptr ? env.object_table->find(object_name) : nullptr;
         if (object == nullptr)
             error_count +=
                 main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), names.text(object_name));
-        else if (definition->kind != 0 && !object->is_of_type(env, definition->kind))
+        else if (definition->kind != 0 && !object->is_of_type(env.tables(), definition->kind))
             error_count += main_catalogue.report(MESSAGE_KEY("VER_object_not_of_good_type"),
                                                  names.text(object_name), interface_name,
                                                  names.text(definition->kind), names.text(object->type_name));

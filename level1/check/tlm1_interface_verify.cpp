@@ -1,5 +1,7 @@
 // The verification of an interface definition: its kind, its name against
 // the model's types, and its characteristics.
+#include "level1/check/tlm1_interface_verify.h"
+
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/tlm1_interface.h"
 #include "level1/kb/tlm1_type.h"
@@ -20,15 +22,20 @@ bool type_exists(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t name_id)
 
 } // namespace
 
-uint32_t TLM1_INTERFACE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_INTERFACE& definition)
 {
     const SYMBOL_TAB& names = *env.name_table;
+    const uint32_t name = definition.name;
+    const uint32_t kind = definition.kind;
+    const uint32_t file = definition.file;
+    const uint32_t line = definition.line;
+    uint32_t& error_count = definition.error_count;
     const char* interface_name = name != 0 ? names.text(name) : "";
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, file != 0 ? names.text(file) : "", line,
                                         MESSAGE_KEY("VER_in_verify_interface"), interface_name);
     auto count = [&](bool error) { error_count += error ? 1 : 0; };
 
-    if (origin == 0) {
+    if (definition.origin == 0) {
         if (kind == 0) {
             count(main_catalogue.report(MESSAGE_KEY("VER_type_of_interface_not_defined"), interface_name));
         } else {
@@ -39,8 +46,8 @@ uint32_t TLM1_INTERFACE::verify(TLM1_VERIF_ENVIRONNEMENT& env)
                                             interface_name));
         }
     }
-    complete_defaults();
-    if ((role & ROLE_DESIGN) != 0)
+    definition.complete_defaults();
+    if ((definition.role & ROLE_DESIGN) != 0)
         count(main_catalogue.report(MESSAGE_KEY("VER_interface_cannot_be_conception"), interface_name));
     return error_count;
 }

@@ -1,7 +1,7 @@
 // The messages of the verification of the knowledge-base items, entered into
 // main_catalogue at start-up (after the catalogue's own tables).  The texts
 // are the system's own, as users know them.
-#include "level1/kb/item_verify_messages.h"
+#include "level1/check/item_verify_messages.h"
 
 #include "support/messages/message_catalogue.h"
 #include "support/startup/startup.h"

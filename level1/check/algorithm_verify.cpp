@@ -9,12 +9,14 @@
 // algorithm's equation systems, each rule with the names its given part
 // binds kept local to it.  An equation or rule whose precompilation
 // condition resolves to false is left out of the check.
+#include "level1/check/algorithm_verify.h"
+
+#include "level1/check/item_verify_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/algorithm_messages.h"
 #include "level1/kb/graphic_xml.h"
-#include "level1/kb/item_verify_messages.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_type.h"
 #include "level1/kb/tlm_domain_tab.h"
@@ -198,7 +200,7 @@ bool precompilation_holds(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& co
     if (condition.read == 0)
         return true;
     TLM1_VERIF_ENVIRONNEMENT copy(env);
-    errors = condition.verify(copy, owner, position, "TLM1_if_cpp_keyword", DOMAIN_BOOLEAN, 1);
+    errors = verify_deferred(copy, condition, owner, position, "TLM1_if_cpp_keyword", DOMAIN_BOOLEAN, 1);
     if (errors == 0) {
         TLM0_INST_ENVIRONNEMENT resolution(copy, true);
         errors = resolve_deferred_expression(condition, resolution);
@@ -208,89 +210,90 @@ bool precompilation_holds(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& co
 
 } // namespace
 
-uint32_t ALGORITHME_OD::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const TLM1_TYPE_TAB& types = *env.type_table;
-    const GR_CONTEXT context(*this, names, "VER_in_verify_OD_algorithme", names.text(name));
+    const GR_CONTEXT context(algorithm, names, "VER_in_verify_OD_algorithme", names.text(algorithm.name));
     uint32_t errors = 0;
-    if (name == 0)
+    if (algorithm.name == 0)
         errors += report("VER_no_algo_name_defined");
-    built_objects.clear();
+    algorithm.built_objects.clear();
     const TLM1_TYPE* block = nullptr;
-    if (name != 0) {
-        for (uint32_t i = built_types.nb_cur(); i >= 1; --i) {
-            const TLM1_TYPE* type = types.find(*built_types.element(i));
+    if (algorithm.name != 0) {
+        for (uint32_t i = algorithm.built_types.nb_cur(); i >= 1; --i) {
+            const TLM1_TYPE* type = types.find(*algorithm.built_types.element(i));
             if (type == nullptr)
-                errors += report("VER_Built_Type_not_exist", names.text(*built_types.element(i)));
+                errors += report("VER_Built_Type_not_exist", names.text(*algorithm.built_types.element(i)));
             else if (i == 1)
                 block = type;
         }
-        if (errors == 0 && names_blocks(*this)) {
+        if (errors == 0 && names_blocks(algorithm)) {
             if (block == nullptr)
                 errors += report("VER_no_built_type");
         } else {
             block = nullptr;
         }
-        if (loop != 0 && env.find_algorithm(loop) == nullptr)
-            errors += report("VER_loop_algo_not_defined", names.text(loop));
+        if (algorithm.loop != 0 && env.find_algorithm(algorithm.loop) == nullptr)
+            errors += report("VER_loop_algo_not_defined", names.text(algorithm.loop));
     }
     if (errors != 0 || block == nullptr)
         return errors;
-    return BLOCK_CHECK(*this, *block, types, names).run();
+    return BLOCK_CHECK(algorithm, *block, types, names).run();
 }
 
-uint32_t OD_TYPE_RULES::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_TYPE_RULES& od_rules)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const GR_CONTEXT context(*this, names, "VER_in_verify_OD_algorithme", names.text(name));
+    const GR_CONTEXT context(od_rules, names, "VER_in_verify_OD_algorithme", names.text(od_rules.name));
     const SCOPED_VALUE<ALGORITHME_OD*> algorithm(env.current_algorithm, nullptr);
-    if (name != 0 && env.find_algorithm(name) == nullptr) {
-        error_count += report("VER_algo_not_defined", names.text(name));
+    if (od_rules.name != 0 && env.find_algorithm(od_rules.name) == nullptr) {
+        od_rules.error_count += report("VER_algo_not_defined", names.text(od_rules.name));
     } else {
-        env.set_current_algorithm(name);
+        env.set_current_algorithm(od_rules.name);
         if (env.current_type != nullptr)
-            error_count += env.check_algorithm_type("VER_rules_in_built_type", env.current_type->name, false);
+            od_rules.error_count +=
+                env.check_algorithm_type("VER_rules_in_built_type", env.current_type->name, false);
     }
-    for (uint32_t i = 1; i <= equations.nb_cur(); ++i)
-        error_count += equations.element(i)->verify(env);
+    for (uint32_t i = 1; i <= od_rules.equations.nb_cur(); ++i)
+        od_rules.error_count += verify(env, *od_rules.equations.element(i));
     const struct {
         BLOCTAB<OD_RULE>& rules;
         const char* key;
-    } lists[] = {{start_rules, "TLM1_start_keyword"},
-                 {input_rules, "TLM1_input_keyword"},
-                 {output_rules, "TLM1_output_keyword"}};
+    } lists[] = {{od_rules.start_rules, "TLM1_start_keyword"},
+                 {od_rules.input_rules, "TLM1_input_keyword"},
+                 {od_rules.output_rules, "TLM1_output_keyword"}};
     for (const auto& list : lists) {
         const char* word = display_word(list.key);
         for (uint32_t i = 1; i <= list.rules.nb_cur(); ++i)
-            error_count += list.rules.element(i)->verify(env, word);
+            od_rules.error_count += verify(env, *list.rules.element(i), word);
     }
-    return error_count;
+    return od_rules.error_count;
 }
 
-uint32_t OD_EQUATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_EQUATION& e)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* equation = names.text(name);
-    const GR_CONTEXT context(*this, names, "VER_in_verify_equation", equation);
+    const char* equation = names.text(e.name);
+    const GR_CONTEXT context(e, names, "VER_in_verify_equation", equation);
     uint32_t errors = 0;
-    if (!precompilation_holds(env, precompilation_condition, equation, *this, errors))
+    if (!precompilation_holds(env, e.precompilation_condition, equation, e, errors))
         return errors;
-    if (system == 0) {
+    if (e.system == 0) {
         errors += report("VER_no_equation_system_defined", equation);
     } else if (env.current_algorithm == nullptr ||
-               env.current_algorithm->find_equation_system(system) == nullptr) {
+               env.current_algorithm->find_equation_system(e.system) == nullptr) {
         // Without a current algorithm (the record names none that exists) no system is defined.
         const char* algorithm =
             env.current_algorithm != nullptr ? names.text(env.current_algorithm->name) : "";
-        errors +=
-            main_catalogue.report(MESSAGE_KEY("VER_algo_system_not_defined"), names.text(system), algorithm);
+        errors += main_catalogue.report(MESSAGE_KEY("VER_algo_system_not_defined"), names.text(e.system),
+                                        algorithm);
     }
-    if (condition.read != 0)
-        errors += condition.verify(env, equation, *this, "INST_op_name_condition", DOMAIN_BOOLEAN, 0);
-    if (formula.read != 0) {
+    if (e.condition.read != 0)
+        errors += verify_deferred(env, e.condition, equation, e, "INST_op_name_condition", DOMAIN_BOOLEAN, 0);
+    if (e.formula.read != 0) {
         const uint32_t formula_errors =
-            formula.verify(env, equation, *this, "INST_op_name_formula", DOMAIN_BOOLEAN, 1);
+            verify_deferred(env, e.formula, equation, e, "INST_op_name_formula", DOMAIN_BOOLEAN, 1);
         errors += formula_errors;
         if (formula_errors == 0 && env.has_unknown == 0)
             main_catalogue.report(MESSAGE_KEY("VER_no_unknown_in_equation"), equation);
@@ -298,25 +301,25 @@ uint32_t OD_EQUATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     return errors;
 }
 
-uint32_t OD_RULE::verify(TLM1_VERIF_ENVIRONNEMENT& env, const char* list_word)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_RULE& r, const char* list_word)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* rule = names.text(name);
-    const GR_CONTEXT context(*this, names, "VER_in_verify_algo_rule", list_word);
+    const char* rule = names.text(r.name);
+    const GR_CONTEXT context(r, names, "VER_in_verify_algo_rule", list_word);
     uint32_t errors = 0;
-    if (!precompilation_holds(env, precompilation_condition, rule, *this, errors))
+    if (!precompilation_holds(env, r.precompilation_condition, rule, r, errors))
         return errors;
     const TLM1_ENVIRONMENT_GUARD restore(env); // the names bound by the given part end with the rule
     env.next_level();
-    if (given.read != 0) {
-        given.verified = given.read;
-        errors += env.verify_binding_part(rule, *this, given.verified, "INST_op_name_given", 1);
+    if (r.given.read != 0) {
+        r.given.verified = r.given.read;
+        errors += env.verify_binding_part(rule, r, r.given.verified, "INST_op_name_given", 1);
     }
-    if (condition.read != 0)
-        errors += condition.verify(env, rule, *this, "INST_op_name_condition", DOMAIN_BOOLEAN, 1);
-    if (then_part.read != 0)
-        errors += then_part.verify(env, rule, *this, "INST_op_name_then", 0, 1);
-    if (else_part.read != 0)
-        errors += else_part.verify(env, rule, *this, "INST_op_name_else", 0, 1);
+    if (r.condition.read != 0)
+        errors += verify_deferred(env, r.condition, rule, r, "INST_op_name_condition", DOMAIN_BOOLEAN, 1);
+    if (r.then_part.read != 0)
+        errors += verify_deferred(env, r.then_part, rule, r, "INST_op_name_then", 0, 1);
+    if (r.else_part.read != 0)
+        errors += verify_deferred(env, r.else_part, rule, r, "INST_op_name_else", 0, 1);
     return errors;
 }
