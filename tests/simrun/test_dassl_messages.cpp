@@ -31,6 +31,7 @@ protected:
     {
         gMessages.clear();
         gZeroIndicator = false;
+        installRuntimeIntegratorServices(); // DASSL called here without the runtime's start
         getRuntimeContext()->messageHook = captureMessage;
     }
     void TearDown() override { getRuntimeContext()->messageHook = nullptr; }
