@@ -7,6 +7,7 @@
 #include <string>
 
 #include "integrators/dassl/dassl.h"
+#include "simrun/integrator_services.h"
 #include "simrun/mev_services.h"
 #include "tests/integrators/dassl_problems.h"
 
