@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "simrun/integrator_services.h"
 #include "tests/integrators/dassl_problems.h"
 
 using namespace dassl_test;
 
 namespace {
+
+// The integrators report through the runtime's services, as in mevrun.
+[[maybe_unused]] const bool kRuntimeServices = (installRuntimeIntegratorServices(), true);
 
 struct Variant {
     Problem (*make)();

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "simrun/integrator_services.h"
 #include "tests/integrators/deabm_problems.h"
 
 using namespace deabm_test;
 
 namespace {
+
+// The integrators report through the runtime's services, as in mevrun.
+[[maybe_unused]] const bool kRuntimeServices = (installRuntimeIntegratorServices(), true);
 
 // Steps taken and rejected over a whole run: one return per step, a step
 // costing two evaluations and a rejection one; the start costs the

@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "simrun/integrator_services.h"
 #include "simrun/mev_services.h"
 #include "tests/integrators/dopri_problems.h"
 
 using namespace dopri_test;
 
 namespace {
+
+// The integrators report through the runtime's services, as in mevrun.
+[[maybe_unused]] const bool kRuntimeServices = (installRuntimeIntegratorServices(), true);
 
 struct Problem {
     RhsFunction f;

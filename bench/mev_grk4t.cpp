@@ -12,12 +12,16 @@
 #include <cmath>
 #include <string>
 
+#include "simrun/integrator_services.h"
 #include "tests/integrators/grk4t_problems.h"
 
 using namespace grk4t_test;
 using namespace lsode_test;
 
 namespace {
+
+// The integrators report through the runtime's services, as in mevrun.
+[[maybe_unused]] const bool kRuntimeServices = (installRuntimeIntegratorServices(), true);
 
 void runGrk4t(benchmark::State& state, OdeProblem (*make)(), bool analytic)
 {

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "simrun/integrator_services.h"
 #include "tests/integrators/lsode_problems.h"
 
 using namespace lsode_test;
 
 namespace {
+
+// The integrators report through the runtime's services, as in mevrun.
+[[maybe_unused]] const bool kRuntimeServices = (installRuntimeIntegratorServices(), true);
 
 // Method flag of LSODE (10, 21, 22, 24, 25) or 0 for LSODAR (automatic
 // switching; BDF with a difference Jacobian).

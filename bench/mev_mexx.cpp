@@ -13,11 +13,15 @@
 #include <cmath>
 #include <string>
 
+#include "simrun/integrator_services.h"
 #include "tests/integrators/mexx_problems.h"
 
 using namespace mexx_test;
 
 namespace {
+
+// The integrators report through the runtime's services, as in mevrun.
+[[maybe_unused]] const bool kRuntimeServices = (installRuntimeIntegratorServices(), true);
 
 void runMexx(benchmark::State& state, MexxCase (*make)(), bool positionConstraints)
 {

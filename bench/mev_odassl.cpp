@@ -16,12 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "simrun/integrator_services.h"
 #include "tests/integrators/idassl_problems.h"
 #include "tests/integrators/odassl_problems.h"
 
 using namespace odassl_test;
 
 namespace {
+
+// The integrators report through the runtime's services, as in mevrun.
+[[maybe_unused]] const bool kRuntimeServices = (installRuntimeIntegratorServices(), true);
 
 struct Mechanism {
     OdasslRunner (*make)(double rtol, double atol);

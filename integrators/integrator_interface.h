@@ -1,10 +1,12 @@
 // What an integrator and the runtime exchange, and nothing else: the control
 // record and the callback types of the model functions, the IDID and result
-// codes, and the few services of the runtime an integrator calls (messages,
-// trace, step bookkeeping, the integrators' own areas of the run).
+// codes, and the table of the few services of the runtime an integrator calls
+// (messages, trace, step bookkeeping, the integrators' own areas of the run).
 //
 // Integrators include this header and their own, never a header of the
-// runtime; the runtime implements the services declared here.
+// runtime, and reach the runtime only through the table of services declared
+// here, which the runtime fills (simrun/integrator_services.h): no integrator
+// names a routine of the runtime, so a program may link the integrators alone.
 //
 // Conventions: Fortran-style routines take every argument by reference, use
 // 1-based arrays and 32-bit integers, and have C linkage.
@@ -90,47 +92,8 @@ enum IntegratorIdid : int32_t {
 };
 
 // =========================================================================
-// Services of the runtime
+// The integrators' records of the run
 // =========================================================================
-
-extern "C" {
-
-// Integrator message 1..50 at its fixed level; reals and integers are
-// consumed by the message's %e and %d in order.  Returns 1.
-int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integers);
-// Optimiser error `number` with its text of `width` characters, kept for the
-// caller of the optimiser; prints nothing.  Returns 1.
-int32_t RPERRT(const int32_t* number, const char* text, int32_t width);
-// Trace hook: the routine (six-letter name) that fails on the way back; 0.
-int32_t traceRoutine(const char* name, int32_t length);
-// The user stop routine, called at a failure of the given level; 0.
-int32_t defaultStopHook(const int32_t* level);
-
-// Per-component error statistics of a step's error estimate E against the
-// weights WT (counted only when the run asks for them).
-int32_t stepErrorStatistics(const int32_t* count, const double* wt, const double* e, const double* err,
-                            const double* scale, const int32_t* flag);
-// Accepted DAE step at time t: the model's step-accepted routine, if any.
-int32_t notifyStepAccepted(const double* t);
-// The column of a difference Jacobian being evaluated (from 1; 0 when none),
-// for the model to see.
-void markJacobianColumn(int32_t column);
-// Step-event query without a model evaluation: word 3 of the control record
-// := 1 when a step event is pending, else 0 (the pending flag is cleared).
-// Returns 0.
-int32_t checkStepEvent(IntegratorControl* control);
-// A plain message of the model's output (at most 998 characters) and a line
-// feed.
-void modelMessage(const char* text);
-
-// What the fixed-step methods read of the model: its information record
-// (32-bit words counted from 1; word 1 the prediction mode, word 6 the
-// fixed-step flags) and its time-event record of four doubles (2 the factor
-// of the Euler step, 3 the next time event).
-int32_t* getModelInfoRecord(void);
-double* getTimeEventRecord(void);
-
-} // extern "C"
 
 // One record of an integrator kept by the run: its storage and how to free it.
 struct ContextArea {
@@ -167,8 +130,68 @@ enum IntegratorArea : int32_t {
     iaDopri = 5,
     iaMexx = 6
 };
-ContextArea& integratorArea(IntegratorArea area);
 
-// DEABM: the count of its calls in a row that ended normally at the time they
-// started (kept by the run across problems; 0 at the start of the program).
-int32_t& deabmNoProgressCount();
+// =========================================================================
+// Services of the runtime
+// =========================================================================
+
+// What an integrator asks of the program that runs it, as a table of
+// routines: the runtime installs its own at its start; until then (a program
+// or test that runs an integrator alone) the defaults of the integrators'
+// library answer, as noted at each entry.
+struct IntegratorServices {
+    // Integrator message 1..50 at its fixed level; reals and integers are
+    // consumed by the message's %e and %d in order.  Returns 1.  Default:
+    // prints nothing.
+    int32_t (*message)(const int32_t* number, const double* reals, const int32_t* integers);
+    // Optimiser error `number` with its text of `width` characters, kept for
+    // the caller of the optimiser; prints nothing.  Returns 1.  Default: drops
+    // it.
+    int32_t (*optimizerError)(const int32_t* number, const char* text, int32_t width);
+    // Trace hook: the routine (six-letter name) that fails on the way back;
+    // returns 0.  Default: does nothing.
+    int32_t (*trace)(const char* name, int32_t length);
+    // The user stop routine, called at a failure of the given level; returns
+    // 0.  Default: does nothing.
+    int32_t (*stopHook)(const int32_t* level);
+
+    // Per-component error statistics of a step's error estimate E against
+    // the weights WT (counted only when the run asks for them).  Default:
+    // counts nothing.
+    int32_t (*errorStatistics)(const int32_t* count, const double* wt, const double* e, const double* err,
+                               const double* scale, const int32_t* flag);
+    // Accepted DAE step at time t: the model's step-accepted routine, if any.
+    // Default: no model to tell.
+    int32_t (*stepAccepted)(const double* t);
+    // The column of a difference Jacobian being evaluated (from 1; 0 when
+    // none), for the model to see.  Default: no model to tell.
+    void (*jacobianColumn)(int32_t column);
+    // Step-event query without a model evaluation: word 3 of the control
+    // record := 1 when a step event is pending, else 0 (the pending flag is
+    // cleared).  Returns 0.  Default: never pending.
+    int32_t (*stepEvent)(IntegratorControl* control);
+    // A plain message of the model's output (at most 998 characters) and a
+    // line feed.  Default: prints nothing.
+    void (*modelMessage)(const char* text);
+
+    // What the fixed-step methods read of the model: its information record
+    // (32-bit words counted from 1; word 1 the prediction mode, word 6 the
+    // fixed-step flags) and its time-event record of four doubles (2 the
+    // factor of the Euler step, 3 the next time event).  Default: records of
+    // the library, 11 zero words and {0, 0, 1e37, 0} (no time event).
+    int32_t* (*modelInfoRecord)();
+    double* (*timeEventRecord)();
+    // The area the run keeps for an integrator.  Default: areas of the
+    // library, one per IntegratorArea, kept until the program ends.
+    ContextArea& (*area)(IntegratorArea area);
+    // DEABM: the count of its calls in a row that ended normally at the time
+    // they started (kept by the run across problems; 0 at the start of the
+    // program).  Default: a count of the library.
+    int32_t& (*deabmNoProgressCount)();
+};
+
+// The services the integrators call: the installed table, or the defaults.
+const IntegratorServices& integratorServices();
+// Installs a table for every later integrator call; a null entry takes the
+// default (so an empty table restores the defaults).
+void setIntegratorServices(const IntegratorServices& services);

@@ -1,4 +1,4 @@
-// An integrator message through rpderr_ with its values written as lists:
+// An integrator message through the message service with its values written as lists:
 // the reals fill the message's %e and the integers its %d in order (at most
 // four of each; the rest are zero).
 #pragma once
@@ -9,7 +9,7 @@
 
 #include "integrators/integrator_interface.h"
 
-// Prints integrator message `number`; returns rpderr_'s answer (1).
+// Prints integrator message `number`; returns the service's answer (1).
 inline int32_t integratorMessage(int32_t number, std::initializer_list<double> reals = {},
                                  std::initializer_list<int32_t> ints = {})
 {
@@ -17,5 +17,5 @@ inline int32_t integratorMessage(int32_t number, std::initializer_list<double> r
     int32_t k[4] = {0, 0, 0, 0};
     std::copy_n(reals.begin(), std::min<size_t>(reals.size(), 4), r);
     std::copy_n(ints.begin(), std::min<size_t>(ints.size(), 4), k);
-    return rpderr_(&number, r, k);
+    return integratorServices().message(&number, r, k);
 }

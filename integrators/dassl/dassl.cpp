@@ -239,7 +239,7 @@ DasslDriver::Next DasslDriver::message(int32_t number, std::initializer_list<dou
     int32_t k[4] = {0, 0, 0, 0};
     std::copy(reals.begin(), reals.end(), r);
     std::copy(ints.begin(), ints.end(), k);
-    rpderr_(&number, r, k);
+    integratorServices().message(&number, r, k);
     return Next::Error;
 }
 
@@ -715,7 +715,7 @@ bool DasslDriver::stepEventQuery(bool* pending)
     if (isInline()) {
         // The residual of an inline model does not evaluate: the block is
         // asked directly.
-        checkStepEvent(&control_);
+        integratorServices().stepEvent(&control_);
     } else if (a_.res(&control_, a_.t, a_.y, a_.yprime, delta_, &ires, a_.rpar, a_.ipar) == 1) {
         return false;
     }
@@ -838,7 +838,7 @@ int32_t DasslDriver::finish(Next next)
     case Next::Error:
         break;
     }
-    traceRoutine(a_.name, 6);
+    integratorServices().trace(a_.name, 6);
     a_.info[0] = -1;
     *a_.idid = ididNone;
     return irErrorExit;

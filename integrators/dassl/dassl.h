@@ -10,7 +10,7 @@
 // comments (element k of an array a is a[k - 1] in the code), 32-bit integers.
 // All state between calls lives in the caller's DUM and IDUM, whose layout is
 // given by the constants below.  Illegal input is reported through the
-// runtime's numbered integrator messages (rpderr_) and gives the result 1;
+// runtime's numbered integrator messages (the message service) and gives the result 1;
 // numerical trouble comes back as a negative IDID with the result 0.
 #pragma once
 

@@ -235,7 +235,7 @@ public:
     virtual bool residualEndsStep(int32_t ires) const { return ires < -1; }
 
     bool reciprocalCj = false;    // CJ and CJOLD hold 1/CJ (inline DASSL)
-    bool notifiesAccepted = true; // notifyStepAccepted after an accepted step
+    bool notifiesAccepted = true; // the step-accepted service after an accepted step
 };
 
 // One step (attempts until success or failure) with the variant's corrector;

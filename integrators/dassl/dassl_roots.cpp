@@ -185,7 +185,7 @@ int32_t RPDAB2(const int32_t* job, IntegratorControl* control, IndicatorFunction
         return std::any_of(v, v + m, [](double e) { return e == 0; });
     };
     const auto fail = [&]() {
-        traceRoutine("RPDAB2", 6);
+        integratorServices().trace("RPDAB2", 6);
         return 1;
     };
 

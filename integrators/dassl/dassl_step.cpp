@@ -40,7 +40,7 @@ inline double signOf(double a, double b) { return b < 0 ? -std::fabs(a) : std::f
 
 int32_t trace(const char* name)
 {
-    traceRoutine(name, 6);
+    integratorServices().trace(name, 6);
     return 1;
 }
 
@@ -267,7 +267,7 @@ int32_t daStep(const DaStepArgs& a, DaStepVariant& variant)
             {
                 const double err = ck * enorm, scale = ck / std::sqrt(static_cast<double>(n));
                 const int32_t flag = 1;
-                stepErrorStatistics(&n, a.wt, e, &err, &scale, &flag);
+                integratorServices().errorStatistics(&n, a.wt, e, &err, &scale, &flag);
             }
             if (kk > 1) {
                 const double* pk1 = column(phi, n, kp1);
@@ -298,7 +298,7 @@ int32_t daStep(const DaStepArgs& a, DaStepVariant& variant)
         if (errorTestPassed) {
             // The step is accepted.
             if (variant.notifiesAccepted)
-                notifyStepAccepted(a.x);
+                integratorServices().stepAccepted(a.x);
             *a.idid = ididStepTaken;
             ++iw(a.iwm, daNST);
             const int32_t kdiff = kk - *a.kold;
@@ -526,7 +526,7 @@ int32_t denseDifferences(const MatrixArgs& a)
 {
     *a.ires = 0;
     for (int32_t i = 1; i <= a.n; ++i) {
-        markJacobianColumn(i);
+        integratorServices().jacobianColumn(i);
         const double hyp = a.h * a.yprime[i - 1];
         const double u = std::max(std::fabs(a.y[i - 1]), std::fabs(hyp));
         const double w = std::fabs(a.wt[i - 1]);
@@ -575,7 +575,7 @@ int32_t groupDifferences(const MatrixArgs& a, ColumnGroups& groups)
     std::vector<double> ypsave;
     if (a.implicit)
         ypsave.assign(a.yprime, a.yprime + a.n);
-    markJacobianColumn(1);
+    integratorServices().jacobianColumn(1);
     size_t pos = 0;
     for (int32_t grp = 0; grp < groups.count; ++grp) {
         const int32_t count = groups.lists[pos++];
@@ -678,7 +678,7 @@ int32_t iterationMatrix(const int32_t* neq, const double* x, double* y, double* 
     const int32_t ml = iw(iwm, daML), mu = iw(iwm, daMU);
     int32_t* pivots = iwm + (daPivots - 1);
     *ier = 0;
-    markJacobianColumn(1);
+    integratorServices().jacobianColumn(1);
     const MatrixArgs a{n,    x,    y,       yprime,  delta, *cj,  *h,
                        wt,   e,    wm,      control, res,   ires, std::sqrt(*uround),
                        rpar, ipar, implicit};
@@ -726,7 +726,7 @@ int32_t iterationMatrix(const int32_t* neq, const double* x, double* y, double* 
         break;
     }
     }
-    markJacobianColumn(0);
+    integratorServices().jacobianColumn(0);
     if (rc == 1)
         return trace("RPDAZ8");
     return 0;
@@ -833,7 +833,7 @@ int32_t daInitialValues(double* x, double* y, double* yprime, const int32_t* neq
                 err = HUGE_VAL;
             const double scale = 1.0 / std::sqrt(static_cast<double>(n));
             const int32_t flag = 1;
-            stepErrorStatistics(neq, wt, e, &err, &scale, &flag);
+            integratorServices().errorStatistics(neq, wt, e, &err, &scale, &flag);
             if (err <= 1)
                 return 0;
         }

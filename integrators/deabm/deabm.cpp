@@ -17,14 +17,14 @@ namespace {
 constexpr int32_t kMaxSteps = kDeabmWorkLimit;
 constexpr int32_t kStiffSteps = 50;
 
-// rpderr_ with the values given (four reals and four integers at most).
+// The message service with the values given (four reals and four integers at most).
 void message(int32_t number, std::initializer_list<double> reals, std::initializer_list<int32_t> integers)
 {
     double r[4] = {};
     int32_t k[4] = {};
     std::copy(reals.begin(), reals.end(), r);
     std::copy(integers.begin(), integers.end(), k);
-    rpderr_(&number, r, k);
+    integratorServices().message(&number, r, k);
 }
 
 // An input error of the driver: reported, INFO(1) = -1, result 1.
@@ -33,13 +33,13 @@ int32_t refuse(int32_t* info, int32_t number, std::initializer_list<double> real
 {
     message(number, reals, integers);
     info[0] = -1;
-    traceRoutine("RPDOA2", 6);
+    integratorServices().trace("RPDOA2", 6);
     return 1;
 }
 
 int32_t failed()
 {
-    traceRoutine("RPDOA2", 6);
+    integratorServices().trace("RPDOA2", 6);
     return 1;
 }
 
@@ -295,7 +295,7 @@ extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* 
     const auto refuse = [info](int32_t number, std::initializer_list<double> reals,
                                std::initializer_list<int32_t> integers) {
         message(number, reals, integers);
-        traceRoutine("RPDOA1", 6);
+        integratorServices().trace("RPDOA1", 6);
         info[0] = -1;
         return 1;
     };
@@ -304,7 +304,7 @@ extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* 
     const bool callStartInDum = n >= 1 && callStart < *ldum;
     if (*ldum >= 1)
         dum[0] = rinfo[0];
-    int32_t& noProgress = deabmNoProgressCount();
+    int32_t& noProgress = integratorServices().deabmNoProgressCount();
     if (noProgress >= 5 && callStartInDum && *t == dum[callStart])
         return refuse(24, {*t}, {});
     *idid = ididNone;
@@ -329,7 +329,7 @@ extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* 
         }
     }
     if (RPDOA2(f, neq, t, y, tout, info, rtol, atol, idid, s ? &*s : nullptr, rpar, ipar) == 1 || !s) {
-        traceRoutine("RPDOA1", 6);
+        integratorServices().trace("RPDOA1", 6);
         info[0] = -1;
         return 1;
     }

@@ -13,7 +13,7 @@
 // integers.  The whole state of a problem lives in the caller's DUM and IDUM
 // (layout below); the count of calls that made no progress lives in the run.
 // Illegal input is reported through the runtime's numbered integrator
-// messages (rpderr_) and gives the result 1 with INFO(1) = -1; numerical
+// messages (the message service) and gives the result 1 with INFO(1) = -1; numerical
 // trouble comes back as a negative IDID with the result 0.
 #pragma once
 

@@ -41,7 +41,7 @@ int32_t evaluate(RhsFunction f, IntegratorControl* control, double t, const doub
 
 int32_t failed(const char* name)
 {
-    traceRoutine(name, 6);
+    integratorServices().trace(name, 6);
     return 1;
 }
 

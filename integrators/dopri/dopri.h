@@ -19,7 +19,7 @@
 // step event pending; -1 the work limit of 500 steps, -2 RTOL raised to
 // 3e-14, -3 ATOL must be positive, -5 output points too close together,
 // -6 accuracy not reachable at the smallest step; every negative IDID sets
-// INFO(1) = -1); 1 after illegal input (reported through rpderr_) or a
+// INFO(1) = -1); 1 after illegal input (reported through the message service) or a
 // failed call of F, with INFO(1) = -1.
 #pragma once
 

@@ -36,8 +36,8 @@ int32_t refuse(int32_t number, std::initializer_list<double> reals, std::initial
     int32_t k[4] = {0, 0, 0, 0};
     std::copy(reals.begin(), reals.end(), r);
     std::copy(integers.begin(), integers.end(), k);
-    rpderr_(&number, r, k);
-    traceRoutine(routine, 6);
+    integratorServices().message(&number, r, k);
+    integratorServices().trace(routine, 6);
     return 1;
 }
 
@@ -74,7 +74,7 @@ private:
     }
     int32_t callFailed()
     {
-        traceRoutine(p_.driverName, 6);
+        integratorServices().trace(p_.driverName, 6);
         return 1;
     }
     int32_t checks();
@@ -391,7 +391,7 @@ int32_t Driver::integrate()
 
 } // namespace
 
-DriverState& driverState() { return contextArea<DriverState>(integratorArea(iaDopri)); }
+DriverState& driverState() { return contextArea<DriverState>(integratorServices().area(iaDopri)); }
 
 int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
                    const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,
@@ -432,7 +432,7 @@ int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, doub
     }
     if (p.driver(f, neq, y, t, tout, info, rtol, atol, &flag, idid, istat, dum, ldum, idum, lidum, rpar,
                  ipar) != 0) {
-        traceRoutine(p.entryName, 6);
+        integratorServices().trace(p.entryName, 6);
         return failed();
     }
     const int32_t n = *neq;

@@ -45,13 +45,13 @@ private:
         int32_t k[4] = {0, 0, 0, 0};
         std::copy(reals.begin(), reals.end(), r);
         std::copy(integers.begin(), integers.end(), k);
-        rpderr_(&number, r, k);
+        integratorServices().message(&number, r, k);
         return failed();
     }
     int32_t failed()
     {
         info_[0] = -1;
-        traceRoutine("RPDOF1", 6);
+        integratorServices().trace("RPDOF1", 6);
         return 1;
     }
     double* vec(int32_t k) { return dum_ + static_cast<int64_t>(k - 1) * n_; }
@@ -97,8 +97,9 @@ int32_t FixedStep::step(double t, double h)
         return 1;
     if (order_ == 1) {
         double c = h;
-        const double factor = getTimeEventRecord()[kEulerFactorValue - 1];
-        if (getModelInfoRecord()[kPredictionModeWord - 1] == kEulerFactorMode && factor != 0)
+        const double factor = integratorServices().timeEventRecord()[kEulerFactorValue - 1];
+        if (integratorServices().modelInfoRecord()[kPredictionModeWord - 1] == kEulerFactorMode &&
+            factor != 0)
             c = factor * h;
         for (int32_t i = 0; i < n_; ++i)
             y_[i] += c * k1[i];
@@ -198,7 +199,7 @@ int32_t FixedStep::run()
                 const int32_t number = 36;
                 const double r[4] = {t, h, 0, 0};
                 const int32_t k[4] = {0, 0, 0, 0};
-                rpderr_(&number, r, k);
+                integratorServices().message(&number, r, k);
                 tooSmallReported = true;
             }
             last = true;
@@ -226,9 +227,9 @@ int32_t FixedStep::run()
         }
         // A time event ends the call at the first step end at or after it;
         // the indicator functions are still checked there.
-        if (getTimeEventRecord()[kNextTimeEventValue - 1] <= t)
+        if (integratorServices().timeEventRecord()[kNextTimeEventValue - 1] <= t)
             last = true;
-        if (ng_ > 0 || getModelInfoRecord()[kFixedStepFlagsWord - 1] != 0) {
+        if (ng_ > 0 || integratorServices().modelInfoRecord()[kFixedStepFlagsWord - 1] != 0) {
             IntegratorControl control{0, 0, 0};
             if (g_(&control, &t, y_, gnew_, rpar_, ipar_) != 0) {
                 *t_ = t;

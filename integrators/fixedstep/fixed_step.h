@@ -26,7 +26,7 @@ extern "C" {
 // (GNEW holds the values there), 5 the step-event query signalled an event.
 // ISTAT(5) order used, ISTAT(7) evaluations of F, ISTAT(11) steps; NGEVAL
 // counts the evaluations of the NG indicator functions G.  Returns 0, or 1
-// after illegal input (reported through rpderr_) or a failed callback, with
+// after illegal input (reported through the message service) or a failed callback, with
 // INFO(1) = -1.
 int32_t RPDOF1(RhsFunction f, const int32_t* n, double* t, double* y, const double* tout, int32_t* info,
                double* rinfo, int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, double* rpar,

@@ -51,7 +51,7 @@ int32_t message(int32_t number, std::initializer_list<double> reals = {},
                 std::initializer_list<int32_t> ints = {})
 {
     integratorMessage(number, reals, ints);
-    traceRoutine("RPDOR1", 6);
+    integratorServices().trace("RPDOR1", 6);
     return irErrorExit;
 }
 
@@ -291,7 +291,7 @@ int32_t Grk4tStep::finish(int32_t result)
     iw(grControl + 1) = control_.callerFlag;
     iw(grControl + 2) = control_.stepEventQuery;
     if (result != 0)
-        traceRoutine("RPDOR2", 6);
+        integratorServices().trace("RPDOR2", 6);
     return result;
 }
 
@@ -537,7 +537,7 @@ int32_t RPDOR1(RhsFunction f, const int32_t* neq, double* t, double* y, const do
     if (first)
         idum[grInitialised - 1] = 1;
     if (RPDOR2(f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, idum, rpar, ipar, jac) != 0) {
-        traceRoutine("RPDOR1", 6);
+        integratorServices().trace("RPDOR1", 6);
         return irErrorExit;
     }
     info[0] = *idid > 0 ? 1 : -1;

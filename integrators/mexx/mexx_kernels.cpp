@@ -13,7 +13,7 @@
 #include "integrators/linalg/linpack.h"
 #include "integrators/mexx/mexx_impl.h"
 
-MexxState& mexxState() { return contextArea<MexxState>(integratorArea(iaMexx)); }
+MexxState& mexxState() { return contextArea<MexxState>(integratorServices().area(iaMexx)); }
 
 double mexxNorm(const MexxProblem& p, const double* v)
 {
@@ -176,13 +176,13 @@ bool mexxJacobian(const MexxProblem& p, double t, double* y)
             pdj[i - 1] = (outp[i - 1] - outb[i - 1]) / del;
         return true;
     };
-    markJacobianColumn(1);
+    integratorServices().jacobianColumn(1);
     bool ok = true;
     for (int32_t j = nx + 1; ok && j <= nx + nl; ++j)
         ok = column(j, {2, 0, 0}, 1, nx);
     for (int32_t j = 1; ok && j <= nx; ++j)
         ok = column(j, {0, 1, 1}, nx + 1, nd);
-    markJacobianColumn(0);
+    integratorServices().jacobianColumn(0);
     return ok;
 }
 

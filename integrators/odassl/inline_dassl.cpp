@@ -33,7 +33,7 @@ struct InlineArea {
     CorrectorState corrector;
 };
 
-InlineArea& inlineArea() { return contextArea<InlineArea>(integratorArea(iaInlineDassl)); }
+InlineArea& inlineArea() { return contextArea<InlineArea>(integratorServices().area(iaInlineDassl)); }
 
 // The iteration matrix of inline DASSL for the leading coefficient CJR:
 // dense differences in Y without column groups or retries, columns of the
@@ -52,7 +52,7 @@ int32_t inlineMatrix(const DaCorrectorArgs& a, int32_t na, double cjr, int32_t* 
     const double squr = std::sqrt(*a.uround);
     *ier = 0;
     *ires = 0;
-    markJacobianColumn(1);
+    integratorServices().jacobianColumn(1);
     for (int32_t i = 1; i <= n; ++i) {
         const double hyp = *a.h * a.yprime[i - 1];
         double del =
@@ -64,9 +64,9 @@ int32_t inlineMatrix(const DaCorrectorArgs& a, int32_t na, double cjr, int32_t* 
         const int32_t rc = a.res(a.control, a.x, a.y, a.yprime, a.e, ires, a.rpar, a.ipar);
         a.y[i - 1] = ysave;
         if (rc == 1 || *ires < 0) {
-            markJacobianColumn(0);
+            integratorServices().jacobianColumn(0);
             if (rc == 1)
-                traceRoutine("RPDAZ8", 6);
+                integratorServices().trace("RPDAZ8", 6);
             return rc;
         }
         const double scale = i <= na ? del : cjr * del;
@@ -75,7 +75,7 @@ int32_t inlineMatrix(const DaCorrectorArgs& a, int32_t na, double cjr, int32_t* 
             col[l] = (a.e[l] - a.delta[l]) / scale;
         col[i - 1] -= 1.0 / cjr;
     }
-    markJacobianColumn(0);
+    integratorServices().jacobianColumn(0);
     int32_t* pivots = a.iwm + (daPivots - 1);
     dgefa_(a.wm, a.neq, a.neq, pivots, ier);
     return 0;
@@ -255,7 +255,7 @@ public:
     {
         InlineStep variant(call, na_, resi_, area, static_cast<int32_t>(areaLength));
         if (daStep(call.step, variant) == 1) {
-            traceRoutine("RPDAZ5", 6);
+            integratorServices().trace("RPDAZ5", 6);
             return 1;
         }
         return 0;
@@ -267,7 +267,7 @@ public:
         if (daInitialValues(s.x, s.y, s.yprime, &s.n, call.control, call.res, call.jac, s.h, s.wt, s.idid,
                             s.rpar, s.ipar, s.phi, s.delta, s.e, call.wm, call.iwm, hmin, call.uround,
                             call.nonneg, call.ntemp, &system) == 1) {
-            traceRoutine("RPDAZ3", 6);
+            integratorServices().trace("RPDAZ3", 6);
             return 1;
         }
         return 0;

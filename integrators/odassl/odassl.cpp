@@ -76,7 +76,7 @@ bool equilibrate(const Blocks& b, int32_t first, int32_t last, double uround)
 
 } // namespace
 
-OdasslArea& odasslArea() { return contextArea<OdasslArea>(integratorArea(iaOdassl)); }
+OdasslArea& odasslArea() { return contextArea<OdasslArea>(integratorServices().area(iaOdassl)); }
 
 extern "C" {
 
@@ -89,7 +89,7 @@ int32_t RPDAC4(const int32_t* neq, const int32_t* ny, const double* x, double* y
     const double squr = std::sqrt(*uround);
     *ier = 0;
     *ires = 0;
-    markJacobianColumn(1);
+    integratorServices().jacobianColumn(1);
     for (int32_t j = 1; j <= b.ny; ++j) {
         const double hyp = *h * yprime[j - 1];
         double del =
@@ -101,12 +101,12 @@ int32_t RPDAC4(const int32_t* neq, const int32_t* ny, const double* x, double* y
         const int32_t rc = res(control, x, y, yprime, b.perturbed, ires, rpar, ipar);
         y[j - 1] = ysave;
         if (rc == 1) {
-            markJacobianColumn(0);
-            traceRoutine("RPDAC4", 6);
+            integratorServices().jacobianColumn(0);
+            integratorServices().trace("RPDAC4", 6);
             return 1;
         }
         if (*ires != 0) {
-            markJacobianColumn(0);
+            integratorServices().jacobianColumn(0);
             return 0;
         }
         for (int32_t k = 1; k <= b.ny; ++k)
@@ -115,7 +115,7 @@ int32_t RPDAC4(const int32_t* neq, const int32_t* ny, const double* x, double* y
         for (int32_t l = 1; l <= b.nc; ++l)
             b.G(l, j) = (b.perturbed[b.ny + l - 1] - delta[b.ny + l - 1]) / del;
     }
-    markJacobianColumn(0);
+    integratorServices().jacobianColumn(0);
 
     if (*info12 == 1 && !equilibrate(b, iw(iwm, odRowFirst), iw(iwm, odRowLast), *uround)) {
         *ier = 1;
@@ -262,7 +262,7 @@ int32_t RPDAC2(const DaStepCall& call, const int32_t* neq)
         odasslArea().consecutiveSingularCount = 0;
     OdasslStep variant(call, neq);
     if (daStep(call.step, variant) == 1) {
-        traceRoutine("RPDAC2", 6);
+        integratorServices().trace("RPDAC2", 6);
         return 1;
     }
     return 0;

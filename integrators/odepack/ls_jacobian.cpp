@@ -23,13 +23,13 @@ struct InJacobianFlag {
     bool raised = false;
     void raise()
     {
-        markJacobianColumn(1);
+        integratorServices().jacobianColumn(1);
         raised = true;
     }
     ~InJacobianFlag()
     {
         if (raised)
-            markJacobianColumn(0);
+            integratorServices().jacobianColumn(0);
     }
 };
 

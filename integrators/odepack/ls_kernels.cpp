@@ -11,7 +11,7 @@
 #include "integrators/linalg/linpack.h"
 #include "integrators/odepack/odepack_impl.h"
 
-LsodeState& lsodeState() { return contextArea<LsodeState>(integratorArea(iaLsode)); }
+LsodeState& lsodeState() { return contextArea<LsodeState>(integratorServices().area(iaLsode)); }
 
 void lsCoefficients(int32_t meth, double elco[12][13], double tesco[12][3])
 {
@@ -158,8 +158,8 @@ int32_t RPDOZ3(const double* tt, const int32_t* k, const double* yh, const int32
         const int32_t number = 48;
         const double reals[4] = {};
         const int32_t ints[4] = {kk, 0, 0, 0};
-        rpderr_(&number, reals, ints);
-        traceRoutine("RPDOZ3", 6);
+        integratorServices().message(&number, reals, ints);
+        integratorServices().trace("RPDOZ3", 6);
         return 1;
     }
     const double tol = 100 * s.uround * (std::fabs(s.tn) + std::fabs(s.hu));
@@ -168,8 +168,8 @@ int32_t RPDOZ3(const double* tt, const int32_t* k, const double* yh, const int32
         const int32_t number = 49;
         const double reals[4] = {*tt, tp, s.tn, 0};
         const int32_t ints[4] = {};
-        rpderr_(&number, reals, ints);
-        traceRoutine("RPDOZ3", 6);
+        integratorServices().message(&number, reals, ints);
+        integratorServices().trace("RPDOZ3", 6);
         return 1;
     }
     const double sfrac = (*tt - s.tn) / s.h;

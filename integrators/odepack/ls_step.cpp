@@ -137,7 +137,7 @@ void StepRoutine::errorStatistics(double dsm)
         return;
     const double scale = 1 / s_.tesco[s_.nq - 1][1];
     const int32_t flag = 0;
-    stepErrorStatistics(&n_, p_.ewt, p_.acor, &dsm, &scale, &flag);
+    integratorServices().errorStatistics(&n_, p_.ewt, p_.acor, &dsm, &scale, &flag);
 }
 
 // LSODAR's switch test after an accepted step; true when the method changed
@@ -486,7 +486,7 @@ int32_t StepRoutine::run()
             }
             delp_ = del_;
             if (rhs(p_.savf) == 1) {
-                modelMessage("Solver will attempt to handle this problem.\n");
+                integratorServices().modelMessage("Solver will attempt to handle this problem.\n");
                 stage = Stage::ConvergenceFailure;
                 break;
             }

@@ -29,7 +29,7 @@ int32_t RPDOC4(const int32_t* job, IntegratorControl* control, IndicatorFunction
     const int32_t zero = 0;
 
     const auto fail = [] {
-        traceRoutine("RPDOC4", 6);
+        integratorServices().trace("RPDOC4", 6);
         return 1;
     };
     // Y at time at from the history; false when the interpolation failed.

@@ -14,7 +14,7 @@
 // integers.  The history and the matrices live in the caller's DUM and IDUM;
 // the rest of the state (one problem at a time) in the run's LSODE area.
 // Illegal input is reported through the runtime's numbered integrator
-// messages (rpderr_) and gives the result 1 with INFO(1) = -1 and IDID left
+// messages (the message service) and gives the result 1 with INFO(1) = -1 and IDID left
 // alone; numerical trouble comes back as a negative IDID with the result 0.
 #pragma once
 

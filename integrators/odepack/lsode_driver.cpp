@@ -9,7 +9,7 @@
 //
 // LSODAR runs the same driver with its own step routine, the longer work
 // layout, the root check at the start of each call and after every step,
-// and step-event queries through checkStepEvent in place of a call of F.
+// and step-event queries through the step-event service in place of a call of F.
 // Work lengths are computed in 64 bits: a length that does not fit the
 // caller's 32-bit count is refused, never wrapped.
 #include <algorithm>
@@ -123,7 +123,7 @@ OdepackDriver::End OdepackDriver::report(int32_t number, std::initializer_list<d
     if (s_.illin > 4)
         number = 22;
     // Warnings end the call too when the message routine answers 1 (always).
-    if (rpderr_(&number, r, k) == 1)
+    if (integratorServices().message(&number, r, k) == 1)
         return End::Error;
     --s_.illin;
     return End::Step;
@@ -626,7 +626,7 @@ bool OdepackDriver::stepEventQuery(double t, bool* event)
     iw(lsQueryPending) = 0;
     control_.stepEventQuery = 1;
     if (lsodar()) {
-        checkStepEvent(&control_);
+        integratorServices().stepEvent(&control_);
     } else if (f_(&control_, &t, y_, acor(), rpar_, ipar_) == 1) {
         // ACOR is scratch between steps: the next step starts it anew.
         return false;
@@ -773,7 +773,7 @@ int32_t OdepackDriver::finish(End end)
     case End::Error:
         break;
     }
-    traceRoutine(name(), 6);
+    integratorServices().trace(name(), 6);
     info_[0] = -1;
     return irErrorExit;
 }

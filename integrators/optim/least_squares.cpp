@@ -29,14 +29,14 @@ struct ConstMat {
 // Reports error `number` with its text for the routine that found it.
 int32_t fail(int32_t number, const char* text, const char* routine)
 {
-    RPERRT(&number, text, static_cast<int32_t>(std::strlen(text)));
-    traceRoutine(routine, 6);
+    integratorServices().optimizerError(&number, text, static_cast<int32_t>(std::strlen(text)));
+    integratorServices().trace(routine, 6);
     return 1;
 }
 
 int32_t passOn(const char* routine)
 {
-    traceRoutine(routine, 6);
+    integratorServices().trace(routine, 6);
     return 1;
 }
 

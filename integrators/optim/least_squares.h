@@ -7,8 +7,8 @@
 // Fortran conventions: every argument by reference, 1-based column-major
 // arrays with explicit leading dimensions, no allocation (the caller passes
 // the work arrays).  Status 0 success, 1 failure; a failure is reported once
-// through RPERRT (error numbers 12 to 16) by the routine that detects it, and
-// every routine on the way back calls traceRoutine with its name.
+// through the optimizer-error service (error numbers 12 to 16) by the routine that detects it, and
+// every routine on the way back calls the trace service with its name.
 #pragma once
 
 #include <cstdint>

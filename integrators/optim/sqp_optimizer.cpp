@@ -53,15 +53,15 @@ struct OptimizerState {
 };
 
 // The optimiser's state, in the run's area for the optimiser.
-OptimizerState& state() { return contextArea<OptimizerState>(integratorArea(iaOptimizer)); }
+OptimizerState& state() { return contextArea<OptimizerState>(integratorServices().area(iaOptimizer)); }
 
 // Name of the iteration step in messages and traces.
 constexpr const char* kStepName = "RPSQPS";
 
 int32_t fail(int32_t number, const char* text, const char* routine)
 {
-    RPERRT(&number, text, static_cast<int32_t>(std::strlen(text)));
-    traceRoutine(routine, 6);
+    integratorServices().optimizerError(&number, text, static_cast<int32_t>(std::strlen(text)));
+    integratorServices().trace(routine, 6);
     return 1;
 }
 
@@ -413,7 +413,7 @@ int32_t sqpStep(int32_t m, int32_t me, int32_t la, int32_t n, double* x, const d
             *mode = 1;
         } else {
             const int32_t level = 2;
-            defaultStopHook(&level);
+            integratorServices().stopHook(&level);
             // The extra variable relaxes every condition: coefficient -c of
             // an equality, max(-c, 0) of an inequality, so that it is
             // feasible at 1 with s = 0.
@@ -427,7 +427,7 @@ int32_t sqpStep(int32_t m, int32_t me, int32_t la, int32_t n, double* x, const d
             status = RPLLSQ(&m, &me, &la, &nv, &np1, ar.factor, ar.v, a, c, ar.lo, ar.hi, ar.s, ar.e, &ar.lde,
                             ar.fsub, ar.g2, &ar.ldg2, ar.y, ar.sub, jw);
             if (status != 0) {
-                traceRoutine(kStepName, 6);
+                integratorServices().trace(kStepName, 6);
                 return 1;
             }
             st.delta = 1.0 - ar.s[n];
@@ -499,7 +499,7 @@ int32_t RPSLS1(const int32_t* m, const int32_t* me, const int32_t* la, const int
         if (*lw < need) {
             *mode = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(need, 9), INT32_MAX));
             const int32_t level = 0;
-            defaultStopHook(&level);
+            integratorServices().stopHook(&level);
             return fail(3, "Working space W is too small", "RPSLS1");
         }
         std::fill(w, w + *lw, 0.0);
@@ -534,7 +534,7 @@ int32_t RPSLS1(const int32_t* m, const int32_t* me, const int32_t* la, const int
     ar.lde = static_cast<int32_t>(mineq);
     ar.ldg2 = std::max(ne, 1);
     if (sqpStep(mm, ne, *la, nn, x, xl, xu, *f, c, g, a, *acc, iter, mode, ar, jw) != 0) {
-        traceRoutine("RPSLS1", 6);
+        integratorServices().trace("RPSLS1", 6);
         return 1;
     }
     return 0;
@@ -665,7 +665,7 @@ int32_t RPMMOS(double* x, const int32_t* n, const double* f, const int32_t* nf, 
         *iter = st.savedIterationLimit;
     if (RPSLS1(&m, &me, &la, n, x, wxl, wxu, &st.coreF, c, g, a, acc, iter, &st.coreMode, core, &lw, jw) !=
         0) {
-        traceRoutine("RPMMOS", 6);
+        integratorServices().trace("RPMMOS", 6);
         *mode = 4;
         return 1;
     }

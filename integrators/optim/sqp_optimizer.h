@@ -7,8 +7,8 @@
 // Layers: RPMMOS (modes, function kinds, gradients) -> RPSLS1 (work space,
 // bounds) -> sqpStep (one step of the iteration) -> kernels.  Every argument
 // by reference, arrays 1-based and column-major.  Failures are reported
-// through RPERRT (error numbers 1 to 11; 12 to 16 come from the subproblem)
-// with traceRoutine on the way out.  One optimisation runs at a time: the
+// through the optimizer-error service (error numbers 1 to 11; 12 to 16 come from the subproblem)
+// with the trace service on the way out.  One optimisation runs at a time: the
 // state between calls lives in the run-time context.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "simrun/context/input_record.h"
+#include "simrun/integrator_services.h"
 
 namespace {
 // Typed storage addresses every work vector from this origin.
@@ -77,6 +78,7 @@ void initRuntimeState()
     std::free(c.auxiliaryBuffer);
     c = RuntimeContext{};
     applyDefaults(c);
+    installRuntimeIntegratorServices();
 }
 
 void freeRuntimeResources()

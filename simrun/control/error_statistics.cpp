@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "simrun/integrator_services.h"
 #include "simrun/mev_services.h"
 #include "simrun/registry/variable_registry.h"
 

@@ -7,6 +7,7 @@
 #include "simrun/block/block_interface.h"
 #include "simrun/integration/input_signals.h"
 #include "simrun/integration/integration_state.h"
+#include "simrun/integrator_services.h"
 #include "simrun/messages/line_writer.h"
 #include "simrun/messages/message_catalogue.h"
 

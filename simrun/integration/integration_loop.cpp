@@ -15,6 +15,7 @@
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/integrator_catalogue.h"
 #include "simrun/integration/result_file.h"
+#include "simrun/integrator_services.h"
 #include "simrun/messages/message_catalogue.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "simrun/integrator_services.h"
 #include "simrun/locale/c_locale.h"
 
 namespace {

@@ -21,6 +21,8 @@ int32_t gDeabmNoProgressCount = 0;
 int32_t gModelInfo[11] = {};
 double gTimeEvents[4] = {0, 0, 1e37, 0};
 
+void installRecordedServices();
+
 } // namespace
 
 const std::vector<RecordedMessage>& messages() { return gMessages; }
@@ -58,18 +60,12 @@ void clearServices()
     for (ContextArea& a : gAreas)
         releaseContextArea(a);
     gDeabmNoProgressCount = 0;
+    installRecordedServices();
 }
 
-} // namespace integrator_test
+namespace {
 
-using namespace integrator_test;
-
-ContextArea& integratorArea(IntegratorArea area) { return gAreas[area]; }
-int32_t& deabmNoProgressCount() { return gDeabmNoProgressCount; }
-
-extern "C" {
-
-int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integers)
+int32_t recordMessage(const int32_t* number, const double* reals, const int32_t* integers)
 {
     RecordedMessage m{*number, {}, {}};
     if (reals != nullptr)
@@ -80,35 +76,58 @@ int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integ
     return 1;
 }
 
-int32_t RPERRT(const int32_t* number, const char* text, int32_t width)
+int32_t recordOptimizerError(const int32_t* number, const char* text, int32_t width)
 {
     gOptimizerError = *number;
     gOptimizerText.assign(text, strnlen(text, static_cast<size_t>(width)));
     return 1;
 }
 
-int32_t traceRoutine(const char* name, int32_t length)
+int32_t recordTrace(const char* name, int32_t length)
 {
     gTraces.emplace_back(name, strnlen(name, static_cast<size_t>(length)));
     return 0;
 }
-int32_t defaultStopHook(const int32_t*) { return 0; }
-int32_t stepErrorStatistics(const int32_t*, const double*, const double*, const double*, const double*,
-                            const int32_t*)
-{
-    return 0;
-}
-int32_t notifyStepAccepted(const double*) { return 0; }
-void markJacobianColumn(int32_t column) { gJacobianColumn = column; }
-int32_t checkStepEvent(IntegratorControl* control)
+
+void keepJacobianColumn(int32_t column) { gJacobianColumn = column; }
+
+int32_t takeStepEvent(IntegratorControl* control)
 {
     control->stepEventQuery = gStepEventPending ? 1 : 0;
     gStepEventPending = false;
     ++gStepEventChecks;
     return 0;
 }
-void modelMessage(const char* text) { gModelMessages += text; }
-int32_t* getModelInfoRecord(void) { return gModelInfo; }
-double* getTimeEventRecord(void) { return gTimeEvents; }
 
-} // extern "C"
+void recordModelMessage(const char* text) { gModelMessages += text; }
+int32_t* ownModelInfoRecord() { return gModelInfo; }
+double* ownTimeEventRecord() { return gTimeEvents; }
+ContextArea& ownArea(IntegratorArea area) { return gAreas[area]; }
+int32_t& ownDeabmNoProgressCount() { return gDeabmNoProgressCount; }
+
+// The services of the tests: the error statistics, the stop hook and the
+// step-accepted notice keep the integrators' defaults.
+void installRecordedServices()
+{
+    IntegratorServices s{};
+    s.message = recordMessage;
+    s.optimizerError = recordOptimizerError;
+    s.trace = recordTrace;
+    s.jacobianColumn = keepJacobianColumn;
+    s.stepEvent = takeStepEvent;
+    s.modelMessage = recordModelMessage;
+    s.modelInfoRecord = ownModelInfoRecord;
+    s.timeEventRecord = ownTimeEventRecord;
+    s.area = ownArea;
+    s.deabmNoProgressCount = ownDeabmNoProgressCount;
+    setIntegratorServices(s);
+}
+
+// Installed before any test runs.
+[[maybe_unused]] const bool kRecordedServicesInstalled = (installRecordedServices(), true);
+
+} // namespace
+
+int32_t& deabmNoProgressCount() { return gDeabmNoProgressCount; }
+
+} // namespace integrator_test

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "integrators/dassl/dassl.h"
+#include "simrun/integrator_services.h"
 #include "simrun/mev_services.h"
 #include "tests/integrators/dassl_problems.h"
 
@@ -31,6 +32,7 @@ protected:
     {
         gMessages.clear();
         gZeroIndicator = false;
+        installRuntimeIntegratorServices(); // DASSL called here without the runtime's start
         getRuntimeContext()->messageHook = captureMessage;
     }
     void TearDown() override { getRuntimeContext()->messageHook = nullptr; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "simrun/control/error_statistics.h"
+#include "simrun/integrator_services.h"
 #include "simrun/mev_services.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "simrun/integrator_services.h"
 #include "simrun/matfile/amatrix.h"
 #include "simrun/messages/message_catalogue.h"
 #include "tests/simrun/message_capture.h"

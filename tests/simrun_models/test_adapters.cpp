@@ -10,6 +10,7 @@
 #include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/integrator_catalogue.h"
+#include "simrun/integrator_services.h"
 #include "simrun/messages/message_catalogue.h"
 #include "tests/simrun_models/block_fixture.h"
 
