@@ -640,6 +640,7 @@ const std::set<std::pair<std::string, std::string>> unregistered_exceptions = {
     {"level0/parse/parse_typing.cpp", "VER_rdn_fct_operands"},
     // An empty name or expression text; the key has no record by design.
     {"level1/parse/expression_text.cpp", "SCAN_no_string_to_parse"},
+    {"level1/text/token_text.cpp", "SCAN_no_string_to_parse"},
     // A second OD algorithm of a name; the key has no record by design.
     {"level1/kb/tlm1_model.cpp", "SCAN_algo_name_used_twice"},
     // A negative factorial argument; the key has no record by design.
