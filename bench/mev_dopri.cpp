@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "tests/integrators/dopri_problems.h"
 
 using namespace dopri_test;

@@ -15,7 +15,7 @@
 
 #include "model/frame/model_messages.h"
 #include "model/frame/model_services.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

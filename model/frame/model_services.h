@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // The model's sample stores, indexed by sample number 1..count (element
 // number - 1 of each vector): counter K, next sample number N, start flag

@@ -24,7 +24,7 @@
 #include "model/arrays/array_ops.h"
 #include "model/solvers/lapack_routines.h"
 #include "simrun/locale/c_locale.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "simrun/registry/variable_registry.h"
 
 namespace {

@@ -14,22 +14,62 @@
 // grammar of the text form in matfile_text.h.
 #pragma once
 
-#include "simrun/mev_services.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-// The element types (AmatType) and the records amatrix and amatInFile are
-// declared with the runtime's services:
-//   amatrix     name (owned), nrow, ncol, type, data, rowCapacity, rowCursor.
-//               Element (i, j) of a block type, from 0, is at i + j*nrow;
-//               charMatrix data is nrow row texts (null = empty row) and ncol
-//               the longest row; row types hold rowCapacity row addresses, of
-//               which the first nrow point to ncol values each.
-//   amatInFile  name, file, format (0 text, 1 binary), transposed, classMatrix,
-//               peeked, peekedPrecision, header (the header just read: name,
-//               dimensions, element type of the file).
+#include "simrun/messages/message_output.h"
+
+extern "C" {
+
+enum AmatType : int32_t {
+    voidMatrix = 0,
+    integerMatrix = 1,
+    realMatrix = 2,
+    doubleMatrix = 3,
+    charMatrix = 4,
+    realRowMatrix = 5,
+    doubleRowMatrix = 6
+};
+
+// One matrix in memory.  Element (i, j) of a block type, from 0, is at
+// i + j*nrow; charMatrix data is nrow row texts (null = empty row) and ncol
+// the longest row; row types hold rowCapacity row addresses, of which the
+// first nrow point to ncol values each.
+struct amatrix {
+    char* name; // owned; null when not yet known
+    int32_t nrow;
+    int32_t ncol; // char matrix: length of its longest row
+    int32_t type; // AmatType
+    void* data;
+    int32_t rowCapacity; // row-pointer types; negative: window mode
+    int32_t rowCursor;   // rows read so far / start row of amatTextFind
+};
+
+// A matrix file open for reading; header is the header just read (name,
+// dimensions, element type of the file).
+struct amatInFile {
+    char* name;
+    FILE* file;
+    int32_t format;     // 0 text, 1 binary
+    int32_t transposed; // 1 for "binTrans"
+    amatrix classMatrix;
+    int32_t peeked;
+    int32_t peekedPrecision;
+    amatrix header;
+};
+
+// Opens a matrix file and checks its class (unless "NoClass"); 0 on success,
+// else a code with the text in the runtime's message buffer.
+int32_t amatGetOpen(const char* path, const char* className, const char* version, amatInFile* file);
+// Empties a matrix record.
+amatrix* amatInit(amatrix* matrix);
+// Next matrix into the record: 0, 3 at the end, other values on errors.
+int32_t amatGetNext(amatInFile* file, amatrix* matrix);
+void amatGetClose(amatInFile* file);
+void amatFree(amatrix* matrix);
+
+} // extern "C"
 
 // Return codes of the operations; each operation says which it gives.
 enum AmatStatus : int32_t {

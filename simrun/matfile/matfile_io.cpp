@@ -3,7 +3,7 @@
 #include "simrun/matfile/matfile_io.h"
 
 #include "simrun/locale/c_locale.h"
-#include "simrun/mev_services.h"
+#include "simrun/messages/message_output.h"
 
 #include <cerrno>
 #include <cmath>

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "simrun/messages/message_catalogue.h"
+#include "simrun/model_interface.h"
 #include "tests/simrun/message_capture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The instance interface of the runtime.
-#include "simrun/context/instance.h"
+#include "simrun/driver/instance.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "simrun/block/block_setup.h"
-#include "simrun/context/input_record.h"
 #include "simrun/driver/driver.h"
 #include "simrun/inputfile/input_file.h"
+#include "simrun/inputfile/input_record.h"
+#include "simrun/integration/block_setup.h"
 #include "simrun/integration/initial_values.h"
 #include "simrun/integration/integration_loop.h"
 #include "simrun/integration/integrator_catalogue.h"
