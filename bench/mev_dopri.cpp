@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "simrun/context/runtime_context.h"
 #include "simrun/integrator_services.h"
-#include "simrun/mev_services.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "tests/integrators/dopri_problems.h"
 
 using namespace dopri_test;

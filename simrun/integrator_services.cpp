@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/messages/message_output.h"
 
 namespace {
 

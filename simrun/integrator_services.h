@@ -1,26 +1,17 @@
 // The runtime's routines behind the integrators' table of services
 // (IntegratorServices, integrators/integrator_interface.h), under the names
 // the runtime and the model call them by, and the routine that hands the
-// table to the integrators.
+// table to the integrators.  The message routines (rpderr_, RPERRT,
+// traceRoutine, defaultStopHook) are declared with the runtime's messages.
 #pragma once
 
 #include <cstdint>
 
 #include "integrators/integrator_interface.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/messages/message_output.h"
 
 extern "C" {
-
-// Integrator message 1..50 at its fixed level, expanded by the runtime's
-// catalogue; reals and integers are consumed by the message's %e and %d in
-// order.  Returns 1.
-int32_t rpderr_(const int32_t* number, const double* reals, const int32_t* integers);
-// Optimiser error `number` with its text of `width` characters, kept for the
-// caller of the optimiser; prints nothing.  Returns 1.
-int32_t RPERRT(const int32_t* number, const char* text, int32_t width);
-// Trace hook: the routine (six-letter name) that fails on the way back; 0.
-int32_t traceRoutine(const char* name, int32_t length);
-// The user stop routine, called at a failure of the given level; 0.
-int32_t defaultStopHook(const int32_t* level);
 
 // Per-component error statistics of a step's error estimate E against the
 // weights WT (counted only when the run asks for them).
@@ -38,12 +29,7 @@ int32_t checkStepEvent(IntegratorControl* control);
 
 } // extern "C"
 
-// The integrator's area in the current run's context.
-ContextArea& integratorArea(IntegratorArea area);
-// DEABM's no-progress count of the current run's context.
-int32_t& deabmNoProgressCount();
-
 // Makes the runtime's routines the integrators' services.  The runtime does
-// so whenever it sets up its state (initRuntimeState); a program that calls
-// an integrator on the runtime without that (a benchmark) calls it first.
+// so when it starts a run or an instance (the driver); a program that calls
+// an integrator on the runtime without that (a benchmark, a test) calls it first.
 void installRuntimeIntegratorServices();

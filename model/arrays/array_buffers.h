@@ -17,7 +17,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // Capacities of the buffers, in elements.
 enum : int32_t {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 extern "C" {
 

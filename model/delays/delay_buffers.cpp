@@ -15,7 +15,7 @@
 
 #include "model/delays/time_events.h"
 #include "model/messages/model_messages.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

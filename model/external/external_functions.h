@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 struct ReadLineResult {
     const char* line; // without its line feed (and one carriage return before it)

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // The equations: the seventeen arguments of modelEntry and the integer that
 // modelEntry passes (0).  They report through *ierr.
@@ -102,7 +102,7 @@ void predictCrossingScale(double time, bool initial, bool event, const double* z
 // objects and the delay buffers.
 void resetModelFrameMemory(const TranslatedModel& model);
 
-// What the model of the program offers besides modelEntry (see mev_services.h
+// What the model of the program offers besides modelEntry (see simrun/model_interface.h
 // for the routines the runtime calls).
 extern "C" {
 // String-variable store: slots of 499 characters.  The table is filled on

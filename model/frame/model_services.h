@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // True once homotopy() has been called.
 bool homotopyUsed();

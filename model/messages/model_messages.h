@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // One entry of the function-name stack; owned by the function it names.
 struct ModelFunctionFrame {

@@ -21,7 +21,7 @@
 #include "model/external/tlmp_start.h"
 #include "model/frame/model_frame.h"
 #include "model/messages/model_messages.h"
-#include "simrun/control/run_control.h"
+#include "simrun/model_interface.h"
 
 #ifndef TLMP_PACKAGE
 #define TLMP_PACKAGE "TALMEK_for_Verdal"

@@ -23,7 +23,7 @@
 #include "integrators/linalg/linpack.h"
 #include "model/solvers/lapack_routines.h"
 #include "simrun/locale/c_locale.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

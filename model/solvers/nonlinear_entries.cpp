@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/solvers/nonlinear_solver.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

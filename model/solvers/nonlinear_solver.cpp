@@ -19,7 +19,7 @@
 
 #include "integrators/linalg/scaled_norm.h"
 #include "model/solvers/hybrid_kernels.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

@@ -53,5 +53,5 @@ int32_t vrdnlValue(int32_t* ido, int32_t type, int32_t n, double* x, double* fve
                    double tol2, int32_t* info, double* work, int32_t workLength, int32_t* iwork,
                    const double* typx);
 
-// The by-reference entry vrdnl_ is declared in simrun/mev_services.h, with the
+// The by-reference entry vrdnl_ is declared in simrun/model_interface.h, with the
 // other model-side routines that the runtime calls.

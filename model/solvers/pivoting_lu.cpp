@@ -8,7 +8,7 @@
 
 #include "model/solvers/lapack_routines.h"
 #include "simrun/locale/c_locale.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 namespace {
 

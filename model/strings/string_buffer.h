@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 enum : int32_t { kSimplestringSize = 100000 };
 

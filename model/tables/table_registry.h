@@ -20,7 +20,8 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/matfile/amatrix.h"
+#include "simrun/model_interface.h"
 
 enum TableKind : int32_t { tkTime = 0, tk1D = 1, tk2D = 2 };
 enum TableInterpolation : int32_t { tiLinear = 0, tiSpline = 1 };

@@ -12,6 +12,7 @@
 #include "simrun/control/interrupts.h"
 #include "simrun/control/run_control.h"
 #include "simrun/messages/message_numbers.h"
+#include "simrun/model_routines.h"
 #include "simrun/storage/typed_storage.h"
 
 const char kBlockName[kBlockNameLength + 1] = "qxblock ";
@@ -69,6 +70,15 @@ namespace {
 
 int32_t* modelInfoWords() { return blockIntegers(baIUSER) + 4; }
 
+// The model's Jacobian request words; a scratch record when the model has
+// none, so that the request is then simply not seen.
+ModelJacobianRequest& jacobianRequest()
+{
+    static ModelJacobianRequest unused;
+    ModelJacobianRequest* words = modelRoutines().jacobianRequest;
+    return words != nullptr ? *words : unused;
+}
+
 // One call of the model entry with the block's areas.
 void callModel(int32_t request, int32_t* state, const double* t, double* x, double* xd, double* u,
                int32_t* ierr)
@@ -76,8 +86,9 @@ void callModel(int32_t request, int32_t* state, const double* t, double* x, doub
     BlockPartitions p = blockPartitions();
     int32_t code = request;
     *ierr = 0;
-    modelEntry(&code, state, t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP), blockIntegers(baLP), p.f,
-               p.y, p.w, p.z, p.rest, modelInfoWords(), blockIntegers(baLUSER), ierr);
+    modelRoutines().entry(&code, state, t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP),
+                          blockIntegers(baLP), p.f, p.y, p.w, p.z, p.rest, modelInfoWords(),
+                          blockIntegers(baLUSER), ierr);
 }
 
 void copyOut(const double* from, int32_t n, double* to)
@@ -142,9 +153,9 @@ int32_t blockB(const int32_t* id, const int32_t* iopt, int32_t* info, int32_t* s
     RuntimeContext& c = *getRuntimeContext();
     if (*iopt == 2 && (c.host.stepEvent != nullptr || externalStepEvent != nullptr))
         info[1] = 1;
-    modelDefineBlock(iopt, info, sig, dim, startTime, x0, xd0, blockDoubles(baDP), blockIntegers(baIP),
-                     blockIntegers(baLP), blockDoubles(baDUSER), blockIntegers(baIUSER),
-                     blockIntegers(baLUSER), ierr);
+    modelRoutines().defineBlock(iopt, info, sig, dim, startTime, x0, xd0, blockDoubles(baDP),
+                                blockIntegers(baIP), blockIntegers(baLP), blockDoubles(baDUSER),
+                                blockIntegers(baIUSER), blockIntegers(baLUSER), ierr);
     return 0;
 }
 
@@ -156,7 +167,7 @@ int32_t blockClose(const int32_t* id, const int32_t*, int32_t* ierr)
     if (c.host.version >= 2 && c.host.endCallback != nullptr)
         c.host.endCallback(&c);
     else
-        resetModelMemory();
+        callResetModelMemory();
     return 0;
 }
 
@@ -254,8 +265,10 @@ int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, voi
     int32_t* info = modelInfoWords();
     const int32_t pending = info[miStepEvent - 1];
     info[miStepEvent - 1] = 1;
-    modelStepAccepted(t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP), blockIntegers(baLP), p.f, p.y,
-                      p.w, p.z, p.rest, info, blockIntegers(baLUSER));
+    if (modelRoutines().stepAccepted != nullptr)
+        modelRoutines().stepAccepted(t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP),
+                                     blockIntegers(baLP), p.f, p.y, p.w, p.z, p.rest, info,
+                                     blockIntegers(baLUSER));
     info[miStepEvent - 1] = pending;
     return 0;
 }
@@ -265,12 +278,13 @@ int32_t blockJacobian(const int32_t* id, int32_t*, const double* t, double* x, d
 {
     if (wrongBlock(id, ierr))
         return 0;
-    modelJacobianRequest = ModelJacobianRequest{};
-    modelJacobianRequest.matrix = matrix;
-    modelJacobianRequest.dimension = *dimension;
+    ModelJacobianRequest& request = jacobianRequest();
+    request = ModelJacobianRequest{};
+    request.matrix = matrix;
+    request.dimension = *dimension;
     int32_t fresh[3] = {0, 0, 0};
     callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
-    modelJacobianRequest = ModelJacobianRequest{};
+    request = ModelJacobianRequest{};
     servePrompt();
     return 0;
 }
@@ -280,15 +294,16 @@ int32_t blockJacobianSecond(const int32_t* id, int32_t*, const double* t, double
 {
     if (wrongBlock(id, ierr))
         return 0;
-    modelJacobianRequest = ModelJacobianRequest{};
-    modelJacobianRequest.matrices[0] = m1;
-    modelJacobianRequest.matrices[1] = m2;
-    modelJacobianRequest.matrices[2] = m3;
-    modelJacobianRequest.dimension2 = *dimension;
+    ModelJacobianRequest& request = jacobianRequest();
+    request = ModelJacobianRequest{};
+    request.matrices[0] = m1;
+    request.matrices[1] = m2;
+    request.matrices[2] = m3;
+    request.dimension2 = *dimension;
     int32_t fresh[3] = {0, 0, 0};
     callModel(mrDerivatives, fresh, t, x, xd, u, ierr);
-    *dimension = modelJacobianRequest.dimension2;
-    modelJacobianRequest = ModelJacobianRequest{};
+    *dimension = request.dimension2;
+    request = ModelJacobianRequest{};
     servePrompt();
     return 0;
 }
@@ -331,7 +346,7 @@ int32_t blockS(const int32_t* id, const double* t, double* x, double* xd, double
         direction[2 * i - 2] = 1;
         direction[2 * i - 1] = -1;
     }
-    delayResetCounters();
+    callDelayResetCounters();
     servePrompt();
     if (*ierr == 0)
         handleImpulses(1, t, x, xd, u);

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // Number of blocks and the name of the only one (blank-padded, 8 characters).
 enum { kBlockCount = 1, kBlockNameLength = 8, kRoutineNameCount = 11 };

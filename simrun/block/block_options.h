@@ -1,17 +1,17 @@
 // The block options: what the block sets for the simulator (read back by
 // QXUSE), what the simulator sets for the block (read by the model through
-// BLO3SID and BLO3SII, mev_services.h), the model increment, the x-scaling
+// BLO3SID and BLO3SII, simrun/model_interface.h), the model increment, the x-scaling
 // registration and the description texts of the block and the model.
 //
 // Texts are blank-padded with their lengths; a length of 0 or less means a
 // NUL-terminated text.  Warnings go through the user catalogue (qxerru_).
 // The setters a model calls (BLO3DD, BLO3DE, BLO3DI, BLO3UX, blosst) are
-// declared in mev_services.h.
+// declared in simrun/model_interface.h.
 #pragma once
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // 0: every option to its default, texts blank; IERR = 0.
 void blockOptionsInit(int32_t* ierr);

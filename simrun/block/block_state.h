@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 // The six block storage areas, in their order.
 enum BlockArea : int32_t { baDP = 0, baIP, baLP, baDUSER, baIUSER, baLUSER, baCount };

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 enum SignalCategory : int32_t {
     scState = 1,

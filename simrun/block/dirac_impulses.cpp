@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "simrun/block/block_state.h"
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
+#include "simrun/model_routines.h"
 
 extern "C" {
 void dgetrf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, int32_t* ipiv, int32_t* info);
@@ -46,7 +49,7 @@ bool insideHandling() { return blockState().inStartOrEvent != 0; }
 void debugLine(const std::string& text)
 {
     if (store().debug != 0)
-        modelMessage(text.c_str());
+        callModelMessage(text.c_str());
 }
 
 void debugVector(const char* label, const double* v, int32_t n)
@@ -59,9 +62,9 @@ void debugVector(const char* label, const double* v, int32_t n)
 void checkImpulse(int32_t impulse)
 {
     DiracStore& s = store();
-    modelAssert(impulse >= 0 && impulse < s.nImp,
-                "Assertion failed: impulseNr>=0 && impulseNr<Verdal_totalImpulses", "Legal impulseNr");
-    modelAssert(s.kind != nullptr, "Assertion failed: condv!=0", "Initialized Impulses");
+    callModelAssert(impulse >= 0 && impulse < s.nImp,
+                    "Assertion failed: impulseNr>=0 && impulseNr<Verdal_totalImpulses", "Legal impulseNr");
+    callModelAssert(s.kind != nullptr, "Assertion failed: condv!=0", "Initialized Impulses");
 }
 
 double& at(double* m, int32_t rows, int32_t i, int32_t j) { return m[static_cast<size_t>(j) * rows + i]; }
@@ -377,10 +380,11 @@ void diracInit(int32_t impulses, int32_t debug, double* doubles, int32_t* intege
     if (s.v1 == nullptr) {
         debugLine("Allocating memory for impulse");
         int32_t d[11] = {};
-        modelDimensions(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8], &d[9], &d[10]);
+        modelRoutines().dimensions(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8], &d[9],
+                                   &d[10]);
         s.nx = d[0] > 0 ? d[0] : 0;
-        modelAssert(doubles != nullptr, "Assertion failed: Impulsev1!=0", "Memory for Impulses");
-        modelAssert(integers != nullptr, "Assertion failed: condv!=0", "Memory for Impulses");
+        callModelAssert(doubles != nullptr, "Assertion failed: Impulsev1!=0", "Memory for Impulses");
+        callModelAssert(integers != nullptr, "Assertion failed: condv!=0", "Memory for Impulses");
         const int32_t n = impulses, nx = s.nx;
         double* p = doubles;
         const auto take = [&p](int64_t count) {

@@ -1,11 +1,10 @@
-// The static default RuntimeContext, the current-instance pointer and the
-// reset of a record to its defaults.
-#include "simrun/mev_services.h"
+// The static default RuntimeContext, the current-instance pointer, the reset
+// of a record to its defaults and the loading of the model's external libraries.
+#include "simrun/context/runtime_context.h"
+
+#include <dlfcn.h>
 
 #include <cstdlib>
-
-#include "simrun/context/input_record.h"
-#include "simrun/integrator_services.h"
 
 namespace {
 // Typed storage addresses every work vector from this origin.
@@ -78,7 +77,6 @@ void initRuntimeState()
     std::free(c.auxiliaryBuffer);
     c = RuntimeContext{};
     applyDefaults(c);
-    installRuntimeIntegratorServices();
 }
 
 void freeRuntimeResources()
@@ -136,3 +134,30 @@ double* getTimeEventRecord(void)
 }
 
 } // extern "C"
+
+void loadExternalLibraries(const char* const* paths, void*** handles, int32_t load)
+{
+    if (handles == nullptr)
+        return;
+    int32_t count = 0;
+    if (paths != nullptr)
+        while (paths[count] != nullptr)
+            ++count;
+    if (load != 0) {
+        if (count == 0)
+            return;
+        if (*handles == nullptr)
+            *handles = new void*[static_cast<size_t>(count)]();
+        for (int32_t i = 0; i < count; ++i)
+            if ((*handles)[i] == nullptr)
+                (*handles)[i] = dlopen(paths[i], RTLD_NOW | RTLD_LOCAL);
+        return;
+    }
+    if (*handles == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        if ((*handles)[i] != nullptr)
+            dlclose((*handles)[i]);
+        (*handles)[i] = nullptr;
+    }
+}

@@ -266,3 +266,33 @@ struct RuntimeContext {
         void (*parametersReplaced)() = nullptr;
     } services;
 };
+
+// The current RuntimeContext instance, or the static default.
+RuntimeContext* getRuntimeContext();
+// Makes the record current / returns to the static default.
+void setCurrentContext(RuntimeContext* context);
+void clearCurrentContext();
+// Clears the current record (releasing what it owns) and sets its defaults.
+void initRuntimeState();
+// The integrator's area in the current run's context.
+ContextArea& integratorArea(IntegratorArea area);
+// DEABM's no-progress count of the current run's context.
+int32_t& deabmNoProgressCount();
+// Frees the auxiliary buffer, unloads external libraries, releases the areas.
+void freeRuntimeResources();
+// With load set and a non-empty list: creates the handle list when missing
+// and loads every library whose handle is empty.  With load clear: unloads
+// every loaded library.  Nothing without a handle list; failures are silent.
+void loadExternalLibraries(const char* const* paths, void*** handles, int32_t load);
+
+extern "C" {
+
+// Installs the model's information record (11 words) and time-event record
+// (4 doubles) in the context; a null argument keeps the context's own record.
+void setInfoRecords(int32_t* modelInfo, double* timeEvent);
+// The model information record (32-bit words counted from 1, ModelInfoWord).
+int32_t* getModelInfoRecord(void);
+// The time-event record of four doubles (TimeEventElement).
+double* getTimeEventRecord(void);
+
+} // extern "C"

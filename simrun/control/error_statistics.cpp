@@ -7,8 +7,10 @@
 #include <cmath>
 #include <string>
 
+#include "simrun/context/runtime_context.h"
 #include "simrun/integrator_services.h"
-#include "simrun/mev_services.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "simrun/registry/variable_registry.h"
 
 namespace {

@@ -10,14 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "simrun/block/block_interface.h"
 #include "simrun/control/error_statistics.h"
 #include "simrun/control/run_control.h"
-#include "simrun/integration/input_signals.h"
-#include "simrun/integration/integration_loop.h"
-#include "simrun/integration/result_file.h"
 #include "simrun/messages/message_catalogue.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
+#include "simrun/model_routines.h"
 
 namespace {
 
@@ -27,6 +24,7 @@ std::atomic<bool> doublePress{false};
 std::atomic<bool> pressSeen{false};
 std::atomic<double> lastPress{0.0};
 std::atomic<int> pendingEnd{0}; // the signal of a pending orderly end, 0 none
+RunInterruptHooks runHooks;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free,
               "the handlers need lock-free atomics");
@@ -175,6 +173,8 @@ void installSignalHandlers()
     sigintFatal = false;
 }
 
+void setRunInterruptHooks(const RunInterruptHooks& hooks) { runHooks = hooks; }
+
 extern "C" void interruptHandler(int)
 {
     const double now = secondsNow();
@@ -205,17 +205,9 @@ void serveFatalSignal()
 
 void fatalSignalEnd(int signal)
 {
-    RuntimeContext& c = *getRuntimeContext();
     printMessage(msgPlain, "\n");
-    realTimeEnd();
-    const int32_t id = 1, code = c.endStatus != 0 ? 3 : 0;
-    int32_t ierr = 0;
-    blockClose(&id, &code, &ierr);
-    const bool started = resultFileRunMarked();
-    if (resultFileOpened())
-        resultFileClose();
-    if (started)
-        printRunBanner(2);
+    if (runHooks.closeRun != nullptr)
+        runHooks.closeRun();
     const char* name = signal == SIGINT    ? " (= SIGINT; <CTRL> C).\n"
                        : signal == SIGTERM ? " (= SIGTERM; kill <process-ID>).\n"
                                            : ".\n";
@@ -247,9 +239,10 @@ extern "C" int32_t interruptPrompt(const int32_t* evaluations, const int32_t* n,
     if (fromSolver) {
         printMessageF(msgPlain, "In non-linear solver after %d function evaluations:\n", *evaluations);
         if (n != nullptr && *n > 0 && x != nullptr)
-            printNamedValues(*n, x, names);
+            callPrintNamedValues(*n, x, names);
     }
-    printRunBanner(3);
+    if (runHooks.printStatus != nullptr)
+        runHooks.printStatus(3);
     if (!doublePress.load()) {
         printMessage(msgPlain, "Press CTRL-C twice to interrupt mevrun.exe\n\n");
         bindSigint(false);

@@ -20,6 +20,17 @@
 // and forgets every earlier press or pending end.
 void installSignalHandlers();
 
+// What the interrupts do to the run that the program drives: print its
+// status (printRunBanner's argument: 3 at a press) and, at an orderly end,
+// close it (real-time end, block closed, result file closed, the end banner
+// of a started run).  The driver installs them with the signal handlers;
+// each may be null (nothing printed, nothing closed).
+struct RunInterruptHooks {
+    void (*printStatus)(int32_t result) = nullptr;
+    void (*closeRun)() = nullptr;
+};
+void setRunInterruptHooks(const RunInterruptHooks& hooks);
+
 extern "C" {
 // The SIGINT handler: counts the press and its time; more than four pending
 // presses make an orderly end pending.
@@ -42,9 +53,8 @@ int32_t pollInterruptPrompt(const int32_t* evaluations, const int32_t* n, const 
 // The orderly end of a pending signal, when there is one; never returns
 // then.  The driver calls it at output points.
 void serveFatalSignal();
-// The orderly end for a signal: block closed, result file closed, the end
-// statistics of a started integration, the signal text, the log closed,
-// "failure" and "status"; exit code 2.
+// The orderly end for a signal: the run closed (RunInterruptHooks), the
+// signal text, the log closed, "failure" and "status"; exit code 2.
 [[noreturn]] void fatalSignalEnd(int signal);
 
 // Applies a logging command's value ("true", "false", "1", "0", "reset",

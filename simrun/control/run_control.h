@@ -11,17 +11,14 @@
 #include <cstdint>
 #include <string>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
-// The disk name of a run-control file written as `name` (a trailing dot is
-// dropped).
-std::string runControlPath(const char* name);
+// runControlPath (the disk name of a run-control file written as `name`: a
+// trailing dot is dropped) and writeStatusFile are declared with the model's
+// interface, since the translated model writes its status itself.
 // The disk name of its backup: "%.190sbak" of the written name.
 std::string runControlBackupPath(const char* name);
 
-// Writes text and a line feed into the file (under a temporary name renamed
-// into place), retrying the open up to 100 times; 1 on success, 0 otherwise.
-int32_t writeStatusFile(const char* fileName, const char* text);
 // Renames the file to its backup, reads its first line (at most 99
 // characters) into buffer (100 bytes), removes the backup; 0 when there was
 // no file to rename, else 1.

@@ -13,20 +13,22 @@
 #include <unistd.h>
 
 #include "simrun/block/block_interface.h"
-#include "simrun/block/block_setup.h"
 #include "simrun/block/block_state.h"
-#include "simrun/context/input_record.h"
 #include "simrun/control/interrupts.h"
 #include "simrun/control/run_control.h"
 #include "simrun/inputfile/input_file.h"
+#include "simrun/inputfile/input_record.h"
+#include "simrun/integration/block_setup.h"
 #include "simrun/integration/initial_values.h"
 #include "simrun/integration/input_signals.h"
 #include "simrun/integration/integration_loop.h"
 #include "simrun/integration/integrator_catalogue.h"
 #include "simrun/integration/result_file.h"
 #include "simrun/integration/settings_checks.h"
+#include "simrun/integrator_services.h"
 #include "simrun/linearize/linearize.h"
 #include "simrun/messages/message_catalogue.h"
+#include "simrun/model_routines.h"
 #include "simrun/multisim/multi_simulation.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/storage/typed_storage.h"
@@ -521,7 +523,7 @@ void terminateRun(int32_t success, InputRecord record, int32_t action, int32_t c
     if (runFlags.blockSetUp)
         freeBlockVectors();
     registryFreeInitialTables();
-    tableFreeAll();
+    callTableFreeAll();
     freeInputRecord(&record);
     runFlags = RunFlags{};
     closeLog(0);
@@ -532,8 +534,10 @@ void terminateRun(int32_t success, InputRecord record, int32_t action, int32_t c
 
 int simulatorDriver(int argc, char** argv)
 {
-    // 1. Defaults and a clean context.
+    // 1. Defaults and a clean context; the integrators reach the runtime
+    // through its table of services.
     initRuntimeState();
+    installRuntimeIntegratorServices();
     runFlags = RunFlags{};
     RuntimeContext& c = *getRuntimeContext();
     c.externalLibraries = kBuiltInLibraries;
@@ -549,6 +553,7 @@ int simulatorDriver(int argc, char** argv)
 
     // 3. Signal handlers that only set flags.
     c.consoleInterrupts = 1;
+    setRunInterruptHooks(RunInterruptHooks{printRunBanner, closeRunAtSignal});
     installSignalHandlers();
 
     // 4-5. Options.
@@ -696,8 +701,8 @@ int simulatorDriver(int argc, char** argv)
             if (c.settings.lres == 1)
                 resultFileClose();
             getTimeEventRecord()[teNextEvent - 1] = 0;
-            tableReset();
-            resetModelMemory();
+            callTableReset();
+            callResetModelMemory();
         }
     }
 

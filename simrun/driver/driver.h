@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
+
+// Entry of the program: what main() runs (the driver).
+int simulatorMain(int argc, char** argv);
 
 // Actions, in the order of their letters.
 enum DriverAction : int32_t {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "simrun/context/input_record.h"
+#include "simrun/inputfile/input_record.h"
 #include "simrun/matfile/amatrix.h"
 #include "simrun/storage/typed_storage.h"
 

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 // A new record with the defaults, or null (with the reason) when memory is
 // short.  Released with freeInputRecord and delete.

@@ -10,6 +10,7 @@
 #include "simrun/integrator_services.h"
 #include "simrun/messages/line_writer.h"
 #include "simrun/messages/message_catalogue.h"
+#include "simrun/model_routines.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y, con
     }
     endEvaluation(control);
     if (err != 0) {
-        modelMessage("Solver will attempt to handle this problem.\n");
+        callModelMessage("Solver will attempt to handle this problem.\n");
         *ires = -1;
         return 0;
     }

@@ -1,6 +1,7 @@
 // The adapters between the integrators and the model: the callbacks that the
-// integrators call (declared in mev_services.h: AAQXFF, hdaeRightHandSide,
-// AAQXFD, AAQXFI, AAQXFH, AAQXJ1, AAQXJ1DAE, notifyStepAccepted) turn the
+// integrators call (AAQXFF, hdaeRightHandSide, AAQXFD, AAQXFI, AAQXFH,
+// AAQXJ1, AAQXJ1DAE below, notifyStepAccepted with the integrator
+// interface) turn the
 // integrators' scaled states y = x / xScale into model states, update the
 // input signals, call the block interface and scale the results back.
 //
@@ -10,7 +11,31 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
+
+extern "C" {
+
+// Each returns 1 when the model call failed (already reported), 0 otherwise.
+// y is scaled by the state scale factors.
+int32_t AAQXFF(IntegratorControl* control, const double* t, const double* y, double* ydot, double* rpar,
+               int32_t* ipar);
+int32_t hdaeRightHandSide(IntegratorControl* control, const MexxJob* job, const double* t, const double* y,
+                          double* out, double* rpar, int32_t* ipar);
+int32_t AAQXFD(IntegratorControl* control, const double* t, const double* y, const double* yprime,
+               double* delta, int32_t* ires, double* rpar, int32_t* ipar);
+int32_t AAQXFI(IntegratorControl* control, const double* t, const double* y, double* yprime, double* area,
+               const int32_t* larea, int32_t* ires, double* rpar, int32_t* ipar);
+int32_t AAQXFH(IntegratorControl* control, const double* t, const double* y, double* gout, double* rpar,
+               int32_t* ipar);
+// Jacobian: ODE form (dense pd(nrowpd, n)) and DAE form (dG/dY + CJ dG/dYPRIME).
+int32_t AAQXJ1(IntegratorControl* control, const double* t, const double* y, double* pd,
+               const int32_t* nrowpd, double* rpar, int32_t* ipar);
+int32_t AAQXJ1DAE(IntegratorControl* control, const double* t, const double* y, const double* yprime,
+                  double* pd, const int32_t* neq, const double* cj, double* rpar, int32_t* ipar);
+
+} // extern "C"
 
 // Scaled derivatives at the current time into the model's derivative vector
 // (catalogue entry 5); returns its index (the integrator's derivative vector

@@ -6,6 +6,7 @@
 #include "integrators/dopri/dopri.h"
 #include "integrators/fixedstep/fixed_step.h"
 #include "simrun/block/block_state.h"
+#include "simrun/integration/adapters.h"
 #include "simrun/integration/integration_state.h"
 
 namespace {

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/matfile/amatrix.h"
-#include "simrun/mev_services.h"
+#include "simrun/messages/message_output.h"
 
 int32_t initInitialValueData(InitialValueData* data, int32_t nTuner, int32_t nResidue, int32_t nDesired,
                              int32_t nIndicator)

@@ -18,6 +18,7 @@
 #include "simrun/integration/initial_value_data.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_numbers.h"
+#include "simrun/model_routines.h"
 
 namespace {
 
@@ -146,10 +147,10 @@ int32_t startPointAnswer(int32_t ierr, bool start)
 {
     if (ierr == msTerminate && start) {
         if (continueFlag()) {
-            modelMessage("Ignoring terminate at starting point and continuing simulating.");
+            callModelMessage("Ignoring terminate at starting point and continuing simulating.");
             return 0;
         }
-        modelMessage("Error: Terminate command at starting point.");
+        callModelMessage("Error: Terminate command at starting point.");
     }
     if (ierr == 0)
         return 0;
@@ -334,8 +335,9 @@ int32_t solveInitialNonlinear(InitialValueData* d)
                               evaluations);
                 printInitialValueTable(d, false);
             }
-            vrdnl_(&request, &mode, &n, d->tuner, d->residue, jacobian, &d->tolerance, &d->tolerance, &info,
-                   work, &length, iwork, nullptr);
+            modelRoutines().nonlinearSolver(&request, &mode, &n, d->tuner, d->residue, jacobian,
+                                            &d->tolerance, &d->tolerance, &info, work, &length, iwork,
+                                            nullptr);
         } while (request > 0);
         int32_t event = 0;
         initialEvent(d, &event);

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 // 0 success, -1 solved only approximately, 1 failure (reported).  A null
 // record gives 1.

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "simrun/trajectory/trajectory_interp.h"
 
 namespace {

@@ -1150,6 +1150,19 @@ void printRunBanner(int32_t result)
     printMessageF(msgPlain, "   Maximum integration order     : %ld\n", static_cast<long>(l.stats.maxOrder));
 }
 
+void closeRunAtSignal()
+{
+    realTimeEnd();
+    const int32_t id = 1, code = getRuntimeContext()->endStatus != 0 ? 3 : 0;
+    int32_t ierr = 0;
+    blockClose(&id, &code, &ierr);
+    const bool started = resultFileRunMarked();
+    if (resultFileOpened())
+        resultFileClose();
+    if (started)
+        printRunBanner(2);
+}
+
 LoopStatistics loopStatistics() { return loop.stats; }
 
 void setEventAnswerHook(EventAnswerHook hook) { eventAnswerHook = hook; }

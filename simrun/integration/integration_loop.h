@@ -22,6 +22,10 @@ void aaqxbs(int32_t* result);
 int32_t finalModelCall(double* outputs);
 // 0 the start banner; 1, 2 or 3 the end line, event warnings and statistics.
 void printRunBanner(int32_t result);
+// Closes the run at an orderly end for a signal: the real-time end, the
+// block closed (code 3 after a failed end status, else 0), the result file
+// closed and, for a started run, the end banner.
+void closeRunAtSignal();
 // Output point: request 1 first, final or after an event, 2 during the run.
 void outputPoint(int32_t request, int32_t* result, int32_t* status);
 

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 enum { kMethodCount = 15, kMethodCodeLength = 8, kMethodDescriptionLength = 132 };
 

@@ -10,7 +10,7 @@
 #include "simrun/block/block_state.h"
 #include "simrun/integration/input_signals.h"
 #include "simrun/integration/integration_state.h"
-#include "simrun/registry/result_selection.h"
+#include "simrun/integration/result_selection.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/trajectory/trajectory.h"
 

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 struct LinearResult {
     int32_t nx = 0, nu = 0, ny = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "simrun/messages/message_catalogue.h"
+#include "simrun/storage/typed_storage.h"
 
 namespace {
 

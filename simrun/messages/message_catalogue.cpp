@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "simrun/integrator_services.h"
 #include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 namespace {
 

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
 #include "simrun/messages/message_numbers.h"
-#include "simrun/mev_services.h"
+#include "simrun/messages/message_output.h"
 
 // The catalogue table: see message_table.cpp for its layout.
 enum { kMessageCatalogueSize = 194 };

@@ -6,6 +6,7 @@
 
 #include "simrun/locale/c_locale.h"
 #include "simrun/messages/message_catalogue.h"
+#include "simrun/storage/typed_storage.h"
 
 namespace {
 double clockOffsetMs = 0; // 2^32 per observed wrap of the 32-bit clock

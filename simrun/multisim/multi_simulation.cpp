@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "simrun/registry/value_access.h"
+#include "simrun/block/value_access.h"
 #include "simrun/registry/variable_registry.h"
 
 namespace {

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 // Column kinds besides the registry's value slots (outputs) and the start-
 // value row numbers (inputs).

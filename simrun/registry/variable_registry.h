@@ -17,7 +17,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 enum RegistrySlot : int32_t {
     rsState = 0,

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
 
 namespace {
 
@@ -130,3 +131,15 @@ int32_t storageTextWords(const char*, int32_t) { return 0; }
 int32_t storageCopyText(const char*, int32_t*, int32_t) { return 0; }
 int32_t storageCheck(int32_t*) { return 0; }
 int32_t storageReleased() { return 0; }
+
+int64_t workIndexOf(const void* address, int32_t type)
+{
+    int32_t s = storageElementSize(type);
+    if (address == nullptr || s == 0)
+        return 0;
+    intptr_t d =
+        reinterpret_cast<intptr_t>(address) - reinterpret_cast<intptr_t>(getRuntimeContext()->workOrigin);
+    if (d % s != 0)
+        return 0;
+    return d / s + 1;
+}

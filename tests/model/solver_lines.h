@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/messages/model_messages.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 #include "tests/simrun/message_capture.h"
 
 class SolverLines {

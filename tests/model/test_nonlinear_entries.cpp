@@ -10,6 +10,7 @@
 
 #include "model/solvers/nonlinear_entries.h"
 #include "model/solvers/nonlinear_solver.h"
+#include "simrun/model_interface.h"
 #include "tests/simrun/message_capture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "integrators/linalg/scaled_norm.h"
 #include "model/solvers/nonlinear_solver.h"
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 #include "tests/model/nonlinear_problems.h"
 
 namespace {

@@ -50,7 +50,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "simrun/mev_services.h"
+#include "simrun/model_interface.h"
 
 // Arguments of one model evaluation, as modelEntry receives them.
 struct ModelCall {

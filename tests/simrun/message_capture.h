@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 class MessageCapture {
 public:

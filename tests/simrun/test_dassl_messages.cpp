@@ -7,8 +7,10 @@
 #include <string>
 
 #include "integrators/dassl/dassl.h"
+#include "simrun/context/runtime_context.h"
 #include "simrun/integrator_services.h"
-#include "simrun/mev_services.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "tests/integrators/dassl_problems.h"
 
 using namespace dassl_test;

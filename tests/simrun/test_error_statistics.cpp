@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "simrun/context/runtime_context.h"
 #include "simrun/control/error_statistics.h"
 #include "simrun/integrator_services.h"
-#include "simrun/mev_services.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 namespace {
 

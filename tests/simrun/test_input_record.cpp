@@ -1,7 +1,7 @@
 // Copies between the run-time context and the experiment record.
 #include <gtest/gtest.h>
 
-#include "simrun/context/input_record.h"
+#include "simrun/inputfile/input_record.h"
 #include "simrun/storage/typed_storage.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // start-value marks, printing with an instance current.
 #include <gtest/gtest.h>
 
-#include "simrun/block/block_setup.h"
-#include "simrun/context/instance.h"
+#include "simrun/driver/instance.h"
+#include "simrun/integration/block_setup.h"
 #include "tests/simrun/message_capture.h"
 
 TEST(Instance, CreationSetsUpTheBlockOfTheLinkedModel)

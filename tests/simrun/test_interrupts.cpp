@@ -9,8 +9,10 @@
 
 #include <filesystem>
 
+#include "simrun/context/runtime_context.h"
 #include "simrun/control/interrupts.h"
-#include "simrun/mev_services.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "tests/simrun/message_capture.h"
 #include "tests/simrun/program_runner.h"
 

@@ -11,6 +11,7 @@
 #include "simrun/integrator_services.h"
 #include "simrun/matfile/amatrix.h"
 #include "simrun/messages/message_catalogue.h"
+#include "simrun/model_interface.h"
 #include "tests/simrun/message_capture.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // Run-time context: defaults after reset, current instance, module areas.
 #include <gtest/gtest.h>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 TEST(RuntimeContext, ResetSetsDefaultsAndReleasesAreas)
 {

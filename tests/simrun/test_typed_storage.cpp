@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 #include "simrun/storage/typed_storage.h"
 
 TEST(TypedStorage, VectorsLieWholeElementsFromTheOriginInsideTheirBlock)

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "simrun/block/block_setup.h"
 #include "simrun/block/block_state.h"
-#include "simrun/context/input_record.h"
+#include "simrun/inputfile/input_record.h"
+#include "simrun/integration/block_setup.h"
 #include "simrun/registry/variable_registry.h"
 #include "simrun/storage/typed_storage.h"
 #include "tests/models/test_models.h"

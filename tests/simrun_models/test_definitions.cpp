@@ -4,9 +4,9 @@
 #include "tests/simrun_models/block_fixture.h"
 
 #include "simrun/block/definitions.h"
+#include "simrun/block/value_access.h"
 #include "simrun/control/run_control.h"
-#include "simrun/registry/result_selection.h"
-#include "simrun/registry/value_access.h"
+#include "simrun/integration/result_selection.h"
 
 namespace {
 

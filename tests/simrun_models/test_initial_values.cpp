@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "simrun/context/input_record.h"
+#include "simrun/inputfile/input_record.h"
 #include "simrun/integration/initial_value_data.h"
 #include "simrun/integration/initial_values.h"
 #include "simrun/integration/integration_state.h"

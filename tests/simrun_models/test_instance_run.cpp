@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "simrun/context/instance.h"
+#include "simrun/driver/instance.h"
 #include "tests/models/test_models.h"
 #include "tests/simrun/message_capture.h"
 #include "tests/simrun/program_runner.h"

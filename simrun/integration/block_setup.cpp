@@ -1,5 +1,5 @@
 // QXUSE, the driver's block set-up and the release of the block's vectors.
-#include "simrun/block/block_setup.h"
+#include "simrun/integration/block_setup.h"
 
 #include <algorithm>
 #include <cmath>

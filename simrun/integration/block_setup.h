@@ -14,7 +14,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 extern "C" {
 // IERR 0 on success; 1 (or the model's own code from blockB) on failure,

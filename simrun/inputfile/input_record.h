@@ -1,10 +1,11 @@
-// Copies between the run-time context and an InputRecord, and the loading of
-// the model's external libraries.
+// Copies between the run-time context and an InputRecord.
 #pragma once
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 // Context -> record: experiment, method and settings values, no grid, the
 // registry's tables, and each start-value row from the context by category
@@ -20,12 +21,3 @@ void finalValuesToInputRecord(InputRecord* record);
 
 // Set by inputRecordToContext when the resulting jac is greater than 1.
 extern int32_t jacobianAboveOne;
-
-// With load set and a non-empty list: creates the handle list when missing
-// and loads every library whose handle is empty.  With load clear: unloads
-// every loaded library.  Nothing without a handle list; failures are silent.
-void loadExternalLibraries(const char* const* paths, void*** handles, int32_t load);
-
-// The 1-based typed-storage index of an address of the given type, or 0 when
-// the address does not lie a whole number of elements from workOrigin.
-int64_t workIndexOf(const void* address, int32_t type);

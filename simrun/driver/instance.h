@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <string>
 
+#include "simrun/context/runtime_context.h"
 #include "simrun/linearize/linearize.h"
-#include "simrun/mev_services.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 struct RuntimeInstance {
     RuntimeContext context;

@@ -1,18 +1,19 @@
 // The instance interface of the runtime.
-#include "simrun/context/instance.h"
+#include "simrun/driver/instance.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "simrun/block/block_setup.h"
-#include "simrun/context/input_record.h"
 #include "simrun/driver/driver.h"
 #include "simrun/inputfile/input_file.h"
+#include "simrun/inputfile/input_record.h"
+#include "simrun/integration/block_setup.h"
 #include "simrun/integration/initial_values.h"
 #include "simrun/integration/integration_loop.h"
 #include "simrun/integration/integrator_catalogue.h"
 #include "simrun/integration/result_file.h"
 #include "simrun/integration/settings_checks.h"
+#include "simrun/integrator_services.h"
 #include "simrun/linearize/linearize.h"
 #include "simrun/messages/message_catalogue.h"
 
@@ -39,6 +40,7 @@ RuntimeInstance* createInstance(const HostSettings* settings, const char* logFil
     {
         CurrentInstance scope(instance);
         initRuntimeState();
+        installRuntimeIntegratorServices();
         RuntimeContext& c = instance->context;
         c.externalLibraries = kNoLibraries;
         if (settings != nullptr)

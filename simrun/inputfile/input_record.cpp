@@ -1,8 +1,5 @@
-// The experiment record's copies to and from the run-time context, and the
-// model's external libraries.
-#include "simrun/context/input_record.h"
-
-#include <dlfcn.h>
+// The experiment record's copies to and from the run-time context.
+#include "simrun/inputfile/input_record.h"
 
 #include "simrun/storage/typed_storage.h"
 
@@ -24,18 +21,6 @@ CategoryVector vectorOf(int64_t index, int32_t count)
 }
 
 } // namespace
-
-int64_t workIndexOf(const void* address, int32_t type)
-{
-    int32_t s = storageElementSize(type);
-    if (address == nullptr || s == 0)
-        return 0;
-    intptr_t d =
-        reinterpret_cast<intptr_t>(address) - reinterpret_cast<intptr_t>(getRuntimeContext()->workOrigin);
-    if (d % s != 0)
-        return 0;
-    return d / s + 1;
-}
 
 void contextToInputRecord(InputRecord* record)
 {
@@ -184,32 +169,5 @@ void finalValuesToInputRecord(InputRecord* record)
         if (v != nullptr)
             row.value = *v;
         row.kind = kind;
-    }
-}
-
-void loadExternalLibraries(const char* const* paths, void*** handles, int32_t load)
-{
-    if (handles == nullptr)
-        return;
-    int32_t count = 0;
-    if (paths != nullptr)
-        while (paths[count] != nullptr)
-            ++count;
-    if (load != 0) {
-        if (count == 0)
-            return;
-        if (*handles == nullptr)
-            *handles = new void*[static_cast<size_t>(count)]();
-        for (int32_t i = 0; i < count; ++i)
-            if ((*handles)[i] == nullptr)
-                (*handles)[i] = dlopen(paths[i], RTLD_NOW | RTLD_LOCAL);
-        return;
-    }
-    if (*handles == nullptr)
-        return;
-    for (int32_t i = 0; i < count; ++i) {
-        if ((*handles)[i] != nullptr)
-            dlclose((*handles)[i]);
-        (*handles)[i] = nullptr;
     }
 }

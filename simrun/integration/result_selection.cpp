@@ -1,5 +1,5 @@
 // The result selection over the variable registry.
-#include "simrun/registry/result_selection.h"
+#include "simrun/integration/result_selection.h"
 
 #include <new>
 

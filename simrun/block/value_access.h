@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-#include "simrun/mev_services.h"
+#include "simrun/context/runtime_context.h"
+#include "simrun/locale/c_locale.h"
+#include "simrun/messages/message_output.h"
 
 // One variable as a host sees it.  For an alias: the data of the referenced
 // record, with the alias's own name and its sign.

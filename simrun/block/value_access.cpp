@@ -1,5 +1,5 @@
 // The registry's value access over an explicit run-time context.
-#include "simrun/registry/value_access.h"
+#include "simrun/block/value_access.h"
 
 #include <cstring>
 
