@@ -40,7 +40,7 @@ protected:
                 errors += control_interfaces(env, *model.types.element(i));
         for (uint32_t i = 1; i <= model.types.nb_cur(); ++i)
             if (model.types.element(i)->state == TYPE_INTERFACES_CONTROLLED)
-                errors += control(env, *model.types.element(i));
+                errors += ::control(env, *model.types.element(i));
         return {loaded, errors, read + messages()};
     }
     CONTROLLED control(const std::string& text, uint32_t language)

@@ -54,7 +54,7 @@ protected:
     {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         env.current_type = type("pompe");
-        return verify(env, i);
+        return ::verify(env, i);
     }
 };
 

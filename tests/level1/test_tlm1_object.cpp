@@ -62,7 +62,7 @@ protected:
     {
         TLM1_ENVIRONNEMENT env(tables());
         std::ostringstream os;
-        o.write_text(os, env, own, constants_as_attributes);
+        o.write_text(os, env.tables(), own, constants_as_attributes);
         return os.str();
     }
 

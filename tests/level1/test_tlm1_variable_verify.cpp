@@ -53,7 +53,7 @@ protected:
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         env.current_type = type("T");
         OUTCOME o;
-        o.errors = verify(env, var(name));
+        o.errors = ::verify(env, var(name));
         o.state = var(name).state;
         o.messages = utf8_from_latin1(messages().c_str()); // as the console shows them
         return o;
@@ -305,13 +305,13 @@ TEST_F(VariableVerification, AnInheritedVerifiedValueIsCheckedAgainstTheHeirsDom
     heir.state = VARIABLE_DECLARED;
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     env.current_type = type("T");
-    EXPECT_EQ(verify(env, heir), 0u);
+    EXPECT_EQ(::verify(env, heir), 0u);
     EXPECT_EQ(heir.value, var("x").value); // not verified again
     EXPECT_EQ(messages(), "");
 
     heir.state = VARIABLE_DECLARED;
     heir.domain_code = DOMAIN_INTEGER;
-    EXPECT_EQ(verify(env, heir), 1u);
+    EXPECT_EQ(::verify(env, heir), 1u);
     EXPECT_EQ(count_of(messages(),
                        "Le domaine de la facette = de la variable x definie en kb.tk(2) est incorrect.\n"
                        "\tDomaine attendu : ENTIER.\n\t Domaine obtenu : REEL."),

@@ -32,7 +32,7 @@ protected:
     uint32_t control(const char* name)
     {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
-        return control(env, stage(name));
+        return ::control(env, stage(name));
     }
     TLM_STAGE dummy_;
 };

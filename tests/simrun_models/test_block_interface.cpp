@@ -3,6 +3,7 @@
 #include "tests/simrun_models/block_fixture.h"
 
 #include "simrun/block/block_interface.h"
+#include "simrun/integrator_services.h"
 
 namespace {
 
