@@ -1,25 +1,11 @@
 // The table of the runtime's services that the integrators call: the
 // runtime's own routines, with the model's records and areas of the current
-// context.
+// context; the integrators' model messages go to the model's message routine.
 #include "simrun/integrator_services.h"
-
-#include <cstring>
 
 #include "simrun/context/runtime_context.h"
 #include "simrun/messages/message_output.h"
-
-namespace {
-
-// A plain message of the model's output: at most 998 characters and a line
-// feed, as the model's own messages.
-void plainModelMessage(const char* text)
-{
-    const char* t = text != nullptr ? text : "";
-    const size_t n = std::strlen(t);
-    printTextN(t, static_cast<int32_t>(n < 998 ? n : 998));
-}
-
-} // namespace
+#include "simrun/model_routines.h"
 
 void installRuntimeIntegratorServices()
 {
@@ -32,7 +18,7 @@ void installRuntimeIntegratorServices()
     s.stepAccepted = notifyStepAccepted;
     s.jacobianColumn = markJacobianColumn;
     s.stepEvent = checkStepEvent;
-    s.modelMessage = plainModelMessage;
+    s.modelMessage = callModelMessage;
     s.modelInfoRecord = getModelInfoRecord;
     s.timeEventRecord = getTimeEventRecord;
     s.area = integratorArea;
