@@ -88,7 +88,8 @@ enum IntegratorIdid : int32_t {
     ididCorrectorAfterErrorTest = -9, // convergence failures after error test failures
     ididResidualMinusOne = -10,       // the corrector failed with IRES = -1
     ididResidualMinusTwo = -11,       // IRES = -2
-    ididInitialDerivatives = -12      // no consistent initial derivatives
+    ididInitialDerivatives = -12,     // no consistent initial derivatives
+    ididStepSizeTooSmall = -13        // the next step size (RINFO(5)) no longer changes T
 };
 
 // =========================================================================

@@ -234,6 +234,13 @@ int32_t MexxDriver::run()
     while (!(tout_ - *t_ <= kMexxUround)) {
         s_.h = std::min({s_.h, tout_ - *t_, s_.hmax});
         const bool last = tout_ - *t_ - kMexxUround <= s_.h;
+        // A step below the resolution of T would be accepted without moving
+        // T, and so on until the step limit of every further call.
+        if (!last && *t_ + s_.h == *t_) {
+            rinfo_[4] = s_.h;
+            *idid_ = ididStepSizeTooSmall;
+            return finish(irNormal);
+        }
         if (!s_.projected) {
             int32_t result = irNormal;
             if (!projected(mexxProject(p_, *t_, y_), *t_, &result))

@@ -41,7 +41,8 @@ typedef int32_t (*MexxJacobianFunction)(const int32_t* code, const double* t, co
 // maximum order ISTAT(3), INFO(18) step-event queries (IDID 5).  IDID 2 at
 // TOUT; negative after a failure: -1 500 steps, -2 / -3 tolerances refused,
 // -6 repeated rejections, -7 projection not converged, -8 singular matrix,
-// -11 callback failure.  Returns 1 after a reported input error, a
+// -11 callback failure, -13 a step size (RINFO(5)) that no longer changes T.
+// Returns 1 after a reported input error, a
 // callback failure or a singular matrix, else 0.
 int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, double* t, double* y, double* yprime,
               const double* tout, int32_t* info, const double* rtol, const double* atol, double* rinfo,

@@ -5,7 +5,8 @@
 // stop time TCRIT, a single step, a root or a step event ends it, and leaves
 // through one of three exits: a normal return (statistics written, IDID
 // >= 1), a failure return (IDID < 0, T and Y at the point reached) or the
-// error exit (message printed, INFO(1) = -1, result 1).
+// error exit (message printed, INFO(1) = -1, result 1; after a warning of
+// the step loop T, Y and the statistics are those of the last step).
 //
 // LSODAR runs the same driver with its own step routine, the longer work
 // layout, the root check at the start of each call and after every step,
@@ -67,6 +68,7 @@ private:
     End afterStep();
     End tcritApproach();
     End failure(int32_t istate);
+    End warningEnd();
     End interpolateReturn(double tt);
     End historyReturn(double tt);
     End rootCheck(int32_t job);
@@ -499,7 +501,7 @@ OdepackDriver::End OdepackDriver::stepLoop(bool fromFirstCall)
             for (int32_t i = 0; i < n; ++i) {
                 if (!(w[i] > 0)) {
                     end = report(34, {s_.tn, w[i]}, {i + 1});
-                    return end == End::Error ? end : failure(-6);
+                    return end == End::Error ? warningEnd() : failure(-6);
                 }
             }
             for (int32_t i = 0; i < n; ++i)
@@ -523,10 +525,10 @@ OdepackDriver::End OdepackDriver::stepLoop(bool fromFirstCall)
         if (s_.tn + s_.h == s_.tn) {
             ++s_.nhnil;
             if (s_.nhnil <= s_.mxhnil) {
-                if (report(36, {*t_, s_.h}) == End::Error)
-                    return End::Error;
+                if (report(36, {s_.tn, s_.h}) == End::Error)
+                    return warningEnd();
                 if (s_.nhnil == s_.mxhnil && report(50, {}, {s_.mxhnil}) == End::Error)
-                    return End::Error;
+                    return warningEnd();
             }
         }
         if ((lsodar() ? lsodarStep(p) : lsStep(p)) == 1)
@@ -673,6 +675,17 @@ OdepackDriver::End OdepackDriver::failure(int32_t istate)
     std::copy_n(yh(), s_.n, y_);
     *t_ = s_.tn;
     return End::Failure;
+}
+
+// A warning of the step loop that ends the call: T, Y and the statistics
+// are those of the last step (TN, YH), as on a failure return, so that the
+// caller reports and keeps the point that was reached.
+OdepackDriver::End OdepackDriver::warningEnd()
+{
+    std::copy_n(yh(), s_.n, y_);
+    *t_ = s_.tn;
+    writeOutputs();
+    return End::Error;
 }
 
 void OdepackDriver::writeOutputs()

@@ -672,8 +672,16 @@ int simulatorDriver(int argc, char** argv)
         MultiSimRecord ms;
         int32_t resultCounter = 0;
         for (;;) {
-            if (multi && multiSimReadRow(o.multiIn.c_str(), o.multiHeader.c_str(), o.multiOut.c_str(),
-                                         &record, &ms) == 0) {
+            const int32_t row = multi ? multiSimReadRow(o.multiIn.c_str(), o.multiHeader.c_str(),
+                                                        o.multiOut.c_str(), &record, &ms)
+                                      : 1;
+            if (row < 0) {
+                // A table that cannot be opened fails the multi-simulation.
+                multiSimClose(&ms);
+                c.runStarted = 0;
+                return fail();
+            }
+            if (row == 0) {
                 multiSimClose(&ms);
                 c.runStarted = 0;
                 terminateRun(1, record, o.action, o.commandFlag, command);

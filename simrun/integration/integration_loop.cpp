@@ -42,7 +42,7 @@ struct LoopState {
          inputEventFlag = false, stepEvent = false;
     int32_t outputStatus = 0;
     int32_t idid = 0;
-    int32_t iddCounts[13] = {};
+    int32_t iddCounts[14] = {};
     int64_t fLimit = 0;
     double lastStateEventTime = 0, lastInputTime = 0;
     // Totals of the integrator's run statistics over the runs before the
@@ -411,7 +411,10 @@ void prepareIntegration(int32_t* status)
             m.grid = 1;
         }
     }
+    // Each run counts its own evaluations against its own limit (the rows of
+    // a multi-simulation are runs of their own).
     loop.fLimit = m.fmax;
+    c.nFEvaluations = 0;
     loop.stats.minStep = loop.gridEnd - loop.gridStart;
     loop.guardedEnd = loop.gridEnd - std::fabs(loop.gridEnd) * 10 * c.unitRoundoff;
     loop.lastInputTime = c.currentTime;
@@ -519,7 +522,7 @@ bool reportFailure(int32_t idid)
     RuntimeContext& c = ctx();
     LoopState& l = loop;
     const int32_t k = -idid;
-    const int32_t kind = k >= 1 && k <= -ididInitialDerivatives ? k : -ididTooMuchWork;
+    const int32_t kind = k >= 1 && k <= -ididStepSizeTooSmall ? k : -ididTooMuchWork;
     ++l.iddCounts[kind];
     const double t = c.currentTime, h = c.integratorStep;
     const int32_t error = c.method.error;
@@ -567,6 +570,9 @@ bool reportFailure(int32_t idid)
     case -ididInitialDerivatives:
         simulatorMessage(msgError, simMsgInitialDerivativeFailed, {t, h}, {});
         return false;
+    case -ididStepSizeTooSmall:
+        simulatorMessage(msgError, simMsgStepSizeTooSmall, {t, c.RINFO[4]}, {});
+        return false;
     default:
         if (print) {
             printErrorStatistics();
@@ -577,6 +583,25 @@ bool reportFailure(int32_t idid)
 }
 
 int32_t handleEvent(int32_t* status);
+
+// The largest order and the smallest and largest step size of the run, from
+// the figures of the last integrator call.
+void recordStepStatistics()
+{
+    const RuntimeContext& c = ctx();
+    LoopState& l = loop;
+    if (c.nx <= 0)
+        return;
+    l.stats.maxOrder = std::max(l.stats.maxOrder, c.integratorOrder);
+    // DASSL and inline DASSL report the smallest and the largest step of the
+    // call; the other methods only the last step.
+    const bool callExtremes = c.experiment.Algorithm == imDASSL || c.experiment.Algorithm == imIDASSL;
+    const double hmin = callExtremes ? c.RINFO[8] : c.integratorStep;
+    const double hmax = callExtremes ? c.RINFO[9] : c.integratorStep;
+    if (hmin > 0)
+        l.stats.minStep = std::min(l.stats.minStep, hmin);
+    l.stats.maxStep = std::max(l.stats.maxStep, hmax);
+}
 
 // Step 5: after an integrator return.
 int32_t afterIntegratorReturn(bool* again)
@@ -636,15 +661,19 @@ int32_t integrateOn()
     LoopState& l = loop;
     bool callAgain = false; // after a warning: the same interval once more
     for (;;) {
-        if (callAgain) {
-            callAgain = false;
-        } else if (c.method.fmax >= 1 && c.nFEvaluations >= l.fLimit) {
+        // The evaluation limit holds for every call, also for the repeated
+        // call after a warning: a method that makes no progress (each call
+        // ending with "too much work") cannot pass it by more than one call.
+        if (c.method.fmax >= 1 && c.nFEvaluations >= l.fLimit) {
             const int32_t limit = static_cast<int32_t>(l.fLimit),
                           evaluations = static_cast<int32_t>(c.nFEvaluations);
             simulatorMessage(msgError, simMsgFmaxExceeded, {c.currentTime},
                              {limit, evaluations, c.method.fmax});
             l.fLimit += c.method.fmax;
             return 2;
+        }
+        if (callAgain) {
+            callAgain = false;
         } else if (l.outputDue) {
             l.outputDue = false;
             l.lastTout = l.tout;
@@ -687,8 +716,11 @@ int32_t integrateOn()
             }
         }
         const int32_t rc = callIntegrator();
+        unscale();
         if (rc != 0) {
-            unscale();
+            // An error exit after steps of the call (a warning that ends it)
+            // leaves their figures in RINFO and ISTAT.
+            recordStepStatistics();
             int32_t ask = 1, code = 0;
             char text[8];
             getCommunicatedError(&ask, &code, text, 8);
@@ -697,7 +729,6 @@ int32_t integrateOn()
                 defaultStopHook(&level);
             return 2;
         }
-        unscale();
         const int32_t idid = l.idid;
         if (idid < 0) {
             if (!reportFailure(idid))
@@ -708,17 +739,7 @@ int32_t integrateOn()
                 continue;
             }
         }
-        if (c.nx > 0) {
-            l.stats.maxOrder = std::max(l.stats.maxOrder, c.integratorOrder);
-            // DASSL and inline DASSL report the smallest and the largest step
-            // of the call; the other methods only the last step.
-            const bool callExtremes = c.experiment.Algorithm == imDASSL || c.experiment.Algorithm == imIDASSL;
-            const double hmin = callExtremes ? c.RINFO[8] : c.integratorStep;
-            const double hmax = callExtremes ? c.RINFO[9] : c.integratorStep;
-            if (hmin > 0)
-                l.stats.minStep = std::min(l.stats.minStep, hmin);
-            l.stats.maxStep = std::max(l.stats.maxStep, hmax);
-        }
+        recordStepStatistics();
         if (idid == ididStepTaken) {
             l.outputDue = true;
             l.stateEvent = l.stepEvent = false;

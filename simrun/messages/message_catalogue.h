@@ -16,7 +16,7 @@
 #include "simrun/messages/message_output.h"
 
 // The catalogue table: see message_table.cpp for its layout.
-enum { kMessageCatalogueSize = 194 };
+enum { kMessageCatalogueSize = 196 };
 extern const char* const kMessageCatalogue[kMessageCatalogueSize];
 
 // Table index of a message of each section (the section's unknown-number

@@ -17,14 +17,14 @@ enum MessageSectionBounds : int32_t {
     kIntegratorMessageLast = 50,
     kIntegratorUnknownEntry = 0,
     kSimulatorMessageFirst = 1,
-    kSimulatorMessageLast = 79,
+    kSimulatorMessageLast = 81,
     kSimulatorUnknownEntry = 52,
     kUserMessageFirst = 1001,
     kUserMessageLast = 1053,
-    kUserUnknownEntry = 132,
+    kUserUnknownEntry = 134,
     kStorageMessageFirst = 1,
     kStorageMessageLast = 7,
-    kStorageUnknownEntry = 186,
+    kStorageUnknownEntry = 188,
 };
 
 // The number itself when first <= number <= last; otherwise no constant.
@@ -171,6 +171,8 @@ enum SimulatorMessage : int32_t {
     simMsgInlineDaeNeedsIdassl = simulatorNumber(77),
     simMsgIdasslNeedsInlineDae = simulatorNumber(78),
     simMsgInlineNeedsEuler = simulatorNumber(79),
+    simMsgStepSizeTooSmall = simulatorNumber(80),      // T + H = T: the run ends
+    simMsgMultiSimFileNotOpened = simulatorNumber(81), // names the file
 };
 
 // Block-interface messages (qxerru_): blockB's declarations and the block

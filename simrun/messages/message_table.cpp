@@ -1,9 +1,9 @@
-// The runtime's message catalogue: 194 texts in four sections, each opened
+// The runtime's message catalogue: 196 texts in four sections, each opened
 // by its unknown-number entry.  Index = position in the table:
 //   0 unknown, 1-50 integrator messages (rpderr_), 51 unused,
-//   52 unknown, 53-131 simulator messages 1-79 (qxerrs_),
-//   132 unknown, 133-185 block-interface messages 1001-1053 (qxerru_),
-//   186 unknown, 187-193 storage and dialogue messages 1-7 (qxerrr_).
+//   52 unknown, 53-133 simulator messages 1-81 (qxerrs_),
+//   134 unknown, 135-187 block-interface messages 1001-1053 (qxerru_),
+//   188 unknown, 189-195 storage and dialogue messages 1-7 (qxerrr_).
 // Placeholders: %d next integer, %e next real, %s the caller's text.
 #include "simrun/messages/message_catalogue.h"
 
@@ -76,7 +76,7 @@ const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     "At time T (=%e), weighted error tolerance EWT(%d) (=%e)\nhas become less or equal 0.\n",
     /*  35 rpderr 35  */ "Wrong error text (number 35)\n",
     /*  36 rpderr 36  */
-    "At time T (=%e) next step size H (=%e) too small\n(T + H = T on the next step). Solver will continue.",
+    "At time T (=%e) next step size H (=%e) too small\n(T + H = T on the next step).",
     /*  37 rpderr 37  */ "Wrong error text (number 37)\n",
     /*  38 rpderr 38  */ "At time T (=%e), the projection or multiplier matrix is singular.\n",
     /*  39 rpderr 39  */ "Wrong error text (number 39)\n",
@@ -352,156 +352,160 @@ const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     "Integration method %s is not allowed, since for an\ninline DAE-model only IDASSL is allowed.\n",
     /* 130 qxerrs 78  */ "IDASSL is only allowed for an inline DAE model\n",
     /* 131 qxerrs 79  */ "Inline integration can only be combined with Euler.\n",
-    /* 132 block      */ "No error text available (wrong error number %d).\n",
-    /* 133 qxerru 1001 */
+    /* 132 qxerrs 80  */
+    "At time T = %e the next stepsize\nH = %e is too small to change the time (T + H = T).\nIntegration "
+    "will be terminated.\n",
+    /* 133 qxerrs 81  */ "Multi-simulation file \"%s\" cannot be opened.\n",
+    /* 134 block      */ "No error text available (wrong error number %d).\n",
+    /* 135 qxerru 1001 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO(1) (= %d) has to be\nin "
     "the range 0 <= INFO(1) <= 3.\n",
-    /* 134 qxerru 1002 */
+    /* 136 qxerru 1002 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO(2) (= %d) has to be 0 "
     "or 1.\n",
-    /* 135 qxerru 1003 */
+    /* 137 qxerru 1003 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument SIG(%d) = %d.\nMust be "
     "greater than or equal to zero.\n",
-    /* 136 qxerru 1004 */
+    /* 138 qxerru 1004 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument DIM(%d) = %d.\nMust be "
     "greater than or equal to zero.\n",
-    /* 137 qxerru 1005 */
+    /* 139 qxerru 1005 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Arguments DIM(1) (=%d), DIM(12) "
     "(=%d),\nDIM(13) (=%d) and DIM(14) (=%d) are not compatible\nto each other\n(if DIM(14) > 0, "
     "DIM(12)+DIM(13)+DIM(14) = DIM(1) required).\n",
-    /* 138 qxerru 1006 */
+    /* 140 qxerru 1006 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Arguments DIM(1) (=%d), DIM(12) "
     "(=%d),\nDIM(13) (=%d) and DIM(15) (=%d) are not compatible\nto each other\n(if DIM(15) > 0, "
     "DIM(12)+DIM(13)+DIM(15) = DIM(1) required).\n",
-    /* 139 qxerru 1007 */
+    /* 141 qxerru 1007 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Arguments DIM(1) (=%d), DIM(12) "
     "(=%d)\nand DIM(13) (=%d) are not compatible to each other\n(if DIM(14)=0 and DIM(15)=0, DIM(12)+DIM(13) "
     "= DIM(1) required).\n",
-    /* 140 qxerru 1008 */
+    /* 142 qxerru 1008 */
     " Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO(3) (= %d) has to be 0 "
     "or 1.\n",
-    /* 141 qxerru 1009 */
+    /* 143 qxerru 1009 */
     "Vector SUBNAM too short to hold all subroutine names of a QXblock.\n(dim(SUBNAM) = %d; required "
     "dimensions = %d).\n",
-    /* 142 qxerru 1010 */
+    /* 144 qxerru 1010 */
     "Error should never occur:\nBlock identifier IDBLO (= %d) is not in the range\n1 <= IDBLO <= %d.\n",
-    /* 143 qxerru 1011 */ "QXblock %s is not defined.\n",
-    /* 144 qxerru 1012 */ "No error text available (wrong error number 12).\n",
-    /* 145 qxerru 1013 */ "No error text available (wrong error number 13).\n",
-    /* 146 qxerru 1014 */ "No error text available (wrong error number 14).\n",
-    /* 147 qxerru 1015 */
+    /* 145 qxerru 1011 */ "QXblock %s is not defined.\n",
+    /* 146 qxerru 1012 */ "No error text available (wrong error number 12).\n",
+    /* 147 qxerru 1013 */ "No error text available (wrong error number 13).\n",
+    /* 148 qxerru 1014 */ "No error text available (wrong error number 14).\n",
+    /* 149 qxerru 1015 */
     "Warning in QXblock utility subroutine BLO3DD:\nArgument TYPE (=%d) out of range.\n1 <= TYPE <= %d "
     "required. Call of BLO3DD is ignored.\n",
-    /* 148 qxerru 1016 */
+    /* 150 qxerru 1016 */
     "Warning in QXblock utility subroutine BLO3DD:\nArgument DVAL (=%e) must be greater than 0.0D0\nfor TYPE "
     "= %d. Call of BLO3DD is ignored.\n",
-    /* 149 qxerru 1017 */
+    /* 151 qxerru 1017 */
     "Warning in QXblock utility subroutine BLO3DE:\nBLO3DE has to be called in blockB subroutine, if "
     "IOPT=3.\nCall of BLO3DE is ignored.\n",
-    /* 150 qxerru 1018 */
+    /* 152 qxerru 1018 */
     "Warning in QXblock utility subroutine BLO3DE:\nLength of x-scaling vector (=%d) is wrong.\nHas to be "
     "%d. Call of BLO3DE is ignored.\n",
-    /* 151 qxerru 1019 */
+    /* 153 qxerru 1019 */
     "Warning in QXblock utility subroutine BLO3DE:\nArgument TYPE (=%d) must be 1.\nCall of BLO3DE is "
     "ignored.\n",
-    /* 152 qxerru 1020 */ "No error text available (wrong error number 20).\n",
-    /* 153 qxerru 1021 */
+    /* 154 qxerru 1020 */ "No error text available (wrong error number 20).\n",
+    /* 155 qxerru 1021 */
     "Warning in QXblock utility subroutine BLO3DI:\nArgument TYPE (=%d) has to be in the range\n1 <= TYPE <= "
     "6 (other argument IVAL=%d).\nCall of BLO3DI is ignored.\n",
-    /* 154 qxerru 1022 */
+    /* 156 qxerru 1022 */
     "Warning in QXblock utility subroutine BLO3DI:\n(TYPE = %d) Argument IVAL (=%d) > 0 required.\nCall of "
     "BLO3DI is ignored.\n",
-    /* 155 qxerru 1023 */
+    /* 157 qxerru 1023 */
     "Warning in QXblock utility subroutine BLO3DI:\n(TYPE = %d) Argument IVAL (=%d) >= 0 required.\nCall of "
     "BLO3DI is ignored.\n",
-    /* 156 qxerru 1024 */
+    /* 158 qxerru 1024 */
     "Warning in QXblock utility subroutine BLO3DI:\n(TYPE = %d) Argument IVAL (=%d) has to be 0 or 1.\nCall "
     "of BLO3DI is ignored.\n",
-    /* 157 qxerru 1025 */
+    /* 159 qxerru 1025 */
     "Warning in QXblock utility subroutine BLO3DI:\n(TYPE = %d) Argument IVAL (=%d) has to be 1, 2 or "
     "3.\nCall of BLO3DI is ignored.\n",
-    /* 158 qxerru 1026 */
+    /* 160 qxerru 1026 */
     "Warning in QXblock utility subroutine BLO3DI:\n(TYPE = %d) Argument IVAL (=%d) has to be 2 or 3.\nCall "
     "of BLO3DI is ignored.\n",
-    /* 159 qxerru 1027 */
+    /* 161 qxerru 1027 */
     "Warning in QXblock utility subroutine BLO3DI:\n(TYPE = %d) Argument IVAL (=%d) has to be >= 0.\nCall of "
     "BLO3DI is ignored.\n",
-    /* 160 qxerru 1028 */ "No error text available (wrong error number 28).\n",
-    /* 161 qxerru 1029 */ "No error text available (wrong error number 29).\n",
-    /* 162 qxerru 1030 */ "No error text available (wrong error number 30).\n",
-    /* 163 qxerru 1031 */
+    /* 162 qxerru 1028 */ "No error text available (wrong error number 28).\n",
+    /* 163 qxerru 1029 */ "No error text available (wrong error number 29).\n",
+    /* 164 qxerru 1030 */ "No error text available (wrong error number 30).\n",
+    /* 165 qxerru 1031 */
     "Warning in QXblock utility subroutine BLO3UX:\nArgument GU (=%d) has to be 0, 1 or 2. GU = 1 assumed.\n",
-    /* 164 qxerru 1032 */
+    /* 166 qxerru 1032 */
     "Warning in QXblock utility subroutine BLO3UX:\nArgument GXD (=%d) has to be 0 or 1. GXD = 1 assumed.\n",
-    /* 165 qxerru 1033 */
+    /* 167 qxerru 1033 */
     "Warning in QXblock utility subroutine BLO3UX:\nArgument KXD (=%d) has to be 0 or 1. KXD = 1 assumed.\n",
-    /* 166 qxerru 1034 */
+    /* 168 qxerru 1034 */
     "Warning in QXblock utility subroutine BLO3SID:\nInput argument TYPE (=%d) has to be 0, 1, 2, 3 or "
     "4.\nOutput arguments are set according to: DVAL=0.0D0, IERR=1.\n",
-    /* 167 qxerru 1035 */
+    /* 169 qxerru 1035 */
     "Warning in QXblock utility subroutine BLO3SII:\nInput argument TYPE (=%d) has to be 1, 2 or 3.\nOutput "
     "arguments are set according to: IVAL=0, IERR=1.\n",
-    /* 168 qxerru 1036 */
+    /* 170 qxerru 1036 */
     "Warning in QXblock utility subroutine BLO3MD:\nSubroutine called at wrong place\n(number of already "
     "defined parameters: %d\n maximum number of parameters        : %d\n Type of parameter (must be 3)       "
     ": %d )\nCall of BLO3MD is ignored.\n",
-    /* 169 qxerru 1037 */
+    /* 171 qxerru 1037 */
     "Warning in QXblock utility subroutine BLO3MI:\nSubroutine called at wrong place\n(number of already "
     "defined parameters: %d\n maximum number of parameters        : %d\n Type of parameter (must be 1)       "
     ": %d )\nCall of BLO3MI is ignored.\n",
-    /* 170 qxerru 1038 */
+    /* 172 qxerru 1038 */
     "Error in QXblock utility subroutine BLO3Rx:\nArgument NDIM (= %d) of %s parameter %s is wrong.\nMust be "
     "in the range 1 <= NDIM <= 6.\nYou have to modify your blockB subroutine correspondingly.\n",
-    /* 171 qxerru 1039 */
+    /* 173 qxerru 1039 */
     "Error in QXblock utility subroutine BLO3Rx:\nArgument DIM(%d) = %d of %s parameter %s is wrong.\nMust "
     "be greater than zero.\nYou have to modify your blockB subroutine correspondingly.\n",
-    /* 172 qxerru 1040 */
+    /* 174 qxerru 1040 */
     "Error in QXblock utility subroutine BLO3Px/BLO3Rx:\nDefinition of %s parameter %s is rejected, since "
     "all\nrequired %d parameters are already defined.\nYou have to modify your blockB subroutine "
     "correspondingly.\n",
-    /* 173 qxerru 1041 */
+    /* 175 qxerru 1041 */
     "Error in QXblock utility subroutine BLO3Rx:\nDefinition of %s parameter %s with its\n%d array elements "
     "is rejected, since more\nparameter elements defined as required\n(number of already defined parameter "
     "elements: %d,\n maximum number of parameter elements        : %d).\nYou have to modify your blockB "
     "subroutine correspondingly.\n",
-    /* 174 qxerru 1042 */
+    /* 176 qxerru 1042 */
     "Error in QXblock, after subroutine blockB has been called\nwith iopt=2: Not enough parameters "
     "defined\n(number of defined parameters          : %d,\n number of required parameters (SIG(6)): %d)\n",
-    /* 175 qxerru 1043 */
+    /* 177 qxerru 1043 */
     "Error in QXblock, after subroutine blockB has been called\nwith iopt=2: Not enough parameter elements "
     "defined\n(number of defined parameter elements : %d,\n number of required parameter elements: %d)\n",
-    /* 176 qxerru 1044 */ "No error text available (wrong error number 44).\n",
-    /* 177 qxerru 1045 */
+    /* 178 qxerru 1044 */ "No error text available (wrong error number 44).\n",
+    /* 179 qxerru 1045 */
     "Error in QXblock utility subroutine BLO3Tx:\nArgument NDIM (= %d) of %s-signal %s is wrong.\nMust be in "
     "the range 1 <= NDIM <= 6.\nYou have to modify your blockB subroutine correspondingly.\n",
-    /* 178 qxerru 1046 */
+    /* 180 qxerru 1046 */
     "Error in QXblock utility subroutine BLO3Tx:\nArgument DIM(%d) = %d of %s-signal %s is wrong.\nMust be "
     "greater than zero.\nYou have to modify your blockB subroutine correspondingly.\n",
-    /* 179 qxerru 1047 */
+    /* 181 qxerru 1047 */
     "Error in QXblock utility subroutine BLO3Sx/BLO3Tx:\nDefinition of %s-signal %s is rejected, since "
     "all\nrequired %d signals are already defined.\nYou have to modify your blockB subroutine "
     "correspondingly.\n",
-    /* 180 qxerru 1048 */
+    /* 182 qxerru 1048 */
     "Error in QXblock utility subroutine BLO3Sx:\nDefinition of signal \"%s\" is rejected since for this "
     "signal\ncategory already %d elements defined, which is the maximum.\nYou have to modify your blockB "
     "subroutine correspondingly.\n",
-    /* 181 qxerru 1049 */ "No error text available (wrong error number 49).\n",
-    /* 182 qxerru 1050 */ "No error text available (wrong error number 50).\n",
-    /* 183 qxerru 1051 */
+    /* 183 qxerru 1049 */ "No error text available (wrong error number 49).\n",
+    /* 184 qxerru 1050 */ "No error text available (wrong error number 50).\n",
+    /* 185 qxerru 1051 */
     "Error in QXblock, after subroutine blockB has been called\nwith iopt=2: Not enough %s-signals "
     "defined\n(number of defined signals : %d,\n number of required signals: %d)\n",
-    /* 184 qxerru 1052 */
+    /* 186 qxerru 1052 */
     "Error in QXblock, after subroutine blockB has been called\nwith iopt=2: Not enough %s-signal elements "
     "defined\n(number of defined signal elements : %d,\n number of required signal elements: %d)\n",
-    /* 185 qxerru 1053 */
+    /* 187 qxerru 1053 */
     "Error in QXblock auxiliary subroutine BLOLUB:\nNo more logical unit numbers available\n(maximum number "
     "of unit numbers: %d).\n",
-    /* 186 storage    */ "No error text available (wrong error number %d).\n",
-    /* 187 qxerrr 1   */ "Error in storage management (%d in %s).\n",
-    /* 188 qxerrr 2   */ "Not enough character work space\n",
-    /* 189 qxerrr 3   */ "Error in storage management: returned character\naddress is out of range.\n",
-    /* 190 qxerrr 4   */ "Error in storage management: illegal memory location.\n",
-    /* 191 qxerrr 5   */ "Work space not large enough. Storage exceeded.\n",
-    /* 192 qxerrr 6   */ "\n",
-    /* 193 qxerrr 7   */ "%s\n",
+    /* 188 storage    */ "No error text available (wrong error number %d).\n",
+    /* 189 qxerrr 1   */ "Error in storage management (%d in %s).\n",
+    /* 190 qxerrr 2   */ "Not enough character work space\n",
+    /* 191 qxerrr 3   */ "Error in storage management: returned character\naddress is out of range.\n",
+    /* 192 qxerrr 4   */ "Error in storage management: illegal memory location.\n",
+    /* 193 qxerrr 5   */ "Work space not large enough. Storage exceeded.\n",
+    /* 194 qxerrr 6   */ "\n",
+    /* 195 qxerrr 7   */ "%s\n",
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "simrun/block/value_access.h"
+#include "simrun/messages/message_numbers.h"
 #include "simrun/registry/variable_registry.h"
 
 namespace {
@@ -29,6 +30,20 @@ FILE* openTableFile(const char* name, const char* mode, bool* byName)
     }
     *byName = true;
     return std::fopen(name, mode);
+}
+
+// Opens one of the three files; a file that cannot be opened is reported
+// by its name (or "#n").
+FILE* openOrReport(const char* name, const char* mode, bool* byName)
+{
+    FILE* file = openTableFile(name, mode, byName);
+    if (file == nullptr) {
+        const int32_t level = msgError, number = simMsgMultiSimFileNotOpened, length = 0;
+        const double reals[1] = {0};
+        const int32_t integers[1] = {0};
+        qxerrs_(&level, &number, reals, integers, name, &length);
+    }
+    return file;
 }
 
 void closeIfByName(FILE*& file, bool byName)
@@ -166,12 +181,17 @@ int32_t multiSimReadRow(const char* inputFile, const char* headerFile, const cha
     if (ms == nullptr || record == nullptr)
         return 0;
     if (!ms->setUp) {
-        ms->input = openTableFile(inputFile, "r", &ms->inputByName);
-        ms->header = openTableFile(headerFile, "r", &ms->headerByName);
-        ms->output = openTableFile(outputFile, "w", &ms->outputByName);
+        // The output table is opened (and emptied) only once both tables
+        // it is made from are open: a missing input leaves an earlier
+        // result as it was.
+        ms->input = openOrReport(inputFile, "r", &ms->inputByName);
+        if (ms->input != nullptr)
+            ms->header = openOrReport(headerFile, "r", &ms->headerByName);
+        if (ms->header != nullptr)
+            ms->output = openOrReport(outputFile, "w", &ms->outputByName);
         if (ms->input == nullptr || ms->header == nullptr || ms->output == nullptr) {
             closeFiles(ms);
-            return 0;
+            return -1;
         }
         printMessage(msgPlain, "Files opened\n");
         readInputColumns(ms, record);

@@ -51,11 +51,12 @@ struct MultiSimRecord {
     bool rowApplied = false;           // a row was applied (an empty table ends after it)
 };
 
-// On the first call opens the three files, reads both heads and writes the
-// output table's first line; on every call restores the output and
-// auxiliary start values and applies the next input row to the record.
-// 1 when a row was applied; 0 when the input is exhausted or a file could
-// not be opened (the files opened by name are then closed).
+// On the first call opens the three files (the output last), reads both
+// heads and writes the output table's first line; on every call restores
+// the output and auxiliary start values and applies the next input row to
+// the record.  1 when a row was applied; 0 when the input is exhausted; -1
+// when a file could not be opened (reported with its name).  On 0 and -1
+// the files opened by name are closed.
 int32_t multiSimReadRow(const char* inputFile, const char* headerFile, const char* outputFile,
                         InputRecord* record, MultiSimRecord* ms);
 // Appends the output row of the run just completed; 1 (0 without a record).

@@ -4,7 +4,7 @@
 // every maximum order, the analytic Jacobian, an unconstrained system, the
 // output modes, step events, the failure returns (singular matrices, a
 // projection that does not converge, NaN errors, the step limit, callback
-// failures) and the refusals.
+// failures, a step size below the resolution of T) and the refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -399,6 +399,25 @@ TEST_F(Mexx, StepLimitOfOneCall)
     ASSERT_EQ(r.call(m.tend), 0); // goes on
     EXPECT_EQ(r.idid, -1);
     EXPECT_GT(r.t, 0.9);
+}
+
+// A step size below the resolution of T ends the call with IDID -13 and
+// that step size in RINFO(5), before any evaluation, on every call.
+TEST_F(Mexx, StepThatNoLongerMovesTEndsTheCall)
+{
+    const MexxCase m = oscillatorCase();
+    MexxRunner r(m, 1e-6, 1e-6, false);
+    r.t = 1e3;
+    r.info[7] = 1;
+    r.rinfo[2] = 1e-14; // H0 below half the spacing of the doubles near 1000
+    for (int32_t call = 0; call < 2; ++call) {
+        ASSERT_EQ(r.call(2e3), 0);
+        EXPECT_EQ(r.idid, ididStepSizeTooSmall);
+        EXPECT_EQ(r.rinfo[4], 1e-14);
+        EXPECT_EQ(r.t, 1e3);
+        EXPECT_EQ(r.istat[6], 0) << "no evaluations";
+        EXPECT_EQ(r.y, m.y0);
+    }
 }
 
 int32_t failingAfterOne(IntegratorControl* c, const MexxJob* job, const double* t, const double* y,

@@ -34,9 +34,9 @@ TEST(MessageCatalogue, SectionsOpenWithTheUnknownEntry)
         EXPECT_STREQ(kMessageCatalogue[index], unknown) << index;
     EXPECT_STREQ(kMessageCatalogue[51], "");
     EXPECT_EQ(integratorMessageIndex(kIntegratorMessageLast), 50);
-    EXPECT_EQ(simulatorMessageIndex(kSimulatorMessageLast), 131);
-    EXPECT_EQ(userMessageIndex(kUserMessageLast), 185);
-    EXPECT_EQ(storageMessageIndex(kStorageMessageLast), 193);
+    EXPECT_EQ(simulatorMessageIndex(kSimulatorMessageLast), 133);
+    EXPECT_EQ(userMessageIndex(kUserMessageLast), 187);
+    EXPECT_EQ(storageMessageIndex(kStorageMessageLast), 195);
     EXPECT_STREQ(kMessageCatalogue[simulatorMessageIndex(simMsgSymbolicJacobianUnused)],
                  "Only numeric calculation of Jacobian possible, therefore\ncode for symbolic "
                  "Jacobian will not be used.\n");
@@ -52,7 +52,7 @@ TEST(MessageCatalogue, IntegratorMessagesCarryTheirLevel)
     EXPECT_EQ(rpderr_(&number, reals, integers), 1);
     EXPECT_EQ(cap.errors(), "\n... Warning message from mevrun\n"
                             "At time T (=1.500000e+00) next step size H (=2.000000e-20) too small\n"
-                            "(T + H = T on the next step). Solver will continue.\n");
+                            "(T + H = T on the next step).\n");
     EXPECT_EQ(cap.messages(), "");
 }
 
@@ -75,7 +75,7 @@ TEST(MessageCatalogue, OutOfRangeNumbersPrintTheUnknownEntry)
     int32_t number = 51;
     EXPECT_EQ(rpderr_(&number, nullptr, nullptr), 1);
     const int32_t level = msgWarning, len = 1;
-    number = 80;
+    number = 82;
     EXPECT_EQ(qxerrs_(&level, &number, nullptr, nullptr, " ", &len), 0);
     number = 1000;
     qxerru_(&level, &number, nullptr, nullptr, " ", &len);
@@ -84,7 +84,7 @@ TEST(MessageCatalogue, OutOfRangeNumbersPrintTheUnknownEntry)
     const std::string w = "\n... Warning message from mevrun\n";
     EXPECT_EQ(cap.errors(), "\n... Error message from mevrun\n"
                             "No error text available (wrong error number 51).\n\n" +
-                                w + "No error text available (wrong error number 80).\n\n" + w +
+                                w + "No error text available (wrong error number 82).\n\n" + w +
                                 "No error text available (wrong error number 1000).\n\n" + w +
                                 "No error text available (wrong error number 0).\n\n");
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -278,7 +279,7 @@ TEST_F(MultiSimulation, LinearizationRowsAndQuietOutput)
     EXPECT_NEAR(l.abcd[0], -0.25, 1e-6);
 }
 
-TEST_F(MultiSimulation, EmptyTableGivesOneRunAndMissingFilesEndQuietly)
+TEST_F(MultiSimulation, EmptyTableGivesOneRun)
 {
     run.write("multIn.csv", "\n1\n2\n");
     run.write("multOutHeader.csv", "x1\n");
@@ -286,10 +287,48 @@ TEST_F(MultiSimulation, EmptyTableGivesOneRunAndMissingFilesEndQuietly)
     EXPECT_EQ(table().size(), 2u) << run.file("multOut.csv");
     EXPECT_TRUE(run.exists("qxres1.txt"));
     EXPECT_FALSE(run.exists("qxres2.txt"));
+}
 
-    std::remove(run.path("multIn.csv").c_str());
-    EXPECT_EQ(run.run({"-m"}, "decay"), 0);
-    EXPECT_EQ(run.out().find("Files opened"), std::string::npos);
+// A table that cannot be opened fails the multi-simulation with a message
+// naming it; the output table is opened last, so that a missing input or
+// header leaves an earlier result as it was.
+TEST_F(MultiSimulation, TableThatCannotBeOpenedFailsTheRun)
+{
+    const std::string earlier = "x1\n0.5\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* missing; // removed before the run
+        const char* named;   // in the message
+        bool outputKept;
+    } cases[] = {
+        {"input", {"-m"}, "multIn.csv", "multIn.csv", true},
+        {"header", {"-m"}, "multOutHeader.csv", "multOutHeader.csv", true},
+        {"input descriptor", {"-m", "-1", "#987"}, nullptr, "#987", true},
+        {"output", {"-m", "-3", "out"}, nullptr, "out", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.write("multIn.csv", "k\n0.5\n");
+        run.write("multOutHeader.csv", "x1\n");
+        run.write("multOut.csv", earlier);
+        std::filesystem::remove_all(run.path("out"));
+        std::filesystem::create_directory(run.path("out")); // not a file that opens for writing
+        if (c.missing != nullptr)
+            std::filesystem::remove(run.path(c.missing));
+        EXPECT_EQ(run.run(c.args, "decay"), 2) << run.out();
+        EXPECT_NE(
+            run.err().find(std::string("Multi-simulation file \"") + c.named + "\" cannot be opened.\n"),
+            std::string::npos)
+            << run.err();
+        EXPECT_EQ(run.out().find("Files opened"), std::string::npos);
+        EXPECT_EQ(run.file("failure"), "Failed\n\n");
+        EXPECT_EQ(run.file("status"), "Failed\n\n");
+        if (c.outputKept) {
+            EXPECT_EQ(run.file("multOut.csv"), earlier);
+        }
+        EXPECT_FALSE(run.exists("qxres1.txt"));
+    }
 }
 
 TEST_F(MultiSimulation, TooLongNameEndsWithExitCodeOne)
