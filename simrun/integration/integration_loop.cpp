@@ -515,7 +515,7 @@ int32_t raisedTolerance(const char** name, double* value)
 }
 
 // The keyed messages of a failing integrator return; true when the run goes
-// on.  The warnings (kinds 1, 2, 4, 5; any kind above 12 is kind 1) print
+// on.  The warnings (kinds 1, 2, 4, 5; any kind above 13 is kind 1) print
 // every time with error 1 or 2, else only the first time of each kind.
 bool reportFailure(int32_t idid)
 {

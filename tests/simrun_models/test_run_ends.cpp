@@ -66,11 +66,14 @@ void prepare(ProgramRunner& run, const std::vector<std::pair<std::string, std::s
 
 // Every method on HIRES and on the stiff Van der Pol oscillator at a
 // tolerance some of them cannot reach within the limit: each run ends,
-// within fmax evaluations and the work of one more integrator call (a few
-// hundred steps), at the stop time or with a message.  The inline method
-// refuses these models before it starts.
+// within fmax evaluations and the work of one more integrator call, at the
+// stop time or with a message.  The inline method refuses these models
+// before it starts.  (The repeated calls after a "too much work" warning
+// used to pass the limit by whole output intervals: up to three times fmax
+// on Van der Pol.)
 TEST(RunsEnd, EveryMethodEndsWithinTheEvaluationLimit)
 {
+    // A call of at most some 500 steps: a few thousand evaluations here.
     constexpr double kFmax = 100000, kOneCall = 10000;
     const struct {
         const char* name;
