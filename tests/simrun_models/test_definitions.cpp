@@ -217,6 +217,40 @@ TEST_F(BlockTest, ModelWithoutParametersHasEmptyVectors)
     EXPECT_EQ(blockDoubles(baDP)[0], 0.0); // the empty area reads as zeros, never out of bounds
 }
 
+// The slots' second index list: each element's running number among the
+// records with a non-zero category code, in registration order.  Time and
+// the indicator signals (code 0) are not counted; an alias is.
+TEST_F(BlockTest, SlotElementsByRunningNumberOfTheVariables)
+{
+    ScriptedModel& s = script(1, 2);
+    s.dim[11] = 1; // one named state
+    s.sig[2] = s.dim[2] = 2;
+    s.sig[5] = s.dim[5] = 2;
+    s.sig[6] = s.sig[7] = 1;
+    s.definitions = [](double*, double*) {
+        const int32_t category = 1, element = 1, sign = -1;
+        BLO3SX("x", "", 0, 0);
+        BLO3SY("y1", "", 0, 0);
+        BLO3SA("minus_x", "", &category, &element, &sign, 0, 0);
+        BLO3PD("p", "", 0, 0);
+        BLO3SY("y2", "", 0, 0);
+        BLO3SD("der(x)", "", 0, 0);
+        BLO3PD("q", "", 0, 0);
+    };
+    ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+    ASSERT_EQ(registryRecordsUsed(), 10); // Time Z(1) Z(2) x y1 minus_x p y2 der(x) q
+    struct Case {
+        int32_t slot, element, variable;
+    } cases[] = {{rsState, 0, 0},      {rsOutput, 0, 1},    {rsParameter, 0, 3},  {rsOutput, 1, 4},
+                 {rsDerivative, 0, 5}, {rsParameter, 1, 6}, {rsIndicator, 0, -1}, {rsIndicator, 1, -1},
+                 {rsOutput, 2, -1},    {rsInput, 0, -1},    {rsState, -1, -1},    {rsSlotCount, 0, -1}};
+    for (const Case& k : cases)
+        EXPECT_EQ(registrySlotVariable(k.slot, k.element), k.variable) << k.slot << " " << k.element;
+    // A closed registry has no lists.
+    freeBlockVectors();
+    EXPECT_EQ(registrySlotVariable(rsState, 0), -1);
+}
+
 TEST_F(BlockTest, NoSignalElementsAtAll)
 {
     const int32_t none[7] = {};
