@@ -43,10 +43,11 @@ void freeBuffer(DelayBuffer& b)
     b = DelayBuffer{};
 }
 
-// The capacity of a requested buffer size: integer part of size + 0.1, at
-// least `least`.
+// The most entries a delay buffer may hold.
 const int32_t kLargestBuffer = 50000000;
 
+// The capacity of a requested buffer size: integer part of size + 0.1, at
+// least `least`.
 int32_t capacity(double bufferSize, int32_t least)
 {
     const double n = std::floor(bufferSize + 0.1);
