@@ -80,6 +80,11 @@ int32_t BLO3TA(const char* name, const char* text, const int32_t* ndim, const in
 int32_t BLO3PD(const char* name, const char* text, int32_t nameLength, int32_t textLength);
 int32_t BLO3RD(const char* name, const char* text, const int32_t* ndim, const int32_t* dim,
                int32_t nameLength, int32_t textLength);
+// The parameter defined last, which must be a double (BLO3MD) or an integer
+// (BLO3MI) parameter; without effect in the registry mode of the set-up,
+// a warning (and nothing else) for a misplaced call in another mode.
+int32_t BLO3MD(void);
+int32_t BLO3MI(void);
 // Options the block sets for the simulator: double option TYPE 1..8
 // (StopTime, Increment, h0, hmin, hmax, Tolerance, delaym, MaxFixedStep),
 // the state scale factors (IOPT 3, TYPE 1), integer option TYPE 1..6 (fmax,

@@ -43,12 +43,15 @@ void freeBuffer(DelayBuffer& b)
     b = DelayBuffer{};
 }
 
+// The most entries a delay buffer may hold.
+const int32_t kLargestBuffer = 50000000;
+
 // The capacity of a requested buffer size: integer part of size + 0.1, at
 // least `least`.
 int32_t capacity(double bufferSize, int32_t least)
 {
     const double n = std::floor(bufferSize + 0.1);
-    if (!(n >= least && n <= 50000000))
+    if (!(n >= least && n <= kLargestBuffer))
         delayError("The buffer size (= %g) of a delay is not a finite number of at least %d entries\n",
                    bufferSize, least);
     return static_cast<int32_t>(n);
@@ -231,26 +234,62 @@ bool inWindow(const DelayBuffer& b, int32_t i)
     return distance(b, b.oldest, i) <= distance(b, b.oldest, b.newest);
 }
 
+// The ring of a transport profile at twice its size, its points from the
+// lower end on at the start; false when it may grow no more.
+bool growProfile(DelayBuffer& b)
+{
+    if (b.size > kLargestBuffer / 2)
+        return false;
+    const int32_t size = 2 * b.size;
+    double* memory = static_cast<double*>(std::calloc(2 * static_cast<size_t>(size), sizeof(double)));
+    if (memory == nullptr)
+        delayError("Failed to allocate memory for delay.\n You might decrease the number of delays\n  or the "
+                   "'double Buffersize=%d;' in %s\n",
+                   size, kSource);
+    const int32_t count = distance(b, b.oldest, b.newest) + 1;
+    const int32_t search = inWindow(b, b.search) ? distance(b, b.oldest, b.search) : 1;
+    for (int32_t k = 0, i = b.oldest; k < count; ++k, i = next(b, i)) {
+        memory[k] = b.times[i];
+        memory[size + k] = b.values[i];
+    }
+    std::free(b.times);
+    b.times = memory;
+    b.values = memory + size;
+    b.size = size;
+    b.oldest = 0;
+    b.newest = count - 1;
+    b.search = search;
+    return true;
+}
+
 // Stores (position, value) at one end of a transport profile: the lower
 // end (dir -1) or the upper end (dir +1).  A position beyond the end and far
-// enough from the next point opens a new entry there (dropping the other end
-// when the ring is full); otherwise the end moves inward over the points it
-// passed and takes the position.
+// enough from the next point opens a new entry there; otherwise the end
+// moves inward over the points it passed and takes the position.  A full
+// ring drops the other end only when the point next to it still lies at or
+// beyond the window's other bound, position - dir; else it grows.
 void storeAtEnd(DelayBuffer& b, double position, double value, int32_t dir)
 {
     int32_t& end = dir < 0 ? b.oldest : b.newest;
     int32_t& other = dir < 0 ? b.newest : b.oldest;
     auto outward = [&](int32_t i) { return dir < 0 ? prev(b, i) : next(b, i); };
     auto inward = [&](int32_t i) { return dir < 0 ? next(b, i) : prev(b, i); };
+    if (!(b.spacing > 0))
+        b.spacing = 0.7 / b.size;
     int32_t e = end;
     if (position != b.times[e]) {
-        if (dir * (position - b.times[e]) > 0 && std::fabs(b.times[inward(e)] - position) >= 0.7 / b.size) {
-            e = outward(e);
-            if (e == other) { // the ring is full: drop the other end
-                if (b.search == other)
-                    b.search = outward(other);
-                other = outward(other);
+        if (dir * (position - b.times[e]) > 0 && std::fabs(b.times[inward(e)] - position) >= b.spacing) {
+            if (outward(e) == other) { // the ring is full
+                const double bound = position - dir;
+                if (dir * (bound - b.times[outward(other)]) < 0 && growProfile(b)) {
+                    e = end;
+                } else {
+                    if (b.search == other)
+                        b.search = outward(other);
+                    other = outward(other);
+                }
             }
+            e = outward(e);
         } else {
             while (inward(e) != other && dir * (b.times[inward(e)] - position) >= 0)
                 e = inward(e);
@@ -325,6 +364,7 @@ double spatialCreate(double bufferSize, double x0, double value)
     b.oldest = 0;
     b.search = 1;
     b.newest = n + 3;
+    b.spacing = 0.7 / size;
     return id;
 }
 

@@ -22,6 +22,7 @@ struct DelayBuffer {
     double* times; // positions for a transport profile
     double* values;
     double delayTime; // the maximum delay at creation, or the current delay
+    double spacing;   // transport profile: the least distance of stored points
     int32_t size;
     int32_t oldest; // lower end of a transport profile
     int32_t search; // where the last search ended
@@ -56,7 +57,10 @@ double delayCreate(double delayMax, double bufferSize, double t0, double value);
 // Next id of the derivative table: a ring of 5 with times (t0 - 1e6, t0).
 double derivativeCreate(double t0, double value);
 // A delay-table record refilled as a transport profile on [x0, x0 + 1] with
-// n = size / 10 inner points (the size must hold n + 4 points).
+// n = size / 10 inner points (the size must hold n + 4 points).  Stored
+// points lie at least 0.7 / size apart; a ring that is full while its
+// points still cover the window doubles, so the profile always spans the
+// whole unit window.
 double spatialCreate(double bufferSize, double x0, double value);
 // The next slot of the second scheme (created while the scheme creates).
 double delaySlot(double delayTime, double bufferSize, double value);

@@ -23,10 +23,15 @@ struct Definitions {
     // Parameter master: kinds double, integer, logical at 0..2.
     int32_t parametersRequired = 0, parametersDefined = 0, largestNdim = 0;
     int32_t kindElements[3] = {}, kindDefined[3] = {};
+    int32_t lastKind = 0; // kind code of the parameter defined last, 0 before the first
     int32_t parametersFailed = 0;
 };
 
 Definitions& state() { return contextArea<Definitions>(getRuntimeContext()->definitionState); }
+
+// Definitions go into the variable registry only in registry mode -1 (the
+// mode the driver's set-up passes); the masters count them in every mode.
+bool registering() { return state().mode == -1; }
 
 // A blank-padded or NUL-terminated text as a string without trailing blanks.
 std::string trimmed(const char* text, int32_t length)
@@ -39,9 +44,9 @@ std::string trimmed(const char* text, int32_t length)
     return std::string(text, n);
 }
 
-// User message at error level with integers and NUL-terminated texts.
-void userError(int32_t number, std::initializer_list<int32_t> integers,
-               std::initializer_list<const char*> texts)
+// User message at a level with integers and NUL-terminated texts.
+void userMessage(int32_t level, int32_t number, std::initializer_list<int32_t> integers,
+                 std::initializer_list<const char*> texts)
 {
     int32_t values[8] = {};
     int32_t n = 0;
@@ -56,7 +61,12 @@ void userError(int32_t number, std::initializer_list<int32_t> integers,
     args.nIntegers = n;
     args.texts = fields;
     args.nTexts = m;
-    printCatalogueMessage(msgError, userMessageIndex(number), args);
+    printCatalogueMessage(level, userMessageIndex(number), args);
+}
+void userError(int32_t number, std::initializer_list<int32_t> integers,
+               std::initializer_list<const char*> texts)
+{
+    userMessage(msgError, number, integers, texts);
 }
 
 const char* letter(int32_t category)
@@ -128,6 +138,8 @@ void defineSignal(int32_t category, const char* name, const char* description, i
         d.signalsFailed = 1;
         return;
     }
+    if (!registering())
+        return;
     int32_t ierr = 0;
     const int32_t slot = category - 1;
     if (ndim == 0)
@@ -149,6 +161,8 @@ void defineAlias(const char* name, const char* description, int32_t category, in
         d.signalsFailed = 1;
         return;
     }
+    if (!registering())
+        return;
     int32_t ierr = 0;
     aadcs_sa__(n.c_str(), text.c_str(), category, element, sign, &ierr);
     if (ierr != 0)
@@ -166,6 +180,8 @@ void defineAliasByName(const char* name, const char* description, const char* re
         d.signalsFailed = 1;
         return;
     }
+    if (!registering())
+        return;
     int32_t ierr = 0;
     registerAliasByName(n.c_str(), text.c_str(), trimmed(reference, referenceLength).c_str(), sign, &ierr);
     if (ierr != 0)
@@ -185,6 +201,8 @@ void defineAliasVector(const char* name, const char* description, int32_t ndim, 
         d.signalsFailed = 1;
         return;
     }
+    if (!registering())
+        return;
     int32_t ierr = 0;
     registerAliasArray(n.c_str(), text.c_str(), category, first, ndim, dim, count, sign, &ierr);
     if (ierr != 0)
@@ -213,6 +231,8 @@ void signalDefinitionsCheck(int32_t* ierr)
         }
     }
 }
+
+void listSignalDefinitions(int32_t) {}
 
 namespace {
 
@@ -265,6 +285,7 @@ void parameterDefinitionsInit(const char*, int32_t, int32_t parameters, int32_t 
     d.kindElements[2] = logicals;
     for (int32_t& n : d.kindDefined)
         n = 0;
+    d.lastKind = 0;
     d.mode = mode;
     registrySetParameterCounts(doubles, integers, logicals, strings);
     const bool ok = allocateArea(baDP, doubles + integers + logicals, stDouble) &&
@@ -323,6 +344,9 @@ void defineParameter(int32_t kind, const char* name, const char* description, in
     if (ndim > d.largestNdim)
         d.largestNdim = ndim;
     d.kindDefined[k] += static_cast<int32_t>(count);
+    d.lastKind = kind;
+    if (!registering())
+        return;
     int32_t ierr = 0;
     aadcp_s__(n.c_str(), text.c_str(), kind, ndim, dim, static_cast<int32_t>(count), &ierr);
     if (ierr != 0)
@@ -350,6 +374,18 @@ void parameterDefinitionsCheck(int32_t* ierr)
         }
     }
 }
+
+void parameterMarkLast(int32_t kind)
+{
+    const Definitions& d = state();
+    if (d.mode == -1)
+        return;
+    if (d.parametersDefined < 1 || d.lastKind != kind)
+        userMessage(msgWarning, kind == 3 ? userMsgBlo3mdMisplaced : userMsgBlo3miMisplaced,
+                    {d.parametersDefined, d.parametersRequired, d.lastKind}, {});
+}
+
+void listParameterDefinitions(int32_t) {}
 
 void mirrorParameters()
 {
@@ -431,10 +467,14 @@ void printBlockDescription()
     bool signals = false;
     for (int k = 0; k < 5; ++k)
         signals = signals || d.sig[k] > 0;
-    if (signals)
+    if (signals) {
         line("Signal definitions:");
-    if (d.sig[5] > 0)
+        listSignalDefinitions(0);
+    }
+    if (d.sig[5] > 0) {
         line("Model parameters:");
+        listParameterDefinitions(0);
+    }
 }
 
 // ---- the entries the model calls ---------------------------------------------
@@ -480,13 +520,13 @@ int32_t BLO3SR(const char* name, const char* text, const char* reference, const 
 }
 int32_t BLO3CO(const double* value)
 {
-    if (state().signalsFailed == 0 && registryMarkConstant(*value) != 0)
+    if (state().signalsFailed == 0 && registering() && registryMarkConstant(*value) != 0)
         state().signalsFailed = 1;
     return 0;
 }
 int32_t BLO3FL(const int32_t* flags)
 {
-    if (state().signalsFailed == 0)
+    if (state().signalsFailed == 0 && registering())
         registrySetFlags(*flags);
     return 0;
 }
@@ -511,6 +551,16 @@ int32_t BLO3RD(const char* name, const char* text, const int32_t* ndim, const in
                int32_t dl)
 {
     defineParameter(3, name, text, *ndim, dim, nl, dl);
+    return 0;
+}
+int32_t BLO3MD()
+{
+    parameterMarkLast(3);
+    return 0;
+}
+int32_t BLO3MI()
+{
+    parameterMarkLast(1);
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // The signal and parameter definitions of the block: the two masters that
 // check every definition the model makes (from blockB with IOPT 3) against
-// the counts it declared (SIG, DIM), count them per category and hand each
-// element to the variable registry; the parameter vectors DP, IP and LP; and
-// the block description.
+// the counts it declared (SIG, DIM), count them per category and, in
+// registry mode -1, hand each element to the variable registry; the
+// parameter vectors DP, IP and LP; and the block description.
 //
 // Signal categories: 1 X states, 2 U inputs, 3 Y outputs, 4 Z indicator
 // signals, 5 W auxiliaries, 6 D state derivatives, 7 A aliases.  Parameter
@@ -45,6 +45,10 @@ void defineAliasVector(const char* name, const char* description, int32_t ndim, 
                        int32_t descriptionLength);
 // 19: X, U, Y, Z, W have all their signals and elements (IERR 0), else 1.
 void signalDefinitionsCheck(int32_t* ierr);
+// 20, 21: the list of the definitions on an output channel (0 the message
+// output).  The masters keep no definitions of their own (in registry mode
+// -1 they are the registry's), so there is nothing to list in any mode.
+void listSignalDefinitions(int32_t channel);
 
 // 0: counts of the parameters; DP, IP, LP allocated (an empty one gets the
 // index 10000 and no storage); the registry told the counts.
@@ -60,6 +64,12 @@ void defineParameter(int32_t kind, const char* name, const char* description, in
 void parameterDefinitionsCheck(int32_t* ierr);
 // 12: integer and logical values mirrored into DP.
 void mirrorParameters();
+// 2 (BLO3MD, kind 3) and 3 (BLO3MI, kind 1): without effect in registry mode
+// -1; in another mode a call before the first parameter or after one of
+// another kind is ignored with warning 1036 or 1037.
+void parameterMarkLast(int32_t kind);
+// 13: the list of the parameter definitions; nothing to list (see above).
+void listParameterDefinitions(int32_t channel);
 
 // The block description: stored by QXUSE, printed in 80 columns.
 void storeBlockDescription(const char* blockName, int32_t instantiationType, int32_t modelType,

@@ -51,6 +51,18 @@ void unscaleStates(const double* y)
         x[i] = y[i] * xs[i];
 }
 
+// Whether y * xScale are the current states of the model.
+bool sameStates(const double* y)
+{
+    const int32_t n = getRuntimeContext()->nx;
+    const double* x = modelStates();
+    const double* xs = stateScales();
+    for (int32_t i = 0; i < n; ++i)
+        if (!(y[i] * xs[i] == x[i]))
+            return false;
+    return true;
+}
+
 int32_t modelFailed(const char* routine)
 {
     const int32_t code = 12345;
@@ -285,8 +297,10 @@ int32_t AAQXFH(IntegratorControl*, const double* t, const double* y, double* gou
     CatalogueState& s = integrationState().catalogue;
     if (*t == s.lastEvaluationTime) {
         // The first indicator call after an evaluation at this time reuses its
-        // level; any further call at the same time starts afresh.
-        if (s.requestStateFlag != 0)
+        // level; any further call at the same time starts afresh, and so does
+        // a call at other states (a Runge-Kutta method's last stage lies at
+        // the step end, with the stage's states).
+        if (s.requestStateFlag != 0 || !sameStates(y))
             c.blockRequestState[0] = 0;
         s.requestStateFlag = 1;
     } else {

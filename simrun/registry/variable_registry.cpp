@@ -25,6 +25,10 @@ struct Registry {
     int32_t registered[rsSlotCount] = {};
     int32_t start[rsSlotCount] = {};
     std::vector<int32_t> slotRecords[rsSlotCount];
+    // Per slot, element to running number among the records with a non-zero
+    // category code (-1 for the indicator signals, which have code 0).
+    std::vector<int32_t> slotVariables[rsSlotCount];
+    int32_t variables = 0;          // records with a non-zero category code
     int32_t parameterKinds[3] = {}; // double, integer, logical elements
     int32_t parameterKindUsed[3] = {};
     int32_t strings = 0, stringsUsed = 0;
@@ -57,9 +61,12 @@ struct Registry {
         records.clear();
         for (auto& list : slotRecords)
             list.clear();
+        for (auto& list : slotVariables)
+            list.clear();
         releaseTables();
         open = false;
         used = 0;
+        variables = 0;
         capacity = 0;
     }
 };
@@ -116,7 +123,18 @@ RegistryRecord& append(const char* name, const char* description, uint8_t catego
     }
     rec.description = copyText(description);
     ++r.used;
+    if (category != rcIndicatorOrTime)
+        ++r.variables;
     return rec;
+}
+
+// Enters the record appended last as the next element of a slot.
+void enterInSlot(int32_t slot)
+{
+    Registry& r = registry();
+    const bool variable = r.records[static_cast<size_t>(r.used - 1)].category != rcIndicatorOrTime;
+    r.slotRecords[slot].push_back(r.used - 1);
+    r.slotVariables[slot].push_back(variable ? r.variables - 1 : -1);
 }
 
 // The name of element k (0-based) of an array: name(i1,i2,...).
@@ -148,10 +166,8 @@ void rememberLast(int32_t record, int32_t slot, int32_t count)
 void signalElement(const char* name, const char* description, int32_t slot)
 {
     Registry& r = registry();
-    RegistryRecord& rec =
-        append(name, description, kCategoryOfSlot[slot], r.start[slot] + r.registered[slot]);
-    (void)rec;
-    r.slotRecords[slot].push_back(r.used - 1);
+    append(name, description, kCategoryOfSlot[slot], r.start[slot] + r.registered[slot]);
+    enterInSlot(slot);
     ++r.registered[slot];
 }
 
@@ -228,9 +244,12 @@ int32_t registryOpen(const int32_t elements[7])
         if (total > INT32_MAX)
             throw std::bad_alloc();
         r.records.assign(static_cast<size_t>(total), RegistryRecord{});
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < 6; ++k) {
             r.slotRecords[k].reserve(static_cast<size_t>(elements[k] > 0 ? elements[k] : 0));
+            r.slotVariables[k].reserve(static_cast<size_t>(elements[k] > 0 ? elements[k] : 0));
+        }
         r.slotRecords[rsParameter].reserve(static_cast<size_t>(parameters));
+        r.slotVariables[rsParameter].reserve(static_cast<size_t>(parameters));
     } catch (const std::bad_alloc&) {
         errorText("Not enough storage in order to store all the signal names\n");
         r.release();
@@ -412,7 +431,7 @@ extern "C" void aadcp_s__(const char* name, const char* description, int32_t kin
                                      offset + r.parameterKindUsed[k]);
         std::free(element);
         rec.constantMark = 1;
-        r.slotRecords[rsParameter].push_back(r.used - 1);
+        enterInSlot(rsParameter);
         ++r.parameterKindUsed[k];
         ++r.registered[rsParameter];
     }
@@ -488,6 +507,15 @@ int32_t registrySlotRecord(int32_t slot, int32_t element)
         element >= static_cast<int32_t>(r.slotRecords[slot].size()))
         return -1;
     return r.slotRecords[slot][static_cast<size_t>(element)];
+}
+
+int32_t registrySlotVariable(int32_t slot, int32_t element)
+{
+    Registry& r = registry();
+    if (slot < 0 || slot >= rsSlotCount || element < 0 ||
+        element >= static_cast<int32_t>(r.slotVariables[slot].size()))
+        return -1;
+    return r.slotVariables[slot][static_cast<size_t>(element)];
 }
 
 int32_t registrySlotStart(int32_t slot)

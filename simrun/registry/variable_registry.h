@@ -125,6 +125,10 @@ const RegistryRecord* registryRecord(int32_t n);
 RegistryRecord* registryMutableRecord(int32_t n);
 // The record of element k (0-based) of a slot, or -1.
 int32_t registrySlotRecord(int32_t slot, int32_t element);
+// The running number (from 0, in registration order) of that record among
+// the records with a non-zero category code, or -1 (indicator signals, an
+// element that is not registered).
+int32_t registrySlotVariable(int32_t slot, int32_t element);
 // Elements of a slot and the name of element k (0-based) of a slot; null when
 // there is none.
 int32_t registrySlotElements(int32_t slot);

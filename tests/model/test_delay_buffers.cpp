@@ -319,4 +319,40 @@ TEST_F(DelayTest, TransportProfileDelaysByTheUnitInterval)
     EXPECT_EQ(out1, 2);
 }
 
+// Steps much smaller than the spacing of the stored points fill the ring of
+// 1000 entries before the unit window is covered: the delay must still be
+// the whole window, in both directions of flow.
+TEST_F(DelayTest, TransportProfileHoldsTheWindowAtSmallSteps)
+{
+    for (int32_t positive : {0, 1}) {
+        delayFreeAll();
+        const int32_t record = static_cast<int32_t>(eval([] { return spatialCreate(1000, 0, 0); }));
+        double worst = 0;
+        for (int k = 0; k <= 30000; ++k) {
+            const double t = 1e-4 * k;
+            const double x = positive != 0 ? -t : t, in = std::sin(t);
+            double out0 = 0, out1 = 0;
+            EXPECT_EQ(error([&] { spatialStep(in, in, x, positive, record, &out0, &out1); }), "");
+            if (t >= 1)
+                worst = std::fmax(worst, std::fabs((positive != 0 ? out1 : out0) - std::sin(t - 1)));
+        }
+        EXPECT_LT(worst, 1e-5) << positive;
+        // The ring grew for the window, not for the whole way travelled.
+        EXPECT_LE(delayArea().delays[record].size, 4000) << positive;
+    }
+    // The flow turns at x = 2: in0 enters at the lower end, and the upper end
+    // gives back what entered there before.
+    delayFreeAll();
+    const int32_t record = static_cast<int32_t>(eval([] { return spatialCreate(1000, 0, 0); }));
+    double out0 = 0, out1 = 0, worst = 0;
+    for (int k = 0; k <= 20000; ++k)
+        eval([&] { return spatialStep(0, std::sin(1e-4 * k), 1e-4 * k, 0, record, &out0, &out1); });
+    for (int k = 20000; k >= 15000; --k) {
+        const double x = 1e-4 * k;
+        eval([&] { return spatialStep(std::cos(x), 0, x, 1, record, &out0, &out1); });
+        worst = std::fmax(worst, std::fabs(out1 - std::sin(x)));
+    }
+    EXPECT_LT(worst, 1e-5);
+}
+
 } // namespace

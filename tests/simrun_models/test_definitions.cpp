@@ -3,6 +3,8 @@
 // lists and lookups, and the run-control "set" command through the registry.
 #include "tests/simrun_models/block_fixture.h"
 
+#include <cstring>
+
 #include "simrun/block/definitions.h"
 #include "simrun/block/value_access.h"
 #include "simrun/control/run_control.h"
@@ -215,6 +217,40 @@ TEST_F(BlockTest, ModelWithoutParametersHasEmptyVectors)
     EXPECT_EQ(blockDoubles(baDP)[0], 0.0); // the empty area reads as zeros, never out of bounds
 }
 
+// The slots' second index list: each element's running number among the
+// records with a non-zero category code, in registration order.  Time and
+// the indicator signals (code 0) are not counted; an alias is.
+TEST_F(BlockTest, SlotElementsByRunningNumberOfTheVariables)
+{
+    ScriptedModel& s = script(1, 2);
+    s.dim[11] = 1; // one named state
+    s.sig[2] = s.dim[2] = 2;
+    s.sig[5] = s.dim[5] = 2;
+    s.sig[6] = s.sig[7] = 1;
+    s.definitions = [](double*, double*) {
+        const int32_t category = 1, element = 1, sign = -1;
+        BLO3SX("x", "", 0, 0);
+        BLO3SY("y1", "", 0, 0);
+        BLO3SA("minus_x", "", &category, &element, &sign, 0, 0);
+        BLO3PD("p", "", 0, 0);
+        BLO3SY("y2", "", 0, 0);
+        BLO3SD("der(x)", "", 0, 0);
+        BLO3PD("q", "", 0, 0);
+    };
+    ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+    ASSERT_EQ(registryRecordsUsed(), 10); // Time Z(1) Z(2) x y1 minus_x p y2 der(x) q
+    struct Case {
+        int32_t slot, element, variable;
+    } cases[] = {{rsState, 0, 0},      {rsOutput, 0, 1},    {rsParameter, 0, 3},  {rsOutput, 1, 4},
+                 {rsDerivative, 0, 5}, {rsParameter, 1, 6}, {rsIndicator, 0, -1}, {rsIndicator, 1, -1},
+                 {rsOutput, 2, -1},    {rsInput, 0, -1},    {rsState, -1, -1},    {rsSlotCount, 0, -1}};
+    for (const Case& k : cases)
+        EXPECT_EQ(registrySlotVariable(k.slot, k.element), k.variable) << k.slot << " " << k.element;
+    // A closed registry has no lists.
+    freeBlockVectors();
+    EXPECT_EQ(registrySlotVariable(rsState, 0), -1);
+}
+
 TEST_F(BlockTest, NoSignalElementsAtAll)
 {
     const int32_t none[7] = {};
@@ -331,4 +367,84 @@ TEST_F(BlockTest, ValueAccessForAHost)
     EXPECT_EQ(valueAccessWrite(c, 4, 2, 1), 0); // one output only
     EXPECT_EQ(valueAccessRead(c, 4, 2), 0.0);
     EXPECT_EQ(getRuntimeContext(), c);
+}
+
+// BLO3MD and BLO3MI act on the parameter defined last.  In the registry mode
+// of the set-up they do nothing at all, and the lists of the masters under
+// the block description are empty.
+TEST_F(BlockTest, ParameterMarksAndListsInTheRegistryMode)
+{
+    ScriptedModel& s = oneState([] {
+        BLO3MD(); // before any parameter
+        BLO3PD("p", "parameter", 0, 0);
+        BLO3MI(); // after a double parameter
+    });
+    s.sig[5] = 1;
+    s.dim[5] = 1;
+    ASSERT_EQ(setUpBlock("scripted"), 0);
+    EXPECT_EQ(cap.errors(), "");
+    printBlockDescription();
+    const std::string out = cap.messages();
+    const size_t signals = out.find("Signal definitions:\n"), parameters = out.find("Model parameters:\n");
+    ASSERT_NE(signals, std::string::npos) << out;
+    EXPECT_EQ(parameters, signals + std::strlen("Signal definitions:\n")) << out;
+    EXPECT_EQ(out.size(), parameters + std::strlen("Model parameters:\n")) << out;
+}
+
+// In another registry mode the masters count their definitions without the
+// registry, and a misplaced BLO3MD or BLO3MI is ignored with its warning.
+TEST_F(BlockTest, MisplacedParameterMarksOutsideTheRegistryMode)
+{
+    const int32_t mode = 0;
+    int32_t ierr = -1;
+    parameterDefinitionsInit("block", 1, 3, 2, 1, 0, 0, mode, &ierr);
+    ASSERT_EQ(ierr, 0);
+    const int32_t signals[7] = {1, 0, 0, 0, 0, 1, 0}, elements[7] = {1, 0, 0, 0, 0, 1, 0};
+    signalDefinitionsInit(signals, elements, mode, &ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_FALSE(registryIsOpen());
+    struct Step {
+        std::function<void()> call;
+        const char* warning; // a part of the warning it prints, or none
+    } steps[] = {
+        {[] { BLO3MD(); },
+         "BLO3MD:\nSubroutine called at wrong place\n(number of already defined parameters: 0\n "
+         "maximum number of parameters        : 3\n Type of parameter (must be 3)       : 0 )\n"
+         "Call of BLO3MD is ignored.\n"},
+        {[] { BLO3PD("p", "", 0, 0); }, nullptr},
+        {[] { BLO3MD(); }, nullptr},
+        {[] { BLO3MI(); },
+         "BLO3MI:\nSubroutine called at wrong place\n(number of already defined parameters: 1\n "
+         "maximum number of parameters        : 3\n Type of parameter (must be 1)       : 3 )\n"
+         "Call of BLO3MI is ignored.\n"},
+        {[] { defineParameter(1, "i", "", 0, nullptr, 0, 0); }, nullptr},
+        {[] { BLO3MI(); }, nullptr},
+        {[] { BLO3MD(); }, "(must be 3)       : 1 )"},
+        {[] { BLO3PD("q", "", 0, 0); }, nullptr},
+        {[] {
+             BLO3SX("x", "", 0, 0);
+             BLO3SD("der(x)", "", 0, 0);
+             const double value = 1;
+             BLO3CO(&value); // would act on the registry: nothing here
+         },
+         nullptr},
+    };
+    size_t seen = 0;
+    for (const Step& step : steps) {
+        step.call();
+        const std::string errors = cap.errors().substr(seen);
+        seen += errors.size();
+        if (step.warning == nullptr) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_NE(errors.find("Warning message from"), std::string::npos) << errors;
+            EXPECT_NE(errors.find(step.warning), std::string::npos) << errors;
+        }
+    }
+    parameterDefinitionsCheck(&ierr);
+    EXPECT_EQ(ierr, 0);
+    signalDefinitionsCheck(&ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_FALSE(registryIsOpen());
+    parameterDefinitionsRelease();
 }

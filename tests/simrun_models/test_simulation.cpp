@@ -600,6 +600,52 @@ TEST_F(Simulation, FixedStepMethodsSeeStateEventsAtStepEnds)
     }
 }
 
+// The bouncing ball at coarse fixed steps, every step end on the output
+// grid: each sign change of the indicator between two step ends is one state
+// event, whatever the method's own motion makes of the bounces.  The
+// indicator in the result is the model's at the states of the row (the
+// ball's height while it falls, else 1), also where a Runge-Kutta method's
+// last stage lies at the step end.
+TEST_F(Simulation, FixedStepMethodsReportEverySignChangeOnce)
+{
+    for (const char* method : {"11", "12", "13", "14"}) {
+        for (const int32_t steps : {1, 10}) {
+            SCOPED_TRACE(std::string(method) + ", " + std::to_string(steps) + " steps an interval");
+            setenv("MEV_TEST_PROBLEM", "ball", 1);
+            prepare("problem", "3");
+            setValue(run, "Algorithm", method);
+            setValue(run, "nInterval", std::to_string(30 * steps));
+            setValue(run, "MaxFixedStep", std::to_string(0.1 / steps));
+            setValue(run, "lprec", "1");
+            setValue(run, "lz", "1");
+            setValue(run, "levent", "1");
+            const int rc = run.run({}, "problem");
+            unsetenv("MEV_TEST_PROBLEM");
+            ASSERT_EQ(rc, 0) << run.file("qxlog.txt");
+            std::map<std::string, Matrix> m;
+            ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &m));
+            const Matrix& d = m["data_2"]; // Time, Z(1), Z(2), h, v
+            ASSERT_EQ(d.rows, 5);
+            int32_t changes = 0, stepEnds = 1;
+            for (int32_t j = 0; j < d.columns; ++j) {
+                const double h = d.at(3, j), v = d.at(4, j);
+                EXPECT_EQ(d.at(1, j), v < 0 ? h : 1.0) << d.at(0, j);
+                if (j == 0 || d.at(0, j) == d.at(0, j - 1))
+                    continue;
+                ++stepEnds;
+                // From the row after the events of the last step end to the
+                // first row of this one.
+                const double before = d.at(1, j - 1), now = d.at(1, j);
+                if (!((before > 0 && now > 0) || (before < 0 && now < 0)))
+                    ++changes;
+            }
+            EXPECT_EQ(stepEnds, 30 * steps + 1);
+            EXPECT_GE(changes, 3);
+            EXPECT_EQ(statistic(run.file("qxlog.txt"), "Number of state    events"), changes);
+        }
+    }
+}
+
 // A time event between two step ends of a fixed-step method: the call ends
 // at the first step end after it, where the event is taken (the rate
 // doubles there); the grid point behind it is still written.
