@@ -146,8 +146,7 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     if (!allocateArea(baIUSER, kIuserLength, stInteger))
         return *ierr = 1, 0;
     setInfoRecords(blockIntegers(baIUSER) + 4, nullptr);
-    if (dim[10] > 0 && !allocateArea(baLUSER, dim[10], stInteger))
-        return *ierr = 1, 0;
+    // No LUSER area: its length DIM(11) is cleared above.
 
     // 7-8. Parameter and signal definitions (the model defines no
     // string-valued parameters).
