@@ -199,8 +199,10 @@ public:
                 return;
             }
         }
+        // The state-form unknowns moved by E: their derivatives follow as
+        // the derivative-form ones do (YPRIME change = Y change / CJR).
         for (int32_t i = na_; i < a.n; ++i)
-            a.yprime[i] -= a.e[i] / *a.cj;
+            a.yprime[i] += a.e[i] / *a.cj;
     }
     void beginStep() override { inlineArea().record.singularFailures = 0; }
     bool singularEndsStep() override { return ++inlineArea().record.singularFailures >= 3; }

@@ -103,10 +103,12 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     if (*ierr != 0)
         return 0;
 
-    // 4. Normalisation.
+    // 4. Normalisation.  The parts F_3 to F_5 of a higher-index model keep
+    // their counts: the constraint methods take them (MEXX its velocity- and
+    // position-level constraints from F_4 and F_5, ODASSL its overdetermined
+    // part from F_5).
     dim[3] *= sig[3];
-    dim[13] = dim[15];
-    dim[6] = dim[7] = dim[10] = dim[14] = dim[15] = 0;
+    dim[6] = dim[7] = dim[10] = 0;
     dim[9] = kIuserLength;
 
     // 5. Checks.
@@ -123,7 +125,10 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     for (int32_t i = 0; i < 20; ++i)
         if (dim[i] < 0)
             return setupError(userMsgDimNegative, n, {i + 1, dim[i]}), *ierr = 1, 0;
-    if (info[0] == 2 && dim[11] + dim[12] != dim[0])
+    // The states of a higher-index model: the ODE part, the unknowns of F_2
+    // and the multipliers of the constraints of F_3 and F_4 (one per
+    // constraint, the same for both levels); F_5 adds no unknowns.
+    if (info[0] == 2 && dim[11] + dim[12] + std::max(dim[13], dim[14]) != dim[0])
         return setupError(userMsgDimsIncompatible, n, {dim[0], dim[11], dim[12]}), *ierr = 1, 0;
 
     // 6. Storage.
@@ -141,11 +146,11 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     if (!allocateArea(baIUSER, kIuserLength, stInteger))
         return *ierr = 1, 0;
     setInfoRecords(blockIntegers(baIUSER) + 4, nullptr);
-    if (dim[13] > 0 && !allocateArea(baLUSER, dim[13], stInteger))
-        return *ierr = 1, 0;
+    // No LUSER area: its length DIM(11) is cleared above.
 
-    // 7-8. Parameter and signal definitions.
-    parameterDefinitionsInit(n, *id, sig[5], dim[5], dim[6], dim[7], dim[13], *mode, ierr);
+    // 7-8. Parameter and signal definitions (the model defines no
+    // string-valued parameters).
+    parameterDefinitionsInit(n, *id, sig[5], dim[5], dim[6], dim[7], 0, *mode, ierr);
     const int32_t signals[7] = {sig[0], sig[1], sig[2], sig[3], sig[4], sig[0], sig[6]};
     const int32_t elements[7] = {dim[0], dim[1], dim[2], dim[3], dim[4], dim[0], sig[7]};
     signalDefinitionsInit(signals, elements, *mode, ierr);

@@ -382,6 +382,14 @@ void prepareIntegration(int32_t* status)
         workDoubles(layout.relTol)[i] = e.Tolerance;
         workDoubles(layout.absTol)[i] = e.Tolerance;
     }
+    // The multipliers of velocity-level constraints (F_4 without F_3) are
+    // index-2 unknowns: a DAE method leaves them out of its error test.
+    if (c.modelKind == 2 && m.f3 == 0 && m.f4 == 1 && c.experiment.Algorithm != imMEXX) {
+        const int32_t first = layout.nfDeclared[0] + layout.nfDeclared[1];
+        const int32_t last = std::min(first + layout.nfDeclared[3], c.nx);
+        for (int32_t i = first; i < last; ++i)
+            workDoubles(layout.relTol)[i] = e.Tolerance * 1e8;
+    }
     loop.lastStateEventTime = loop.gridStart - 1;
     integrationState().catalogue.lastIndicatorTime = loop.gridStart - 1;
     if (c.nz > 0 && c.methodEvents == 0) {

@@ -29,8 +29,9 @@ inline InlineModel& inlineModel()
 }
 
 // The inline residual: Y and YPRIME hold the prediction; the unknowns are the
-// states when NA = 0, else the derivatives; the solution goes back into Y and
-// YPRIME.
+// states when NA = 0, else the derivatives; the solution goes back into Y,
+// and into YPRIME for derivative unknowns (the integrator completes the
+// derivatives of state unknowns from the change of the states).
 inline int32_t inlineResidual(IntegratorControl* control, const double* t, const double* y, double* yprime,
                               double* area, const int32_t*, int32_t* ires, double* rpar, int32_t* ipar)
 {
@@ -77,7 +78,8 @@ inline int32_t inlineResidual(IntegratorControl* control, const double* t, const
         values();
         for (int32_t j = 0; j < n; ++j) {
             ymut[j] = ys[j];
-            yprime[j] = yps[j];
+            if (derivatives)
+                yprime[j] = yps[j];
         }
     }
     *ires = 0;

@@ -47,8 +47,8 @@ const AgreementCase kAgreementCases[] = {
     {"derivative form, integrator's corrector, stiff", hiresProblem, -1, false, true},
     {"derivative form, model's corrector", oscillator10, -1, true, true},
     {"derivative form, model's corrector, stiff", hiresProblem, -1, true, true},
-    {"state form, model's corrector", oscillator10, 0, true, false},
-    {"state form, model's corrector, stiff", hiresProblem, 0, true, false},
+    {"state form, model's corrector", oscillator10, 0, true, true},
+    {"state form, model's corrector, stiff", hiresProblem, 0, true, true},
     {"derivative form, band matrix", heatProblem, -1, false, true, true},
     {"derivative form, initial derivatives computed", robertsonUnknownSlope, -1, false, true, false, true},
 };
@@ -121,6 +121,37 @@ TEST_F(Idassl, NewtonCorrectionsMoveYprimeOnlyInDerivativeForm)
             if (seen()[i].t == seen()[i - 1].t && seen()[i].yp0 != seen()[i - 1].yp0)
                 changedWithinAttempt = true;
         EXPECT_EQ(changedWithinAttempt, na == 3) << "NA = " << na;
+    }
+}
+
+// y1 = sin t, y2 = cos t, both unknowns in state form (NA = 0) and
+// corrected by the model: after every step YPRIME is the derivative that
+// the corrected states imply, (cos t, -sin t), within a few times the
+// tolerance (a derivative moved the other way by the correction misses it
+// by ten times as much).
+TEST_F(Idassl, StateUnknownDerivativesFollowTheirCorrection)
+{
+    const Problem p = oscillatorProblem(3);
+    const struct {
+        double tol, stateLimit, derivativeLimit;
+    } cases[] = {{1e-6, 1e-5, 1e-4}, {1e-8, 1e-7, 4e-6}};
+    for (const auto& [tol, stateLimit, derivativeLimit] : cases) {
+        InlineRunner r(p, 0, tol, tol, true);
+        r.info[2] = 1; // return after every step
+        double worstState = 0, worstDerivative = 0;
+        int32_t steps = 0;
+        while (r.t < p.tend && steps < 5000) {
+            ASSERT_EQ(r.call(p.tend), 0) << messageNumbers();
+            ASSERT_GT(r.idid, 0);
+            r.info[0] = 1;
+            ++steps;
+            worstState = std::max(worstState, std::fabs(r.y[0] - std::sin(r.t)));
+            worstDerivative = std::max(worstDerivative, std::fabs(r.yp[0] - std::cos(r.t)));
+            worstDerivative = std::max(worstDerivative, std::fabs(r.yp[1] + std::sin(r.t)));
+        }
+        EXPECT_GT(steps, 10);
+        EXPECT_LT(worstState, stateLimit) << tol;
+        EXPECT_LT(worstDerivative, derivativeLimit) << tol;
     }
 }
 

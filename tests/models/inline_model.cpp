@@ -4,7 +4,8 @@
 // pass (the inline record's status -1) the evaluation of the derivatives
 // solves the step's equations itself with daInlineCorrector, on the states
 // (the derivative of state j is YPRIME(j) + (X(j) - Y(j))/CJR from the
-// prediction), and returns the states and derivatives it found.  Step
+// prediction), and returns the states it found (the integrator completes
+// their derivatives from the change of the states).  Step
 // events declared, one asked for at t >= 1.5; output y = x1 + x2; auxiliary
 // w = the event iterations after the start.
 #include "integrators/odassl/inline_dassl.h"
@@ -49,12 +50,9 @@ void correct(const ModelCall& c, double k)
         for (int32_t j = 0; j < n; ++j)
             f[j] = -k * x[j] - rate(j);
     }
-    if (result[0] == 1) {
-        for (int32_t j = 0; j < n; ++j) {
-            c.xd[j] = rate(j);
+    if (result[0] == 1)
+        for (int32_t j = 0; j < n; ++j)
             c.x[j] = x[j];
-        }
-    }
 }
 
 int32_t evaluate(const ModelCall& c)

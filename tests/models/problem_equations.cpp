@@ -223,7 +223,37 @@ void constraints(double t, const double* q, const double* v, double* gv, double*
 }
 } // namespace caraxis
 
+// The pendulum: a unit mass on a rod of length 1 under gravity 1, in
+// Cartesian coordinates q = p = (sin 1, -cos 1) at rest; g = (|p|^2 - 1)/2.
+namespace pendulum {
+const double q0[2] = {std::sin(1.0), -std::cos(1.0)};
+
+void mass(const double*, double* m)
+{
+    m[0] = m[3] = 1;
+    m[1] = m[2] = 0;
+}
+
+void force(double, const double*, const double*, double* f)
+{
+    f[0] = 0;
+    f[1] = -1;
+}
+
+void constraints(double, const double* q, const double* v, double* g, double* jac, double* velocity,
+                 double* rest)
+{
+    g[0] = (q[0] * q[0] + q[1] * q[1] - 1) / 2;
+    jac[0] = q[0];
+    jac[1] = q[1];
+    velocity[0] = q[0] * v[0] + q[1] * v[1];
+    rest[0] = v[0] * v[0] + v[1] * v[1];
+}
+} // namespace pendulum
+
 const Mechanism kAndrews = {7, 6, andrews::q0, nullptr, andrews::mass, andrews::force, andrews::constraints};
+const Mechanism kPendulum = {
+    2, 1, pendulum::q0, nullptr, pendulum::mass, pendulum::force, pendulum::constraints};
 const Mechanism kCarAxis = {
     4, 2, caraxis::q0, caraxis::v0, caraxis::mass, caraxis::force, caraxis::constraints};
 
@@ -360,11 +390,19 @@ void mechanismStart(const Mechanism& m, ProblemForm form, double* y, double* yd)
     std::copy(m.q0, m.q0 + m.nq, y);
     if (m.v0 != nullptr)
         std::copy(m.v0, m.v0 + m.nq, y + m.nq);
-    if (form != ProblemForm::dae)
+    if (form != ProblemForm::dae && form != ProblemForm::mexx)
         return;
     double x[kMaxAugmented];
     accelerations(m, 0, y, y + m.nq, x);
     std::copy(x + m.nq, x + m.nq + m.nc, y + n);
+    if (form == ProblemForm::mexx) {
+        if (yd != nullptr) {
+            std::fill(yd, yd + n + m.nc, 0.0);
+            std::copy(y + m.nq, y + n, yd);
+            std::copy(x, x + m.nq, yd + m.nq);
+        }
+        return;
+    }
     if (yd != nullptr) {
         std::fill(yd, yd + n + m.nc, 0.0);
         std::copy(y + m.nq, y + n, yd);
@@ -375,6 +413,21 @@ void mechanismStart(const Mechanism& m, ProblemForm form, double* y, double* yd)
 void mechanism(const Mechanism& m, ProblemForm form, double t, const double* y, const double* yd, double* f)
 {
     const double *q = y, *v = y + m.nq;
+    if (form == ProblemForm::mexx) {
+        // q' = v, v' = M^-1 (f - G^T lambda); then the velocity and the
+        // position constraints.
+        const double* lambda = y + 2 * m.nq;
+        double mass[kMaxQ * kMaxQ], jac[kMaxC * kMaxQ], rest[kMaxC];
+        m.mass(q, mass);
+        m.force(t, q, v, f + m.nq);
+        m.constraints(t, q, v, f + 2 * m.nq + m.nc, jac, f + 2 * m.nq, rest);
+        for (int32_t i = 0; i < m.nq; ++i)
+            for (int32_t k = 0; k < m.nc; ++k)
+                f[m.nq + i] -= jac[k * m.nq + i] * lambda[k];
+        solve(m.nq, mass, f + m.nq);
+        std::copy(v, v + m.nq, f);
+        return;
+    }
     if (form != ProblemForm::dae) {
         double x[kMaxAugmented];
         accelerations(m, t, q, v, x);
@@ -419,6 +472,7 @@ const TestProblem kProblems[] = {
     {"ball", 0, 2, 2, ball, ballStart},
     {"andrews", 0, 0, 0, nullptr, nullptr, &kAndrews},
     {"caraxis", 0, 0, 0, nullptr, nullptr, &kCarAxis},
+    {"pendulum", 0, 0, 0, nullptr, nullptr, &kPendulum},
 };
 
 } // namespace
@@ -441,6 +495,8 @@ ProblemShape problemShape(const TestProblem& p, ProblemForm form)
         return {1, 2 * m.nq + m.nc, 0};
     case ProblemForm::hdae:
         return {2, 2 * m.nq, 2 * m.nc};
+    case ProblemForm::mexx:
+        return {2, 2 * m.nq + m.nc, m.nc, m.nc};
     default:
         return {0, 2 * m.nq, 0};
     }

@@ -17,6 +17,8 @@
 //              v := -0.8 v in the event iteration where h reaches 0 falling.
 //   andrews    Andrews' squeezing mechanism, index 3: 7 angles, 6 constraints.
 //   caraxis    the car axis problem, index 3: 4 coordinates, 2 constraints.
+//   pendulum   the pendulum in Cartesian coordinates, index 3: 2 coordinates,
+//              1 constraint (for the runtime's tests; not in the comparison).
 // The two mechanical systems come in the model form that the environment
 // variable MEV_TEST_FORM names (see Mechanism below); the states start with
 // the positions q and the velocities v in every form.
@@ -30,8 +32,11 @@
 //         constraints G v' + r = 0;
 //   dae   the index-1 residual form in (q, v, lambda) of the same equations;
 //   hdae  the ODE form with the position and velocity constraints g = 0 and
-//         G v + g_t = 0 as its F_5 part (the overdetermined form).
-enum class ProblemForm { ode, dae, hdae };
+//         G v + g_t = 0 as its F_5 part (the overdetermined form);
+//   mexx  the states (q, v, lambda): q' = v, M v' = f - G^T lambda, with the
+//         velocity constraints G v + g_t = 0 as the F_4 part (one multiplier
+//         each) and the position constraints g = 0 as the F_5 part.
+enum class ProblemForm { ode, dae, hdae, mexx };
 
 struct Mechanism;
 
@@ -46,9 +51,10 @@ struct TestProblem {
 };
 
 // The counts of a problem in a form: the model kind (0 ODE, 1 DAE, 2 HDAE),
-// the states and the constraints of the F_5 part.
+// the states, the constraints of the F_5 part and those of the F_4 part
+// (whose multipliers are the last states).
 struct ProblemShape {
-    int32_t kind, n, constraints;
+    int32_t kind, n, constraints, velocity = 0;
 };
 
 constexpr int32_t kMaxProblemStates = 20;
@@ -60,7 +66,8 @@ ProblemShape problemShape(const TestProblem& p, ProblemForm form);
 // The start values; the derivatives too (yd not null) where the problem has
 // consistent ones of its own (the DAE forms).
 void problemStart(const TestProblem& p, ProblemForm form, double* y, double* yd);
-// f(t, y) of the ODE forms (and the ODE part and F_5 of the HDAE form), or
-// the residual F(t, y, yd) of the DAE forms.
+// f(t, y) of the ODE forms (and the ODE part and F_5 of the HDAE form, the
+// ODE part, F_4 and F_5 of the MEXX form), or the residual F(t, y, yd) of
+// the DAE forms.
 void problemEquations(const TestProblem& p, ProblemForm form, double t, const double* y, const double* yd,
                       double* f);

@@ -2,11 +2,11 @@
 // (bench/problems/, equations in problem_equations.h), one of them chosen by
 // the environment variable MEV_TEST_PROBLEM (Robertson when it is not set),
 // the mechanical systems in the form MEV_TEST_FORM names ("ode", "dae",
-// "hdae"; "ode" when it is not set).  The states are named y1..yn; the
+// "hdae", "mexx"; "ode" when it is not set).  The states are named y1..yn; the
 // model has no outputs, auxiliaries or parameters.  The interval, output
 // grid, tolerances and reference values are the harness's
 // (bench/problems/problems.py), which also holds each peer's form of the
-// same equations.  The ball bounces (v := -0.8 v) in the event iteration
+// same equations (the pendulum is the runtime's own).  The ball bounces (v := -0.8 v) in the event iteration
 // where h reaches 0 falling; its indicator pair is h while it falls, 1 while
 // it rises.
 #include <cstdio>
@@ -34,6 +34,7 @@ ProblemForm form()
         return name == nullptr                  ? ProblemForm::ode
                : std::strcmp(name, "dae") == 0  ? ProblemForm::dae
                : std::strcmp(name, "hdae") == 0 ? ProblemForm::hdae
+               : std::strcmp(name, "mexx") == 0 ? ProblemForm::mexx
                                                 : ProblemForm::ode;
     }();
     return chosen;
@@ -50,7 +51,8 @@ void define(int32_t iopt, int32_t* info, int32_t* sig, int32_t* dim, double*, do
         dim[0] = s.n;
         dim[3] = p.indicators;
         dim[8] = s.n + s.constraints + p.indicators + 4;
-        dim[11] = s.n; // the ODE part (named states)
+        dim[11] = s.n - s.velocity; // the ODE part (named states)
+        dim[14] = s.velocity;       // velocity-level constraints, their multipliers the last states
         dim[15] = s.constraints;
         info[0] = s.kind;
     } else if (iopt == 3) {

@@ -78,6 +78,13 @@ TEST_F(BlockTest, ChecksOfTheModelAnswerStopTheSetUp)
         {"dimensions", [](ScriptedModel& s) { s.dim[4] = -2; }, "Argument DIM(5) = -2."},
         {"hdae parts", [](ScriptedModel& s) { s.info[0] = 2; },
          "Arguments DIM(1) (=1), DIM(12) (=0)\nand DIM(13) (=0) are not compatible"},
+        {"hdae multipliers", // one state: the ODE part leaves none for the multiplier of F_4
+         [](ScriptedModel& s) {
+             s.info[0] = 2;
+             s.dim[11] = 1;
+             s.dim[14] = 1;
+         },
+         "Arguments DIM(1) (=1), DIM(12) (=1)\nand DIM(13) (=0) are not compatible"},
         {"missing state",
          [](ScriptedModel& s) {
              s.sig[0] = 2;

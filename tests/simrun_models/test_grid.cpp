@@ -75,4 +75,49 @@ TEST_F(GridTest, FailuresOfTheGridCheck)
     EXPECT_EQ(c.dumIndex, 0);
 }
 
+// A higher-index model with two ODE states, one velocity-level constraint
+// (F_4, its multiplier the third state) and one position-level constraint
+// (F_5): the DAE methods leave the multiplier out of their error test (its
+// relative tolerance 1e8 times Tolerance) while F_3 is not used; MEXX, which
+// determines the multiplier itself, keeps it.
+TEST_F(GridTest, MultiplierOfVelocityConstraintsLeftOutOfTheErrorTest)
+{
+    ScriptedModel& s = script(3, 0);
+    s.info[0] = 2;
+    s.dim[11] = 2;
+    s.dim[14] = 1;
+    s.dim[15] = 1;
+    s.partitions[0] = 4;
+    s.definitions = [](double*, double*) {
+        for (const char* name : {"q", "v", "lambda"}) {
+            BLO3SX(name, "state", 0, 0);
+            BLO3SD((std::string("der(") + name + ")").c_str(), "derivative", 0, 0);
+        }
+    };
+    ASSERT_EQ(setUpBlock("scripted"), 0) << cap.errors();
+    RuntimeContext& c = *getRuntimeContext();
+    EXPECT_EQ(c.method.f3, 0);
+    EXPECT_EQ(c.method.f4, 1);
+    EXPECT_EQ(c.method.f5, 1);
+    c.experiment.StopTime = 1;
+    c.experiment.nInterval = 10;
+    c.experiment.Tolerance = 1e-6;
+    struct Case {
+        int32_t algorithm, f3;
+        double multiplierTolerance;
+    } cases[] = {{9, 0, 1e2}, {8, 0, 1e2}, {10, 0, 1e-6}, {9, 1, 1e-6}};
+    for (const Case& k : cases) {
+        c.experiment.Algorithm = k.algorithm;
+        c.method.f3 = k.f3;
+        int32_t status = -1;
+        prepareIntegration(&status);
+        ASSERT_EQ(status, 0) << cap.errors();
+        const double* rtol = workDoubles(modelLayout().relTol);
+        EXPECT_EQ(rtol[0], 1e-6) << k.algorithm;
+        EXPECT_EQ(rtol[1], 1e-6) << k.algorithm;
+        EXPECT_DOUBLE_EQ(rtol[2], k.multiplierTolerance) << k.algorithm << " f3 " << k.f3;
+        EXPECT_EQ(workDoubles(modelLayout().absTol)[2], 1e-6);
+    }
+}
+
 } // namespace

@@ -500,6 +500,125 @@ TEST_F(Simulation, DaeMethodsOnConstrainedAndInlineModels)
     }
 }
 
+// The pendulum in Cartesian coordinates, x(0) = (sin 1, -cos 1) at rest: the
+// positions and velocities at t by classical Runge-Kutta on the angle.
+std::vector<double> pendulumAt(double t)
+{
+    const int32_t steps = 20000;
+    const double h = t / steps;
+    double th = 1, om = 0;
+    for (int32_t k = 0; k < steps; ++k) {
+        const double k1t = om, k1o = -std::sin(th);
+        const double k2t = om + h / 2 * k1o, k2o = -std::sin(th + h / 2 * k1t);
+        const double k3t = om + h / 2 * k2o, k3o = -std::sin(th + h / 2 * k2t);
+        const double k4t = om + h * k3o, k4o = -std::sin(th + h * k3t);
+        th += h / 6 * (k1t + 2 * k2t + 2 * k3t + k4t);
+        om += h / 6 * (k1o + 2 * k2o + 2 * k3o + k4o);
+    }
+    return {std::sin(th), -std::cos(th), om * std::cos(th), om * std::sin(th)};
+}
+
+// Constrained mechanical models through the program at tolerance 1e-7: the
+// pendulum (index 3) with MEXX on its velocity (F_4, with the multiplier as
+// fifth state) and position (F_5) constraints and with ODASSL on its
+// overdetermined form (both constraints as F_5, the default method of the
+// model); Andrews' squeezing mechanism with MEXX to five significant digits
+// of the published solution at t = 0.03.
+TEST_F(Simulation, ConstrainedMechanismsThroughMexxAndOdassl)
+{
+    const std::vector<double> andrews = {0.1581077119629904e+2, -0.1575637105984298e+2, 0.4082224013073101e-1,
+                                         -0.5347301163226948,   0.5244099658805304,     0.5347301163226948,
+                                         0.1048080741042263e+1};
+    struct Case {
+        const char *problem, *form, *algorithm, *code, *stop;
+        std::vector<double> reference; // leading states at the stop time
+        double relative, absolute;
+    } cases[] = {
+        {"pendulum", "mexx", "10", "MEXX", "3", pendulumAt(3), 0, 1e-6},
+        {"pendulum", "hdae", nullptr, "ODASSL", "3", pendulumAt(3), 0, 1e-6},
+        {"andrews", "mexx", "10", "MEXX", "0.03", andrews, 1e-5, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.problem) + " " + k.code);
+        setenv("MEV_TEST_PROBLEM", k.problem, 1);
+        setenv("MEV_TEST_FORM", k.form, 1);
+        prepare("problem", k.stop);
+        // The model's constraint parts are in use by default.
+        const std::string in = run.file("qxin.txt");
+        EXPECT_NE(in.find("\n       1                  # f5"), std::string::npos) << in;
+        EXPECT_NE(
+            in.find(std::string("\n       ") + (k.form[0] == 'm' ? "1" : "0") + "                  # f4"),
+            std::string::npos)
+            << in;
+        if (k.algorithm != nullptr)
+            setValue(run, "Algorithm", k.algorithm);
+        setValue(run, "Tolerance", "1e-7");
+        setValue(run, "lprec", "1");
+        const int rc = run.run({}, "problem");
+        unsetenv("MEV_TEST_PROBLEM");
+        unsetenv("MEV_TEST_FORM");
+        ASSERT_EQ(rc, 0) << run.file("qxlog.txt");
+        const std::string log = run.file("qxlog.txt");
+        EXPECT_NE(log.find(std::string("using integration method ") + k.code), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("Integration terminated successfully at T = ") + k.stop + "\n"),
+                  std::string::npos)
+            << log;
+        std::map<std::string, Matrix> m;
+        ASSERT_TRUE(readMatlab4(run.file("qxres.mat"), &m));
+        const Matrix& d = m["data_2"];
+        const int32_t last = d.columns - 1;
+        EXPECT_DOUBLE_EQ(d.at(0, last), std::atof(k.stop));
+        for (size_t i = 0; i < k.reference.size(); ++i)
+            EXPECT_NEAR(d.at(static_cast<int32_t>(i) + 1, last), k.reference[i],
+                        k.absolute + k.relative * std::fabs(k.reference[i]))
+                << i;
+        if (std::string(k.problem) == "pendulum")
+            for (int32_t j = 0; j < d.columns; ++j) {
+                const double p1 = d.at(1, j), p2 = d.at(2, j), v1 = d.at(3, j), v2 = d.at(4, j);
+                EXPECT_NEAR(p1 * p1 + p2 * p2, 1, 1e-6) << d.at(0, j);
+                EXPECT_NEAR(p1 * v1 + p2 * v2, 0, 1e-6) << d.at(0, j);
+            }
+    }
+}
+
+// The methods that cannot take the constraint parts in use are refused
+// before anything is computed: an ODE method with the multipliers of F_4, a
+// DAE method with the overdetermining F_5 (which the other constraint
+// methods take) or with the constraints at two levels, MEXX with F_3.
+TEST_F(Simulation, MethodsThatCannotTakeTheConstraintsAreRefused)
+{
+    struct Case {
+        const char *form, *algorithm, *key, *value, *message;
+    } cases[] = {
+        {"mexx", "3", nullptr, nullptr,
+         "ODE integration method LSODE2 is not allowed for a\nHDAE-model, if algebraic equations are "
+         "present.\n"
+         "(DIM(13) of blockB = NF2 = 0,\n DIM(14) of blockB = NF3 = 0,\n DIM(15) of blockB = NF4 = 1)"},
+        {"hdae", "3", nullptr, nullptr, "ODE integration method not allowed, if F5 equation activated"},
+        {"mexx", "8", nullptr, nullptr,
+         "DAE integration method DASSL not allowed for overdetermined\nDAE with actual setting of "
+         "F3/F4/F5\n(F3 = 0, F4 = 1, F5 = 1)."},
+        {"hdae", "8", nullptr, nullptr, "(F3 = 0, F4 = 0, F5 = 1)."},
+        {"mexx", "10", "f3", "1",
+         "HDAE integration method MEXX not allowed for HDAE, if\nF3 equation activated"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.form) + " " + k.algorithm);
+        setenv("MEV_TEST_PROBLEM", "pendulum", 1);
+        setenv("MEV_TEST_FORM", k.form, 1);
+        prepare("problem", "1");
+        setValue(run, "Algorithm", k.algorithm);
+        if (k.key != nullptr)
+            setValue(run, k.key, k.value);
+        const int rc = run.run({}, "problem");
+        unsetenv("MEV_TEST_PROBLEM");
+        unsetenv("MEV_TEST_FORM");
+        EXPECT_EQ(rc, 2);
+        EXPECT_NE(run.file("qxlog.txt").find(k.message), std::string::npos) << run.file("qxlog.txt");
+        EXPECT_FALSE(run.exists("qxres.mat"));
+    }
+}
+
 } // namespace
 
 // The explicit one-step methods through the program on the "timed" model:
