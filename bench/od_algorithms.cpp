@@ -15,6 +15,7 @@
 #include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/inst/variable_instantiation.h"
+#include "level1/io/algorithm_xml.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
@@ -105,7 +106,7 @@ struct STUDY {
             std::istringstream in(element);
             ALGORITHME_OD algorithm;
             sound = sound && parser.parse_stream(in, true) &&
-                    algorithm.read_xml(*parser.root(), model.names, model.types, model.expressions) &&
+                    read_xml(*parser.root(), algorithm, model.names, model.types, model.expressions) &&
                     model.add_algorithm(algorithm) == 0;
         }
         sound = sound && verify_knowledge_base(model);

@@ -187,8 +187,8 @@ public:
 
     // The study into the element, renamed BDF, or TREE when the low three
     // bits of a are 1: every held object (the object writer of
-    // level1/io/kb_xml_writer.h with a, b, c), then every configuration (TLM0_CONFIGURATION::write_xml with
-    // a).
+    // level1/io/kb_xml_writer.h with a, b, c), then every configuration
+    // (TLM0_CONFIGURATION::write_xml with a).
     void write_xml(XML_NODE* element, uint32_t a, uint32_t b, uint32_t c);
 
     BLOCTAB<TLM0_CONFIGURATION> configurations{CONFIGURATION_BLOCK};
