@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "bench/kb_generator.h"
+#include "level1/algo/od_execution.h"
 #include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/variable_instantiation.h"
+#include "level1/io/algorithm_xml.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
@@ -103,7 +106,7 @@ struct STUDY {
             std::istringstream in(element);
             ALGORITHME_OD algorithm;
             sound = sound && parser.parse_stream(in, true) &&
-                    algorithm.read_xml(*parser.root(), model.names, model.types, model.expressions) &&
+                    read_xml(*parser.root(), algorithm, model.names, model.types, model.expressions) &&
                     model.add_algorithm(algorithm) == 0;
         }
         sound = sound && verify_knowledge_base(model);
@@ -117,7 +120,7 @@ struct STUDY {
             env.set_current_object(&o);
             for_each_held(o.variables, [&](TLM1_VARIABLE& v) {
                 if (v.constant_kind() != 0)
-                    sound = v.instantiate(env) == 0 && sound;
+                    sound = instantiate(env, v) == 0 && sound;
             });
             env.close_scope(o.name);
         });
@@ -157,7 +160,7 @@ void RunAlgorithm(benchmark::State& state, const char* name)
     uint32_t built = 0;
     for (auto _ : state) {
         TLM0_INST_ENVIRONNEMENT env(study.model, true);
-        result |= algorithm.execute(env);
+        result |= execute(env, algorithm);
         state.PauseTiming();
         built = algorithm.built_objects.nb_cur();
         study.take_out_built();
@@ -188,11 +191,11 @@ void EquationSystem(benchmark::State& state)
     for (auto _ : state) {
         TLM0_INST_ENVIRONNEMENT env(study.model, true);
         env.current_algorithm = &rules;
-        errors += system.build(env);
+        errors += build(env, system);
         rows = system.rows.nb_cur();
         if (errors == 0)
-            errors += system.solve(env);
-        system.clear_solution();
+            errors += solve(env, system);
+        clear_solution(system);
     }
     if (errors != 0)
         state.SkipWithError("the system was not solved");

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "fuzz/fuzz_level1_text.h"
+#include "level1/io/kb_xml_reader.h"
+#include "level1/io/kb_xml_writer.h"
 #include "level1/kb/tlm1_model.h"
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kb.add_type(link);
         const uint32_t types = kb.types.nb_cur();
         kb.state = MODEL_VERIFIED;
-        kb.read_xml_node(*parser.root());
+        read_xml_node(*parser.root(), kb);
         if (main_catalogue.context_depth() != 0 || kb.types.nb_cur() != types)
             std::abort();
         const XML_NODE& root = *parser.root();
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         // The base read stays writable.
         XML_NODE out("x", nullptr);
-        kb.write_schema_xml(&out);
+        write_schema_xml(&out, kb);
         std::ostringstream text;
         out.write(text, 0);
     });

@@ -327,10 +327,10 @@ int32_t QOP_RESOLVE_SYSTEM::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEM
         return static_cast<int32_t>(
             verification_report("VER_algo_system_not_defined", name_text(env, node.key().w1),
                                 name_text(env, algorithm != nullptr ? algorithm->name : 0)));
-    uint32_t errors = system->build(*running);
+    uint32_t errors = build(*running, *system);
     if (errors == 0)
-        errors = system->solve(*running);
-    system->clear_solution();
+        errors = solve(*running, *system);
+    clear_solution(*system);
     return static_cast<int32_t>(errors);
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "level1/check/kb_verify.h"
+#include "level1/io/kb_text_writer.h"
+#include "level1/io/kb_xml_writer.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/parse/tlm1_parser.h"
 #include "server/study/xml_model_parser.h"
@@ -119,10 +121,10 @@ int main(int argc, char** argv)
     std::printf("%s, state %d\n", !parsed ? "load failed" : verified ? "verified" : "not verified", kb.state);
     std::fflush(stdout);
 
-    const bool text_written = write_out(text_out, [&](std::ostream& out) { kb.write_text(out, false); });
+    const bool text_written = write_out(text_out, [&](std::ostream& out) { write_text(out, kb, false); });
     const bool xml_written = write_out(xml_out, [&](std::ostream& out) {
         XML_NODE root("BDC", nullptr);
-        kb.write_xml(&root);
+        write_xml(&root, kb);
         TLM1_MODEL::write_language_attribute(&root);
         root.write_document(out, nullptr, nullptr);
     });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "level0/engine/tlm_matrix.h"
+#include "level1/algo/equation_system.h"
 #include "level1/algo/od_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
@@ -67,31 +68,31 @@ std::string row_text(const OD_EQUATION_ROW& row, const SYMBOL_TAB& names)
 
 } // namespace
 
-uint32_t OD_EQUATION::instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, uint32_t& condition_out)
+uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, OD_EQUATION& equation, uint32_t& condition_out)
 {
     const TLM1_EXPRESSION_TAB& table = *env.expression_table;
     const uint32_t false_index = table.false_node().index();
-    if (precompilation_condition.resolved == false_index) {
+    if (equation.precompilation_condition.resolved == false_index) {
         condition_out = false_index;
         return 0;
     }
     for (uint32_t i = 1; i <= env.terms.nb_cur(); ++i)
         env.terms.element(i)->coefficient = 0;
-    const char* owner = env.name_table->text(name);
+    const char* owner = env.name_table->text(equation.name);
     uint32_t errors = 0;
-    if (condition.verified != 0) {
-        uint32_t node = condition.verified;
+    if (equation.condition.verified != 0) {
+        uint32_t node = equation.condition.verified;
         // A condition that fails counts: its row would otherwise be always active.
-        errors = env.instantiate_expression(owner, *this, node, "INST_op_name_condition");
+        errors = env.instantiate_expression(owner, equation, node, "INST_op_name_condition");
         if (errors == 0)
             condition_out = node;
         if (condition_out == false_index)
             return errors;
     }
-    if (formula.verified != 0) {
-        uint32_t node = formula.verified;
+    if (equation.formula.verified != 0) {
+        uint32_t node = equation.formula.verified;
         if (const uint32_t formula_errors =
-                env.instantiate_expression(owner, *this, node, "INST_op_name_formula");
+                env.instantiate_expression(owner, equation, node, "INST_op_name_formula");
             formula_errors != 0)
             return errors + formula_errors;
         errors += table.node(node).linear_terms(env, env.terms, true);
@@ -99,13 +100,13 @@ uint32_t OD_EQUATION::instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, uint32_t& 
     return errors;
 }
 
-uint32_t TLM_EQUATION_SYSTEM::build(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t build(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const TLM1_EXPRESSION_TAB& table = *env.expression_table;
     TLM1_OBJECT_TAB& objects = *env.object_table;
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
-                                        MESSAGE_KEY("OD_in_system_building"), names.text(name));
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(system.file), system.line,
+                                        MESSAGE_KEY("OD_in_system_building"), names.text(system.name));
     uint32_t errors = 0;
     {
         const SCOPED_VALUE<uint8_t> reduce(env.reduce, 1);
@@ -128,7 +129,7 @@ uint32_t TLM_EQUATION_SYSTEM::build(TLM0_INST_ENVIRONNEMENT& env)
             env.set_current_object(&object);
             for (uint32_t e = 1; e <= rules->equations.nb_cur(); ++e) {
                 OD_EQUATION& equation = *rules->equations.element(e);
-                if (equation.system != name)
+                if (equation.system != system.name)
                     continue;
                 const MESSAGE_CONTEXT_GUARD in_equation(main_catalogue,
                                                         MESSAGE_KEY("OD_in_building_equation"),
@@ -136,20 +137,20 @@ uint32_t TLM_EQUATION_SYSTEM::build(TLM0_INST_ENVIRONNEMENT& env)
                 OD_EQUATION_ROW row;
                 row.equation_name = equation.name;
                 row.object_name = object.name;
-                errors += equation.instantiate_parts(env, row.condition);
+                errors += instantiate_parts(env, equation, row.condition);
                 if (row.condition == table.false_node().index())
                     continue;
                 for (uint32_t t = 1; t <= env.terms.nb_cur(); ++t)
                     row.coefficients.add(env.terms.element(t)->coefficient);
-                rows.add(row);
+                system.rows.add(row);
             }
         }
-        unknowns = env.terms;
+        system.unknowns = env.terms;
     }
     if (traced(env)) {
         std::string text;
-        for (uint32_t r = 1; r <= rows.nb_cur(); ++r) {
-            const OD_EQUATION_ROW& row = *rows.element(r);
+        for (uint32_t r = 1; r <= system.rows.nb_cur(); ++r) {
+            const OD_EQUATION_ROW& row = *system.rows.element(r);
             text += "\nEQU " + row_text(row, names);
             text +=
                 "\nSI " + (row.condition != 0 ? printed(table, row.condition, names) : std::string("VRAI"));
@@ -161,7 +162,7 @@ uint32_t TLM_EQUATION_SYSTEM::build(TLM0_INST_ENVIRONNEMENT& env)
                 if (coefficient == 0)
                     continue;
                 text += (later ? " + " : "") + std::string("(") + printed(table, coefficient, names) + ")*" +
-                        unknown_text(table, unknowns.element(k)->unknown, env);
+                        unknown_text(table, system.unknowns.element(k)->unknown, env);
                 later = true;
             }
         }
@@ -170,21 +171,21 @@ uint32_t TLM_EQUATION_SYSTEM::build(TLM0_INST_ENVIRONNEMENT& env)
     return errors;
 }
 
-uint32_t TLM_EQUATION_SYSTEM::solve(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
 {
     const SYMBOL_TAB& names = *env.name_table;
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
-                                        MESSAGE_KEY("OD_in_system_resolution"), names.text(name));
-    for (uint32_t k = 1; k <= unknowns.nb_cur(); ++k)
-        unknowns.element(k)->column = 0;
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(system.file), system.line,
+                                        MESSAGE_KEY("OD_in_system_resolution"), names.text(system.name));
+    for (uint32_t k = 1; k <= system.unknowns.nb_cur(); ++k)
+        system.unknowns.element(k)->column = 0;
     uint32_t errors = 0;
     uint32_t columns = 0;
     // The values of the active rows: minus the constant, then one per unknown.
     std::vector<std::vector<double>> values;
     std::vector<const OD_EQUATION_ROW*> active_rows;
-    for (uint32_t r = 1; r <= rows.nb_cur(); ++r) {
-        OD_EQUATION_ROW& row = *rows.element(r);
+    for (uint32_t r = 1; r <= system.rows.nb_cur(); ++r) {
+        OD_EQUATION_ROW& row = *system.rows.element(r);
         const MESSAGE_CONTEXT_GUARD in_equation(main_catalogue, MESSAGE_KEY("OD_in_building_equation"),
                                                 names.text(row.equation_name), names.text(row.object_name));
         row.active = 1;
@@ -218,13 +219,13 @@ uint32_t TLM_EQUATION_SYSTEM::solve(TLM0_INST_ENVIRONNEMENT& env)
                 continue;
             }
             row_values.push_back(value);
-            if (value != 0.0 && unknowns.element(k)->column == 0)
-                unknowns.element(k)->column = ++columns;
+            if (value != 0.0 && system.unknowns.element(k)->column == 0)
+                system.unknowns.element(k)->column = ++columns;
         }
     }
     const uint32_t order = static_cast<uint32_t>(values.size());
     if (order != columns) {
-        main_catalogue.report(MESSAGE_KEY("VER_not_square_matrix"), names.text(name), int(order),
+        main_catalogue.report(MESSAGE_KEY("VER_not_square_matrix"), names.text(system.name), int(order),
                               int(columns));
         ++errors;
     }
@@ -234,9 +235,9 @@ uint32_t TLM_EQUATION_SYSTEM::solve(TLM0_INST_ENVIRONNEMENT& env)
             text += ";" + row_text(*row, names);
         text += "\nINCONNUES ";
         for (uint32_t c = 1; c <= columns; ++c)
-            for (uint32_t k = 2; k <= unknowns.nb_cur(); ++k)
-                if (unknowns.element(k)->column == c)
-                    text += ";" + unknown_text(table, unknowns.element(k)->unknown, env) + " ";
+            for (uint32_t k = 2; k <= system.unknowns.nb_cur(); ++k)
+                if (system.unknowns.element(k)->column == c)
+                    text += ";" + unknown_text(table, system.unknowns.element(k)->unknown, env) + " ";
         main_catalogue.report_text(2, text.c_str());
     }
     // No active row: nothing to solve, nothing written.
@@ -246,8 +247,8 @@ uint32_t TLM_EQUATION_SYSTEM::solve(TLM0_INST_ENVIRONNEMENT& env)
     for (uint32_t r = 0; r < order; ++r) {
         const std::vector<double>& row_values = values[r];
         *matrix.rhs(r) = row_values[0];
-        for (uint32_t k = 2; k <= unknowns.nb_cur(); ++k)
-            if (const uint32_t column = unknowns.element(k)->column; column != 0)
+        for (uint32_t k = 2; k <= system.unknowns.nb_cur(); ++k)
+            if (const uint32_t column = system.unknowns.element(k)->column; column != 0)
                 *matrix.element(r, column - 1) = k - 1 < row_values.size() ? row_values[k - 1] : 0.0;
     }
     auto trace_matrix = [&] {
@@ -264,8 +265,8 @@ uint32_t TLM_EQUATION_SYSTEM::solve(TLM0_INST_ENVIRONNEMENT& env)
         return errors + 1;
     }
     trace_matrix();
-    for (uint32_t k = 2; k <= unknowns.nb_cur(); ++k) {
-        const TLM1_LINEAR_TERM& unknown = *unknowns.element(k);
+    for (uint32_t k = 2; k <= system.unknowns.nb_cur(); ++k) {
+        const TLM1_LINEAR_TERM& unknown = *system.unknowns.element(k);
         if (unknown.column == 0)
             continue;
         TLM1_VARIABLE* variable = unknown_variable(table, unknown.unknown, env);
@@ -280,8 +281,8 @@ uint32_t TLM_EQUATION_SYSTEM::solve(TLM0_INST_ENVIRONNEMENT& env)
     return errors;
 }
 
-void TLM_EQUATION_SYSTEM::clear_solution()
+void clear_solution(TLM_EQUATION_SYSTEM& system)
 {
-    rows.clear();
-    unknowns.clear();
+    system.rows.clear();
+    system.unknowns.clear();
 }

@@ -1,6 +1,7 @@
-// Execution of OD algorithms on a study: the members of ALGORITHME_OD,
-// OD_TYPE_RULES and OD_RULE that run them and execute_algorithm_rules, declared
-// with the records (level1/kb/od_records.h).
+// Execution of OD algorithms on a study: the functions that run
+// ALGORITHME_OD, OD_TYPE_RULES and OD_RULE (level1/algo/od_execution.h), and
+// execute_algorithm_rules, declared with the records (level1/kb/od_records.h)
+// for the actions that run an object's rules.
 //
 // The rule form walks the object table once, in storage order, and runs for
 // each object the construction rules of its type; the actions of those rules
@@ -17,6 +18,7 @@
 #include <exception>
 #include <string>
 
+#include "level1/algo/od_execution.h"
 #include "level1/algo/od_messages.h"
 #include "level1/check/object_control.h"
 #include "level1/check/tlm0_inst_environment.h"
@@ -73,20 +75,20 @@ const TLM_NAME_LIST& linked_names(const TLM1_OBJECT& object, uint32_t interface_
 
 // ---------------------------------------------------------------- the algorithm
 
-int32_t ALGORITHME_OD::execute(TLM0_INST_ENVIRONNEMENT& env)
+int32_t execute(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
 {
     const SYMBOL_TAB& names = *env.name_table;
     TLM1_OBJECT_TAB& objects = *env.object_table;
-    env.current_algorithm = this;
-    built_objects.clear();
+    env.current_algorithm = &algorithm;
+    algorithm.built_objects.clear();
     int32_t result = 0;
     {
-        const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
-                                            MESSAGE_KEY("OD_in_algo_execution"), names.text(name));
-        if (trace_level > 0)
-            main_catalogue.report_plain(MESSAGE_KEY("OD_in_algo_execution"), names.text(name));
-        if (component_downstream_interface != 0) {
-            result = static_cast<int32_t>(build_blocks(env));
+        const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(algorithm.file), algorithm.line,
+                                            MESSAGE_KEY("OD_in_algo_execution"), names.text(algorithm.name));
+        if (algorithm.trace_level > 0)
+            main_catalogue.report_plain(MESSAGE_KEY("OD_in_algo_execution"), names.text(algorithm.name));
+        if (algorithm.component_downstream_interface != 0) {
+            result = static_cast<int32_t>(build_blocks(env, algorithm));
         } else {
             // The table may grow while it is walked: its count is read again each time.
             for (uint32_t i = 1; i <= objects.nb_cur() && result == 0; ++i) {
@@ -98,7 +100,7 @@ int32_t ALGORITHME_OD::execute(TLM0_INST_ENVIRONNEMENT& env)
             for (uint32_t i = 1; i <= objects.nb_cur(); ++i) {
                 TLM1_OBJECT* object = live_object(objects, i);
                 if (object != nullptr && object->kind() == OBJECT_CREATED_BY_ACTION) {
-                    built_objects.add(object->name);
+                    algorithm.built_objects.add(object->name);
                     object->set_kind(OBJECT_OF_ALGORITHM);
                 }
             }
@@ -130,38 +132,38 @@ int32_t execute_algorithm_rules(TLM1_OBJECT& object, TLM0_INST_ENVIRONNEMENT& en
     if (traced)
         main_catalogue.report_plain(MESSAGE_KEY("OD_in_algo_rules_execution"), "DEBUT",
                                     names.text(object.name));
-    const int32_t result = rules->execute(env, first);
+    const int32_t result = execute(env, *rules, first);
     if (traced)
         main_catalogue.report_plain(MESSAGE_KEY("OD_in_algo_rules_execution"), "FIN",
                                     names.text(object.name));
     return result == -1 ? 0 : result;
 }
 
-int32_t OD_TYPE_RULES::execute(TLM0_INST_ENVIRONNEMENT& env, bool first)
+int32_t execute(TLM0_INST_ENVIRONNEMENT& env, OD_TYPE_RULES& rules, bool first)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const char* object_name = env.current_object != nullptr ? names.text(env.current_object->name) : "";
     int32_t result = 0;
     auto run = [&](const BLOCTAB<OD_RULE>& list, const char* keyword_key) {
         const char* word = display_word(keyword_key);
-        const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
+        const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(rules.file), rules.line,
                                             MESSAGE_KEY("OD_in_algo_rules_execution"), word, object_name);
         for (uint32_t i = 1; i <= list.nb_cur() && result == 0; ++i)
-            result = list.element(i)->execute(env, word);
+            result = execute(env, *list.element(i), word);
     };
     if (first)
-        run(start_rules, "TLM1_start_keyword");
+        run(rules.start_rules, "TLM1_start_keyword");
     else
-        run(input_rules, "TLM1_input_keyword");
-    run(output_rules, "TLM1_output_keyword");
+        run(rules.input_rules, "TLM1_input_keyword");
+    run(rules.output_rules, "TLM1_output_keyword");
     return result;
 }
 
-int32_t OD_RULE::execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word)
+int32_t execute(TLM0_INST_ENVIRONNEMENT& env, OD_RULE& rule, const char* list_word)
 {
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
-    if (precompilation_condition.resolved != 0 &&
-        precompilation_condition.resolved == table.false_node().index())
+    if (rule.precompilation_condition.resolved != 0 &&
+        rule.precompilation_condition.resolved == table.false_node().index())
         return 0;
     const SYMBOL_TAB& names = *env.name_table;
     const uint32_t errors_before = main_catalogue.error_count;
@@ -174,32 +176,32 @@ int32_t OD_RULE::execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word)
         env.next_level();
         // One pass of the body; false when the rule is to stop.
         auto body = [&] {
-            bool fired = condition.verified == 0;
+            bool fired = rule.condition.verified == 0;
             if (!fired) {
                 // Reduced and folded, but not evaluated again after an error
                 // of its reduction: that would report the same error twice.
-                condition.resolved = 0;
-                const uint32_t failed =
-                    instantiate_deferred(env, condition, names.text(name), *this, "INST_op_name_condition");
-                if (condition.resolved == table.true_node().index()) {
+                rule.condition.resolved = 0;
+                const uint32_t failed = instantiate_deferred(env, rule.condition, names.text(rule.name), rule,
+                                                             "INST_op_name_condition");
+                if (rule.condition.resolved == table.true_node().index()) {
                     fired = true;
-                } else if (condition.resolved != table.false_node().index() && failed == 0) {
+                } else if (rule.condition.resolved != table.false_node().index() && failed == 0) {
                     const ZSTRING text =
-                        TLM1_EXPRESSION_TAB::expression_text(table.node(condition.resolved), &names);
+                        TLM1_EXPRESSION_TAB::expression_text(table.node(rule.condition.resolved), &names);
                     main_catalogue.report(MESSAGE_KEY("VER_condition_not_evaluable"),
                                           text.text() != nullptr ? text.text() : "");
                 }
-                condition.resolved = 0;
+                rule.condition.resolved = 0;
             }
             if (reported())
                 return false;
-            const uint32_t part = fired ? then_part.verified : else_part.verified;
+            const uint32_t part = fired ? rule.then_part.verified : rule.else_part.verified;
             if (part != 0) {
                 if (running_trace_level(env) > 2)
                     main_catalogue.report_plain(
                         MESSAGE_KEY("OD_in_rule_execution"),
-                        display_word(fired ? "INST_op_name_then" : "INST_op_name_else"), names.text(name),
-                        list_word);
+                        display_word(fired ? "INST_op_name_then" : "INST_op_name_else"),
+                        names.text(rule.name), list_word);
                 result = table.node(part).execute(env);
                 if (result != 0)
                     return false;
@@ -207,10 +209,10 @@ int32_t OD_RULE::execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word)
             return !reported();
         };
         try {
-            if (given.verified != 0) {
+            if (rule.given.verified != 0) {
                 const uint32_t bound_before = env.binding_count();
                 uint32_t at_least = 0;
-                table.node(given.verified).enumerate(env, at_least);
+                table.node(rule.given.verified).enumerate(env, at_least);
                 // Only the names the given part bound are advanced, never an enclosing scope.
                 if (env.binding_count() > bound_before)
                     while (env.next_combination() != 0 && body()) {
@@ -233,7 +235,7 @@ int32_t OD_RULE::execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word)
 
 // ---------------------------------------------------------------- blocks
 
-uint32_t ALGORITHME_OD::build_blocks(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t build_blocks(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
 {
     TLM1_OBJECT_TAB& objects = *env.object_table;
     SYMBOL_TAB& names = *env.name_table;
@@ -247,9 +249,9 @@ uint32_t ALGORITHME_OD::build_blocks(TLM0_INST_ENVIRONNEMENT& env)
         TLM1_OBJECT* object = live_object(objects, i);
         if (object == nullptr)
             continue;
-        if (naming_type != 0 && object->is_of_type(env.tables(), naming_type)) {
+        if (algorithm.naming_type != 0 && object->is_of_type(env.tables(), algorithm.naming_type)) {
             // A content that names no object is as an empty one.
-            const TLM_NAME_LIST& named = linked_names(*object, naming_interface);
+            const TLM_NAME_LIST& named = linked_names(*object, algorithm.naming_interface);
             TLM1_OBJECT* component = named.nb_cur() != 0 ? objects.find(*named.element(1)) : nullptr;
             if (component == nullptr)
                 continue;
@@ -257,26 +259,26 @@ uint32_t ALGORITHME_OD::build_blocks(TLM0_INST_ENVIRONNEMENT& env)
                 const uint32_t old_name = component->block->name;
                 const uint32_t new_name = make_bo_object_name(names, objects, object->name);
                 objects.rename_object(old_name, new_name);
-                for (uint32_t k = 1; k <= built_objects.nb_cur(); ++k)
-                    if (*built_objects.element(k) == old_name)
-                        *built_objects.element(k) = new_name;
+                for (uint32_t k = 1; k <= algorithm.built_objects.nb_cur(); ++k)
+                    if (*algorithm.built_objects.element(k) == old_name)
+                        *algorithm.built_objects.element(k) = new_name;
             } else {
-                sum += build_block(env, *component, object->name);
+                sum += build_block(env, algorithm, *component, object->name);
             }
-        } else if (object->is_of_type(env.tables(), component_type) && object->block == nullptr &&
+        } else if (object->is_of_type(env.tables(), algorithm.component_type) && object->block == nullptr &&
                    object->kind() < 4) {
-            sum += build_block(env, *object, object->name);
+            sum += build_block(env, algorithm, *object, object->name);
         }
     }
     return sum;
 }
 
-uint32_t ALGORITHME_OD::build_block(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& component,
-                                    uint32_t naming_name)
+uint32_t build_block(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm, TLM1_OBJECT& component,
+                     uint32_t naming_name)
 {
     TLM1_OBJECT_TAB& objects = *env.object_table;
     SYMBOL_TAB& names = *env.name_table;
-    const uint32_t block_type = built_types.nb_cur() != 0 ? *built_types.element(1) : 0;
+    const uint32_t block_type = algorithm.built_types.nb_cur() != 0 ? *algorithm.built_types.element(1) : 0;
     const uint32_t block_name = make_bo_object_name(names, objects, naming_name);
     TLM1_OBJECT& block = *objects.element(objects.add(TLM1_OBJECT(block_name, block_type, false)));
     block.set_kind(OBJECT_OF_ALGORITHM);
@@ -285,17 +287,20 @@ uint32_t ALGORITHME_OD::build_block(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& c
         TLM1_VERIF_ENVIRONNEMENT verification(env.tables());
         result = control(verification, block);
     }
-    built_objects.add(block_name);
-    link_component(env, block, component, component_downstream_interface, component_upstream_interface,
-                   block_downstream_interface, block_upstream_interface, true);
-    link_component(env, block, component, component_upstream_interface, component_downstream_interface,
-                   block_upstream_interface, block_downstream_interface, true);
+    algorithm.built_objects.add(block_name);
+    link_component(env, algorithm, block, component, algorithm.component_downstream_interface,
+                   algorithm.component_upstream_interface, algorithm.block_downstream_interface,
+                   algorithm.block_upstream_interface, true);
+    link_component(env, algorithm, block, component, algorithm.component_upstream_interface,
+                   algorithm.component_downstream_interface, algorithm.block_upstream_interface,
+                   algorithm.block_downstream_interface, true);
     return result;
 }
 
-void ALGORITHME_OD::link_component(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& block, TLM1_OBJECT& component,
-                                   uint32_t component_interface, uint32_t reverse_component_interface,
-                                   uint32_t block_interface, uint32_t reverse_block_interface, bool first)
+void link_component(TLM0_INST_ENVIRONNEMENT& env, const ALGORITHME_OD& algorithm, TLM1_OBJECT& block,
+                    TLM1_OBJECT& component, uint32_t component_interface,
+                    uint32_t reverse_component_interface, uint32_t block_interface,
+                    uint32_t reverse_block_interface, bool first)
 {
     const TLM1_OBJECT_TAB& objects = *env.object_table;
     const SYMBOL_TAB& names = *env.name_table;
@@ -309,8 +314,8 @@ void ALGORITHME_OD::link_component(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& bl
     TLM1_OBJECT* k = &component;
     for (;;) {
         if (k->block == nullptr) {
-            add_link(block, block_component_interface, k->name, names);
-            add_link(*k, component_block_interface, block.name, names);
+            add_link(block, algorithm.block_component_interface, k->name, names);
+            add_link(*k, algorithm.component_block_interface, block.name, names);
             k->block = &block;
         } else if (!first) {
             return;

@@ -146,7 +146,7 @@ bool verify_fiab_model_sets(TLM1_MODEL& kb, TLM1_VERIF_ENVIRONNEMENT& env)
         TLM1_FIAB_MODEL_SET& set = *kb.fiab_model_sets.element(i);
         const uint32_t set_errors = verify(env, set);
         if (set_errors == 0) {
-            errors += set.instantiate(inst);
+            errors += instantiate(inst, set);
             ++i;
             continue;
         }

@@ -9,6 +9,7 @@
 #include "level1/check/object_control_messages.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/inst/equation_instantiation.h"
 #include "level1/inst/equation_messages.h"
 #include "level1/kb/tlm1_equation.h"
 #include "operators/compilation_messages.h"
@@ -58,31 +59,34 @@ bool compile_term(const TLM1_EXPRESSION_TAB& table, const LINEAR_TERM& term, TLM
 
 } // namespace
 
-uint32_t TLM1_EQUATION::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_EQUATION& equation)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* equation_name = names.text(name);
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, file != 0 ? names.text(file) : "", line,
-                                        MESSAGE_KEY("INST_in_equation_instanciation"), equation_name);
-    linear_terms.truncate(0);
-    if (condition != 0)
-        error_count += env.instantiate_expression(equation_name, *this, condition, "INST_op_name_condition");
-    if (formula != 0) {
+    const char* equation_name = names.text(equation.name);
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, equation.file != 0 ? names.text(equation.file) : "",
+                                        equation.line, MESSAGE_KEY("INST_in_equation_instanciation"),
+                                        equation_name);
+    equation.linear_terms.truncate(0);
+    if (equation.condition != 0)
+        equation.error_count +=
+            env.instantiate_expression(equation_name, equation, equation.condition, "INST_op_name_condition");
+    if (equation.formula != 0) {
         env.terms.truncate(0);
         env.terms.add(TLM1_LINEAR_TERM{});
-        error_count += env.instantiate_expression(equation_name, *this, formula, "INST_op_name_formula");
-        if (error_count == 0 && formula != 0)
-            error_count += collect_linear_terms(env);
-        if (error_count == 0 && formula != 0)
-            rebuild_formula(env);
+        equation.error_count +=
+            env.instantiate_expression(equation_name, equation, equation.formula, "INST_op_name_formula");
+        if (equation.error_count == 0 && equation.formula != 0)
+            equation.error_count += collect_linear_terms(env, equation);
+        if (equation.error_count == 0 && equation.formula != 0)
+            rebuild_formula(env, equation);
     }
-    return error_count;
+    return equation.error_count;
 }
 
-uint32_t TLM1_EQUATION::collect_linear_terms(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t collect_linear_terms(TLM0_INST_ENVIRONNEMENT& env, TLM1_EQUATION& equation)
 {
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
-    const uint32_t errors = table.node(formula).linear_terms(env, env.terms, true);
+    const uint32_t errors = table.node(equation.formula).linear_terms(env, env.terms, true);
     if (errors != 0)
         return errors;
     if (env.reduce != 0)
@@ -92,24 +96,25 @@ uint32_t TLM1_EQUATION::collect_linear_terms(TLM0_INST_ENVIRONNEMENT& env)
             if (coefficient != 0 && table.node(coefficient).constant_value(env, value) && value != 0)
                 coefficient = value;
         }
-    linear_terms.truncate(0);
+    equation.linear_terms.truncate(0);
     const uint32_t constant = env.terms.element(1)->coefficient;
-    linear_terms.add(LINEAR_TERM{0, constant != 0 ? table.find_or_insert(table.key_at(constant)) : 0});
+    equation.linear_terms.add(
+        LINEAR_TERM{0, constant != 0 ? table.find_or_insert(table.key_at(constant)) : 0});
     for (uint32_t i = 2; i <= env.terms.nb_cur(); ++i) {
         const TLM1_LINEAR_TERM& term = *env.terms.element(i);
         if (term.coefficient != 0)
-            linear_terms.add(LINEAR_TERM{hashed_index(table, term.unknown),
-                                         table.find_or_insert(table.key_at(term.coefficient))});
+            equation.linear_terms.add(LINEAR_TERM{hashed_index(table, term.unknown),
+                                                  table.find_or_insert(table.key_at(term.coefficient))});
     }
     return 0;
 }
 
-void TLM1_EQUATION::rebuild_formula(TLM0_INST_ENVIRONNEMENT& env)
+void rebuild_formula(TLM0_INST_ENVIRONNEMENT& env, TLM1_EQUATION& equation)
 {
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
     TLM1_EXPRESSION sum;
-    for (uint32_t i = 2; i <= linear_terms.nb_cur(); ++i) {
-        const LINEAR_TERM& t = *linear_terms.element(i);
+    for (uint32_t i = 2; i <= equation.linear_terms.nb_cur(); ++i) {
+        const LINEAR_TERM& t = *equation.linear_terms.element(i);
         if (t.coefficient == 0)
             continue;
         const TLM1_EXPRESSION unknown = table.node(t.unknown);
@@ -119,39 +124,40 @@ void TLM1_EQUATION::rebuild_formula(TLM0_INST_ENVIRONNEMENT& env)
             one ? unknown : table.make_binary(&qop_real_mul, table.node(t.coefficient), unknown);
         sum = sum ? table.make_binary(&qop_real_plus, sum, term) : term;
     }
-    if (const uint32_t constant = linear_terms.nb_cur() != 0 ? linear_terms.element(1)->coefficient : 0;
+    if (const uint32_t constant =
+            equation.linear_terms.nb_cur() != 0 ? equation.linear_terms.element(1)->coefficient : 0;
         constant != 0)
         sum = sum ? table.make_binary(&qop_real_plus, sum, table.node(constant)) : table.node(constant);
     if (!sum)
         sum = table.real_zero_node();
-    formula = table.make_binary(&qop_real_equal, sum, table.real_zero_node()).index();
+    equation.formula = table.make_binary(&qop_real_equal, sum, table.real_zero_node()).index();
 }
 
-uint32_t TLM1_EQUATION::emit_level0(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM1_EQUATION& equation)
 {
-    if (env.level0_tables == nullptr || linear_terms.nb_cur() == 0)
+    if (env.level0_tables == nullptr || equation.linear_terms.nb_cur() == 0)
         return 0;
     TLM_COMPILED_TABLES& tables = *env.level0_tables;
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
     const uint32_t before = main_catalogue.error_count;
-    TLM_MODEL_SYSTEM* equation_system = tables.systems.find(system);
+    TLM_MODEL_SYSTEM* equation_system = tables.systems.find(equation.system);
     if (equation_system == nullptr) {
         main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"),
-                              system != 0 ? env.name_table->text(system) : "");
+                              equation.system != 0 ? env.name_table->text(equation.system) : "");
         return main_catalogue.error_count - before;
     }
     const uint32_t instructions = tables.instructions.count();
     TLM_COMPILED_EQUATION record;
-    record.name = name;
+    record.name = equation.name;
     record.object = env.level0_object != nullptr ? env.level0_object->name : 0;
-    record.label = label;
+    record.label = equation.label;
     bool compiled = true;
-    if (condition != 0) {
-        record.condition = expression_to_level0(table.node(condition), env);
+    if (equation.condition != 0) {
+        record.condition = expression_to_level0(table.node(equation.condition), env);
         compiled = record.condition != 0;
     }
     if (compiled) {
-        const uint32_t constant = linear_terms.element(1)->coefficient;
+        const uint32_t constant = equation.linear_terms.element(1)->coefficient;
         TLM1_EXPRESSION rhs = table.real_zero_node();
         if (constant != 0) {
             const TLM1_EXPRESSION c = table.node(constant);
@@ -161,8 +167,8 @@ uint32_t TLM1_EQUATION::emit_level0(TLM0_INST_ENVIRONNEMENT& env)
         record.rhs = expression_to_level0(rhs, env);
         compiled = record.rhs != 0;
     }
-    for (uint32_t i = 2; compiled && i <= linear_terms.nb_cur(); ++i) {
-        const LINEAR_TERM& term = *linear_terms.element(i);
+    for (uint32_t i = 2; compiled && i <= equation.linear_terms.nb_cur(); ++i) {
+        const LINEAR_TERM& term = *equation.linear_terms.element(i);
         if (term.coefficient == 0)
             continue;
         TLM_COMPILED_TERM compiled_term;

@@ -3,6 +3,7 @@
 // instantiation environment of the failure's object.
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/inst/fiab_instantiation.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/variable_messages.h"
 #include "support/keywords/keywords.h"
@@ -17,14 +18,14 @@ __attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_
 
 } // namespace
 
-uint32_t TLM_FIAB_MODEL_USE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use)
 {
     const MESSAGE_CONTEXT_GUARD context(
-        main_catalogue, position.file != 0 ? env.name_table->text(position.file) : "", position.line,
-        MESSAGE_KEY("INST_in_model_instanciation"), fiab_model_keyword(kind));
+        main_catalogue, use.position.file != 0 ? env.name_table->text(use.position.file) : "",
+        use.position.line, MESSAGE_KEY("INST_in_model_instanciation"), fiab_model_keyword(use.kind));
     uint32_t errors = 0;
     for (uint32_t code = 1; code <= FIAB_LAST_PARAMETER; ++code) {
-        uint32_t& parameter = parameters[code];
+        uint32_t& parameter = use.parameters[code];
         if (parameter == 0)
             continue;
         errors += env.reduce_node(parameter);
@@ -37,20 +38,21 @@ uint32_t TLM_FIAB_MODEL_USE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
     return errors;
 }
 
-uint32_t TLM_FIAB_DATA::instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name)
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM_FIAB_DATA& data, uint32_t failure_name)
 {
     uint32_t errors = 0;
     // The condition is resolved from its verified stage (the node read when
     // it was not verified).
-    if (condition_.resolved == 0)
-        condition_.resolved = condition_.verified != 0 ? condition_.verified : condition_.read;
-    if (condition_.resolved != 0) {
+    DEFERRED_EXPRESSION& condition = data.condition_stages();
+    if (condition.resolved == 0)
+        condition.resolved = condition.verified != 0 ? condition.verified : condition.read;
+    if (condition.resolved != 0) {
         errors += env.instantiate_expression(failure_name != 0 ? env.name_table->text(failure_name) : "",
-                                             position(), condition_.resolved, "INST_op_name_condition");
-        if (env.reduce && condition_.resolved == env.expression_table->false_node().index())
-            model_uses.truncate(0);
+                                             data.position(), condition.resolved, "INST_op_name_condition");
+        if (env.reduce && condition.resolved == env.expression_table->false_node().index())
+            data.model_uses.truncate(0);
     }
-    for (uint32_t i = 1; i <= model_uses.nb_cur(); ++i)
-        errors += model_uses.element(i)->instantiate(env);
+    for (uint32_t i = 1; i <= data.model_uses.nb_cur(); ++i)
+        errors += instantiate(env, *data.model_uses.element(i));
     return errors;
 }

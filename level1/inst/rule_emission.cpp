@@ -10,6 +10,7 @@
 #include "level0/engine/tlm_compiled.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/inst/rule_instantiation.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_rule.h"
 #include "level1/parse/tlm1_parser_messages.h"
@@ -77,44 +78,45 @@ template <class RECORD> void store_head(const TLM0_RULE& head, RECORD& record)
 
 // ---------------------------------------------------------------- rule heads
 
-uint32_t TLM1_RULE::emit_level0_head(TLM0_INST_ENVIRONNEMENT& env, TLM0_RULE& head) const
+uint32_t emit_level0_head(TLM0_INST_ENVIRONNEMENT& env, const TLM1_RULE& rule, TLM0_RULE& head)
 {
     const ERROR_COUNTER counter;
     TLM_COMPILED_TABLES& tables = *env.level0_tables;
     SYMBOL_TAB& names = *env.name_table;
     head.object = env.level0_object != nullptr ? env.level0_object->name : 0;
-    head.label = label;
-    if (const uint32_t condition = emitted(condition_); condition != 0)
+    head.label = rule.label;
+    if (const uint32_t condition = emitted(rule.condition_stages()); condition != 0)
         head.condition = compile_value(env, condition);
 
     // The first two groups of the tables are the predefined ones: every rule
     // is in the second, a rule without group in the first too.
+    const TLM_NAME_LIST& groups = rule.groups();
     std::vector<uint32_t> set;
-    if (groups_.nb_cur() == 0)
+    if (groups.nb_cur() == 0)
         set.push_back(1);
     set.push_back(2);
-    for (uint32_t i = 1; i <= groups_.nb_cur(); ++i) {
-        const uint32_t group = *groups_.element(i);
+    for (uint32_t i = 1; i <= groups.nb_cur(); ++i) {
+        const uint32_t group = *groups.element(i);
         if (tables.group_index(group) == 0)
             tables.groups.push_back({{}, group, 0});
         tables.add_group_to_set(group, set);
     }
     head.group_set = tables.group_set_index(set);
-    head.name = TLM1_OPERATOR::expand_nm_symbol(name_id(), names);
+    head.name = TLM1_OPERATOR::expand_nm_symbol(rule.name_id(), names);
     return counter.errors();
 }
 
 // ---------------------------------------------------------------- interaction rules
 
-uint32_t TLM1_INTER_RULE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
+uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM1_INTER_RULE& rule)
 {
-    const uint32_t then_part = emitted(then_);
-    const uint32_t else_part = emitted(else_);
-    if (then_part == 0 && (emitted(condition_) == 0 || else_part == 0))
+    const uint32_t then_part = emitted(rule.then_stages());
+    const uint32_t else_part = emitted(rule.else_stages());
+    if (then_part == 0 && (emitted(rule.condition_stages()) == 0 || else_part == 0))
         return 0;
     const ERROR_COUNTER counter;
     TLM0_RULE head;
-    emit_level0_head(env, head);
+    emit_level0_head(env, rule, head);
     TLM_COMPILED_INTER_RULE record;
     store_head(head, record);
     if (then_part != 0)
@@ -128,10 +130,11 @@ uint32_t TLM1_INTER_RULE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
     tables.inter_rules.push_back(std::move(record));
     const uint32_t number = static_cast<uint32_t>(tables.inter_rules.size());
     const SYMBOL_TAB& names = *env.name_table;
+    const DYNTAB<uint32_t>& stages = rule.stages();
     uint32_t errors = 0;
-    for (uint32_t i = 1; i <= stages_.nb(); ++i)
-        errors += list_in_stage(tables, stages_.item(i), names.text(stages_.item(i)), number);
-    if (stages_.nb() == 0) {
+    for (uint32_t i = 1; i <= stages.nb(); ++i)
+        errors += list_in_stage(tables, stages.item(i), names.text(stages.item(i)), number);
+    if (stages.nb() == 0) {
         const char* default_stage = display_word("INST_default_stage_keyword");
         errors += list_in_stage(tables, names.find(default_stage), default_stage, number);
     }
@@ -140,19 +143,19 @@ uint32_t TLM1_INTER_RULE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
 
 // ---------------------------------------------------------------- occurrence rules
 
-uint32_t TLM1_OCCUR_RULE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
+uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM1_OCCUR_RULE& rule)
 {
     const ERROR_COUNTER counter;
     TLM0_RULE head;
-    emit_level0_head(env, head);
+    emit_level0_head(env, rule, head);
     TLM_COMPILED_OCCUR_RULE record;
     store_head(head, record);
     // The failures come last.
     for (bool failures : {false, true})
-        for (uint32_t p = 1; p <= transitions_.nb_cur(); ++p) {
-            const TLM1_TRANSITION& transition = *transitions_.element(p);
+        for (uint32_t p = 1; p <= rule.transitions().nb_cur(); ++p) {
+            const TLM1_TRANSITION& transition = *rule.transitions().element(p);
             if ((transition.kind() == TRANSITION_FAILURE) == failures)
-                transition.emit_level0(env, record);
+                emit_level0(env, transition, record);
         }
     if (counter.errors() == 0)
         env.level0_tables->occur_rules.push_back(std::move(record));
@@ -161,21 +164,22 @@ uint32_t TLM1_OCCUR_RULE::emit_level0(TLM0_INST_ENVIRONNEMENT& env) const
 
 // ---------------------------------------------------------------- transitions
 
-uint32_t TLM1_TRANSITION::emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM_COMPILED_OCCUR_RULE& record) const
+uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM1_TRANSITION& transition,
+                     TLM_COMPILED_OCCUR_RULE& record)
 {
     const ERROR_COUNTER counter;
-    record.law = law_code_;
+    record.law = transition.law_code();
     TLM_COMPILED_TRANSITION compiled;
-    compiled.kind = kind_;
-    compiled.name = TLM1_OPERATOR::expand_nm_symbol(name, *env.name_table);
-    compiled.label = label;
-    if (const uint32_t parameters = emitted(law_parameter_); parameters != 0) {
+    compiled.kind = transition.kind();
+    compiled.name = TLM1_OPERATOR::expand_nm_symbol(transition.name_id(), *env.name_table);
+    compiled.label = transition.label;
+    if (const uint32_t parameters = emitted(transition.law_parameter_stages()); parameters != 0) {
         std::vector<TLM1_LIST_ENTRY> entries;
         flatten_expression_list(env.expression_table->node(parameters), entries);
         for (const TLM1_LIST_ENTRY& entry : entries)
             compiled.parameters.push_back(compile_value(env, entry.node.index()));
     }
-    if (const uint32_t action = emitted(action_); action != 0)
+    if (const uint32_t action = emitted(transition.action_stages()); action != 0)
         compile_action(env, action, compiled.affectations);
     record.transitions.push_back(std::move(compiled));
     return counter.errors();

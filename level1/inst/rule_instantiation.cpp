@@ -12,6 +12,7 @@
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/transition_verify.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/inst/rule_instantiation.h"
 #include "level1/kb/rule_messages.h"
 #include "level1/kb/tlm1_rule.h"
 #include "operators/expression_list.h"
@@ -117,61 +118,65 @@ uint32_t check_law_parameters(TLM0_INST_ENVIRONNEMENT& env, uint32_t law_code, u
 
 // ---------------------------------------------------------------- transitions
 
-uint32_t TLM1_TRANSITION::instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t& condition)
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_TRANSITION& transition, uint32_t& condition)
 {
     const SYMBOL_TAB& names = *env.name_table;
+    const uint32_t name = transition.name_id();
     MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_transition_instanciation"),
                                   names.text(name));
-    uint32_t errors = reduce_part(env, law_parameter_);
-    if (resolved(law_parameter_))
-        errors += check_law_parameters(env, law_code_, law_parameter_.resolved);
+    DEFERRED_EXPRESSION& law_parameter = transition.law_parameter_stages();
+    DEFERRED_EXPRESSION& action = transition.action_stages();
+    uint32_t errors = reduce_part(env, law_parameter);
+    if (resolved(law_parameter))
+        errors += check_law_parameters(env, transition.law_code(), law_parameter.resolved);
 
-    begin_resolution(action_);
+    begin_resolution(action);
     REWRITER make{*env.expression_table};
-    if (kind_ == TRANSITION_UNAVAILABILITY)
-        kind_ = TRANSITION_FAILURE;
-    if (kind_ == TRANSITION_FAILURE && is_failure_variable(env, name)) {
+    if (transition.kind() == TRANSITION_UNAVAILABILITY)
+        transition.set_kind(TRANSITION_FAILURE);
+    const TLM_NAME_LIST& repaired = transition.repaired();
+    if (transition.kind() == TRANSITION_FAILURE && is_failure_variable(env, name)) {
         const uint32_t failure = make.access(name);
         condition = make.join(qop_boolean_and, make.equals(failure, false), condition);
-        action_.resolved = make.join(qop_action_separation, make.assigns(failure, true), action_.resolved);
-    } else if (kind_ == TRANSITION_REPAIR && repaired_.nb_cur() != 0) {
+        action.resolved = make.join(qop_action_separation, make.assigns(failure, true), action.resolved);
+    } else if (transition.kind() == TRANSITION_REPAIR && repaired.nb_cur() != 0) {
         uint32_t repairs = 0;
         uint32_t test = 0;
-        for (uint32_t i = 1; i <= repaired_.nb_cur(); ++i) {
-            const uint32_t failure = make.access(*repaired_.element(i));
+        for (uint32_t i = 1; i <= repaired.nb_cur(); ++i) {
+            const uint32_t failure = make.access(*repaired.element(i));
             repairs = make.join(qop_action_separation, make.assigns(failure, false), repairs);
             test = make.join(qop_boolean_or, make.equals(failure, true), test);
         }
         condition = make.join(qop_boolean_and, test, condition);
-        action_.resolved = make.join(qop_action_separation, repairs, action_.resolved);
+        action.resolved = make.join(qop_action_separation, repairs, action.resolved);
     }
 
-    errors += reduce_part(env, action_);
-    if (!resolved(action_))
+    errors += reduce_part(env, action);
+    if (!resolved(action))
         main_catalogue.report(MESSAGE_KEY("VER_no_action"), names.text(name));
-    error_count += errors;
+    transition.error_count += errors;
     return errors;
 }
 
-void TLM1_TRANSITION::take_complement(uint32_t probability)
+void take_complement(TLM1_TRANSITION& transition, uint32_t probability)
 {
-    law_parameter_.resolved = probability;
-    law_code_ = LAW_INSTANTANEOUS;
+    transition.law_parameter_stages().resolved = probability;
+    transition.set_law_code(LAW_INSTANTANEOUS);
 }
 
 // ---------------------------------------------------------------- interaction rules
 
-uint32_t TLM1_INTER_RULE::instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE_TAB& target)
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE& rule, TLM1_INTER_RULE_TAB& target)
 {
     SYMBOL_TAB& names = *env.name_table;
     const uint32_t errors_before = main_catalogue.error_count;
     MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_inter_rule_instanciation"),
-                                  names.text(name_id()));
-    saved_level_ = env.level;
-    const BINDING_LEVEL_GUARD restore(env, saved_level_);
+                                  names.text(rule.name_id()));
+    rule.set_saved_level(env.level);
+    const BINDING_LEVEL_GUARD restore(env, rule.saved_level());
     env.next_level();
 
-    DEFERRED_EXPRESSION given = given_;
+    DEFERRED_EXPRESSION given = rule.given_stages();
     begin_resolution(given);
     bool more = true;
     if (given.resolved != 0) {
@@ -180,71 +185,75 @@ uint32_t TLM1_INTER_RULE::instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_R
         more = env.next_combination() != 0;
     }
     while (more) {
-        TLM1_INTER_RULE copy(*this);
+        TLM1_INTER_RULE copy(rule);
         if (given.resolved != 0) {
             copy.make_unique_name(names);
-            copy.given_ = {};
+            copy.given_stages() = {};
         }
-        copy.instantiate_parts(env, target.nb_cur() + 1);
-        if (resolved(copy.then_))
+        instantiate_parts(env, copy, target.nb_cur() + 1);
+        if (resolved(copy.then_stages()))
             target.add(copy);
         more = given.resolved != 0 && env.next_combination() != 0;
     }
     return main_catalogue.error_count - errors_before;
 }
 
-uint32_t TLM1_INTER_RULE::instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, uint32_t context_pushed)
+uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE& rule, uint32_t context_pushed)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* rule = names.text(name_id());
+    const char* rule_name = names.text(rule.name_id());
     std::optional<MESSAGE_CONTEXT_GUARD> context;
     if (context_pushed == 0)
-        context.emplace(main_catalogue, MESSAGE_KEY("INST_in_inter_rule_instanciation"), rule);
+        context.emplace(main_catalogue, MESSAGE_KEY("INST_in_inter_rule_instanciation"), rule_name);
 
+    DEFERRED_EXPRESSION& condition = rule.condition_stages();
+    DEFERRED_EXPRESSION& then_part = rule.then_stages();
+    DEFERRED_EXPRESSION& else_part = rule.else_stages();
     // What is known of the condition once reduced.
     enum { NONE, UNKNOWN, FALSE } known = NONE;
-    uint32_t errors = instantiate_part(env, rule, *this, condition_, "INST_op_name_condition");
+    uint32_t errors = instantiate_part(env, rule_name, rule, condition, "INST_op_name_condition");
     const TLM1_EXPRESSION_TAB& table = *env.expression_table;
-    if (resolved(condition_)) {
-        if (env.reduce && condition_.resolved == table.true_node().index())
-            condition_ = {};
+    if (resolved(condition)) {
+        if (env.reduce && condition.resolved == table.true_node().index())
+            condition = {};
         else
-            known = condition_.resolved == table.false_node().index() ? FALSE : UNKNOWN;
+            known = condition.resolved == table.false_node().index() ? FALSE : UNKNOWN;
     }
     if (known != FALSE)
-        errors += instantiate_part(env, rule, *this, then_, "INST_op_name_then");
+        errors += instantiate_part(env, rule_name, rule, then_part, "INST_op_name_then");
     else
-        then_ = {};
+        then_part = {};
     if (known != NONE)
-        errors += instantiate_part(env, rule, *this, else_, "INST_op_name_else");
+        errors += instantiate_part(env, rule_name, rule, else_part, "INST_op_name_else");
     else
-        else_ = {};
-    if (resolved(condition_) && !resolved(then_) && resolved(else_)) {
-        then_ = else_;
-        else_ = {};
-        condition_ = {
-            0, 0,
-            env.expression_table->make_unary(&qop_boolean_not, table.node(condition_.resolved)).index()};
+        else_part = {};
+    if (resolved(condition) && !resolved(then_part) && resolved(else_part)) {
+        then_part = else_part;
+        else_part = {};
+        condition = {
+            0, 0, env.expression_table->make_unary(&qop_boolean_not, table.node(condition.resolved)).index()};
     }
     return errors;
 }
 
 // ---------------------------------------------------------------- occurrence rules
 
-uint32_t TLM1_OCCUR_RULE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_OCCUR_RULE& rule)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const char* rule = names.text(name_id());
+    const char* rule_name = names.text(rule.name_id());
     MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_occur_rule_instanciation"),
-                                  name_id() != 0 ? rule : "\"\"");
+                                  rule.name_id() != 0 ? rule_name : "\"\"");
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
-    begin_resolution(condition_);
+    DEFERRED_EXPRESSION& condition = rule.condition_stages();
+    BLOCTAB<TLM1_TRANSITION>& transitions = rule.transitions();
+    begin_resolution(condition);
     uint32_t sum = 0; // of the probabilities before a complement
-    for (uint32_t p = 1; p <= transitions_.nb_cur(); ++p) {
-        TLM1_TRANSITION& transition = *transitions_.element(p);
-        const uint32_t errors = transition.instantiate(env, condition_.resolved);
-        error_count += errors;
-        if (errors != 0 || complement_ == 0)
+    for (uint32_t p = 1; p <= transitions.nb_cur(); ++p) {
+        TLM1_TRANSITION& transition = *transitions.element(p);
+        const uint32_t errors = instantiate(env, transition, condition.resolved);
+        rule.error_count += errors;
+        if (errors != 0 || rule.complement() == 0)
             continue;
         const uint32_t probability = transition.law_parameter_stages().resolved;
         if (probability != 0) {
@@ -259,13 +268,14 @@ uint32_t TLM1_OCCUR_RULE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
                 if (env.reduce)
                     fold_deferred(env, complement);
             }
-            transition.take_complement(complement.resolved);
+            take_complement(transition, complement.resolved);
         }
     }
-    if (resolved(condition_)) {
-        error_count += env.instantiate_expression(rule, *this, condition_.resolved, "INST_op_name_condition");
-        if (env.reduce && condition_.resolved == table.false_node().index())
-            transitions_.clear();
+    if (resolved(condition)) {
+        rule.error_count +=
+            env.instantiate_expression(rule_name, rule, condition.resolved, "INST_op_name_condition");
+        if (env.reduce && condition.resolved == table.false_node().index())
+            transitions.clear();
     }
-    return error_count;
+    return rule.error_count;
 }

@@ -1,10 +1,13 @@
 // The instantiation of a variable for a study, the value of a constant, the
 // reset before the next treatment, and the variable's attribute record in
 // the level-0 tables.
+#include "level1/inst/variable_instantiation.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/inst/fiab_instantiation.h"
 #include "level1/inst/inst_members.h"
+#include "level1/kb/fiab_data.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/kb/variable_messages.h"
 #include "operators/op_compilation.h"
@@ -28,92 +31,95 @@ constexpr uint32_t LEVEL0_ATTRIBUTE = 4;
 
 } // namespace
 
-uint32_t TLM1_VARIABLE::compute_initial_value(TLM1_ENVIRONNEMENT& env, uint32_t object_name, bool& constant)
+uint32_t compute_initial_value(TLM1_ENVIRONNEMENT& env, TLM1_VARIABLE& variable, uint32_t object_name,
+                               bool& constant)
 {
     const uint32_t before = main_catalogue.error_count;
-    const char* variable_name = text_of(env, name);
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, file), line,
+    const char* variable_name = text_of(env, variable.name);
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, variable.file), variable.line,
                                   MESSAGE_KEY(object_name != 0 ? "INST_in_initial_value_computation"
                                                                : "INST_in_global_initial_value_computation"),
                                   variable_name, text_of(env, object_name));
-    if (value.resolved != 0) {
-        constant = fold_deferred(env, value);
+    if (variable.value.resolved != 0) {
+        constant = fold_deferred(env, variable.value);
     } else {
-        if ((flags & VARIABLE_VALUE_ELSEWHERE) == 0)
+        if ((variable.flags & VARIABLE_VALUE_ELSEWHERE) == 0)
             main_catalogue.report(MESSAGE_KEY("INST_constant_without_value"), variable_name,
-                                  text_of(env, file), static_cast<int>(line));
+                                  text_of(env, variable.file), static_cast<int>(variable.line));
         constant = true;
     }
     return errors_since(before);
 }
 
-uint32_t TLM1_VARIABLE::instantiate(TLM0_INST_ENVIRONNEMENT& env)
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_VARIABLE& variable)
 {
-    error_count = 0;
-    if (state == VARIABLE_INSTANTIATED)
+    variable.error_count = 0;
+    if (variable.state == VARIABLE_INSTANTIATED)
         return 0;
-    const char* variable_name = text_of(env, name);
+    const char* variable_name = text_of(env, variable.name);
     {
-        const MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, file), line,
+        const MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, variable.file), variable.line,
                                             MESSAGE_KEY("INST_in_variable_instanciation"), variable_name);
-        error_count += instantiate_item(env, [&] {
+        variable.error_count += instantiate_item(env, [&] {
             uint32_t errors = 0;
-            if (value.verified != 0)
-                errors += instantiate_deferred(env, value, variable_name, *this,
+            if (variable.value.verified != 0)
+                errors += instantiate_deferred(env, variable.value, variable_name, variable,
                                                "INST_op_name_default_or_init_value");
-            if (instantiated_fiab_data_)
-                errors += instantiated_fiab_data_->instantiate(env, name);
+            if (TLM0_FIAB_DATA* data = variable.instantiated_fiab_data())
+                errors += instantiate(env, *data, variable.name);
             return errors;
         });
     }
-    if (error_count == 0)
-        state = VARIABLE_INSTANTIATED;
-    return error_count;
+    if (variable.error_count == 0)
+        variable.state = VARIABLE_INSTANTIATED;
+    return variable.error_count;
 }
 
-void TLM1_VARIABLE::reset_instantiation()
+void reset_instantiation(TLM1_VARIABLE& variable)
 {
-    error_count = 0;
-    instantiated_fiab_data_.reset();
+    variable.error_count = 0;
+    variable.set_instantiated_fiab_data(nullptr);
     // The instantiated or configured value goes too: its node may be one of
     // the temporaries that the reset of the study drops, and the next
     // treatment computes it anew from the verified value.
-    value.resolved = 0;
-    level0_index = -1;
-    if (state > VARIABLE_VERIFIED)
-        state = VARIABLE_VERIFIED;
-    flags = 0;
-    if (origin == 0 && state == VARIABLE_VERIFIED)
-        state = VARIABLE_DECLARED;
+    variable.value.resolved = 0;
+    variable.level0_index = -1;
+    if (variable.state > VARIABLE_VERIFIED)
+        variable.state = VARIABLE_VERIFIED;
+    variable.flags = 0;
+    if (variable.origin == 0 && variable.state == VARIABLE_VERIFIED)
+        variable.state = VARIABLE_DECLARED;
 }
 
-uint32_t TLM1_VARIABLE::emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool first_pass)
+uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM1_VARIABLE& variable, bool first_pass)
 {
     const uint32_t before = main_catalogue.error_count;
     TLM_COMPILED_OBJECT* object = env.level0_object;
     if (object == nullptr || env.level0_tables == nullptr || env.name_table == nullptr)
         return 0;
     TLM_COMPILED_TABLES& tables = *env.level0_tables;
-    const uint32_t level0_name = expand_nm_symbol(name, *env.name_table);
+    const uint32_t level0_name = expand_nm_symbol(variable.name, *env.name_table);
     if (first_pass) {
         TLM_COMPILED_ATTRIBUTE attribute;
         attribute.name = level0_name;
         attribute.owner = object->name;
-        attribute.label = label;
-        attribute.domain = domain_code < DOMAIN_ENUMERATED ? domain_code : uint32_t{DOMAIN_ENUMERATED};
-        attribute.kind = kind == VARIABLE_CONSTANT || kind == 2 ? LEVEL0_CONSTANT : LEVEL0_ATTRIBUTE;
-        attribute.reinitialised = reinitialisation == REINIT_TRUE ? 1 : 0;
+        attribute.label = variable.label;
+        attribute.domain =
+            variable.domain_code < DOMAIN_ENUMERATED ? variable.domain_code : uint32_t{DOMAIN_ENUMERATED};
+        attribute.kind =
+            variable.kind == VARIABLE_CONSTANT || variable.kind == 2 ? LEVEL0_CONSTANT : LEVEL0_ATTRIBUTE;
+        attribute.reinitialised = variable.reinitialisation == REINIT_TRUE ? 1 : 0;
         object->attributes.push_back(attribute);
-        level0_index = static_cast<int32_t>(object->attributes.size());
+        variable.level0_index = static_cast<int32_t>(object->attributes.size());
         return 0;
     }
     TLM_COMPILED_ATTRIBUTE* attribute = tables.find_attribute(*object, level0_name);
     if (attribute == nullptr)
         return 0; // a variable that the first pass gave no record: nothing carries its value
-    const uint32_t shown = value.latest();
+    const uint32_t shown = variable.value.latest();
     if (shown != 0)
         attribute->initial = expression_to_level0(env.expression_table->node(shown), env);
-    if (kind == VARIABLE_FAILURE && instantiated_fiab_data_)
-        instantiated_fiab_data_->emit_level0(env, name);
+    if (variable.kind == VARIABLE_FAILURE && variable.instantiated_fiab_data() != nullptr)
+        emit_level0(env, *variable.instantiated_fiab_data(), variable.name);
     return errors_since(before);
 }

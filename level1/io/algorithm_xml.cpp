@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/io/algorithm_xml.h"
 #include "level1/kb/algorithm_messages.h"
 #include "level1/kb/graphic_xml.h"
 #include "level1/kb/held_elements.h"
@@ -120,7 +121,7 @@ uint32_t read_rule_list(BLOCTAB<OD_RULE>& list, const XML_NODE& element, const c
         if (!gr_tagged(*group->child(i), "REGLE", "TLM1_algo_rule_keyword"))
             continue;
         OD_RULE rule;
-        errors += rule.read_xml(*group->child(i), names, expressions);
+        errors += read_xml(*group->child(i), rule, names, expressions);
         list.add(rule);
     }
     return errors;
@@ -133,7 +134,7 @@ void write_rule_list(XML_NODE* parent, const char* tag, const BLOCTAB<OD_RULE>& 
         return;
     XML_NODE* group = parent->add_child(tag);
     for (uint32_t i = 1; i <= list.nb_cur(); ++i)
-        list.element(i)->write_xml(group, names, expressions);
+        write_xml(group, *list.element(i), names, expressions);
 }
 
 // The name fields of an algorithm in the order they are written.
@@ -188,7 +189,7 @@ bool read_type_rules(const ALGORITHME_OD& algorithm, const XML_NODE& element, SY
         return false;
     }
     OD_TYPE_RULES rules(name);
-    if (rules.read_xml(element, names, expressions) != 0)
+    if (read_xml(element, rules, names, expressions) != 0)
         return false;
     if (!ok)
         return false;
@@ -205,108 +206,95 @@ bool read_type_rules(const ALGORITHME_OD& algorithm, const XML_NODE& element, SY
 
 // ---------------------------------------------------------------- the algorithm
 
-ALGORITHME_OD::ALGORITHME_OD(const FILE_READ_ELT& position, uint32_t name_id, uint32_t loop_name,
-                             uint32_t built_type, uint32_t component_type_name, uint32_t block_component,
-                             uint32_t block_downstream, uint32_t block_upstream,
-                             uint32_t component_downstream, uint32_t component_upstream,
-                             uint32_t component_block, uint32_t naming_type_name,
-                             uint32_t naming_interface_name)
-    : TLM_NAMED_RECORD(position, name_id), loop(loop_name), component_type(component_type_name),
-      block_component_interface(block_component), block_upstream_interface(block_upstream),
-      block_downstream_interface(block_downstream), component_upstream_interface(component_upstream),
-      component_downstream_interface(component_downstream), component_block_interface(component_block),
-      naming_type(naming_type_name), naming_interface(naming_interface_name)
+bool read_xml(const XML_NODE& element, ALGORITHME_OD& algorithm, SYMBOL_TAB& names, TLM1_TYPE_TAB& types,
+              TLM1_EXPRESSION_TAB& expressions)
 {
-    built_types.add(built_type);
-}
-
-bool ALGORITHME_OD::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_TYPE_TAB& types,
-                             TLM1_EXPRESSION_TAB& expressions)
-{
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
+    static_cast<FILE_READ_ELT&>(algorithm) = gr_position(element, names);
     bool ok = true;
     for (uint32_t c = 1; c <= element.nb_children(); ++c) {
         const XML_NODE& child = *element.child(c);
-        if (read_name_field(*this, child, names)) {
+        if (read_name_field(algorithm, child, names)) {
         } else if (gr_tagged(child, "TYPE_OD", "TLM1_do_class_keyword")) {
-            built_types.add(name_of(child, names));
+            algorithm.built_types.add(name_of(child, names));
         } else if (gr_tagged(child, "TRACE_LEVEL", "TLM1_trace_level_keyword")) {
-            trace_level = decimal_value(child.value(false));
+            algorithm.trace_level = decimal_value(child.value(false));
         } else if (gr_tagged(child, "NOM_SYSTEME", "TLM1_system_name_keyword")) {
             const uint32_t system = check_tlm_name(child.value(), &names);
             if (system == 0)
                 ok = false;
-            else if (find_equation_system(system) != nullptr)
+            else if (algorithm.find_equation_system(system) != nullptr)
                 main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names.text(system));
             else
-                equation_systems.add(TLM_EQUATION_SYSTEM(system));
+                algorithm.equation_systems.add(TLM_EQUATION_SYSTEM(system));
         } else if (gr_tagged(child, "REGLES_TYPE", "TLM1_class_rules_keyword")) {
-            ok = read_type_rules(*this, child, names, types, expressions, ok);
+            ok = read_type_rules(algorithm, child, names, types, expressions, ok);
         }
     }
     return ok;
 }
 
-void ALGORITHME_OD::write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_TYPE_TAB& types,
-                              const TLM1_EXPRESSION_TAB& expressions) const
+void write_xml(XML_NODE* parent, const ALGORITHME_OD& algorithm, const SYMBOL_TAB& names,
+               const TLM1_TYPE_TAB& types, const TLM1_EXPRESSION_TAB& expressions)
 {
     XML_NODE* element = parent->add_child("ALGORITHME_OD");
     for (size_t i = 0; i < HEAD_FIELD_COUNT; ++i)
-        add_name_child(element, name_fields[i].literal, names, this->*name_fields[i].field);
-    for (uint32_t i = 1; i <= built_types.nb_cur(); ++i)
-        add_name_child(element, "TYPE_OD", names, *built_types.element(i));
+        add_name_child(element, name_fields[i].literal, names, algorithm.*name_fields[i].field);
+    for (uint32_t i = 1; i <= algorithm.built_types.nb_cur(); ++i)
+        add_name_child(element, "TYPE_OD", names, *algorithm.built_types.element(i));
     for (size_t i = HEAD_FIELD_COUNT; i < std::size(name_fields); ++i)
-        add_name_child(element, name_fields[i].literal, names, this->*name_fields[i].field);
-    if (component_type != 0)
+        add_name_child(element, name_fields[i].literal, names, algorithm.*name_fields[i].field);
+    if (algorithm.component_type != 0)
         return;
     for_each_held(types, [&](const TLM1_TYPE& type) {
-        const OD_TYPE_RULES* rules = find_type_rules(type.od_rules, name);
+        const OD_TYPE_RULES* rules = find_type_rules(type.od_rules, algorithm.name);
         if (rules == nullptr || rules->origin != 0)
             return;
         XML_NODE* held = element->add_child("REGLES_TYPE");
         add_name_child(held, "NOM_TYPE", names, type.name);
-        rules->write_xml(held, names, expressions);
+        write_xml(held, *rules, names, expressions);
     });
 }
 
 // ---------------------------------------------------------------- a type's rules
 
-uint32_t OD_TYPE_RULES::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+uint32_t read_xml(const XML_NODE& element, OD_TYPE_RULES& rules, SYMBOL_TAB& names,
+                  TLM1_EXPRESSION_TAB& expressions)
 {
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    const GR_CONTEXT context(*this, names, "ALL_in_the_algo_rules", names.text(name));
+    static_cast<FILE_READ_ELT&>(rules) = gr_position(element, names);
+    const GR_CONTEXT context(rules, names, "ALL_in_the_algo_rules", names.text(rules.name));
     uint32_t errors = 0;
     if (const XML_NODE* group = gr_child(element, "EQUATIONS", "TLM1_equations_keyword")) {
         for (uint32_t i = 1; i <= group->nb_children(); ++i) {
             if (!gr_tagged(*group->child(i), "EQUATION", "TLM1_equation_keyword"))
                 continue;
             OD_EQUATION equation;
-            errors += equation.read_xml(*group->child(i), names, expressions);
-            if (const OD_EQUATION* held = find_od_equation(equations, equation.name)) {
+            errors += read_xml(*group->child(i), equation, names, expressions);
+            if (const OD_EQUATION* held = find_od_equation(rules.equations, equation.name)) {
                 main_catalogue.report(MESSAGE_KEY("SCAN_equation_name_used_twice"), names.text(equation.name),
                                       names.text(held->file), static_cast<int>(held->line));
                 ++errors;
             }
-            equations.add(equation);
+            rules.equations.add(equation);
         }
     }
-    errors += read_rule_list(start_rules, element, "DEPART", "TLM1_start_keyword", names, expressions);
-    errors += read_rule_list(input_rules, element, "ENTREE", "TLM1_input_keyword", names, expressions);
-    errors += read_rule_list(output_rules, element, "SORTIE", "TLM1_output_keyword", names, expressions);
+    errors += read_rule_list(rules.start_rules, element, "DEPART", "TLM1_start_keyword", names, expressions);
+    errors += read_rule_list(rules.input_rules, element, "ENTREE", "TLM1_input_keyword", names, expressions);
+    errors +=
+        read_rule_list(rules.output_rules, element, "SORTIE", "TLM1_output_keyword", names, expressions);
     return errors;
 }
 
-void OD_TYPE_RULES::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
-                              const TLM1_EXPRESSION_TAB& expressions) const
+void write_xml(XML_NODE* parent, const OD_TYPE_RULES& rules, const SYMBOL_TAB& names,
+               const TLM1_EXPRESSION_TAB& expressions)
 {
-    if (equations.nb_cur() != 0) {
+    if (rules.equations.nb_cur() != 0) {
         XML_NODE* group = parent->add_child("EQUATIONS");
-        for (uint32_t i = 1; i <= equations.nb_cur(); ++i)
-            equations.element(i)->write_xml(group, names, expressions);
+        for (uint32_t i = 1; i <= rules.equations.nb_cur(); ++i)
+            write_xml(group, *rules.equations.element(i), names, expressions);
     }
-    write_rule_list(parent, "DEPART", start_rules, names, expressions);
-    write_rule_list(parent, "ENTREE", input_rules, names, expressions);
-    write_rule_list(parent, "SORTIE", output_rules, names, expressions);
+    write_rule_list(parent, "DEPART", rules.start_rules, names, expressions);
+    write_rule_list(parent, "ENTREE", rules.input_rules, names, expressions);
+    write_rule_list(parent, "SORTIE", rules.output_rules, names, expressions);
 }
 
 // ---------------------------------------------------------------- equations and rules
@@ -341,55 +329,56 @@ DEFERRED_EXPRESSION OD_RULE::*const rule_parts[] = {
 
 } // namespace
 
-uint32_t OD_EQUATION::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+uint32_t read_xml(const XML_NODE& element, OD_EQUATION& equation, SYMBOL_TAB& names,
+                  TLM1_EXPRESSION_TAB& expressions)
 {
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    const GR_CONTEXT context(*this, names, "ALL_in_the_algo_equ", names.text(name));
+    static_cast<FILE_READ_ELT&>(equation) = gr_position(element, names);
+    const GR_CONTEXT context(equation, names, "ALL_in_the_algo_equ", names.text(equation.name));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& child = *element.child(i);
         if (text_of(child) == nullptr)
             continue;
-        errors += read_parts(*this, child, equation_tags, equation_parts, names, expressions);
+        errors += read_parts(equation, child, equation_tags, equation_parts, names, expressions);
         if (gr_tagged(child, "NOM_EQUATION", "TLM1_equation_name_keyword"))
-            name = name_of(child, names);
+            equation.name = name_of(child, names);
         else if (gr_tagged(child, "NOM_SYSTEME", "TLM1_system_name_keyword"))
-            system = name_of(child, names);
+            equation.system = name_of(child, names);
     }
     return errors;
 }
 
-void OD_EQUATION::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
-                            const TLM1_EXPRESSION_TAB& expressions) const
+void write_xml(XML_NODE* parent, const OD_EQUATION& equation, const SYMBOL_TAB& names,
+               const TLM1_EXPRESSION_TAB& expressions)
 {
     XML_NODE* element = parent->add_child("EQUATION");
-    add_name_child(element, "NOM_EQUATION", names, name);
-    write_part(element, "CONDITION_CPP", precompilation_condition, names, expressions, false);
-    add_name_child(element, "NOM_SYSTEME", names, system);
-    write_part(element, "CONDITION", condition, names, expressions, false);
-    write_part(element, "FORMULE", formula, names, expressions, false);
+    add_name_child(element, "NOM_EQUATION", names, equation.name);
+    write_part(element, "CONDITION_CPP", equation.precompilation_condition, names, expressions, false);
+    add_name_child(element, "NOM_SYSTEME", names, equation.system);
+    write_part(element, "CONDITION", equation.condition, names, expressions, false);
+    write_part(element, "FORMULE", equation.formula, names, expressions, false);
 }
 
-uint32_t OD_RULE::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+uint32_t read_xml(const XML_NODE& element, OD_RULE& rule, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
 {
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    const GR_CONTEXT context(*this, names, "ALL_in_the_algo_rule", names.text(name));
+    static_cast<FILE_READ_ELT&>(rule) = gr_position(element, names);
+    const GR_CONTEXT context(rule, names, "ALL_in_the_algo_rule", names.text(rule.name));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& child = *element.child(i);
         if (gr_tagged(child, "NOM_REGLE", "TLM1_rule_name_keyword"))
-            name = name_of(child, names);
+            rule.name = name_of(child, names);
         else
-            errors += read_parts(*this, child, rule_tags, rule_parts, names, expressions);
+            errors += read_parts(rule, child, rule_tags, rule_parts, names, expressions);
     }
     return errors;
 }
 
-void OD_RULE::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
-                        const TLM1_EXPRESSION_TAB& expressions) const
+void write_xml(XML_NODE* parent, const OD_RULE& rule, const SYMBOL_TAB& names,
+               const TLM1_EXPRESSION_TAB& expressions)
 {
     XML_NODE* element = parent->add_child("REGLE");
-    add_name_child(element, "NOM_REGLE", names, name);
+    add_name_child(element, "NOM_REGLE", names, rule.name);
     for (size_t i = 0; i < std::size(rule_tags); ++i)
-        write_part(element, rule_tags[i].literal, this->*rule_parts[i], names, expressions, true);
+        write_part(element, rule_tags[i].literal, rule.*rule_parts[i], names, expressions, true);
 }

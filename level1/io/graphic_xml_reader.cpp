@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/io/graphic_xml_reader.h"
 #include "level1/kb/graphic_messages.h"
 #include "level1/kb/graphic_rules.h"
 #include "level1/kb/graphic_xml.h"
@@ -70,22 +71,22 @@ bool read_name_values(const XML_NODE& element, const char* literal, const char* 
 
 // ---------------------------------------------------------------- a type's description
 
-bool TLM1_TYPE::read_graphic_description(const XML_NODE& element, SYMBOL_TAB& names,
-                                         TLM1_EXPRESSION_TAB& expressions)
+bool read_graphic_description(const XML_NODE& element, TLM1_TYPE& type, SYMBOL_TAB& names,
+                              TLM1_EXPRESSION_TAB& expressions)
 {
     bool ok = true;
     const XML_NODE* palette = gr_child(element, "PRESENCE_PALETTE", "GR_viewable_keyword");
     const XML_NODE* node = gr_child(element, "NOEUD", "GR_node_keyword");
     const XML_NODE* link = gr_child(element, "LIEN", "GR_link_keyword");
     if (palette != nullptr && boolean_code(palette->value()) == 1)
-        palette_presence = 1;
+        type.palette_presence = 1;
     const XML_NODE* description = nullptr;
     if (node != nullptr) {
-        set_gr_kind(GR_KIND_NODE, names);
+        type.set_gr_kind(GR_KIND_NODE, names);
         description = node;
     }
     if (link != nullptr) {
-        set_gr_kind(GR_KIND_LINK, names);
+        type.set_gr_kind(GR_KIND_LINK, names);
         description = link;
     }
     if (description == nullptr)
@@ -93,11 +94,11 @@ bool TLM1_TYPE::read_graphic_description(const XML_NODE& element, SYMBOL_TAB& na
     for (uint32_t i = 1; i <= description->nb_children(); ++i) {
         const XML_NODE& child = *description->child(i);
         // An add fails when it counts an error: errors counted before it stay the type's own.
-        const uint32_t errors_before = error_count;
+        const uint32_t errors_before = type.error_count;
         if (gr_tagged(child, "VARIANTE_GRAPHIQUE", "GR_graphic_variant_keyword")) {
             GR_VARIANT variant;
-            if (!variant.read_xml(child, names, expressions) ||
-                add_gr_variant(variant, names) != errors_before)
+            if (!read_xml(child, variant, names, expressions) ||
+                type.add_gr_variant(variant, names) != errors_before)
                 ok = false;
             continue;
         }
@@ -110,7 +111,7 @@ bool TLM1_TYPE::read_graphic_description(const XML_NODE& element, SYMBOL_TAB& na
             point.point_kind = node != nullptr ? GR_POINT_NODE : GR_POINT_OTHER;
         else
             continue;
-        if (!point.read_xml(child, names) || add_connection_point(point, names) != errors_before)
+        if (!read_xml(child, point, names) || type.add_connection_point(point, names) != errors_before)
             ok = false;
     }
     return ok;
@@ -118,59 +119,62 @@ bool TLM1_TYPE::read_graphic_description(const XML_NODE& element, SYMBOL_TAB& na
 
 // ---------------------------------------------------------------- records
 
-bool GR_VARIANT::read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+bool read_xml(const XML_NODE& element, GR_VARIANT& variant, SYMBOL_TAB& names,
+              TLM1_EXPRESSION_TAB& expressions)
 {
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
-    visualisation = gr_child_name(element, "VISUALISATION", "GR_visualisation_keyword", names);
-    inherits_from = gr_child_name(element, "HERITE_DU_TYPE", "GR_inherits_from_class_keyword", names);
+    static_cast<FILE_READ_ELT&>(variant) = gr_position(element, names);
+    variant.name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    variant.visualisation = gr_child_name(element, "VISUALISATION", "GR_visualisation_keyword", names);
+    variant.inherits_from = gr_child_name(element, "HERITE_DU_TYPE", "GR_inherits_from_class_keyword", names);
     if (const XML_NODE* text = gr_child(element, "CONDITION", "TLM1_condition_keyword")) {
-        const GR_CONTEXT context(gr_position(*text, names), names, "ALL_in_the_gr_var", names.text(name));
+        const GR_CONTEXT context(gr_position(*text, names), names, "ALL_in_the_gr_var",
+                                 names.text(variant.name));
         if (gr_has_text(*text)) {
             const TLM1_EXPRESSION parsed = parse_expression_node(expressions, text->value(), &names, 1);
             if (parsed)
-                condition = parsed.index();
+                variant.condition = parsed.index();
             else
-                ++error_count;
+                ++variant.error_count;
         }
     }
-    return error_count == 0;
+    return variant.error_count == 0;
 }
 
-bool GR_CONNECTION_POINT::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+bool read_xml(const XML_NODE& element, GR_CONNECTION_POINT& point, SYMBOL_TAB& names)
 {
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    const GR_CONTEXT context(*this, names, "ALL_in_the_xml_node", element.name());
-    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
-    if (name == 0 && (point_kind == GR_POINT_START || point_kind == GR_POINT_TARGET))
-        name = names.intern(keyword_catalogue.text(
-            MESSAGE_KEY(point_kind == GR_POINT_START ? "GR_starting_keyword" : "GR_target_keyword")));
-    inherits_from = gr_child_name(element, "HERITE_DU_TYPE", "GR_inherits_from_class_keyword", names);
+    static_cast<FILE_READ_ELT&>(point) = gr_position(element, names);
+    const GR_CONTEXT context(point, names, "ALL_in_the_xml_node", element.name());
+    point.name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    if (point.name == 0 && (point.point_kind == GR_POINT_START || point.point_kind == GR_POINT_TARGET))
+        point.name = names.intern(keyword_catalogue.text(
+            MESSAGE_KEY(point.point_kind == GR_POINT_START ? "GR_starting_keyword" : "GR_target_keyword")));
+    point.inherits_from = gr_child_name(element, "HERITE_DU_TYPE", "GR_inherits_from_class_keyword", names);
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& child = *element.child(i);
         if (!gr_tagged(child, "CONNEXION_ACCEPTEE", "GR_accepted_connection_keyword"))
             continue;
         ACCEPTED_CONNECTION connection;
-        if (!connection.read_xml(child, names))
-            ++error_count;
-        if (error_count == 0)
-            accepted_connections.add(connection);
+        if (!read_xml(child, connection, names))
+            ++point.error_count;
+        if (point.error_count == 0)
+            point.accepted_connections.add(connection);
     }
-    return error_count == 0;
+    return point.error_count == 0;
 }
 
-bool ACCEPTED_CONNECTION::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+bool read_xml(const XML_NODE& element, ACCEPTED_CONNECTION& connection, SYMBOL_TAB& names)
 {
     bool ok = true;
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
-    point_class = gr_child_name(element, "TYPE_POINT_CONNEXION", "GR_connection_point_class_keyword", names);
+    static_cast<FILE_READ_ELT&>(connection) = gr_position(element, names);
+    connection.name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    connection.point_class =
+        gr_child_name(element, "TYPE_POINT_CONNEXION", "GR_connection_point_class_keyword", names);
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& rule = *element.child(i);
         const uint8_t kind = graphic_rule_kind(rule.name());
         if (kind == GR_RULE_NONE)
             continue;
-        NAME_LIST_FILLER filler(fill_rules[kind], names);
+        NAME_LIST_FILLER filler(connection.fill_rules[kind], names);
         for (uint32_t j = 1; j <= rule.nb_children(); ++j)
             if (!filler.append(names.intern(rule.child(j)->value())))
                 ok = false;
@@ -178,13 +182,13 @@ bool ACCEPTED_CONNECTION::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
     return ok;
 }
 
-bool GR_FILTER::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+bool read_xml(const XML_NODE& element, GR_FILTER& filter, SYMBOL_TAB& names)
 {
     bool ok = true;
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    const GR_CONTEXT context(*this, names, "ALL_in_the_xml_node", element.name());
-    name = gr_child_name(element, "NOM_FILTRE", "GR_filter_name_keyword", names);
-    NAME_LIST_FILLER filler(type_names, names);
+    static_cast<FILE_READ_ELT&>(filter) = gr_position(element, names);
+    const GR_CONTEXT context(filter, names, "ALL_in_the_xml_node", element.name());
+    filter.name = gr_child_name(element, "NOM_FILTRE", "GR_filter_name_keyword", names);
+    NAME_LIST_FILLER filler(filter.type_names, names);
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& child = *element.child(i);
         if (gr_tagged(child, "NOM_TYPE_FILTRE", "GR_filter_class_name_keyword") &&
@@ -194,14 +198,14 @@ bool GR_FILTER::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
     return ok;
 }
 
-bool GR_PROCESSING_MODEL::read_xml(const XML_NODE& element, SYMBOL_TAB& names)
+bool read_xml(const XML_NODE& element, GR_PROCESSING_MODEL& model, SYMBOL_TAB& names)
 {
-    static_cast<FILE_READ_ELT&>(*this) = gr_position(element, names);
-    const GR_CONTEXT context(*this, names, "ALL_in_the_xml_node", element.name());
-    name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
+    static_cast<FILE_READ_ELT&>(model) = gr_position(element, names);
+    const GR_CONTEXT context(model, names, "ALL_in_the_xml_node", element.name());
+    model.name = gr_child_name(element, "NOM", "TLM1_name_keyword", names);
     const bool modes_ok = read_name_values(element, "VISUALISATIONS_AUTORISEES",
-                                           "GR_allowed_display_modes_keyword", display_modes, names);
+                                           "GR_allowed_display_modes_keyword", model.display_modes, names);
     const bool groups_ok = read_name_values(element, "GROUPES_REGLES_TRAITEMENT",
-                                            "GR_processing_rules_groups_keyword", rule_groups, names);
+                                            "GR_processing_rules_groups_keyword", model.rule_groups, names);
     return modes_ok && groups_ok;
 }

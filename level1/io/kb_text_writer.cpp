@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "level1/io/kb_text_writer.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/kb/tlm1_type.h"
@@ -109,23 +110,23 @@ void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NA
         out << '\n';
 }
 
-void TLM1_TYPE::write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const TLM_DOMAIN_TAB& domains,
-                           const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,
-                           uint32_t root_type) const
+void write_text(std::ostream& out, const TLM1_TYPE& type, const TLM1_TYPE_TAB& types,
+                const TLM_DOMAIN_TAB& domains, const SYMBOL_TAB& names,
+                const TLM1_EXPRESSION_TAB& expressions, uint32_t root_type)
 {
     out << display_word("INST_type_keyword") << ' ';
-    write_checked_tlm_name(out, names.text(name));
+    write_checked_tlm_name(out, names.text(type.name));
     out << ' ';
     bool other_parent = false;
-    for_each_held(parents, [&](unsigned parent) { other_parent = other_parent || parent != root_type; });
+    for_each_held(type.parents, [&](unsigned parent) { other_parent = other_parent || parent != root_type; });
     if (other_parent) {
         out << display_word("INST_kind_of_keyword");
-        for_each_held(parents, [&](unsigned parent) {
-            if (const TLM1_TYPE* type = types.find(parent)) {
+        for_each_held(type.parents, [&](unsigned parent) {
+            if (const TLM1_TYPE* parent_type = types.find(parent)) {
                 out << '\n' << indent_levels[1];
                 write_checked_tlm_name(out, names.text(parent));
                 out << ' ';
-                write_position_comment(out, names, type->position());
+                write_position_comment(out, names, parent_type->position());
                 out << "*)";
             } else {
                 out << ' ';
@@ -134,9 +135,9 @@ void TLM1_TYPE::write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const 
         });
     }
     out << ";\n";
-    if (description != 0) {
+    if (type.description != 0) {
         out << indent_levels[0] << display_word("INST_description_keyword") << ' ';
-        write_quoted_text(out, names.text(description));
+        write_quoted_text(out, names.text(type.description));
         out << ";\n";
     }
 
@@ -144,7 +145,7 @@ void TLM1_TYPE::write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const 
         out, names, types, display_word("INST_interface_keyword"), true,
         [](const TLM1_TYPE& t, uint32_t n) { return t.interfaces.find(n); },
         [&](std::ostream& os, const TLM1_INTERFACE& i) { i.write_text(os, names); });
-    for_each_held(interfaces, [&](const TLM1_INTERFACE& i) { interface_section.add(i); });
+    for_each_held(type.interfaces, [&](const TLM1_INTERFACE& i) { interface_section.add(i); });
 
     for (uint32_t kind = VARIABLE_CONSTANT; kind <= VARIABLE_FAILURE; ++kind) {
         auto variable_section = member_section<TLM1_VARIABLE>(
@@ -153,7 +154,7 @@ void TLM1_TYPE::write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const 
             [&](std::ostream& os, const TLM1_VARIABLE& v) {
                 v.write_text(os, names, expressions, domains, 0, false, true);
             });
-        for_each_held(variables, [&](const TLM1_VARIABLE& v) {
+        for_each_held(type.variables, [&](const TLM1_VARIABLE& v) {
             if (v.kind == kind)
                 variable_section.add(v);
         });
@@ -163,62 +164,62 @@ void TLM1_TYPE::write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const 
         out, names, types, display_word("INST_equation_keyword"), true,
         [](const TLM1_TYPE& t, uint32_t n) { return find_equation(t.equations, n); },
         [&](std::ostream& os, const TLM1_EQUATION& e) { e.write_text(os, names, expressions); });
-    for (uint32_t i = 1; i <= equations.nb_cur(); ++i)
-        equation_section.add(*equations.element(i));
+    for (uint32_t i = 1; i <= type.equations.nb_cur(); ++i)
+        equation_section.add(*type.equations.element(i));
 
     auto interaction_section = member_section<TLM1_INTER_RULE>(
         out, names, types, display_word("INST_interaction_keyword"), true,
         [](const TLM1_TYPE& t, uint32_t n) { return t.interaction_rules.find(n); },
         [&](std::ostream& os, const TLM1_INTER_RULE& r) { r.write_text(os, names, expressions, true); });
-    for_each_held(interaction_rules, [&](const TLM1_INTER_RULE& r) { interaction_section.add(r); });
+    for_each_held(type.interaction_rules, [&](const TLM1_INTER_RULE& r) { interaction_section.add(r); });
 
     auto occurrence_section = member_section<TLM1_OCCUR_RULE>(
         out, names, types, display_word("INST_occurrence_keyword"), true,
         [](const TLM1_TYPE& t, uint32_t n) { return t.occurrence_rules.find(n); },
         [&](std::ostream& os, const TLM1_OCCUR_RULE& r) { r.write_text(os, names, expressions); });
-    for_each_held(occurrence_rules, [&](const TLM1_OCCUR_RULE& r) { occurrence_section.add(r); });
+    for_each_held(type.occurrence_rules, [&](const TLM1_OCCUR_RULE& r) { occurrence_section.add(r); });
 }
 
-void TLM1_MODEL::write_text(std::ostream& out, bool complete)
+void write_text(std::ostream& out, TLM1_MODEL& kb, bool complete)
 {
     const bool was_source_stream = is_source_text_stream(out);
     set_source_text_stream(out, true);
-    if (description != 0) {
+    if (kb.description != 0) {
         out << display_word("INST_kb_description_keyword") << ' ';
-        write_quoted_text(out, names.text(description));
+        write_quoted_text(out, kb.names.text(kb.description));
         out << ";\n";
     }
-    const int32_t saved_state = state;
-    const uint32_t tree = declare_tree_stage(nullptr);
-    state = saved_state;
+    const int32_t saved_state = kb.state;
+    const uint32_t tree = kb.declare_tree_stage(nullptr);
+    kb.state = saved_state;
 
     out << display_word("INST_order_stage_keyword") << '\n';
-    const uint32_t default_stage = names.find(display_word("INST_default_stage_keyword"));
-    if (default_stage == 0 || stages.find(default_stage) == nullptr)
+    const uint32_t default_stage = kb.names.find(display_word("INST_default_stage_keyword"));
+    if (default_stage == 0 || kb.stages.find(default_stage) == nullptr)
         out << indent_levels[0] << display_word("INST_default_stage_keyword") << ";\n";
-    for (uint32_t i = 1; i <= stages.nb_cur(); ++i) {
-        const TLM_STAGE& stage = *stages.element(i);
+    for (uint32_t i = 1; i <= kb.stages.nb_cur(); ++i) {
+        const TLM_STAGE& stage = *kb.stages.element(i);
         if (stage.first_name() != tree)
-            stage.write_text(out, names, expressions, true);
+            stage.write_text(out, kb.names, kb.expressions, true);
     }
 
-    write_name_entries(out, "INST_system_name_keyword", systems, names);
-    write_name_entries(out, "INST_groups_name_keyword", groups, names);
+    write_name_entries(out, "INST_system_name_keyword", kb.systems, kb.names);
+    write_name_entries(out, "INST_groups_name_keyword", kb.groups, kb.names);
 
     const TLM1_TYPE_TAB no_types;
-    const TLM1_TYPE_TAB& lookup = complete ? types : no_types;
-    for_each_held(types, [&](const TLM1_TYPE& type) {
-        if (type.name != root_type)
-            type.write_text(out, lookup, domains, names, expressions, root_type);
+    const TLM1_TYPE_TAB& lookup = complete ? kb.types : no_types;
+    for_each_held(kb.types, [&](const TLM1_TYPE& type) {
+        if (type.name != kb.root_type)
+            write_text(out, type, lookup, kb.domains, kb.names, kb.expressions, kb.root_type);
     });
 
-    for_each_held(objects, [&](const TLM1_OBJECT& object) {
+    for_each_held(kb.objects, [&](const TLM1_OBJECT& object) {
         if (!object.is_system_object())
             return;
         out << display_word("INST_sys_object_keyword") << ' ';
-        write_checked_tlm_name(out, names.text(object.name));
+        write_checked_tlm_name(out, kb.names.text(object.name));
         out << ' ' << display_word("INST_op_is_a_keyword") << ' ';
-        write_checked_tlm_name(out, names.text(object.type_name));
+        write_checked_tlm_name(out, kb.names.text(object.type_name));
         out << " ;\n";
     });
     set_source_text_stream(out, was_source_stream);

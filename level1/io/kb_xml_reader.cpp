@@ -10,12 +10,16 @@
 // keyword language to English before the other tags are looked up.  Every tag
 // below has two spellings, the fixed one and the keyword of the current
 // language; a child of any other tag is passed over.  The element readers of
-// each record belong to the record; this file walks the document, inserts
-// what they read, and reports the types the text did not declare.  A failure
+// the records are those of level1/io/algorithm_xml.h and
+// level1/io/graphic_xml_reader.h; this file walks the document, inserts what
+// they read, and reports the types the text did not declare.  A failure
 // anywhere makes the result false but never stops the walk.
 #include <cstdint>
 #include <cstring>
 
+#include "level1/io/algorithm_xml.h"
+#include "level1/io/graphic_xml_reader.h"
+#include "level1/io/kb_xml_reader.h"
 #include "level1/kb/graphic_messages.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/text/display_text.h"
@@ -104,12 +108,12 @@ bool read_type_description(TLM1_MODEL& kb, const XML_NODE& element, const DOCUME
         main_catalogue.report(MESSAGE_KEY("VER_type_not_defined"), name->value());
         return false;
     }
-    return type->read_graphic_description(element, kb.names, kb.expressions);
+    return read_graphic_description(element, *type, kb.names, kb.expressions);
 }
 
 } // namespace
 
-bool TLM1_MODEL::read_xml_node(const XML_NODE& root)
+bool read_xml_node(const XML_NODE& root, TLM1_MODEL& kb)
 {
     MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(root), root.line,
                                   MESSAGE_KEY("ALL_in_the_xml_node"), root.name());
@@ -129,11 +133,11 @@ bool TLM1_MODEL::read_xml_node(const XML_NODE& root)
     for (uint32_t c = 1; c <= root.nb_children(); ++c) {
         const XML_NODE& element = *root.child(c);
         if (tags.precomp_cst.matches(element)) {
-            read_precomp_cst(*this, element, tags);
+            read_precomp_cst(kb, element, tags);
         } else if (tags.processing_model(element)) {
             GR_PROCESSING_MODEL model;
-            if (model.read_xml(element, names))
-                gr_processing_models.add(model);
+            if (read_xml(element, model, kb.names))
+                kb.gr_processing_models.add(model);
             else
                 ok = false;
         } else if (tags.filter_list.matches(element)) {
@@ -143,29 +147,29 @@ bool TLM1_MODEL::read_xml_node(const XML_NODE& root)
                 if (!tags.filter.matches(*element.child(f)))
                     continue;
                 GR_FILTER filter;
-                if (!filter.read_xml(*element.child(f), names) || add_gr_filter(filter) != 0)
+                if (!read_xml(*element.child(f), filter, kb.names) || kb.add_gr_filter(filter) != 0)
                     ok = false;
             }
         } else if (tags.visualisation.matches(element)) {
-            const uint32_t name = names.intern(element.value());
-            if (visualisation_set.find(name))
+            const uint32_t name = kb.names.intern(element.value());
+            if (kb.visualisation_set.find(name))
                 main_catalogue.report_at(file_of(element), element.line,
-                                         MESSAGE_KEY("SCAN_name_used_twice_warning"), names.text(name));
+                                         MESSAGE_KEY("SCAN_name_used_twice_warning"), kb.names.text(name));
             else
-                visualisation_set.add(name);
+                kb.visualisation_set.add(name);
         } else if (tags.type.matches(element)) {
-            ok = read_type_description(*this, element, tags) && ok;
+            ok = read_type_description(kb, element, tags) && ok;
         } else if (tags.algo_list.matches(element)) {
             for (uint32_t a = 1; a <= element.nb_children(); ++a) {
                 if (!tags.algorithm.matches(*element.child(a)))
                     continue;
                 ALGORITHME_OD algorithm;
-                if (!algorithm.read_xml(*element.child(a), names, types, expressions) ||
-                    add_algorithm(algorithm) != 0)
+                if (!read_xml(*element.child(a), algorithm, kb.names, kb.types, kb.expressions) ||
+                    kb.add_algorithm(algorithm) != 0)
                     ok = false;
             }
         }
     }
-    mark_modified();
+    kb.mark_modified();
     return ok;
 }

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "level1/check/tlm1_environment.h"
+#include "level1/io/algorithm_xml.h"
+#include "level1/io/kb_xml_writer.h"
 #include "level1/io/schema_clock.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/kb_xml.h"
@@ -44,14 +46,14 @@ std::string schema_date_text()
 
 // ---------------------------------------------------------------- element form
 
-void TLM_TYPOBJ::write_xml_contents(XML_NODE* node, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
-                                    uint32_t variable_flags) const
+void write_xml_contents(XML_NODE* node, const TLM_TYPOBJ& item, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
+                        uint32_t variable_flags)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const TLM1_EXPRESSION_TAB& expressions = *env.expression_table;
-    node->insert_child(new XML_NODE("NAME", names.text(name)), 1);
+    node->insert_child(new XML_NODE("NAME", names.text(item.name)), 1);
     const bool own_only = (flags & XML_TYPOBJ_OWN_ONLY) != 0;
-    for_each_held(variables, [&](const TLM1_VARIABLE& variable) {
+    for_each_held(item.variables, [&](const TLM1_VARIABLE& variable) {
         const uint32_t kind_bit =
             variable.kind == VARIABLE_FAILURE ? XML_TYPOBJ_FAILURES : XML_TYPOBJ_VARIABLES;
         if ((flags & kind_bit) == 0 || (own_only && variable.origin != 0) ||
@@ -60,45 +62,45 @@ void TLM_TYPOBJ::write_xml_contents(XML_NODE* node, const TLM1_ENVIRONNEMENT& en
         variable.write_xml(node, env.tables(), variable_flags);
     });
     if ((flags & XML_TYPOBJ_INTER_RULES) != 0)
-        for_each_held(interaction_rules, [&](const TLM1_INTER_RULE& rule) {
+        for_each_held(item.interaction_rules, [&](const TLM1_INTER_RULE& rule) {
             if (!own_only || rule.origin == 0)
                 rule.write_xml(node, names, expressions);
         });
     if ((flags & XML_TYPOBJ_OCCUR_RULES) != 0)
-        for_each_held(occurrence_rules, [&](const TLM1_OCCUR_RULE& rule) {
+        for_each_held(item.occurrence_rules, [&](const TLM1_OCCUR_RULE& rule) {
             if (!own_only || rule.origin == 0)
                 rule.write_xml(node, names, expressions);
         });
     if ((flags & XML_TYPOBJ_EQUATIONS) != 0)
-        for (uint32_t i = 1; i <= equations.nb_cur(); ++i)
-            if (!own_only || equations.element(i)->origin == 0)
-                equations.element(i)->write_xml(node, names, expressions);
-    if (description != 0)
-        node->insert_child(new XML_NODE("DESCRIPTION", names.text(description)), 1);
+        for (uint32_t i = 1; i <= item.equations.nb_cur(); ++i)
+            if (!own_only || item.equations.element(i)->origin == 0)
+                item.equations.element(i)->write_xml(node, names, expressions);
+    if (item.description != 0)
+        node->insert_child(new XML_NODE("DESCRIPTION", names.text(item.description)), 1);
 }
 
-void TLM1_TYPE::write_xml_element(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env) const
+void write_xml_element(XML_NODE* parent, const TLM1_TYPE& type, const TLM1_ENVIRONNEMENT& env)
 {
     const SYMBOL_TAB& names = *env.name_table;
     XML_NODE* element = parent->add_child("CLASS");
-    for_each_held(parents,
+    for_each_held(type.parents,
                   [&](unsigned parent_name) { element->add_child("FATHER", names.text(parent_name)); });
-    for_each_held(interfaces, [&](const TLM1_INTERFACE& definition) {
+    for_each_held(type.interfaces, [&](const TLM1_INTERFACE& definition) {
         if (definition.origin == 0)
             definition.write_xml(element, names, XML_INTERFACE_ALL);
     });
-    write_xml_contents(element, env, XML_TYPE_CONTENTS, XML_TYPE_VARIABLES);
+    write_xml_contents(element, type, env, XML_TYPE_CONTENTS, XML_TYPE_VARIABLES);
 }
 
-void TLM1_OBJECT::write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
-                            uint32_t variable_flags, uint32_t interface_flags) const
+void write_xml(XML_NODE* parent, const TLM1_OBJECT& object, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
+               uint32_t variable_flags, uint32_t interface_flags)
 {
     XML_NODE* element = parent->add_child("OBJECT");
     if ((flags & 8) != 0)
-        element->add_child("CLASS", env.name_table->text(type_name));
-    write_xml_contents(element, env, flags, variable_flags);
+        element->add_child("CLASS", env.name_table->text(object.type_name));
+    write_xml_contents(element, object, env, flags, variable_flags);
     if ((flags & 0x100) != 0)
-        for_each_held(interfaces, [&](const TLM0_INTERFACE& content) {
+        for_each_held(object.interfaces, [&](const TLM0_INTERFACE& content) {
             if (((flags & 16) != 0 && content.objects().nb_cur() == 0) ||
                 ((flags & 32) != 0 && content.modified() == 0))
                 return;
@@ -108,53 +110,53 @@ void TLM1_OBJECT::write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uin
         parent->remove_child(parent->nb_children());
 }
 
-void TLM1_MODEL::write_groups_xml(XML_NODE* node) const
+void write_groups_xml(XML_NODE* node, const TLM1_MODEL& kb)
 {
-    for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
-        node->add_child("GROUP", names.text(groups.element(i)->name));
+    for (uint32_t i = 1; i <= kb.groups.nb_cur(); ++i)
+        node->add_child("GROUP", kb.names.text(kb.groups.element(i)->name));
 }
 
-void TLM1_MODEL::write_stages_xml(XML_NODE* node) const
+void write_stages_xml(XML_NODE* node, const TLM1_MODEL& kb)
 {
-    for (uint32_t i = 1; i <= stages.nb_cur(); ++i)
-        stages.element(i)->write_xml(node, names, expressions);
+    for (uint32_t i = 1; i <= kb.stages.nb_cur(); ++i)
+        kb.stages.element(i)->write_xml(node, kb.names, kb.expressions);
 }
 
-void TLM1_MODEL::write_systems_xml(XML_NODE* node) const
+void write_systems_xml(XML_NODE* node, const TLM1_MODEL& kb)
 {
-    for (uint32_t i = 1; i <= systems.nb_cur(); ++i) {
-        const TLM_NAME_ENTRY& system = *systems.element(i);
+    for (uint32_t i = 1; i <= kb.systems.nb_cur(); ++i) {
+        const TLM_NAME_ENTRY& system = *kb.systems.element(i);
         XML_NODE* element = node->add_child("SYSTEM");
-        element->add_child("NAME", names.text(system.name));
-        add_name_child(element, "LABEL", names, system.label);
+        element->add_child("NAME", kb.names.text(system.name));
+        add_name_child(element, "LABEL", kb.names, system.label);
     }
 }
 
-void TLM1_MODEL::write_xml(XML_NODE* root)
+void write_xml(XML_NODE* root, TLM1_MODEL& kb)
 {
     root->set_name("BDC");
-    add_name_child(root, "DESCRIPTION", names, description);
-    for_each_held(precomputed_constants, [&](const TLM1_PRECOMP_CST& constant) {
+    add_name_child(root, "DESCRIPTION", kb.names, kb.description);
+    for_each_held(kb.precomputed_constants, [&](const TLM1_PRECOMP_CST& constant) {
         XML_NODE* element = root->add_child("PRECOMP_CST");
-        element->add_child("NAME", names.text(constant.name));
+        element->add_child("NAME", kb.names.text(constant.name));
         if (constant.domain != PRECOMP_SYMBOLIC)
             element->add_child("TYPE", "int");
-        if (constant.value != 0 && names.text(constant.value)[0] != '\0')
-            element->add_child("VALUE", names.text(constant.value));
+        if (constant.value != 0 && kb.names.text(constant.value)[0] != '\0')
+            element->add_child("VALUE", kb.names.text(constant.value));
     });
-    write_groups_xml(root);
-    write_stages_xml(root);
-    write_systems_xml(root);
-    const TLM1_ENVIRONNEMENT env(environment_tables());
-    for_each_held(types, [&](const TLM1_TYPE& type) { type.write_xml_element(root, env); });
-    for_each_held(objects, [&](const TLM1_OBJECT& object) {
+    write_groups_xml(root, kb);
+    write_stages_xml(root, kb);
+    write_systems_xml(root, kb);
+    const TLM1_ENVIRONNEMENT env(kb.environment_tables());
+    for_each_held(kb.types, [&](const TLM1_TYPE& type) { write_xml_element(root, type, env); });
+    for_each_held(kb.objects, [&](const TLM1_OBJECT& object) {
         if (object.is_system_object())
-            object.write_xml(root, env, 8, 0, 0);
+            write_xml(root, object, env, 8, 0, 0);
     });
-    if (algorithms.nb_cur() - algorithms.nb_released() != 0) {
+    if (kb.algorithms.nb_cur() - kb.algorithms.nb_released() != 0) {
         XML_NODE* list = root->add_child("LISTE_ALGO");
-        for_each_held(algorithms, [&](const ALGORITHME_OD& algorithm) {
-            algorithm.write_xml(list, names, types, expressions);
+        for_each_held(kb.algorithms, [&](const ALGORITHME_OD& algorithm) {
+            write_xml(list, algorithm, kb.names, kb.types, kb.expressions);
         });
     }
 }
@@ -275,38 +277,38 @@ void add_node_graphics(XML_NODE* element, bool leaf)
 
 } // namespace
 
-void TLM1_TYPE::write_schema_xml(XML_NODE* parent, const SYMBOL_TAB& names) const
+void write_schema_xml(XML_NODE* parent, const TLM1_TYPE& type, const SYMBOL_TAB& names)
 {
-    if (gr_kind == GR_KIND_NONE)
+    if (type.gr_kind == GR_KIND_NONE)
         return;
-    const bool leaf = sub_types.nb_cur() - sub_types.nb_released() == 0;
-    const char* type_name = names.text(name);
+    const bool leaf = type.sub_types.nb_cur() - type.sub_types.nb_released() == 0;
+    const char* type_name = names.text(type.name);
     XML_NODE* element = add_word_child(parent, "TLM1_class_keyword");
     add_word_child(element, "TLM1_name_keyword", type_name);
     add_word_child(element, "GR_viewable_keyword", boolean_word(leaf));
     add_word_child(element, "GR_abbreviation_keyword", type_name);
     const std::string default_description = std::string("Description du type ") + type_name;
     add_word_child(element, "GR_description_keyword",
-                   description != 0 ? names.text(description) : default_description.c_str());
-    if (gr_kind == GR_KIND_LINK)
+                   type.description != 0 ? names.text(type.description) : default_description.c_str());
+    if (type.gr_kind == GR_KIND_LINK)
         add_link_graphics(element, leaf);
-    else if (gr_kind == GR_KIND_NODE)
+    else if (type.gr_kind == GR_KIND_NODE)
         add_node_graphics(element, leaf);
 }
 
-void TLM1_MODEL::write_schema_xml(XML_NODE* root) const
+void write_schema_xml(XML_NODE* root, const TLM1_MODEL& kb)
 {
     root->set_name(display_word("TLM1_kb_keyword"));
     root->add_attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
     root->add_attribute("xsi:noNamespaceSchemaLocation", display_word("GR_schema_keyword"));
-    add_word_child(root, "TLM1_name_keyword", names.text(kb_name));
-    if (description != 0)
-        add_word_child(root, "GR_description_keyword", names.text(description));
+    add_word_child(root, "TLM1_name_keyword", kb.names.text(kb.kb_name));
+    if (kb.description != 0)
+        add_word_child(root, "GR_description_keyword", kb.names.text(kb.description));
     add_word_child(root, "GR_author_keyword", "Bervin");
     add_word_child(root, "GR_creation_date_keyword", schema_date_text().c_str());
     add_processing_models(root);
     add_word_child(root, "GR_kb_filters_list_keyword");
     add_word_child(root, "GR_visualisation_keyword", "visu");
-    for_each_held(types, [&](const TLM1_TYPE& type) { type.write_schema_xml(root, names); });
+    for_each_held(kb.types, [&](const TLM1_TYPE& type) { write_schema_xml(root, type, kb.names); });
     add_word_child(root, "TLM1_algo_list_keyword");
 }

@@ -24,7 +24,6 @@
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
-class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class XML_NODE;
 
@@ -74,11 +73,6 @@ struct TLM_FIAB_MODEL_USE {
     uint32_t set_parameter(uint32_t code, uint32_t node, bool overwrite);
     // Every parameter the other gives replaces this use's value.
     void merge(const TLM_FIAB_MODEL_USE& other);
-
-    // Each given parameter reduced in the environment and, while the use
-    // counts no error, replaced by the literal of its value when that is
-    // known (level1/inst/fiab_data_instantiation.cpp).  Returns the errors.
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
 };
 
 // The groups and the condition of the head are those of the rules the
@@ -108,19 +102,6 @@ public:
     // and its uses (parameters merged into a use of the same kind, else
     // appended).  When exact, the uses of a kind the other does not use go.
     void merge(const TLM_FIAB_DATA& other, bool exact);
-
-    // The instantiation of a failure's data for a study: the condition
-    // reduced (a condition folded to false removes every use), then each use.
-    // failure_name names the failure in the context of the condition.
-    // Returns the errors (level1/inst/fiab_data_instantiation.cpp).
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name = 0);
-    // The level-0 emission of the failure's model: the model of the chosen
-    // kind among the environment's current models, emitted with the
-    // parameter record filled for this failure (its use of that kind, its
-    // condition, its name) and the data's groups, the record cleared after.
-    // Without such a model or use, nothing is emitted and nothing reported
-    // (level1/inst/fiab_model_emission.cpp).
-    void emit_level0(TLM0_INST_ENVIRONNEMENT& env, uint32_t failure_name) const;
 
     // The level-1 text of the data.
     void write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table) const;

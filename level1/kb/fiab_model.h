@@ -50,21 +50,6 @@ public:
     // A model has no interfaces.
     TLM_INTER* find_interface(uint32_t) const override { return nullptr; }
 
-    // The instantiation of the model for the whole knowledge base, as the
-    // current reliability model of the environment: every variable, and the
-    // parts of every interaction and occurrence rule.  Runs only up to state
-    // 2; the state becomes 3, or 0 after errors.  Returns the errors
-    // (level1/inst/fiab_model_instantiation.cpp).
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
-    // The level-0 emission of the model for the failure whose values the
-    // parameter record holds, into the level-0 object of the environment:
-    // an attribute named for the failure per model attribute, then their
-    // values, then every interaction and occurrence rule with the given
-    // groups and named for the failure.  A variable that is neither built in
-    // nor a model attribute gets no attribute, so its value is not emitted.
-    // Failures are reported on the message catalogue.
-    void emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM_NAME_LIST& groups);
-
     // The model written for the failure whose values the parameter record
     // holds: its variables but the built-in ones, grouped under the keyword
     // of their kind (in object mode), then its interaction rules and its
@@ -93,10 +78,12 @@ struct TLM1_FIAB_MODEL_SET {
     uint32_t name = 0; // 0: the default set
     TLM_STAGE_TAB stages;
     TLM1_FIAB_MODEL_MODEL_TAB models;
-
-    // The errors of the instantiation of every model.
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
 };
+
+// The errors of the instantiation of every model of the set, which the
+// verification of the sets runs on each set verified; defined with the
+// instantiation of the models (level1/inst/fiab_model_instantiation.cpp).
+uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_FIAB_MODEL_SET& set);
 
 // The sets of a knowledge base, in declaration order.
 class TLM1_FIAB_MODEL_SET_LIST : public BLOCTAB<TLM1_FIAB_MODEL_SET> {

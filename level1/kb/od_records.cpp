@@ -34,3 +34,18 @@ OD_EQUATION* find_od_equation(const BLOCTAB<OD_EQUATION>& list, uint32_t name_id
             return list.element(i);
     return nullptr;
 }
+
+ALGORITHME_OD::ALGORITHME_OD(const FILE_READ_ELT& position, uint32_t name_id, uint32_t loop_name,
+                             uint32_t built_type, uint32_t component_type_name, uint32_t block_component,
+                             uint32_t block_downstream, uint32_t block_upstream,
+                             uint32_t component_downstream, uint32_t component_upstream,
+                             uint32_t component_block, uint32_t naming_type_name,
+                             uint32_t naming_interface_name)
+    : TLM_NAMED_RECORD(position, name_id), loop(loop_name), component_type(component_type_name),
+      block_component_interface(block_component), block_upstream_interface(block_upstream),
+      block_downstream_interface(block_downstream), component_upstream_interface(component_upstream),
+      component_downstream_interface(component_downstream), component_block_interface(component_block),
+      naming_type(naming_type_name), naming_interface(naming_interface_name)
+{
+    built_types.add(built_type);
+}

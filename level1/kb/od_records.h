@@ -16,25 +16,12 @@
 
 class SYMBOL_TAB;
 class TLM0_INST_ENVIRONNEMENT;
-class TLM1_EXPRESSION_TAB;
 class TLM1_OBJECT;
 class TLM1_TYPE_TAB;
-class XML_NODE;
 
 // A construction equation of an OD algorithm: its precompilation condition,
 // condition and formula, the equation system it belongs to and its name.
 struct OD_EQUATION : FILE_READ_ELT {
-    // NOM_EQUATION, NOM_SYSTEME, CONDITION_CPP, CONDITION and FORMULE; the
-    // parts keep their read stage.  Returns the error count.
-    uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
-    // An EQUATION child with the fields set, each part in its latest stage.
-    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
-    // The condition and the formula instantiated for the environment's current
-    // object, the formula decomposed into the coefficients of the term list;
-    // `condition_out` receives the instantiated condition (0: none; the false
-    // node for an equation left out).  Returns the errors.
-    uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, uint32_t& condition_out);
-
     DEFERRED_EXPRESSION precompilation_condition;
     DEFERRED_EXPRESSION condition;
     DEFERRED_EXPRESSION formula;
@@ -44,17 +31,6 @@ struct OD_EQUATION : FILE_READ_ELT {
 
 // A construction rule of an OD algorithm.
 struct OD_RULE : FILE_READ_ELT {
-    // NOM_REGLE, CONDITION_CPP, SOIT, CONDITION, ALORS and SINON; the parts
-    // keep their read stage.  Returns the error count.
-    uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
-    // A REGLE child with the fields set, each part in its latest stage.
-    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
-    // Runs the rule for the current object: once, or for each combination of
-    // the values its given part binds; the then part when the condition holds,
-    // else the else part.  Returns the errors reported meanwhile when there
-    // were any, else the last result of the action (0, or a stop code).
-    int32_t execute(TLM0_INST_ENVIRONNEMENT& env, const char* list_word);
-
     DEFERRED_EXPRESSION precompilation_condition;
     DEFERRED_EXPRESSION given;
     DEFERRED_EXPRESSION condition;
@@ -78,16 +54,6 @@ struct OD_TYPE_RULES : FILE_READ_ELT, TLM1_CHARACTERISTIC {
     // replaces the held one of the same non-zero name or is appended; each of
     // its rule lists, when not empty, replaces this record's.
     void merge(const OD_TYPE_RULES& other);
-
-    // The EQUATIONS, DEPART, ENTREE and SORTIE groups of a REGLES_TYPE
-    // element (a second equation of one name counts an error and is kept).
-    // Returns the error count.
-    uint32_t read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
-    // The groups that are not empty, under the parent.
-    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
-    // The start rules (first) or the input rules, then the output rules, of
-    // the current object, each list up to its first non-zero result.
-    int32_t execute(TLM0_INST_ENVIRONNEMENT& env, bool first);
 
     BLOCTAB<OD_EQUATION>& equation_list() { return equations; }
     const BLOCTAB<OD_EQUATION>& equation_list() const { return equations; }
@@ -136,9 +102,6 @@ struct GR_TYPE_MEMBER : FILE_READ_ELT {
 struct GR_VARIANT : GR_TYPE_MEMBER {
     using GR_TYPE_MEMBER::GR_TYPE_MEMBER;
 
-    // NOM, VISUALISATION, HERITE_DU_TYPE and CONDITION (parsed as a boolean
-    // expression); true when no error was counted.
-    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions);
     // Takes the condition and visualisation of the variant of the same name
     // of the type it inherits from.  Returns the error count.
     uint32_t inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names);
@@ -166,10 +129,6 @@ struct GR_CONNECTION_POINT;
 // objects of the point class, filling the interfaces of its rule lists
 // (list k: graphic rule kind k; list 0 unused).
 struct ACCEPTED_CONNECTION : FILE_READ_ELT {
-    // NOM, TYPE_POINT_CONNEXION and one child per rule kind listing
-    // interface names (a repeat is warned of and kept once).
-    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
-
     uint32_t name = 0;
     uint32_t point_class = 0;
     GR_FILL_RULE_LIST fill_rules[9];
@@ -181,10 +140,6 @@ struct GR_CONNECTION_POINT : GR_TYPE_MEMBER {
 
     using GR_TYPE_MEMBER::GR_TYPE_MEMBER;
 
-    // NOM (a link's points have default names), HERITE_DU_TYPE and the
-    // accepted connections; the point kind is set before.  True when no
-    // error was counted.
-    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
     // Takes x, y, the point kind and the accepted connections of the point of
     // the same name of the type it inherits from.  Returns the error count.
     uint32_t inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names);
@@ -209,9 +164,6 @@ struct TLM_NAMED_RECORD : FILE_READ_ELT {
 struct GR_FILTER : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
 
-    // NOM_FILTRE and the NOM_TYPE_FILTRE children (a repeat is warned of and kept once).
-    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
-
     BLOCTAB<uint32_t> type_names{10};
 };
 
@@ -219,10 +171,6 @@ struct GR_FILTER : TLM_NAMED_RECORD {
 // rule groups it runs.
 struct GR_PROCESSING_MODEL : TLM_NAMED_RECORD {
     using TLM_NAMED_RECORD::TLM_NAMED_RECORD;
-
-    // NOM, VISUALISATIONS_AUTORISEES and GROUPES_REGLES_TRAITEMENT (the
-    // values of their children but MODIFIABLE; a repeat is warned of and kept once).
-    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names);
 
     BLOCTAB<uint32_t> display_modes{10};
     BLOCTAB<uint32_t> rule_groups{10};
@@ -254,18 +202,22 @@ struct TLM_EQUATION_SYSTEM : FILE_READ_ELT {
 
     TLM_EQUATION_SYSTEM() = default;
     explicit TLM_EQUATION_SYSTEM(uint32_t name_id) : name(name_id) {}
-
-    // One row per construction equation of this system that the objects of
-    // the study carry for the environment's current algorithm and whose
-    // condition is not false.  Returns the errors.
-    uint32_t build(TLM0_INST_ENVIRONNEMENT& env);
-    // The active rows solved; each unknown's variable takes its value as a
-    // real literal.  A non-square or singular matrix, or a coefficient
-    // without value, changes no variable.  Returns the errors.
-    uint32_t solve(TLM0_INST_ENVIRONNEMENT& env);
-    // Empties the rows and the unknowns.
-    void clear_solution();
 };
+
+// The systems are built, solved and cleared by the action that solves one
+// (operators/op_execution.cpp); defined with the equation systems
+// (level1/algo/equation_system.cpp).
+//
+// One row per construction equation of this system that the objects of the
+// study carry for the environment's current algorithm and whose condition is
+// not false.  Returns the errors.
+uint32_t build(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system);
+// The active rows solved; each unknown's variable takes its value as a real
+// literal.  A non-square or singular matrix, or a coefficient without value,
+// changes no variable.  Returns the errors.
+uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system);
+// Empties the rows and the unknowns.
+void clear_solution(TLM_EQUATION_SYSTEM& system);
 
 // An OD algorithm: the types it builds and, for the block-building form, the
 // component type, the interfaces that connect blocks and components, and the
@@ -281,37 +233,6 @@ struct ALGORITHME_OD : TLM_NAMED_RECORD {
                   uint32_t component_type_name, uint32_t block_component, uint32_t block_downstream,
                   uint32_t block_upstream, uint32_t component_downstream, uint32_t component_upstream,
                   uint32_t component_block, uint32_t naming_type_name, uint32_t naming_interface_name);
-
-    // Reads the algorithm from its companion-document element; the type rules
-    // it holds go to their types.  True without error.
-    bool read_xml(const XML_NODE& element, SYMBOL_TAB& names, TLM1_TYPE_TAB& types,
-                  TLM1_EXPRESSION_TAB& expressions);
-    // An ALGORITHME_OD child with the names set, and, without a component
-    // type, the rules each type declares for it.  The equation systems and
-    // the trace level are not written.
-    void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_TYPE_TAB& types,
-                   const TLM1_EXPRESSION_TAB& expressions) const;
-
-    // Runs the algorithm on the study of the environment (the environment's
-    // current algorithm meanwhile): the block form when the component
-    // downstream interface is set, else the rules of every object.  Objects
-    // destroyed meanwhile are removed at the end.  0 when it ran to its end or
-    // stopped itself; else an error count or the stop code of an action.
-    int32_t execute(TLM0_INST_ENVIRONNEMENT& env);
-    // The block form: every component joins a block of the first built type,
-    // one per chain of components linked one-to-one; blocks are linked where
-    // chains fork or join and named after the naming objects.  Returns the errors.
-    uint32_t build_blocks(TLM0_INST_ENVIRONNEMENT& env);
-    // A new block for the component, named after `naming_name`, with the
-    // chain the component heads in both directions.  Returns the errors.
-    uint32_t build_block(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& component, uint32_t naming_name);
-    // Puts the component into the block and follows its content
-    // `component_interface` (its reverse: `reverse_component_interface`) while
-    // the links are one-to-one; at a fork or a join the block is linked
-    // through `block_interface` / `reverse_block_interface` (0: not set).
-    void link_component(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& block, TLM1_OBJECT& component,
-                        uint32_t component_interface, uint32_t reverse_component_interface,
-                        uint32_t block_interface, uint32_t reverse_block_interface, bool first);
 
     // The first equation system of that name, null when none.
     TLM_EQUATION_SYSTEM* find_equation_system(uint32_t name_id) const

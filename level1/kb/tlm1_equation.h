@@ -17,7 +17,6 @@
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
-class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class XML_NODE;
 
@@ -64,27 +63,6 @@ public:
     // The equation in level-1 text, ended by ";\n"; nothing without a formula.
     std::ostream& write_text(std::ostream& out, const SYMBOL_TAB& names,
                              const TLM1_EXPRESSION_TAB& expressions) const;
-
-    // Reduces the condition and the formula in the object's instantiation
-    // environment and, when that goes without error, decomposes the formula
-    // into its linear terms and rebuilds it as their sum = 0.0
-    // (level1/inst/equation_instantiation.cpp).  Returns the error count.
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
-    // Sets the coefficients of the environment's term list from the formula
-    // and copies the terms into the equation: the constant term always, then
-    // each unknown that occurs.  Without error only: nothing is copied after
-    // one.  Returns the errors of the decomposition.
-    uint32_t collect_linear_terms(TLM0_INST_ENVIRONNEMENT& env);
-    // The formula made the sum of the terms, in their order, plus the
-    // constant, equal to 0.0; a coefficient of 1 leaves the unknown alone.
-    // Without any unknown term, the constant (or 0.0) stands for the sum.
-    void rebuild_formula(TLM0_INST_ENVIRONNEMENT& env);
-    // Appends the instantiated equation to the environment's level-0 tables
-    // (sum of coefficient times unknown = minus the constant) and its number
-    // to its system, each unknown marked variable; nothing without linear
-    // terms.  A system, object or attribute that the tables do not hold is
-    // reported and appends nothing.  Returns the errors reported.
-    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env);
 
     uint32_t kind = EQUATION_KIND_NOT_GIVEN;
     uint32_t formula = 0;   // node index, 0 = none

@@ -54,12 +54,6 @@ public:
     TLM_NAME_ENTRY* find(uint32_t name_id) const;
 };
 
-// The word of the heading key and a line per entry ("\t", the name, its
-// label and ";\n"), then a line end; with a selection, only the entries it
-// holds.  Nothing when no entry is written.
-void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NAME_ENTRY_LIST& list,
-                        const SYMBOL_TAB& names, const TLM_HNAME_TAB* selected = nullptr);
-
 // Domain codes of precomputed constants.
 enum : uint32_t {
     PRECOMP_INTEGER = 2,
@@ -206,25 +200,6 @@ public:
     void print_type_tree(std::ostream& out, uint32_t type_name, uint32_t depth) const;
     // A child BDC_LANGUAGE: "fr" while the keywords are French or unset, else "en".
     static void write_language_attribute(XML_NODE* node);
-
-    // The base in level-1 text, keywords in the current language; the stage of
-    // trees is declared first when the base has none.  complete: the types
-    // are written with the members they inherit.
-    void write_text(std::ostream& out, bool complete);
-    // The knowledge-base document in element form, into the given root ("BDC").
-    void write_xml(XML_NODE* root);
-    // The skeleton of the companion document in schema form, element names in
-    // the current language, dated by the schema clock.
-    void write_schema_xml(XML_NODE* root) const;
-    // The list writers of the element form.
-    void write_groups_xml(XML_NODE* node) const;
-    void write_stages_xml(XML_NODE* node) const;
-    void write_systems_xml(XML_NODE* node) const;
-    // Reads the companion document, read after the text base, into the base:
-    // true when every element was read and inserted without error.  A root
-    // other than "BDC" or "KB" reads nothing; otherwise the base is marked
-    // modified.
-    bool read_xml_node(const XML_NODE& root);
 
     TLM1_TYPE_TAB types;
     TLM1_OBJECT_TAB objects;

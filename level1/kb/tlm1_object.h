@@ -18,9 +18,7 @@
 
 class SYMBOL_TAB;
 struct TLM1_ENVIRONMENT_TABLES;
-class TLM1_ENVIRONNEMENT;
 class TLM1_TYPE_TAB;
-class TLM0_INST_ENVIRONNEMENT;
 class TLM_DOMAIN_TAB;
 class XML_NODE;
 
@@ -109,36 +107,9 @@ public:
     uint32_t build_from_type(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names,
                              const TLM_DOMAIN_TAB& domains);
 
-    // Instantiation for a treatment (level1/inst/object_instantiation.cpp).
-    // With variable flags, the variables but the constants are instantiated
-    // (reliability data keeps the selected groups and goes without one,
-    // unless the flags have bit 4); with selected groups, the equations and
-    // the rules of the selected groups are instantiated into the object's
-    // instantiated tables, each rule with the groups selected of its own.
-    // The selection holds the name id 0 to select the rules without groups.
-    // State 6 (5 when no group is selected), 0 with errors.  Returns the error count.
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t variable_flags,
-                         const TLM_HNAME_TAB& selected);
-    // Back to the controlled state for the next treatment: variables reset,
-    // instantiated equations and rules dropped.
-    void reset_instantiation();
-    // The object in the environment's level-0 tables, as the current object
-    // of the emission.  The declaration pass appends the object's record
-    // and its variables' attribute records; the definition pass (once every
-    // object is declared) gives the attributes their values and emits the
-    // instantiated equations and rules.  Returns the errors reported meanwhile.
-    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, bool declaration);
-
     // True when the object's type is that type or derives from it.
     bool is_of_type(const TLM1_ENVIRONMENT_TABLES& tables, uint32_t type) const;
 
-    // An OBJECT element under the parent: CLASS (flag 8), the common part
-    // (TLM_TYPOBJ::write_xml_contents with the flags and the variable flags)
-    // and, with flag 0x100, the interface contents (flag 16: not the empty
-    // ones; flag 32: only the modified ones).  When the variable or interface
-    // flags are not 0, an element left with fewer than two children is removed.
-    void write_xml(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env, uint32_t flags, uint32_t variable_flags,
-                   uint32_t interface_flags) const;
     // Under the root: the CLASS element of the object's type (made when
     // missing), and under it an OBJECT element with the object's name and,
     // when described, its description as the attribute LABEL.

@@ -26,7 +26,6 @@
 #include "utils/hash_tables.h"
 
 class SYMBOL_TAB;
-class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class TLM1_INTER_RULE_TAB;
 class XML_NODE;
@@ -69,14 +68,6 @@ public:
     // Overlay of another definition: groups and condition, label and origin
     // where the other has them, and the other's source position.
     void merge(const TLM1_RULE& other);
-
-    // Fills the head of the rule's level-0 record in the emission context:
-    // its object (the context's current level-0 object), label, compiled
-    // condition, group set (the second predefined group, the first one too
-    // for a rule without group, and the rule's groups, a group that the
-    // level-0 tables do not hold yet being added to them) and name.
-    // Returns the errors.
-    uint32_t emit_level0_head(TLM0_INST_ENVIRONNEMENT& env, TLM0_RULE& head) const;
 
     // NAME, LABEL when set, then the groups and the condition.
     void write_xml_head(XML_NODE* node, const SYMBOL_TAB& names,
@@ -126,24 +117,6 @@ public:
     // rule) takes the verified stages of the parts it shares with it.
     void take_verification(const TLM1_INTER_RULE& verified);
 
-    // The instantiated copies of an object's rule, added to the target when
-    // they keep a THEN part: one copy without GIVEN part, else one per
-    // combination of the values the GIVEN part binds, each with a generated
-    // name.  Returns the errors reported meanwhile.
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE_TAB& target);
-    // Resolves the condition, THEN and ELSE of a copy, folding when the
-    // environment does: a condition known true goes with the ELSE part, one
-    // known false with the THEN part; an ELSE left alone becomes the THEN
-    // part under the negated condition.  The context of the rule is pushed
-    // when context_pushed is 0.  Returns the errors of the reductions.
-    uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, uint32_t context_pushed);
-    // Appends the level-0 record of an instantiated rule (nothing for a rule
-    // that has no THEN part and lacks the condition or the ELSE part) and
-    // lists it in its stages, or in the default stage for a rule without
-    // stage.  A stage the level-0 tables do not hold is reported.  Returns
-    // the errors.
-    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env) const;
-
     // An INTERACTION element: the head with the STAGE children after NAME (in
     // reverse order of the list), then GIVEN, THEN and ELSE.
     void write_xml(XML_NODE* parent, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions) const;
@@ -185,17 +158,6 @@ public:
     // rule) takes the verified stages of the parts it shares with it, and the
     // complement flag.
     void take_verification(const TLM1_OCCUR_RULE& verified);
-
-    // Resolves a copy in place: each transition with the rule's condition
-    // (failures and repairs add their terms to it), the probability that a
-    // complement gives to the last transition, then the condition; with
-    // folding, a condition known false leaves no transition.  Returns the
-    // error count.
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
-    // Appends the level-0 record of an instantiated rule, its transitions in
-    // two passes: the ones that are no failure, then the failures.  Returns
-    // the errors.
-    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env) const;
 
     // Whether a single instantaneous transition may have any probability
     // (off: it must be the literal 1 or 1.0).  Process-wide.

@@ -22,10 +22,8 @@
 #include "utils/dyntab.h"
 
 class SYMBOL_TAB;
-class TLM0_INST_ENVIRONNEMENT;
 class TLM1_EXPRESSION_TAB;
 class XML_NODE;
-struct TLM_COMPILED_OCCUR_RULE;
 
 // ---------------------------------------------------------------- laws
 
@@ -115,19 +113,10 @@ public:
     // of the parts it shares with it.
     void take_verification(const TLM1_TRANSITION& verified);
 
-    // Resolves a copy: the law parameters (folded when the environment
-    // folds, then checked against the law's bounds) and the action; an
-    // unavailability becomes a failure; a failure named after a failure
-    // variable, and a repair of failures, add their test to the rule's
-    // condition (its node, in and out) and their assignment to the action.
-    // Returns the errors.
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, uint32_t& condition);
-    // The probability a complement gives to the last transition of an
-    // instantaneous rule: the node becomes its resolved law parameter.
-    void take_complement(uint32_t probability);
-    // Appends the level-0 transition of an instantiated copy to the rule's
-    // record, whose law becomes this transition's.  Returns the errors.
-    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM_COMPILED_OCCUR_RULE& record) const;
+    // For the instantiation of a copy, where an unavailability becomes a
+    // failure and a complement makes the law instantaneous.
+    void set_kind(uint32_t transition_kind) { kind_ = transition_kind; }
+    void set_law_code(uint32_t code) { law_code_ = code; }
 
     // An ALTERNATIVE element: NAME, LABEL, DIST, PARAMETER, TYPE, INDUCING and
     // one REPAIR per repaired name.

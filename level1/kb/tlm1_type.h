@@ -30,8 +30,6 @@
 
 class SYMBOL_TAB;
 class TLM_DOMAIN_TAB;
-class TLM1_ENVIRONNEMENT;
-class TLM1_EXPRESSION_TAB;
 class TLM1_TYPE_TAB;
 class XML_NODE;
 
@@ -83,11 +81,6 @@ public:
     // Renames the variable of the old name, if any, and re-keys it; the new
     // name is not checked.  Returns 0.
     uint32_t rename_variable(uint32_t old_name, uint32_t new_name);
-    // The common part of the type and object elements: NAME first (after the
-    // DESCRIPTION when described), then the variables, rules and equations
-    // that the flags select (XML_TYPOBJ_...), written with the variable flags.
-    void write_xml_contents(XML_NODE* node, const TLM1_ENVIRONNEMENT& env, uint32_t flags,
-                            uint32_t variable_flags) const;
     // Removes a held variable; the last one moves into its place.
     void remove_variable(const TLM1_VARIABLE* variable);
 
@@ -197,11 +190,6 @@ public:
     // A different graphic kind given again is reported; the new one is kept.
     // Returns the error count.
     uint32_t set_gr_kind(uint32_t kind, const SYMBOL_TAB& names);
-    // The graphic description of the type's element of the companion
-    // document: palette presence, graphic kind, variants and connection
-    // points.  False when one of them failed to be read or added.
-    bool read_graphic_description(const XML_NODE& element, SYMBOL_TAB& names,
-                                  TLM1_EXPRESSION_TAB& expressions);
     // Stores a copy owned by the type; a second variant of a (non-zero) name
     // is reported and not stored.  Returns the error count.
     uint32_t add_gr_variant(GR_VARIANT variant, const SYMBOL_TAB& names);
@@ -212,19 +200,6 @@ public:
     // One CLASS child per name of the set the selector names (CLASS_LIST_...;
     // 2 or more: ancestors, -2 or less: descendants), in storage order.
     void write_class_list_xml(XML_NODE* node, const SYMBOL_TAB& names, int32_t selector) const;
-
-    // The CLASS element of the knowledge-base document under the parent: the
-    // parents, the own interface definitions and the common part.
-    void write_xml_element(XML_NODE* parent, const TLM1_ENVIRONNEMENT& env) const;
-    // The skeleton graphic description of the companion document (nothing
-    // without a graphic kind), element names in the current language.
-    void write_schema_xml(XML_NODE* parent, const SYMBOL_TAB& names) const;
-    // The type in level-1 text.  The members inherited from types of `types`
-    // are written too, each behind a comment naming where it comes from; the
-    // KIND_OF clause is written when a parent other than the root type is given.
-    void write_text(std::ostream& out, const TLM1_TYPE_TAB& types, const TLM_DOMAIN_TAB& domains,
-                    const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,
-                    uint32_t root_type) const;
 
     // Inheritance, in two passes over the type table.  The first resolves the
     // parents of a type in state 1: its ancestors, and its name in the

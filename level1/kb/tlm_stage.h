@@ -17,7 +17,6 @@
 
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
-class TLM0_INST_ENVIRONNEMENT;
 class XML_NODE;
 struct TLM_COMPILED_STAGE;
 
@@ -49,16 +48,6 @@ struct TLM_STAGE {
     // The first name, which names the entry in messages; 0 when it has none.
     uint32_t first_name() const { return names.nb_cur() != 0 ? *names.element(1) : 0; }
     bool has_name(uint32_t name) const { return names.index_of(name) != 0; }
-
-    // The condition, when there is one, reduced for the study (from the
-    // verified one when it is not resolved yet); state 3.  Returns the error
-    // count (level1/inst/stage_instantiation.cpp).
-    uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env);
-    // Appends the entry's level-0 stage record to the environment's level-0
-    // tables: its names in order, its label and its compiled resolved
-    // condition; the rule emission then lists the entry's rules in it.
-    // Returns the errors reported meanwhile.
-    uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env) const;
 
     // Under a parent element "BDC" (the knowledge-base document): one STAGE
     // with a NAME per name, the latest condition's source text (CONDITION)

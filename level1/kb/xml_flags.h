@@ -28,7 +28,7 @@ inline constexpr uint32_t XML_FIAB_GROUP_COND = 0x1000;
 // What the type writers and the interface list pass for interfaces.
 inline constexpr uint32_t XML_INTERFACE_ALL = 504;
 
-// The member selection of TLM_TYPOBJ::write_xml_contents (a flags word of its own).
+// The member selection of write_xml_contents (level1/io/kb_xml_writer.h), a flags word of its own.
 inline constexpr uint32_t XML_TYPOBJ_OWN_ONLY = 0x10;   // only members not inherited
 inline constexpr uint32_t XML_TYPOBJ_STUDY_ONLY = 0x20; // only variables given a study value
 inline constexpr uint32_t XML_TYPOBJ_VARIABLES = 0x40;  // variables other than failures

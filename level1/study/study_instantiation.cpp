@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "level1/algo/od_execution.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/inst/object_instantiation.h"
+#include "level1/inst/stage_instantiation.h"
+#include "level1/inst/variable_instantiation.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/tlm1_rule.h"
@@ -98,10 +102,10 @@ bool TLM0_MODEL::instantiate()
     TLM0_INST_ENVIRONNEMENT env(*this, (instantiation_options & INST_OPTION_RESOLVE_CONSTANTS) != 0);
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= stages.nb_cur(); ++i)
-        errors += stages.element(i)->instantiate(env);
+        errors += ::instantiate(env, *stages.element(i));
     // Objects added for the instantiation come after all others.
     for_each_object_added_last([&](TLM1_OBJECT& object) {
-        errors += object.instantiate(env, instantiation_options, selected_groups);
+        errors += ::instantiate(env, object, instantiation_options, selected_groups);
     });
     return errors == 0;
 }
@@ -131,7 +135,7 @@ bool TLM0_MODEL::compute_initial_values(bool resolve, bool constants, bool attri
         TLM0_INST_ENVIRONNEMENT env(*this, false);
         for (const PENDING_VALUE& record : pending) {
             const ITEM_SCOPE scope(env, record.object);
-            errors += record.variable->instantiate(env);
+            errors += ::instantiate(env, *record.variable);
         }
     }
     if (!resolve || errors != 0)
@@ -147,7 +151,7 @@ bool TLM0_MODEL::compute_initial_values(bool resolve, bool constants, bool attri
             if (record.variable == nullptr)
                 continue;
             bool done = false;
-            const uint32_t found = record.variable->compute_initial_value(env, record.object->name, done);
+            const uint32_t found = ::compute_initial_value(env, *record.variable, record.object->name, done);
             errors += found;
             if (found != 0 || done) {
                 record.variable = nullptr;
@@ -243,7 +247,7 @@ uint32_t TLM0_MODEL::run_od_algorithms()
         if (!compute_initial_values(true, false, false))
             ++errors;
         if (errors == 0) {
-            const int32_t result = algorithm.execute(env);
+            const int32_t result = ::execute(env, algorithm);
             errors = result > 0 ? static_cast<uint32_t>(result) : result < 0 ? 1 : 0;
         }
 
@@ -327,7 +331,7 @@ void TLM0_MODEL::reset()
             remove_object(&object);
             return true;
         }
-        object.reset_instantiation();
+        ::reset_instantiation(object);
         return false;
     });
     for (uint32_t i = 1; i <= stages.nb_cur(); ++i) {

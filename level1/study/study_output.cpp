@@ -8,6 +8,9 @@
 #include <ostream>
 
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/object_instantiation.h"
+#include "level1/inst/stage_instantiation.h"
+#include "level1/io/kb_text_writer.h"
 #include "level1/kb/held_elements.h"
 #include "level1/study/compiled_study.h"
 #include "level1/study/tlm0_model.h"
@@ -86,19 +89,20 @@ bool TLM0_MODEL::compile(BINFILE& file)
     compiled.set_builtin_groups(names.intern(display_word("INST_group_all_keyword")),
                                 names.intern(display_word("INST_group_without_name_keyword")));
 
-    for_each_object_added_last([&](TLM1_OBJECT& object) { object.emit_level0(env, true); });
+    for_each_object_added_last([&](TLM1_OBJECT& object) { ::emit_level0(env, object, true); });
 
     const uint32_t default_name = names.intern(display_word("INST_default_stage_keyword"));
     for_each_stage_in_order(
         stages, current_fiab_model_set(), default_name,
-        [&](const TLM_STAGE& stage) { stage.emit_level0(env); }, [&] { compiled.add_stage(default_name); });
+        [&](const TLM_STAGE& stage) { ::emit_level0(env, stage); },
+        [&] { compiled.add_stage(default_name); });
 
     for (uint32_t i = 1; i <= systems.nb_cur(); ++i)
         compiled.add_system(systems.element(i)->name, systems.element(i)->label);
     for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
         compiled.add_group(groups.element(i)->name, groups.element(i)->label);
 
-    for_each_object_added_last([&](TLM1_OBJECT& object) { object.emit_level0(env, false); });
+    for_each_object_added_last([&](TLM1_OBJECT& object) { ::emit_level0(env, object, false); });
     env.level0_tables = nullptr;
     // An emission that failed writes nothing.
     return main_catalogue.error_count == errors_before && compiled.write(file);

@@ -2,6 +2,7 @@
 // reliability data; their resolution in a study, their verification, their
 // application and their XML form.
 #include "level1/study/tlm0_configuration.h"
+#include "level1/inst/fiab_instantiation.h"
 
 #include <cstring>
 
@@ -279,7 +280,7 @@ uint32_t TLM0_CONFIG_FIAB::instantiate(TLM0_INST_ENVIRONNEMENT& env)
         return 0;
     const TLM1_ENVIRONMENT_GUARD restore(env);
     env.set_current_object(object);
-    return TLM_FIAB_DATA::instantiate(env, target.variable);
+    return ::instantiate(env, static_cast<TLM_FIAB_DATA&>(*this), target.variable);
 }
 
 uint32_t TLM0_CONFIGURATION::instantiate(TLM0_INST_ENVIRONNEMENT& env, bool check_only)

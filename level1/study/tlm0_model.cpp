@@ -1,6 +1,7 @@
 // The study model: its construction, configuration table, session status,
 // study-fatal flag and XML form.
 #include "level1/study/tlm0_model.h"
+#include "level1/io/kb_xml_writer.h"
 
 #include "level1/check/tlm1_environment.h"
 #include "level1/kb/held_elements.h"
@@ -84,7 +85,7 @@ void TLM0_MODEL::write_xml(XML_NODE* element, uint32_t a, uint32_t b, uint32_t c
     const bool tree_form = (a & 7u) == 1u;
     element->set_name(tree_form ? "TREE" : "BDF");
     const TLM1_ENVIRONNEMENT env(environment_tables());
-    for_each_held(objects, [&](const TLM1_OBJECT& object) { object.write_xml(element, env, a, b, c); });
+    for_each_held(objects, [&](const TLM1_OBJECT& object) { ::write_xml(element, object, env, a, b, c); });
     for (uint32_t i = 1; i <= configurations.nb_cur(); ++i)
         configurations.element(i)->write_xml(element, names, expressions, a);
 }

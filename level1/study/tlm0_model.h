@@ -163,7 +163,6 @@ public:
     // (unless bit 2), systems, selected groups (unless bit 2) and objects;
     // without, only the objects as the study file holds them.
     void write_text(std::ostream& out);
-    using TLM1_MODEL::write_text;
     // The compiled tables of the instantiated study written as a compiled
     // rules file into the open file.  False when an emission or the writing
     // failed.
@@ -187,11 +186,10 @@ public:
     void compute_fatal_flag();
 
     // The study into the element, renamed BDF, or TREE when the low three
-    // bits of a are 1: every held object (TLM1_OBJECT::write_xml with a, b,
-    // c), then every configuration (TLM0_CONFIGURATION::write_xml with a).
+    // bits of a are 1: every held object (the object writer of
+    // level1/io/kb_xml_writer.h with a, b, c), then every configuration
+    // (TLM0_CONFIGURATION::write_xml with a).
     void write_xml(XML_NODE* element, uint32_t a, uint32_t b, uint32_t c);
-    // The knowledge-base document of the study's base part.
-    using TLM1_MODEL::write_xml;
 
     BLOCTAB<TLM0_CONFIGURATION> configurations{CONFIGURATION_BLOCK};
     TLM_HNAME_TAB selected_groups;      // name id 0: the rules without group

@@ -6,6 +6,7 @@
 // every request and before the next one, so no pointer outlives the request
 // that took it.
 #include "server/study/kb_edit.h"
+#include "level1/inst/variable_instantiation.h"
 
 #include <cstring>
 #include <memory>
@@ -595,7 +596,7 @@ bool commit_pending_variable(bool discard)
     const uint8_t role = copy.role;
     const uint32_t reinitialisation = copy.reinitialisation;
     const uint32_t errors = kb.verify_variable(object, &copy);
-    copy.reset_instantiation();
+    reset_instantiation(copy);
     if (errors != 0) {
         drop_working_variable();
         return false;

@@ -1,5 +1,6 @@
 // The lists of the knowledge base and of the study (see kb_queries.h).
 #include "server/study/kb_queries.h"
+#include "level1/io/kb_xml_writer.h"
 
 #include <cstring>
 #include <string>
@@ -65,7 +66,7 @@ void list_stages()
     if (!require_knowledge_base())
         return;
     if (XML_NODE* list = list_element("LIST_STAGES"))
-        study().write_stages_xml(list);
+        write_stages_xml(list, study());
 }
 
 void list_groups()
@@ -73,7 +74,7 @@ void list_groups()
     if (!require_knowledge_base())
         return;
     if (XML_NODE* list = list_element("LIST_GROUPS"))
-        study().write_groups_xml(list);
+        write_groups_xml(list, study());
 }
 
 void list_classes() { list_types("LIST_CLASSES", false); }

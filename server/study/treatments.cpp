@@ -7,6 +7,8 @@
 // mark, the option word, the closing of the files and the reset of a
 // standalone treatment always run.
 #include "server/study/treatments.h"
+#include "level1/io/kb_text_writer.h"
+#include "level1/io/kb_xml_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -107,15 +109,15 @@ void write_object_modifications(TLM0_MODEL& study)
     for_each_held(study.objects, [&](const TLM1_OBJECT& object) {
         switch (object.kind()) {
         case OBJECT_OF_ALGORITHM: // the whole object
-            object.write_xml(modifications, env, 0x1c8, 0x1ff8, 0x1f8);
+            write_xml(modifications, object, env, 0x1c8, 0x1ff8, 0x1f8);
             break;
         case OBJECT_ADDED_FOR_INSTANTIATION:
             break;
         default: { // what the algorithms marked modified, else the name alone
             const uint32_t before = modifications->nb_children();
-            object.write_xml(modifications, env, 0x1e0, 0x400, 0x100);
+            write_xml(modifications, object, env, 0x1e0, 0x400, 0x100);
             if (modifications->nb_children() == before)
-                object.write_xml(modifications, env, 0, 0, 0);
+                write_xml(modifications, object, env, 0, 0, 0);
         }
         }
     });
@@ -299,20 +301,20 @@ void write_knowledge_base(const char* file, bool xml, bool hierarchy, bool inher
     TLM1_MODEL& base = *current_study();
     if (xml) {
         XML_NODE document("BDC", nullptr);
-        base.write_xml(&document);
+        write_xml(&document, base);
         document.write_document(out, nullptr, nullptr);
     }
     if (hierarchy)
         base.print_type_tree(out, 0, 0);
     if (inherited)
-        base.write_text(out, true);
+        write_text(out, base, true);
     if (schema) {
         XML_NODE document("BDC", nullptr);
-        base.write_schema_xml(&document);
+        write_schema_xml(&document, base);
         document.write_document(out, nullptr, nullptr);
     }
     if (!xml && !hierarchy && !inherited && !schema)
-        base.write_text(out, false);
+        write_text(out, base, false);
     out.flush();
     if (file == nullptr)
         return;

@@ -1,5 +1,6 @@
 // The XML readers bound to a model (see xml_model_parser.h).
 #include "server/study/xml_model_parser.h"
+#include "level1/io/kb_xml_reader.h"
 
 #include <string>
 
@@ -29,7 +30,7 @@ bool XML_Z1MODEL_PARSER::read(const char* file_name)
 {
     if (file_name != nullptr && !load(file_name))
         return false;
-    if (root_ != nullptr && model_->read_xml_node(*root_))
+    if (root_ != nullptr && read_xml_node(*root_, *model_))
         return true;
     if (model_->state < MODEL_VERIFIED)
         model_->state = MODEL_VERIFICATION_FAILED;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "level1/io/kb_text_writer.h"
 #include "level1/kb/tlm1_model.h"
 #include "tests/level1/kb_fixture.h"
 
@@ -79,7 +80,7 @@ protected:
     std::string text(bool complete)
     {
         std::ostringstream os;
-        kb.write_text(os, complete);
+        write_text(os, kb, complete);
         return os.str();
     }
 

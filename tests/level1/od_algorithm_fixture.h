@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "level1/inst/variable_instantiation.h"
+#include "level1/io/algorithm_xml.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
@@ -55,7 +57,7 @@ protected:
         std::istringstream in(element);
         ASSERT_TRUE(parser.parse_stream(in, true)) << element;
         ALGORITHME_OD algorithm;
-        ASSERT_TRUE(algorithm.read_xml(*parser.root(), study.names, study.types, study.expressions))
+        ASSERT_TRUE(read_xml(*parser.root(), algorithm, study.names, study.types, study.expressions))
             << messages();
         ASSERT_EQ(study.add_algorithm(algorithm), 0u);
     }
@@ -70,7 +72,7 @@ protected:
             env.set_current_object(&o);
             for_each_held(o.variables, [&](TLM1_VARIABLE& v) {
                 if (v.constant_kind() != 0)
-                    EXPECT_EQ(v.instantiate(env), 0u) << messages();
+                    EXPECT_EQ(instantiate(env, v), 0u) << messages();
             });
             env.close_scope(o.name);
         });

@@ -13,6 +13,7 @@
 #include "level1/check/algorithm_verify.h"
 #include "level1/check/kb_verify.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/io/algorithm_xml.h"
 #include "level1/kb/od_records.h"
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"
@@ -93,7 +94,7 @@ protected:
         std::istringstream in(element);
         ASSERT_TRUE(parser.parse_stream(in, true)) << element;
         ALGORITHME_OD algorithm;
-        ASSERT_TRUE(algorithm.read_xml(*parser.root(), model.names, model.types, model.expressions))
+        ASSERT_TRUE(read_xml(*parser.root(), algorithm, model.names, model.types, model.expressions))
             << messages();
         ASSERT_EQ(model.add_algorithm(algorithm), 0u);
         messages();

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "level1/io/algorithm_xml.h"
 #include "level1/kb/od_records.h"
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"
@@ -40,7 +41,7 @@ protected:
         std::istringstream in(element);
         EXPECT_TRUE(parser.parse_stream(in, true)) << element;
         const uint32_t depth = main_catalogue.context_depth();
-        const bool ok = algorithm.read_xml(*parser.root(), kb.names, kb.types, kb.expressions);
+        const bool ok = read_xml(*parser.root(), algorithm, kb.names, kb.types, kb.expressions);
         EXPECT_EQ(main_catalogue.context_depth(), depth);
         return ok;
     }
@@ -48,7 +49,7 @@ protected:
     std::string written(const ALGORITHME_OD& algorithm)
     {
         XML_NODE root("x", nullptr);
-        algorithm.write_xml(&root, kb.names, kb.types, kb.expressions);
+        write_xml(&root, algorithm, kb.names, kb.types, kb.expressions);
         return xml(*root.child(1));
     }
 
@@ -272,7 +273,7 @@ TEST_F(AlgorithmDocument, TwoEquationsOfOneNameAreBothKeptAndCountOneError)
                           "</EQUATIONS></REGLES_TYPE>");
     ASSERT_TRUE(parser.parse_stream(in, true));
     OD_TYPE_RULES rules(id("a"));
-    EXPECT_EQ(rules.read_xml(*parser.root(), kb.names, kb.expressions), 1u);
+    EXPECT_EQ(read_xml(*parser.root(), rules, kb.names, kb.expressions), 1u);
     EXPECT_EQ(count_of(messages(), "The equation 'e' name has already been defined in"), 1u);
     ASSERT_EQ(rules.equations.nb_cur(), 3u);
     EXPECT_EQ(rules.equations.element(3)->system, id("s2"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/object_instantiation.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_equation.h"
 #include "level1/kb/tlm1_object.h"
@@ -62,7 +63,7 @@ protected:
     {
         uint32_t errors = 0;
         for_each_held(study.objects,
-                      [&](TLM1_OBJECT& o) { errors += o.instantiate(env, 1, selection({""})); });
+                      [&](TLM1_OBJECT& o) { errors += ::instantiate(env, o, 1, selection({""})); });
         return errors;
     }
     // Every object declared, then every object defined; the errors.
@@ -71,7 +72,7 @@ protected:
         env.level0_tables = &tables.tables();
         uint32_t errors = 0;
         for (bool declaration : {true, false})
-            for_each_held(study.objects, [&](TLM1_OBJECT& o) { errors += o.emit_level0(env, declaration); });
+            for_each_held(study.objects, [&](TLM1_OBJECT& o) { errors += emit_level0(env, o, declaration); });
         env.level0_tables = nullptr;
         return errors;
     }
@@ -112,7 +113,7 @@ TEST_F(EquationInstantiation, ConditionTermsAndRebuiltFormula)
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.equation) + (c.fold ? " folded" : " reduced"));
-        object("t1")->reset_instantiation();
+        reset_instantiation(*object("t1"));
         TLM0_INST_ENVIRONNEMENT env(study, c.fold);
         ASSERT_EQ(instantiate(env), 0u) << messages();
         TLM1_EQUATION& e = equation("t1", c.equation);
@@ -195,9 +196,9 @@ TEST_F(EquationInstantiation, UnknownMissingFromTheTablesTakesTheEquationBack)
     LEVEL0_TABLES& tables = *level0;
     env.level0_tables = &tables.tables();
     TLM1_OBJECT& t1 = *object("t1");
-    ASSERT_EQ(t1.emit_level0(env, true), 0u) << messages();
+    ASSERT_EQ(emit_level0(env, t1, true), 0u) << messages();
     tables.drop_attribute(id("t1"), id("z"));
-    EXPECT_EQ(t1.emit_level0(env, false), 2u);
+    EXPECT_EQ(emit_level0(env, t1, false), 2u);
     env.level0_tables = nullptr;
     const std::string out = messages();
     EXPECT_NE(out.find("The object z(t1) is not defined in model"), std::string::npos) << out;

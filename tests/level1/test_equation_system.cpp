@@ -64,11 +64,11 @@ protected:
             ADD_FAILURE() << "no system s";
             return 0;
         }
-        uint32_t errors = s->build(env);
+        uint32_t errors = build(env, *s);
         rows = s->rows.nb_cur();
         if (errors == 0)
-            errors = s->solve(env);
-        s->clear_solution();
+            errors = solve(env, *s);
+        clear_solution(*s);
         EXPECT_EQ(s->rows.nb_cur(), 0u);
         EXPECT_EQ(s->unknowns.nb_cur(), 0u);
         return errors;

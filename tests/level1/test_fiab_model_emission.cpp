@@ -10,6 +10,7 @@
 
 #include "level1/check/kb_verify.h"
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/object_instantiation.h"
 #include "level1/kb/fiab_model.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_object.h"
@@ -73,7 +74,7 @@ protected:
         TLM0_INST_ENVIRONNEMENT env(study, true);
         uint32_t errors = 0;
         for_each_held(study.objects, [&](TLM1_OBJECT& o) {
-            errors += o.instantiate(env, 1, selection({"", "mech", "elec"}));
+            errors += instantiate(env, o, 1, selection({"", "mech", "elec"}));
         });
         EXPECT_EQ(errors, 0u) << messages();
         tables.prepare(id(display_word("INST_group_without_name_keyword")),
@@ -81,7 +82,7 @@ protected:
                        {id(display_word("INST_default_stage_keyword"))});
         env.level0_tables = &tables.tables();
         for (bool declaration : {true, false})
-            for_each_held(study.objects, [&](TLM1_OBJECT& o) { errors += o.emit_level0(env, declaration); });
+            for_each_held(study.objects, [&](TLM1_OBJECT& o) { errors += emit_level0(env, o, declaration); });
         env.level0_tables = nullptr;
         return errors;
     }

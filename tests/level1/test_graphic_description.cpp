@@ -10,6 +10,7 @@
 
 #include "level1/check/graphic_verify.h"
 #include "level1/check/tlm1_environment.h"
+#include "level1/io/graphic_xml_reader.h"
 #include "level1/kb/graphic_rules.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_type.h"
@@ -53,7 +54,7 @@ protected:
             const XML_NODE& element = *root.child(i);
             TLM1_TYPE* t = type(element.attribute_text("type"));
             EXPECT_NE(t, nullptr) << element.attribute_text("type");
-            if (t != nullptr && !t->read_graphic_description(element, kb.names, kb.expressions))
+            if (t != nullptr && !read_graphic_description(element, *t, kb.names, kb.expressions))
                 ok = false;
         }
         return ok;
@@ -232,7 +233,7 @@ TEST_F(GraphicDescriptions, TagsInTheirFixedSpellingOrInTheKeywordLanguage)
         set_language(c.language);
         const XML_NODE& root = document(std::string("<DOC><T>") + c.xml + "</T></DOC>");
         TLM1_TYPE* cable = fresh.types.find(fresh.names.intern("cable"));
-        EXPECT_TRUE(cable->read_graphic_description(*root.child(1), fresh.names, fresh.expressions));
+        EXPECT_TRUE(read_graphic_description(*root.child(1), *cable, fresh.names, fresh.expressions));
         EXPECT_EQ(cable->gr_kind, c.kind);
         EXPECT_EQ(cable->palette_presence, c.palette);
         std::string point_names;
@@ -282,7 +283,7 @@ TEST_F(GraphicDescriptions, RepeatedNamesAreRejectedWithWhereTheFirstStands)
                                         "<POINT_CONNEXION><NOM>n</NOM></POINT_CONNEXION>\n"
                                         "</NOEUD></T></DOC>");
         TLM1_TYPE* t = fresh.types.find(fresh.names.intern("composant"));
-        EXPECT_FALSE(t->read_graphic_description(*root.child(1), fresh.names, fresh.expressions));
+        EXPECT_FALSE(read_graphic_description(*root.child(1), *t, fresh.names, fresh.expressions));
         // Unnamed variants may repeat; a second unnamed point may not.
         ASSERT_EQ(t->gr_variants.nb_cur(), 3u);
         EXPECT_EQ(t->gr_variants.element(1)->visualisation, 0u) << "the first stays";
@@ -681,13 +682,13 @@ TEST_F(GraphicDescriptions, FiltersAndProcessingModels)
                  "<GROUPES_REGLES_TRAITEMENT><G>g1</G><G>g2</G><MODIFIABLE>x</MODIFIABLE>"
                  "</GROUPES_REGLES_TRAITEMENT></TRAITEMENT></DOC>");
     GR_FILTER filter;
-    EXPECT_TRUE(filter.read_xml(*root.child(1), kb.names));
+    EXPECT_TRUE(read_xml(*root.child(1), filter, kb.names));
     EXPECT_STREQ(text(filter.name), "f");
     EXPECT_EQ(names_of(filter.type_names), "pompe inconnu");
     EXPECT_STREQ(text(filter.file), "kb.xml");
     EXPECT_EQ(filter.line, 2u);
     GR_PROCESSING_MODEL model;
-    EXPECT_TRUE(model.read_xml(*root.child(2), kb.names));
+    EXPECT_TRUE(read_xml(*root.child(2), model, kb.names));
     EXPECT_STREQ(text(model.name), "t");
     EXPECT_EQ(names_of(model.display_modes), "etat autre");
     EXPECT_EQ(names_of(model.rule_groups), "g1 g2");

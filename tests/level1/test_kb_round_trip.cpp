@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "level1/io/kb_text_writer.h"
 #include "support/messages/message_catalogue.h"
 #include "tests/level1/kb_text_fixture.h"
 
@@ -18,7 +19,7 @@ protected:
     std::string written(TLM1_MODEL& model)
     {
         std::ostringstream out;
-        model.write_text(out, true);
+        write_text(out, model, true);
         return out.str();
     }
     // The text without the comments that name where an inherited member was

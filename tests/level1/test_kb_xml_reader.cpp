@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "level1/io/kb_xml_reader.h"
+#include "level1/io/kb_xml_writer.h"
 #include "level1/io/schema_clock.h"
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"
@@ -43,7 +45,7 @@ protected:
         messages();
         kb.state = MODEL_VERIFIED;
         const uint32_t depth = main_catalogue.context_depth();
-        const bool ok = parser.root() != nullptr && kb.read_xml_node(*parser.root());
+        const bool ok = parser.root() != nullptr && read_xml_node(*parser.root(), kb);
         EXPECT_EQ(main_catalogue.context_depth(), depth) << document;
         reported = messages();
         return ok;
@@ -52,7 +54,7 @@ protected:
     std::string schema_document()
     {
         XML_NODE root("x", nullptr);
-        kb.write_schema_xml(&root);
+        write_schema_xml(&root, kb);
         return xml(root);
     }
 

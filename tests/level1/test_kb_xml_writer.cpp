@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "level1/io/kb_xml_writer.h"
 #include "level1/io/schema_clock.h"
 #include "tests/level1/kb_writer_fixture.h"
 
@@ -39,13 +40,13 @@ protected:
     std::string element_form()
     {
         XML_NODE root("x", nullptr);
-        kb.write_xml(&root);
+        write_xml(&root, kb);
         return xml(root);
     }
     std::string schema_form()
     {
         XML_NODE root("x", nullptr);
-        kb.write_schema_xml(&root);
+        write_schema_xml(&root, kb);
         return xml(root);
     }
 };
@@ -175,7 +176,7 @@ TEST_F(KnowledgeBaseDocument, LeafNodeTypeHasItsTwoConnectionPoints)
     TLM1_TYPE node(at(1), id("vanne"));
     node.gr_kind = GR_KIND_NODE;
     XML_NODE parent("p", nullptr);
-    node.write_schema_xml(&parent, kb.names);
+    write_schema_xml(&parent, node, kb.names);
     EXPECT_EQ(
         xml(parent),
         "<p><TYPE><NOM>vanne</NOM><PRESENCE_PALETTE>VRAI</PRESENCE_PALETTE><ABREVIATION>vanne</ABREVIATION>"
@@ -199,14 +200,14 @@ TEST_F(KnowledgeBaseDocument, ObjectElementSelectsAndDropsABareElement)
     object.set_description(id("d"), kb.names);
     TLM1_ENVIRONNEMENT env(kb.environment_tables());
     XML_NODE parent("p", nullptr);
-    object.write_xml(&parent, env, 8, 0, 0);
+    write_xml(&parent, object, env, 8, 0, 0);
     EXPECT_EQ(xml(parent),
               "<p><OBJECT><DESCRIPTION>d</DESCRIPTION><NAME>o</NAME><CLASS>t</CLASS></OBJECT></p>");
     // A bare element (its name only) is removed when variable or interface flags are given.
     TLM1_OBJECT bare(at(1), id("b"), id("t"), false);
-    bare.write_xml(&parent, env, 0, XML_CARDINALITY, 0);
+    write_xml(&parent, bare, env, 0, XML_CARDINALITY, 0);
     EXPECT_EQ(parent.nb_children(), 1u);
-    bare.write_xml(&parent, env, 0, 0, 0);
+    write_xml(&parent, bare, env, 0, 0, 0);
     EXPECT_EQ(parent.nb_children(), 2u);
 }
 

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/object_instantiation.h"
+#include "level1/inst/stage_instantiation.h"
+#include "level1/inst/variable_instantiation.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_object.h"
@@ -55,9 +58,9 @@ protected:
     {
         uint32_t errors = 0;
         for (uint32_t i = 1; i <= study.stages.nb_cur(); ++i)
-            errors += study.stages.element(i)->instantiate(env);
+            errors += ::instantiate(env, *study.stages.element(i));
         for_each_held(study.objects,
-                      [&](TLM1_OBJECT& o) { errors += o.instantiate(env, 1, selection({""})); });
+                      [&](TLM1_OBJECT& o) { errors += ::instantiate(env, o, 1, selection({""})); });
         return errors;
     }
 
@@ -67,9 +70,9 @@ protected:
         env.level0_tables = &tables.tables();
         uint32_t errors = 0;
         for (uint32_t i = 1; i <= study.stages.nb_cur(); ++i)
-            errors += study.stages.element(i)->emit_level0(env);
+            errors += emit_level0(env, *study.stages.element(i));
         for (bool declaration : {true, false})
-            for_each_held(study.objects, [&](TLM1_OBJECT& o) { errors += o.emit_level0(env, declaration); });
+            for_each_held(study.objects, [&](TLM1_OBJECT& o) { errors += emit_level0(env, o, declaration); });
         env.level0_tables = nullptr;
         return errors;
     }
@@ -150,10 +153,10 @@ TEST_F(ObjectEmission, WhatTheTablesDoNotHoldFailsTheEmission)
     LEVEL0_TABLES& tables = *level0;
     env.level0_tables = &tables.tables();
     TLM1_OBJECT& p2 = *object("p2");
-    EXPECT_EQ(p2.emit_level0(env, true), 0u);
-    EXPECT_EQ(p2.emit_level0(env, false), 1u);
+    EXPECT_EQ(emit_level0(env, p2, true), 0u);
+    EXPECT_EQ(emit_level0(env, p2, false), 1u);
     EXPECT_NE(messages().find("The object p1 is not defined in model"), std::string::npos);
-    EXPECT_EQ(object("p1")->emit_level0(env, false), 1u);
+    EXPECT_EQ(emit_level0(env, *object("p1"), false), 1u);
     const std::string out = messages();
     EXPECT_NE(out.find("The object p1 is not defined in model"), std::string::npos) << out;
     env.level0_tables = nullptr;
@@ -178,15 +181,15 @@ TEST_F(ObjectEmission, VariablesOfAModelAreNamedForTheFailure)
     level.name = id("level");
 
     fiab_param_values.set(FIAB_WORD_MODEL_NAME, id("stuck"));
-    EXPECT_EQ(rate.emit_level0(env, true), 0u);
-    EXPECT_EQ(level.emit_level0(env, true), 0u);
-    EXPECT_EQ(rate.emit_level0(env, false), 0u);
-    EXPECT_EQ(level.emit_level0(env, false), 0u);
+    EXPECT_EQ(emit_level0(env, rate, true), 0u);
+    EXPECT_EQ(emit_level0(env, level, true), 0u);
+    EXPECT_EQ(emit_level0(env, rate, false), 0u);
+    EXPECT_EQ(emit_level0(env, level, false), 0u);
     fiab_param_values.clear();
     EXPECT_EQ(objects(*level0), "p1:pump rate_stuck(1,3,=1) levelstuck(4,5,=2)\n");
 
     // Without the record, no name is expanded: "level" has no attribute.
-    EXPECT_EQ(level.emit_level0(env, false), 0u);
+    EXPECT_EQ(emit_level0(env, level, false), 0u);
     const std::string listed = instructions(*level0);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed; // no instruction 3
     EXPECT_EQ(messages(), "");

@@ -8,6 +8,9 @@
 
 #include "level1/check/object_control.h"
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/object_instantiation.h"
+#include "level1/inst/stage_instantiation.h"
+#include "level1/inst/variable_instantiation.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm_stage.h"
 #include "operators/operator_classes.h"
@@ -70,14 +73,14 @@ TEST_F(ObjectInstantiation, VariablesButConstantsTakeTheirReducedValues)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.speed);
         TLM1_OBJECT& p1 = *object("p1");
-        p1.reset_instantiation();
+        reset_instantiation(p1);
         TLM0_INST_ENVIRONNEMENT env(study, c.fold);
         const TLM_HNAME_TAB selected = c.group != nullptr ? selection({c.group}) : selection({});
         // The constant's value for the study, as a configuration gives it.
         TLM1_VARIABLE& rate = *variable("p1", "rate");
         rate.value.resolved = 0;
         resolve_deferred_expression(rate.value, env);
-        EXPECT_EQ(p1.instantiate(env, 1, selected), 0u) << messages();
+        EXPECT_EQ(instantiate(env, p1, 1, selected), 0u) << messages();
         EXPECT_EQ(resolved("p1", "speed"), c.speed);
         EXPECT_EQ(resolved("p1", "flow"), c.flow);
         EXPECT_EQ(variable("p1", "flow")->state, VARIABLE_INSTANTIATED);
@@ -94,7 +97,7 @@ TEST_F(ObjectInstantiation, VariablesButConstantsTakeTheirReducedValues)
 TEST_F(ObjectInstantiation, WithoutVariableFlagsNoVariableIsInstantiated)
 {
     TLM0_INST_ENVIRONNEMENT env(study, true);
-    EXPECT_EQ(object("p1")->instantiate(env, 0, selection({})), 0u);
+    EXPECT_EQ(instantiate(env, *object("p1"), 0, selection({})), 0u);
     EXPECT_EQ(resolved("p1", "flow"), "-");
     EXPECT_EQ(object("p1")->state, OBJECT_INSTANTIATED_VARIABLES);
 }
@@ -117,7 +120,7 @@ TEST_F(ObjectInstantiation, ReliabilityDataKeepsTheSelectedGroups)
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.flags));
         TLM1_OBJECT& p1 = *object("p1");
-        p1.reset_instantiation();
+        reset_instantiation(p1);
         TLM1_VERIF_ENVIRONNEMENT verification(study);
         control(verification, p1);
         ASSERT_NE(stuck_data(), nullptr) << "the control gives the failure its data again";
@@ -130,7 +133,7 @@ TEST_F(ObjectInstantiation, ReliabilityDataKeepsTheSelectedGroups)
                                               study.expressions.make_real_constant(0.001))
                                  .index();
         TLM0_INST_ENVIRONNEMENT env(study, false);
-        EXPECT_EQ(p1.instantiate(env, c.flags, selection({c.group})), 0u) << messages();
+        EXPECT_EQ(instantiate(env, p1, c.flags, selection({c.group})), 0u) << messages();
         ASSERT_EQ(stuck_data() != nullptr, c.kept);
         if (!c.kept)
             continue;
@@ -146,12 +149,12 @@ TEST_F(ObjectInstantiation, TheResetPreparesTheNextTreatment)
 {
     TLM1_OBJECT& p1 = *object("p1");
     TLM0_INST_ENVIRONNEMENT env(study, true);
-    ASSERT_EQ(p1.instantiate(env, 1, selection({"g1"})), 0u) << messages();
+    ASSERT_EQ(instantiate(env, p1, 1, selection({"g1"})), 0u) << messages();
     TLM1_VARIABLE& flow = *variable("p1", "flow");
     flow.flags = VARIABLE_CONFIGURED;
     flow.level0_index = 3;
 
-    p1.reset_instantiation();
+    reset_instantiation(p1);
     EXPECT_EQ(p1.state, OBJECT_CONTROLLED);
     EXPECT_EQ(p1.inst_interaction_rules.nb_cur() + p1.inst_occurrence_rules.nb_cur(), 0u);
     EXPECT_EQ(flow.state, VARIABLE_VERIFIED) << "inherited: verified again by its type, not by the object";
@@ -162,7 +165,7 @@ TEST_F(ObjectInstantiation, TheResetPreparesTheNextTreatment)
     TLM1_VARIABLE own = flow;
     own.origin = 0;
     own.state = VARIABLE_INSTANTIATED;
-    own.reset_instantiation();
+    reset_instantiation(own);
     EXPECT_EQ(own.state, VARIABLE_DECLARED);
 }
 
@@ -174,13 +177,13 @@ TEST_F(ObjectInstantiation, TheInitialValueOfAConstant)
     TLM1_VARIABLE& rate = *variable("p1", "rate");
     rate.value.resolved = rate.value.verified;
     bool constant = false;
-    EXPECT_EQ(rate.compute_initial_value(env, id("p1"), constant), 0u);
+    EXPECT_EQ(compute_initial_value(env, rate, id("p1"), constant), 0u);
     EXPECT_TRUE(constant);
     EXPECT_EQ(resolved("p1", "rate"), "6");
 
     rate.value = {};
     constant = false;
-    EXPECT_EQ(rate.compute_initial_value(env, id("p1"), constant), 1u);
+    EXPECT_EQ(compute_initial_value(env, rate, id("p1"), constant), 1u);
     EXPECT_TRUE(constant);
     const std::string out = messages();
     EXPECT_NE(out.find("During the computation of the initial value rate of p1"), std::string::npos) << out;
@@ -188,7 +191,7 @@ TEST_F(ObjectInstantiation, TheInitialValueOfAConstant)
     EXPECT_NE(out.find("kb.tk(4) has no value."), std::string::npos) << out;
 
     rate.flags = VARIABLE_VALUE_ELSEWHERE;
-    EXPECT_EQ(rate.compute_initial_value(env, 0, constant), 0u);
+    EXPECT_EQ(compute_initial_value(env, rate, 0, constant), 0u);
     EXPECT_EQ(messages(), "");
 }
 
@@ -200,8 +203,8 @@ TEST_F(ObjectInstantiation, StageConditionsAreReducedForTheStudy)
         TLM_STAGE& second = *study.stages.find(id("third"));
         second.condition.resolved = 0;
         TLM0_INST_ENVIRONNEMENT env(study, fold);
-        EXPECT_EQ(first.instantiate(env), 0u);
-        EXPECT_EQ(second.instantiate(env), 0u);
+        EXPECT_EQ(instantiate(env, first), 0u);
+        EXPECT_EQ(instantiate(env, second), 0u);
         EXPECT_EQ(first.state, STAGE_INSTANTIATED);
         EXPECT_EQ(first.condition.resolved, 0u);
         EXPECT_EQ(second.state, STAGE_INSTANTIATED);
@@ -262,12 +265,12 @@ TEST_F(RuleSelection, OnlyTheRulesOfTheSelectedGroupsAreInstantiated)
     for (const CASE& c : cases) {
         SCOPED_TRACE(rules(object("t1")->interaction_rules));
         TLM1_OBJECT& t1 = *object("t1");
-        t1.reset_instantiation();
+        reset_instantiation(t1);
         TLM0_INST_ENVIRONNEMENT env(study, true);
         TLM_HNAME_TAB selected;
         for (const char* g : c.selected)
             selected.add(*g != '\0' ? id(g) : 0u);
-        EXPECT_EQ(t1.instantiate(env, 1, selected), 0u) << messages();
+        EXPECT_EQ(instantiate(env, t1, 1, selected), 0u) << messages();
         EXPECT_EQ(rules(t1.inst_interaction_rules), c.interactions);
         EXPECT_EQ(rules(t1.inst_occurrence_rules), c.occurrences);
         EXPECT_EQ(t1.state, c.state);
@@ -295,7 +298,7 @@ TEST_F(StudyInstantiation, AnAbandonedAccessFailsItsVariableOnly)
     study.objects.replace_object_references(id("p1"), 0);
     TLM0_INST_ENVIRONNEMENT env(study, true);
     TLM1_OBJECT& f1 = *object("f1");
-    EXPECT_EQ(f1.instantiate(env, 1, selection({})), 1u);
+    EXPECT_EQ(instantiate(env, f1, 1, selection({})), 1u);
     const std::string out = messages();
     EXPECT_EQ(count_of(out, "Error"), 1u) << out;
     EXPECT_NE(out.find("During the instanciation of the object f1,"), std::string::npos) << out;

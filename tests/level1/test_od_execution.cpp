@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "level1/algo/od_execution.h"
 #include "level1/check/tlm0_inst_environment.h"
+#include "level1/inst/object_instantiation.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
@@ -46,7 +48,7 @@ protected:
     int32_t run()
     {
         TLM0_INST_ENVIRONNEMENT env(study, true);
-        return algorithm("blocks")->execute(env);
+        return execute(env, *algorithm("blocks"));
     }
 
     // Each built block as "name[parts] >next <previous", in the order built.
@@ -261,7 +263,7 @@ protected:
     int32_t run()
     {
         TLM0_INST_ENVIRONNEMENT env(study, true);
-        const int32_t result = algorithm("rules")->execute(env);
+        const int32_t result = execute(env, *algorithm("rules"));
         EXPECT_EQ(env.current_algorithm, nullptr);
         EXPECT_EQ(env.current_object, nullptr);
         EXPECT_EQ(env.binding_count(), 0u);
@@ -438,8 +440,9 @@ protected:
     {
         TLM0_INST_ENVIRONNEMENT env(study, false);
         const TLM_HNAME_TAB no_groups;
-        for_each_held(study.objects,
-                      [&](TLM1_OBJECT& o) { EXPECT_EQ(o.instantiate(env, 1, no_groups), 0u) << messages(); });
+        for_each_held(study.objects, [&](TLM1_OBJECT& o) {
+            EXPECT_EQ(instantiate(env, o, 1, no_groups), 0u) << messages();
+        });
         messages();
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "level1/inst/rule_instantiation.h"
 #include "level1/text/display_text.h"
 #include "tests/common/temp_dir.h"
 #include "tests/level1/level0_tables.h"
@@ -41,9 +42,9 @@ protected:
         TLM0_INST_ENVIRONNEMENT& e = enter("x", true);
         TLM1_OBJECT& o = *object("x");
         for (const char* rule : {"plain", "anywhere", "folded"})
-            ASSERT_EQ(inter_rule("x", rule).instantiate(e, o.inst_interaction_rules), 0u) << messages();
+            ASSERT_EQ(instantiate(e, inter_rule("x", rule), o.inst_interaction_rules), 0u) << messages();
         TLM1_OCCUR_RULE copy(occur_rule("x", "wears"));
-        ASSERT_EQ(copy.instantiate(e), 0u) << messages();
+        ASSERT_EQ(instantiate(e, copy), 0u) << messages();
         o.inst_occurrence_rules.add(copy);
         ASSERT_EQ(messages(), "");
 
@@ -60,9 +61,9 @@ protected:
         TLM1_OBJECT& o = *object("x");
         uint32_t errors = 0;
         for (uint32_t i = 1; i <= o.inst_interaction_rules.nb_cur(); ++i)
-            errors += o.inst_interaction_rules.element(i)->emit_level0(*env);
+            errors += emit_level0(*env, *o.inst_interaction_rules.element(i));
         for (uint32_t i = 1; i <= o.inst_occurrence_rules.nb_cur(); ++i)
-            errors += o.inst_occurrence_rules.element(i)->emit_level0(*env);
+            errors += emit_level0(*env, *o.inst_occurrence_rules.element(i));
         return errors;
     }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "level1/inst/rule_instantiation.h"
 #include "tests/level1/rule_inst_fixture.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(RuleInst, TheConditionDecidesWhichPartsACopyKeeps)
         TLM1_INTER_RULE& rule = inter_rule("x", c.rule);
         const TLM1_INTER_RULE before(rule);
         TLM1_INTER_RULE_TAB target;
-        EXPECT_EQ(rule.instantiate(e, target), 0u);
+        EXPECT_EQ(instantiate(e, rule, target), 0u);
         EXPECT_EQ(messages(), "");
         if (c.text[0] == '\0') {
             EXPECT_EQ(target.nb_cur(), 0u);
@@ -96,7 +97,7 @@ TEST_F(RuleInst, AnOccurrenceRuleCompletesItsLastProbabilityAndDropsATransitions
         SCOPED_TRACE(std::string(c.rule) + (c.fold ? " (folded)" : ""));
         TLM0_INST_ENVIRONNEMENT& e = enter("x", c.fold);
         TLM1_OCCUR_RULE copy(occur_rule("x", c.rule));
-        EXPECT_EQ(copy.instantiate(e), 0u);
+        EXPECT_EQ(instantiate(e, copy), 0u);
         EXPECT_EQ(messages(), "");
         ASSERT_EQ(copy.transitions().nb_cur(), c.transitions);
         if (c.transitions == 0)
@@ -124,7 +125,7 @@ TEST_F(RuleInst, FailuresAndRepairsAddTheirTestsToTheConditionAndTheirAssignment
         // A transition left without action is a warning; it stays.
         TLM0_INST_ENVIRONNEMENT& e = enter("x", false);
         TLM1_OCCUR_RULE copy(occur_rule("x", "silent"));
-        EXPECT_EQ(copy.instantiate(e), 0u);
+        EXPECT_EQ(instantiate(e, copy), 0u);
         EXPECT_EQ(messages(),
                   "During the instanciation of the occurrence rule silent,\n"
                   "During the instanciation of the transition quiet,\n"
@@ -148,7 +149,7 @@ TEST_F(RuleInst, FailuresAndRepairsAddTheirTestsToTheConditionAndTheirAssignment
         SCOPED_TRACE(c.rule);
         TLM0_INST_ENVIRONNEMENT& e = enter("x", false);
         TLM1_OCCUR_RULE copy(occur_rule("x", c.rule));
-        EXPECT_EQ(copy.instantiate(e), 0u);
+        EXPECT_EQ(instantiate(e, copy), 0u);
         EXPECT_EQ(messages(), "");
         EXPECT_EQ(source(copy.condition_stages().resolved), c.condition);
         const TLM1_TRANSITION& first = *copy.transitions().element(1);
@@ -158,7 +159,7 @@ TEST_F(RuleInst, FailuresAndRepairsAddTheirTestsToTheConditionAndTheirAssignment
     // The repairs come first, as one action, then the transition's own.
     TLM0_INST_ENVIRONNEMENT& e = enter("x", false);
     TLM1_OCCUR_RULE copy(occur_rule("x", "fixes"));
-    copy.instantiate(e);
+    instantiate(e, copy);
     const TLM1_EXPRESSION action =
         kb.expressions.node(copy.transitions().element(1)->action_stages().resolved);
     EXPECT_EQ(source(action.operand1().index()), "fb OF x <-- FALSE,\nfa OF x <-- FALSE");
@@ -203,7 +204,7 @@ TEST_F(RuleInst, LawParametersAreCheckedOnceTheirValuesAreKnown)
             set_languages(LANGUAGE_ENGLISH, language);
             TLM0_INST_ENVIRONNEMENT& e = enter("y", true);
             TLM1_OCCUR_RULE copy(occur_rule("y", ("o" + std::to_string(i)).c_str()));
-            const uint32_t errors = copy.instantiate(e);
+            const uint32_t errors = instantiate(e, copy);
             const std::string out = messages();
             const char* expected = language == LANGUAGE_ENGLISH ? c.english : c.french;
             EXPECT_EQ(errors, expected[0] != '\0' ? 1u : 0u) << out;
@@ -229,7 +230,7 @@ TEST_F(RuleInst, AGivenPartGivesOneNamedCopyPerCombination)
     TLM1_RULE::reset_unique_names();
     TLM0_INST_ENVIRONNEMENT& e = enter("x", false);
     TLM1_INTER_RULE_TAB target;
-    EXPECT_EQ(inter_rule("x", "pairs").instantiate(e, target), 0u);
+    EXPECT_EQ(instantiate(e, inter_rule("x", "pairs"), target), 0u);
     EXPECT_EQ(messages(), "");
     // The last name varies fastest; each copy has a name of its own and no
     // GIVEN part.
@@ -245,7 +246,7 @@ TEST_F(RuleInst, AGivenPartGivesOneNamedCopyPerCombination)
     // Combinations go on from the counter; two names over two and one
     // objects give two copies.
     TLM1_INTER_RULE_TAB more;
-    EXPECT_EQ(inter_rule("x", "none").instantiate(e, more), 0u);
+    EXPECT_EQ(instantiate(e, inter_rule("x", "none"), more), 0u);
     ASSERT_EQ(more.nb_cur(), 2u);
     EXPECT_EQ(text(more.element(1)->name_id()), std::string("none_xx5"));
     EXPECT_EQ(text(more.element(2)->name_id()), std::string("none_xx6"));

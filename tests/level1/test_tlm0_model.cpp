@@ -1,5 +1,6 @@
 // The study model's configuration table: kinds given on addition, names met
 // twice, descriptions.
+#include "level1/io/kb_xml_writer.h"
 #include "level1/study/tlm0_model.h"
 
 #include "tests/level1/study_fixture.h"
@@ -184,8 +185,8 @@ TEST_F(StudyState, StudyCopiedFromAKnowledgeBaseIsIndependentOfIt)
     EXPECT_EQ(copy.tree_object, 0u);
     XML_NODE from_base("BDC", nullptr);
     XML_NODE from_copy("BDC", nullptr);
-    base.write_xml(&from_base);
-    copy.write_xml(&from_copy);
+    write_xml(&from_base, base);
+    write_xml(&from_copy, copy);
     EXPECT_EQ(xml(from_copy), xml(from_base));
 
     // Changes to either side stay on that side.

@@ -14,6 +14,8 @@
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/inst/object_instantiation.h"
+#include "level1/io/algorithm_xml.h"
 #include "level1/kb/od_names.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_object.h"
@@ -93,7 +95,7 @@ protected:
         TLM0_INST_ENVIRONNEMENT env(kb, false);
         const TLM_HNAME_TAB no_groups;
         kb.objects.for_each_live([&](const TLM1_OBJECT& o) {
-            EXPECT_EQ(kb.objects.find(o.name)->instantiate(env, 1, no_groups), 0u) << text(o.name);
+            EXPECT_EQ(instantiate(env, *kb.objects.find(o.name), 1, no_groups), 0u) << text(o.name);
         });
         messages();
         reset_od_object_counter();
@@ -105,7 +107,7 @@ protected:
         std::istringstream in(element);
         ASSERT_TRUE(parser.parse_stream(in, true)) << element;
         ALGORITHME_OD algorithm;
-        ASSERT_TRUE(algorithm.read_xml(*parser.root(), kb.names, kb.types, kb.expressions)) << messages();
+        ASSERT_TRUE(read_xml(*parser.root(), algorithm, kb.names, kb.types, kb.expressions)) << messages();
         ASSERT_EQ(kb.add_algorithm(algorithm), 0u);
     }
 
