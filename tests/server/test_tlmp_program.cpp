@@ -279,7 +279,7 @@ TEST(TlmpProgram, AFailedLoadEndsTheBatchAndTheRunFails)
          "Error during the control of the knowledge base."},
         {"missing base", "", "", ""},
         {"study failing its control", cooling, "OBJECT p1 IS_A pump ;\n  ATTRIBUTE working = TRUE ;\n",
-         "feeds"},
+         "Too few objects in the interface feeds."},
     };
     for (const CASE& c : cases) {
         TlmpRunner r;
@@ -294,7 +294,12 @@ TEST(TlmpProgram, AFailedLoadEndsTheBatchAndTheRunFails)
         EXPECT_FALSE(r.exists("out.l0")) << c.what;
         const std::string console = r.out() + r.err();
         EXPECT_EQ(console.find("instanciated"), std::string::npos) << c.what << console;
-        EXPECT_NE(console.find(c.message), std::string::npos) << c.what << console;
+        // Each message once.
+        size_t times = 0;
+        for (size_t at = console.find(c.message); !c.message.empty() && at != std::string::npos;
+             at = console.find(c.message, at + 1))
+            ++times;
+        EXPECT_EQ(times, c.message.empty() ? 0u : 1u) << c.what << console;
     }
 
     // The same base and study, sound, treated: the run succeeds.
@@ -316,6 +321,59 @@ TEST(TlmpProgram, UsageListsEveryOption)
          {"-sp", "-sb", "-lang", "-config", "-debug", "-p ", "-rir", "-k, -K", "-cpu", "-wait", "-D ", "-bdf",
           "-testxml", "-testsxml", "-answer", "-w ", "-WiN", "-help", "Code de sortie : 0 succes, 1 echec"})
         EXPECT_NE(r.out().find(option), std::string::npos) << option;
+}
+
+} // namespace
+
+namespace {
+
+// An error stop of an OD algorithm fails the treatment and says, after its
+// own message, that the algorithm stopped it; a plain stop is no failure.
+TEST(TlmpProgram, AnAlgorithmsErrorStopEndsTheTreatmentAndSaysSo)
+{
+    struct CASE {
+        const char* action;
+        const char* own_message; // "" for none
+        bool stops;
+    };
+    const CASE cases[] = {
+        {"STOP(7)", "Error   : Fatal error during execution", true},
+        {"STOP_ERROR \"no %s\" (MYSELF)", "no i1", true},
+        {"STOP(-3)", "Error   : Fatal error during execution", true},
+        {"STOP_ALGO", "", false},
+        {"STOP(1)", "", false},
+    };
+    const std::string stopped = "Error   : The algorithm rules stopped the treatment.";
+    for (const CASE& c : cases) {
+        TlmpRunner r;
+        r.write("kb.tk", "CLASS item ;\n  ATTRIBUTE n DOMAIN INTEGER DEFAULT 0 ;\nCLASS made ;\n");
+        r.write("kb.bdc", std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<KB><LISTE_ALGO>"
+                                      "<ALGORITHME_OD><NOM_ALGO>rules</NOM_ALGO><TYPE_OD>made</TYPE_OD>"
+                                      "<REGLES_TYPE><NOM_TYPE>item</NOM_TYPE><DEPART><REGLE>"
+                                      "<NOM_REGLE>r1</NOM_REGLE><ALORS>") +
+                              c.action +
+                              "</ALORS></REGLE></DEPART></REGLES_TYPE></ALGORITHME_OD>"
+                              "</LISTE_ALGO></KB>\n");
+        r.write("study.tk", "OBJECT i1 IS_A item ;\n  ATTRIBUTE n = 1 ;\n");
+        EXPECT_EQ(r.run({"-lang", "english", "-WI5", "out.l0", "kb.tk", "-bdf", "study.tk"}), c.stops ? 1 : 0)
+            << c.action << r.err();
+        const std::string& console = r.err();
+        if (c.stops) {
+            const size_t own = console.find(c.own_message);
+            ASSERT_NE(own, std::string::npos) << c.action << console;
+            // The last word of the treatment, once.
+            EXPECT_EQ(console.find(stopped), console.rfind(stopped)) << c.action << console;
+            EXPECT_GT(console.find(stopped), own) << c.action << console;
+            EXPECT_TRUE(console.size() >= stopped.size() + 1 &&
+                        console.compare(console.size() - stopped.size() - 1, stopped.size(), stopped) == 0)
+                << c.action << console;
+            EXPECT_EQ(console.find("instanciated"), std::string::npos) << c.action << console;
+        } else {
+            EXPECT_EQ(console.find("stopped the treatment"), std::string::npos) << c.action << console;
+            EXPECT_NE(console.find("Study successfully instanciated"), std::string::npos)
+                << c.action << console;
+        }
+    }
 }
 
 } // namespace
