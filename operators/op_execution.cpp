@@ -364,13 +364,16 @@ int32_t QOP_STOP::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
             if (!reduced.integer_value(env, value, partial))
                 return 1;
             code = std::llabs(static_cast<int64_t>(value));
-            if (code > 2)
+            if (code > 2) {
                 main_catalogue.report(MESSAGE_KEY("OD_error_stop"));
+                running->error_stopped = true;
+            }
         } else {
             const ZSTRING text = reduced.text_value(env);
             if (text.text() == nullptr)
                 return 1;
             main_catalogue.report_text(6, text.text());
+            running->error_stopped = true;
             code = 3;
         }
     }

@@ -214,8 +214,10 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
                 env.result_domain = DOM_ERROR;
                 return errors;
             }
+            // A prefix that is neither an object nor of a type, as the
+            // argument of a function that does not exist: one error, named.
             if (!enter_designated_item(env))
-                return 1;
+                return report("VER_impossible_object_access", verification_node_text(env, source_prefix));
         }
         found.kind =
             env.resolve_identifier(name, found.scope, bool(source_prefix), found.item, lookup_mode(id()));

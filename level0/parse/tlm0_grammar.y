@@ -922,7 +922,8 @@ ident
             if (opcode >= 0) {
                 TLM0_OPERATOR($$, static_cast<uint16_t>(opcode), PARSE_OPERAND(), PARSE_OPERAND());
             } else {
-                $$.expr = grammar_name(0, $1.symbol, 0);
+                // The name's own line, for the messages of its verification.
+                $$.expr = grammar_name(0, $1.symbol, $1.line);
             }
         }
     ;

@@ -161,19 +161,17 @@ void TLM_STATE::list_modified_variables()
     }
 }
 
-void TLM_STATE::list_object_variables(const char* name)
+bool TLM_STATE::list_object_variables(const char* name)
 {
-    XML_NODE* answer = l0_answer_node();
-    if (answer == nullptr)
-        return;
     TLM_OBJECT* only = nullptr;
     if (name != nullptr) {
         only = model->find_object(name);
-        if (only == nullptr) {
-            l0_report("TLMSEQ_error_object_not_defined", name);
-            return;
-        }
+        if (only == nullptr)
+            return !l0_report("TLMSEQ_error_object_not_defined", name);
     }
+    XML_NODE* answer = l0_answer_node();
+    if (answer == nullptr)
+        return true;
     XML_NODE* list = answer->add_child("LIST_VARIABLES");
     for (TLM_OBJECT& o : model->objects) {
         if ((only != nullptr && &o != only) || o.attributes.empty())
@@ -203,4 +201,5 @@ void TLM_STATE::list_object_variables(const char* name)
         answer->remove_child(answer->nb_children());
         l0_report("TLMSEQ_info_no_variable");
     }
+    return true;
 }

@@ -392,10 +392,8 @@ bool TLM_SIMULATION::start_monte_carlo()
     current_generator->seed(generator_seed);
     current_generator->skip(static_cast<uint64_t>(static_cast<uint32_t>(generator_skip)));
     current_generator->start_run(generator_start_value);
-    if (sequence != nullptr)
-        return !l0_report("TLMSEQ_error_simu_already_started");
-    if (model == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_loaded");
+    if (!may_start())
+        return false;
     sequence = new TLM_SEQUENCE_MC(model);
     if (!model->initialise(true) || !sequence->start()) {
         stop();

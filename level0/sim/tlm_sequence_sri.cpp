@@ -442,10 +442,8 @@ double exponential_sum_probability(const std::vector<double>& given, double t)
 
 bool TLM_SIMULATION::start_rate_graph()
 {
-    if (sequence != nullptr)
-        return !l0_report("TLMSEQ_error_simu_already_started");
-    if (model == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_loaded");
+    if (!may_start())
+        return false;
     sequence = new TLM_SEQUENCE_LR(model);
     if (!model->initialise(true) || !sequence->start()) {
         stop();

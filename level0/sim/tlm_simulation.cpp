@@ -341,15 +341,14 @@ bool TLM_SIMULATION::do_action_v(int32_t code, va_list args)
         sequence->restart();
         break;
     case 2:
-        sequence->backtrack();
+        ok = sequence->backtrack();
         break;
     case 3:
         sequence->backtrack_all();
         break;
     case 4: {
         const char* object = va_arg(args, const char*);
-        if (state != nullptr)
-            state->list_object_variables(object);
+        ok = state == nullptr || state->list_object_variables(object);
         break;
     }
     case 5:
@@ -383,18 +382,31 @@ bool TLM_SIMULATION::do_action_v(int32_t code, va_list args)
         l0_report("TLMSEQ_error_old_function_not_available");
         break;
     }
-    l0_report("TLMSEQ_info_action_completed");
+    // A failed action has said why; it is not also reported as completed.
+    if (ok)
+        l0_report("TLMSEQ_info_action_completed");
     return ok;
 }
 
 // ------------------------------------------------------------ start
 
-bool TLM_SIMULATION::start_interactive()
+bool TLM_SIMULATION::may_start()
 {
     if (sequence != nullptr)
         return !l0_report("TLMSEQ_error_simu_already_started");
     if (model == nullptr)
         return !l0_report("TLMSEQ_error_model_not_loaded");
+    // The values of a model are laid out when its groups are selected;
+    // before that there is nothing to simulate.
+    if (model->initial_values.expressions() == nullptr)
+        return !l0_report("TLMSEQ_error_model_not_completed");
+    return true;
+}
+
+bool TLM_SIMULATION::start_interactive()
+{
+    if (!may_start())
+        return false;
     sequence = new TLM_SEQUENCE_INT(model);
     if (!model->initialise(true) || !sequence->start()) {
         stop();

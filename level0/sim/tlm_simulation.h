@@ -70,6 +70,8 @@ public:
     bool do_action(int32_t code, ...);
     bool do_action_v(int32_t code, va_list args);
 
+    // Each starter refuses a session that already runs a sequence, has no
+    // model, or whose model's groups were not selected (define_groups).
     bool start_interactive();
     // Prepares the current generator from the generator options, then starts
     // a Monte Carlo sequence (tlm_sequence_mc.cpp).
@@ -92,6 +94,8 @@ public:
     int32_t generator_skip = 0;
 
 private:
+    // The starters' common refusals, reported; true when a sequence may start.
+    bool may_start();
     const TLM_STATE* current() const { return sequence != nullptr ? sequence->current_state : nullptr; }
 };
 

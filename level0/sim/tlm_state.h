@@ -117,7 +117,8 @@ public:
     void list_transitions();
     void list_rules();
     void list_modified_variables();
-    void list_object_variables(const char* object);
+    // False when the object is not one of the model's.
+    bool list_object_variables(const char* object);
 
     TLM_OCCUR_RULE& rule(uint32_t n) const { return model->occur_rules[n - 1]; }
     TLM_TRANSITION_RECORD& record(uint32_t n) { return table[n - 1]; }

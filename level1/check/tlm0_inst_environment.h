@@ -58,6 +58,7 @@ public:
     TLM_COMPILED_OBJECT* level0_object = nullptr;
     std::vector<uint32_t>* compile_destination = nullptr; // the action list compiled actions join
     LEVEL0_OBJECT_NUMBERS level0_object_numbers;          // the objects of level0_tables by name
+    bool error_stopped = false; // an algorithm's error stop ran (ARRET beyond 2, or with a text)
 
     // A scope entry whose one candidate is the object, positioned on it.
     TLM1_BINDING* open_scope(uint32_t type_name, uint32_t object_name) override;

@@ -247,8 +247,13 @@ uint32_t TLM0_MODEL::run_od_algorithms()
         if (!compute_initial_values(true, false, false))
             ++errors;
         if (errors == 0) {
+            env.error_stopped = false;
             const int32_t result = ::execute(env, algorithm);
             errors = result > 0 ? static_cast<uint32_t>(result) : result < 0 ? 1 : 0;
+            // An error stop has said why; the answer also says that it ended
+            // the treatment.
+            if (env.error_stopped)
+                main_catalogue.report(MESSAGE_KEY("OD_algo_stopped_treatment"), names.text(algorithm.name));
         }
 
         for (uint32_t& kept : set_aside) {

@@ -57,6 +57,8 @@ const MESSAGE_ROW study_message_rows[] = {
     {"INST_loop_in_the_constant_evaluation", 6,
      "Boucle dans le calcul des valeurs initiales des constantes :\n%s",
      "Loop within the computation of constants initial values :\n%s"},
+    {"OD_algo_stopped_treatment", 6, "L'algorithme %s a arrêté le traitement.",
+     "The algorithm %s stopped the treatment."},
     {"VER_too_many_loops", 6, "Trop de boucles effectuées avant stabilisation des objets déduits.",
      "Too many loops done before deduced objects stabilization."},
     {"ALL_in_initial_value_computation", 2, "Lors du calcul des valeurs initiales des constantes",

@@ -6,6 +6,13 @@
 // the answers document over it and renames it to result.xml, a complete
 // file.  Every wait sleeps one polling period (TEMPO) between tests; every
 // retry is bounded but the wait for a new requests file.
+//
+// The end of a document removes only what belongs to it: the rename claimed
+// the requests file, so a request.xml found then is the workbench's next
+// one and stays; sem_in.txt goes only when it stood there as the document
+// was taken.  A requests file that could not be taken is removed with the
+// semaphore, so that a file that cannot be moved is dropped.  A named
+// requests file (batch) removes both dialogue files as it always did.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
 
@@ -32,6 +39,7 @@ bool MESSAGE_HANDLER::wait_request_file()
         system.sleep(static_cast<uint32_t>(tempo_));
     print(false, "MH_REQUEST_FILE_DETECTED");
 
+    take_ = REQUEST_TAKE::not_taken;
     for (uint32_t retries = 0; !system.rename(request, working); ++retries) {
         if (retries == most_retries) {
             print(true, "MH_FILE_NOT_MOVED", request, working);
@@ -41,6 +49,8 @@ bool MESSAGE_HANDLER::wait_request_file()
         if (system.is_read_write(working) && !system.remove(working))
             print(true, "MH_FILE_NOT_DELETED", working);
     }
+    take_ = REQUEST_TAKE::taken;
+    semaphore_taken_ = system.is_read_write(input_semaphore_path_.c_str());
 
     uint32_t periods = 0;
     for (; !system.is_read_write(working); ++periods) {
@@ -65,8 +75,10 @@ void MESSAGE_HANDLER::finish_answer()
 {
     if (socket_ != nullptr || answer_path_.empty())
         return;
-    remove_dialogue_file(request_file_path_);
-    remove_dialogue_file(input_semaphore_path_);
+    if (take_ != REQUEST_TAKE::taken)
+        remove_dialogue_file(request_file_path_);
+    if (take_ != REQUEST_TAKE::taken || semaphore_taken_)
+        remove_dialogue_file(input_semaphore_path_);
     if (append_answers_)
         return;
     DIALOG_SYSTEM& system = dialog_system();

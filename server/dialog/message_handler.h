@@ -94,10 +94,12 @@ public:
     // Waits for request.xml and turns it into the working file; true when the
     // working file is ready (at once with a socket).
     bool wait_request_file();
-    // End of a document: removes request.xml and sem_in.txt and delivers the
-    // working file as the answer file when this document's answers were
-    // written into it completely (otherwise removes it).  Nothing with a
-    // socket or with answers on standard output.
+    // End of a document: removes the dialogue files of this document (a
+    // request.xml that arrived after the taking stays; after a named file,
+    // request.xml and sem_in.txt both go) and delivers the working file as
+    // the answer file when this document's answers were written into it
+    // completely (otherwise removes it).  Nothing with a socket or with
+    // answers on standard output.
     void finish_answer();
 
     // ------------------------------------------------ socket dialog
@@ -114,6 +116,9 @@ public:
     // document.  True when the server must stop (STOP_PROCESS, or a broken
     // socket stream).
     bool process_requests(const char* file_name);
+    // The number of requests that reported an error, and of documents that
+    // could not be read, since the handler was built.
+    uint32_t failed_requests() const { return failed_requests_; }
 
     // The text of the first child of the current request with that tag (null
     // name: of the request itself); an empty text gives "" when required,
@@ -153,6 +158,13 @@ private:
     // Set when the working file holds this document's whole answers document.
     bool answer_ready_ = false;
     uint32_t result_copies_ = 0;
+    uint32_t failed_requests_ = 0;
+    // How the current document came: a named file, or request.xml taken by
+    // the rename (or not, after the retries); whether sem_in.txt stood there
+    // as it was taken.
+    enum class REQUEST_TAKE { named, taken, not_taken };
+    REQUEST_TAKE take_ = REQUEST_TAKE::named;
+    bool semaphore_taken_ = false;
     std::string program_folder_;
     std::string input_semaphore_path_;
     std::string request_file_path_;

@@ -208,6 +208,8 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
 {
     bool stop = false;
     answer_ready_ = false;
+    take_ = REQUEST_TAKE::named;
+    semaphore_taken_ = false;
     if (file_name != nullptr || wait_request_file()) {
         XML_PARSER parser(&main_catalogue);
         XML_NODE answers("ANSWERS", nullptr);
@@ -217,7 +219,10 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
             socket_->clear();
         }
         bool broken = false;
-        if (read_document(parser, file_name, &broken)) {
+        const bool read = read_document(parser, file_name, &broken);
+        if (!read && !broken)
+            ++failed_requests_;
+        if (read) {
             XML_NODE* root = parser.root();
             if (debug_level_ >= 9) {
                 root->write_document(std::cout, nullptr, nullptr);
@@ -241,6 +246,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                 timer.clear();
                 timer.start();
                 set_answer_element(answers.add_child("ANSWER"));
+                const uint32_t errors_before = main_catalogue.error_count + level0_catalogue.error_count;
                 if (const XML_ATTRIBUTE* a = current_request_->find_attribute("TEMPO"))
                     set_tempo(a->value(true));
                 else if (const XML_ATTRIBUTE* b = current_request_->find_attribute("DEBUG"))
@@ -252,6 +258,10 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                     main_catalogue.report(MESSAGE_KEY("XML_wrong_start_tag"), tag.c_str());
                 else if (outcome == REQUEST_OUTCOME::failed)
                     main_catalogue.report(MESSAGE_KEY("XML_request_error"), tag.c_str());
+                // A request failed when it reported an error (its settings
+                // attributes included), whatever its handler answered.
+                if (main_catalogue.error_count + level0_catalogue.error_count != errors_before)
+                    ++failed_requests_;
                 timer.stop();
                 print(false, "MH_END_REQUEST", tag.c_str(), timer.text());
                 set_answer_element(nullptr);

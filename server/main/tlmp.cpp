@@ -7,7 +7,10 @@
 // printing or treatment asked for, then the end) or in interactive mode
 // (requests documents one after the other until STOP_PROCESS or a broken
 // socket).  Every path ends with the optional processor-time report and the
-// optional wait for the Enter key; a normal end exits with 0.
+// optional wait for the Enter key.  Exit status: 0 when all went well, 1
+// when a load, a request or a treatment of a batch run failed (or the
+// parameter file could not be read), 2 for a command line that cannot be
+// used; the usage asked for (-help, -h, --help, -?) exits with 0.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
 #include "server/requests/request_table.h"
@@ -28,6 +31,9 @@
 #include <vector>
 
 namespace {
+
+constexpr int failure_exit = 1;
+constexpr int usage_error_exit = 2;
 
 // What the command line asks for.
 struct COMMAND_LINE {
@@ -57,6 +63,7 @@ struct COMMAND_LINE {
     int treatment_flags = 0;
 
     bool usage_error = false;
+    bool help_asked = false;
     bool wait_at_end = false;
     bool cpu_report = false;
     bool no_workbench = false;
@@ -161,8 +168,9 @@ COMMAND_LINE examine(int argc, char** argv, MESSAGE_HANDLER& handler)
             c.usage_error = true;
             break;
         }
-        if (is_option(a, "-help") || is_option(a, "-h") || (a[0] != '\0' && a[1] == '?')) {
-            c.usage_error = true;
+        if (is_option(a, "-help") || is_option(a, "--help") || is_option(a, "-h") ||
+            (a[0] != '\0' && a[1] == '?')) {
+            c.help_asked = true;
         } else if (is_option(a, "-wait")) {
             c.wait_at_end = true;
         } else if (is_option(a, "-rir")) {
@@ -231,12 +239,13 @@ std::string relative_to_here(const char* file)
     return full.compare(0, here.size(), here) == 0 ? full.substr(here.size()) : full;
 }
 
-void process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
+// False when the list file cannot be opened.
+bool process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
 {
     std::ifstream list(list_file, std::ios::binary);
     if (!list) {
         handler.print(false, "MH_FILE_NOT_OPENED", list_file);
-        return;
+        return false;
     }
     handler.set_append_answers(true);
     // Every line is processed, an empty one too: a line end after the last
@@ -250,22 +259,29 @@ void process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
         handler.print(false, "MH_READ_REQUEST_FILE", line.c_str());
         handler.process_requests(line.c_str());
     }
+    return true;
 }
 
-void run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
+// True when every step succeeded.  A knowledge base or a study that failed
+// to load ends the batch there: nothing is processed, printed or treated on
+// what part of it was read.
+bool run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
 {
     if (c.knowledge_base != nullptr) {
         handler.print(false, "MH_LOAD_BDC_FILE", relative_to_here(c.knowledge_base).c_str());
-        load_knowledge_base("", c.knowledge_base, "TALMEK");
+        if (!load_knowledge_base("", c.knowledge_base, "TALMEK"))
+            return false;
     }
-    if (c.study_file != nullptr)
-        load_study(c.study_file);
+    if (c.study_file != nullptr && !load_study(c.study_file))
+        return false;
+    bool ok = true;
     if (c.requests_file != nullptr) {
         handler.print(false, "MH_READ_REQUEST_FILE", c.requests_file);
         handler.process_requests(c.requests_file);
     }
     if (c.list_file != nullptr)
-        process_list_file(handler, c.list_file);
+        ok = process_list_file(handler, c.list_file);
+    ok = ok && handler.failed_requests() == 0;
     if (c.print_requested)
         write_knowledge_base(c.print_file, c.print_xml, c.print_hierarchy, c.print_inherited,
                              c.print_skeleton);
@@ -280,8 +296,9 @@ void run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
         inputs.resolve_attributes = (c.treatment_flags & 2) != 0;
         inputs.instantiate_rules = (c.treatment_flags & 4) != 0;
         inputs.evaluation_mode = (c.treatment_flags & 8) != 0;
-        generate_tlm0(inputs);
+        ok = generate_tlm0(inputs) && ok;
     }
+    return ok;
 }
 
 // "Temps cpu HH:MM:SS:mmm" for the time elapsed since start.
@@ -314,9 +331,13 @@ int main(int argc, char** argv)
     no_workbench = no_workbench || c.no_workbench;
     const uint64_t start_ms = dialog_system().clock_ms();
 
-    if (c.usage_error) {
+    int exit_code = 0;
+    if (c.usage_error || c.help_asked) {
         handler->print(true, "MH_SYNTAX", process_version(), argc > 0 ? argv[0] : "tlmp");
-    } else if (handler->read_parameters(c.parameter_file)) {
+        exit_code = c.usage_error ? usage_error_exit : 0;
+    } else if (!handler->read_parameters(c.parameter_file)) {
+        exit_code = failure_exit;
+    } else {
         const bool batch =
             c.knowledge_base != nullptr || c.requests_file != nullptr || c.list_file != nullptr;
         if (c.requests_file != nullptr || c.knowledge_base != nullptr)
@@ -343,9 +364,11 @@ int main(int argc, char** argv)
         }
 
         if (batch) {
-            run_batch(*handler, c);
+            if (!run_batch(*handler, c))
+                exit_code = failure_exit;
         } else if (c.print_requested) {
             handler->print(true, "MH_MIX_BATCH_INTERACTIV");
+            exit_code = usage_error_exit;
         } else {
             while (!handler->process_requests(nullptr)) {
             }
@@ -357,5 +380,5 @@ int main(int argc, char** argv)
     if (c.wait_at_end)
         wait_for_enter();
     delete handler;
-    return 0;
+    return exit_code;
 }

@@ -180,14 +180,14 @@ void define_precompiled_constant(const char* name, const char* value)
     current_study()->define_precomp_cst(name, value, PRECOMP_SYMBOLIC);
 }
 
-void load_knowledge_base(const char* companion, const char* file, const char* root_type)
+bool load_knowledge_base(const char* companion, const char* file, const char* root_type)
 {
     const FILE_NAME_PARTS parts = split_file_name(file);
     if (!has_tk_extension(file, parts))
-        return;
+        return false;
     if (!require_status(STATUS_NO_KB, true)) {
         main_catalogue.report(MESSAGE_KEY("XML_BDC_already_loaded"));
-        return;
+        return false;
     }
     TLM0_MODEL& study = *current_study();
     study.kb_name = study.names.intern(parts.base.c_str());
@@ -203,30 +203,31 @@ void load_knowledge_base(const char* companion, const char* file, const char* ro
     }
     main_catalogue.pop_context_to(0);
     if (!ok)
-        return;
+        return false;
     if (main_catalogue.answer_node != nullptr)
         TLM1_MODEL::write_language_attribute(main_catalogue.answer_node);
     else
         main_catalogue.report(MESSAGE_KEY("XML_BDC_loaded_verified"), file);
+    return true;
 }
 
-void load_study(const char* file)
+bool load_study(const char* file)
 {
     if (study_was_loaded) {
         main_catalogue.report(MESSAGE_KEY("XML_BDF_already_loaded"));
-        return;
+        return false;
     }
     if (!require_knowledge_base())
-        return;
+        return false;
     const FILE_NAME_PARTS parts = split_file_name(file);
     if (!has_tk_extension(file, parts))
-        return;
+        return false;
     TLM0_MODEL& study = *current_study();
     TLM0_PARSER parser(&study);
     // A study file that may not be written is refused as missing.
     if (!file_exists(file) || !file_is_read_write(file)) {
         main_catalogue.report(MESSAGE_KEY("XML_file_does_not_exist"), file);
-        return;
+        return false;
     }
 
     bool ok = false;
@@ -253,9 +254,10 @@ void load_study(const char* file)
     study.reset();
     main_catalogue.pop_context_to(0);
     if (!ok)
-        return;
+        return false;
     main_catalogue.report(MESSAGE_KEY("XML_BDF_loaded_verified"), file);
     study_was_loaded = true;
+    return true;
 }
 
 bool study_loaded() { return study_was_loaded; }

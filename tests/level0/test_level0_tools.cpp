@@ -189,4 +189,31 @@ TEST_F(Level0Tools, ConsoleTextIsUtf8UnlessTheWorkbenchReadsIt)
     EXPECT_EQ(slurp(dir.file("s.rir")), rir_before);
 }
 
+// An unknown name in a rule is reported at its own line, in an occurrence
+// rule's condition and law parameter as in an interaction rule's condition.
+TEST_F(Level0Tools, AnUnknownNameInARuleIsReportedAtItsLine)
+{
+    spit(dir.file("rules.tk"), "STEPS_ORDER propagation ;\n"      // 1
+                               "CLASS Pump ;\n"                   // 2
+                               "OBJECT pump IS_A Pump ;\n"        // 3
+                               "  ATTRIBUTE\n"                    // 4
+                               "    up DOMAIN BOOLEAN = TRUE ;\n" // 5
+                               "  OCCURRENCE\n"                   // 6
+                               "    breaks\n"                     // 7
+                               "      IF ghost1\n"                // 8
+                               "      MAY_OCCUR\n"                // 9
+                               "        FAULT broken\n"           // 10
+                               "          DIST EXP(ghost2) INDUCING up <-- FALSE ;\n"
+                               "  INTERACTION\n"                         // 12
+                               "    stop STEP propagation\n"             // 13
+                               "      IF ghost3 THEN up <-- FALSE ;\n"); // 14
+    const RUN r = run("tlm0_compile", {"rules.tk"});
+    EXPECT_EQ(r.status, 1);
+    for (const char* line : {"Line 8 : the attribute or the constant ghost1(pump) is unknown.",
+                             "Line 11 : the attribute or the constant ghost2(pump) is unknown.",
+                             "Line 14 : the attribute or the constant ghost3(pump) is unknown."})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Line 0"), std::string::npos) << r.err;
+}
+
 } // namespace

@@ -645,8 +645,6 @@ const std::set<std::pair<std::string, std::string>> unregistered_exceptions = {
     {"level1/kb/tlm1_model.cpp", "SCAN_algo_name_used_twice"},
     // A negative factorial argument; the key has no record by design.
     {"operators/op_evaluation.cpp", "INST_negative_fact"},
-    // A tree object that cannot be made; the key has no record by design.
-    {"server/study/event_tree_reader.cpp", "XML_NOT_ABLE_TO_CREATE_TREE_OBJECT"},
     // A variable request without a variable name; the key has no record by design.
     {"server/study/kb_edit.cpp", "XML_no_var_name_specified"},
 };

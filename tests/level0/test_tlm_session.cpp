@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "level0/sim/tlm_sequence.h"
@@ -145,10 +146,10 @@ TEST(Session, InteractiveRunFiresBacktracksAndAnswers)
     EXPECT_EQ(sequence().steps.size(), 1u);
     EXPECT_EQ(sequence().current_state, sequence().first_state);
     EXPECT_EQ(sequence().current_state->due.size(), 2u);
+    // A refused action fails and says why, once: it is not also "completed".
     s.clear();
-    EXPECT_TRUE(simulation_do_action(2));
-    EXPECT_EQ(s.labels(),
-              (std::vector<std::string>{"Already at the beginning of the sequence.", "Action completed"}));
+    EXPECT_FALSE(simulation_do_action(2));
+    EXPECT_EQ(s.labels(), (std::vector<std::string>{"Already at the beginning of the sequence."}));
     s.clear();
     simulation_do_action(5);
     EXPECT_EQ(s.labels(), (std::vector<std::string>{"No attribute is modified.", "Action completed"}));
@@ -168,8 +169,8 @@ TEST(Session, ShowVariablesOfObjects)
     simulation_do_action(4, nullptr);
     EXPECT_EQ(s.count("OBJECT"), 2u);
     s.clear();
-    simulation_do_action(4, "nowhere");
-    EXPECT_EQ(s.labels().front(), "The object'nowhere' is not defined.");
+    EXPECT_FALSE(simulation_do_action(4, "nowhere"));
+    EXPECT_EQ(s.labels(), (std::vector<std::string>{"The object'nowhere' is not defined."}));
     EXPECT_EQ(s.count("LIST_VARIABLES"), 0u);
     // An object whose variables are all unregistered answers nothing.
     simulation_register_variable("valve", "position", false);
@@ -202,7 +203,7 @@ TEST(Session, ChoiceErrors)
     for (const Case& c : cases) {
         s.clear();
         EXPECT_FALSE(simulation_do_action(7, c.object, c.rule, c.transition)) << c.message;
-        EXPECT_EQ(s.labels(), (std::vector<std::string>{c.message, "Action completed"}));
+        EXPECT_EQ(s.labels(), (std::vector<std::string>{c.message}));
     }
     // Rule named: accepted.
     EXPECT_TRUE(simulation_do_action(7, "pump", "fail", "fails"));
@@ -303,6 +304,14 @@ TEST(Session, OptionsActionsAndReadersOutsideASimulation)
     const std::string file = s.dir.file("study.rir");
     ASSERT_TRUE(study.write(file));
     ASSERT_TRUE(simulation_load_model(file.c_str()));
+    // No start before the groups are selected: the model keeps its place.
+    s.clear();
+    EXPECT_FALSE(simulation_start_interactive());
+    EXPECT_FALSE(simulation_start_monte_carlo());
+    EXPECT_FALSE(simulation_start_rate_graph());
+    EXPECT_EQ(s.labels(), (std::vector<std::string>(3, "Model not complete.")));
+    EXPECT_FALSE(simulation_do_action(5));
+    ASSERT_NE(simulation_runtime_model(), nullptr);
     BLOCTAB<ZSTRING> all(4);
     all.add(ZSTRING("TOUT"));
     ASSERT_TRUE(simulation_define_groups(all, true));
@@ -580,17 +589,44 @@ TEST(Session, DeveloperProgramRunsAScript)
     const std::string script = s.dir.file("script.txt");
     std::ofstream(script)
         << "language en\ngroups\nstart\nlist\nfire pump fails\nmodified\nrules\nshow valve\n"
-           "back\nbackall\nback\nprint "
+           "backall\nprint "
         << s.dir.file("model.tk") << "\nstop\n";
     const std::string out = s.dir.file("out.xml");
-    const int status = std::system((tool + " " + file + " " + script + " > " + out).c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(out);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto run = [&](const std::string& script_file) {
+        const int status = std::system((tool + " " + file + " " + script_file + " > " + out).c_str());
+        std::ifstream in(out);
+        return std::make_pair(
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    };
+    auto [code, text] = run(script);
+    EXPECT_EQ(code, 0);
     EXPECT_NE(text.find("<STATE_TYPE>EXP_N</STATE_TYPE>"), std::string::npos) << text;
-    EXPECT_NE(text.find("Already at the beginning of the sequence."), std::string::npos) << text;
     EXPECT_NE(text.find("RULE_NAME=\"raise_alarm\""), std::string::npos) << text;
     EXPECT_NE(text.find("0 command(s) failed"), std::string::npos) << text;
+
+    // Commands that fail answer FAUX with their one message and are counted;
+    // a start before the groups is refused, and nothing after it crashes.
+    const std::string failing = s.dir.file("failing.txt");
+    std::ofstream(failing) << "language en\nstart\nmodified\nshow\nrules\nlist\n"
+                              "groups\nstart\nback\nshow nowhere\nfire pump nothing\nstop\n";
+    std::tie(code, text) = run(failing);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(text.find("8 command(s) failed"), std::string::npos) << text;
+    const auto answer_of = [&](const std::string& request, size_t from = 0) {
+        const size_t at = text.find("<ANSWER REQUEST=\"" + request + "\"", from);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find("</ANSWER>", at) - at);
+    };
+    EXPECT_NE(answer_of("start").find("RESULT=\"FAUX\""), std::string::npos) << text;
+    EXPECT_NE(answer_of("start").find("Model not complete."), std::string::npos) << text;
+    EXPECT_NE(answer_of("start", text.find("REQUEST=\"groups\"")).find("RESULT=\"VRAI\""), std::string::npos)
+        << text;
+    for (const char* request : {"back", "show nowhere", "fire pump nothing"}) {
+        const std::string answer = answer_of(request);
+        EXPECT_NE(answer.find("RESULT=\"FAUX\""), std::string::npos) << request << text;
+        EXPECT_EQ(answer.find("Action completed"), std::string::npos) << request << text;
+        EXPECT_EQ(answer.find("<ERROR>"), answer.rfind("<ERROR>")) << request << text;
+    }
     std::ifstream model(s.dir.file("model.tk"));
     std::string first;
     std::getline(model, first);
@@ -637,7 +673,7 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     const std::string long_name(5000, 'n');
     s.clear();
     EXPECT_FALSE(simulation_do_action(7, long_name.c_str(), nullptr, "x"));
-    ASSERT_EQ(s.labels().size(), 2u);
+    ASSERT_EQ(s.labels().size(), 1u);
     EXPECT_LT(s.labels()[0].size(), 2000u);
     // Printing without a file name reports on the main catalogue.
     main_catalogue.answer_node = &s.answer;

@@ -94,8 +94,9 @@ TEST_F(AccessVerification, NamesResolveToWhatTheyDesignate)
          "", "", 1, "La cardinalite 3 de l'interface paire est trop elevee. Cardinalite requise : 1"},
         {"age DE aval", IN_PUMP, 1, "variable_access(age, interface_access(aval))", DOMAIN_INTEGER, 0, "", "",
          1, "La cardinalite INFINI de l'interface aval est trop elevee. Cardinalite requise : 1"},
-        // A prefix that designates neither an object nor a type: one error, no message.
-        {"debit DE tableau", IN_PUMP, 1, "name(debit, object(tableau))", DOMAIN_OBJECT, 2, "", "", 1, ""},
+        // A prefix that designates neither an object nor a type: one error, named.
+        {"debit DE tableau", IN_PUMP, 1, "name(debit, object(tableau))", DOMAIN_OBJECT, 2, "", "", 1,
+         "L'élément tableau n'est ni un alias, ni un objet, ni une interface"},
         {"debit DE inconnu", IN_PUMP, 1, "name(debit, object(inconnu))", ERR, 2, "", "", 1,
          "L'élément inconnu n'est ni un alias, ni un objet, ni une interface"},
         {"debit DE k", IN_PUMP, 1, "name(debit, object(k))", ERR, 2, "", "", 1,

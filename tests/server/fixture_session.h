@@ -36,7 +36,9 @@ protected:
         tlmp_.write("req.xml", requests(body));
         args.insert(args.begin(), {"-lang", "english"});
         args.insert(args.end(), {"-testxml", "req.xml", "-answer", "_"});
-        EXPECT_EQ(tlmp_.run(args), 0) << tlmp_.err();
+        // 1 when a request failed, which many of these sessions mean to do.
+        exit_code_ = tlmp_.run(args);
+        EXPECT_TRUE(exit_code_ == 0 || exit_code_ == 1) << exit_code_ << tlmp_.err();
         return tlmp_.out();
     }
     // The same with the knowledge base and the study loaded first.
@@ -77,6 +79,7 @@ protected:
     }
 
     TlmpRunner tlmp_;
+    int exit_code_ = 0; // of the last serve
 };
 
 } // namespace server_test

@@ -33,7 +33,9 @@ protected:
         std::vector<std::string> args{"-lang", "english", "-testxml", "req.xml", "-answer", "_"};
         if (loaded)
             args.insert(args.end(), {"cooling.tk", "-bdf", "cooling_study.tk"});
-        EXPECT_EQ(tlmp_.run(args), 0) << tlmp_.err();
+        // 1 when a request failed, as many here mean to.
+        const int code = tlmp_.run(args);
+        EXPECT_TRUE(code == 0 || code == 1) << code << tlmp_.err();
         return tlmp_.out();
     }
 

@@ -222,7 +222,10 @@ TEST_F(EventTreeReader, AnObjectOfAnotherClassCannotBeTheTree)
 {
     ASSERT_TRUE(read("<TREE><NAME>t</NAME><CLASS>pump</CLASS></TREE>")) << messages();
     EXPECT_FALSE(read("<TREE><NAME>t</NAME><CLASS>tank</CLASS></TREE>"));
-    EXPECT_TRUE(has(messages(), "Undefined message"));
+    const std::string said = messages();
+    EXPECT_TRUE(has(
+        said, "Error   : Line 1 : Unable to create the object __ARBRE__t of class tank for the UE/MR tree"))
+        << said;
 }
 
 } // namespace

@@ -44,6 +44,10 @@ TEST_F(ExpressionRequests, VerificationInItsContext)
         {"class", "<CLASS>tank</CLASS><EXPR>level = 'dry'</EXPR><DOMAIN>BOOLEAN</DOMAIN>", verified},
         {"a name the class does not have", "<CLASS>pump</CLASS><EXPR>level = 'dry'</EXPR>",
          error("The element level can't be accessed.", "Error   : ")},
+        // A function that does not exist reads as a variable of the object
+        // its argument names; an argument that is no object is reported.
+        {"no such function", "<OBJECT>p1</OBJECT><EXPR>foo(2)</EXPR>",
+         error("The alias, object or interface 2 can't be accessed.", "Error   : ")},
         {"root type", "<EXPR>mission_time * 2.0</EXPR><DOMAIN>REAL</DOMAIN>", verified},
         {"empty OBJECT and CLASS read as absent", "<OBJECT/><CLASS/><EXPR>mission_time</EXPR>", verified},
         {"does not parse", "<OBJECT>p1</OBJECT><EXPR>1 +</EXPR>", "", "parse error"},

@@ -208,7 +208,7 @@ TEST_F(FaultTree, AGeneratorThatCannotStartLeavesNoMessagesFile)
     fs::copy_file(TlmpRunner::program(), tlmp_.executable);
     tlmp_.write("params.xml", parameters());
     tlmp_.write("req.xml", requests(tree_request("tree.txt")));
-    EXPECT_EQ(tlmp_.run({"-lang", "english", "kb/cooling.tk", "-testxml", "req.xml", "-answer", "_"}), 0);
+    EXPECT_EQ(tlmp_.run({"-lang", "english", "kb/cooling.tk", "-testxml", "req.xml", "-answer", "_"}), 1);
     EXPECT_TRUE(has(tlmp_.out(), "halvek")) << tlmp_.out(); // the runner names what it could not start
     EXPECT_FALSE(has(tlmp_.out(), generation_failed)) << tlmp_.out();
     EXPECT_FALSE(tlmp_.exists("errors.txt"));

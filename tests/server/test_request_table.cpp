@@ -179,7 +179,12 @@ struct SESSION {
 
 const SESSION sessions[] = {
     {2, {}, "", "NO_MODE, \n\t\t\t BDC status : BDC_NOT_LOADED"},
-    {4, {"kb/cooling.tk", "-bdf", "kb/broken.tk"}, "", "NO_MODE, \n\t\t\t BDC status : BDF_FATAL"},
+    // A study that fails to load from the command line ends the batch: this
+    // one is loaded by a request.
+    {4,
+     {"kb/cooling.tk"},
+     "<LOAD_BDF_TK><FILE>kb/broken.tk</FILE></LOAD_BDF_TK>\n",
+     "NO_MODE, \n\t\t\t BDC status : BDF_FATAL"},
     {5, {"kb/cooling.tk"}, "", "NO_MODE, \n\t\t\t BDC status : BDC_VERIFIED"},
     {6,
      {"kb/cooling.tk", "-bdf", "kb/cooling_study.tk"},

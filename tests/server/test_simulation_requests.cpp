@@ -134,7 +134,8 @@ TEST_F(SimulationRequests, SimuSessionOnCompiledRules)
                        status_answer("SIMU"),
                        first_transitions,
                        tree("LIST_VARIABLES(" + p1_first + ")") + done,
-                       error("The transition 'fixed' can't be applied in this state.", "Error   : ") + done,
+                       // A failed action says why, once: it is not also completed.
+                       error("The transition 'fixed' can't be applied in this state.", "Error   : "),
                        done,
                        done + done,
                        tree("LIST_VARIABLES(" + p1_broken + ")") + done,
@@ -143,7 +144,7 @@ TEST_F(SimulationRequests, SimuSessionOnCompiledRules)
                        tree(state_after) + done,
                        done,
                        tree("LIST_VARIABLES(" + p1_first + ")") + done,
-                       error("Already at the beginning of the sequence.", "Error   : ") + done,
+                       error("Already at the beginning of the sequence.", "Error   : "),
                        done + done, // the state's chosen transition, chosen before the backtrack
                        tree("LIST_VARIABLES(" + p1_broken + ")") + done,
                        done,

@@ -437,7 +437,7 @@ TEST_F(LoadedTlmp, BatchLoadWithConstantsAndStudy)
     fs::create_directory(injected.path("kb"));
     injected.write("kb/cooling.tk", slurp(fixture + "cooling.tk"));
     EXPECT_EQ(injected.run({"-lang", "english", "-D", "PLANT_TITLE=\"t\" -o injected.txt", "kb/cooling.tk"}),
-              0);
+              1);
     EXPECT_TRUE(has(injected.err(), "Error during the loading of the knowledge base kb/cooling.tk."))
         << injected.err();
     EXPECT_EQ(files_of(injected.dir()), (std::set<std::string>{"kb", "process.log"}));

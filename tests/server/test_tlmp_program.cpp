@@ -35,25 +35,28 @@ TEST(TlmpProgram, OptionErrorsPrintTheUsageAndNothingElseRuns)
     struct CASE {
         std::vector<std::string> args;
         std::string first_line; // before the usage; "" for none
+        int exit_code;          // 0 for the usage asked for, 2 for a usage error
     };
     const CASE cases[] = {
-        {{"-h"}, ""},
-        {{"-?"}, ""},
-        {{"-config"}, "Erreur sur le 1eme parametre : -config.\n"},
-        {{"a.tk", "b.tk"}, "Erreur sur le 2eme parametre : b.tk.\n"},
-        {{"-testxml", "r.xml", "-answer"}, "Erreur sur le 3eme parametre : -answer.\n"},
-        {{"-wq"}, ""},
-        {{"-wH"}, ""}, // the output file is missing
-        {{"-Wk"}, ""},
+        {{"-h"}, "", 0},
+        {{"-?"}, "", 0},
+        {{"--help"}, "", 0},
+        {{"-help"}, "", 0},
+        {{"-config"}, "Erreur sur le 1eme parametre : -config.\n", 2},
+        {{"a.tk", "b.tk"}, "Erreur sur le 2eme parametre : b.tk.\n", 2},
+        {{"-testxml", "r.xml", "-answer"}, "Erreur sur le 3eme parametre : -answer.\n", 2},
+        {{"-wq"}, "", 2},
+        {{"-wH"}, "", 2}, // the output file is missing
+        {{"-Wk"}, "", 2},
         // An unknown letter ends no letters: the output file asked for
         // before it is still taken, so the knowledge base is no second one.
-        {{"-wHq", "out.txt", "kb.tk"}, ""},
-        {{"-WkI", "out.tk", "kb.tk"}, ""},
+        {{"-wHq", "out.txt", "kb.tk"}, "", 2},
+        {{"-WkI", "out.tk", "kb.tk"}, "", 2},
     };
     for (const CASE& c : cases) {
         TlmpRunner r;
         r.write("result.xml", "old");
-        EXPECT_EQ(r.run(c.args), 0);
+        EXPECT_EQ(r.run(c.args), c.exit_code) << c.args[0];
         EXPECT_EQ(r.out().rfind(c.first_line + usage_start(TlmpRunner::program()), 0), 0u) << r.out();
         EXPECT_NE(r.out().find("  -help"), std::string::npos);
         EXPECT_FALSE(r.exists("process.log")) << c.args[0];
@@ -96,7 +99,7 @@ TEST(TlmpProgram, RequestsAfterStopOrAnUnknownTagGetNoAnswer)
     r.write("stop.xml", requests("<CMT>note</CMT><STOP_PROCESS/><VERSION_PROCESS/>"));
     r.write("empty.xml", requests(""));
     r.write("list.txt", "req.xml\r\nstop.xml\r\nempty.xml\r\n");
-    EXPECT_EQ(r.run({"-testsxml", "list.txt"}), 0);
+    EXPECT_EQ(r.run({"-testsxml", "list.txt"}), 1); // an unknown request, a file not read
     // Each document appended; the line end after the last name gives one
     // more, empty, name whose document cannot be read.
     const std::string cannot_read = error("Erreur a la lecture du fichier ''");
@@ -125,7 +128,7 @@ TEST(TlmpProgram, DocumentsThatCannotBeReadGetOneErrorAnswer)
     for (const CASE& c : cases) {
         TlmpRunner r;
         r.write("req.xml", c.text);
-        EXPECT_EQ(r.run({"-testxml", "req.xml", "-answer", "_"}), 0);
+        EXPECT_EQ(r.run({"-testxml", "req.xml", "-answer", "_"}), 1);
         if (!c.answer.empty()) {
             EXPECT_EQ(r.out(), answers_document({c.answer}));
         } else {
@@ -147,7 +150,7 @@ TEST(TlmpProgram, SettingsAttributesPidAndNumberedCopies)
                                 "<VERSION_PROCESS TEMPO=\"-5\"/>"
                                 "<VERSION_PROCESS DEBUG=\"5\"/>"
                                 "<STOP_PROCESS/>"));
-    EXPECT_EQ(r.run({"-testxml", "req.xml", "-answer", "_"}), 0);
+    EXPECT_EQ(r.run({"-testxml", "req.xml", "-answer", "_"}), 1); // the period -5 is refused
     // The second request's level hides its own information and later ones
     // (the version and the end stay); the level-3 error still shows.
     const std::string expected = answers_document(
@@ -184,7 +187,8 @@ TEST(TlmpProgram, TraceAndParameterFile)
     r.write("params.xml", "<REQUESTS><INIT_PARAMETERS><DIR_RESULT>results</DIR_RESULT><DIR_LOG>logs</DIR_LOG>"
                           "<LANGUAGE>english</LANGUAGE><TEMPO>20</TEMPO></INIT_PARAMETERS></REQUESTS>");
     r.write("req.xml", requests("<VERSION_PROCESS MESSAGE=\"7\"/><STOP_PROCESS/>"));
-    EXPECT_EQ(r.run({"-config", "params.xml", "-testxml", r.path("req.xml"), "-p", r.path("other")}), 0);
+    // The message level 7 is refused: the run fails.
+    EXPECT_EQ(r.run({"-config", "params.xml", "-testxml", r.path("req.xml"), "-p", r.path("other")}), 1);
     // DIR_LOG overrides -p; the start-up removal is on the console and in the trace.
     EXPECT_EQ(r.out(), "Fichier \"result.xml\" supprime avec succes\n");
     EXPECT_FALSE(r.exists("other/process.log"));
@@ -217,7 +221,7 @@ TEST(TlmpProgram, TraceAndParameterFile)
     TlmpRunner bad;
     bad.write("params.xml", "<PARAMETERS/>");
     bad.write("req.xml", version_and_stop);
-    EXPECT_EQ(bad.run({"-config", "params.xml", "-testxml", "req.xml"}), 0);
+    EXPECT_EQ(bad.run({"-config", "params.xml", "-testxml", "req.xml"}), 1);
     EXPECT_FALSE(bad.exists("result.xml"));
     EXPECT_FALSE(bad.exists("process.log"));
 }
@@ -225,12 +229,12 @@ TEST(TlmpProgram, TraceAndParameterFile)
 TEST(TlmpProgram, BatchStepsAndInteractiveRefusals)
 {
     TlmpRunner print;
-    EXPECT_EQ(print.run({"-wx"}), 0);
+    EXPECT_EQ(print.run({"-wx"}), 2);
     EXPECT_EQ(print.out(), "Le parametre -w est incompatible avec une utilisation interactive.\n");
 
     TlmpRunner kb;
     kb.write("kb.tk", "");
-    EXPECT_EQ(kb.run({"-WI3", "out.tk", "kb.tk", "-cpu"}), 0);
+    EXPECT_EQ(kb.run({"-WI3", "out.tk", "kb.tk", "-cpu"}), 1); // the treatment fails
     const std::vector<std::string> trace = trace_lines(kb.file("process.log"));
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[1], "Chargement de la BdC : kb.tk");
@@ -249,6 +253,127 @@ TEST(TlmpProgram, BatchStepsAndInteractiveRefusals)
     EXPECT_EQ(beside.run({sibling + "/kb.tk"}), 0);
     std::filesystem::remove_all(sibling);
     EXPECT_EQ(trace_lines(beside.file("process.log")).at(1), "Chargement de la BdC : " + sibling + "/kb.tk");
+}
+
+} // namespace
+
+namespace {
+
+// A knowledge base or study that fails to load ends the batch: nothing is
+// treated or written on what part of it was read, its messages come once,
+// and the run fails.
+TEST(TlmpProgram, AFailedLoadEndsTheBatchAndTheRunFails)
+{
+    const std::string cooling = test_common::slurp(TLM_TEST_DATA "/kb/cooling.tk");
+    const std::string study = test_common::slurp(TLM_TEST_DATA "/kb/cooling_study.tk");
+    struct CASE {
+        const char* what;
+        std::string base;  // "" for no file at all
+        std::string study; // "" for no -bdf
+        std::string message;
+    };
+    const CASE cases[] = {
+        {"syntax error", "CLASS pump ;\n  ATTRIBUTE working DOMAIN BOOLEAN DEFAULT ;\n", "",
+         "Error during the loading of the knowledge base kb.tk."},
+        {"verification error", "CLASS pump KIND_OF nowhere ;\n", "",
+         "Error during the control of the knowledge base."},
+        {"missing base", "", "", ""},
+        {"study failing its control", cooling, "OBJECT p1 IS_A pump ;\n  ATTRIBUTE working = TRUE ;\n",
+         "Too few objects in the interface feeds."},
+    };
+    for (const CASE& c : cases) {
+        TlmpRunner r;
+        if (!c.base.empty())
+            r.write("kb.tk", c.base);
+        std::vector<std::string> args = {"-lang", "english", "-WI5", "out.l0", "kb.tk"};
+        if (!c.study.empty()) {
+            r.write("study.tk", c.study);
+            args.insert(args.end(), {"-bdf", "study.tk"});
+        }
+        EXPECT_EQ(r.run(args), 1) << c.what << r.out() << r.err();
+        EXPECT_FALSE(r.exists("out.l0")) << c.what;
+        const std::string console = r.out() + r.err();
+        EXPECT_EQ(console.find("instanciated"), std::string::npos) << c.what << console;
+        // Each message once.
+        size_t times = 0;
+        for (size_t at = console.find(c.message); !c.message.empty() && at != std::string::npos;
+             at = console.find(c.message, at + 1))
+            ++times;
+        EXPECT_EQ(times, c.message.empty() ? 0u : 1u) << c.what << console;
+    }
+
+    // The same base and study, sound, treated: the run succeeds.
+    TlmpRunner sound;
+    sound.write("kb.tk", cooling);
+    sound.write("study.tk", study);
+    EXPECT_EQ(sound.run({"-lang", "english", "-WI5", "out.l0", "kb.tk", "-bdf", "study.tk"}), 0)
+        << sound.err();
+    EXPECT_NE(sound.file("out.l0").find("p1"), std::string::npos);
+    EXPECT_NE(sound.err().find("Study successfully instanciated"), std::string::npos) << sound.err();
+}
+
+// The usage lists every option of the command line and the exit codes.
+TEST(TlmpProgram, UsageListsEveryOption)
+{
+    TlmpRunner r;
+    EXPECT_EQ(r.run({"-h"}), 0);
+    for (const char* option :
+         {"-sp", "-sb", "-lang", "-config", "-debug", "-p ", "-rir", "-k, -K", "-cpu", "-wait", "-D ", "-bdf",
+          "-testxml", "-testsxml", "-answer", "-w ", "-WiN", "-help", "Code de sortie : 0 succes, 1 echec"})
+        EXPECT_NE(r.out().find(option), std::string::npos) << option;
+}
+
+} // namespace
+
+namespace {
+
+// An error stop of an OD algorithm fails the treatment and says, after its
+// own message, that the algorithm stopped it; a plain stop is no failure.
+TEST(TlmpProgram, AnAlgorithmsErrorStopEndsTheTreatmentAndSaysSo)
+{
+    struct CASE {
+        const char* action;
+        const char* own_message; // "" for none
+        bool stops;
+    };
+    const CASE cases[] = {
+        {"STOP(7)", "Error   : Fatal error during execution", true},
+        {"STOP_ERROR \"no %s\" (MYSELF)", "no i1", true},
+        {"STOP(-3)", "Error   : Fatal error during execution", true},
+        {"STOP_ALGO", "", false},
+        {"STOP(1)", "", false},
+    };
+    const std::string stopped = "Error   : The algorithm rules stopped the treatment.";
+    for (const CASE& c : cases) {
+        TlmpRunner r;
+        r.write("kb.tk", "CLASS item ;\n  ATTRIBUTE n DOMAIN INTEGER DEFAULT 0 ;\nCLASS made ;\n");
+        r.write("kb.bdc", std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<KB><LISTE_ALGO>"
+                                      "<ALGORITHME_OD><NOM_ALGO>rules</NOM_ALGO><TYPE_OD>made</TYPE_OD>"
+                                      "<REGLES_TYPE><NOM_TYPE>item</NOM_TYPE><DEPART><REGLE>"
+                                      "<NOM_REGLE>r1</NOM_REGLE><ALORS>") +
+                              c.action +
+                              "</ALORS></REGLE></DEPART></REGLES_TYPE></ALGORITHME_OD>"
+                              "</LISTE_ALGO></KB>\n");
+        r.write("study.tk", "OBJECT i1 IS_A item ;\n  ATTRIBUTE n = 1 ;\n");
+        EXPECT_EQ(r.run({"-lang", "english", "-WI5", "out.l0", "kb.tk", "-bdf", "study.tk"}), c.stops ? 1 : 0)
+            << c.action << r.err();
+        const std::string& console = r.err();
+        if (c.stops) {
+            const size_t own = console.find(c.own_message);
+            ASSERT_NE(own, std::string::npos) << c.action << console;
+            // The last word of the treatment, once.
+            EXPECT_EQ(console.find(stopped), console.rfind(stopped)) << c.action << console;
+            EXPECT_GT(console.find(stopped), own) << c.action << console;
+            EXPECT_TRUE(console.size() >= stopped.size() + 1 &&
+                        console.compare(console.size() - stopped.size() - 1, stopped.size(), stopped) == 0)
+                << c.action << console;
+            EXPECT_EQ(console.find("instanciated"), std::string::npos) << c.action << console;
+        } else {
+            EXPECT_EQ(console.find("stopped the treatment"), std::string::npos) << c.action << console;
+            EXPECT_NE(console.find("Study successfully instanciated"), std::string::npos)
+                << c.action << console;
+        }
+    }
 }
 
 } // namespace

@@ -49,7 +49,8 @@ struct Plant : TlmpRunner {
         if (with_study)
             loads += "<LOAD_BDF_TK><FILE>cooling_study.tk</FILE></LOAD_BDF_TK>\n";
         write("req.xml", requests(loads + body));
-        EXPECT_EQ(run({"-testxml", "req.xml", "-answer", "_"}), 0);
+        const int code = run({"-testxml", "req.xml", "-answer", "_"});
+        EXPECT_TRUE(code == 0 || code == 1) << code; // 1: a request failed, as some here mean to
         return out();
     }
     // The answer of the request: the ANSWER elements after those of the loads.
@@ -101,7 +102,7 @@ TEST(TreatmentRequests, WriteRequestsCheckTheStatusFirstAndNeedAFile)
     Plant p;
     // Before any load: the status error alone, no request error.
     p.write("req.xml", requests("<WRITE_BDC><FILE>kb.xml</FILE></WRITE_BDC>\n<WRITE_BDF/>\n"));
-    EXPECT_EQ(p.run({"-testxml", "req.xml", "-answer", "_"}), 0);
+    EXPECT_EQ(p.run({"-testxml", "req.xml", "-answer", "_"}), 1);
     EXPECT_EQ(count_of(p.out(), "STATUS ERROR"), 2u) << p.out();
     EXPECT_FALSE(has(p.out(), "requete")) << p.out();
     EXPECT_FALSE(p.exists("kb.xml"));
@@ -183,7 +184,7 @@ TEST(TreatmentRequests, RunTreatmentArguments)
     // Before the study is verified: the status error only.
     Plant early;
     early.write("req.xml", requests("<RUN_TREATMENT/>"));
-    EXPECT_EQ(early.run({"-testxml", "req.xml", "-answer", "_"}), 0);
+    EXPECT_EQ(early.run({"-testxml", "req.xml", "-answer", "_"}), 1);
     EXPECT_TRUE(has(early.out(), "STATUS ERROR")) << early.out();
     EXPECT_FALSE(has(early.out(), "requete")) << early.out();
 }

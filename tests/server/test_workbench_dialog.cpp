@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -40,6 +45,64 @@ TEST(WorkbenchFileDialog, RequestsRenamedInAnswersRenamedOut)
     EXPECT_FALSE(r.exists("temp_xv.txt"));
     EXPECT_FALSE(r.exists("request.xml"));
     EXPECT_EQ(r.out(), "");
+}
+
+// The marker of an answers document (MARKER_n, answered as an unknown
+// request), -1 when it has none.
+int marker_of(const std::string& answers)
+{
+    const size_t at = answers.find("'MARKER_");
+    return at == std::string::npos ? -1 : std::atoi(answers.c_str() + at + 8);
+}
+
+TEST(WorkbenchFileDialog, ARequestDroppedAsThePreviousIsTakenIsAnswered)
+{
+    // The workbench drops each request the moment the previous one has gone,
+    // while the server still works on that one, and takes each answer away
+    // as it appears.  Every request is answered, in order: the end of a
+    // document removes no request.xml that came after its own (the server
+    // would then wait for ever).
+    TlmpRunner r;
+    r.write("params.xml", "<INIT_PARAMETERS><TEMPO>2</TEMPO><DEBUG>5</DEBUG></INIT_PARAMETERS>");
+    r.write("sem_in.txt", "");
+    r.start({"-config", "params.xml"});
+    constexpr int count = 100;
+    std::string work; // so that an answer stands a while before the next one replaces it
+    for (int k = 0; k < 50; ++k)
+        work += "<VERSION_PROCESS/>";
+    std::atomic<bool> done{false};
+    std::thread workbench([&] {
+        for (int i = 0; i < count && !done; ++i) {
+            r.drop("request.xml", requests(work + "<MARKER_" + std::to_string(i) + "/>"));
+            while (r.exists("request.xml") && !done)
+                std::this_thread::yield();
+        }
+    });
+    std::vector<int> taken;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((taken.empty() || taken.back() != count - 1) && std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        std::filesystem::rename(r.path("result.xml"), r.path("taken.xml"), ec);
+        if (!ec)
+            taken.push_back(marker_of(r.file("taken.xml")));
+        std::this_thread::yield();
+    }
+    done = true;
+    workbench.join();
+    r.drop("request.xml", stop);
+    EXPECT_EQ(r.finish(), 0);
+    // Each answer the workbench took is the next one it had not seen, up to
+    // the last request.  On a busy machine an answer may be replaced by the
+    // next before it is taken: the numbered copies of the answers (DEBUG 5)
+    // show that every request was answered, in order.
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back(), count - 1);
+    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()) &&
+                std::adjacent_find(taken.begin(), taken.end()) == taken.end());
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(marker_of(r.file("result" + std::to_string(i) + ".xml")), i);
+    // The semaphore stood there as the first request was taken: it went then.
+    EXPECT_FALSE(r.exists("sem_in.txt"));
 }
 
 TEST(WorkbenchFileDialog, StatusBeforeAnyLoadAnswersItsElement)
