@@ -8,6 +8,9 @@
 // retry is bounded but the wait for a new requests file.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
+#include "support/system/sysutil.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -80,21 +83,36 @@ void MESSAGE_HANDLER::finish_answer()
         return;
     }
     answer_ready_ = false;
+    if (!deliver_working_file(working, answer))
+        delivery_failed_ = true;
+}
+
+bool MESSAGE_HANDLER::deliver_working_file(const char* working, const char* answer)
+{
+    DIALOG_SYSTEM& system = dialog_system();
+    // The reason of the last failed rename, reported with the failure.
+    const auto not_delivered = [&](int reason) {
+        print(true, "MH_FILE_NOT_MOVED", working, answer);
+        print(true, "MH_ANSWER_NOT_DELIVERED", answer,
+              reason != 0 ? error_text(static_cast<uint32_t>(reason)) : "?");
+        return false;
+    };
+    errno = 0;
     for (uint32_t retries = 0; !system.rename(working, answer); ++retries) {
-        if (retries == most_retries) {
-            print(true, "MH_FILE_NOT_MOVED", working, answer);
-            return;
-        }
+        const int reason = errno;
+        if (retries == most_retries)
+            return not_delivered(reason);
         if (system.is_read_write(answer)) {
             if (!system.remove(answer)) {
                 print(true, "MH_FILE_NOT_DELETED", answer);
-                return;
+                return not_delivered(reason);
             }
         } else if (retries > most_waiting_retries) {
-            print(true, "MH_FILE_NOT_MOVED", working, answer);
-            return;
+            return not_delivered(reason);
         } else {
             system.sleep(static_cast<uint32_t>(tempo_));
         }
+        errno = 0;
     }
+    return true;
 }

@@ -30,6 +30,7 @@ const DISPLAY_ROW message_handler_texts[] = {
     {"MH_FILE_NOT_OPENED", "Impossible d'ouvrir le fichier \"%s\"", "The file \"%s\" can't be opened."},
     {"MH_FILE_NOT_MOVED", "Impossible de renommer le fichier \"%s\" vers \"%s\"",
      "the file \"%s\" can't be renamed to the file \"%s\"."},
+    {"MH_ANSWER_NOT_DELIVERED", "Reponse \"%s\" non livree : %s", "The answer \"%s\" is not delivered: %s"},
     {"MH_FILE_DELETED", "Fichier \"%s\" supprime avec succes", "File \"%s\" successfully deleted"},
     {"MH_REQUEST_FILE_NOT_REACHABLE", "Fichier de requetes renomme \"%s\" inaccessible",
      "Renamed requests file \"%s\" is not accessible"},

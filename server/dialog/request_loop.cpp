@@ -189,16 +189,20 @@ bool MESSAGE_HANDLER::deliver_answers(const XML_NODE& answers)
         answers.write_document(std::cout, nullptr, nullptr);
         std::cout.flush();
     } else if (append_answers_) {
-        if (!write_document_in_place(answer_path_, true, answers))
+        if (!write_document_in_place(answer_path_, true, answers)) {
             print(false, "MH_FILE_NOT_OPENED", answer_path_.c_str());
+            delivery_failed_ = true;
+        }
     } else {
         std::ofstream out(working_file_path_, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!out) {
             print(false, "MH_FILE_NOT_OPENED", working_file_path_.c_str());
+            delivery_failed_ = true;
         } else {
             answers.write_document(out, nullptr, nullptr);
             out.close();
             answer_ready_ = !out.fail();
+            delivery_failed_ = delivery_failed_ || !answer_ready_;
         }
     }
     return false;

@@ -356,6 +356,8 @@ int main(int argc, char** argv)
         report_cpu_time(start_ms);
     if (c.wait_at_end)
         wait_for_enter();
+    // An answer that could not be delivered fails the run.
+    const bool delivered = !handler->delivery_failed();
     delete handler;
-    return 0;
+    return delivered ? 0 : 1;
 }

@@ -180,14 +180,14 @@ void define_precompiled_constant(const char* name, const char* value)
     current_study()->define_precomp_cst(name, value, PRECOMP_SYMBOLIC);
 }
 
-void load_knowledge_base(const char* companion, const char* file, const char* root_type)
+bool load_knowledge_base(const char* companion, const char* file, const char* root_type)
 {
     const FILE_NAME_PARTS parts = split_file_name(file);
     if (!has_tk_extension(file, parts))
-        return;
+        return false;
     if (!require_status(STATUS_NO_KB, true)) {
         main_catalogue.report(MESSAGE_KEY("XML_BDC_already_loaded"));
-        return;
+        return false;
     }
     TLM0_MODEL& study = *current_study();
     study.kb_name = study.names.intern(parts.base.c_str());
@@ -203,11 +203,12 @@ void load_knowledge_base(const char* companion, const char* file, const char* ro
     }
     main_catalogue.pop_context_to(0);
     if (!ok)
-        return;
+        return false;
     if (main_catalogue.answer_node != nullptr)
         TLM1_MODEL::write_language_attribute(main_catalogue.answer_node);
     else
         main_catalogue.report(MESSAGE_KEY("XML_BDC_loaded_verified"), file);
+    return true;
 }
 
 void load_study(const char* file)

@@ -23,8 +23,9 @@ void define_precompiled_constant(const char* name, const char* value);
 // look for the .bdc (else .xml) file beside the knowledge base, otherwise
 // the companion file itself.  With an answer document the answer gets the
 // keyword language of the base (BDC_LANGUAGE); without one, success is
-// reported as XML_BDC_loaded_verified.
-void load_knowledge_base(const char* companion, const char* file, const char* root_type);
+// reported as XML_BDC_loaded_verified.  True when the base was loaded and
+// verified.
+bool load_knowledge_base(const char* companion, const char* file, const char* root_type);
 
 // Loads and verifies a study file on the verified knowledge base, once per
 // process; XML_BDF_loaded_verified on success.
