@@ -8,6 +8,7 @@
 // retry is bounded but the wait for a new requests file.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
+#include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 
 #include <cerrno>
@@ -31,8 +32,11 @@ bool MESSAGE_HANDLER::wait_request_file()
     DIALOG_SYSTEM& system = dialog_system();
     const char* request = request_file_path_.c_str();
     const char* working = working_file_path_.c_str();
-    while (!system.is_read_write(request))
+    while (!system.is_read_write(request)) {
+        if (stop_signal() != 0)
+            return false; // asked to stop while no document is served
         system.sleep(static_cast<uint32_t>(tempo_));
+    }
     print(false, "MH_REQUEST_FILE_DETECTED");
 
     for (uint32_t retries = 0; !system.rename(request, working); ++retries) {

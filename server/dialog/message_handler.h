@@ -129,6 +129,9 @@ public:
     // source to include; may replace the name by its full path.
     bool resolve_macro_file(ZSTRING& name);
 
+    // Removes the working file of the file dialog when it is there.
+    void remove_working_file() { remove_dialogue_file(working_file_path_); }
+
 private:
     // Writes one answers document where the dialogue sends it; true when the
     // socket stream broke.

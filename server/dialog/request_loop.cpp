@@ -14,6 +14,7 @@
 #include "server/dialog/message_handler.h"
 #include "support/messages/message_catalogue.h"
 #include "support/net/sockinet.h"
+#include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
@@ -161,6 +162,9 @@ bool MESSAGE_HANDLER::read_document(XML_PARSER& parser, const char* file_name, b
         source = request_file_path_.c_str();
         read = parser.load(working_file_path_.c_str());
     }
+    // A file that could not be opened has been reported with its reason.
+    if (!read && parser.open_failed())
+        return false;
     if (!read || parser.root() == nullptr) {
         main_catalogue.report(MESSAGE_KEY("XML_error_on_loading_file"), source);
         return false;
@@ -289,5 +293,6 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
         std::getchar();
     }
     finish_answer();
-    return stop;
+    // A stop signal ends the dialogue once this document is answered.
+    return stop || stop_signal() != 0;
 }

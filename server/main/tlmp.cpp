@@ -15,6 +15,7 @@
 #include "server/study/study_load.h"
 #include "server/study/treatments.h"
 #include "support/messages/message_catalogue.h"
+#include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 
 #include <cstdio>
@@ -231,6 +232,19 @@ std::string relative_to_here(const char* file)
     return full.compare(0, here.size(), here) == 0 ? full.substr(here.size()) : full;
 }
 
+// A name with a NUL byte names no file (the system would take the part
+// before it): it is refused, shown with its NUL bytes as \0.
+bool refused_name(MESSAGE_HANDLER& handler, const std::string& name)
+{
+    if (name.find('\0') == std::string::npos)
+        return false;
+    std::string shown;
+    for (const char c : name)
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    handler.print(true, "MH_NAME_WITH_NUL", shown.c_str());
+    return true;
+}
+
 void process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
 {
     std::ifstream list(list_file, std::ios::binary);
@@ -247,25 +261,44 @@ void process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
         more = !list.eof() && !list.fail();
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (refused_name(handler, line))
+            continue;
         handler.print(false, "MH_READ_REQUEST_FILE", line.c_str());
         handler.process_requests(line.c_str());
+        if (stop_signal() != 0)
+            return;
     }
+}
+
+// The end after a stop signal: the signal traced, the working file of the
+// dialogue removed; the exit code tells the signal.  0 without a signal.
+int end_at_stop_signal(MESSAGE_HANDLER& handler)
+{
+    const int signal_number = stop_signal();
+    if (signal_number == 0)
+        return 0;
+    handler.print(false, "MH_STOP_SIGNAL", signal_number);
+    handler.remove_working_file();
+    return 128 + signal_number;
 }
 
 void run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
 {
+    // A stop signal ends the run after the step it came in.
     if (c.knowledge_base != nullptr) {
         handler.print(false, "MH_LOAD_BDC_FILE", relative_to_here(c.knowledge_base).c_str());
         load_knowledge_base("", c.knowledge_base, "TALMEK");
     }
-    if (c.study_file != nullptr)
+    if (c.study_file != nullptr && stop_signal() == 0)
         load_study(c.study_file);
-    if (c.requests_file != nullptr) {
+    if (c.requests_file != nullptr && stop_signal() == 0) {
         handler.print(false, "MH_READ_REQUEST_FILE", c.requests_file);
         handler.process_requests(c.requests_file);
     }
-    if (c.list_file != nullptr)
+    if (c.list_file != nullptr && stop_signal() == 0)
         process_list_file(handler, c.list_file);
+    if (stop_signal() != 0)
+        return;
     if (c.print_requested)
         write_knowledge_base(c.print_file, c.print_xml, c.print_hierarchy, c.print_inherited,
                              c.print_skeleton);
@@ -307,6 +340,7 @@ void wait_for_enter()
 
 int main(int argc, char** argv)
 {
+    install_stop_signals();
     auto* handler = new MESSAGE_HANDLER(dispatch_request);
     bool no_workbench = !workbench_environment();
     handler->set_program_folder(program_folder());
@@ -358,6 +392,7 @@ int main(int argc, char** argv)
         wait_for_enter();
     // An answer that could not be delivered fails the run.
     const bool delivered = !handler->delivery_failed();
+    const int stopped = end_at_stop_signal(*handler);
     delete handler;
-    return delivered ? 0 : 1;
+    return stopped != 0 ? stopped : delivered ? 0 : 1;
 }

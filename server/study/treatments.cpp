@@ -30,6 +30,7 @@
 #include "support/system/sysutil.h"
 #include "support/system/temporary_output.h"
 #include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 namespace {
 
@@ -73,10 +74,8 @@ bool read_macro_source(TLM0_MODEL& study, const char* macro_file)
     const uint32_t name = study.names.intern(macro_file);
     if (study.select_fiab_model_set(name) != nullptr)
         return true;
-    if (!file_exists(macro_file)) {
-        main_catalogue.report(MESSAGE_KEY("XML_file_does_not_exist"), macro_file);
+    if (!readable_file(&main_catalogue, macro_file))
         return false;
-    }
     study.add_fiab_model_set(name);
     const std::string parsed = temp_file_name("xv_");
     bool ok = false;

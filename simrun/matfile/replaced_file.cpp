@@ -20,13 +20,16 @@ int replacedFileBegin(ReplacedFile* file, const char* target)
         file->inPlace = true;
         return 0;
     }
-    // ".name.XXXXXX" in the target's folder: hidden from a reader that
-    // lists the folder, and renamed without a copy.
-    std::string name = file->target;
-    const size_t slash = name.rfind('/');
-    name.insert(slash == std::string::npos ? 0 : slash + 1, ".");
-    name += ".XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    // ".name.XXXXXX.ext" in the target's folder: hidden from a reader that
+    // lists the folder, renamed without a copy, and of the target's form.
+    const std::string& t = file->target;
+    const size_t slash = t.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = t.rfind('.');
+    if (dot == std::string::npos || dot <= start)
+        dot = t.size();
+    std::string name = t.substr(0, start) + "." + t.substr(start, dot - start) + ".XXXXXX" + t.substr(dot);
+    const int fd = mkostemps(name.data(), static_cast<int>(t.size() - dot), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         *file = ReplacedFile{};

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "support/system/sysutil.h"
@@ -54,27 +55,42 @@ bool copy_content(const char* from, int out)
 
 } // namespace
 
-TEMPORARY_OUTPUT::TEMPORARY_OUTPUT(const char* target) : target_(target != nullptr ? target : "")
+TEMPORARY_OUTPUT::TEMPORARY_OUTPUT(const char* target)
+    : target_(target != nullptr ? target : ""), replaced_(target_)
 {
     if (target_.empty() || target_.back() == '/') {
         error_ = EISDIR;
         return;
     }
+    // A symbolic link to a file is written through: the file it names is
+    // replaced, the link stays.
     struct stat st;
-    if (stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* resolved = realpath(target_.c_str(), nullptr);
+        if (resolved != nullptr) {
+            replaced_ = resolved;
+            free(resolved);
+        }
+    }
+    if (stat(replaced_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
             error_ = EISDIR;
             return;
         }
-        temporary_ = target_;
+        temporary_ = replaced_;
         in_place_ = true;
         return;
     }
-    std::string name = target_ + ".XXXXXX";
-    // The name hides the file from a reader that lists the folder by name.
-    const size_t slash = name.rfind('/');
-    name.insert(slash == std::string::npos ? 0 : slash + 1, ".");
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    // ".name.XXXXXX.ext" beside the target: hidden from a reader that lists
+    // the folder, with the target's extension for a program that looks at it.
+    const size_t slash = replaced_.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = replaced_.rfind('.');
+    if (dot == std::string::npos || dot <= start)
+        dot = replaced_.size();
+    std::string name = replaced_.substr(0, start) + "." + replaced_.substr(start, dot - start) + ".XXXXXX" +
+                       replaced_.substr(dot);
+    const int fd = mkostemps(name.data(), static_cast<int>(replaced_.size() - dot), O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
         return;
@@ -130,11 +146,11 @@ bool TEMPORARY_OUTPUT::commit()
         temporary_.clear();
         return ok;
     }
-    if (ok && chmod(temporary_.c_str(), target_mode(target_.c_str())) != 0) {
+    if (ok && chmod(temporary_.c_str(), target_mode(replaced_.c_str())) != 0) {
         error_ = errno;
         ok = false;
     }
-    if (ok && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (ok && std::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
         error_ = errno;
         ok = false;
     }

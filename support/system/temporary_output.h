@@ -7,7 +7,8 @@
 // the mode a plain creation would give it).  A temporary that is not
 // committed, or whose commit fails, is removed: the target stays as it was.
 // A target that exists and is not a regular file (a device, a pipe) is
-// written in place: there is no file to keep.
+// written in place: there is no file to keep.  A symbolic link is written
+// through: the file it names is replaced.
 #pragma once
 
 #include <fstream>
@@ -46,7 +47,8 @@ public:
     const char* reason() const;
 
 private:
-    std::string target_;
+    std::string target_;   // the name asked for
+    std::string replaced_; // the file replaced: the target, or the file its link names
     std::string temporary_;
     std::ofstream stream_;
     bool opened_ = false;

@@ -9,7 +9,10 @@
 // read before the fault.
 #include "support/xmlreader/xml_reader.h"
 
+#include "support/system/sysutil.h"
 #include "support/xml/xml_node.h"
+
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
@@ -465,24 +468,34 @@ static bool openable(const char* file_name, std::ifstream& in)
     return in.is_open();
 }
 
+bool readable_file(MESSAGE_CATALOGUE* catalogue, const char* file_name)
+{
+    const int error = file_read_error(file_name);
+    if (error == ENOENT)
+        catalogue->report(MESSAGE_KEY("XML_file_does_not_exist"), file_name);
+    else if (error != 0)
+        catalogue->report(MESSAGE_KEY("XML_file_not_readable"), file_name,
+                          error_text(static_cast<uint32_t>(error)));
+    return error == 0;
+}
+
 bool XML_PARSER::file_exists(const char* file_name)
 {
-    if (file_name == nullptr)
-        return false;
-    std::ifstream in;
-    if (!openable(file_name, in)) {
-        catalogue_->report(MESSAGE_KEY("XML_file_does_not_exist"), file_name);
-        return false;
-    }
-    return true;
+    return file_name != nullptr && readable_file(catalogue_, file_name);
 }
 
 bool XML_PARSER::load(const char* file_name, bool list_syntax)
 {
     std::snprintf(file_name_, sizeof file_name_, "%s", file_name ? file_name : "");
+    open_failed_ = false;
     std::ifstream in;
-    if (file_name == nullptr || !openable(file_name, in)) {
+    if (file_name == nullptr) {
         catalogue_->report(MESSAGE_KEY("XML_error_on_loading_file"), file_name_);
+        open_failed_ = true;
+        return false;
+    }
+    if (!file_exists(file_name) || !openable(file_name, in)) {
+        open_failed_ = true;
         return false;
     }
     return list_syntax ? parse_list_stream(in, false) : parse_stream(in, false);

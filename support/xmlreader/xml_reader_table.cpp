@@ -8,6 +8,7 @@ const MESSAGE_ROW xml_reader_table[] = {
     {"XML_error_on_line", 6, "%s(%d) : %s", "%s(%d) : %s"},
     {"XML_warning_on_line", 3, "%s(%d) : %s", "%s(%d) : %s"},
     {"XML_file_does_not_exist", 6, "Le fichier '%s' n'existe pas.", "The file '%s' doesn't exist."},
+    {"XML_file_not_readable", 6, "Le fichier '%s' ne peut etre lu : %s.", "The file '%s' can't be read: %s."},
     {"XML_unknown_char", 3, "Caractères inconnus.", "Unknown characters."},
     {"XML_error_on_loading_file", 6, "Erreur a la lecture du fichier '%s'",
      "Error during the loading of the file '%s'."},

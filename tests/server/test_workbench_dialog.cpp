@@ -67,14 +67,14 @@ TEST(WorkbenchFileDialog, AFailedAnswerWriteDeliversNothing)
     r.file_size_limit = 120;
     r.start({"-config", "params.xml"});
     r.drop("request.xml", stop);
-    EXPECT_EQ(r.finish(), 0);
+    EXPECT_EQ(r.finish(), 1); // an answer not delivered fails the run
     EXPECT_FALSE(r.exists("result.xml"));
     EXPECT_FALSE(r.exists("temp_xv.txt"));
 
     TlmpRunner batch;
     batch.file_size_limit = 120;
     batch.write("req.xml", stop);
-    EXPECT_EQ(batch.run({"-testxml", "req.xml"}), 0);
+    EXPECT_EQ(batch.run({"-testxml", "req.xml"}), 1);
     EXPECT_FALSE(batch.exists("result.xml")); // no cut answer either
     EXPECT_FALSE(batch.exists("temp_xv.txt"));
 }
