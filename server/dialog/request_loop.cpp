@@ -16,6 +16,7 @@
 #include "support/net/sockinet.h"
 #include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
 
@@ -35,23 +36,15 @@ void set_answer_element(XML_NODE* element)
 
 bool write_document_in_place(const std::string& path, bool append, const XML_NODE& document)
 {
-    const std::string temporary = path + ".part" + std::to_string(getpid());
-    bool written;
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (append) {
-            std::ifstream before(path, std::ios::binary);
-            if (before && before.peek() != std::ifstream::traits_type::eof())
-                out << before.rdbuf();
-        }
-        document.write_document(out, nullptr, nullptr);
-        out.close();
-        written = !out.fail();
+    TEMPORARY_OUTPUT output(path.c_str());
+    std::ostream& out = output.stream();
+    if (append) {
+        std::ifstream before(path, std::ios::binary);
+        if (before && before.peek() != std::ifstream::traits_type::eof())
+            out << before.rdbuf();
     }
-    if (written && dialog_system().rename(temporary.c_str(), path.c_str()))
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    document.write_document(out, nullptr, nullptr);
+    return output.commit();
 }
 
 // ---------------------------------------------------------------- arguments
