@@ -195,6 +195,8 @@ public:
     }
 
     // The text up to the delimiter, left in the stream; 0 when it decodes empty.
+    // A NUL byte, which no XML text holds and which would cut the text (a
+    // file name, say), stops the parse.
     uint32_t read_text(int delimiter)
     {
         std::string& t = work;
@@ -209,6 +211,10 @@ public:
             t.push_back(static_cast<char>(n));
         }
         decode(t);
+        if (t.find('\0') != std::string::npos) {
+            fail("XML_nul_byte");
+            return 0;
+        }
         return t.empty() ? 0 : intern(t);
     }
 
@@ -239,6 +245,8 @@ public:
             if (c != '"')
                 return fail("XML_attr_without_value"); // single quotes are not accepted
             uint32_t value = read_text('"');
+            if (stopped)
+                return false;
             read();
             XML_ATTRIBUTE a;
             a.file = file;
@@ -258,6 +266,8 @@ public:
         std::vector<std::unique_ptr<XML_NODE>> open;
         top->set_value_symbol(read_text('<'));
         for (;;) {
+            if (stopped)
+                return false;
             XML_NODE* node = open.empty() ? top : open.back().get();
             NAME n = read_name();
             if (n.cdata) {

@@ -10,6 +10,7 @@ const MESSAGE_ROW xml_reader_table[] = {
     {"XML_file_does_not_exist", 6, "Le fichier '%s' n'existe pas.", "The file '%s' doesn't exist."},
     {"XML_file_not_readable", 6, "Le fichier '%s' ne peut etre lu : %s.", "The file '%s' can't be read: %s."},
     {"XML_unknown_char", 3, "Caractères inconnus.", "Unknown characters."},
+    {"XML_nul_byte", 6, "Octet nul dans un texte du fichier XML.", "NUL byte in a text of the XML file."},
     {"XML_error_on_loading_file", 6, "Erreur a la lecture du fichier '%s'",
      "Error during the loading of the file '%s'."},
     {"XML_end_of_file", 6, "Fin du fichier '%s' atteinte avant la fin de la lecture.",

@@ -147,6 +147,16 @@ TEST(TlmpReading, AListedNameWithANulByteIsRefusedWhole)
         count_of(r.out(), "Le nom de fichier \"req.xml\\0.bad\" contient un octet nul : fichier ignore"), 1u)
         << r.out();
     EXPECT_EQ(count_of(r.file("result.xml"), "1.0.0.0"), 1u) << r.file("result.xml");
+
+    // A NUL byte in a name of a requests document: the document is refused
+    // at its line, before the cut name could be taken for another file.
+    TlmpRunner document;
+    document.write("nul.xml",
+                   requests(std::string("<LOAD_BDC_TK><FILE_TK>cool\0ing.tk</FILE_TK></LOAD_BDC_TK>\n", 58)));
+    document.run({"-lang", "english", "-testxml", "nul.xml", "-answer", "_"});
+    EXPECT_EQ(count_of(document.out(), "NUL byte in a text of the XML file."), 1u) << document.out();
+    EXPECT_TRUE(has(document.out(), "<LINE>3</LINE>")) << document.out();
+    EXPECT_FALSE(has(document.out(), "'cool'")) << document.out();
 }
 
 } // namespace
