@@ -8,7 +8,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -199,6 +203,23 @@ TEST(WorkbenchSocketDialog, ThePeerClosingEndsTheServer)
         EXPECT_EQ(r.finish(), 0) << mid_document; // a normal end, no signal
         EXPECT_EQ(r.err(), "");
     }
+}
+
+// A stop signal while tlmp waits for the next document on the socket ends
+// the wait, and tlmp with it, in order.
+TEST(WorkbenchSocketDialog, AStopSignalEndsTheWaitForTheNextDocument)
+{
+    Listener workbench;
+    TlmpRunner r;
+    r.start({"-sp", workbench.port()});
+    ASSERT_TRUE(workbench.accept_peer());
+    std::string answer;
+    workbench.send_text(requests("<VERSION_PROCESS/>") + std::string(1, '\0'));
+    ASSERT_TRUE(workbench.receive(answer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(r.pid(), SIGTERM), 0);
+    EXPECT_EQ(r.finish(), 128 + SIGTERM);
+    EXPECT_TRUE(r.file("process.log").find("Signal 15") != std::string::npos) << r.file("process.log");
 }
 
 TEST(WorkbenchSocketDialog, NothingListeningLeavesTheFileDialog)
