@@ -12,6 +12,7 @@
 #include "level1/study/study_parser.h"
 #include "level1/study/tlm0_model.h"
 #include "support/binfile/binfile.h"
+#include "support/system/temporary_output.h"
 
 // Reads the level-1 base and the study (both already preprocessed files)
 // into the empty study.  True when both were read without error.
@@ -37,17 +38,16 @@ inline bool instantiate_study(TLM0_MODEL& study, bool resolve_constants)
 }
 
 // The instantiated study as a compiled rules file; true when it was written
-// whole.  A file that was not is removed.
+// whole.  One that was not leaves the file as it was.
 inline bool write_study_rules(TLM0_MODEL& study, const char* rules_file)
 {
+    TEMPORARY_OUTPUT output(rules_file);
     BINFILE file;
-    if (!file.open_write(rules_file))
+    if (!output.ready() || !file.open_write(output.path()))
         return false;
     const bool compiled = study.compile(file);
     const bool closed = file.close_written();
-    if (!(compiled && closed))
-        std::remove(rules_file);
-    return compiled && closed;
+    return compiled && closed && output.commit();
 }
 
 // The instantiated study as sectioned level-0 text.

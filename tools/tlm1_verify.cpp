@@ -25,6 +25,7 @@
 #include "server/study/xml_model_parser.h"
 #include "support/keywords/keywords.h"
 #include "support/messages/message_catalogue.h"
+#include "support/system/temporary_output.h"
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 #include "tools/tool_source.h"
@@ -63,10 +64,11 @@ template <class WRITE> bool write_out(const char* path, WRITE write)
         std::cout.flush();
         return true;
     }
-    std::ofstream out(path, std::ios::binary);
+    TEMPORARY_OUTPUT output(path);
+    std::ostream& out = output.stream();
     if (out)
         write(out);
-    if (!out || !out.flush()) {
+    if (!output.commit()) {
         main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), path);
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include "level1/study/tlm0_model.h"
 #include "support/messages/message_catalogue.h"
+#include "support/system/temporary_output.h"
 #include "tools/study_treatment.h"
 #include "tools/tool_source.h"
 #include "tools/tool_usage.h"
@@ -71,9 +72,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (text_out != nullptr) {
-        std::ofstream out(text_out, std::ios::binary);
-        write_study_text(study, out);
-        if (!out.flush()) {
+        TEMPORARY_OUTPUT output(text_out);
+        write_study_text(study, output.stream());
+        if (!output.commit()) {
             main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), text_out);
             return 1;
         }

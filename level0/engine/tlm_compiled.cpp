@@ -8,6 +8,7 @@
 #include "level0/engine/l0_services.h"
 #include "support/binfile/binfile.h"
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
 #include "support/text/tlm_symbol.h"
 
 // --------------------------------------------------------------- sections
@@ -335,26 +336,31 @@ TLM_COMPILED_ATTRIBUTE* TLM_COMPILED_TABLES::find_attribute(TLM_COMPILED_OBJECT&
 
 bool TLM_COMPILED_TABLES::write_file(const char* file_name)
 {
+    TEMPORARY_OUTPUT output(file_name);
     BINFILE out;
-    if (!out.open_write(file_name)) {
+    if (!output.ready() || !out.open_write(output.path())) {
         l0_report("ALL_error_in_open_file", file_name);
         return false;
     }
     const uint32_t errors = l0_error_count();
     TLM_SECTION_FILE file(out);
     write_compiled_model(*this, file);
-    return close_rules_file(out, file_name, errors);
+    return close_rules_file(out, output, errors);
 }
 
-bool close_rules_file(BINFILE& stream, const char* file_name, uint32_t errors)
+bool close_rules_file(BINFILE& stream, TEMPORARY_OUTPUT& output, uint32_t errors)
 {
     // A write that did not reach the disk (a full disk, an I/O error) leaves
-    // a file that cannot be loaded: it is reported and removed like a file
-    // that drew an error, so that no partial file keeps the expected name.
+    // a file that cannot be loaded: it is reported and discarded like a file
+    // that drew an error, so that the rules file keeps its old content.
     if (!stream.close_written())
-        l0_report("ALL_error_in_create_file", file_name);
-    if (l0_error_count() == errors)
+        l0_report("ALL_error_in_create_file", output.target());
+    if (l0_error_count() != errors) {
+        output.discard();
+        return false;
+    }
+    if (output.commit())
         return true;
-    remove_regular_file(file_name);
+    l0_report("ALL_error_in_create_file", output.target());
     return false;
 }

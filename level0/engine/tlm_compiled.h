@@ -33,6 +33,8 @@
 #include "level0/engine/tlm_action.h"
 #include "level0/engine/tlm_expr.h"
 
+class TEMPORARY_OUTPUT;
+
 class BINFILE;
 class SYMBOL_TAB;
 
@@ -221,9 +223,10 @@ public:
     uint32_t object_index(uint32_t name) const;
     TLM_COMPILED_ATTRIBUTE* find_attribute(TLM_COMPILED_OBJECT& object, uint32_t name) const;
 
-    // Opens the file and writes the model; reports ALL_error_in_open_file when
-    // it cannot be opened, ALL_error_in_create_file when a write failed;
-    // removes the file when the write failed or drew an error.
+    // Writes the model into a temporary beside the file, which replaces the
+    // file once complete; reports ALL_error_in_open_file when it cannot be
+    // opened, ALL_error_in_create_file when a write failed; the file stays as
+    // it was when the write failed or drew an error.
     bool write_file(const char* file_name);
 
     SYMBOL_TAB* names;
@@ -244,11 +247,13 @@ public:
 // no error was reported on the level-0 catalogue meanwhile and the stream
 // took every byte.
 bool write_compiled_model(TLM_COMPILED_TABLES& tables, TLM_SECTION_FILE& file);
-// Ends the writing of a compiled rules file opened on `stream`: flushes and
-// closes it, reports ALL_error_in_create_file when a byte did not reach the
-// file, and removes the file when any error was reported on level0_catalogue
-// since the count `errors` was noted.  True when the file is complete.
-bool close_rules_file(BINFILE& stream, const char* file_name, uint32_t errors);
+// Ends the writing of a compiled rules file opened on `stream`, the temporary
+// of `output`: flushes and closes it, reports ALL_error_in_create_file when a
+// byte did not reach the file, and discards it when any error was reported
+// on level0_catalogue since the count `errors` was noted; otherwise renames it
+// over the rules file.  True when the rules file is the complete new one; on
+// false the rules file is as it was.
+bool close_rules_file(BINFILE& stream, TEMPORARY_OUTPUT& output, uint32_t errors);
 // The sections of the level-0 compile path, without the header: 0, 2, 5
 // (empty: a count of 0), 6, 7, 8, 9, 3, 10, 11, 1, 13; sections 4 and 12 are
 // not written.  True when the stream took every byte.

@@ -14,6 +14,7 @@
 #include "support/binfile/binfile.h"
 #include "support/messages/message_catalogue.h"
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
 
 namespace {
 
@@ -110,13 +111,14 @@ bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name)
 {
     if (context.symbols.pool_size() == 0)
         return !l0_report("VER_error_empty_model");
+    TEMPORARY_OUTPUT output(file_name);
     BINFILE stream;
     TLM_SECTION_FILE sections(stream);
     const uint32_t errors = l0_error_count();
-    if (!stream.open_write(file_name))
+    if (!output.ready() || !stream.open_write(output.path()))
         return !l0_report("ALL_error_in_open_file", file_name);
     sections.write_header();
     context.write_compiled(sections);
     sections.write_header();
-    return close_rules_file(stream, file_name, errors);
+    return close_rules_file(stream, output, errors);
 }

@@ -18,6 +18,14 @@ const MESSAGE_ROW scanner_knowledge_base_rows[] = {
      "%s(%d) : end of file during parenthesis."},
     {"SCAN_eof_during_parenthesis_expr", 6, "Fin de lecture dans une parenthese.",
      "End of string during parenthesis"},
+    {"SCAN_integer_out_of_range", 6, "%s(%d) : L'entier %.200s depasse 2147483647.",
+     "%s(%d) : The integer %.200s is greater than 2147483647."},
+    {"SCAN_integer_out_of_range_expr", 6, "L'entier %.200s depasse 2147483647.",
+     "The integer %.200s is greater than 2147483647."},
+    {"SCAN_real_out_of_range", 6, "%s(%d) : Le reel %.200s depasse le plus grand reel.",
+     "%s(%d) : The real %.200s is beyond the largest real."},
+    {"SCAN_real_out_of_range_expr", 6, "Le reel %.200s depasse le plus grand reel.",
+     "The real %.200s is beyond the largest real."},
     {nullptr, 0, nullptr, nullptr},
 };
 

@@ -19,6 +19,7 @@
 #include "support/messages/message_row.h"
 #include "support/startup/startup.h"
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
 #include "support/text/zstring.h"
 
 TLM_OBSERVATION_TABLE observation_table;
@@ -232,16 +233,13 @@ bool TLM_SIMULATION::print_model(const char* file_name)
         return !l0_report("TLMSEQ_error_model_not_loaded");
     if (file_name == nullptr)
         return !l0_report_main("ALL_error_in_open_file", "null");
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc);
-    if (!out)
+    TEMPORARY_OUTPUT output(file_name);
+    if (!output.ready() || !output.stream())
         return !l0_report_main("ALL_error_in_open_file", file_name);
-    model->print(out);
-    out.close();
-    // A text cut short by a full disk is not left under the name asked.
-    if (!out) {
-        remove_regular_file(file_name);
+    model->print(output.stream());
+    // A text cut short by a full disk leaves the file as it was.
+    if (!output.commit())
         return !l0_report_main("ALL_error_in_create_file", file_name);
-    }
     return true;
 }
 

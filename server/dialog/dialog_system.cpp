@@ -2,6 +2,9 @@
 #include "server/dialog/dialog_system.h"
 
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
+
+#include <cerrno>
 
 #include <cstdio>
 #include <ctime>
@@ -18,7 +21,14 @@ bool DIALOG_SYSTEM::is_read_write(const char* path) { return file_is_read_write(
 
 bool DIALOG_SYSTEM::remove(const char* path) { return std::remove(path) == 0; }
 
-bool DIALOG_SYSTEM::rename(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool DIALOG_SYSTEM::rename(const char* from, const char* to)
+{
+    int error = 0;
+    if (move_into_place(from, to, &error))
+        return true;
+    errno = error;
+    return false;
+}
 
 namespace {
 DIALOG_SYSTEM real_system;

@@ -21,7 +21,9 @@ public:
     // True when the file was removed.
     virtual bool remove(const char* path);
     // True when the file now carries the new name (an existing file of that
-    // name is replaced).
+    // name is replaced); between two file systems the file is copied beside
+    // the new name first, so that the name only ever shows a whole file.
+    // False with errno set on failure.
     virtual bool rename(const char* from, const char* to);
 };
 

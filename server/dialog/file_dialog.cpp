@@ -15,6 +15,10 @@
 // requests file (batch) removes both dialogue files as it always did.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
+#include "support/system/stop_signal.h"
+#include "support/system/sysutil.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -35,8 +39,11 @@ bool MESSAGE_HANDLER::wait_request_file()
     DIALOG_SYSTEM& system = dialog_system();
     const char* request = request_file_path_.c_str();
     const char* working = working_file_path_.c_str();
-    while (!system.is_read_write(request))
+    while (!system.is_read_write(request)) {
+        if (stop_signal() != 0)
+            return false; // asked to stop while no document is served
         system.sleep(static_cast<uint32_t>(tempo_));
+    }
     print(false, "MH_REQUEST_FILE_DETECTED");
 
     take_ = REQUEST_TAKE::not_taken;
@@ -92,21 +99,36 @@ void MESSAGE_HANDLER::finish_answer()
         return;
     }
     answer_ready_ = false;
+    if (!deliver_working_file(working, answer))
+        delivery_failed_ = true;
+}
+
+bool MESSAGE_HANDLER::deliver_working_file(const char* working, const char* answer)
+{
+    DIALOG_SYSTEM& system = dialog_system();
+    // The reason of the last failed rename, reported with the failure.
+    const auto not_delivered = [&](int reason) {
+        print(true, "MH_FILE_NOT_MOVED", working, answer);
+        print(true, "MH_ANSWER_NOT_DELIVERED", answer,
+              reason != 0 ? error_text(static_cast<uint32_t>(reason)) : "?");
+        return false;
+    };
+    errno = 0;
     for (uint32_t retries = 0; !system.rename(working, answer); ++retries) {
-        if (retries == most_retries) {
-            print(true, "MH_FILE_NOT_MOVED", working, answer);
-            return;
-        }
+        const int reason = errno;
+        if (retries == most_retries)
+            return not_delivered(reason);
         if (system.is_read_write(answer)) {
             if (!system.remove(answer)) {
                 print(true, "MH_FILE_NOT_DELETED", answer);
-                return;
+                return not_delivered(reason);
             }
         } else if (retries > most_waiting_retries) {
-            print(true, "MH_FILE_NOT_MOVED", working, answer);
-            return;
+            return not_delivered(reason);
         } else {
             system.sleep(static_cast<uint32_t>(tempo_));
         }
+        errno = 0;
     }
+    return true;
 }

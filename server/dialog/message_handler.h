@@ -86,6 +86,8 @@ public:
     const std::string& root_type_name() const { return root_type_name_; }
     bool no_mmi() const { return no_mmi_; }
     bool delete_loaded_files() const { return delete_loaded_files_; }
+    // True once an answers document could not be delivered as the answer file.
+    bool delivery_failed() const { return delivery_failed_; }
     const std::string& loaded_knowledge_base() const { return loaded_knowledge_base_; }
     const std::string& loaded_companion() const { return loaded_companion_; }
 
@@ -132,6 +134,9 @@ public:
     // source to include; may replace the name by its full path.
     bool resolve_macro_file(ZSTRING& name);
 
+    // Removes the working file of the file dialog when it is there.
+    void remove_working_file() { remove_dialogue_file(working_file_path_); }
+
 private:
     // Writes one answers document where the dialogue sends it; true when the
     // socket stream broke.
@@ -143,6 +148,9 @@ private:
     bool end_socket_message();
     void remove_loaded_files();
     void remove_dialogue_file(const std::string& path);
+    // Renames the working file to the answer file, with the bounded retries
+    // of the file dialog; false after tracing why it could not.
+    bool deliver_working_file(const char* working, const char* answer);
     // Reads the document and checks its root; false after reporting why, or
     // with *broken set when the socket connection has gone.
     bool read_document(XML_PARSER& parser, const char* file_name, bool* broken);
@@ -157,6 +165,8 @@ private:
     bool no_mmi_ = false;
     // Set when the working file holds this document's whole answers document.
     bool answer_ready_ = false;
+    // Set once an answer file could not be delivered.
+    bool delivery_failed_ = false;
     uint32_t result_copies_ = 0;
     uint32_t failed_requests_ = 0;
     // How the current document came: a named file, or request.xml taken by

@@ -14,7 +14,9 @@
 #include "server/dialog/message_handler.h"
 #include "support/messages/message_catalogue.h"
 #include "support/net/sockinet.h"
+#include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
 
@@ -34,23 +36,15 @@ void set_answer_element(XML_NODE* element)
 
 bool write_document_in_place(const std::string& path, bool append, const XML_NODE& document)
 {
-    const std::string temporary = path + ".part" + std::to_string(getpid());
-    bool written;
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (append) {
-            std::ifstream before(path, std::ios::binary);
-            if (before && before.peek() != std::ifstream::traits_type::eof())
-                out << before.rdbuf();
-        }
-        document.write_document(out, nullptr, nullptr);
-        out.close();
-        written = !out.fail();
+    TEMPORARY_OUTPUT output(path.c_str());
+    std::ostream& out = output.stream();
+    if (append) {
+        std::ifstream before(path, std::ios::binary);
+        if (before && before.peek() != std::ifstream::traits_type::eof())
+            out << before.rdbuf();
     }
-    if (written && dialog_system().rename(temporary.c_str(), path.c_str()))
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    document.write_document(out, nullptr, nullptr);
+    return output.commit();
 }
 
 // ---------------------------------------------------------------- arguments
@@ -161,6 +155,9 @@ bool MESSAGE_HANDLER::read_document(XML_PARSER& parser, const char* file_name, b
         source = request_file_path_.c_str();
         read = parser.load(working_file_path_.c_str());
     }
+    // A file that could not be opened has been reported with its reason.
+    if (!read && parser.open_failed())
+        return false;
     if (!read || parser.root() == nullptr) {
         main_catalogue.report(MESSAGE_KEY("XML_error_on_loading_file"), source);
         return false;
@@ -189,16 +186,20 @@ bool MESSAGE_HANDLER::deliver_answers(const XML_NODE& answers)
         answers.write_document(std::cout, nullptr, nullptr);
         std::cout.flush();
     } else if (append_answers_) {
-        if (!write_document_in_place(answer_path_, true, answers))
+        if (!write_document_in_place(answer_path_, true, answers)) {
             print(false, "MH_FILE_NOT_OPENED", answer_path_.c_str());
+            delivery_failed_ = true;
+        }
     } else {
         std::ofstream out(working_file_path_, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!out) {
             print(false, "MH_FILE_NOT_OPENED", working_file_path_.c_str());
+            delivery_failed_ = true;
         } else {
             answers.write_document(out, nullptr, nullptr);
             out.close();
             answer_ready_ = !out.fail();
+            delivery_failed_ = delivery_failed_ || !answer_ready_;
         }
     }
     return false;
@@ -295,5 +296,6 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
         std::getchar();
     }
     finish_answer();
-    return stop;
+    // A stop signal ends the dialogue once this document is answered.
+    return stop || stop_signal() != 0;
 }

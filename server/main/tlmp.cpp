@@ -18,6 +18,7 @@
 #include "server/study/study_load.h"
 #include "server/study/treatments.h"
 #include "support/messages/message_catalogue.h"
+#include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 
 #include <cstdio>
@@ -239,6 +240,19 @@ std::string relative_to_here(const char* file)
     return full.compare(0, here.size(), here) == 0 ? full.substr(here.size()) : full;
 }
 
+// A name with a NUL byte names no file (the system would take the part
+// before it): it is refused, shown with its NUL bytes as \0.
+bool refused_name(MESSAGE_HANDLER& handler, const std::string& name)
+{
+    if (name.find('\0') == std::string::npos)
+        return false;
+    std::string shown;
+    for (const char c : name)
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    handler.print(true, "MH_NAME_WITH_NUL", shown.c_str());
+    return true;
+}
+
 // False when the list file cannot be opened.
 bool process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
 {
@@ -251,20 +265,40 @@ bool process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
     // Every line is processed, an empty one too: a line end after the last
     // name gives one more, empty, name.
     std::string line;
+    bool all_named = true;
     for (bool more = true; more;) {
         std::getline(list, line);
         more = !list.eof() && !list.fail();
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (refused_name(handler, line)) {
+            all_named = false;
+            continue;
+        }
         handler.print(false, "MH_READ_REQUEST_FILE", line.c_str());
         handler.process_requests(line.c_str());
+        if (stop_signal() != 0)
+            break;
     }
-    return true;
+    return all_named;
+}
+
+// The end after a stop signal: the signal traced, the working file of the
+// dialogue removed; the exit code tells the signal.  0 without a signal.
+int end_at_stop_signal(MESSAGE_HANDLER& handler)
+{
+    const int signal_number = stop_signal();
+    if (signal_number == 0)
+        return 0;
+    handler.print(false, "MH_STOP_SIGNAL", signal_number);
+    handler.remove_working_file();
+    return 128 + signal_number;
 }
 
 // True when every step succeeded.  A knowledge base or a study that failed
 // to load ends the batch there: nothing is processed, printed or treated on
-// what part of it was read.
+// what part of it was read.  A stop signal ends the run after the step it
+// came in.
 bool run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
 {
     if (c.knowledge_base != nullptr) {
@@ -272,16 +306,18 @@ bool run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
         if (!load_knowledge_base("", c.knowledge_base, "TALMEK"))
             return false;
     }
-    if (c.study_file != nullptr && !load_study(c.study_file))
+    if (c.study_file != nullptr && stop_signal() == 0 && !load_study(c.study_file))
         return false;
     bool ok = true;
-    if (c.requests_file != nullptr) {
+    if (c.requests_file != nullptr && stop_signal() == 0) {
         handler.print(false, "MH_READ_REQUEST_FILE", c.requests_file);
         handler.process_requests(c.requests_file);
     }
-    if (c.list_file != nullptr)
+    if (c.list_file != nullptr && stop_signal() == 0)
         ok = process_list_file(handler, c.list_file);
     ok = ok && handler.failed_requests() == 0;
+    if (stop_signal() != 0)
+        return ok;
     if (c.print_requested)
         write_knowledge_base(c.print_file, c.print_xml, c.print_hierarchy, c.print_inherited,
                              c.print_skeleton);
@@ -324,6 +360,7 @@ void wait_for_enter()
 
 int main(int argc, char** argv)
 {
+    install_stop_signals();
     auto* handler = new MESSAGE_HANDLER(dispatch_request);
     bool no_workbench = !workbench_environment();
     handler->set_program_folder(program_folder());
@@ -379,6 +416,11 @@ int main(int argc, char** argv)
         report_cpu_time(start_ms);
     if (c.wait_at_end)
         wait_for_enter();
+    // An answer that could not be delivered fails the run.
+    const bool delivered = !handler->delivery_failed();
+    const int stopped = end_at_stop_signal(*handler);
     delete handler;
-    return exit_code;
+    if (stopped != 0)
+        return stopped;
+    return exit_code == 0 && !delivered ? failure_exit : exit_code;
 }

@@ -66,9 +66,11 @@ bool REQUEST_HANDLERS::load_knowledge_base()
             define_precompiled_constant(attribute_text(constant, "NAME"), value);
     }
 
-    dialog_.set_delete_loaded_files(suppression);
-    ::load_knowledge_base(has_companion ? companion.c_str() : nullptr, knowledge_base.c_str(),
-                          dialog_.root_type_name().c_str());
+    // The files are removed after a load that succeeded, never after one
+    // that failed: the user still needs them.
+    const bool loaded = ::load_knowledge_base(has_companion ? companion.c_str() : nullptr,
+                                              knowledge_base.c_str(), dialog_.root_type_name().c_str());
+    dialog_.set_delete_loaded_files(suppression && loaded);
     dialog_.set_loaded_files(knowledge_base.c_str(), companion.c_str());
     return true;
 }

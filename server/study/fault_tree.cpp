@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "support/messages/message_catalogue.h"
 #include "support/runner/program_runner.h"
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
 
@@ -78,8 +78,8 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
     }
     XML_NODE parameters(*parser.root());
     parser.clear();
-    std::ofstream out(parameters_file, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) {
+    TEMPORARY_OUTPUT parameters_output(parameters_file);
+    if (!parameters_output.ready() || !parameters_output.stream()) {
         main_catalogue.report(MESSAGE_KEY("XML_error_in_HALVEK_PARAM_generation"));
         return false;
     }
@@ -102,19 +102,28 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
 
     study->write_xml(parameters.add_child("TREE"), 0x81, 0x820, 0);
     study->reset();
-    parameters.write(out, 0);
-    out.close();
+    parameters.write(parameters_output.stream(), 0);
+    if (!parameters_output.commit()) {
+        main_catalogue.report(MESSAGE_KEY("XML_error_in_HALVEK_PARAM_generation"));
+        return false;
+    }
     if (!treated)
         return false;
     if (!direct_route && !compile_text_route())
         return false;
 
-    std::remove(output_file);
+    // The generator writes a temporary beside the tree, which replaces the
+    // old tree only once the new one is there.
+    TEMPORARY_OUTPUT tree(output_file);
+    if (!tree.ready()) {
+        main_catalogue.report(MESSAGE_KEY("ALL_error_in_create_file"), output_file);
+        return false;
+    }
     const std::string program = std::string(program_folder()) + FAULT_TREE_PROGRAM;
     const std::vector<std::string> arguments = {rules_file,  parameters_file,
                                                 "-lang",     language_word(main_catalogue.language()),
                                                 "-Tlm0lang", language_word(keyword_catalogue.language),
-                                                "-o",        output_file};
+                                                "-o",        tree.path()};
     const int32_t exit_code = run_program(&main_catalogue, program.c_str(), arguments, errors_file, -1);
     if (exit_code == -1) { // not started: the runner said why, and the generator wrote nothing
         std::remove(errors_file);
@@ -122,8 +131,12 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
     }
     // A failed generator and a missing or empty tree alike leave its
     // messages for the user.
-    if (exit_code != 0 || !non_empty_file(output_file)) {
+    if (exit_code != 0 || !non_empty_file(tree.path())) {
         main_catalogue.report(MESSAGE_KEY("XML_error_in_ADD_generation"), errors_file);
+        return false;
+    }
+    if (!tree.commit()) {
+        main_catalogue.report(MESSAGE_KEY("ALL_error_in_create_file"), output_file);
         return false;
     }
     std::remove(errors_file);

@@ -224,8 +224,11 @@ bool load_study(const char* file)
         return false;
     TLM0_MODEL& study = *current_study();
     TLM0_PARSER parser(&study);
-    // A study file that may not be written is refused as missing.
-    if (!file_exists(file) || !file_is_read_write(file)) {
+    // A study file that cannot be read is refused with the reason; one that
+    // may not be written is refused as missing.
+    if (!readable_file(&main_catalogue, file))
+        return false;
+    if (!file_is_read_write(file)) {
         main_catalogue.report(MESSAGE_KEY("XML_file_does_not_exist"), file);
         return false;
     }

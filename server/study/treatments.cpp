@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@
 #include "support/messages/message_catalogue.h"
 #include "support/runner/program_runner.h"
 #include "support/system/sysutil.h"
+#include "support/system/temporary_output.h"
 #include "support/xml/xml_node.h"
+#include "support/xmlreader/xml_reader.h"
 
 namespace {
 
@@ -41,15 +44,27 @@ bool report_create_error(const char* file)
     return main_catalogue.report(MESSAGE_KEY("ALL_error_in_create_file"), file);
 }
 
-// A file of the treatment opened for writing, truncated; false after
-// ALL_error_in_create_file when it cannot be created.
-bool open_text(std::ofstream& stream, const char* file)
+// A file of the treatment, written under a temporary name beside it; false
+// after ALL_error_in_create_file when the temporary cannot be created.  The
+// file itself changes only when the output is committed.
+bool open_text(std::unique_ptr<TEMPORARY_OUTPUT>& output, const char* file)
 {
-    stream.open(file, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (stream)
+    output = std::make_unique<TEMPORARY_OUTPUT>(file);
+    if (output->ready() && output->stream())
         return true;
     report_create_error(file);
+    output.reset();
     return false;
+}
+
+// Puts a written output in place of its file; false after
+// ALL_error_in_create_file when the writing or the rename failed, the file
+// being then as it was.
+bool commit_output(TEMPORARY_OUTPUT& output)
+{
+    if (output.commit())
+        return true;
+    return !report_create_error(output.target());
 }
 
 // The reliability-model set of a source macro file: the one read from it
@@ -61,10 +76,8 @@ bool read_macro_source(TLM0_MODEL& study, const char* macro_file)
     const uint32_t name = study.names.intern(macro_file);
     if (study.select_fiab_model_set(name) != nullptr)
         return true;
-    if (!file_exists(macro_file)) {
-        main_catalogue.report(MESSAGE_KEY("XML_file_does_not_exist"), macro_file);
+    if (!readable_file(&main_catalogue, macro_file))
         return false;
-    }
     study.add_fiab_model_set(name);
     const std::string parsed = temp_file_name("xv_");
     bool ok = false;
@@ -151,18 +164,31 @@ bool select_groups(TLM0_MODEL& study, const BLOCTAB<ZSTRING>* groups, bool insta
     return ok;
 }
 
-// The compiled rules file of the instantiated study; a file that was not
-// written completely is removed.
-bool write_rules_file(TLM0_MODEL& study, BINFILE& rules, const char* file)
+// The compiled rules file of the instantiated study, written into its
+// temporary; the file takes its place only when written completely.
+bool write_rules_file(TLM0_MODEL& study, BINFILE& rules, TEMPORARY_OUTPUT& output)
 {
     const bool compiled = study.compile(rules);
     const bool closed = rules.close_written();
     if (compiled && closed)
-        return true;
+        return commit_output(output);
     if (compiled)
-        report_create_error(file);
-    remove_regular_file(file);
+        report_create_error(output.target());
+    output.discard();
     return false;
+}
+
+// The level-0 text that includes the macro file, preprocessed from its
+// temporary into a second one, which alone takes the file's place.
+bool preprocess_text(TEMPORARY_OUTPUT& text)
+{
+    if (!text.close_stream())
+        return !report_create_error(text.target());
+    TEMPORARY_OUTPUT final_text(text.target());
+    if (!final_text.ready())
+        return !report_create_error(text.target());
+    return precompile_file(&main_catalogue, text.path(), final_text.path(), std::vector<std::string>{"-P"}) &&
+           commit_output(final_text);
 }
 
 } // namespace
@@ -187,14 +213,15 @@ bool generate_tlm0(const TREATMENT_INPUTS& inputs)
         ok = read_event_tree(inputs.event_tree_file);
     ok = ok && verify_for_treatment(study);
 
-    // 5. The output files.
-    std::ofstream text;
+    // 5. The output files, each under a temporary name until it is whole.
+    std::unique_ptr<TEMPORARY_OUTPUT> text_output, rules_output;
     BINFILE rules;
     bool text_open = false, rules_open = false;
     if (ok && inputs.text_file != nullptr)
-        ok = text_open = open_text(text, inputs.text_file);
+        ok = text_open = open_text(text_output, inputs.text_file);
     if (ok && inputs.rules_file != nullptr) {
-        ok = rules_open = rules.open_write(inputs.rules_file);
+        rules_output = std::make_unique<TEMPORARY_OUTPUT>(inputs.rules_file);
+        ok = rules_open = rules_output->ready() && rules.open_write(rules_output->path());
         if (!ok)
             report_create_error(inputs.rules_file);
     }
@@ -227,27 +254,20 @@ bool generate_tlm0(const TREATMENT_INPUTS& inputs)
         main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciation_failed"));
     } else if (ok && rules_open) {
         rules_open = false;
-        ok = write_rules_file(study, rules, inputs.rules_file);
+        ok = write_rules_file(study, rules, *rules_output);
         main_catalogue.report(MESSAGE_KEY(ok ? "XML_BDF_instanciated" : "XML_BDF_instanciation_failed"));
     } else if (ok && text_open) {
+        std::ostream& text = text_output->stream();
         if (include_macro) {
             text << "#include \"" << inputs.macro_file << "\"\n";
             include_written = true;
         }
         study.write_text(text);
-        text.flush();
-        if (!text)
-            ok = !report_create_error(inputs.text_file);
-        else
+        ok = include_written ? preprocess_text(*text_output) : commit_output(*text_output);
+        if (ok)
             main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciated"));
     } else if (ok && !inputs.standalone) {
         main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciated"));
-    }
-    if (text_open) {
-        text.close();
-        if (ok && include_written)
-            ok = precompile_file(&main_catalogue, inputs.text_file, inputs.text_file,
-                                 std::vector<std::string>{"-P"});
     }
     if (rules_open)
         rules.close_written();
@@ -264,10 +284,10 @@ bool generate_study(const char* study_file, bool config_is_xml, const char* conf
     TLM0_MODEL& study = *current_study();
     bool ok = read_configuration(config_is_xml, config_file) && read_event_tree(event_tree_file) &&
               verify_for_treatment(study);
-    std::ofstream out;
+    std::unique_ptr<TEMPORARY_OUTPUT> output;
     bool open = false;
     if (ok && study_file != nullptr)
-        ok = open = open_text(out, study_file);
+        ok = open = open_text(output, study_file);
     study.mark_expressions();
     study.instantiation_options = 0;
     if (ok) {
@@ -279,25 +299,21 @@ bool generate_study(const char* study_file, bool config_is_xml, const char* conf
         ok = study.instantiate();
     if (ok && open) {
         study.output_form = OUTPUT_SECTIONED | OUTPUT_STUDY_FILE;
-        study.write_text(out);
-        out.flush();
-        if (!out)
-            ok = !report_create_error(study_file);
-        else
+        study.write_text(output->stream());
+        ok = commit_output(*output);
+        if (ok)
             main_catalogue.report(MESSAGE_KEY("XML_BDF_generated"));
     }
-    if (open)
-        out.close();
     study.reset();
     return ok;
 }
 
 void write_knowledge_base(const char* file, bool xml, bool hierarchy, bool inherited, bool schema)
 {
-    std::ofstream stream;
-    if (file != nullptr && !open_text(stream, file))
+    std::unique_ptr<TEMPORARY_OUTPUT> output;
+    if (file != nullptr && !open_text(output, file))
         return;
-    std::ostream& out = file != nullptr ? static_cast<std::ostream&>(stream) : std::cout;
+    std::ostream& out = file != nullptr ? output->stream() : std::cout;
     TLM1_MODEL& base = *current_study();
     if (xml) {
         XML_NODE document("BDC", nullptr);
@@ -316,20 +332,16 @@ void write_knowledge_base(const char* file, bool xml, bool hierarchy, bool inher
     if (!xml && !hierarchy && !inherited && !schema)
         write_text(out, base, false);
     out.flush();
-    if (file == nullptr)
-        return;
-    stream.close();
-    if (!stream)
-        report_create_error(file);
-    else
+    if (file != nullptr && commit_output(*output))
         main_catalogue.report(MESSAGE_KEY("XML_BDC_generated"));
 }
 
 void write_study(const char* file, bool xml)
 {
-    std::ofstream out;
-    if (!open_text(out, file))
+    std::unique_ptr<TEMPORARY_OUTPUT> output;
+    if (!open_text(output, file))
         return;
+    std::ostream& out = output->stream();
     TLM0_MODEL& study = *current_study();
     if (xml) {
         XML_NODE document("BDF", nullptr);
@@ -339,9 +351,6 @@ void write_study(const char* file, bool xml)
         study.output_form = 0;
         study.write_text(out);
     }
-    out.close();
-    if (!out)
-        report_create_error(file);
-    else
+    if (commit_output(*output))
         main_catalogue.report(MESSAGE_KEY("XML_BDF_generated"));
 }

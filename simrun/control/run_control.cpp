@@ -250,6 +250,12 @@ int32_t writeFinalStatus(int32_t success)
     return writeStatusFile("status.", text);
 }
 
+void removeOutcomeFiles()
+{
+    std::remove(runControlPath("success.").c_str());
+    std::remove(runControlPath("failure.").c_str());
+}
+
 void setRunControlClock(RunControlClock clock)
 {
     runControlClock = clock != nullptr ? clock : monotonicMs;

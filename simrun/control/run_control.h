@@ -53,6 +53,9 @@ int32_t serveRunControl(double time);
 // other of the two removed, then the same text to "status."; the result of
 // the last write.
 int32_t writeFinalStatus(int32_t success);
+// Removes "success." and "failure." of an earlier run, so that while this run
+// works a host sees no outcome.
+void removeOutcomeFiles();
 
 // The millisecond clock of serveRunControl (a monotonic clock by default;
 // tests install their own).  A reading of -1 means "no clock".

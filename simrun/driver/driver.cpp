@@ -551,7 +551,9 @@ int simulatorDriver(int argc, char** argv)
     const char* program = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "mevrun";
     const std::string base = baseName(program);
 
-    // 3. Signal handlers that only set flags.
+    // 3. No outcome of an earlier run stands while this one works; signal
+    // handlers that only set flags.
+    removeOutcomeFiles();
     c.consoleInterrupts = 1;
     setRunInterruptHooks(RunInterruptHooks{printRunBanner, closeRunAtSignal});
     installSignalHandlers();

@@ -8,6 +8,7 @@
 #include "simrun/matfile/matfile_binary.h"
 #include "simrun/matfile/matfile_io.h"
 #include "simrun/matfile/matfile_text.h"
+#include "simrun/matfile/replaced_file.h"
 
 #include <algorithm>
 #include <cassert>
@@ -723,8 +724,12 @@ int amatReadFile(const char* path, const char* className, const char* version, a
 
 // ---- writing -------------------------------------------------------------
 
-int amatPutOpen(const char* path, int format, int bstruct, const char* className, const char* version,
-                const char* description, amatOutFile* O)
+namespace {
+
+// amatPutOpen; with `whole`, a named regular file is written under a
+// temporary name beside it, which takes the name when the file is finished.
+int putOpen(const char* path, int format, int bstruct, const char* className, const char* version,
+            const char* description, amatOutFile* O, bool whole)
 {
     if (O == nullptr) {
         message("%s", nullPointer);
@@ -733,18 +738,37 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
     *O = amatOutFile{};
     O->format = format;
     if (path != nullptr && path[0] != '\0') {
-        O->file = std::fopen(path, format == 1 ? "wb" : "w");
+        ReplacedFile replaced;
+        const char* written = path;
+        if (whole) {
+            const int error = replacedFileBegin(&replaced, path);
+            if (error != 0) {
+                errno = error;
+                message("Error opening file \"%.400s\": %.400s\n", path, systemError());
+                return amatError;
+            }
+            written = replaced.temporary.c_str();
+        }
+        O->file = std::fopen(written, format == 1 ? "wb" : "w");
         if (O->file == nullptr) {
             message("Error opening file \"%.400s\": %.400s\n", path, systemError());
+            replacedFileDiscard(&replaced);
             return amatError;
         }
         O->isFile = 1;
         O->name = copyFileName(path, "writing");
+        if (whole && !replaced.inPlace && O->name != nullptr) {
+            O->temporary = copyFileName(written, "writing");
+            if (O->temporary == nullptr) {
+                std::free(O->name);
+                O->name = nullptr;
+            }
+        }
         if (O->name == nullptr) {
             const bool regular = isRegularFile(O->file);
             std::fclose(O->file);
             if (regular)
-                std::remove(path);
+                std::remove(written);
             *O = amatOutFile{};
             return amatError;
         }
@@ -770,6 +794,14 @@ int amatPutOpen(const char* path, int format, int bstruct, const char* className
     }
     O->bstruct = bstruct;
     return amatOk;
+}
+
+} // namespace
+
+int amatPutOpen(const char* path, int format, int bstruct, const char* className, const char* version,
+                const char* description, amatOutFile* O)
+{
+    return putOpen(path, format, bstruct, className, version, description, O, false);
 }
 
 void amatPutOpenStream(FILE* stream, const char* displayName, amatOutFile* O)
@@ -928,18 +960,34 @@ bool closeOutput(amatOutFile* O, CloseMode mode)
     const bool flushed = std::fflush(O->file) == 0;
     const int flushError = errno;
     const bool closed = std::fclose(O->file) == 0;
-    const bool ok = flushed && closed;
+    bool ok = flushed && closed;
     if (!ok && mode != CloseMode::discard) {
         if (!flushed)
             errno = flushError;
         message("Error when writing file \"%.400s\":\n%.400s\n", nameOf(O->name), systemError());
     }
-    if (regular && (mode == CloseMode::discard || (mode == CloseMode::removeOnFailure && !ok)))
+    if (O->temporary != nullptr) {
+        // The whole file takes its name; a failed one leaves the old file.
+        ReplacedFile replaced{O->name, O->temporary, false};
+        if (ok && mode != CloseMode::discard) {
+            const int error = replacedFileCommit(&replaced);
+            if (error != 0) {
+                errno = error;
+                message("Error when writing file \"%.400s\":\n%.400s\n", nameOf(O->name), systemError());
+                ok = false;
+            }
+        } else {
+            replacedFileDiscard(&replaced);
+        }
+    } else if (regular && (mode == CloseMode::discard || (mode == CloseMode::removeOnFailure && !ok))) {
         std::remove(O->name);
+    }
     std::free(O->name);
+    std::free(O->temporary);
     std::free(O->rowName);
     O->file = nullptr;
     O->name = nullptr;
+    O->temporary = nullptr;
     O->rowName = nullptr;
     return ok;
 }
@@ -962,7 +1010,7 @@ void amatPutDiscard(amatOutFile* O) { closeWith(O, CloseMode::discard); }
 int amatWriteMatrix(const char* path, int format, amatrix m)
 {
     amatOutFile O;
-    if (amatPutOpen(path, format, 0, nullptr, nullptr, nullptr, &O) != 0)
+    if (putOpen(path, format, 0, nullptr, nullptr, nullptr, &O, true) != 0)
         return amatError;
     if (amatPut(&O, m) != amatOk) {
         amatPutDiscard(&O);
@@ -979,7 +1027,7 @@ int amatWriteAll(const char* path, int format, const char* className, const char
         return amatError;
     }
     amatOutFile O;
-    if (amatPutOpen(path, format, 0, className, version, description, &O) != 0)
+    if (putOpen(path, format, 0, className, version, description, &O, true) != 0)
         return amatError;
     for (int k = 0; k < count; ++k) {
         const amatWriteEntry& e = entries[k];

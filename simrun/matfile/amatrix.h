@@ -89,6 +89,8 @@ struct amatOutFile {
     int32_t rowType;      // 2 or 3
     int32_t rowNcol;      // values per row
     int32_t rowCount;     // rows written so far (text form)
+    int64_t rowEndPos;    // end of the last whole row written row by row
+    char* temporary;      // the file written in place of the name until it is whole, owned; or null
 };
 
 // One entry of the list read by amatReadAll.

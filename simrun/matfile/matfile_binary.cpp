@@ -469,20 +469,25 @@ int binaryRowInit(amatOutFile* O)
     ByteSink out(O->file);
     putHeader(out, O->binHeader);
     out.put(O->rowName, std::strlen(O->rowName) + 1);
-    if (O->rowHeaderPos < 0 || !out.ok() || std::fflush(O->file) != 0)
+    if (O->rowHeaderPos < 0 || !out.ok() || std::fflush(O->file) != 0 || (O->rowEndPos = ftello(O->file)) < 0)
         return rowWriteFailed(O);
     return amatOk;
 }
 
 namespace {
 
-int rewriteHeader(amatOutFile* O)
+// Writes the header of the row matrix at the file's position.
+auto headerWriter(const amatOutFile* O)
 {
-    unsigned char h[headerBytes];
-    for (int k = 0; k < 5; ++k)
-        putInt32(h + 4 * k, O->binHeader[k]);
-    return rewriteRowHeader(O, [&](FILE* f) { return std::fwrite(h, 1, headerBytes, f) == headerBytes; });
+    return [O](FILE* f) {
+        unsigned char h[headerBytes];
+        for (int k = 0; k < 5; ++k)
+            putInt32(h + 4 * k, O->binHeader[k]);
+        return std::fwrite(h, 1, headerBytes, f) == headerBytes;
+    };
 }
+
+int rewriteHeader(amatOutFile* O) { return rewriteRowHeader(O, headerWriter(O)); }
 
 } // namespace
 
@@ -503,10 +508,16 @@ int binaryRowAppend(amatOutFile* O, const float* floats, const double* doubles)
         message("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file \"%.400s\": "
                 "%.400s\n",
                 static_cast<long>(O->binHeader[2]) + 1, O->rowName, nameOf(O->name), systemError());
+        keepWholeRows(O, headerWriter(O));
         return amatError;
     }
     ++O->binHeader[2];
-    return rewriteHeader(O);
+    if (rewriteHeader(O) != 0) {
+        --O->binHeader[2];
+        keepWholeRows(O, headerWriter(O));
+        return amatError;
+    }
+    return amatOk;
 }
 
 int binaryRowClose(amatOutFile* O) { return rewriteHeader(O); }

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <stdio_ext.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 char ownMessages[amatMessageSize] = "No message.";
@@ -39,6 +41,20 @@ const char* streamError(FILE* stream)
 }
 
 const char* systemError() { return std::strerror(errno ? errno : EIO); }
+
+void cutAfterWholeRows(amatOutFile* O)
+{
+    const int saved = errno;
+    __fpurge(O->file);
+    std::clearerr(O->file);
+    struct stat st;
+    if (fstat(fileno(O->file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > O->rowEndPos &&
+        ftruncate(fileno(O->file), static_cast<off_t>(O->rowEndPos)) != 0) {
+        // The file keeps the bytes after the last row; the declaration
+        // still counts whole rows only.
+    }
+    errno = saved;
+}
 
 int rowWriteFailed(const amatOutFile* O)
 {

@@ -29,13 +29,35 @@ int rowWriteFailed(const amatOutFile* O);
 // Goes back to the declaration or header of O's row matrix, lets write(file)
 // store it again there, then returns to the end: 0, or rowWriteFailed when
 // the write returns false or a seek or the flush fails.
+// The end of the file after it is recorded as the end of the last whole row.
 template <class Write> int rewriteRowHeader(amatOutFile* O, Write write)
 {
     const int64_t here = ftello(O->file);
     if (here < 0 || fseeko(O->file, O->rowHeaderPos, SEEK_SET) != 0 || !write(O->file) ||
         fseeko(O->file, here, SEEK_SET) != 0 || std::fflush(O->file) != 0)
         return rowWriteFailed(O);
+    O->rowEndPos = here;
     return 0;
+}
+
+// Drops what is buffered and cuts the file after the last whole row
+// (rowEndPos) of O's row matrix.  Part of a failed row may stand in the
+// file, or a row may be lost that its declaration counts already.
+void cutAfterWholeRows(amatOutFile* O);
+
+// After a failed row write: the file is cut after its last whole row and
+// write(file) stores the declaration or header of the rows that stand in it
+// (the caller has set the count back), so that the file stays readable up
+// to that row.  The message of the failure is kept.
+template <class Write> void keepWholeRows(amatOutFile* O, Write write)
+{
+    if (O->rowEndPos <= 0)
+        return;
+    cutAfterWholeRows(O);
+    if (fseeko(O->file, O->rowHeaderPos, SEEK_SET) == 0 && write(O->file))
+        std::fflush(O->file);
+    fseeko(O->file, O->rowEndPos, SEEK_SET);
+    std::clearerr(O->file);
 }
 
 // Bytes from the current position to the end of a regular file; INT64_MAX

@@ -156,12 +156,15 @@ bool writeNumbers(amatOutFile* O, const amatrix& m, char** rowComments, int comm
     return true;
 }
 
-int rewriteDeclaration(amatOutFile* O)
+// Writes the declaration's counts of the row matrix at the file's position.
+auto declarationWriter(const amatOutFile* O)
 {
-    return rewriteRowHeader(O, [O](FILE* f) {
+    return [O](FILE* f) {
         return fprintfC(f, "(%ld,%ld) ", static_cast<long>(O->rowCount), static_cast<long>(O->rowNcol)) >= 0;
-    });
+    };
 }
+
+int rewriteDeclaration(amatOutFile* O) { return rewriteRowHeader(O, declarationWriter(O)); }
 
 } // namespace
 
@@ -427,7 +430,8 @@ int textRowInit(amatOutFile* O)
     FILE* f = O->file;
     if (fprintfC(f, "%s %s", O->rowType == realMatrix ? "float" : "double", O->rowName) < 0 ||
         (O->rowHeaderPos = ftello(f)) < 0 ||
-        fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0)
+        fprintfC(f, " (0,%ld)%29s\n", static_cast<long>(O->rowNcol), "") < 0 || std::fflush(f) != 0 ||
+        (O->rowEndPos = ftello(f)) < 0)
         return rowWriteFailed(O);
     return amatOk;
 }
@@ -450,10 +454,16 @@ int textRowAppend(amatOutFile* O, const float* floats, const double* doubles)
         message("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file \"%.400s\": "
                 "%.400s\n",
                 static_cast<long>(O->rowCount) + 1, O->rowName, nameOf(O->name), systemError());
+        keepWholeRows(O, declarationWriter(O));
         return amatError;
     }
     ++O->rowCount;
-    return rewriteDeclaration(O);
+    if (rewriteDeclaration(O) != 0) {
+        --O->rowCount;
+        keepWholeRows(O, declarationWriter(O));
+        return amatError;
+    }
+    return amatOk;
 }
 
 int textRowClose(amatOutFile* O)

@@ -9,6 +9,7 @@
 // closed peer gives an error instead of a signal.
 #include "support/net/sockbuf.h"
 
+#include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 
 #include <algorithm>
@@ -293,7 +294,8 @@ int32_t sockbuf::receive(sockAddr* from, void* buffer, int32_t length, int flags
             } else {
                 got = ::recv(record_->socket, bytes, static_cast<size_t>(length), flags);
             }
-        } while (got < 0 && errno == EINTR);
+            // A stop signal ends the wait for the peer.
+        } while (got < 0 && errno == EINTR && stop_signal() == 0);
         if (got < 0)
             throw sockerr(errno, operation);
         n = static_cast<int32_t>(got);

@@ -7,6 +7,7 @@
 #include "support/runner/program_runner.h"
 
 #include "support/runner/runner_messages.h"
+#include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 
 #include <algorithm>
@@ -337,10 +338,18 @@ int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments
     }
     int status = 0;
     if (timeout_ms < 0) {
-        if (wait_child(pid, &status, 0) != pid)
+        // The program's group ends with the processor when it is stopped at once.
+        set_waited_group(pid);
+        const pid_t waited = wait_child(pid, &status, 0);
+        set_waited_group(0);
+        if (waited != pid)
             return -1;
         return exit_code_of(status);
     }
+    set_waited_group(pid);
+    struct WAITED_GROUP_END {
+        ~WAITED_GROUP_END() { set_waited_group(0); }
+    } waited_group_end;
     uint64_t deadline = monotonic_ms() + static_cast<uint64_t>(timeout_ms);
     uint32_t pause = 1;
     while (true) {

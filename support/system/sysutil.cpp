@@ -329,6 +329,22 @@ bool file_exists(const char* path)
     return path != nullptr && path[0] != '\0' && stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+int file_read_error(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return ENOENT;
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
+}
+
 bool remove_regular_file(const char* path)
 {
     struct stat st;

@@ -87,6 +87,10 @@ bool close_handle(int handle);
 bool file_is_read_write(const char* path);
 // True when a file (of any kind but a folder) exists at the path.
 bool file_exists(const char* path);
+// Why the path cannot be read as a file: 0 when it opens for reading,
+// ENOENT when nothing is there, EISDIR for a folder, else the error of the
+// opening (the test never waits on a pipe).
+int file_read_error(const char* path);
 // Removes what the path names when it is a regular file, never a device, a
 // folder or a symbolic link: the clean-up of an output left incomplete.
 // True when a file was removed.

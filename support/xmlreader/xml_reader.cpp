@@ -9,7 +9,10 @@
 // read before the fault.
 #include "support/xmlreader/xml_reader.h"
 
+#include "support/system/sysutil.h"
 #include "support/xml/xml_node.h"
+
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
@@ -192,6 +195,8 @@ public:
     }
 
     // The text up to the delimiter, left in the stream; 0 when it decodes empty.
+    // A NUL byte, which no XML text holds and which would cut the text (a
+    // file name, say), stops the parse.
     uint32_t read_text(int delimiter)
     {
         std::string& t = work;
@@ -206,6 +211,10 @@ public:
             t.push_back(static_cast<char>(n));
         }
         decode(t);
+        if (t.find('\0') != std::string::npos) {
+            fail("XML_nul_byte");
+            return 0;
+        }
         return t.empty() ? 0 : intern(t);
     }
 
@@ -236,6 +245,8 @@ public:
             if (c != '"')
                 return fail("XML_attr_without_value"); // single quotes are not accepted
             uint32_t value = read_text('"');
+            if (stopped)
+                return false;
             read();
             XML_ATTRIBUTE a;
             a.file = file;
@@ -255,6 +266,8 @@ public:
         std::vector<std::unique_ptr<XML_NODE>> open;
         top->set_value_symbol(read_text('<'));
         for (;;) {
+            if (stopped)
+                return false;
             XML_NODE* node = open.empty() ? top : open.back().get();
             NAME n = read_name();
             if (n.cdata) {
@@ -465,24 +478,34 @@ static bool openable(const char* file_name, std::ifstream& in)
     return in.is_open();
 }
 
+bool readable_file(MESSAGE_CATALOGUE* catalogue, const char* file_name)
+{
+    const int error = file_read_error(file_name);
+    if (error == ENOENT)
+        catalogue->report(MESSAGE_KEY("XML_file_does_not_exist"), file_name);
+    else if (error != 0)
+        catalogue->report(MESSAGE_KEY("XML_file_not_readable"), file_name,
+                          error_text(static_cast<uint32_t>(error)));
+    return error == 0;
+}
+
 bool XML_PARSER::file_exists(const char* file_name)
 {
-    if (file_name == nullptr)
-        return false;
-    std::ifstream in;
-    if (!openable(file_name, in)) {
-        catalogue_->report(MESSAGE_KEY("XML_file_does_not_exist"), file_name);
-        return false;
-    }
-    return true;
+    return file_name != nullptr && readable_file(catalogue_, file_name);
 }
 
 bool XML_PARSER::load(const char* file_name, bool list_syntax)
 {
     std::snprintf(file_name_, sizeof file_name_, "%s", file_name ? file_name : "");
+    open_failed_ = false;
     std::ifstream in;
-    if (file_name == nullptr || !openable(file_name, in)) {
+    if (file_name == nullptr) {
         catalogue_->report(MESSAGE_KEY("XML_error_on_loading_file"), file_name_);
+        open_failed_ = true;
+        return false;
+    }
+    if (!file_exists(file_name) || !openable(file_name, in)) {
+        open_failed_ = true;
         return false;
     }
     return list_syntax ? parse_list_stream(in, false) : parse_stream(in, false);

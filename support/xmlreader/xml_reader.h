@@ -25,6 +25,12 @@ class XML_NODE;
 // The reader's messages (23 error records).
 extern const MESSAGE_ROW xml_reader_table[];
 
+// True when the file can be read; otherwise false after
+// XML_file_does_not_exist (nothing there) or XML_file_not_readable with the
+// reason (a folder, a refused opening) on the catalogue, which holds
+// xml_reader_table.
+bool readable_file(MESSAGE_CATALOGUE* catalogue, const char* file_name);
+
 class XML_PARSER {
 public:
     // Enters xml_reader_table into the catalogue.
@@ -38,11 +44,15 @@ public:
     XML_NODE* root() const { return root_; }
 
     // False for a null name (no message) or a file that cannot be opened for
-    // reading (XML_file_does_not_exist).
+    // reading: XML_file_does_not_exist when nothing is there, else
+    // XML_file_not_readable with the reason (a folder, a refused opening).
     bool file_exists(const char* file_name);
     // Reads a whole file (XML, or the list syntax with the flag); false after
-    // XML_error_on_loading_file when it cannot be opened, or on a parse error.
+    // the message of file_exists when it cannot be opened (open_failed() then
+    // tells so), or on a parse error.
     bool load(const char* file_name, bool list_syntax = false);
+    // True when the last load failed because its file could not be opened.
+    bool open_failed() const { return open_failed_; }
     // Reads one document from the stream; true when read without error (a
     // warning does not count).  clear_file_name empties the file name first.
     bool parse_stream(std::istream& in, bool clear_file_name);
@@ -59,6 +69,7 @@ protected:
     uint32_t line_ = 0;
     MESSAGE_CATALOGUE* catalogue_;
     char file_name_[1024] = "";
+    bool open_failed_ = false;
 
 private:
     class READER;

@@ -158,9 +158,11 @@ TEST_F(Scanner, NumbersAndPunctuationFollowTheLongestMatch)
     EXPECT_EQ(t[9].text, "x10");
     EXPECT_EQ(t[10].integer, 12);
     EXPECT_EQ(t[11].text, "abc");
-    EXPECT_EQ(t[12].integer, INT32_MAX); // clamped
-    // The lone colon is reported, skipped, and the scan goes on.
-    EXPECT_NE(messages().find("Caractere ':' non reconnu"), std::string::npos);
+    EXPECT_EQ(t[12].integer, 0); // beyond the range: refused, not clamped
+    // The integer and the lone colon are reported, and the scan goes on.
+    const std::string said = messages();
+    EXPECT_NE(said.find("L'entier 99999999999 depasse 2147483647."), std::string::npos) << said;
+    EXPECT_NE(said.find("Caractere ':' non reconnu"), std::string::npos) << said;
     EXPECT_EQ(scan_error, 1);
 }
 

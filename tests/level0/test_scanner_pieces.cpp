@@ -255,9 +255,10 @@ TEST_F(ScannerPieces, NumbersOfAnyLengthAreOneToken)
             }
         }
     }
-    // A long integer clamps as a short one does.
+    // A long integer beyond the range is refused as a short one is, named by
+    // its first 200 digits.
     EXPECT_EQ(scan(std::string(3 * PIECE, '9')).size(), 1u);
-    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(messages(), "f.tk(1) : L'entier " + std::string(200, '9') + " depasse 2147483647.\n");
 }
 
 TEST_F(ScannerPieces, LongMarkersKeepTheirHeadAndTakeTheirLineEnd)

@@ -6,6 +6,7 @@
 
 #include "server/dialog/dialog_system.h"
 
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <string>
@@ -39,8 +40,10 @@ public:
     bool rename(const char* from, const char* to) override
     {
         ++renames;
-        if (failing_targets.count(to) != 0 || is_read_write(to))
+        if (failing_targets.count(to) != 0 || is_read_write(to)) {
+            errno = failing_targets.count(to) != 0 ? EACCES : EEXIST;
             return false;
+        }
         return DIALOG_SYSTEM::rename(from, to);
     }
 

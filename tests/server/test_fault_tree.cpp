@@ -98,8 +98,15 @@ TEST_F(FaultTree, TheGeneratorGetsItsArgumentsAndTheStudyAndTheSessionIsResetAft
                                       "argument 5: -Tlm0lang\n"
                                       "argument 6: english\n"
                                       "argument 7: -o\n"
-                                      "argument 8: -o tree.txt\n";
+                                      "argument 8: ";
         EXPECT_EQ(tree.substr(0, arguments.size()), arguments);
+        // The generator writes a temporary beside the tree, of the tree's
+        // extension, which takes the tree's name once it is there.
+        const std::string written =
+            tree.substr(arguments.size(), tree.find('\n', arguments.size()) - arguments.size());
+        EXPECT_EQ(written.rfind(".-o tree.", 0), 0u) << written;
+        EXPECT_EQ(written.size(), std::string(".-o tree.XXXXXX.txt").size()) << written;
+        EXPECT_EQ(written.substr(written.size() - 4), ".txt") << written;
         EXPECT_FALSE(has(tree, "rules objects: 0\n")) << tree;
         EXPECT_TRUE(has(tree, "study objects: 2\n")) << tree; // the objects with failures
 
@@ -133,27 +140,26 @@ TEST_F(FaultTree, EveryFailureOfTheGeneratorKeepsItsMessages)
     struct CASE {
         const char* test;
         const char* errors; // what the generator said
-        bool tree_file;     // an (empty) tree file is there
     };
     const CASE cases[] = {
-        {"EXIT", "halvek: failing as asked\nhalvek: no fault tree written\n", false},
-        {"NO_OUTPUT", "", false},
-        {"EMPTY_OUTPUT", "", true},
+        {"EXIT", "halvek: failing as asked\nhalvek: no fault tree written\n"},
+        {"NO_OUTPUT", ""},
+        {"EMPTY_OUTPUT", ""},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.test);
         tlmp_.write("params.xml", parameters(c.test));
-        tlmp_.write("tree.txt", "the tree of an earlier run"); // removed before the generator runs
+        tlmp_.write("tree.txt", "the tree of an earlier run"); // kept: no new tree is there
         tlmp_.write("errors.txt", "old messages");
         const std::string out = serve_tree(tree_request("tree.txt"));
         EXPECT_TRUE(has(out, generation_failed)) << out;
         EXPECT_FALSE(has(out, tree_generated)) << out;
         EXPECT_TRUE(has(out, verified_status)) << out;
         EXPECT_EQ(tlmp_.exists("errors.txt") ? tlmp_.file("errors.txt") : "(none)", c.errors);
-        EXPECT_EQ(tlmp_.exists("tree.txt"), c.tree_file);
-        if (c.tree_file) {
-            EXPECT_EQ(tlmp_.file("tree.txt"), "");
-        }
+        EXPECT_EQ(tlmp_.file("tree.txt"), "the tree of an earlier run");
+        // Nothing of the generator's output is left beside it.
+        EXPECT_EQ(files(), (std::set<std::string>{"errors.txt", "kb", "params.xml", "process.log", "req.xml",
+                                                  "tmptalme.xml", "tmptlm0.rir", "tmptlm0.tk", "tree.txt"}));
     }
 }
 

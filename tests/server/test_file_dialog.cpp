@@ -123,18 +123,24 @@ TEST_F(FileDialog, DeliveryBounds)
         uint32_t sleeps;
         std::string console;
     };
+    // Every failed delivery is reported with the reason of the last rename.
     const std::string not_moved = "Impossible de renommer le fichier \"temp_xv.txt\" vers \"result.xml\"\n";
+    const auto not_delivered = [&](const std::string& reason) {
+        return not_moved + "Reponse \"result.xml\" non livree : " + reason + "\n";
+    };
     const CASE cases[] = {
         // Nothing at the answer path: more than 20 retries, one period each.
-        {"rename fails", [](FakeDialogSystem& s) { s.failing_targets.insert("result.xml"); }, 21, not_moved},
+        {"rename fails", [](FakeDialogSystem& s) { s.failing_targets.insert("result.xml"); }, 21,
+         not_delivered("Permission denied")},
         // A file that keeps coming back: all retries capped together.
-        {"answer reappears", [](FakeDialogSystem& s) { s.reappearing.insert("result.xml"); }, 0, not_moved},
+        {"answer reappears", [](FakeDialogSystem& s) { s.reappearing.insert("result.xml"); }, 0,
+         not_delivered("File exists")},
         {"answer stays",
          [](FakeDialogSystem& s) {
              spit("result.xml", "old");
              s.unremovable.insert("result.xml");
          },
-         0, "Impossible de supprimer le fichier \"result.xml\"\n"},
+         0, "Impossible de supprimer le fichier \"result.xml\"\n" + not_delivered("File exists")},
     };
     for (const CASE& c : cases) {
         FakeDialogSystem system;

@@ -551,6 +551,15 @@ TEST_F(LoadedTlmp, SuppressionRemovesTheLoadedFilesAfterTheDocument)
     serve("<LOAD_BDC_TK FILE_TK=\"kb/cooling.tk\" FILE=\"kb/cooling.bdc\" SUPPRESSION=\"yes\"/>\n");
     EXPECT_EQ(files_of(tlmp_.path("kb")),
               (std::set<std::string>{"cooling.bdc", "cooling.tk", "cooling_study.tk"}));
+
+    // A load that failed keeps its files: the user still needs them.
+    tlmp_.write("kb/broken.tk", "CLASS valve KIND_OF nothing ;\n");
+    tlmp_.write("kb/broken.xml", "<KB/>");
+    const std::string failed = serve("<LOAD_BDC_TK><FILE_TK>kb/broken.tk</FILE_TK><FILE>kb/broken.xml</FILE>"
+                                     "<SUPPRESSION>TRUE</SUPPRESSION></LOAD_BDC_TK>\n");
+    EXPECT_TRUE(has(failed, "<ERROR>")) << failed;
+    EXPECT_EQ(files_of(tlmp_.path("kb")), (std::set<std::string>{"broken.tk", "broken.xml", "cooling.bdc",
+                                                                 "cooling.tk", "cooling_study.tk"}));
 }
 
 TEST_F(LoadedTlmp, LoadBdfTkOnceAndTwice)

@@ -101,13 +101,13 @@ TEST(TlmpProgram, RequestsAfterStopOrAnUnknownTagGetNoAnswer)
     r.write("list.txt", "req.xml\r\nstop.xml\r\nempty.xml\r\n");
     EXPECT_EQ(r.run({"-testsxml", "list.txt"}), 1); // an unknown request, a file not read
     // Each document appended; the line end after the last name gives one
-    // more, empty, name whose document cannot be read.
-    const std::string cannot_read = error("Erreur a la lecture du fichier ''");
+    // more, empty, name, reported once as no file.
+    const std::string cannot_read = error("Le fichier '' n'existe pas.");
     EXPECT_EQ(r.file("result.xml"),
               answers_document({info("1.0.0.0"), error("Tag ouvrant inconnu : 'NOT_A_REQUEST'")}) +
                   answers_document({stop_answer}) +
                   "<?xml version= \"1.0\" encoding=\"ISO-8859-1\" ?>\n<ANSWERS/>\n" +
-                  answers_document({cannot_read + cannot_read}));
+                  answers_document({cannot_read}));
     const std::vector<std::string> trace = trace_lines(r.file("process.log"));
     EXPECT_EQ(trace.front(), "Nouvelle session avec le serveur de traitement version : 1.0.0.0");
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "\tDebut de la requete : CMT"), 1);

@@ -233,7 +233,7 @@ TEST(TreatmentRequests, LevelZeroTextUnderConfigurationsTreesGroupsAndFlags)
     EXPECT_TRUE(has(mechanical, "DIST EXP (0.001)")) << mechanical;
     EXPECT_TRUE(has(xml, "DIST EXP (rate OF p1)")) << xml;
     EXPECT_FALSE(has(mechanical, "empties")) << mechanical;
-    EXPECT_EQ(p.file("undeclared.l0"), ""); // created, then nothing written
+    EXPECT_FALSE(p.exists("undeclared.l0")); // a failed treatment leaves no file
 
     for (const char* name : {"xml.l0", "text.l0", "tree.l0", "mechanical.l0"})
         EXPECT_EQ(server_test::parse_and_compile(p.path(name), p.path(std::string(name) + ".rir")), "")

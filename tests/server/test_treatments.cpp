@@ -214,6 +214,7 @@ TEST_F(Treatments, GroupSelection)
         BLOCTAB<ZSTRING> groups(10);
         for (const char* g : c.groups)
             groups.add(ZSTRING(g));
+        std::filesystem::remove("groups.l0");
         TREATMENT_INPUTS inputs = text_treatment("groups.l0");
         inputs.instantiate_rules = c.rules;
         inputs.groups = &groups;
@@ -227,7 +228,7 @@ TEST_F(Treatments, GroupSelection)
         EXPECT_EQ(present, c.present) << text;
         if (!c.ok) {
             EXPECT_EQ(said, "Error   : The group nowhere is not defined in GROUP_NAMES.\n");
-            EXPECT_EQ(text, "");
+            EXPECT_FALSE(std::filesystem::exists("groups.l0")); // no empty file left
         }
     }
 }

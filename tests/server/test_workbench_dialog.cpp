@@ -13,7 +13,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -130,14 +134,14 @@ TEST(WorkbenchFileDialog, AFailedAnswerWriteDeliversNothing)
     r.file_size_limit = 120;
     r.start({"-config", "params.xml"});
     r.drop("request.xml", stop);
-    EXPECT_EQ(r.finish(), 0);
+    EXPECT_EQ(r.finish(), 1); // an answer not delivered fails the run
     EXPECT_FALSE(r.exists("result.xml"));
     EXPECT_FALSE(r.exists("temp_xv.txt"));
 
     TlmpRunner batch;
     batch.file_size_limit = 120;
     batch.write("req.xml", stop);
-    EXPECT_EQ(batch.run({"-testxml", "req.xml"}), 0);
+    EXPECT_EQ(batch.run({"-testxml", "req.xml"}), 1);
     EXPECT_FALSE(batch.exists("result.xml")); // no cut answer either
     EXPECT_FALSE(batch.exists("temp_xv.txt"));
 }
@@ -262,6 +266,23 @@ TEST(WorkbenchSocketDialog, ThePeerClosingEndsTheServer)
         EXPECT_EQ(r.finish(), 0) << mid_document; // a normal end, no signal
         EXPECT_EQ(r.err(), "");
     }
+}
+
+// A stop signal while tlmp waits for the next document on the socket ends
+// the wait, and tlmp with it, in order.
+TEST(WorkbenchSocketDialog, AStopSignalEndsTheWaitForTheNextDocument)
+{
+    Listener workbench;
+    TlmpRunner r;
+    r.start({"-sp", workbench.port()});
+    ASSERT_TRUE(workbench.accept_peer());
+    std::string answer;
+    workbench.send_text(requests("<VERSION_PROCESS/>") + std::string(1, '\0'));
+    ASSERT_TRUE(workbench.receive(answer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(r.pid(), SIGTERM), 0);
+    EXPECT_EQ(r.finish(), 128 + SIGTERM);
+    EXPECT_TRUE(r.file("process.log").find("Signal 15") != std::string::npos) << r.file("process.log");
 }
 
 TEST(WorkbenchSocketDialog, NothingListeningLeavesTheFileDialog)

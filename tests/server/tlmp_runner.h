@@ -133,6 +133,8 @@ public:
 
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
+    // The started tlmp's process id (-1 when none runs).
+    pid_t pid() const { return child_; }
 
 private:
     void collect()

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,9 @@ public:
     ProgramRunner& operator=(const ProgramRunner&) = delete;
 
     const std::string& program() const { return program_; }
+    // Files written by the programs started from now on are limited to this
+    // many bytes (0: no limit).
+    size_t fileSizeLimit = 0;
     const std::string& dir() const { return dir_; }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -68,6 +73,11 @@ public:
             int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
+            if (fileSizeLimit != 0) {
+                signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead, as on a full disk
+                rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv;
             std::string prog = program();
             argv.push_back(prog.data());

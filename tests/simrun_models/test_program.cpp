@@ -1,9 +1,23 @@
 // mevrun linked with a test model, run in a fresh folder: the input file
-// written with -i in its forms, read back with -d and -v, refused when bad.
+// written with -i in its forms, read back with -d and -v, refused when bad;
+// the outcome files and the files written when the disk is full.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "simrun/messages/message_output.h"
+#include "simrun/trajectory/trajectory.h"
 #include "tests/common/full_disk.h"
 #include "tests/simrun/program_runner.h"
+#include "tests/simrun_models/model_files.h"
 
 namespace {
 
@@ -128,4 +142,106 @@ TEST(TestModelProgram, OutcomeFileOfTheLastRunStandsAlone)
     ASSERT_EQ(r.run({"-i"}, "decay"), 0);
     EXPECT_EQ(r.file("success"), kFinished);
     EXPECT_FALSE(r.exists("failure"));
+}
+
+// While a run works, no outcome of the run before stands: a host that looks
+// for "success" does not take the new run for finished.
+TEST(TestModelProgram, TheOutcomeOfTheRunBeforeIsGoneWhileTheRunWorks)
+{
+    ProgramRunner r = runner();
+    ASSERT_EQ(r.run({"-i"}, "slow"), 0);
+    setValue(r, "StopTime", "60");
+    setValue(r, "nInterval", "600");
+    ASSERT_EQ(r.file("success"), kFinished);
+    r.write("failure", "Failed\n\n");
+    const pid_t child = r.start({"-s"}, "slow");
+    for (int i = 0; i < 500 && r.file("status").rfind("Simulating", 0) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(r.file("status").rfind("Simulating", 0), 0u) << r.file("status");
+    EXPECT_FALSE(r.exists("success"));
+    EXPECT_FALSE(r.exists("failure"));
+    kill(child, SIGTERM);
+    EXPECT_EQ(r.wait(child), 2);
+    EXPECT_EQ(r.file("failure"), "Failed\n\n");
+}
+
+// Whole files written on a disk that takes no more than a few kilobytes: the
+// final states keep the file of the run before, a linearisation leaves no
+// cut file under its name; the failure is reported.
+TEST(TestModelProgram, WholeFilesThatCannotBeWrittenLeaveNoCutFile)
+{
+    ProgramRunner r = runner();
+    ASSERT_EQ(r.run({"-i"}, "decay"), 0);
+    const std::string before = "a final state of an earlier run\n";
+    r.write("final.txt", before);
+    r.fileSizeLimit = 3000; // the input file and the final states take twice that
+    r.run({"-s", "-f", "final.txt"}, "decay");
+    EXPECT_NE(r.err().find("File too large"), std::string::npos) << r.err();
+    EXPECT_EQ(r.file("final.txt"), before);
+
+    EXPECT_EQ(r.run({"-l", "qxin.txt", "lin.txt"}, "decay"), 0) << r.err();
+    r.fileSizeLimit = 100; // the messages are cut too: the outcome tells
+    EXPECT_EQ(r.run({"-l", "qxin.txt", "lin.txt"}, "decay"), 2);
+    EXPECT_EQ(r.file("failure"), "Failed\n\n");
+    EXPECT_FALSE(r.exists("lin.txt"));
+    for (const auto& entry : std::filesystem::directory_iterator(r.dir()))
+        EXPECT_NE(entry.path().filename().string().rfind(".lin.", 0), 0u) << entry.path();
+}
+
+// The numbers after the declaration of the matrix in a text matrix file,
+// and the row count the declaration gives (-1 without it).
+std::pair<long, long> declaredAndStoredNumbers(const std::string& text, const std::string& name, long* rows)
+{
+    *rows = -1;
+    const size_t at = text.find(" " + name + "(");
+    if (at == std::string::npos)
+        return {0, 0};
+    long columns = 0;
+    std::sscanf(text.c_str() + at + name.size() + 2, "%ld,%ld", rows, &columns);
+    std::istringstream numbers(text.substr(text.find('\n', at) + 1));
+    long stored = 0;
+    for (double v; numbers >> v;)
+        ++stored;
+    return {*rows * columns, stored};
+}
+
+// A result file cut by a full disk declares the rows it holds, so that it
+// reads back up to its last whole row, in both forms.
+TEST(TestModelProgram, AResultFileCutByAFullDiskStaysReadable)
+{
+    for (const char* form : {"0", "1"}) {
+        SCOPED_TRACE(form);
+        ProgramRunner r = runner();
+        ASSERT_EQ(r.run({"-i"}, "decay"), 0);
+        setValue(r, "StopTime", "1");
+        setValue(r, "nInterval", "5000");
+        setValue(r, "lform", form);
+        const bool text = form[0] == '0';
+        const std::string result = text ? "qxres.txt" : "qxres.mat";
+        // A limit that cuts a row in the middle, in either form.
+        r.fileSizeLimit = 20000;
+        r.run({"-s"}, "decay");
+        EXPECT_NE(r.err().find("row-wise"), std::string::npos) << r.err();
+        const std::string written = r.file(result);
+        Atrajectory* t = atrajLoad(r.path(result).c_str(), 1);
+        ASSERT_NE(t, nullptr) << globalMessageBuffer;
+        const int32_t rows = atrajGetNrow(t);
+        EXPECT_GT(rows, 10);
+        EXPECT_LT(rows, 5001);
+        atrajDelete(t);
+        if (text) {
+            long declared = 0;
+            const auto [numbers, stored] = declaredAndStoredNumbers(written, "data_2", &declared);
+            EXPECT_EQ(numbers, stored) << declared << " rows declared";
+        } else {
+            // data_2 is the last matrix: its header's count of rows (stored
+            // as columns) times 6 floats ends the file.
+            const size_t at = written.rfind("data_2");
+            ASSERT_NE(at, std::string::npos);
+            int32_t header[5];
+            std::memcpy(header, written.data() + at - 20, sizeof header);
+            EXPECT_EQ(at + 7 + static_cast<size_t>(header[1]) * static_cast<size_t>(header[2]) * 4,
+                      written.size());
+        }
+    }
 }

@@ -181,10 +181,12 @@ TEST_F(Reader, FilesAndRecordedPositions)
     std::string missing = dir.file("missing.xml");
     EXPECT_FALSE(parser.file_exists(missing.c_str()));
     EXPECT_EQ(messages(), "Error   : The file '" + missing + "' doesn't exist.\n");
+    // A file that cannot be opened is reported once, with the reason.
     EXPECT_FALSE(parser.load(missing.c_str()));
-    EXPECT_EQ(messages(), "Error   : Error during the loading of the file '" + missing + "'.\n");
+    EXPECT_TRUE(parser.open_failed());
+    EXPECT_EQ(messages(), "Error   : The file '" + missing + "' doesn't exist.\n");
     EXPECT_FALSE(parser.load(dir.path().c_str())); // a folder is not a file
-    messages();
+    EXPECT_EQ(messages(), "Error   : The file '" + dir.path() + "' can't be read: Is a directory.\n");
 
     ASSERT_TRUE(parser.load(path.c_str()));
     XML_NODE* item = root()->child(1);
