@@ -15,10 +15,6 @@
 
 namespace {
 
-// Deepest chain of instructions a loaded table may hold: evaluation recurses
-// once per level.
-constexpr uint32_t MAX_EXPRESSION_DEPTH = 10000;
-
 bool valid_domain(int32_t d)
 {
     return d == DOMAIN_BOOLEAN || d == DOMAIN_INTEGER || d == DOMAIN_REAL || d == DOMAIN_ENUMERATED;
@@ -259,16 +255,15 @@ bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
         return a != nullptr && a->variable;
     };
 
-    // Instructions: file kinds 1 to 3, earlier references only, bounded depth,
-    // and a bounded number of instructions that one evaluation visits (in a
+    // Instructions: file kinds 1 to 3, earlier references only (the walks
+    // over a table keep their own stacks, so any depth is accepted), and a
+    // bounded number of instructions that one evaluation visits (in a
     // tree it is at most the table's size; a table whose instructions use
     // one sub-expression several times could take exponential time).
     const uint64_t max_visits = static_cast<uint64_t>(n_instr) + 65536;
-    std::vector<uint32_t> depth(n_instr + 1, 0);
     std::vector<uint64_t> visits(n_instr + 1, 0);
     for (uint32_t i = 1; i <= n_instr; ++i) {
         const TLM_EXPR& e = loaded.at(i);
-        uint32_t d = 1;
         uint64_t v = 1;
         const TLM_OPERAND* ops[2] = {&e.op1, &e.op2};
         for (unsigned k = 0; k < e.slots(); ++k) {
@@ -285,18 +280,14 @@ bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
             case OPERAND_EXPRESSION:
                 if (op.first() < 1 || op.first() >= i)
                     return fail("instruction refers to a later instruction");
-                d = std::max(d, depth[op.first()] + 1);
                 v += visits[op.first()];
                 break;
             default:
                 return fail("instruction operand of a kind a file cannot hold");
             }
         }
-        if (d > MAX_EXPRESSION_DEPTH)
-            return fail("expression nested too deeply");
         if (v > max_visits)
             return fail("expression uses its sub-expressions too many times");
-        depth[i] = d;
         visits[i] = v;
     }
 
