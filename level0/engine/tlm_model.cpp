@@ -37,6 +37,8 @@ TLM_RUNTIME_MODEL::~TLM_RUNTIME_MODEL() { clear(); }
 void TLM_RUNTIME_MODEL::clear()
 {
     names.clear(false);
+    object_index_.clear();
+    indexed_objects_ = 0;
     loaded.clear();
     expressions.clear();
     affectations.clear();
@@ -505,9 +507,25 @@ std::vector<uint8_t> TLM_RUNTIME_MODEL::groups_of(const std::vector<std::string>
 
 TLM_OBJECT* TLM_RUNTIME_MODEL::find_object(const char* name)
 {
-    for (TLM_OBJECT& o : objects)
-        if (std::strcmp(names.text(o.name), name) == 0)
-            return &o;
+    // The first object of each name, indexed as the table grows (clear()
+    // empties the index with the table).
+    if (indexed_objects_ > objects.size()) {
+        object_index_.clear();
+        indexed_objects_ = 0;
+    }
+    for (; indexed_objects_ < objects.size(); ++indexed_objects_)
+        object_index_.emplace(names.text(objects[indexed_objects_].name),
+                              static_cast<uint32_t>(indexed_objects_));
+    const auto found = object_index_.find(name);
+    if (found == object_index_.end())
+        return nullptr;
+    TLM_OBJECT& o = objects[found->second];
+    if (std::strcmp(names.text(o.name), name) == 0)
+        return &o;
+    // A stale entry: the exact search.
+    for (TLM_OBJECT& candidate : objects)
+        if (std::strcmp(names.text(candidate.name), name) == 0)
+            return &candidate;
     return nullptr;
 }
 
