@@ -199,6 +199,16 @@ private:
     const TLM_EXPR* referenced(const TLM_OPERAND& operand) const;
     TLM_ATTRIBUTE* operand_attribute(const TLM_OPERAND& operand) const;
     void walk_list(const TLM_OPERAND& operand, uint32_t& n, const TLM_OPERAND*& answer, bool& bad);
+    // The value of the instruction evaluated for a kind of value (boolean,
+    // integer, real, symbol, in the order of eval_expr.cpp), only that field
+    // set; the walk takes no native stack per level of the expression.
+    TLM_VALUE evaluate(const TLM_EXPR& instruction, uint8_t kind);
+    // The operand read in the kind: true with its value when it has one at
+    // once, false with the instruction to evaluate for it and in which kind.
+    bool operand_value(const TLM_OPERAND& operand, uint8_t kind, TLM_VALUE& out, const TLM_EXPR*& next,
+                       uint8_t& next_kind);
+    TLM_VALUE operand_in(const TLM_OPERAND& operand, uint8_t kind);
+    TLM_VALUE foreign_value(const TLM_EXPR& instruction, uint8_t kind);
     void collect_leaves(const TLM_OPERAND& operand, std::vector<const TLM_OPERAND*>& leaves, bool& bad);
     double draw_law(const TLM_EXPR& instruction);
 

@@ -1,10 +1,9 @@
 // Evaluation of compiled expressions over a set of attribute values.
 //
-// The walk is recursive, driven by each instruction's result nature and
-// opcode and by each operand's kind.  Arithmetic faults are reported on the
-// level-0 catalogue and give a neutral value (0, 0.0, false); evaluation never
-// stops.  Integer arithmetic wraps in 32 bits (computed unsigned) and every
-// division, remainder and conversion has a defined result.
+// The walk keeps its pending instructions on a stack of its own, driven by
+// each instruction's result nature and opcode and by each operand's kind.  Arithmetic faults are reported on
+// the level-0 catalogue and give a neutral value (0, 0.0, false); evaluation never stops.  Integer arithmetic
+// wraps in 32 bits (computed unsigned) and every division, remainder and conversion has a defined result.
 #include "level0/engine/eval_expr.h"
 
 #include <cmath>
@@ -91,6 +90,18 @@ std::pair<uint32_t, uint32_t> EVAL_EXPR_TAB::attribute_names(uint32_t object, ui
     if (a == nullptr)
         return {0, 0};
     return {(*objects_)[object - 1].name, a->name};
+}
+
+std::pair<uint32_t, uint32_t> EVAL_EXPR_TAB::place_names(const TLM_OPERAND& op) const
+{
+    const uint32_t low = op.second() & 0xFFFFu, m = op.second() >> 16;
+    if (objects_ != nullptr)
+        for (size_t n = low; n <= objects_->size(); n += 0x10000u) {
+            const TLM_ATTRIBUTE* a = attribute(static_cast<uint32_t>(n), m);
+            if (a != nullptr && a->place == op.first())
+                return attribute_names(static_cast<uint32_t>(n), m);
+        }
+    return attribute_names(low, m);
 }
 
 void EVAL_EXPR_TAB::resolve_operands(bool attributes_to_places)
@@ -200,121 +211,190 @@ TLM_ATTRIBUTE* ATTR_VALUES::operand_attribute(const TLM_OPERAND& op) const
     return expressions_ != nullptr ? expressions_->attribute(op.first(), op.second()) : nullptr;
 }
 
-bool ATTR_VALUES::boolean_operand(const TLM_OPERAND& op)
+namespace {
+
+// The kinds of value an instruction is evaluated for: its eval_boolean,
+// eval_integer, eval_real or eval_symbol.
+enum EVAL_KIND : uint8_t { EVAL_BOOLEAN, EVAL_INTEGER, EVAL_REAL, EVAL_SYMBOL };
+
+// The kind in which an expression operand evaluates its instruction: the
+// instruction's own result nature.
+EVAL_KIND kind_of_nature(int32_t nature)
 {
-    switch (op.kind) {
-    case OPERAND_CONSTANT:
-        return op.boolean != 0;
-    case OPERAND_ATTRIBUTE:
-        if (TLM_ATTRIBUTE* a = operand_attribute(op)) {
-            TLM_VALUE v;
-            attribute_value(v, *a);
-            return v.boolean != 0;
-        }
-        break;
-    case OPERAND_EXPRESSION:
-        if (const TLM_EXPR* e = referenced(op)) {
-            TLM_VALUE v;
-            eval_instruction(v, *e);
-            return v.boolean != 0;
-        }
-        break;
-    case OPERAND_INSTRUCTION:
-        if (const TLM_EXPR* e = referenced(op))
-            return eval_boolean(*e);
-        break;
-    case OPERAND_PLACE:
-        return get_bit(op.first());
+    switch (nature) {
+    case NATURE_BOOLEAN:
+        return EVAL_BOOLEAN;
+    case NATURE_INTEGER:
+        return EVAL_INTEGER;
+    case NATURE_REAL:
+        return EVAL_REAL;
+    default:
+        return EVAL_SYMBOL;
     }
-    return unknown_boolean(op);
 }
 
-int32_t ATTR_VALUES::integer_operand(const TLM_OPERAND& op)
+TLM_VALUE boolean_value(bool b)
 {
-    switch (op.kind) {
-    case OPERAND_CONSTANT:
-        return op.integer;
-    case OPERAND_ATTRIBUTE:
-        if (TLM_ATTRIBUTE* a = operand_attribute(op)) {
-            TLM_VALUE v;
-            attribute_value(v, *a);
-            return v.integer;
-        }
-        break;
-    case OPERAND_EXPRESSION:
-        if (const TLM_EXPR* e = referenced(op)) {
-            TLM_VALUE v;
-            eval_instruction(v, *e);
-            return v.integer;
-        }
-        break;
-    case OPERAND_INSTRUCTION:
-        if (const TLM_EXPR* e = referenced(op))
-            return eval_integer(*e);
-        break;
-    case OPERAND_PLACE:
-        return wrap(get_word(op.first()));
-    }
-    return unknown_integer(op);
+    TLM_VALUE v;
+    v.boolean = b ? 1 : 0;
+    return v;
+}
+TLM_VALUE integer_value(int32_t i)
+{
+    TLM_VALUE v;
+    v.integer = i;
+    return v;
+}
+TLM_VALUE real_value(double r)
+{
+    TLM_VALUE v;
+    v.real = r;
+    return v;
+}
+TLM_VALUE symbol_value(uint32_t s)
+{
+    TLM_VALUE v;
+    v.symbol = s;
+    return v;
 }
 
-double ATTR_VALUES::real_operand(const TLM_OPERAND& op)
+// The value with only the field of the kind set, as a value of that kind
+// is returned.
+TLM_VALUE normalised(const TLM_VALUE& v, uint8_t kind)
 {
-    switch (op.kind) {
-    case OPERAND_CONSTANT:
-        return op.real;
-    case OPERAND_ATTRIBUTE:
-        if (TLM_ATTRIBUTE* a = operand_attribute(op)) {
-            TLM_VALUE v;
-            attribute_value(v, *a);
-            return v.real;
-        }
-        break;
-    case OPERAND_EXPRESSION:
-        if (const TLM_EXPR* e = referenced(op)) {
-            TLM_VALUE v;
-            eval_instruction(v, *e);
-            return v.real;
-        }
-        break;
-    case OPERAND_INSTRUCTION:
-        if (const TLM_EXPR* e = referenced(op))
-            return eval_real(*e);
-        break;
-    case OPERAND_PLACE:
-        return get_real(op.first());
+    switch (kind) {
+    case EVAL_BOOLEAN:
+        return boolean_value(v.boolean != 0);
+    case EVAL_INTEGER:
+        return integer_value(v.integer);
+    case EVAL_REAL:
+        return real_value(v.real);
+    default:
+        return symbol_value(v.symbol);
     }
-    return unknown_real(op);
 }
 
-uint32_t ATTR_VALUES::symbol_operand(const TLM_OPERAND& op)
+bool is_select(uint16_t opcode)
+{
+    return opcode == OPC_BOOLEAN_SELECT || opcode == OPC_INTEGER_SELECT || opcode == OPC_REAL_SELECT ||
+           opcode == OPC_SYMBOL_SELECT;
+}
+
+// One instruction under evaluation: the kind its value is wanted in, how
+// many operands it has asked for, and the values they gave.
+struct EVAL_FRAME {
+    const TLM_EXPR* e;
+    EVAL_KIND kind;
+    uint8_t asked = 0;
+    TLM_VALUE a, b;
+
+    EVAL_FRAME(const TLM_EXPR* instruction, EVAL_KIND wanted) : e(instruction), kind(wanted) {}
+};
+
+// The instructions under evaluation, innermost last.  An evaluation that
+// starts inside another one (an attribute initialised on first use, an
+// operator of the states) works above the frames of the one outside it.
+std::vector<EVAL_FRAME> eval_frames;
+
+} // namespace
+
+bool ATTR_VALUES::operand_value(const TLM_OPERAND& op, uint8_t kind, TLM_VALUE& out, const TLM_EXPR*& next,
+                                uint8_t& next_kind)
 {
     switch (op.kind) {
     case OPERAND_CONSTANT:
-        return op.symbol;
+        out = normalised(op, kind);
+        return true;
     case OPERAND_ATTRIBUTE:
         if (TLM_ATTRIBUTE* a = operand_attribute(op)) {
             TLM_VALUE v;
             attribute_value(v, *a);
-            return v.symbol;
+            out = normalised(v, kind);
+            return true;
         }
         break;
     case OPERAND_EXPRESSION:
         if (const TLM_EXPR* e = referenced(op)) {
-            TLM_VALUE v;
-            eval_instruction(v, *e);
-            return v.symbol;
+            // The instruction's value in its own nature, read in the kind asked.
+            if (e->result_nature() == NATURE_UNRESOLVED) {
+                tlm_assertion_failed(SOURCE, 200, "incorrect_domain");
+                out = TLM_VALUE();
+                return true;
+            }
+            next = e;
+            next_kind = kind_of_nature(e->result_nature());
+            return false;
         }
         break;
     case OPERAND_INSTRUCTION:
-        if (const TLM_EXPR* e = referenced(op))
-            return eval_symbol(*e);
+        if (const TLM_EXPR* e = referenced(op)) {
+            next = e;
+            next_kind = kind;
+            return false;
+        }
         break;
     case OPERAND_PLACE:
-        return get_word(op.first());
+        switch (kind) {
+        case EVAL_BOOLEAN:
+            out = boolean_value(get_bit(op.first()));
+            break;
+        case EVAL_INTEGER:
+            out = integer_value(wrap(get_word(op.first())));
+            break;
+        case EVAL_REAL:
+            out = real_value(get_real(op.first()));
+            break;
+        default:
+            out = symbol_value(get_word(op.first()));
+            break;
+        }
+        return true;
     }
-    return unknown_symbol(op);
+    switch (kind) {
+    case EVAL_BOOLEAN:
+        out = boolean_value(unknown_boolean(op));
+        break;
+    case EVAL_INTEGER:
+        out = integer_value(unknown_integer(op));
+        break;
+    case EVAL_REAL:
+        out = real_value(unknown_real(op));
+        break;
+    default:
+        out = symbol_value(unknown_symbol(op));
+        break;
+    }
+    return true;
 }
+
+TLM_VALUE ATTR_VALUES::foreign_value(const TLM_EXPR& e, uint8_t kind)
+{
+    switch (kind) {
+    case EVAL_BOOLEAN:
+        return boolean_value(foreign_boolean(e));
+    case EVAL_INTEGER:
+        return integer_value(foreign_integer(e));
+    case EVAL_REAL:
+        return real_value(foreign_real(e));
+    default:
+        return symbol_value(foreign_symbol(e));
+    }
+}
+
+TLM_VALUE ATTR_VALUES::operand_in(const TLM_OPERAND& op, uint8_t kind)
+{
+    TLM_VALUE v;
+    const TLM_EXPR* next = nullptr;
+    uint8_t next_kind = 0;
+    if (operand_value(op, kind, v, next, next_kind))
+        return v;
+    return evaluate(*next, next_kind);
+}
+
+bool ATTR_VALUES::boolean_operand(const TLM_OPERAND& op) { return operand_in(op, EVAL_BOOLEAN).boolean != 0; }
+int32_t ATTR_VALUES::integer_operand(const TLM_OPERAND& op) { return operand_in(op, EVAL_INTEGER).integer; }
+double ATTR_VALUES::real_operand(const TLM_OPERAND& op) { return operand_in(op, EVAL_REAL).real; }
+uint32_t ATTR_VALUES::symbol_operand(const TLM_OPERAND& op) { return operand_in(op, EVAL_SYMBOL).symbol; }
 
 // ------------------------------------------------------------- lists
 
@@ -331,31 +411,47 @@ bool ATTR_VALUES::is_list(const TLM_OPERAND& op, const TLM_EXPR** instruction) c
 
 uint32_t ATTR_VALUES::list_length(const TLM_OPERAND& op)
 {
-    const TLM_EXPR* e = nullptr;
-    if (!is_list(op, &e))
-        return 1;
-    return list_length(e->op1) + list_length(e->op2);
+    uint32_t n = 0;
+    std::vector<const TLM_OPERAND*> pending{&op};
+    while (!pending.empty()) {
+        const TLM_OPERAND* current = pending.back();
+        pending.pop_back();
+        const TLM_EXPR* e = nullptr;
+        if (is_list(*current, &e)) {
+            pending.push_back(&e->op2);
+            pending.push_back(&e->op1);
+        } else {
+            ++n;
+        }
+    }
+    return n;
 }
 
 void ATTR_VALUES::walk_list(const TLM_OPERAND& op, uint32_t& n, const TLM_OPERAND*& answer, bool& bad)
 {
-    const TLM_EXPR* e = nullptr;
-    if (is_list(op, &e)) {
-        walk_list(e->op1, n, answer, bad);
-        if (n == 0 || bad)
+    // The leaves from the first, the right sides still to visit on a stack.
+    std::vector<const TLM_OPERAND*> pending{&op};
+    while (!pending.empty()) {
+        const TLM_OPERAND* current = pending.back();
+        pending.pop_back();
+        const TLM_EXPR* e = nullptr;
+        if (is_list(*current, &e)) {
+            pending.push_back(&e->op2);
+            pending.push_back(&e->op1);
+            continue;
+        }
+        if (current->kind < OPERAND_CONSTANT || current->kind > OPERAND_PLACE) {
+            tlm_assertion_failed(SOURCE, 150, "nature_cannot_be_solved");
+            bad = true;
+            answer = nullptr;
             return;
-        walk_list(e->op2, n, answer, bad);
-        return;
+        }
+        answer = current;
+        if (n != 0)
+            --n;
+        if (n == 0)
+            return;
     }
-    if (op.kind < OPERAND_CONSTANT || op.kind > OPERAND_PLACE) {
-        tlm_assertion_failed(SOURCE, 150, "nature_cannot_be_solved");
-        bad = true;
-        answer = nullptr;
-        return;
-    }
-    answer = &op;
-    if (n != 0)
-        --n;
 }
 
 const TLM_OPERAND* ATTR_VALUES::list_element(const TLM_OPERAND& op, uint32_t n)
@@ -390,194 +486,465 @@ bool ATTR_VALUES::evaluate_checked(uint32_t n, TLM_VALUE& out)
 
 void ATTR_VALUES::eval_instruction(TLM_VALUE& out, const TLM_EXPR& e)
 {
-    out = TLM_VALUE();
-    out.kind = OPERAND_CONSTANT;
-    switch (e.result_nature()) {
-    case NATURE_UNRESOLVED:
+    if (e.result_nature() == NATURE_UNRESOLVED) {
         tlm_assertion_failed(SOURCE, 200, "incorrect_domain");
-        break;
-    case NATURE_BOOLEAN:
-        out.boolean = eval_boolean(e) ? 1 : 0;
-        break;
-    case NATURE_INTEGER:
-        out.integer = eval_integer(e);
-        break;
-    case NATURE_REAL:
-        out.real = eval_real(e);
-        break;
-    default:
-        out.symbol = eval_symbol(e);
-        break;
+        out = TLM_VALUE();
+    } else {
+        out = evaluate(e, kind_of_nature(e.result_nature()));
     }
+    out.kind = OPERAND_CONSTANT;
 }
 
-bool ATTR_VALUES::eval_boolean(const TLM_EXPR& e)
-{
-    switch (e.opcode) {
-    case OPC_BOOLEAN_ACCESS:
-        return boolean_operand(e.op1);
-    case OPC_BOOLEAN_EQUAL: {
-        const bool b = boolean_operand(e.op2);
-        return boolean_operand(e.op1) == b;
-    }
-    case OPC_BOOLEAN_NOT_EQUAL: {
-        const bool b = boolean_operand(e.op2);
-        return boolean_operand(e.op1) != b;
-    }
-    case OPC_BOOLEAN_AND:
-        return boolean_operand(e.op1) && boolean_operand(e.op2);
-    case OPC_BOOLEAN_OR:
-        return boolean_operand(e.op1) || boolean_operand(e.op2);
-    case OPC_BOOLEAN_NOT:
-        return !boolean_operand(e.op1);
-    case OPC_AT_LEAST: {
-        const int32_t k = integer_operand(e.op1);
-        return k <= integer_operand(e.op2);
-    }
-    case OPC_BOOLEAN_SELECT: {
-        const TLM_OPERAND* item = list_element(e.op2, u(integer_operand(e.op1)));
-        return item != nullptr && boolean_operand(*item);
-    }
-    case OPC_INTEGER_EQUAL:
-    case OPC_INTEGER_NOT_EQUAL:
-    case OPC_INTEGER_LESS:
-    case OPC_INTEGER_LESS_OR_EQ:
-    case OPC_INTEGER_GREATER:
-    case OPC_INTEGER_GREATER_OR_EQ: {
-        const int32_t a = integer_operand(e.op1);
-        const int32_t b = integer_operand(e.op2);
-        switch (e.opcode) {
-        case OPC_INTEGER_EQUAL:
-            return a == b;
-        case OPC_INTEGER_NOT_EQUAL:
-            return a != b;
-        case OPC_INTEGER_LESS:
-            return a < b;
-        case OPC_INTEGER_LESS_OR_EQ:
-            return a <= b;
-        case OPC_INTEGER_GREATER:
-            return a > b;
-        default:
-            return a >= b;
-        }
-    }
-    case OPC_REAL_EQUAL:
-    case OPC_REAL_NOT_EQUAL:
-    case OPC_REAL_LESS:
-    case OPC_REAL_LESS_OR_EQ:
-    case OPC_REAL_GREATER:
-    case OPC_REAL_GREATER_OR_EQ: {
-        const double a = real_operand(e.op1);
-        const double b = real_operand(e.op2);
-        switch (e.opcode) {
-        case OPC_REAL_EQUAL:
-            return a == b;
-        case OPC_REAL_NOT_EQUAL:
-            return a != b;
-        case OPC_REAL_LESS:
-            return a < b;
-        case OPC_REAL_LESS_OR_EQ:
-            return a <= b;
-        case OPC_REAL_GREATER:
-            return a > b;
-        default:
-            return a >= b;
-        }
-    }
-    case OPC_SYMBOL_EQUAL: {
-        const uint32_t a = symbol_operand(e.op1);
-        return a == symbol_operand(e.op2);
-    }
-    case OPC_SYMBOL_NOT_EQUAL: {
-        const uint32_t a = symbol_operand(e.op1);
-        return a != symbol_operand(e.op2);
-    }
-    default:
-        return foreign_boolean(e);
-    }
-}
+bool ATTR_VALUES::eval_boolean(const TLM_EXPR& e) { return evaluate(e, EVAL_BOOLEAN).boolean != 0; }
+int32_t ATTR_VALUES::eval_integer(const TLM_EXPR& e) { return evaluate(e, EVAL_INTEGER).integer; }
+double ATTR_VALUES::eval_real(const TLM_EXPR& e) { return evaluate(e, EVAL_REAL).real; }
+uint32_t ATTR_VALUES::eval_symbol(const TLM_EXPR& e) { return evaluate(e, EVAL_SYMBOL).symbol; }
 
-int32_t ATTR_VALUES::eval_integer(const TLM_EXPR& e)
+// The walk keeps the instructions under evaluation on a stack of its own, so
+// that an expression nested as deep as a sum over many objects takes no
+// native stack per level.  Each step looks at the innermost instruction: it
+// either asks for its next operand (a value at once, or an instruction pushed
+// above it) or has its value, which goes to the instruction below.  The
+// operands are asked for in the order, and under the conditions, that the
+// operators define (the second first for some comparisons and the division,
+// the second of AND and OR only when the first does not decide).
+TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
 {
-    switch (e.opcode) {
-    case OPC_BOOL_INTO_INTEGER:
-        return boolean_operand(e.op1) ? 1 : 0;
-    case OPC_INTEGER_ACCESS:
-        return integer_operand(e.op1);
-    case OPC_INTEGER_MUL:
-    case OPC_INTEGER_PLUS:
-    case OPC_INTEGER_MINUS:
-    case OPC_INTEGER_SEPARATION: {
-        const uint32_t a = u(integer_operand(e.op1));
-        const uint32_t b = u(integer_operand(e.op2));
-        if (e.opcode == OPC_INTEGER_MUL)
-            return wrap(a * b);
-        if (e.opcode == OPC_INTEGER_MINUS)
-            return wrap(a - b);
-        return wrap(a + b);
-    }
-    case OPC_INTEGER_MODULO: {
-        const int32_t a = integer_operand(e.op1);
-        const int32_t b = integer_operand(e.op2);
-        if (b == 0) {
-            l0_report("TLM_zero_divide");
-            return 0;
+    const size_t base = eval_frames.size();
+    eval_frames.emplace_back(&top, static_cast<EVAL_KIND>(top_kind));
+    TLM_VALUE given; // the value of the operand last asked for
+    for (;;) {
+        // Copied out: an operand asked for may start an evaluation of its own
+        // on the same stack.
+        EVAL_FRAME f = eval_frames.back();
+        const TLM_EXPR& e = *f.e;
+        const TLM_OPERAND* ask = nullptr; // the operand wanted next
+        uint8_t ask_kind = EVAL_BOOLEAN;
+        TLM_VALUE result;
+        bool done = false;
+        const uint8_t step = f.asked;
+        if (step == 1 || step == 3)
+            f.a = given;
+        else if (step == 2)
+            f.b = given;
+        auto need = [&](const TLM_OPERAND& op, uint8_t kind) {
+            ask = &op;
+            ask_kind = kind;
+        };
+        auto give = [&](const TLM_VALUE& v) {
+            result = normalised(v, f.kind);
+            done = true;
+        };
+        if (is_select(e.opcode)) {
+            // The element of the list that the position designates, read in
+            // the kind of the selection; a selection asked for another kind
+            // is an operator of the holder's.
+            const bool own = (f.kind == EVAL_BOOLEAN && e.opcode == OPC_BOOLEAN_SELECT) ||
+                             (f.kind == EVAL_INTEGER && e.opcode == OPC_INTEGER_SELECT) ||
+                             (f.kind == EVAL_REAL && e.opcode == OPC_REAL_SELECT) ||
+                             (f.kind == EVAL_SYMBOL && e.opcode == OPC_SYMBOL_SELECT);
+            if (!own) {
+                give(foreign_value(e, f.kind));
+            } else if (step == 0) {
+                need(e.op1, EVAL_INTEGER);
+            } else if (step == 1) {
+                if (const TLM_OPERAND* item = list_element(e.op2, u(f.a.integer)))
+                    need(*item, f.kind);
+                else
+                    give(TLM_VALUE()); // false, 0, 0.0 or no symbol
+            } else {
+                give(f.b);
+            }
+        } else {
+            switch (f.kind) {
+            case EVAL_BOOLEAN:
+                switch (e.opcode) {
+                case OPC_BOOLEAN_ACCESS:
+                    step == 0 ? need(e.op1, EVAL_BOOLEAN) : give(f.a);
+                    break;
+                case OPC_BOOLEAN_EQUAL:
+                case OPC_BOOLEAN_NOT_EQUAL:
+                    if (step == 0)
+                        need(e.op2, EVAL_BOOLEAN);
+                    else if (step == 1)
+                        need(e.op1, EVAL_BOOLEAN);
+                    else
+                        give(boolean_value(e.opcode == OPC_BOOLEAN_EQUAL
+                                               ? (f.b.boolean != 0) == (f.a.boolean != 0)
+                                               : (f.b.boolean != 0) != (f.a.boolean != 0)));
+                    break;
+                case OPC_BOOLEAN_AND:
+                case OPC_BOOLEAN_OR:
+                    if (step == 0)
+                        need(e.op1, EVAL_BOOLEAN);
+                    else if (step == 1 && (f.a.boolean != 0) == (e.opcode == OPC_BOOLEAN_AND))
+                        need(e.op2, EVAL_BOOLEAN);
+                    else
+                        give(step == 1 ? f.a : f.b);
+                    break;
+                case OPC_BOOLEAN_NOT:
+                    step == 0 ? need(e.op1, EVAL_BOOLEAN) : give(boolean_value(f.a.boolean == 0));
+                    break;
+                case OPC_AT_LEAST:
+                    if (step == 0)
+                        need(e.op1, EVAL_INTEGER);
+                    else if (step == 1)
+                        need(e.op2, EVAL_INTEGER);
+                    else
+                        give(boolean_value(f.a.integer <= f.b.integer));
+                    break;
+                case OPC_INTEGER_EQUAL:
+                case OPC_INTEGER_NOT_EQUAL:
+                case OPC_INTEGER_LESS:
+                case OPC_INTEGER_LESS_OR_EQ:
+                case OPC_INTEGER_GREATER:
+                case OPC_INTEGER_GREATER_OR_EQ:
+                    if (step < 2) {
+                        need(step == 0 ? e.op1 : e.op2, EVAL_INTEGER);
+                    } else {
+                        const int32_t a = f.a.integer, b = f.b.integer;
+                        switch (e.opcode) {
+                        case OPC_INTEGER_EQUAL:
+                            give(boolean_value(a == b));
+                            break;
+                        case OPC_INTEGER_NOT_EQUAL:
+                            give(boolean_value(a != b));
+                            break;
+                        case OPC_INTEGER_LESS:
+                            give(boolean_value(a < b));
+                            break;
+                        case OPC_INTEGER_LESS_OR_EQ:
+                            give(boolean_value(a <= b));
+                            break;
+                        case OPC_INTEGER_GREATER:
+                            give(boolean_value(a > b));
+                            break;
+                        default:
+                            give(boolean_value(a >= b));
+                            break;
+                        }
+                    }
+                    break;
+                case OPC_REAL_EQUAL:
+                case OPC_REAL_NOT_EQUAL:
+                case OPC_REAL_LESS:
+                case OPC_REAL_LESS_OR_EQ:
+                case OPC_REAL_GREATER:
+                case OPC_REAL_GREATER_OR_EQ:
+                    if (step < 2) {
+                        need(step == 0 ? e.op1 : e.op2, EVAL_REAL);
+                    } else {
+                        const double a = f.a.real, b = f.b.real;
+                        switch (e.opcode) {
+                        case OPC_REAL_EQUAL:
+                            give(boolean_value(a == b));
+                            break;
+                        case OPC_REAL_NOT_EQUAL:
+                            give(boolean_value(a != b));
+                            break;
+                        case OPC_REAL_LESS:
+                            give(boolean_value(a < b));
+                            break;
+                        case OPC_REAL_LESS_OR_EQ:
+                            give(boolean_value(a <= b));
+                            break;
+                        case OPC_REAL_GREATER:
+                            give(boolean_value(a > b));
+                            break;
+                        default:
+                            give(boolean_value(a >= b));
+                            break;
+                        }
+                    }
+                    break;
+                case OPC_SYMBOL_EQUAL:
+                case OPC_SYMBOL_NOT_EQUAL:
+                    if (step < 2)
+                        need(step == 0 ? e.op1 : e.op2, EVAL_SYMBOL);
+                    else
+                        give(boolean_value(e.opcode == OPC_SYMBOL_EQUAL ? f.a.symbol == f.b.symbol
+                                                                        : f.a.symbol != f.b.symbol));
+                    break;
+                default:
+                    give(foreign_value(e, f.kind));
+                    break;
+                }
+                break;
+            case EVAL_INTEGER:
+                switch (e.opcode) {
+                case OPC_BOOL_INTO_INTEGER:
+                    step == 0 ? need(e.op1, EVAL_BOOLEAN) : give(integer_value(f.a.boolean != 0 ? 1 : 0));
+                    break;
+                case OPC_INTEGER_ACCESS:
+                case OPC_INTEGER_UNARY_MINUS:
+                case OPC_INTEGER_ABS:
+                case OPC_INTEGER_FACT:
+                    if (step == 0) {
+                        need(e.op1, EVAL_INTEGER);
+                    } else if (e.opcode == OPC_INTEGER_ACCESS) {
+                        give(f.a);
+                    } else if (e.opcode == OPC_INTEGER_UNARY_MINUS) {
+                        give(integer_value(wrap(0u - u(f.a.integer))));
+                    } else if (e.opcode == OPC_INTEGER_ABS) {
+                        give(integer_value(f.a.integer < 0 ? wrap(0u - u(f.a.integer)) : f.a.integer));
+                    } else {
+                        int32_t factorial = 0;
+                        if (!tlm_factorial(f.a.integer, factorial)) {
+                            l0_report("TLM_fact_error");
+                            factorial = 0;
+                        }
+                        give(integer_value(factorial));
+                    }
+                    break;
+                case OPC_INTEGER_MUL:
+                case OPC_INTEGER_PLUS:
+                case OPC_INTEGER_MINUS:
+                case OPC_INTEGER_SEPARATION:
+                case OPC_INTEGER_MODULO:
+                case OPC_INTEGER_MIN:
+                case OPC_INTEGER_MAX:
+                    if (step < 2) {
+                        need(step == 0 ? e.op1 : e.op2, EVAL_INTEGER);
+                    } else {
+                        const int32_t a = f.a.integer, b = f.b.integer;
+                        switch (e.opcode) {
+                        case OPC_INTEGER_MUL:
+                            give(integer_value(wrap(u(a) * u(b))));
+                            break;
+                        case OPC_INTEGER_MINUS:
+                            give(integer_value(wrap(u(a) - u(b))));
+                            break;
+                        case OPC_INTEGER_MODULO:
+                            if (b == 0) {
+                                l0_report("TLM_zero_divide");
+                                give(integer_value(0));
+                            } else {
+                                // b == -1 also covers INT32_MIN % -1, which would trap.
+                                give(integer_value(b == -1 ? 0 : a % b));
+                            }
+                            break;
+                        case OPC_INTEGER_MIN:
+                            give(integer_value(a <= b ? a : b));
+                            break;
+                        case OPC_INTEGER_MAX:
+                            give(integer_value(b <= a ? a : b));
+                            break;
+                        default:
+                            give(integer_value(wrap(u(a) + u(b))));
+                            break;
+                        }
+                    }
+                    break;
+                case OPC_REAL_CEIL:
+                case OPC_REAL_FLOOR:
+                case OPC_REAL_NINT:
+                    if (step == 0)
+                        need(e.op1, EVAL_REAL);
+                    else if (e.opcode == OPC_REAL_CEIL)
+                        give(integer_value(tlm_real_to_integer(std::ceil(f.a.real))));
+                    else if (e.opcode == OPC_REAL_FLOOR)
+                        give(integer_value(tlm_real_to_integer(std::floor(f.a.real))));
+                    else
+                        give(integer_value(tlm_real_to_integer(std::floor(f.a.real + 0.5))));
+                    break;
+                default:
+                    give(foreign_value(e, f.kind));
+                    break;
+                }
+                break;
+            case EVAL_REAL:
+                switch (e.opcode) {
+                case OPC_BOOL_INTO_REAL:
+                    step == 0 ? need(e.op1, EVAL_BOOLEAN) : give(real_value(f.a.boolean != 0 ? 1.0 : 0.0));
+                    break;
+                case OPC_INTEGER_INTO_REAL:
+                    step == 0 ? need(e.op1, EVAL_INTEGER)
+                              : give(real_value(static_cast<double>(f.a.integer)));
+                    break;
+                case OPC_INTEGER_LNFACT:
+                    if (step == 0) {
+                        need(e.op1, EVAL_INTEGER);
+                    } else if (f.a.integer < 0) {
+                        l0_report("TLM_fact_error");
+                        give(real_value(0.0));
+                    } else {
+                        give(real_value(tlm_ln_factorial(f.a.integer)));
+                    }
+                    break;
+                case OPC_REAL_MUL:
+                case OPC_REAL_PLUS:
+                case OPC_REAL_MINUS:
+                case OPC_REAL_POWER:
+                case OPC_REAL_MIN:
+                case OPC_REAL_MAX:
+                    if (step < 2) {
+                        need(step == 0 ? e.op1 : e.op2, EVAL_REAL);
+                    } else {
+                        const double a = f.a.real, b = f.b.real;
+                        switch (e.opcode) {
+                        case OPC_REAL_MUL:
+                            give(real_value(a * b));
+                            break;
+                        case OPC_REAL_PLUS:
+                            give(real_value(a + b));
+                            break;
+                        case OPC_REAL_MINUS:
+                            give(real_value(a - b));
+                            break;
+                        case OPC_REAL_POWER:
+                            if ((a < 0.0 && std::fmod(b, 1.0) != 0.0) || (a == 0.0 && b <= 0.0)) {
+                                l0_report("TLM_pow_error");
+                                give(real_value(0.0));
+                            } else {
+                                give(real_value(std::pow(a, b)));
+                            }
+                            break;
+                        case OPC_REAL_MIN:
+                            give(real_value(b < a ? b : a));
+                            break;
+                        default:
+                            give(real_value(a < b ? b : a));
+                            break;
+                        }
+                    }
+                    break;
+                case OPC_REAL_DIV:
+                    // The divisor first; the dividend only when the divisor is not zero.
+                    if (step == 0) {
+                        need(e.op2, EVAL_REAL);
+                    } else if (step == 1) {
+                        f.b = f.a;
+                        if (f.b.real == 0.0) {
+                            l0_report("TLM_zero_divide");
+                            give(real_value(0.0));
+                        } else {
+                            need(e.op1, EVAL_REAL);
+                            f.asked = 2; // the dividend comes back as the first value, at step 3
+                        }
+                    } else {
+                        give(real_value(f.a.real / f.b.real));
+                    }
+                    break;
+                case OPC_REAL_ACCESS:
+                case OPC_REAL_UNARY_MINUS:
+                case OPC_REAL_ABS:
+                case OPC_REAL_SIN:
+                case OPC_REAL_COS:
+                case OPC_REAL_TAN:
+                case OPC_REAL_ATAN:
+                case OPC_REAL_EXP:
+                case OPC_REAL_LN:
+                case OPC_REAL_LOG:
+                case OPC_REAL_SQRT:
+                    if (step == 0) {
+                        need(e.op1, EVAL_REAL);
+                        break;
+                    }
+                    switch (e.opcode) {
+                    case OPC_REAL_ACCESS:
+                        give(f.a);
+                        break;
+                    case OPC_REAL_UNARY_MINUS:
+                        give(real_value(-f.a.real));
+                        break;
+                    case OPC_REAL_ABS:
+                        give(real_value(std::fabs(f.a.real)));
+                        break;
+                    case OPC_REAL_SIN:
+                        give(real_value(std::sin(f.a.real)));
+                        break;
+                    case OPC_REAL_COS:
+                        give(real_value(std::cos(f.a.real)));
+                        break;
+                    case OPC_REAL_TAN:
+                        give(real_value(std::tan(f.a.real)));
+                        break;
+                    case OPC_REAL_ATAN:
+                        give(real_value(std::atan(f.a.real)));
+                        break;
+                    case OPC_REAL_EXP:
+                        give(real_value(std::exp(f.a.real)));
+                        break;
+                    case OPC_REAL_LN:
+                    case OPC_REAL_LOG:
+                        if (!(f.a.real > 0.0)) {
+                            l0_report("TLM_log_error");
+                            give(real_value(0.0));
+                        } else {
+                            give(real_value(e.opcode == OPC_REAL_LN ? std::log(f.a.real)
+                                                                    : std::log10(f.a.real)));
+                        }
+                        break;
+                    default:
+                        if (f.a.real < 0.0) {
+                            l0_report("TLM_sqrt_error");
+                            give(real_value(0.0));
+                        } else {
+                            give(real_value(std::sqrt(f.a.real)));
+                        }
+                        break;
+                    }
+                    break;
+                case OPC_RAND:
+                    give(real_value(l0_uniform_draw()));
+                    break;
+                default:
+                    if (e.opcode >= OPC_RAND_EXP && e.opcode <= OPC_RAND_BETA)
+                        give(real_value(draw_law(e)));
+                    else
+                        give(foreign_value(e, f.kind));
+                    break;
+                }
+                break;
+            default:
+                switch (e.opcode) {
+                case OPC_SYMBOL_ACCESS:
+                    step == 0 ? need(e.op1, EVAL_SYMBOL) : give(f.a);
+                    break;
+                default:
+                    give(foreign_value(e, f.kind));
+                    break;
+                }
+                break;
+            }
         }
-        if (b == -1)
-            return 0; // also INT32_MIN % -1, which would trap
-        return a % b;
-    }
-    case OPC_INTEGER_UNARY_MINUS:
-        return wrap(0u - u(integer_operand(e.op1)));
-    case OPC_INTEGER_SELECT: {
-        const TLM_OPERAND* item = list_element(e.op2, u(integer_operand(e.op1)));
-        return item != nullptr ? integer_operand(*item) : 0;
-    }
-    case OPC_INTEGER_MIN: {
-        const int32_t a = integer_operand(e.op1), b = integer_operand(e.op2);
-        return a <= b ? a : b;
-    }
-    case OPC_INTEGER_MAX: {
-        const int32_t a = integer_operand(e.op1), b = integer_operand(e.op2);
-        return b <= a ? a : b;
-    }
-    case OPC_INTEGER_ABS: {
-        const int32_t a = integer_operand(e.op1);
-        return a < 0 ? wrap(0u - u(a)) : a;
-    }
-    case OPC_INTEGER_FACT: {
-        int32_t f = 0;
-        if (!tlm_factorial(integer_operand(e.op1), f)) {
-            l0_report("TLM_fact_error");
-            return 0;
+        if (!done) {
+            // The operand asked for: its value now, or its instruction above.
+            ++f.asked;
+            const TLM_EXPR* next = nullptr;
+            uint8_t next_kind = 0;
+            const bool at_once = operand_value(*ask, ask_kind, given, next, next_kind);
+            eval_frames[eval_frames.size() - 1] = f;
+            if (!at_once)
+                eval_frames.emplace_back(next, static_cast<EVAL_KIND>(next_kind));
+            continue;
         }
-        return f;
-    }
-    case OPC_REAL_CEIL:
-        return tlm_real_to_integer(std::ceil(real_operand(e.op1)));
-    case OPC_REAL_FLOOR:
-        return tlm_real_to_integer(std::floor(real_operand(e.op1)));
-    case OPC_REAL_NINT:
-        return tlm_real_to_integer(std::floor(real_operand(e.op1) + 0.5));
-    default:
-        return foreign_integer(e);
+        eval_frames.pop_back();
+        if (eval_frames.size() == base)
+            return result;
+        given = result;
     }
 }
 
 void ATTR_VALUES::collect_leaves(const TLM_OPERAND& op, std::vector<const TLM_OPERAND*>& leaves, bool& bad)
 {
-    const TLM_EXPR* e = nullptr;
-    if (is_list(op, &e)) {
-        collect_leaves(e->op1, leaves, bad);
-        collect_leaves(e->op2, leaves, bad);
-        return;
+    std::vector<const TLM_OPERAND*> pending{&op};
+    while (!pending.empty()) {
+        const TLM_OPERAND* current = pending.back();
+        pending.pop_back();
+        const TLM_EXPR* e = nullptr;
+        if (is_list(*current, &e)) {
+            pending.push_back(&e->op2);
+            pending.push_back(&e->op1);
+            continue;
+        }
+        if (!bad && (current->kind < OPERAND_CONSTANT || current->kind > OPERAND_PLACE)) {
+            tlm_assertion_failed(SOURCE, 150, "nature_cannot_be_solved");
+            bad = true;
+        }
+        // After an operand of an unknown kind the walk yields no element.
+        leaves.push_back(bad ? nullptr : current);
     }
-    if (!bad && (op.kind < OPERAND_CONSTANT || op.kind > OPERAND_PLACE)) {
-        tlm_assertion_failed(SOURCE, 150, "nature_cannot_be_solved");
-        bad = true;
-    }
-    // After an operand of an unknown kind the walk yields no element.
-    leaves.push_back(bad ? nullptr : &op);
 }
 
 double ATTR_VALUES::draw_law(const TLM_EXPR& e)
@@ -596,116 +963,4 @@ double ATTR_VALUES::draw_law(const TLM_EXPR& e)
             l0_draw_from_law(static_cast<int32_t>(e.opcode) - 69, parameters.data(), n, false, &accumulator))
         l0_report(key);
     return accumulator;
-}
-
-double ATTR_VALUES::eval_real(const TLM_EXPR& e)
-{
-    switch (e.opcode) {
-    case OPC_BOOL_INTO_REAL:
-        return boolean_operand(e.op1) ? 1.0 : 0.0;
-    case OPC_INTEGER_INTO_REAL:
-        return static_cast<double>(integer_operand(e.op1));
-    case OPC_INTEGER_LNFACT: {
-        const int32_t n = integer_operand(e.op1);
-        if (n < 0) {
-            l0_report("TLM_fact_error");
-            return 0.0;
-        }
-        return tlm_ln_factorial(n);
-    }
-    case OPC_REAL_ACCESS:
-        return real_operand(e.op1);
-    case OPC_REAL_MUL: {
-        const double a = real_operand(e.op1);
-        return a * real_operand(e.op2);
-    }
-    case OPC_REAL_PLUS: {
-        const double a = real_operand(e.op1);
-        return a + real_operand(e.op2);
-    }
-    case OPC_REAL_MINUS: {
-        const double a = real_operand(e.op1);
-        return a - real_operand(e.op2);
-    }
-    case OPC_REAL_DIV: {
-        const double b = real_operand(e.op2);
-        if (b == 0.0) {
-            l0_report("TLM_zero_divide");
-            return 0.0;
-        }
-        return real_operand(e.op1) / b;
-    }
-    case OPC_REAL_POWER: {
-        const double x = real_operand(e.op1);
-        const double y = real_operand(e.op2);
-        if ((x < 0.0 && std::fmod(y, 1.0) != 0.0) || (x == 0.0 && y <= 0.0)) {
-            l0_report("TLM_pow_error");
-            return 0.0;
-        }
-        return std::pow(x, y);
-    }
-    case OPC_REAL_UNARY_MINUS:
-        return -real_operand(e.op1);
-    case OPC_REAL_SELECT: {
-        const TLM_OPERAND* item = list_element(e.op2, u(integer_operand(e.op1)));
-        return item != nullptr ? real_operand(*item) : 0.0;
-    }
-    case OPC_REAL_MIN: {
-        const double a = real_operand(e.op1), b = real_operand(e.op2);
-        return b < a ? b : a;
-    }
-    case OPC_REAL_MAX: {
-        const double a = real_operand(e.op1), b = real_operand(e.op2);
-        return a < b ? b : a;
-    }
-    case OPC_REAL_ABS:
-        return std::fabs(real_operand(e.op1));
-    case OPC_REAL_SIN:
-        return std::sin(real_operand(e.op1));
-    case OPC_REAL_COS:
-        return std::cos(real_operand(e.op1));
-    case OPC_REAL_TAN:
-        return std::tan(real_operand(e.op1));
-    case OPC_REAL_ATAN:
-        return std::atan(real_operand(e.op1));
-    case OPC_REAL_EXP:
-        return std::exp(real_operand(e.op1));
-    case OPC_REAL_LN:
-    case OPC_REAL_LOG: {
-        const double x = real_operand(e.op1);
-        if (!(x > 0.0)) {
-            l0_report("TLM_log_error");
-            return 0.0;
-        }
-        return e.opcode == OPC_REAL_LN ? std::log(x) : std::log10(x);
-    }
-    case OPC_REAL_SQRT: {
-        const double x = real_operand(e.op1);
-        if (x < 0.0) {
-            l0_report("TLM_sqrt_error");
-            return 0.0;
-        }
-        return std::sqrt(x);
-    }
-    case OPC_RAND:
-        return l0_uniform_draw();
-    default:
-        if (e.opcode >= OPC_RAND_EXP && e.opcode <= OPC_RAND_BETA)
-            return draw_law(e);
-        return foreign_real(e);
-    }
-}
-
-uint32_t ATTR_VALUES::eval_symbol(const TLM_EXPR& e)
-{
-    switch (e.opcode) {
-    case OPC_SYMBOL_ACCESS:
-        return symbol_operand(e.op1);
-    case OPC_SYMBOL_SELECT: {
-        const TLM_OPERAND* item = list_element(e.op2, u(integer_operand(e.op1)));
-        return item != nullptr ? symbol_operand(*item) : 0;
-    }
-    default:
-        return foreign_symbol(e);
-    }
 }

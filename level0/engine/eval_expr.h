@@ -16,6 +16,10 @@ public:
 
     // {object name, attribute name} of attribute m of object n; {0, 0} out of range.
     std::pair<uint32_t, uint32_t> attribute_names(uint32_t object, uint32_t attribute) const override;
+    // The names of the attribute stored at the place: the object whose number
+    // has the low 16 bits kept and whose attribute of that number is stored
+    // there (a study may have more than 65 535 objects).
+    std::pair<uint32_t, uint32_t> place_names(const TLM_OPERAND& operand) const override;
     // Attribute m of object n (both 1-based); null when out of range.
     TLM_ATTRIBUTE* attribute(uint32_t object, uint32_t attribute) const;
     std::vector<TLM_OBJECT>* objects() const { return objects_; }

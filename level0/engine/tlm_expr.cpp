@@ -223,6 +223,51 @@ bool TLM_EXPR::read(BINFILE& in)
     return true;
 }
 
+namespace {
+
+bool read_raw(std::istream& in, unsigned char* bytes, std::streamsize n)
+{
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes), n));
+}
+
+bool read_word(std::istream& in, uint32_t& value)
+{
+    unsigned char b[4];
+    if (!read_raw(in, b, 4))
+        return false;
+    value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return true;
+}
+
+} // namespace
+
+bool TLM_EXPR::read(std::istream& in)
+{
+    *this = TLM_EXPR();
+    unsigned char code[2];
+    if (!read_raw(in, code, 2))
+        return false;
+    const uint16_t op = static_cast<uint16_t>(code[0] | (code[1] << 8));
+    if (op >= TLM_OPCODE_COUNT)
+        return false;
+    TLM_EXPR e(op);
+    TLM_OPERAND* ops[2] = {&e.op1, &e.op2};
+    const unsigned k = e.slots();
+    for (unsigned i = 0; i < k; ++i) {
+        unsigned char kind = 0;
+        if (!read_raw(in, &kind, 1) || !read_word(in, ops[i]->words[0]) || !read_word(in, ops[i]->words[1]))
+            return false;
+        ops[i]->kind = kind;
+    }
+    if (k == 0)
+        e.op1.kind = OPERAND_NONE;
+    if (k == 1)
+        e.op2.kind = OPERAND_NONE;
+    *this = e;
+    return true;
+}
+
 // ------------------------------------------------------------------ table
 
 TLM_EXPR_TAB::TLM_EXPR_TAB(const SYMBOL_TAB* names, uint32_t capacity) : BASE_EXPR_TAB(names)
@@ -273,6 +318,37 @@ bool TLM_EXPR_TAB::read(BINFILE& in, uint64_t& limit)
     return true;
 }
 
+bool TLM_EXPR_TAB::read(std::istream& in)
+{
+    instructions_.clear();
+    uint32_t n = 0;
+    if (!read_word(in, n))
+        return false;
+    // Where the stream tells its size, a count that its bytes cannot hold
+    // (two at least per instruction) is refused before anything is read.
+    const std::istream::pos_type at = in.tellg();
+    if (at != std::istream::pos_type(-1)) {
+        if (in.seekg(0, std::ios::end)) {
+            const std::istream::pos_type end = in.tellg();
+            if (!in.seekg(at) || end == std::istream::pos_type(-1) ||
+                static_cast<uint64_t>(n) * 2 > static_cast<uint64_t>(end - at))
+                return false;
+            instructions_.reserve(n);
+        } else {
+            in.clear(); // a stream without an end: read as it comes
+        }
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        TLM_EXPR e;
+        if (!e.read(in)) {
+            instructions_.clear();
+            return false;
+        }
+        instructions_.push_back(e);
+    }
+    return true;
+}
+
 std::pair<uint32_t, uint32_t> TLM_EXPR_TAB::attribute_names(uint32_t, uint32_t) const { return {0, 0}; }
 
 void TLM_EXPR_TAB::print_expression(std::ostream& out, uint32_t expression, bool top) const
@@ -282,6 +358,11 @@ void TLM_EXPR_TAB::print_expression(std::ostream& out, uint32_t expression, bool
 }
 
 // ---------------------------------------------------------------- text
+
+std::pair<uint32_t, uint32_t> BASE_EXPR_TAB::place_names(const TLM_OPERAND& operand) const
+{
+    return attribute_names(operand.second() & 0xFFFFu, operand.second() >> 16);
+}
 
 void BASE_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out, int32_t domain) const
 {
@@ -303,8 +384,7 @@ void BASE_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out,
         print_expression(out, operand.first(), false);
         break;
     case OPERAND_PLACE: {
-        auto [object_name, attribute_name] =
-            attribute_names(operand.second() & 0xFFFFu, operand.second() >> 16);
+        auto [object_name, attribute_name] = place_names(operand);
         print_pair(object_name, attribute_name);
         break;
     }
@@ -316,68 +396,92 @@ void BASE_EXPR_TAB::print_operand(const TLM_OPERAND& operand, std::ostream& out,
     }
 }
 
-void BASE_EXPR_TAB::print_node(std::ostream& out, uint16_t opcode, int32_t list_domain, bool top,
-                               PREFIX_OPERAND prefix_operand, const NODE_OPERAND_PRINTER& operand)
+unsigned BASE_EXPR_TAB::node_pieces(uint16_t opcode, int32_t list_domain, bool top,
+                                    PREFIX_OPERAND prefix_operand, NODE_PIECE* pieces)
 {
     const TLM_EXPR shape(opcode);
     const char* prefix = shape.prefix_text();
     const char* infix = shape.infix_text();
     const int32_t domain = shape.operand_nature();
+    unsigned n = 0;
+    auto literal = [&](const char* t) { pieces[n++] = NODE_PIECE{t, 0, 0}; };
+    auto operand = [&](unsigned slot, int32_t d) { pieces[n++] = NODE_PIECE{nullptr, slot, d}; };
     switch (shape.operand_count()) {
     case 0:
-        out << ' ' << (prefix ? prefix : "") << ' ';
+        literal(" ");
+        literal(prefix ? prefix : "");
+        literal(" ");
         break;
     case 1:
         if (prefix)
-            out << prefix;
+            literal(prefix);
         if (prefix && (shape.takes_parentheses() || prefix_operand == PREFIX_OPERAND::ALWAYS_PARENTHESISED)) {
-            out << '(';
+            literal("(");
             operand(1, domain);
-            out << ')';
+            literal(")");
         } else {
             if (prefix)
-                out << ' ';
+                literal(" ");
             operand(1, domain);
         }
         break;
     case 2: {
         bool close = false;
         if (prefix)
-            out << prefix;
+            literal(prefix);
         if (shape.takes_parentheses() && (!top || prefix)) {
-            out << '(';
+            literal("(");
             close = true;
         } else if (!(top && !prefix)) {
-            out << ' ';
+            literal(" ");
         }
         operand(1, domain);
-        out << ' ' << (infix ? infix : "") << ' ';
+        literal(" ");
+        literal(infix ? infix : "");
+        literal(" ");
         const bool listed = opcode == OPC_AT_LEAST || opcode == OPC_GEN_AT_LEAST;
         if (listed)
-            out << '(';
+            literal("(");
         operand(2, domain);
         if (listed)
-            out << ')';
+            literal(")");
         if (close)
-            out << ')';
+            literal(")");
         break;
     }
     default:
         if (!top)
-            out << '(';
+            literal("(");
         operand(1, domain);
-        out << ' ' << (infix ? infix : "") << '(';
+        literal(" ");
+        literal(infix ? infix : "");
+        literal("(");
         operand(2, list_domain);
-        out << ')';
+        literal(")");
         if (!top)
-            out << ')';
+            literal(")");
         break;
     }
-    out.flush();
+    return n;
 }
 
-void TLM_EXPR_TAB::print_instruction(std::ostream& out, const TLM_EXPR& e, bool top) const
+void TLM_EXPR_TAB::print_instruction(std::ostream& out, const TLM_EXPR& instruction, bool top) const
 {
-    print_node(out, e.opcode, e.result_nature(), top, PREFIX_OPERAND::AS_TAKEN,
-               [&](unsigned slot, int32_t domain) { print_operand(slot == 1 ? e.op1 : e.op2, out, domain); });
+    print_tree(
+        out, &instruction, top,
+        [](const TLM_EXPR* e, bool at_top, NODE_PIECE* pieces) {
+            return node_pieces(e->opcode, e->result_nature(), at_top, PREFIX_OPERAND::AS_TAKEN, pieces);
+        },
+        [&](const TLM_EXPR* e, unsigned slot, int32_t domain, const TLM_EXPR*& child) {
+            const TLM_OPERAND& op = slot == 1 ? e->op1 : e->op2;
+            if (op.kind == OPERAND_EXPRESSION || op.kind == OPERAND_INSTRUCTION) {
+                // A sub-expression: the instruction of that number, when there is one.
+                if (op.first() < 1 || op.first() > count())
+                    return false;
+                child = &at(op.first());
+                return true;
+            }
+            print_operand(op, out, domain);
+            return false;
+        });
 }

@@ -12,7 +12,7 @@
 
 #include <cassert>
 #include <cstdint>
-#include <functional>
+#include <istream>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -115,6 +115,8 @@ struct TLM_EXPR {
     // The inverse.  False (instruction left zero) on a short read or an opcode
     // outside the table; unused slots get kind OPERAND_NONE.
     bool read(BINFILE& in);
+    // The same from a plain stream holding that form (words little-endian).
+    bool read(std::istream& in);
     // Bytes of the file form of an instruction with this opcode.
     static unsigned file_size(uint16_t opcode);
 };
@@ -132,6 +134,9 @@ public:
     virtual std::pair<uint32_t, uint32_t> attribute_names(uint32_t object, uint32_t attribute) const = 0;
     virtual void print_instruction(std::ostream& out, const TLM_EXPR& instruction, bool top) const = 0;
     virtual void print_expression(std::ostream& out, uint32_t expression, bool top) const = 0;
+    // {object name symbol, attribute name symbol} of a storage-place operand,
+    // by the object and attribute numbers it keeps (the object's low 16 bits).
+    virtual std::pair<uint32_t, uint32_t> place_names(const TLM_OPERAND& operand) const;
     // Prints one operand read in the given domain: a constant as a value, an
     // expression through print_expression, an attribute, a storage place or a
     // name as attribute(object).
@@ -145,14 +150,61 @@ protected:
     // written: as compiled text writes it ("NON a"), or with parentheses as
     // parse-time text writes every one-operand prefix operator ("NON(a)").
     enum class PREFIX_OPERAND { AS_TAKEN, ALWAYS_PARENTHESISED };
-    // Prints operand `slot` (1 or 2) of the node in the domain.
-    using NODE_OPERAND_PRINTER = std::function<void(unsigned slot, int32_t domain)>;
+    // One piece of the text of a node: a text, or (text null) operand `slot`
+    // (1 or 2) read in the domain.
+    struct NODE_PIECE {
+        const char* text;
+        unsigned slot;
+        int32_t domain;
+    };
+    static constexpr unsigned MAX_NODE_PIECES = 10;
     // The level-0 text of one node, the layout of every expression table:
     // the opcode applied to its operands, each printed in the domain the
     // opcode reads it in; the list of a call of more than two operands is
     // read in `list_domain`.  `top`: the node is not inside another one.
-    static void print_node(std::ostream& out, uint16_t opcode, int32_t list_domain, bool top,
-                           PREFIX_OPERAND prefix_operand, const NODE_OPERAND_PRINTER& operand);
+    // Fills `pieces` and returns their number.
+    static unsigned node_pieces(uint16_t opcode, int32_t list_domain, bool top, PREFIX_OPERAND prefix_operand,
+                                NODE_PIECE* pieces);
+    // Prints the tree below `root` without native recursion.  `layout`(node,
+    // top, pieces) gives the pieces of a node; `operand`(node, slot, domain,
+    // child) prints an operand that is no node of the table and returns
+    // false, or returns true with the node it designates in `child`.  The
+    // stream is flushed after each node.
+    template <class NODE, class LAYOUT, class OPERAND>
+    static void print_tree(std::ostream& out, NODE root, bool top, LAYOUT&& layout, OPERAND&& operand)
+    {
+        struct FRAME {
+            NODE node;
+            unsigned next, count;
+            NODE_PIECE pieces[MAX_NODE_PIECES];
+        };
+        std::vector<FRAME> stack;
+        stack.emplace_back();
+        stack.back().node = root;
+        stack.back().next = 0;
+        stack.back().count = layout(root, top, stack.back().pieces);
+        while (!stack.empty()) {
+            FRAME& f = stack.back();
+            if (f.next == f.count) {
+                out.flush();
+                stack.pop_back();
+                continue;
+            }
+            const NODE_PIECE piece = f.pieces[f.next++];
+            if (piece.text != nullptr) {
+                out << piece.text;
+                continue;
+            }
+            NODE child{};
+            if (operand(f.node, piece.slot, piece.domain, child)) {
+                FRAME inner;
+                inner.node = child;
+                inner.next = 0;
+                inner.count = layout(child, false, inner.pieces);
+                stack.push_back(inner);
+            }
+        }
+    }
 
 private:
     const SYMBOL_TAB* names_;
@@ -193,6 +245,9 @@ public:
     // u32 count, then that many instructions, never reading past `limit`
     // bytes; false on a damaged table (the table is then emptied).
     bool read(BINFILE& in, uint64_t& limit);
+    // The same from a plain stream, never allocating more instructions than
+    // it holds bytes for; false on a damaged table (the table is then emptied).
+    bool read(std::istream& in);
 
     std::pair<uint32_t, uint32_t> attribute_names(uint32_t object, uint32_t attribute) const override;
     void print_instruction(std::ostream& out, const TLM_EXPR& instruction, bool top) const override;

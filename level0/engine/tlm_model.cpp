@@ -15,10 +15,6 @@
 
 namespace {
 
-// Deepest chain of instructions a loaded table may hold: evaluation recurses
-// once per level.
-constexpr uint32_t MAX_EXPRESSION_DEPTH = 10000;
-
 bool valid_domain(int32_t d)
 {
     return d == DOMAIN_BOOLEAN || d == DOMAIN_INTEGER || d == DOMAIN_REAL || d == DOMAIN_ENUMERATED;
@@ -41,6 +37,8 @@ TLM_RUNTIME_MODEL::~TLM_RUNTIME_MODEL() { clear(); }
 void TLM_RUNTIME_MODEL::clear()
 {
     names.clear(false);
+    object_index_.clear();
+    indexed_objects_ = 0;
     loaded.clear();
     expressions.clear();
     affectations.clear();
@@ -259,16 +257,15 @@ bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
         return a != nullptr && a->variable;
     };
 
-    // Instructions: file kinds 1 to 3, earlier references only, bounded depth,
-    // and a bounded number of instructions that one evaluation visits (in a
+    // Instructions: file kinds 1 to 3, earlier references only (the walks
+    // over a table keep their own stacks, so any depth is accepted), and a
+    // bounded number of instructions that one evaluation visits (in a
     // tree it is at most the table's size; a table whose instructions use
     // one sub-expression several times could take exponential time).
     const uint64_t max_visits = static_cast<uint64_t>(n_instr) + 65536;
-    std::vector<uint32_t> depth(n_instr + 1, 0);
     std::vector<uint64_t> visits(n_instr + 1, 0);
     for (uint32_t i = 1; i <= n_instr; ++i) {
         const TLM_EXPR& e = loaded.at(i);
-        uint32_t d = 1;
         uint64_t v = 1;
         const TLM_OPERAND* ops[2] = {&e.op1, &e.op2};
         for (unsigned k = 0; k < e.slots(); ++k) {
@@ -285,18 +282,14 @@ bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
             case OPERAND_EXPRESSION:
                 if (op.first() < 1 || op.first() >= i)
                     return fail("instruction refers to a later instruction");
-                d = std::max(d, depth[op.first()] + 1);
                 v += visits[op.first()];
                 break;
             default:
                 return fail("instruction operand of a kind a file cannot hold");
             }
         }
-        if (d > MAX_EXPRESSION_DEPTH)
-            return fail("expression nested too deeply");
         if (v > max_visits)
             return fail("expression uses its sub-expressions too many times");
-        depth[i] = d;
         visits[i] = v;
     }
 
@@ -514,9 +507,25 @@ std::vector<uint8_t> TLM_RUNTIME_MODEL::groups_of(const std::vector<std::string>
 
 TLM_OBJECT* TLM_RUNTIME_MODEL::find_object(const char* name)
 {
-    for (TLM_OBJECT& o : objects)
-        if (std::strcmp(names.text(o.name), name) == 0)
-            return &o;
+    // The first object of each name, indexed as the table grows (clear()
+    // empties the index with the table).
+    if (indexed_objects_ > objects.size()) {
+        object_index_.clear();
+        indexed_objects_ = 0;
+    }
+    for (; indexed_objects_ < objects.size(); ++indexed_objects_)
+        object_index_.emplace(names.text(objects[indexed_objects_].name),
+                              static_cast<uint32_t>(indexed_objects_));
+    const auto found = object_index_.find(name);
+    if (found == object_index_.end())
+        return nullptr;
+    TLM_OBJECT& o = objects[found->second];
+    if (std::strcmp(names.text(o.name), name) == 0)
+        return &o;
+    // A stale entry: the exact search.
+    for (TLM_OBJECT& candidate : objects)
+        if (std::strcmp(names.text(candidate.name), name) == 0)
+            return &candidate;
     return nullptr;
 }
 

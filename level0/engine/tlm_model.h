@@ -299,6 +299,10 @@ private:
     bool fail(const char* why);
     bool check_model(bool with_systems);
     std::string failure_;
+    // Object numbers by name text, built at the first lookup after a load:
+    // the study's variables are bound by name, one lookup each.
+    std::unordered_map<std::string, uint32_t> object_index_;
+    size_t indexed_objects_ = 0;
 };
 
 // Opens a compiled rules file and loads it into an empty model; reports

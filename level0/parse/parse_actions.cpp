@@ -15,19 +15,6 @@ namespace {
 
 const char* text_of(uint32_t symbol) { return tlm0_symbols->text(symbol); }
 
-// Depth of each node built by the grammar during the current parse, by node
-// number; nodes not recorded (wrappers made by store) count as 1.
-std::vector<uint32_t> node_depths;
-bool too_deep = false;
-
-uint32_t operand_depth(const PARSE_OPERAND& operand)
-{
-    if (operand.kind != OPERAND_EXPRESSION)
-        return 0;
-    const uint32_t n = operand.node();
-    return n < node_depths.size() && node_depths[n] != 0 ? node_depths[n] : 1;
-}
-
 PARSE_OPERAND expression_operand(uint32_t n)
 {
     return PARSE_OPERAND::expression(n, tlm0_expressions->node(n).line);
@@ -49,15 +36,7 @@ uint32_t node_line(uint32_t n) { return tlm0_expressions->node(n).line; }
 PARSE_OPERAND grammar_make_operator(uint16_t opcode, const PARSE_OPERAND& first, const PARSE_OPERAND& second,
                                     uint32_t line)
 {
-    const PARSE_OPERAND result = tlm0_expressions->make_operator(opcode, first, second, line);
-    const uint32_t depth = 1 + std::max(operand_depth(first), operand_depth(second));
-    const uint32_t n = result.node();
-    if (node_depths.size() <= n)
-        node_depths.resize(std::max<size_t>(n + 1, node_depths.size() * 2), 0);
-    node_depths[n] = depth;
-    if (depth > TLM0_MAX_EXPRESSION_DEPTH)
-        too_deep = true;
-    return result;
+    return tlm0_expressions->make_operator(opcode, first, second, line);
 }
 
 uint32_t grammar_store(const PARSE_OPERAND& operand) { return tlm0_expressions->store(operand); }
@@ -72,15 +51,6 @@ PARSE_OPERAND grammar_name(uint32_t object, uint32_t attribute, uint32_t line)
 }
 
 void grammar_set_global_object(uint32_t name) { tlm0_expressions->set_global_object(name); }
-
-bool grammar_expression_too_deep() { return too_deep; }
-
-void grammar_reset_depths()
-{
-    node_depths.clear();
-    node_depths.shrink_to_fit();
-    too_deep = false;
-}
 
 // ------------------------------------------------------------------ items
 

@@ -17,10 +17,7 @@
 #include "level0/parse/parse_param.h"
 
 // ------------------------------------------------ expressions for the grammar
-// Node builders over the bound expression table.  Every node built here has
-// its depth recorded; grammar_expression_too_deep()
-// tells when one passed TLM0_MAX_EXPRESSION_DEPTH since the last
-// grammar_reset_depths().
+// Node builders over the bound expression table.
 PARSE_OPERAND grammar_make_operator(uint16_t opcode, const PARSE_OPERAND& first, const PARSE_OPERAND& second,
                                     uint32_t line);
 uint32_t grammar_store(const PARSE_OPERAND& operand);
@@ -30,8 +27,6 @@ PARSE_OPERAND grammar_real(double value);
 PARSE_OPERAND grammar_symbol(uint32_t symbol);
 PARSE_OPERAND grammar_name(uint32_t object, uint32_t attribute, uint32_t line);
 void grammar_set_global_object(uint32_t name);
-bool grammar_expression_too_deep();
-void grammar_reset_depths();
 
 // ------------------------------------------------------------------- items
 // Empties the item work record and starts an item of the current object.

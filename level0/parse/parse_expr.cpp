@@ -10,6 +10,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "level0/engine/attr_index.h"
 #include "level0/engine/l0_services.h"
@@ -277,9 +278,21 @@ uint32_t PARSE_EXPR_TAB::find_object(uint32_t name) const
 {
     if (objects_ == nullptr)
         return 0;
-    for (uint32_t i = 1; i <= objects_->nb(); ++i)
-        if (objects_->item(i).name == name)
-            return i;
+    // The index grows with the table; a table that shrank, or an entry that
+    // no longer holds its name, has it built again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (indexed_objects_ > objects_->nb() || attempt == 1) {
+            object_numbers_.clear();
+            indexed_objects_ = 0;
+        }
+        for (; indexed_objects_ < objects_->nb(); ++indexed_objects_)
+            object_numbers_.emplace(objects_->item(indexed_objects_ + 1).name, indexed_objects_ + 1);
+        const auto found = object_numbers_.find(name);
+        if (found == object_numbers_.end())
+            return 0;
+        if (objects_->item(found->second).name == name)
+            return found->second;
+    }
     return 0;
 }
 
@@ -309,6 +322,8 @@ void PARSE_EXPR_TAB::set_mark(bool rollback)
 void PARSE_EXPR_TAB::clear()
 {
     BLOCTAB<PARSE_EXPR>::clear();
+    object_numbers_.clear();
+    indexed_objects_ = 0;
     instructions_.clear();
     current_operator_ = -1;
     mark_nodes_ = mark_instructions_ = 0;
@@ -390,78 +405,149 @@ PARSE_OPERAND PARSE_EXPR_TAB::named_constant(uint32_t object_name, uint32_t attr
 
 // ------------------------------------------------------------- folding
 
-int32_t PARSE_EXPR_TAB::fold_operand(PARSE_OPERAND& op)
+bool PARSE_EXPR_TAB::fold_leaf(PARSE_OPERAND& op, int32_t& domain, uint32_t& child)
 {
     switch (op.kind) {
     case OPERAND_CONSTANT:
-        return op.domain;
-    case OPERAND_EXPRESSION: {
-        if (op.node() < 1 || op.node() > nb_nodes())
-            return -1;
-        const int32_t d = fold(op.node());
-        if (d == -1)
-            return -1;
-        const uint32_t line = op.line;
-        op = node(op.node()).op1;
-        op.line = line;
-        return op.domain;
-    }
+        domain = op.domain;
+        return true;
+    case OPERAND_EXPRESSION:
+        if (op.node() < 1 || op.node() > nb_nodes()) {
+            domain = -1;
+            return true;
+        }
+        child = op.node();
+        return false;
     case OPERAND_NAMED: {
         const PARSE_OPERAND c = named_constant(op.object_name(), op.attribute_name());
-        if (c.domain == -1)
-            return -1;
+        if (c.domain == -1) {
+            domain = -1;
+            return true;
+        }
         const uint32_t line = op.line;
         op = c;
         op.line = line;
-        return op.domain;
+        domain = op.domain;
+        return true;
     }
     default:
-        return -1;
+        domain = -1;
+        return true;
     }
 }
 
-int32_t PARSE_EXPR_TAB::fold(uint32_t n)
+int32_t PARSE_EXPR_TAB::take_folded(PARSE_OPERAND& op, int32_t folded)
 {
-    if (fold_level_ == 0 || n < 1 || n > nb_nodes())
+    // The operand's node became a constant access: the operand becomes the constant.
+    if (folded == -1)
         return -1;
-    PARSE_EXPR& e = node(n);
-    if (is_access(e.opcode)) {
-        if (e.op1.kind == OPERAND_NAMED) {
-            if (fold_level_ < 2)
-                return -1;
-            const PARSE_OPERAND c = named_constant(e.op1.object_name(), e.op1.attribute_name());
-            if (c.domain == -1)
-                return -1;
-            e.replace_by_constant(c);
-            return e.nature;
+    const uint32_t line = op.line;
+    op = node(op.node()).op1;
+    op.line = line;
+    return op.domain;
+}
+
+int32_t PARSE_EXPR_TAB::fold_operand(PARSE_OPERAND& op)
+{
+    int32_t d = -1;
+    uint32_t child = 0;
+    if (fold_leaf(op, d, child))
+        return d;
+    return take_folded(op, fold(child));
+}
+
+int32_t PARSE_EXPR_TAB::fold(uint32_t top)
+{
+    if (fold_level_ == 0 || top < 1 || top > nb_nodes())
+        return -1;
+    // The nodes below are folded on a stack of this walk: a node asks for the
+    // folding of its first operand, of its second when the first folded, and
+    // of the chosen alternative of a selection; the folding of an operand's
+    // node comes back to the node that asked for it.
+    struct FRAME {
+        uint32_t n;
+        uint8_t step;
+        PARSE_OPERAND* asked; // the operand being folded
+        int32_t d;
+    };
+    std::vector<FRAME> stack{FRAME{top, 0, nullptr, -1}};
+    int32_t given = -1; // the folding of the node last finished
+    bool returning = false;
+    for (;;) {
+        FRAME& f = stack.back();
+        PARSE_EXPR& e = node(f.n);
+        if (returning) {
+            f.d = take_folded(*f.asked, given);
+            returning = false;
         }
-        return e.op1.kind == OPERAND_CONSTANT && known(e.nature) ? e.nature : -1;
+        int32_t result = -1;
+        bool done = false;
+        PARSE_OPERAND* ask = nullptr;
+        switch (f.step) {
+        case 0:
+            if (is_access(e.opcode)) {
+                done = true;
+                if (e.op1.kind == OPERAND_NAMED) {
+                    if (fold_level_ >= 2) {
+                        const PARSE_OPERAND c = named_constant(e.op1.object_name(), e.op1.attribute_name());
+                        if (c.domain != -1) {
+                            e.replace_by_constant(c);
+                            result = e.nature;
+                        }
+                    }
+                } else if (e.op1.kind == OPERAND_CONSTANT && known(e.nature)) {
+                    result = e.nature;
+                }
+            } else if (e.opcode >= OPC_RAND) {
+                done = true;
+            } else {
+                ask = &e.op1;
+            }
+            break;
+        case 1:
+            if (tlm_opcode_operand_count(e.opcode) == 2 && known(f.d)) {
+                ask = &e.op2;
+                break;
+            }
+            [[fallthrough]];
+        case 2:
+            if (!known(f.d)) {
+                done = true;
+            } else if (is_select(e.opcode)) {
+                // The alternative numbered by the constant selector, when it folds.
+                ask = list_element(e.op2, e.op1.integer);
+                done = ask == nullptr;
+                f.step = 2;
+            } else {
+                done = true;
+                if (is_computed(e.opcode))
+                    result = fold_value(e);
+            }
+            break;
+        default:
+            done = true;
+            if (known(f.d)) {
+                PARSE_OPERAND c = *f.asked;
+                c.domain = e.nature;
+                e.replace_by_constant(c);
+                result = e.nature;
+            }
+            break;
+        }
+        if (!done) {
+            ++f.step;
+            f.asked = ask;
+            uint32_t child = 0;
+            if (!fold_leaf(*ask, f.d, child))
+                stack.push_back(FRAME{child, 0, nullptr, -1});
+            continue;
+        }
+        stack.pop_back();
+        if (stack.empty())
+            return result;
+        given = result;
+        returning = true;
     }
-    if (e.opcode >= OPC_RAND)
-        return -1;
-    const int32_t count = tlm_opcode_operand_count(e.opcode);
-    int32_t d = fold_operand(e.op1);
-    if (count == 2 && known(d))
-        d = fold_operand(e.op2);
-    if (!known(d))
-        return -1;
-    if (is_select(e.opcode))
-        return fold_select(e);
-    if (!is_computed(e.opcode))
-        return -1;
-    return fold_value(e);
-}
-
-int32_t PARSE_EXPR_TAB::fold_select(PARSE_EXPR& e)
-{
-    // The alternative numbered by the constant selector, when it folds.
-    PARSE_OPERAND* chosen = list_element(e.op2, e.op1.integer);
-    if (chosen == nullptr || !known(fold_operand(*chosen)))
-        return -1;
-    PARSE_OPERAND c = *chosen;
-    c.domain = e.nature;
-    e.replace_by_constant(c);
-    return e.nature;
 }
 
 int32_t PARSE_EXPR_TAB::fold_value(PARSE_EXPR& e)
@@ -514,17 +600,43 @@ TLM_OPERAND PARSE_EXPR_TAB::compile_operand(TLM_EXPR_TAB& target, const PARSE_OP
     return TLM_OPERAND::make(OPERAND_NONE, 0, 0);
 }
 
-uint32_t PARSE_EXPR_TAB::compile(TLM_EXPR_TAB& target, uint32_t n)
+uint32_t PARSE_EXPR_TAB::compile(TLM_EXPR_TAB& target, uint32_t top)
 {
-    assert(n >= 1 && n <= nb_nodes());
-    const PARSE_EXPR e = node(n);
-    const int32_t count = tlm_opcode_operand_count(e.opcode);
-    TLM_OPERAND a, b;
-    if (count >= 1)
-        a = compile_operand(target, e.op1);
-    if (count >= 2)
-        b = compile_operand(target, e.op2);
-    return target.add(TLM_EXPR(e.opcode, count >= 1 ? &a : nullptr, count >= 2 ? &b : nullptr));
+    assert(top >= 1 && top <= nb_nodes());
+    // Children first, on a stack of this walk: an expression operand waits
+    // for the instruction of its node, every other operand compiles at once.
+    struct FRAME {
+        PARSE_EXPR e;
+        int32_t count;
+        unsigned slot; // operands compiled
+        TLM_OPERAND ops[2];
+    };
+    auto frame = [&](uint32_t n) {
+        FRAME f{node(n), 0, 0, {}};
+        f.count = tlm_opcode_operand_count(f.e.opcode);
+        return f;
+    };
+    std::vector<FRAME> stack{frame(top)};
+    for (;;) {
+        FRAME& f = stack.back();
+        const unsigned wanted = f.count >= 2 ? 2u : f.count == 1 ? 1u : 0u;
+        if (f.slot < wanted) {
+            const PARSE_OPERAND& op = f.slot == 0 ? f.e.op1 : f.e.op2;
+            if (op.kind == OPERAND_EXPRESSION && op.node() >= 1 && op.node() <= nb_nodes()) {
+                stack.push_back(frame(op.node()));
+                continue;
+            }
+            f.ops[f.slot++] = compile_operand(target, op);
+            continue;
+        }
+        const uint32_t made = target.add(
+            TLM_EXPR(f.e.opcode, f.count >= 1 ? &f.ops[0] : nullptr, f.count >= 2 ? &f.ops[1] : nullptr));
+        stack.pop_back();
+        if (stack.empty())
+            return made;
+        FRAME& parent = stack.back();
+        parent.ops[parent.slot++] = TLM_OPERAND::make(OPERAND_EXPRESSION, made);
+    }
 }
 
 // ------------------------------------------------------------- copying
@@ -535,29 +647,51 @@ PARSE_OPERAND PARSE_EXPR_TAB::duplicate_operand(const PARSE_OPERAND& op)
     return op;
 }
 
-uint32_t PARSE_EXPR_TAB::duplicate(uint32_t n)
+uint32_t PARSE_EXPR_TAB::duplicate(uint32_t top)
 {
-    assert(n >= 1 && n <= nb_nodes());
-    PARSE_EXPR copy = node(n);
-    for (PARSE_OPERAND* op : {&copy.op1, &copy.op2}) {
-        switch (op->kind) {
-        case 0:
-        case OPERAND_CONSTANT:
-        case OPERAND_NAMED:
-            break;
-        case OPERAND_EXPRESSION:
-            if (op->node() >= 1 && op->node() <= nb_nodes()) {
-                const int32_t domain = op->domain;
-                *op = PARSE_OPERAND::expression(duplicate(op->node()), op->line);
-                op->domain = domain;
+    assert(top >= 1 && top <= nb_nodes());
+    // Children first, on a stack of this walk; each copy is added once its
+    // operands are.
+    struct FRAME {
+        PARSE_EXPR copy;
+        unsigned slot; // operands copied
+    };
+    std::vector<FRAME> stack{FRAME{node(top), 0}};
+    for (;;) {
+        FRAME& f = stack.back();
+        if (f.slot < 2) {
+            PARSE_OPERAND& op = f.slot == 0 ? f.copy.op1 : f.copy.op2;
+            switch (op.kind) {
+            case 0:
+            case OPERAND_CONSTANT:
+            case OPERAND_NAMED:
+                ++f.slot;
+                break;
+            case OPERAND_EXPRESSION:
+                if (op.node() >= 1 && op.node() <= nb_nodes()) {
+                    stack.push_back(FRAME{node(op.node()), 0});
+                    continue; // the copy of the node comes back to this slot
+                }
+                ++f.slot;
+                break;
+            default:
+                op = duplicate_operand(op);
+                ++f.slot;
+                break;
             }
-            break;
-        default:
-            *op = duplicate_operand(*op);
-            break;
+            continue;
         }
+        const uint32_t made = add_node(f.copy);
+        stack.pop_back();
+        if (stack.empty())
+            return made;
+        FRAME& parent = stack.back();
+        PARSE_OPERAND& op = parent.slot == 0 ? parent.copy.op1 : parent.copy.op2;
+        const int32_t domain = op.domain;
+        op = PARSE_OPERAND::expression(made, op.line);
+        op.domain = domain;
+        ++parent.slot;
     }
-    return add_node(copy);
 }
 
 // ------------------------------------------------------------ printing
@@ -568,22 +702,32 @@ void PARSE_EXPR_TAB::print_expression(std::ostream& out, uint32_t n, bool top) c
 {
     if (n < 1 || n > nb_nodes())
         return;
-    const PARSE_EXPR& e = node(n);
     // A constant is read in its own domain once known; expressions and names
     // print as the instruction operands they compile into.
-    print_node(out, e.opcode, e.nature, top, PREFIX_OPERAND::ALWAYS_PARENTHESISED,
-               [&](unsigned slot, int32_t domain) {
-                   const PARSE_OPERAND& op = slot == 1 ? e.op1 : e.op2;
-                   switch (op.kind) {
-                   case OPERAND_CONSTANT:
-                       print_operand(value_operand(op), out, known(op.domain) ? op.domain : domain);
-                       break;
-                   case OPERAND_EXPRESSION:
-                   case OPERAND_NAMED:
-                       print_operand(TLM_OPERAND::make(op.kind, op.words[0], op.words[1]), out, domain);
-                       break;
-                   default:
-                       break;
-                   }
-               });
+    print_tree(
+        out, n, top,
+        [&](uint32_t m, bool at_top, NODE_PIECE* pieces) {
+            const PARSE_EXPR& e = node(m);
+            return node_pieces(e.opcode, e.nature, at_top, PREFIX_OPERAND::ALWAYS_PARENTHESISED, pieces);
+        },
+        [&](uint32_t m, unsigned slot, int32_t domain, uint32_t& child) {
+            const PARSE_EXPR& e = node(m);
+            const PARSE_OPERAND& op = slot == 1 ? e.op1 : e.op2;
+            switch (op.kind) {
+            case OPERAND_CONSTANT:
+                print_operand(value_operand(op), out, known(op.domain) ? op.domain : domain);
+                break;
+            case OPERAND_EXPRESSION:
+                if (op.node() < 1 || op.node() > nb_nodes())
+                    break;
+                child = op.node();
+                return true;
+            case OPERAND_NAMED:
+                print_operand(TLM_OPERAND::make(op.kind, op.words[0], op.words[1]), out, domain);
+                break;
+            default:
+                break;
+            }
+            return false;
+        });
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <unordered_map>
 #include <utility>
 
 #include "level0/engine/tlm_expr.h"
@@ -91,11 +92,6 @@ private:
 
 class PARSE_EXPR_TAB : public BLOCTAB<PARSE_EXPR>, public BASE_EXPR_TAB {
 public:
-    // Nesting beyond this is refused by typing (VER_expression_too_deep).
-    // Conversions at most double the depth of the compiled form, which then
-    // stays within what the rules-file loader accepts.
-    static constexpr uint32_t MAX_EXPRESSION_DEPTH = 4096;
-
     PARSE_EXPR_TAB(SYMBOL_TAB* symbols, DYNTAB<PARSE_OBJECT>* objects, uint32_t block_size,
                    uint8_t fold_level);
     PARSE_EXPR_TAB(const PARSE_EXPR_TAB&) = delete;
@@ -112,6 +108,8 @@ public:
     // holding it.
     uint32_t store(const PARSE_OPERAND& operand);
     uint32_t add_node(const PARSE_EXPR& node);
+    // Number of the first object of that name in the object table; 0 when none.
+    uint32_t find_object(uint32_t name) const;
     // The object of that name becomes the GLOBAL object; false when none.
     bool set_global_object(uint32_t name);
     uint32_t global_object() const { return global_object_; }
@@ -183,22 +181,26 @@ public:
 
 private:
     const PARSE_OBJECT* object(uint32_t n) const;
-    uint32_t find_object(uint32_t name) const;
-    int32_t fold_select(PARSE_EXPR& e);
+    // The folding of an operand that needs no walk (true, with its domain),
+    // or the node to fold for it (false).
+    bool fold_leaf(PARSE_OPERAND& operand, int32_t& domain, uint32_t& child);
+    // The operand after its node folded as `folded`: the constant, or -1.
+    int32_t take_folded(PARSE_OPERAND& operand, int32_t folded);
     int32_t fold_value(PARSE_EXPR& e);
 
-    // Typing by kind of generic opcode (parse_typing.cpp).
-    int32_t type_node(PARSE_EXPR& e);
-    int32_t type_access(PARSE_EXPR& e);
-    int32_t type_unary(PARSE_EXPR& e, const int16_t* candidates);
-    int32_t type_binary(PARSE_EXPR& e, const int16_t* candidates);
-    int32_t type_separation(PARSE_EXPR& e);
-    int32_t type_at_least(PARSE_EXPR& e);
-    int32_t type_select(PARSE_EXPR& e);
-    int32_t type_min_max(PARSE_EXPR& e);
-    int32_t type_rounding(PARSE_EXPR& e, uint16_t typed);
+    // Typing by kind of generic opcode (parse_typing.cpp), from the natures
+    // of the operands that the kind reads.
+    int32_t type_node(PARSE_EXPR& e, int32_t d1, int32_t d2);
+    int32_t type_access(PARSE_EXPR& e, int32_t d);
+    int32_t type_unary(PARSE_EXPR& e, const int16_t* candidates, int32_t n);
+    int32_t type_binary(PARSE_EXPR& e, const int16_t* candidates, int32_t d1, int32_t d2);
+    int32_t type_separation(PARSE_EXPR& e, int32_t d1, int32_t d2);
+    int32_t type_at_least(PARSE_EXPR& e, int32_t d1, int32_t d2);
+    int32_t type_select(PARSE_EXPR& e, int32_t d1, int32_t d2);
+    int32_t type_min_max(PARSE_EXPR& e, int32_t n);
+    int32_t type_rounding(PARSE_EXPR& e, uint16_t typed, int32_t n);
     int32_t type_special(PARSE_EXPR& e, uint16_t typed);
-    int32_t type_law(PARSE_EXPR& e);
+    int32_t type_law(PARSE_EXPR& e, int32_t n);
     int32_t set_typed(PARSE_EXPR& e, uint16_t typed);
 
     SYMBOL_TAB* symbols_;
@@ -206,9 +208,12 @@ private:
     DYNTAB<PARSE_OBJECT>* objects_;
     const PARSE_OBJECT* current_object_ = nullptr;
     uint32_t global_object_ = 0;
+    // Object numbers by name, for the objects indexed so far (names are
+    // looked up once per name operand: a linear search would make a study of
+    // many objects quadratic).
+    mutable std::unordered_map<uint32_t, uint32_t> object_numbers_;
+    mutable uint32_t indexed_objects_ = 0;
     int32_t current_operator_ = -1;
-    uint32_t typing_depth_ = 0;
-    bool depth_reported_ = false;
     PARSE_TLM_EXPR_TAB instructions_;
     uint32_t mark_nodes_ = 0;
     uint32_t mark_instructions_ = 0;

@@ -164,7 +164,7 @@ uint32_t PARSE_PARAM::declare_group(uint32_t name, uint32_t label, uint32_t line
     return groups.add(group);
 }
 
-uint32_t PARSE_PARAM::find_object(uint32_t name) const { return find_named(objects, name); }
+uint32_t PARSE_PARAM::find_object(uint32_t name) const { return expressions.find_object(name); }
 uint32_t PARSE_PARAM::find_stage(uint32_t name) const { return stage_with_name(stages, name, 0); }
 uint32_t PARSE_PARAM::find_stage_except(uint32_t name, uint32_t except) const
 {

@@ -8,6 +8,8 @@
 // same from the operands' common nature.  Lists are typed by the enclosing
 // list-taking operator, the current operator.
 #include <cassert>
+#include <cstdint>
+#include <vector>
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/law_draw.h"
@@ -18,15 +20,6 @@
 namespace {
 
 constexpr const char* SOURCE = "parse_expr";
-
-// Typing, folding and compiling walk an expression recursively: deeper
-// trees are refused before they can exhaust the stack.
-const MESSAGE_ROW depth_rows[] = {
-    {"VER_expression_too_deep", 6, "Ligne %d : L'expression a plus de %d niveaux",
-     "Line %d : the expression has more than %d levels."},
-    {nullptr, 0, nullptr, nullptr},
-};
-const MESSAGE_REGISTRATION depth_registration(level0_catalogue, depth_rows);
 
 enum TYPING_KIND : uint8_t {
     TYPE_ACCESS,
@@ -150,31 +143,6 @@ bool is_separation(uint16_t opcode)
            opcode == OPC_REAL_SEPARATION || opcode == OPC_SYMBOL_SEPARATION || opcode == OPC_GEN_SEPARATION;
 }
 
-// Sets the current operator for the life of the object, then restores it.
-class OPERATOR_SCOPE {
-public:
-    OPERATOR_SCOPE(int32_t& current, int32_t opcode) : current_(current), saved_(current)
-    {
-        current_ = opcode;
-    }
-    ~OPERATOR_SCOPE() { current_ = saved_; }
-    OPERATOR_SCOPE(const OPERATOR_SCOPE&) = delete;
-    OPERATOR_SCOPE& operator=(const OPERATOR_SCOPE&) = delete;
-
-private:
-    int32_t& current_;
-    int32_t saved_;
-};
-
-// "During the control of the operator ..." around the typing of an operator.
-class OPERATOR_CONTEXT : public MESSAGE_CONTEXT_GUARD {
-public:
-    explicit OPERATOR_CONTEXT(const char* text)
-        : MESSAGE_CONTEXT_GUARD(level0_catalogue, MESSAGE_KEY("SCAN_in_verifying_operator"), text)
-    {
-    }
-};
-
 } // namespace
 
 int32_t tlm_common_nature(int32_t d1, int32_t d2)
@@ -195,25 +163,119 @@ uint16_t tlm_conversion_opcode(int32_t from, int32_t to)
 
 // ------------------------------------------------------------------ natures
 
-int32_t PARSE_EXPR_TAB::nature(uint32_t n)
+int32_t PARSE_EXPR_TAB::nature(uint32_t top)
 {
-    PARSE_EXPR& e = node(n);
-    if (known(e.nature))
-        return e.nature;
-    if (typing_depth_ == 0)
-        depth_reported_ = false;
-    if (typing_depth_ >= MAX_EXPRESSION_DEPTH) {
-        if (!depth_reported_) // one report for the whole expression
-            l0_report("VER_expression_too_deep", static_cast<int>(e.line),
-                      static_cast<int>(MAX_EXPRESSION_DEPTH));
-        depth_reported_ = true;
-        e.nature = -1;
-        return -1;
+    if (known(node(top).nature))
+        return node(top).nature;
+    // The nodes below are typed on a stack of this walk, operands first: a
+    // node asks for the natures of its operands in order, under the current
+    // operator and the message context that its typing sets, then types
+    // itself from them.
+    struct FRAME {
+        uint32_t n;
+        uint8_t asked;          // operands asked for
+        uint8_t wanted;         // operands its typing reads
+        bool scoped;            // sets the current operator for its operands
+        int32_t saved_operator; // the current operator to restore after them
+        uint32_t contexts;      // depth of the message contexts before its own, or none
+        int32_t d[2];
+    };
+    constexpr uint32_t NO_CONTEXT = UINT32_MAX;
+    auto enter = [&](uint32_t n) {
+        FRAME f{n, 0, 0, false, current_operator_, NO_CONTEXT, {-1, -1}};
+        const PARSE_EXPR& e = node(n);
+        const TYPING_ROW* row = typing_row(e.opcode);
+        if (row == nullptr)
+            return f;
+        const char* context_text = nullptr;
+        int32_t scope = -1;
+        switch (row->kind) {
+        case TYPE_ACCESS:
+        case TYPE_ROUNDING:
+            f.wanted = 1;
+            break;
+        case TYPE_UNARY:
+            f.wanted = 1;
+            scope = e.opcode;
+            break;
+        case TYPE_BINARY:
+        case TYPE_LIST:
+            f.wanted = 2;
+            break;
+        case TYPE_AT_LEAST:
+        case TYPE_SELECT:
+            f.wanted = 2;
+            context_text = infix_of(e.opcode);
+            scope = row->kind == TYPE_AT_LEAST ? OPC_GEN_AT_LEAST : OPC_GEN_SELECT;
+            break;
+        case TYPE_MIN_MAX:
+        case TYPE_LAW:
+            f.wanted = 1;
+            context_text = prefix_of(e.opcode);
+            scope = e.opcode;
+            break;
+        case TYPE_SPECIAL:
+            break;
+        }
+        if (context_text != nullptr) {
+            // "During the control of the operator ..." around its typing.
+            f.contexts = level0_catalogue.context_depth();
+            level0_catalogue.push_context_unlocated(MESSAGE_KEY("SCAN_in_verifying_operator"), context_text);
+        }
+        if (scope != -1) {
+            f.scoped = true;
+            current_operator_ = scope;
+        }
+        return f;
+    };
+    std::vector<FRAME> stack{enter(top)};
+    int32_t given = -1; // the nature of the node last typed
+    bool returning = false;
+    for (;;) {
+        FRAME& f = stack.back();
+        PARSE_EXPR& e = node(f.n);
+        if (returning) {
+            PARSE_OPERAND& op = f.asked == 1 ? e.op1 : e.op2;
+            op.domain = given;
+            f.d[f.asked - 1] = given;
+            returning = false;
+        }
+        if (f.asked < f.wanted) {
+            PARSE_OPERAND& op = f.asked == 0 ? e.op1 : e.op2;
+            ++f.asked;
+            if (known(op.domain)) {
+                f.d[f.asked - 1] = op.domain;
+                continue;
+            }
+            int32_t d = -1;
+            if (op.kind == OPERAND_EXPRESSION) {
+                if (op.node() >= 1 && op.node() <= nb_nodes()) {
+                    if (!known(node(op.node()).nature)) {
+                        stack.push_back(enter(op.node()));
+                        continue; // its nature comes back to this operand
+                    }
+                    d = node(op.node()).nature;
+                }
+            } else if (op.kind == OPERAND_NAMED) {
+                if (const TLM0_PARSE_ITEM* item = resolve_variable(op, current_object_, true, op.line))
+                    d = item->domain;
+            }
+            op.domain = d;
+            f.d[f.asked - 1] = d;
+            continue;
+        }
+        if (f.scoped)
+            current_operator_ = f.saved_operator;
+        const uint32_t contexts = f.contexts;
+        const int32_t d = type_node(e, f.d[0], f.d[1]);
+        if (contexts != NO_CONTEXT)
+            level0_catalogue.pop_context_to(contexts);
+        stack.pop_back();
+        if (stack.empty())
+            return d;
+        given = d;
+        returning = true;
     }
-    ++typing_depth_;
-    const int32_t d = type_node(e);
-    --typing_depth_;
-    return d;
 }
 
 int32_t PARSE_EXPR_TAB::operand_nature(PARSE_OPERAND& op)
@@ -243,7 +305,7 @@ int32_t PARSE_EXPR_TAB::set_typed(PARSE_EXPR& e, uint16_t typed)
     return e.nature;
 }
 
-int32_t PARSE_EXPR_TAB::type_node(PARSE_EXPR& e)
+int32_t PARSE_EXPR_TAB::type_node(PARSE_EXPR& e, int32_t d1, int32_t d2)
 {
     const TYPING_ROW* row = typing_row(e.opcode);
     if (row == nullptr) {
@@ -252,34 +314,33 @@ int32_t PARSE_EXPR_TAB::type_node(PARSE_EXPR& e)
     }
     switch (row->kind) {
     case TYPE_ACCESS:
-        return type_access(e);
+        return type_access(e, d1);
     case TYPE_UNARY:
-        return type_unary(e, row->candidates);
+        return type_unary(e, row->candidates, d1);
     case TYPE_BINARY:
-        return type_binary(e, row->candidates);
+        return type_binary(e, row->candidates, d1, d2);
     case TYPE_AT_LEAST:
-        return type_at_least(e);
+        return type_at_least(e, d1, d2);
     case TYPE_LIST:
-        return type_separation(e);
+        return type_separation(e, d1, d2);
     case TYPE_SELECT:
-        return type_select(e);
+        return type_select(e, d1, d2);
     case TYPE_MIN_MAX:
-        return type_min_max(e);
+        return type_min_max(e, d1);
     case TYPE_ROUNDING:
-        return type_rounding(e, static_cast<uint16_t>(row->candidates[0]));
+        return type_rounding(e, static_cast<uint16_t>(row->candidates[0]), d1);
     case TYPE_SPECIAL:
         return type_special(e, static_cast<uint16_t>(row->candidates[0]));
     case TYPE_LAW:
-        return type_law(e);
+        return type_law(e, d1);
     }
     return -1;
 }
 
 // ------------------------------------------------------------------ typings
 
-int32_t PARSE_EXPR_TAB::type_access(PARSE_EXPR& e)
+int32_t PARSE_EXPR_TAB::type_access(PARSE_EXPR& e, int32_t d)
 {
-    const int32_t d = operand_nature(e.op1);
     switch (d) {
     case -1:
         e.nature = -1; // the operand has reported
@@ -297,13 +358,8 @@ int32_t PARSE_EXPR_TAB::type_access(PARSE_EXPR& e)
     }
 }
 
-int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand)
+int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand, int32_t n)
 {
-    int32_t n;
-    {
-        OPERATOR_SCOPE scope(current_operator_, e.opcode);
-        n = operand_nature(e.op1);
-    }
     if (n == -1) {
         e.nature = -1;
         return -1;
@@ -337,10 +393,8 @@ int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand)
     return -1;
 }
 
-int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand)
+int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand, int32_t d1, int32_t d2)
 {
-    const int32_t d1 = operand_nature(e.op1);
-    const int32_t d2 = operand_nature(e.op2);
     if (d1 == -1 || d2 == -1) {
         e.nature = -1;
         return -1;
@@ -371,10 +425,8 @@ int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand)
     return -1;
 }
 
-int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e)
+int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e, int32_t d1, int32_t d2)
 {
-    const int32_t d1 = operand_nature(e.op1);
-    const int32_t d2 = operand_nature(e.op2);
     if (d1 == -1 || d2 == -1) {
         e.nature = -1;
         return -1;
@@ -391,8 +443,12 @@ int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e)
         e.nature = -1;
         return -1;
     }
-    if (op == OPC_GEN_MIN || op == OPC_GEN_MAX)
-        return type_binary(e, typing_row(static_cast<unsigned>(op))->candidates);
+    if (op == OPC_GEN_MIN || op == OPC_GEN_MAX) {
+        // The list of a minimum or maximum is typed as the operator itself.
+        const int32_t n1 = operand_nature(e.op1);
+        const int32_t n2 = operand_nature(e.op2);
+        return type_binary(e, typing_row(static_cast<unsigned>(op))->candidates, n1, n2);
+    }
     if (op >= OPC_GEN_RAND_EXP && op <= OPC_GEN_RAND_BETA) {
         // Law parameters are reals.  A symbolic element cannot be one: the
         // list then stays symbolic and the law function refuses it.
@@ -423,15 +479,8 @@ int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e)
     return -1;
 }
 
-int32_t PARSE_EXPR_TAB::type_at_least(PARSE_EXPR& e)
+int32_t PARSE_EXPR_TAB::type_at_least(PARSE_EXPR& e, int32_t d1, int32_t d2)
 {
-    OPERATOR_CONTEXT context(infix_of(e.opcode));
-    int32_t d1, d2;
-    {
-        OPERATOR_SCOPE scope(current_operator_, OPC_GEN_AT_LEAST);
-        d1 = operand_nature(e.op1);
-        d2 = operand_nature(e.op2);
-    }
     if (d1 == DOMAIN_INTEGER && (d2 == DOMAIN_BOOLEAN || d2 == DOMAIN_INTEGER)) {
         convert_operand(e.op2, DOMAIN_INTEGER);
         return set_typed(e, OPC_AT_LEAST);
@@ -442,15 +491,8 @@ int32_t PARSE_EXPR_TAB::type_at_least(PARSE_EXPR& e)
     return -1;
 }
 
-int32_t PARSE_EXPR_TAB::type_select(PARSE_EXPR& e)
+int32_t PARSE_EXPR_TAB::type_select(PARSE_EXPR& e, int32_t d1, int32_t d2)
 {
-    OPERATOR_CONTEXT context(infix_of(e.opcode));
-    int32_t d1, d2;
-    {
-        OPERATOR_SCOPE scope(current_operator_, OPC_GEN_SELECT);
-        d1 = operand_nature(e.op1);
-        d2 = operand_nature(e.op2);
-    }
     if ((d1 == DOMAIN_BOOLEAN || d1 == DOMAIN_INTEGER) && known(d2)) {
         convert_operand(e.op1, DOMAIN_INTEGER);
         uint16_t typed = OPC_SYMBOL_SELECT;
@@ -469,14 +511,8 @@ int32_t PARSE_EXPR_TAB::type_select(PARSE_EXPR& e)
     return -1;
 }
 
-int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e)
+int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e, int32_t n)
 {
-    OPERATOR_CONTEXT context(prefix_of(e.opcode));
-    int32_t n;
-    {
-        OPERATOR_SCOPE scope(current_operator_, e.opcode);
-        n = operand_nature(e.op1);
-    }
     if (e.op1.kind == OPERAND_EXPRESSION) {
         // The typed list is the minimum or maximum itself.
         const uint32_t line = e.line;
@@ -500,9 +536,8 @@ int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e)
                                               : OPC_REAL_ACCESS);
 }
 
-int32_t PARSE_EXPR_TAB::type_rounding(PARSE_EXPR& e, uint16_t typed)
+int32_t PARSE_EXPR_TAB::type_rounding(PARSE_EXPR& e, uint16_t typed, int32_t n)
 {
-    const int32_t n = operand_nature(e.op1);
     if (n != DOMAIN_INTEGER && n != DOMAIN_REAL) {
         l0_report("VER_not_numeric_operand", static_cast<int>(e.line), prefix_of(e.opcode));
         e.nature = -1;
@@ -524,14 +559,8 @@ int32_t PARSE_EXPR_TAB::type_special(PARSE_EXPR& e, uint16_t typed)
     return e.nature;
 }
 
-int32_t PARSE_EXPR_TAB::type_law(PARSE_EXPR& e)
+int32_t PARSE_EXPR_TAB::type_law(PARSE_EXPR& e, int32_t n)
 {
-    OPERATOR_CONTEXT context(prefix_of(e.opcode));
-    int32_t n;
-    {
-        OPERATOR_SCOPE scope(current_operator_, e.opcode);
-        n = operand_nature(e.op1);
-    }
     if (n == -1 || n == 0) {
         e.nature = -1;
         return -1;
@@ -573,35 +602,59 @@ void PARSE_EXPR_TAB::convert_operand(PARSE_OPERAND& op, int32_t domain)
     op.domain = domain;
 }
 
-void PARSE_EXPR_TAB::convert_list(PARSE_OPERAND& op, int32_t domain)
+void PARSE_EXPR_TAB::convert_list(PARSE_OPERAND& list, int32_t domain)
 {
-    if (op.kind == OPERAND_EXPRESSION && op.node() >= 1 && op.node() <= nb_nodes() &&
-        node(op.node()).opcode == OPC_GEN_SEPARATION) {
-        PARSE_EXPR& list = node(op.node());
-        convert_list(list.op1, domain);
-        convert_list(list.op2, domain);
-        uint16_t typed = OPC_SYMBOL_SEPARATION;
-        if (domain == DOMAIN_BOOLEAN)
-            typed = OPC_BOOL_SEPARATION;
-        else if (domain == DOMAIN_INTEGER)
-            typed = OPC_INTEGER_SEPARATION;
-        else if (domain == DOMAIN_REAL)
-            typed = OPC_REAL_SEPARATION;
-        set_typed(list, typed);
-        op.domain = list.nature;
-        return;
+    uint16_t typed = OPC_SYMBOL_SEPARATION;
+    if (domain == DOMAIN_BOOLEAN)
+        typed = OPC_BOOL_SEPARATION;
+    else if (domain == DOMAIN_INTEGER)
+        typed = OPC_INTEGER_SEPARATION;
+    else if (domain == DOMAIN_REAL)
+        typed = OPC_REAL_SEPARATION;
+    // The elements from the first, then each separation once both its sides
+    // are converted; the separations under way wait on a stack.
+    struct PENDING {
+        PARSE_OPERAND* op;
+        bool sides_done;
+    };
+    std::vector<PENDING> pending{{&list, false}};
+    while (!pending.empty()) {
+        const PENDING p = pending.back();
+        pending.pop_back();
+        PARSE_OPERAND& op = *p.op;
+        const bool separation = op.kind == OPERAND_EXPRESSION && op.node() >= 1 && op.node() <= nb_nodes() &&
+                                node(op.node()).opcode == OPC_GEN_SEPARATION;
+        if (p.sides_done) {
+            PARSE_EXPR& e = node(op.node());
+            set_typed(e, typed);
+            op.domain = e.nature;
+        } else if (separation) {
+            PARSE_EXPR& e = node(op.node());
+            pending.push_back({&op, true});
+            pending.push_back({&e.op2, false});
+            pending.push_back({&e.op1, false});
+        } else {
+            convert_operand(op, domain);
+        }
     }
-    convert_operand(op, domain);
 }
 
-uint32_t PARSE_EXPR_TAB::list_length(const PARSE_OPERAND& op) const
+uint32_t PARSE_EXPR_TAB::list_length(const PARSE_OPERAND& list) const
 {
-    if (op.kind != OPERAND_EXPRESSION || op.node() < 1 || op.node() > nb_nodes())
-        return 1;
-    const PARSE_EXPR& e = node(op.node());
-    if (!is_separation(e.opcode))
-        return 1;
-    return list_length(e.op1) + list_length(e.op2);
+    uint32_t n = 0;
+    std::vector<const PARSE_OPERAND*> pending{&list};
+    while (!pending.empty()) {
+        const PARSE_OPERAND& op = *pending.back();
+        pending.pop_back();
+        if (op.kind == OPERAND_EXPRESSION && op.node() >= 1 && op.node() <= nb_nodes() &&
+            is_separation(node(op.node()).opcode)) {
+            pending.push_back(&node(op.node()).op2);
+            pending.push_back(&node(op.node()).op1);
+        } else {
+            ++n;
+        }
+    }
+    return n;
 }
 
 PARSE_OPERAND* PARSE_EXPR_TAB::list_element(PARSE_OPERAND& op, int64_t counter)

@@ -23,12 +23,9 @@ struct TLM0_VALUE : TOKEN_VALUE {
     uint32_t groups;         // facette_groupe
 };
 
-// Deepest expression the parser builds, in operator nodes from the top to a
-// leaf; a deeper one ends the parse as a stack overflow, so that no later
-// walk of a tree can exhaust the native stack.  (Typing bounds the depth
-// further, so that its conversion nodes keep the compiled form within what
-// the rules file loader accepts: PARSE_EXPR_TAB::MAX_EXPRESSION_DEPTH.)
-constexpr uint32_t TLM0_MAX_EXPRESSION_DEPTH = 10000;
+// Largest number of entries the parser's stacks may hold (held on the
+// heap): the deepest parenthesised expression is about as deep.
+constexpr uint32_t TLM0_MAX_STACK_DEPTH = 10000000;
 
 // What the grammar's actions fill, bound by the driver: the parse context
 // (its declaration tables), and the expression and symbol tables into which
@@ -56,7 +53,8 @@ extern PARSE_GROUP_SET group_list;
 extern uint32_t parse_result;
 
 // Parses the scanner's current input: 0 accepted, 1 after a syntax error, 2
-// when the stacks or an expression grew too deep.
+// when the stacks would pass TLM0_MAX_STACK_DEPTH entries or their memory
+// could not be had.
 int tlm0_yyparse();
 // The parser's error report: SCAN_parse_error (or SCAN_parse_error_expr for a
 // text) with the current token and the message.

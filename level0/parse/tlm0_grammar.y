@@ -9,8 +9,8 @@
    expressions with the node builders of the parse-time expression table.  The
    parser stops at the first syntax error; there is no error recovery.  Its
    messages are "parse error", one for a text that does not parse, and
-   "parser stack overflow" when the stacks would grow beyond 100000
-   entries or an expression beyond TLM0_MAX_EXPRESSION_DEPTH levels. */
+   "parser stack overflow" when the stacks would grow beyond
+   TLM0_MAX_STACK_DEPTH entries (or their memory cannot be had). */
 
 %code top {
 #include "level0/scan/scanner.h"
@@ -38,9 +38,12 @@ static int scanner_next_token(TOKEN_VALUE* value) { return yylex(value); }
 #include "level0/engine/tlm_law.h"
 #include "level0/engine/tlm_opcode.h"
 
-// The stacks start 1000 entries deep and double up to 100000 entries.
+// The stacks start 1000 entries deep and double, on the heap, up to
+// TLM0_MAX_STACK_DEPTH entries: a parenthesised expression takes about one
+// entry per level, an operator chain without parentheses a few in all.
 #define YYINITDEPTH 1000
-#define YYMAXDEPTH 100000
+#define YYMAXDEPTH TLM0_MAX_STACK_DEPTH
+#define YYSTACK_USE_ALLOCA 0
 
 // Bison's own wording replaced by the parser's messages.
 static const char* tlm0_message_text(const char* text)
@@ -82,19 +85,9 @@ void pop_item_context() { level0_catalogue.pop_context(); }
 
 }  // namespace
 
-// Ends the parse as a stack overflow once an expression grew too deep.
-#define TLM0_CHECK_DEPTH                  \
-    do {                                  \
-        if (grammar_expression_too_deep()) \
-            YYNOMEM;                      \
-    } while (0)
-
 // Builds an operator node.
-#define TLM0_OPERATOR(result, opcode, a, b)                                  \
-    do {                                                                     \
-        (result).expr = grammar_make_operator((opcode), (a), (b), scan_line); \
-        TLM0_CHECK_DEPTH;                                                    \
-    } while (0)
+#define TLM0_OPERATOR(result, opcode, a, b) \
+    (result).expr = grammar_make_operator((opcode), (a), (b), scan_line)
 }
 
 %define api.prefix {tlm0_yy}
@@ -600,17 +593,17 @@ facette_equation
     : GENRE LINEAIRE            { current_equation.kind = 1; }
     | SI expression             { current_equation.condition = grammar_store($2.expr); }
     | SYSTEME_EQUATIONS id_list { current_equation.systems = *$2.names; }
-    | FORMULE equa_exp          { set_formula($2.terms, current_equation); TLM0_CHECK_DEPTH; }
+    | FORMULE equa_exp          { set_formula($2.terms, current_equation); }
     | facette_libelle           { current_equation.label = $1.symbol; }
     ;
 
 equa_exp
     : equa_comp EQ equa_comp
-        { $$.terms = $1.terms; negate_terms($3.terms); add_terms($$.terms, $3.terms); TLM0_CHECK_DEPTH; }
+        { $$.terms = $1.terms; negate_terms($3.terms); add_terms($$.terms, $3.terms); }
     | equa_comp EQ expression
-        { $$.terms = $1.terms; add_constant_term($$.terms, +static_cast<int32_t>(grammar_store($3.expr))); TLM0_CHECK_DEPTH; }
+        { $$.terms = $1.terms; add_constant_term($$.terms, +static_cast<int32_t>(grammar_store($3.expr))); }
     | expression EQ equa_comp
-        { $$.terms = $3.terms; add_constant_term($$.terms, +static_cast<int32_t>(grammar_store($1.expr))); TLM0_CHECK_DEPTH; }
+        { $$.terms = $3.terms; add_constant_term($$.terms, +static_cast<int32_t>(grammar_store($1.expr))); }
     | expression EQ expression
         {
             l0_report("SCAN_skiped_equation", static_cast<int>(scan_line));
@@ -626,22 +619,22 @@ equa_comp
     | MOINS equa_comp %prec UNARYMINUS
         { $$.terms = $2.terms; negate_terms($$.terms); }
     | equa_comp PLUS equa_comp
-        { $$.terms = $1.terms; add_terms($$.terms, $3.terms); TLM0_CHECK_DEPTH; }
+        { $$.terms = $1.terms; add_terms($$.terms, $3.terms); }
     | equa_comp MOINS equa_comp
-        { $$.terms = $1.terms; negate_terms($3.terms); add_terms($$.terms, $3.terms); TLM0_CHECK_DEPTH; }
+        { $$.terms = $1.terms; negate_terms($3.terms); add_terms($$.terms, $3.terms); }
     | expression PLUS equa_comp
-        { $$.terms = $3.terms; add_constant_term($$.terms, -static_cast<int32_t>(grammar_store($1.expr))); TLM0_CHECK_DEPTH; }
+        { $$.terms = $3.terms; add_constant_term($$.terms, -static_cast<int32_t>(grammar_store($1.expr))); }
     | equa_comp PLUS expression
-        { $$.terms = $1.terms; add_constant_term($$.terms, -static_cast<int32_t>(grammar_store($3.expr))); TLM0_CHECK_DEPTH; }
+        { $$.terms = $1.terms; add_constant_term($$.terms, -static_cast<int32_t>(grammar_store($3.expr))); }
     | expression MOINS equa_comp
         {
             $$.terms = $3.terms;
             negate_terms($$.terms);
             add_constant_term($$.terms, -static_cast<int32_t>(grammar_store($1.expr)));
-            TLM0_CHECK_DEPTH;
+            
         }
     | equa_comp MOINS expression
-        { $$.terms = $1.terms; add_constant_term($$.terms, +static_cast<int32_t>(grammar_store($3.expr))); TLM0_CHECK_DEPTH; }
+        { $$.terms = $1.terms; add_constant_term($$.terms, +static_cast<int32_t>(grammar_store($3.expr))); }
     ;
 
 inconnue_coef
@@ -665,7 +658,7 @@ inconnue_coef
             equation_unknowns.item($1.unknown).coefficient = grammar_store(
                 grammar_make_operator(OPC_GEN_DIV, grammar_real(1.0), $3.expr, scan_line));
             $$.unknown = $1.unknown;
-            TLM0_CHECK_DEPTH;
+            
         }
     ;
 

@@ -33,13 +33,7 @@ void unbind()
 }
 
 // Runs the parser over the input already chosen; its result.
-int run_parser()
-{
-    grammar_reset_depths();
-    const int result = tlm0_yyparse();
-    grammar_reset_depths();
-    return result;
-}
+int run_parser() { return tlm0_yyparse(); }
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
@@ -101,7 +103,8 @@ struct READ_WALK {
         reads.words.emplace_back(own, mask);
         return true;
     }
-    bool operand(const TLM_OPERAND& op, int wanted)
+    // An operand that is no instruction; `pending` gets an instruction's.
+    bool operand(const TLM_OPERAND& op, int wanted, std::vector<std::pair<uint32_t, int>>& pending)
     {
         switch (op.kind) {
         case OPERAND_UNSET:
@@ -109,7 +112,8 @@ struct READ_WALK {
         case OPERAND_NONE:
             return true;
         case OPERAND_INSTRUCTION:
-            return expression(op.first(), wanted);
+            pending.emplace_back(op.first(), wanted);
+            return true;
         case OPERAND_PLACE: {
             const TLM_ATTRIBUTE* a = table.attribute(op.second() & 0xFFFFu, op.second() >> 16);
             if (a == nullptr || value_class(a->domain) != wanted)
@@ -125,35 +129,62 @@ struct READ_WALK {
             return false; // attributes initialised on first use, unresolved references
         }
     }
-    bool expression(uint32_t n, int wanted)
+    // The instructions are walked from a stack of this walk, each operand in
+    // order before the next, as a recursive walk would.
+    bool expression(uint32_t top, int top_wanted)
     {
-        if (n == 0 || n > table.count())
-            return true; // no expression: a neutral value, nothing read
-        if (budget == 0)
-            return false;
-        --budget;
-        const TLM_EXPR& e = table.at(n);
-        const int own = nature_class(e.result_nature());
-        if (!plain(e.opcode) || own < 0 || (wanted >= 0 && own != wanted))
-            return false;
-        const unsigned slots = e.slots();
-        for (unsigned slot = 1; slot <= slots; ++slot) {
-            int operand_class = nature_class(e.operand_nature());
-            switch (e.opcode) {
-            case OPC_AT_LEAST:
-                operand_class = CLASS_INTEGER;
-                break;
-            case OPC_BOOLEAN_SELECT:
-            case OPC_INTEGER_SELECT:
-            case OPC_REAL_SELECT:
-            case OPC_SYMBOL_SELECT:
-                operand_class = slot == 1 ? static_cast<int>(CLASS_INTEGER) : own;
-                break;
-            default:
-                break;
+        struct PENDING {
+            const TLM_OPERAND* op; // null: the instruction n
+            uint32_t n;
+            int wanted;
+        };
+        std::vector<PENDING> stack{{nullptr, top, top_wanted}};
+        std::vector<std::pair<uint32_t, int>> instruction;
+        while (!stack.empty()) {
+            const PENDING p = stack.back();
+            stack.pop_back();
+            if (p.op != nullptr) {
+                instruction.clear();
+                if (!operand(*p.op, p.wanted, instruction))
+                    return false;
+                if (!instruction.empty())
+                    stack.push_back({nullptr, instruction[0].first, instruction[0].second});
+                continue;
             }
-            if (operand_class < 0 || !operand(slot == 1 ? e.op1 : e.op2, operand_class))
+            const uint32_t n = p.n;
+            const int wanted = p.wanted;
+            if (n == 0 || n > table.count())
+                continue; // no expression: a neutral value, nothing read
+            if (budget == 0)
                 return false;
+            --budget;
+            const TLM_EXPR& e = table.at(n);
+            const int own = nature_class(e.result_nature());
+            if (!plain(e.opcode) || own < 0 || (wanted >= 0 && own != wanted))
+                return false;
+            const unsigned slots = e.slots();
+            PENDING operands[2] = {};
+            for (unsigned slot = 1; slot <= slots; ++slot) {
+                int operand_class = nature_class(e.operand_nature());
+                switch (e.opcode) {
+                case OPC_AT_LEAST:
+                    operand_class = CLASS_INTEGER;
+                    break;
+                case OPC_BOOLEAN_SELECT:
+                case OPC_INTEGER_SELECT:
+                case OPC_REAL_SELECT:
+                case OPC_SYMBOL_SELECT:
+                    operand_class = slot == 1 ? static_cast<int>(CLASS_INTEGER) : own;
+                    break;
+                default:
+                    break;
+                }
+                if (operand_class < 0)
+                    return false;
+                operands[slot - 1] = PENDING{slot == 1 ? &e.op1 : &e.op2, 0, operand_class};
+            }
+            for (unsigned slot = slots; slot >= 1; --slot)
+                stack.push_back(operands[slot - 1]);
         }
         return true;
     }

@@ -668,21 +668,57 @@ TEST_F(ParseExpr, ParseTimeAndCompiledTexts)
     }
 }
 
-TEST_F(ParseExpr, TooDeepExpressionIsRefusedWithOneMessage)
+// A sum of 100 000 terms, as an expansion over that many objects gives, on
+// either side: typed (converting its integer terms), copied, printed,
+// compiled and folded with no limit of depth and within the native stack.
+TEST_F(ParseExpr, DeepExpressionsHaveNoDepthLimit)
 {
-    const uint32_t limit = PARSE_EXPR_TAB::MAX_EXPRESSION_DEPTH;
-    for (uint32_t depth : {limit - 10, limit + 50}) {
-        PARSE_OPERAND e = N("x");
-        for (uint32_t i = 0; i < depth; ++i)
-            e = op(OPC_GEN_PLUS, e, I(1));
-        uint32_t n = store(e);
-        const uint32_t errors = l0_error_count();
-        const bool accepted = x().verify_expression(n, object("O"), DOMAIN_INTEGER, true);
-        EXPECT_EQ(accepted, depth < limit) << depth;
-        EXPECT_EQ(l0_error_count(), errors + (depth < limit ? 0 : 1)) << depth;
-        if (!accepted) {
-            EXPECT_TRUE(reported("VER_expression_too_deep"));
+    const uint32_t depth = 100000;
+    auto sum = [&](bool left, const PARSE_OPERAND& bottom, const PARSE_OPERAND& term) {
+        PARSE_OPERAND e = bottom;
+        for (uint32_t i = 1; i < depth; ++i)
+            e = left ? op(OPC_GEN_PLUS, e, term) : op(OPC_GEN_PLUS, term, e);
+        return store(e);
+    };
+    for (bool left : {true, false}) {
+        // x + 1.5 + 1.5 ...: typing converts x, printing nests the sum.
+        const uint32_t n = sum(left, N("x"), R(1.5));
+        std::string expected;
+        if (left) {
+            expected = std::string(depth - 2, '(') + "x()";
+            for (uint32_t i = 1; i < depth; ++i)
+                expected += i < depth - 1 ? " + 1.5)" : " + 1.5";
+        } else {
+            for (uint32_t i = 1; i < depth; ++i)
+                expected += i == 1 ? "1.5 + " : "(1.5 + ";
+            expected += "x()" + std::string(depth - 2, ')');
         }
+        EXPECT_EQ(printed(n), expected) << left;
+        const uint32_t copy = x().duplicate(n);
+        EXPECT_EQ(printed(copy), expected) << left;
+
+        uint32_t slot = n;
+        uint32_t errors = l0_error_count();
+        ASSERT_TRUE(x().verify_expression(slot, object("O"), DOMAIN_REAL, true)) << out.str().substr(0, 300);
+        EXPECT_EQ(l0_error_count(), errors);
+        const PARSE_TLM_EXPR_TAB& t = x().instructions();
+        EXPECT_EQ(t.at(slot).opcode, OPC_REAL_PLUS);
+        std::ostringstream compiled;
+        t.print_expression(compiled, slot, true);
+        EXPECT_EQ(compiled.str().size(), expected.size() + 1) << left; // x() becomes x(O)
+
+        // Constants only: folded into the sum's value.
+        uint32_t constant = sum(left, I(1), I(1));
+        ASSERT_TRUE(x().verify_expression(constant, object("O"), DOMAIN_INTEGER, true));
+        ASSERT_EQ(x().instructions().at(constant).opcode, OPC_INTEGER_ACCESS);
+        EXPECT_EQ(x().instructions().at(constant).op1.integer, static_cast<int32_t>(depth));
+
+        // A typing error at the bottom is reported once, and fails the whole sum.
+        errors = l0_error_count();
+        uint32_t wrong = sum(left, op(OPC_GEN_PLUS, S("red"), I(1)), I(1));
+        EXPECT_FALSE(x().verify_expression(wrong, object("O"), DOMAIN_INTEGER, true));
+        EXPECT_EQ(l0_error_count(), errors + 1);
+        EXPECT_TRUE(reported("VER_uncompatible_operands"));
     }
 }
 

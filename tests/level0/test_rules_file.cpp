@@ -361,29 +361,30 @@ TEST(RulesFile, LoadingErrorIsARegisteredRecord)
     EXPECT_STREQ(r.texts[1], "Error during loading of the RIR file.");
 }
 
-TEST(RulesFile, BoundsTheDepthOfLoadedExpressions)
+TEST(RulesFile, LoadsAndEvaluatesExpressionsOfAnyDepth)
 {
+    // A sum of 100 000 terms nested on either side, as an expansion over that
+    // many objects compiles: loaded, then evaluated as read (expression
+    // operands) and once resolved (instruction references and places).
     TempDir dir;
-    for (uint32_t depth : {10000u, 10001u}) {
+    const uint32_t depth = 100000;
+    for (bool left : {true, false}) {
         Model m;
         uint32_t top = m.tables.instructions.add(ins(OPC_REAL_ACCESS, real(0.0)));
         for (uint32_t d = 2; d <= depth; ++d)
-            top = m.tables.instructions.add(ins(OPC_REAL_PLUS, expr(top), real(1.0)));
+            top = m.tables.instructions.add(left ? ins(OPC_REAL_PLUS, expr(top), real(1.0))
+                                                 : ins(OPC_REAL_PLUS, real(1.0), expr(top)));
         m.tables.objects[0].attributes[0].initial = top;
         const std::string path = dir.file("deep.rir");
         ASSERT_TRUE(m.tables.write_file(path.c_str()));
         TLM_RUNTIME_MODEL model;
-        const bool loaded = tlm_load_rules_file(model, path.c_str());
-        EXPECT_EQ(loaded, depth == 10000u) << depth;
-        if (!loaded)
-            continue;
-        // The deepest accepted expression evaluates, also once resolved.
+        ASSERT_TRUE(tlm_load_rules_file(model, path.c_str())) << model.load_failure();
         model.expressions = model.loaded;
         model.layout_values();
         TLM_VALUE v;
-        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, 9999.0);
+        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, depth - 1.0);
         model.expressions.resolve_operands(true);
-        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, 9999.0);
+        EXPECT_EQ(model.initial_values.value_of_expression(v, model.loaded.count()).real, depth - 1.0);
     }
 }
 

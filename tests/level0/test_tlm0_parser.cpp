@@ -370,98 +370,98 @@ TEST_F(Level0Parse, ParseErrorInAFile)
     }
 }
 
-TEST_F(Level0Parse, DeepTextsEndAsAStackOverflow)
+TEST_F(Level0Parse, DeepTextsParse)
 {
+    // Nesting takes the parser's stacks one entry or so per level; they grow
+    // on the heap, so that a hundred thousand levels parse.
     yy_set_parse_mode(LANGUAGE_ENGLISH);
-    struct Case {
-        std::string text;
-        bool accepted;
-    } cases[] = {
-        {std::string(100000, '(') + "1" + std::string(100000, ')'), false}, // the stacks
-        {std::string(90000, '(') + "1" + std::string(90000, ')'), true},
-        {[] {
-             std::string s = "1";
-             for (int i = 0; i < 10001; ++i)
-                 s += "+1";
-             return s;
-         }(),
-         false}, // the depth of the tree
-        {[] {
-             std::string s = "1";
-             for (int i = 0; i < 10000; ++i)
-                 s += "+1";
-             return s;
-         }(),
-         true},
-        {[] {
-             std::string s = "MAX(1";
-             for (int i = 0; i < 10001; ++i)
-                 s += ",1";
-             return s + ")";
-         }(),
-         false},
-        {[] {
-             std::string s;
-             for (int i = 0; i < 20000; ++i)
-                 s += "- ";
-             return s + "1";
-         }(),
-         false},
+    const int levels = 100000;
+    auto repeated = [](const char* head, const char* part, int n, const char* tail) {
+        std::string s = head;
+        for (int i = 0; i < n; ++i)
+            s += part;
+        return s + tail;
     };
-    for (const Case& c : cases) {
+    const std::string texts[] = {
+        std::string(levels, '(') + "1" + std::string(levels, ')'),
+        repeated("1", "+1", levels, ""),
+        repeated("1", " + (1", levels, "") + std::string(levels, ')'),
+        repeated("MAX(1", ",1", levels, ")"),
+        repeated("", "- ", levels, "1"),
+        repeated("", "NOT ", levels, "TRUE"),
+    };
+    for (const std::string& text : texts) {
         out.str("");
         PARSE_PARAM context(0);
-        const uint32_t n = parse_tlm0_expression(context.expressions, context.symbols, c.text.c_str());
-        EXPECT_EQ(n != 0, c.accepted) << c.text.size();
-        EXPECT_EQ(said("parser stack overflow"), !c.accepted) << out.str().substr(0, 200);
+        EXPECT_NE(parse_tlm0_expression(context.expressions, context.symbols, text.c_str()), 0u)
+            << text.substr(0, 40) << out.str().substr(0, 200);
+        EXPECT_FALSE(said("parser stack overflow"));
         EXPECT_EQ(level0_catalogue.context_depth(), 0u);
     }
 
-    // In a file, inside an equation: the contexts are removed.
+    // In a file, inside an equation.
     out.str("");
     PARSE_PARAM context(0);
-    std::string text = "OBJECT o ; ATTRIBUTE x DOMAIN REAL ; EQUATION e FORMULA ?x";
-    for (int i = 0; i < 10001; ++i)
-        text += " + 1";
-    text += " = 0 ;\n";
-    EXPECT_FALSE(parse_text(context, text));
-    EXPECT_TRUE(said("parser stack overflow"));
+    const std::string text =
+        repeated("OBJECT o ; ATTRIBUTE x DOMAIN REAL ; EQUATION e FORMULA ?x", " + 1", levels, " = 0 ;\n");
+    EXPECT_TRUE(parse_text(context, text)) << out.str().substr(0, 300);
     EXPECT_EQ(level0_catalogue.context_depth(), 0u);
 }
 
-TEST_F(Level0Parse, DeepExpressionsAreVerifiedWithoutExhaustingTheStack)
+TEST_F(Level0Parse, DeepExpressionsAreVerifiedCompiledLoadedAndEvaluated)
 {
-    // Every '+' converts its boolean operand: typing makes the tree half as
-    // deep again as the text.  At the parser's bound typing refuses it with a
-    // message; within typing's bound it is compiled, loaded and evaluated.
-    auto alternation = [](int levels) {
-        std::string value = "1 = 1";
-        for (int i = 0; i < levels; ++i)
-            value = "(" + value + ") + 1 = 1";
-        return "OBJECT o ; ATTRIBUTE x DOMAIN BOOLEAN REINITIALISATION " + value + " ;\n";
-    };
     const std::string path = dir.file("deep.tk");
     const std::string rules = dir.file("deep.rir");
-    for (uint8_t fold : {0, 1}) {
-        std::ofstream(path) << alternation(4999); // 9999 levels
-        PARSE_PARAM refused(fold);
-        const uint32_t errors = l0_error_count();
-        EXPECT_FALSE(parse_tlm0_file(refused, path.c_str()));
-        EXPECT_EQ(l0_error_count(), errors + 1) << out.str().substr(0, 300);
-        EXPECT_FALSE(said("parser stack overflow"));
-
-        std::ofstream(path) << alternation(1300); // typed as 3901 levels
-        PARSE_PARAM context(fold);
+    auto load = [&](PARSE_PARAM& context, TLM_RUNTIME_MODEL& model) {
         ASSERT_TRUE(parse_tlm0_file(context, path.c_str())) << out.str().substr(0, 300);
         ASSERT_TRUE(compile_tlm0_model(context, rules.c_str()));
-        TLM_RUNTIME_MODEL model;
         ASSERT_TRUE(tlm_load_rules_file(model, rules.c_str())) << model.load_failure();
-        model.expressions = model.loaded;
         model.layout_values();
+        ASSERT_TRUE(model.initialise(true));
+    };
+
+    // Every '+' converts its boolean operand: typing makes the tree half as
+    // deep again as the text, here 150 000 levels.
+    const int alternations = 50000;
+    std::string value = std::string(alternations, '(') + "1 = 1";
+    for (int i = 0; i < alternations; ++i)
+        value += ") + 1 = 1";
+    for (uint8_t fold : {0, 1}) {
+        std::ofstream(path) << "OBJECT o ; ATTRIBUTE x DOMAIN BOOLEAN REINITIALISATION " + value + " ;\n";
+        PARSE_PARAM context(fold);
+        TLM_RUNTIME_MODEL model;
+        load(context, model);
         TLM_VALUE v;
         model.initial_values.attribute_value(v, model.objects[0].attributes[0]);
         EXPECT_TRUE(v.boolean); // an even number of alternations
     }
+
+    // A sum of 100 000 terms over the objects of a study, written as the
+    // treatments write a sum over objects: its value, and its text in the
+    // model printed back.
+    const int objects = 1000, terms = 100000;
+    std::ofstream text(path);
+    for (int i = 0; i < objects; ++i)
+        text << "OBJECT u" << i << " ; ATTRIBUTE k DOMAIN INTEGER = " << i << " ;\n";
+    text << "OBJECT plant ; ATTRIBUTE total DOMAIN INTEGER = " << std::string(terms - 2, '(') << "k(u0)";
+    int64_t expected = 0;
+    for (int i = 1; i < terms; ++i) {
+        text << " + k(u" << i % objects << ")" << (i < terms - 1 ? ")" : "");
+        expected += i % objects;
+    }
+    text << " ;\n";
+    text.close();
+    PARSE_PARAM context(0);
+    TLM_RUNTIME_MODEL model;
+    load(context, model);
+    TLM_VALUE v;
+    model.initial_values.attribute_value(v, model.objects.back().attributes[0]);
+    EXPECT_EQ(v.integer, expected);
+    std::ostringstream printed;
+    model.print(printed);
+    const std::string dump = printed.str();
+    EXPECT_NE(dump.find("=" + std::string(terms - 2, '(') + "k(u0) + k(u1)) + k(u2))"), std::string::npos);
+    EXPECT_NE(dump.find(") + k(u998)) + k(u999);"), std::string::npos);
 }
 
 // ------------------------------------------------------ semantic actions

@@ -133,3 +133,32 @@ TEST(Dump, ValuesSkipConstantsAndEmptyObjects)
     EXPECT_EQ(all.str(), "OBJET o;\n\tb=VRAI;\n\tn=-3;\n\tr=0.5;\n\te='on';\n");
     EXPECT_EQ(variables.str(), "OBJET o;\n\tb=VRAI;\n\tr=0.5;\n\te='on';\n");
 }
+
+// A study of more than 65 535 objects: an operand resolved to a storage
+// place still prints the name of its own object.
+TEST(Dump, PlacesOfObjectsBeyondSixteenBitsPrintTheirNames)
+{
+    French french;
+    Study s;
+    const uint32_t objects = 70000;
+    for (uint32_t i = 1; i <= objects; ++i) {
+        const uint32_t o = s.object(("u" + std::to_string(i)).c_str());
+        s.attribute(o, "k", DOMAIN_INTEGER, s.integer_const(static_cast<int32_t>(i)));
+    }
+    const uint32_t total = s.object("total");
+    const uint32_t sum = s.add(ins(
+        OPC_INTEGER_PLUS, expr(s.add(ins(OPC_INTEGER_PLUS, attr(1, 1), attr(65537, 1)))), attr(objects, 1)));
+    s.attribute(total, "n", DOMAIN_INTEGER, sum);
+    Loaded l(s);
+    ASSERT_TRUE(l.m.select_groups({}, true));
+    l.m.layout_values();
+    ASSERT_TRUE(l.m.initialise(true));
+    TLM_VALUE v;
+    l.m.initial_values.attribute_value(v, l.m.objects.back().attributes[0]);
+    EXPECT_EQ(v.integer, static_cast<int32_t>(1 + 65537 + objects));
+    std::ostringstream out;
+    l.m.print(out);
+    EXPECT_NE(out.str().find("ATTRIBUT n DOMAINE ENTIER =(k(u1) + k(u65537)) + k(u70000);"),
+              std::string::npos)
+        << out.str().substr(out.str().size() - 200);
+}

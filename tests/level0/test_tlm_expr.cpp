@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -109,6 +110,73 @@ TEST(Instruction, FileFormRoundTrip)
     ASSERT_TRUE(again.open_read(path.c_str()));
     uint64_t short_limit = bytes.size() - 1;
     EXPECT_FALSE(back.read(again, short_limit));
+    EXPECT_EQ(back.count(), 0u);
+}
+
+// The plain-stream readers take the bytes that the rules-file writer wrote:
+// from a file stream and from a stream without an end, whole or cut short.
+TEST(Instruction, PlainStreamsReadWhatTheWriterWrote)
+{
+    TempDir dir;
+    const std::string path = dir.file("ins.bin");
+    TLM_EXPR_TAB table(nullptr);
+    table.add(TLM_EXPR(OPC_RAND));
+    table.add(ins(OPC_REAL_ACCESS, real(1.0 / 3.0)));
+    table.add(ins(OPC_INTEGER_SELECT, integer(-7), expr(1)));
+    table.add(ins(OPC_INTEGER_PLUS, expr(2), TLM_OPERAND::make(OPERAND_ATTRIBUTE, 70000, 3)));
+    {
+        BINFILE out;
+        ASSERT_TRUE(out.open_write(path.c_str()));
+        table.write(out);
+    }
+    const std::vector<uint8_t> bytes = read_bytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    auto same = [&](const TLM_EXPR_TAB& back) {
+        ASSERT_EQ(back.count(), table.count());
+        for (uint32_t i = 1; i <= table.count(); ++i) {
+            const TLM_EXPR& a = table.at(i);
+            const TLM_EXPR& b = back.at(i);
+            EXPECT_EQ(b.opcode, a.opcode) << i;
+            for (unsigned slot = 0; slot < a.slots(); ++slot) {
+                const TLM_OPERAND& x = slot == 0 ? a.op1 : a.op2;
+                const TLM_OPERAND& y = slot == 0 ? b.op1 : b.op2;
+                EXPECT_EQ(y.kind, x.kind) << i;
+                EXPECT_EQ(y.first(), x.first()) << i;
+                EXPECT_EQ(y.second(), x.second()) << i;
+            }
+        }
+        EXPECT_EQ(back.at(1).op1.kind, OPERAND_NONE);
+        EXPECT_EQ(back.at(2).op2.kind, OPERAND_NONE);
+    };
+    {
+        std::ifstream in(path, std::ios::binary);
+        TLM_EXPR_TAB back(nullptr);
+        ASSERT_TRUE(back.read(in));
+        same(back);
+        EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+    }
+    {
+        // One instruction alone, from a string stream.
+        std::istringstream in(text.substr(4 + 2));
+        TLM_EXPR e;
+        ASSERT_TRUE(e.read(in));
+        EXPECT_EQ(e.opcode, OPC_REAL_ACCESS);
+        EXPECT_EQ(e.op1.real, 1.0 / 3.0);
+    }
+    // Cut short anywhere, or holding a count its bytes cannot hold: refused,
+    // the table emptied.
+    for (size_t cut : {size_t{3}, size_t{5}, bytes.size() - 1}) {
+        std::istringstream in(text.substr(0, cut));
+        TLM_EXPR_TAB back(nullptr);
+        back.add(TLM_EXPR(OPC_RAND));
+        EXPECT_FALSE(back.read(in)) << cut;
+        EXPECT_EQ(back.count(), 0u) << cut;
+    }
+    std::string huge = text;
+    huge[3] = '\x7f';
+    std::istringstream in(huge);
+    TLM_EXPR_TAB back(nullptr);
+    EXPECT_FALSE(back.read(in));
     EXPECT_EQ(back.count(), 0u);
 }
 

@@ -3,10 +3,16 @@
 // END_MODE and the simulation requests, the EVAL mode with its evaluations,
 // the SIMU mode started by both routes and stepped through, and the starts
 // that fail.
+#include "level0/engine/tlm_model.h"
+#include "level0/parse/parse_param.h"
+#include "level0/parse/tlm0_parser.h"
 #include "tests/server/answer_tree.h"
 #include "tests/server/fixture_session.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -269,6 +275,55 @@ TEST_F(SimulationRequests, EvalModeEvaluatesExpressions)
              status_error("NO_MODE", "BDC_VERIFIED", true)}))
         << out;
     EXPECT_EQ(files(), (std::set<std::string>{"kb", "process.log", "req.xml"}));
+}
+
+// A sum over many objects, a chain of additions as deep as there are
+// objects: the simulation started by both routes, and the level-0 text of
+// GENERER_TLM0 compiled and loaded, give the summed attribute its value.
+// (The level-0 side takes such sums to a hundred thousand terms in its own
+// tests; the benchmark bench_deep_sum runs this study at that size.)
+TEST_F(SimulationRequests, ASumOverManyObjectsByBothRoutes)
+{
+    const int objects = 12000;
+    std::string study = "OBJECT total IS_A counter ;\n";
+    int64_t sum = 0;
+    for (int i = 1; i <= objects; ++i) {
+        study += "OBJECT u" + std::to_string(i) + " IS_A unit ;\n  ATTRIBUTE k = " + std::to_string(i % 997) +
+                 " ;\n";
+        sum += i % 997;
+    }
+    tlmp_.write("kb/sum.tk", "CLASS unit ;\n ATTRIBUTE k DOMAIN INTEGER DEFAULT 1 ;\n"
+                             "CLASS counter ;\n ATTRIBUTE n DOMAIN INTEGER DEFAULT "
+                             "SUM FOR_ALL u A OBJECT OF_CLASS unit OF_TERMS k(u) ;\n");
+    tlmp_.write("kb/sum_study.tk", study);
+    tlmp_.write("kb/sum_models.tk", "(* no reliability model *)\n");
+    const std::string show = "<SHOW_OBJECT><OBJECT>total</OBJECT></SHOW_OBJECT>\n";
+    const std::string end = "<END_MODE><MODE>SIMU</MODE></END_MODE>\n";
+    const std::string value = "<VALUE>" + std::to_string(sum) + "</VALUE>";
+    const std::string out = serve(
+        "<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/sum_models.tk</FILE_MACRO></START_MODE>\n" + show + end +
+            "<START_MODE><MODE>SIMU</MODE><FILE_MACRO>kb/cooling_macros.h</FILE_MACRO></START_MODE>\n" +
+            show + end +
+            "<RUN_TREATMENT><TREATMENT>GENERER_TLM0</TREATMENT><FILE>sum.l0</FILE></RUN_TREATMENT>\n",
+        {"kb/sum.tk", "-bdf", "kb/sum_study.tk"});
+    EXPECT_FALSE(has(out, "<ERROR>")) << out.substr(0, 3000);
+    const size_t first = out.find(value);
+    ASSERT_NE(first, std::string::npos) << out.substr(0, 3000);
+    EXPECT_NE(out.find(value, first + 1), std::string::npos) << out.substr(0, 3000);
+
+    PARSE_PARAM context(0);
+    ASSERT_TRUE(parse_tlm0_file(context, tlmp_.path("sum.l0").c_str()));
+    const std::string rules = tlmp_.path("sum.rir");
+    ASSERT_TRUE(compile_tlm0_model(context, rules.c_str()));
+    TLM_RUNTIME_MODEL model;
+    ASSERT_TRUE(tlm_load_rules_file(model, rules.c_str())) << model.load_failure();
+    model.layout_values();
+    ASSERT_TRUE(model.initialise(true));
+    TLM_OBJECT* total = model.find_object("total");
+    ASSERT_NE(total, nullptr);
+    TLM_VALUE v;
+    model.initial_values.attribute_value(v, total->attributes[0]);
+    EXPECT_EQ(v.integer, sum);
 }
 
 } // namespace
