@@ -30,13 +30,14 @@ struct Plant : TlmpRunner {
         for (const char* name : {"cooling.tk", "cooling.bdc", "cooling_study.tk"})
             write(name, test_common::slurp(fixture + name));
     }
-    // The answers of the requests after the loads, on standard output.
-    std::string answers(const std::string& body)
+    // The answers of the requests after the loads, on standard output; a
+    // request that fails makes the run end with 1.
+    std::string answers(const std::string& body, int exit_code = 0)
     {
         write("req.xml", requests("<LOAD_BDC_TK><FILE_TK>cooling.tk</FILE_TK></LOAD_BDC_TK>\n"
                                   "<LOAD_BDF_TK><FILE>cooling_study.tk</FILE></LOAD_BDF_TK>\n" +
                                   body));
-        EXPECT_EQ(run({"-lang", "english", "-testxml", "req.xml", "-answer", "_"}), 0) << err();
+        EXPECT_EQ(run({"-lang", "english", "-testxml", "req.xml", "-answer", "_"}), exit_code) << err();
         return out();
     }
     // The names in the folder that tlmp did not find there.
@@ -101,7 +102,7 @@ TEST(TlmpOutputs, AFailedWriteLeavesTheOldFileAsItWas)
         p.write(c.file, old_text);
         const std::set<std::string> known{"cooling.tk", "cooling.bdc", "cooling_study.tk", "broken.h",
                                           c.file};
-        const std::string said = p.answers(c.request);
+        const std::string said = p.answers(c.request, 1);
         EXPECT_TRUE(has(said, c.message)) << said;
         EXPECT_FALSE(has(said, "successfully generated")) << said;
         EXPECT_EQ(p.file(c.file), old_text);

@@ -57,7 +57,7 @@ TEST(TlmpReading, NumberLiteralsBeyondTheirRangeAreRefusedWithTheirLine)
         SCOPED_TRACE(c.value);
         TlmpRunner r;
         r.write("kb.tk", base_with(c.domain, c.value));
-        EXPECT_EQ(r.run({"-lang", "english", "kb.tk", "-wF", "out.tk"}), 0);
+        EXPECT_EQ(r.run({"-lang", "english", "kb.tk", "-wF", "out.tk"}), c.refusal.empty() ? 0 : 1);
         const std::string said = r.out() + r.err();
         if (c.refusal.empty()) {
             EXPECT_TRUE(has(said, "Knowledge base successfully loaded and verified")) << said;
@@ -78,7 +78,7 @@ TEST(TlmpReading, NumberLiteralsBeyondTheirRangeAreRefusedWithTheirLine)
                                 "<LOAD_BDF_TK><FILE>cooling_study.tk</FILE></LOAD_BDF_TK>\n"
                                 "<RUN_TREATMENT><TREATMENT>GENERER_TLM0</TREATMENT><FILE>x.l0</FILE>"
                                 "<FILE_CONFIG_TK>hot.cfg</FILE_CONFIG_TK></RUN_TREATMENT>\n"));
-    EXPECT_EQ(r.run({"-lang", "english", "-testxml", "req.xml", "-answer", "_"}), 0);
+    EXPECT_EQ(r.run({"-lang", "english", "-testxml", "req.xml", "-answer", "_"}), 1);
     EXPECT_EQ(count_of(r.out(), "hot.cfg(2) : The real 1.0e999 is beyond the largest real."), 1u) << r.out();
     EXPECT_FALSE(r.exists("x.l0"));
 }
