@@ -86,6 +86,7 @@ struct amatOutFile {
     int32_t binHeader[5]; // the binary header last written
     char* rowName;        // name of the matrix written row by row, owned
     int64_t rowHeaderPos; // position of that matrix's declaration or header
+    int64_t rowEndPos;    // binary: position after its last whole row
     int32_t rowType;      // 2 or 3
     int32_t rowNcol;      // values per row
     int32_t rowCount;     // rows written so far (text form)

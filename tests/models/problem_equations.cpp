@@ -239,6 +239,9 @@ void robertsonStart(double* y, double*)
     y[1] = y[2] = 0;
 }
 
+void zero(double, const double*, const double*, double* f) { f[0] = 0; }
+void zeroStart(double* y, double*) { y[0] = 1; }
+
 void hires(double, const double* y, const double*, double* f)
 {
     f[0] = -1.71 * y[0] + 0.43 * y[1] + 8.32 * y[2] + 0.0007;
@@ -419,6 +422,7 @@ const TestProblem kProblems[] = {
     {"ball", 0, 2, 2, ball, ballStart},
     {"andrews", 0, 0, 0, nullptr, nullptr, &kAndrews},
     {"caraxis", 0, 0, 0, nullptr, nullptr, &kCarAxis},
+    {"zero", 0, 1, 0, zero, zeroStart},
 };
 
 } // namespace

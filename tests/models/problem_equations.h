@@ -17,6 +17,8 @@
 //              v := -0.8 v in the event iteration where h reaches 0 falling.
 //   andrews    Andrews' squeezing mechanism, index 3: 7 angles, 6 constraints.
 //   caraxis    the car axis problem, index 3: 4 coordinates, 2 constraints.
+//   zero       y' = 0, y0 = 1: a model that costs nothing, so that a run
+//              measures the runtime around it (bench/problems/call_cost.py).
 // The two mechanical systems come in the model form that the environment
 // variable MEV_TEST_FORM names (see Mechanism below); the states start with
 // the positions q and the velocities v in every form.
