@@ -44,17 +44,22 @@ bool wrongBlock(const int32_t* id, int32_t* ierr)
 }
 
 // The key of the addresses still describes the block: the same areas, the
-// same origin and the same partition sizes in IUSER.
+// same origin and the same partition sizes in IUSER.  Asked at every
+// evaluation: one pass without branches.
 bool addressesCurrent(const BlockState& b)
 {
     const BlockAddresses& a = b.addresses;
-    if (!a.resolved || a.key.origin != workOriginAddress() ||
-        std::memcmp(a.key.area, b.area, sizeof a.key.area) != 0 ||
-        std::memcmp(a.key.areaLength, b.areaLength, sizeof a.key.areaLength) != 0)
+    if (!a.resolved)
         return false;
-    if (a.anyEmpty)
-        emptyWorkArea();
-    return std::memcmp(a.key.sizes, a.area[baIUSER], sizeof a.key.sizes) == 0;
+    uint64_t differ =
+        reinterpret_cast<uintptr_t>(a.key.origin) ^ reinterpret_cast<uintptr_t>(workOriginAddress());
+    for (int32_t k = 0; k < baCount; ++k)
+        differ |= static_cast<uint64_t>(a.key.area[k] ^ b.area[k]) |
+                  static_cast<uint32_t>(a.key.areaLength[k] ^ b.areaLength[k]);
+    const int32_t* iuser = static_cast<const int32_t*>(a.area[baIUSER]);
+    for (int32_t k = 0; k < 4; ++k)
+        differ |= static_cast<uint32_t>(a.key.sizes[k] ^ iuser[k]);
+    return differ == 0;
 }
 
 // The addresses of the areas (the dummy area for an empty one) and the
@@ -66,15 +71,9 @@ void resolveAddresses(BlockState& b)
     std::memcpy(a.key.area, b.area, sizeof a.key.area);
     std::memcpy(a.key.areaLength, b.areaLength, sizeof a.key.areaLength);
     a.key.origin = workOriginAddress();
-    void* const empty = emptyWorkArea();
-    a.anyEmpty = false;
-    for (int32_t k = 0; k < baCount; ++k) {
+    for (int32_t k = 0; k < baCount; ++k)
         a.area[k] = blockAreaAddress(k);
-        if (a.area[k] == empty)
-            a.anyEmpty = true;
-    }
-    if (a.anyEmpty)
-        emptyWorkArea();
+    emptyWorkArea();
     const int32_t* iuser = static_cast<const int32_t*>(a.area[baIUSER]);
     std::memcpy(a.key.sizes, iuser, sizeof a.key.sizes);
     double* duser = static_cast<double*>(a.area[baDUSER]);

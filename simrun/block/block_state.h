@@ -59,7 +59,6 @@ struct BlockAddresses {
         const char* origin;
     } key = {};
     bool resolved = false;
-    bool anyEmpty = false; // some area is the zeroed dummy area
     void* area[baCount] = {};
     int32_t nx = 0, ny = 0, nw = 0, ng = 0;
     double *f = nullptr, *y = nullptr, *w = nullptr, *z = nullptr, *rest = nullptr;
@@ -81,8 +80,9 @@ struct BlockState {
 
 // The block record of the current context.
 inline BlockState& blockState() { return contextArea<BlockState>(getRuntimeContext()->blockState); }
-// The block's resolved addresses (resolved again when their key changed; the
-// dummy area of an empty area is zeroed, as every lookup of it does).
+// The block's resolved addresses, resolved again when their key changed.  An
+// empty area is the zeroed dummy area (zeroed when resolved: it has no
+// element that the model may touch).
 const BlockAddresses& blockAddresses();
 
 // Address of a block area (the zeroed dummy area when it is empty).
