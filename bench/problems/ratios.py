@@ -198,14 +198,29 @@ print(json.dumps({"rows": rows, "seconds": times[len(times) // 2], "calls": n, "
 """
 
 
+def scipy_python():
+    """An interpreter that has scipy: this one, or Debian's."""
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        if candidate and subprocess.run([candidate, "-c", "import scipy"], capture_output=True).returncode == 0:
+            return candidate
+    return None
+
+
+SCIPY_PYTHON = []
+
+
 def scipy_peer(method, problem, reference, tol, timeout):
     if problem.python is None or problem.events is not None:
         return "no state events or DAEs in scipy's ode"
+    if not SCIPY_PYTHON:
+        SCIPY_PYTHON.append(scipy_python())
+    if SCIPY_PYTHON[0] is None:
+        return "python3-scipy not installed"
     import json
 
     def run(repeat):
         script = SCIPY_SCRIPT % dict(here=HERE, key=problem.key, method=method, tol=tol, cap=CAP, repeat=repeat)
-        _, out = cpu_of([sys.executable, "-c", script], timeout=timeout)
+        _, out = cpu_of([SCIPY_PYTHON[0], "-c", script], timeout=timeout)
         if out is None or out.returncode != 0:
             return None
         return json.loads(out.stdout)
@@ -251,12 +266,12 @@ def mevrun_solve_seconds(program, problem, method, tol, steps, rows, timeout):
             return seconds if out is not None and out.returncode == 0 else None
 
         # A first pair gives the size of a solve; the long run then takes
-        # about half a second, so that the process clock resolves it.
+        # about a quarter of a second, so that the process clock resolves it.
         many, two = run(rows), run(2)
         if many is None or two is None:
             return None
         guess = max((many - two) / (rows - 2), 1e-6)
-        rows = max(rows, min(20000, int(0.5 / guess)))
+        rows = max(rows, min(20000, int(0.25 / guess)))
         pairs = []
         for _ in range(3):
             many, two = run(rows), run(2)

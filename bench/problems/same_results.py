@@ -9,7 +9,7 @@ the log.  Work that makes mevrun faster must not change any of it:
 
 --compare runs the same set into a scratch folder and compares every file
 byte for byte with the saved one; the logs are compared without their
-CPU-time lines, the date of their header and the program's path.  It prints
+CPU-time lines, the date of their header and the program's path and name.  It prints
 each difference and exits with 1 when there is one.
 """
 import argparse
@@ -47,6 +47,7 @@ def runs():
 
 def normalised_log(text, program):
     text = text.replace(program, "<mevrun>")
+    text = re.sub(r"\b%s\b" % re.escape(os.path.basename(program)), "<mevrun>", text)
     text = re.sub(r"^\(generated: .*\)$", "(generated: <date>)", text, flags=re.M)
     return "".join(line for line in text.splitlines(True) if "CPU-time" not in line)
 

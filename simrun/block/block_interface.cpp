@@ -45,7 +45,7 @@ bool wrongBlock(const int32_t* id, int32_t* ierr)
 
 // The key of the addresses still describes the block: the same areas, the
 // same origin and the same partition sizes in IUSER.  Asked at every
-// evaluation: one pass without branches.
+// evaluation.
 bool addressesCurrent(const BlockState& b)
 {
     const BlockAddresses& a = b.addresses;
@@ -56,6 +56,9 @@ bool addressesCurrent(const BlockState& b)
     for (int32_t k = 0; k < baCount; ++k)
         differ |= static_cast<uint64_t>(a.key.area[k] ^ b.area[k]) |
                   static_cast<uint32_t>(a.key.areaLength[k] ^ b.areaLength[k]);
+    // IUSER is read only where it still lies.
+    if (differ != 0)
+        return false;
     const int32_t* iuser = static_cast<const int32_t*>(a.area[baIUSER]);
     for (int32_t k = 0; k < 4; ++k)
         differ |= static_cast<uint32_t>(a.key.sizes[k] ^ iuser[k]);

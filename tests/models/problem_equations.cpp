@@ -269,7 +269,7 @@ void vdpol(double, const double* y, const double*, double* f)
 void vdpolStart(double* y, double*)
 {
     y[0] = 2;
-    y[1] = -2.0 / 3.0;
+    y[1] = 0;
 }
 
 constexpr double kAkzoKs = 115.83;

@@ -5,7 +5,7 @@
 //   robertson  3 ODEs, stiff chemical kinetics, y0 = (1, 0, 0).
 //   hires      8 ODEs, the "High Irradiance RESponse" plant physiology model.
 //   vdpol      Van der Pol, stiff: y1' = y2, y2' = ((1 - y1^2) y2 - y1)/eps,
-//              eps = 1e-6, y0 = (2, -2/3).
+//              eps = 1e-6, y0 = (2, 0) as published.
 //   akzo       Chemical Akzo Nobel with its algebraic variable
 //              y6 = Ks y1 y4 substituted: 5 ODEs.
 //   transistor the transistor amplifier, M y' = f(t, y) with a singular M:
