@@ -245,6 +245,9 @@ extern "C" void ddassl_(DasslResidual res, const int* neq, double* t, double* y,
                         const double* tout, int* info, const double* rtol, const double* atol, int* idid,
                         double* rwork, const int* lrw, int* iwork, const int* liw, double* rpar, int* ipar,
                         void* jac);
+// SLATEC's error control: 0 leaves a recoverable error (IDID -1 after 500
+// steps) to the caller instead of ending the program.
+extern "C" void xsetf_(const int* control);
 extern "C" void dlsode_(LsodeRhs f, const int* neq, double* y, double* t, const double* tout, const int* itol,
                         const double* rtol, const double* atol, const int* itask, int* istate,
                         const int* iopt, double* rwork, const int* lrw, int* iwork, const int* liw, void* jac,
@@ -269,6 +272,8 @@ void lsodeRhs(const int*, const double* t, const double* y, double* ydot)
 void runDdassl(Job& job, double tol, const std::vector<double>& grid, Output& out)
 {
     fortranJob = &job;
+    const int quiet = 0;
+    xsetf_(&quiet);
     const int n = job.n, lrw = 40 + 9 * n + n * n, liw = 21 + n;
     std::vector<double> y(n), yp(n), rwork(lrw);
     std::vector<int> iwork(liw);

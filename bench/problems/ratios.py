@@ -139,6 +139,8 @@ def compiled_peer(drivers, solver, problem, reference, tol, steps, timeout):
     program, why = drivers.program(solver)
     if program is None:
         return why
+    if solver in ("euler", "rk4") and problem.events is not None:
+        return "the compiled loop locates no events"
     base = [program, problem.key, solver, repr(tol or 1.0), repr(problem.t_end), str(problem.intervals), str(CAP)]
     tail = [str(steps)] if steps else []
     _, out = cpu_of(base + ["1"] + tail, timeout=timeout)
