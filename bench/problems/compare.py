@@ -150,11 +150,19 @@ class Reference:
         if self.rows:
             n = len(self.rows[0])
             self.floors = [max(1e-300, 1e-3 * max(abs(r[i]) for r in self.rows)) for i in range(n)]
+        elif self.end:
+            # Only an end point (the transistor): each component against itself.
+            self.floors = [max(1e-300, 1e-3 * abs(v)) for v in self.end]
 
     def score(self, times, rows):
-        """Digits at the end point and on the grid of a solution given at `times`."""
-        if not self.rows or not rows:
+        """Digits at the end point and on the grid of a solution given at `times`
+        (the grid digits None where only the end point is known)."""
+        if not rows or not times:
             return None, None
+        if not self.rows:
+            if not self.end or abs(times[-1] - self.grid[-1]) > 1e-9 * max(1.0, abs(self.grid[-1])):
+                return None, None
+            return digits(rows[-1], self.end, self.floors), None
         grid_digits = 17.0
         at = 0
         for t, ref in zip(self.grid, self.rows):
@@ -241,11 +249,12 @@ def main():
     parser.add_argument("--no-peers", action="store_true")
     parser.add_argument("--no-times", action="store_true")
     parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--timeout", type=float, default=60, help="seconds a mevrun run may take")
+    parser.add_argument("--timeout", type=float, default=60, help="seconds a mevrun or peer run may take")
     parser.add_argument("--check", action="store_true",
                         help="fail unless every mevrun row finishes with a correct digit and repeats its figures")
     a = parser.parse_args()
     a.mevrun = os.path.abspath(a.mevrun)  # the runs start in folders of their own
+    peers.TIMEOUT = a.timeout
     chosen = [problems.BY_KEY[k] for k in a.problem] if a.problem else problems.PROBLEMS
     methods = a.method or sorted(METHODS)
     tolerances = a.tol or problems.TOLERANCES

@@ -10,6 +10,19 @@ import tempfile
 import time
 import warnings
 
+# Seconds any one peer program may run (compare.py sets it from --timeout):
+# a peer that takes longer is reported as failed.
+TIMEOUT = 60.0
+
+
+class _TimedOut:
+    """What a peer program that ran out of time leaves to _parse."""
+    returncode = 1
+    stdout = ""
+
+    def __init__(self, seconds):
+        self.stderr = "no end after %g s" % seconds
+
 
 def _finish(problem, reference, rows, result):
     """Digits of a solution given on the grid (rows of states; the states of
@@ -75,7 +88,11 @@ def _run_script(program, args, script, repeat):
         times, out = [], None
         for _ in range(repeat):
             start = time.perf_counter()
-            out = subprocess.run([program] + args[:-1] + [path], cwd=folder, capture_output=True, text=True)
+            try:
+                out = subprocess.run([program] + args[:-1] + [path], cwd=folder, capture_output=True, text=True,
+                                     timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                return _TimedOut(TIMEOUT), None
             times.append(time.perf_counter() - start)
         return out, statistics.median(times)
     finally:
@@ -189,15 +206,15 @@ SUNDIALS_LIBRARIES = ["-lsundials_ida", "-lsundials_cvode", "-lsundials_nvecseri
 
 
 class Sundials:
-    """CVODE and IDA through sundials_peer.cpp, built here on first use."""
+    """CVODE and IDA through peer_driver.cpp, built here on first use."""
     name = "SUNDIALS"
     methods = ["cvode", "ida"]
 
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="mev_sundials_")
-        self.program = os.path.join(self.folder, "sundials_peer")
+        self.program = os.path.join(self.folder, "peer_driver")
         build = subprocess.run(
-            ["g++", "-std=c++20", "-O2", "-I" + ROOT, os.path.join(HERE, "sundials_peer.cpp"),
+            ["g++", "-std=c++20", "-O2", "-DPEER_SUNDIALS", "-I" + ROOT, os.path.join(HERE, "peer_driver.cpp"),
              os.path.join(ROOT, "tests", "models", "problem_equations.cpp"), "-o", self.program]
             + SUNDIALS_LIBRARIES, capture_output=True, text=True)
         self.error = None if build.returncode == 0 else (build.stderr.strip().splitlines() or ["g++ failed"])[0]
@@ -212,14 +229,19 @@ class Sundials:
             return {"skipped": "CVODE takes no DAE"}
         if method == "ida" and problem.events is not None:
             return {"skipped": "the ball's bounce is driven with CVODE"}
-        args = [self.program, problem.key, method, repr(tol), repr(problem.t_end), str(problem.intervals)]
+        args = [self.program, problem.key, method, repr(tol), repr(problem.t_end), str(problem.intervals), "500000",
+                "1"]
         times, out = [], None
         for _ in range(repeat):
             start = time.perf_counter()
-            out = subprocess.run(args, capture_output=True, text=True)
+            try:
+                out = subprocess.run(args, capture_output=True, text=True, timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                out = _TimedOut(TIMEOUT)
+                break
             times.append(time.perf_counter() - start)
         rows, counts, failure = _parse(out)
-        return _counted(problem, reference, rows, counts, failure, statistics.median(times))
+        return _counted(problem, reference, rows, counts, failure, statistics.median(times) if times else None)
 
 
 def _sundials_installed():

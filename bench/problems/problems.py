@@ -12,7 +12,7 @@ The forms:
   r       the body of "function(t, y, parms)" returning list(ydot) for
           deSolve's lsodar, and its root and event functions for the ball;
   C++     tests/models/problem_equations.cpp, shared by the mevrun form and
-          the driver of SUNDIALS' CVODE and IDA (sundials_peer.cpp).
+          the compiled peers' driver (peer_driver.cpp).
 
 The peers take the two index-3 mechanical systems (kind "mechanism") in
 their ODE form (the index reduced through the acceleration constraints),
@@ -357,12 +357,16 @@ PROBLEMS = [
             reference_source=COMPUTED),
     Problem("hires", "HIRES (plant physiology)", [1, 0, 0, 0, 0, 0, 0, 0.0057], 321.8122, 100, python=hires,
             reference_source=COMPUTED),
-    Problem("vdpol", "Van der Pol, stiff (eps = 1e-6)", [2, -2 / 3], 2.0, 20, python=vdpol,
-            reference_source=COMPUTED),
+    Problem("vdpol", "Van der Pol, stiff (eps = 1e-6)", [2, 0], 2.0, 20, python=vdpol,
+            reference_source="end point: the test set's published reference; grid: " + COMPUTED,
+            end_reference=[1.706167732170483, -0.8928097010247975]),
     Problem("akzo", "Chemical Akzo Nobel (y6 = Ks y1 y4 substituted)", [0.444, 0.00123, 0, 0.007, 0], 180.0, 90,
             python=akzo, reference_source=COMPUTED),
     Problem("transistor", "Transistor amplifier (index-1 DAE)", [0, 3, 3, 6, 3, 3, 6, 0], 0.2, 100, kind="dae",
-            reference_source="none carried: no reference solver for its singular mass matrix here"),
+            reference_source="end point: the test set's published reference; grid: none carried",
+            end_reference=[-0.5562145012262709e-02, 0.3006522471903042e+01, 0.2849958788608128e+01,
+                           0.2926422536206241e+01, 0.2704617865010554e+01, 0.2761837778393145e+01,
+                           0.4770927631616772e+01, 0.1236995868091548e+01]),
     Problem("andrews", "Andrews' squeezing mechanism (index 3)", ANDREWS_Q0 + [0.0] * 7, 0.03, 30, kind="mechanism",
             python=andrews, reference_source=COMPUTED + ", on the ODE form"),
     Problem("caraxis", "Car axis (index 3)", [0, 0.5, 1, 0.5, -0.5, 0, -0.5, 0], 3.0, 30, kind="mechanism",

@@ -43,15 +43,43 @@ bool wrongBlock(const int32_t* id, int32_t* ierr)
     return true;
 }
 
-} // namespace
-
-// The partitions of DUSER by the sizes in IUSER(1..4), never beyond the
-// allocated work vector.
-BlockPartitions blockPartitions()
+// The key of the addresses still describes the block: the same areas, the
+// same origin and the same partition sizes in IUSER.  Asked at every
+// evaluation.
+bool addressesCurrent(const BlockState& b)
 {
-    BlockState& b = blockState();
-    const int32_t* iuser = blockIntegers(baIUSER);
-    double* duser = blockDoubles(baDUSER);
+    const BlockAddresses& a = b.addresses;
+    if (!a.resolved)
+        return false;
+    uint64_t differ =
+        reinterpret_cast<uintptr_t>(a.key.origin) ^ reinterpret_cast<uintptr_t>(workOriginAddress());
+    for (int32_t k = 0; k < baCount; ++k)
+        differ |= static_cast<uint64_t>(a.key.area[k] ^ b.area[k]) |
+                  static_cast<uint32_t>(a.key.areaLength[k] ^ b.areaLength[k]);
+    // IUSER is read only where it still lies.
+    if (differ != 0)
+        return false;
+    const int32_t* iuser = static_cast<const int32_t*>(a.area[baIUSER]);
+    for (int32_t k = 0; k < 4; ++k)
+        differ |= static_cast<uint32_t>(a.key.sizes[k] ^ iuser[k]);
+    return differ == 0;
+}
+
+// The addresses of the areas (the dummy area for an empty one) and the
+// partitions of DUSER by the sizes in IUSER(1..4), never beyond the
+// allocated work vector.
+void resolveAddresses(BlockState& b)
+{
+    BlockAddresses& a = b.addresses;
+    std::memcpy(a.key.area, b.area, sizeof a.key.area);
+    std::memcpy(a.key.areaLength, b.areaLength, sizeof a.key.areaLength);
+    a.key.origin = workOriginAddress();
+    for (int32_t k = 0; k < baCount; ++k)
+        a.area[k] = blockAreaAddress(k);
+    emptyWorkArea();
+    const int32_t* iuser = static_cast<const int32_t*>(a.area[baIUSER]);
+    std::memcpy(a.key.sizes, iuser, sizeof a.key.sizes);
+    double* duser = static_cast<double*>(a.area[baDUSER]);
     int32_t left = b.areaLength[baDUSER];
     int32_t sizes[4];
     double* starts[5];
@@ -63,12 +91,30 @@ BlockPartitions blockPartitions()
         left -= sizes[k];
     }
     starts[4] = duser + offset;
-    return {sizes[0], sizes[1], sizes[2], sizes[3], starts[0], starts[1], starts[2], starts[3], starts[4]};
+    a.nx = sizes[0], a.ny = sizes[1], a.nw = sizes[2], a.ng = sizes[3];
+    a.f = starts[0], a.y = starts[1], a.w = starts[2], a.z = starts[3], a.rest = starts[4];
+    a.resolved = true;
+}
+
+} // namespace
+
+const BlockAddresses& blockAddresses()
+{
+    BlockState& b = blockState();
+    if (!addressesCurrent(b))
+        resolveAddresses(b);
+    return b.addresses;
+}
+
+BlockPartitions blockPartitions()
+{
+    const BlockAddresses& a = blockAddresses();
+    return {a.nx, a.ny, a.nw, a.ng, a.f, a.y, a.w, a.z, a.rest};
 }
 
 namespace {
 
-int32_t* modelInfoWords() { return blockIntegers(baIUSER) + 4; }
+int32_t* modelInfoWords() { return static_cast<int32_t*>(blockAddresses().area[baIUSER]) + 4; }
 
 // The model's Jacobian request words; a scratch record when the model has
 // none, so that the request is then simply not seen.
@@ -79,16 +125,22 @@ ModelJacobianRequest& jacobianRequest()
     return words != nullptr ? *words : unused;
 }
 
-// One call of the model entry with the block's areas.
+// One call of the model entry with the block's areas, as resolved just before.
+void callModel(const BlockAddresses& a, int32_t request, int32_t* state, const double* t, double* x,
+               double* xd, double* u, int32_t* ierr)
+{
+    int32_t code = request;
+    *ierr = 0;
+    modelRoutines().entry(&code, state, t, x, xd, u, static_cast<double*>(a.area[baDP]),
+                          static_cast<int32_t*>(a.area[baIP]), static_cast<int32_t*>(a.area[baLP]), a.f, a.y,
+                          a.w, a.z, a.rest, static_cast<int32_t*>(a.area[baIUSER]) + 4,
+                          static_cast<int32_t*>(a.area[baLUSER]), ierr);
+}
+
 void callModel(int32_t request, int32_t* state, const double* t, double* x, double* xd, double* u,
                int32_t* ierr)
 {
-    BlockPartitions p = blockPartitions();
-    int32_t code = request;
-    *ierr = 0;
-    modelRoutines().entry(&code, state, t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP),
-                          blockIntegers(baLP), p.f, p.y, p.w, p.z, p.rest, modelInfoWords(),
-                          blockIntegers(baLUSER), ierr);
+    callModel(blockAddresses(), request, state, t, x, xd, u, ierr);
 }
 
 void copyOut(const double* from, int32_t n, double* to)
@@ -182,11 +234,14 @@ int32_t blockOutputs(const int32_t* id, int32_t* state, const double* t, double*
 {
     if (wrongBlock(id, ierr))
         return 0;
-    BlockPartitions p = blockPartitions();
-    if (p.ny > 0) {
+    const BlockAddresses& a = blockAddresses();
+    if (a.ny > 0) {
+        // The partition as it was before the call (the call can resolve again).
+        double* const y = a.y;
+        const int32_t ny = a.ny;
         if (state[0] <= 0)
-            callModel(mrOutputs, state, t, x, xd, u, ierr);
-        copyOut(p.y, p.ny, result);
+            callModel(a, mrOutputs, state, t, x, xd, u, ierr);
+        copyOut(y, ny, result);
     }
     servePrompt();
     return 0;
@@ -201,12 +256,14 @@ int32_t blockDerivatives(const int32_t* id, int32_t* state, const double* t, dou
         state[2] = takeStepEvent();
         return 0;
     }
-    BlockPartitions p = blockPartitions();
-    if (p.nx > 0) {
+    const BlockAddresses& a = blockAddresses();
+    if (a.nx > 0) {
+        double* const f = a.f;
+        const int32_t nx = a.nx;
         if (state[0] < 2)
-            callModel(mrDerivatives, state, t, x, xd, u, ierr);
-        copyOut(p.f, p.nx, result);
-    } else if (p.ng > 0 && result != nullptr) {
+            callModel(a, mrDerivatives, state, t, x, xd, u, ierr);
+        copyOut(f, nx, result);
+    } else if (a.ng > 0 && result != nullptr) {
         result[0] = 0;
     }
     servePrompt();
@@ -218,11 +275,13 @@ int32_t blockIndicators(const int32_t* id, int32_t* state, const double* t, doub
 {
     if (wrongBlock(id, ierr))
         return 0;
-    BlockPartitions p = blockPartitions();
-    if (p.ng > 0 || modelInfoWords()[miFixedStepFlags - 1] != 0) {
+    const BlockAddresses& a = blockAddresses();
+    if (a.ng > 0 || static_cast<const int32_t*>(a.area[baIUSER])[4 + miFixedStepFlags - 1] != 0) {
+        double* const z = a.z;
+        const int32_t ng = a.ng;
         if (state[0] < 4)
-            callModel(mrIndicators, state, t, x, xd, u, ierr);
-        copyOut(p.z, p.ng, result);
+            callModel(a, mrIndicators, state, t, x, xd, u, ierr);
+        copyOut(z, ng, result);
     }
     servePrompt();
     return 0;
@@ -249,7 +308,8 @@ bool blockHasStates()
     // The states' partition of blockPartitions, without the others: empty
     // when DUSER or IUSER is (an empty IUSER reads as zeros).
     const BlockState& b = blockState();
-    return b.areaLength[baDUSER] > 0 && b.areaLength[baIUSER] > 0 && blockIntegers(baIUSER)[0] > 0;
+    return b.areaLength[baDUSER] > 0 && b.areaLength[baIUSER] > 0 &&
+           static_cast<const int32_t*>(blockAddresses().area[baIUSER])[0] > 0;
 }
 
 int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, void*)
@@ -258,7 +318,7 @@ int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, voi
     // no more than the test.
     if (!blockHasStates())
         return 0;
-    BlockPartitions p = blockPartitions();
+    const BlockAddresses& a = blockAddresses();
     // Word 7 holds the model's pending step event between evaluations; only
     // while its accepted-step routine runs does it carry the step-accepted
     // mark, so an accepted step never reads as a request for a step event.
@@ -266,9 +326,10 @@ int32_t blockStepAccepted(const double* t, double* x, double* xd, double* u, voi
     const int32_t pending = info[miStepEvent - 1];
     info[miStepEvent - 1] = 1;
     if (modelRoutines().stepAccepted != nullptr)
-        modelRoutines().stepAccepted(t, x, xd, u, blockDoubles(baDP), blockIntegers(baIP),
-                                     blockIntegers(baLP), p.f, p.y, p.w, p.z, p.rest, info,
-                                     blockIntegers(baLUSER));
+        modelRoutines().stepAccepted(t, x, xd, u, static_cast<double*>(a.area[baDP]),
+                                     static_cast<int32_t*>(a.area[baIP]), static_cast<int32_t*>(a.area[baLP]),
+                                     a.f, a.y, a.w, a.z, a.rest, info,
+                                     static_cast<int32_t*>(a.area[baLUSER]));
     info[miStepEvent - 1] = pending;
     return 0;
 }

@@ -20,8 +20,6 @@ BlockOptions::BlockOptions()
     std::memset(modelName, ' ', sizeof modelName);
 }
 
-BlockState& blockState() { return contextArea<BlockState>(getRuntimeContext()->blockState); }
-
 void* blockAreaAddress(int32_t area)
 {
     BlockState& b = blockState();

@@ -47,9 +47,27 @@ struct BlockDescription {
     int32_t dim[16] = {};
 };
 
+// The addresses the model entry takes, resolved from the area indexes and
+// lengths, the IUSER partition sizes and the work origin they were computed
+// from (the key): resolved once, and again whenever the key changed, so
+// that an evaluation costs a comparison instead of a lookup per area.
+struct BlockAddresses {
+    struct Key {
+        int64_t area[baCount];
+        int32_t areaLength[baCount];
+        int32_t sizes[4]; // IUSER(1..4) as read
+        const char* origin;
+    } key = {};
+    bool resolved = false;
+    void* area[baCount] = {};
+    int32_t nx = 0, ny = 0, nw = 0, ng = 0;
+    double *f = nullptr, *y = nullptr, *w = nullptr, *z = nullptr, *rest = nullptr;
+};
+
 struct BlockState {
     int64_t area[baCount] = {};
     int32_t areaLength[baCount] = {}; // elements allocated (0: empty)
+    BlockAddresses addresses;         // kept by the call layer
     BlockOptions options;
     BlockDescription description;
     int32_t inStartOrEvent = 0; // set during the start and event requests
@@ -61,7 +79,11 @@ struct BlockState {
 };
 
 // The block record of the current context.
-BlockState& blockState();
+inline BlockState& blockState() { return contextArea<BlockState>(getRuntimeContext()->blockState); }
+// The block's resolved addresses, resolved again when their key changed.  An
+// empty area is the zeroed dummy area (zeroed when resolved: it has no
+// element that the model may touch).
+const BlockAddresses& blockAddresses();
 
 // Address of a block area (the zeroed dummy area when it is empty).
 void* blockAreaAddress(int32_t area);

@@ -36,8 +36,6 @@ RuntimeContext& makeDefault()
     return c;
 }
 
-RuntimeContext* currentContext = nullptr;
-
 void releaseAreas(RuntimeContext& c)
 {
     releaseContextArea(c.integrationState);
@@ -58,17 +56,20 @@ void releaseAreas(RuntimeContext& c)
 }
 } // namespace
 
-RuntimeContext* getRuntimeContext()
+RuntimeContext* runtime_context_detail::active = nullptr;
+
+RuntimeContext* runtime_context_detail::activateDefault()
 {
-    if (currentContext != nullptr)
-        return currentContext;
     static RuntimeContext& fallback = makeDefault();
-    return &fallback;
+    active = &fallback;
+    return active;
 }
 
-void setCurrentContext(RuntimeContext* context) { currentContext = context; }
+// A null record means the static default, made active again by the next
+// getRuntimeContext.
+void setCurrentContext(RuntimeContext* context) { runtime_context_detail::active = context; }
 
-void clearCurrentContext() { currentContext = nullptr; }
+void clearCurrentContext() { runtime_context_detail::active = nullptr; }
 
 void initRuntimeState()
 {

@@ -267,8 +267,23 @@ struct RuntimeContext {
     } services;
 };
 
-// The current RuntimeContext instance, or the static default.
-RuntimeContext* getRuntimeContext();
+namespace runtime_context_detail {
+// The record getRuntimeContext returns: the current instance, or the static
+// default once it was asked for; null before the first call and after the
+// current instance was cleared.
+extern RuntimeContext* active;
+// Makes the static default active (creating it on first use) and returns it.
+RuntimeContext* activateDefault();
+} // namespace runtime_context_detail
+
+// The current RuntimeContext instance, or the static default.  Every model
+// evaluation reaches the context several times, so the usual path is one
+// load.
+inline RuntimeContext* getRuntimeContext()
+{
+    RuntimeContext* c = runtime_context_detail::active;
+    return c != nullptr ? c : runtime_context_detail::activateDefault();
+}
 // Makes the record current / returns to the static default.
 void setCurrentContext(RuntimeContext* context);
 void clearCurrentContext();

@@ -16,12 +16,27 @@ namespace {
 
 const int32_t kBlock = 1;
 
-// Common first steps of the evaluation adapters.
-void beginEvaluation(const IntegratorControl* control, double t)
+// The model's vectors that an evaluation hands on, looked up once.
+struct ModelVectors {
+    RuntimeContext& c;
+    double* x;        // states
+    double* u;        // inputs
+    double* xd;       // the derivative argument
+    const double* xs; // state scales
+};
+
+inline ModelVectors modelVectors()
 {
     RuntimeContext& c = *getRuntimeContext();
+    return {c, workDoubles(c.xIndex), workDoubles(c.uIndex), workDoubles(c.wIndex != 0 ? c.wIndex + c.nw : 0),
+            workDoubles(c.stateScalesIndex)};
+}
+
+// Common first steps of the evaluation adapters.
+inline void beginEvaluation(RuntimeContext& c, const IntegratorControl* control, double t, double* u)
+{
     CatalogueState& s = integrationState().catalogue;
-    updateInputSignals(t, modelInputs());
+    updateInputSignals(t, u);
     if (control == nullptr || control->stepEventQuery != 1)
         ++c.nFEvaluations;
     s.lastEvaluationTime = t;
@@ -31,15 +46,21 @@ void beginEvaluation(const IntegratorControl* control, double t)
     s.requestStateFlag = 0;
 }
 
-void endEvaluation(IntegratorControl* control)
+void beginEvaluation(const IntegratorControl* control, double t)
 {
-    const RuntimeContext& c = *getRuntimeContext();
+    beginEvaluation(*getRuntimeContext(), control, t, modelInputs());
+}
+
+inline void endEvaluation(const RuntimeContext& c, IntegratorControl* control)
+{
     if (control == nullptr)
         return;
     control->level = c.blockRequestState[0];
     control->callerFlag = c.blockRequestState[1];
     control->stepEventQuery = c.blockRequestState[2];
 }
+
+void endEvaluation(IntegratorControl* control) { endEvaluation(*getRuntimeContext(), control); }
 
 // x := y * xScale for the current states.
 void unscaleStates(const double* y)
@@ -145,19 +166,21 @@ extern "C" {
 
 int32_t AAQXFF(IntegratorControl* control, const double* t, const double* y, double* ydot, double*, int32_t*)
 {
-    const RuntimeContext& c = *getRuntimeContext();
-    beginEvaluation(control, *t);
-    unscaleStates(y);
+    // The evaluation of every explicit method: the vectors are looked up once.
+    const ModelVectors v = modelVectors();
+    RuntimeContext& c = v.c;
+    beginEvaluation(c, control, *t, v.u);
+    for (int32_t i = 0; i < c.nx; ++i)
+        v.x[i] = y[i] * v.xs[i];
     // The model writes all its declared derivatives; the integrator's vector
     // holds only the current states.
     double* target = modelResultVector();
-    const int32_t err = callDerivatives(t, target);
-    endEvaluation(control);
-    if (control == nullptr || control->stepEventQuery != 1) {
-        const double* xs = stateScales();
+    int32_t err = 0;
+    blockDerivatives(&kBlock, c.blockRequestState, t, v.x, v.xd, v.u, target, &err);
+    endEvaluation(c, control);
+    if (control == nullptr || control->stepEventQuery != 1)
         for (int32_t i = 0; i < c.nx; ++i)
-            ydot[i] = target[i] / xs[i];
-    }
+            ydot[i] = target[i] / v.xs[i];
     return err != 0 ? modelFailed("aaqxff") : 0;
 }
 

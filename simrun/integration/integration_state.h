@@ -55,7 +55,10 @@ struct IntegrationState {
 };
 
 // The record of the current context.
-IntegrationState& integrationState();
+inline IntegrationState& integrationState()
+{
+    return contextArea<IntegrationState>(getRuntimeContext()->integrationState);
+}
 inline ModelLayout& modelLayout() { return integrationState().layout; }
 
 // Addresses of the model's vectors (the zeroed dummy area when absent): the

@@ -343,11 +343,6 @@ constexpr CodeFields kCodeFields = codeFields();
 
 const char* const kMethodCodes = kCodeFields.text;
 
-IntegrationState& integrationState()
-{
-    return contextArea<IntegrationState>(getRuntimeContext()->integrationState);
-}
-
 bool methodBuilt(int32_t number)
 {
     return number >= 1 && number <= kMethodCount && kMethods[number - 1].run != nullptr;

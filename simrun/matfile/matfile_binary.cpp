@@ -6,8 +6,12 @@
 #include "simrun/locale/c_locale.h"
 #include "simrun/matfile/matfile_io.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace matfile {
 
@@ -458,6 +462,11 @@ int binaryWrite(amatOutFile* O, const amatrix& m, char pad)
     return amatOk;
 }
 
+// The row-wise matrix is written with positioned writes on the file's
+// descriptor, past the stream: a row costs one write of the row and one of
+// the header's row count, and the stream, flushed when the matrix begins, is
+// brought back to the end of the last row when it ends.  A reader sees a
+// valid file after every row.
 int binaryRowInit(amatOutFile* O)
 {
     O->rowHeaderPos = ftello(O->file);
@@ -466,60 +475,91 @@ int binaryRowInit(amatOutFile* O)
     O->binHeader[2] = 0;
     O->binHeader[3] = 0;
     O->binHeader[4] = static_cast<int32_t>(std::strlen(O->rowName) + 1);
-    ByteSink out(O->file);
-    putHeader(out, O->binHeader);
-    out.put(O->rowName, std::strlen(O->rowName) + 1);
-    if (O->rowHeaderPos < 0 || !out.ok() || std::fflush(O->file) != 0 || (O->rowEndPos = ftello(O->file)) < 0)
+    {
+        ByteSink out(O->file);
+        putHeader(out, O->binHeader);
+        out.put(O->rowName, std::strlen(O->rowName) + 1);
+        if (O->rowHeaderPos < 0 || !out.ok() || std::fflush(O->file) != 0)
+            return rowWriteFailed(O);
+    }
+    O->rowEndPos = ftello(O->file);
+    if (O->rowEndPos < 0)
         return rowWriteFailed(O);
     return amatOk;
 }
 
 namespace {
 
-// Writes the header of the row matrix at the file's position.
-auto headerWriter(const amatOutFile* O)
+// All n bytes at the position; false (errno set) when they could not all be
+// written.
+bool writeAt(int fd, const unsigned char* bytes, size_t n, int64_t at)
 {
-    return [O](FILE* f) {
-        unsigned char h[headerBytes];
-        for (int k = 0; k < 5; ++k)
-            putInt32(h + 4 * k, O->binHeader[k]);
-        return std::fwrite(h, 1, headerBytes, f) == headerBytes;
-    };
+    while (n > 0) {
+        const ssize_t k = pwrite(fd, bytes, n, static_cast<off_t>(at));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0) {
+            if (k == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes += k;
+        n -= static_cast<size_t>(k);
+        at += k;
+    }
+    return true;
 }
 
-int rewriteHeader(amatOutFile* O) { return rewriteRowHeader(O, headerWriter(O)); }
+// The header's row count (its third field) as it stands.
+bool writeRowCount(const amatOutFile* O)
+{
+    unsigned char count[4];
+    putInt32(count, O->binHeader[2]);
+    return writeAt(fileno(O->file), count, sizeof count, O->rowHeaderPos + 8);
+}
 
 } // namespace
 
 int binaryRowAppend(amatOutFile* O, const float* floats, const double* doubles)
 {
-    bool ok;
-    {
-        ByteSink out(O->file);
-        for (int32_t j = 0; j < O->rowNcol; ++j) {
-            if (O->rowType == realMatrix)
-                out.putFloat(floats ? floats[j] : static_cast<float>(doubles[j]));
-            else
-                out.putDouble(doubles ? doubles[j] : floats[j]);
-        }
-        ok = out.ok();
+    static std::vector<unsigned char> row;
+    const bool single = O->rowType == realMatrix;
+    const size_t width = single ? 4 : 8;
+    row.resize(width * static_cast<size_t>(O->rowNcol));
+    unsigned char* at = row.data();
+    for (int32_t j = 0; j < O->rowNcol; ++j, at += width) {
+        if (single)
+            putFloat(at, floats ? floats[j] : static_cast<float>(doubles[j]));
+        else
+            putDouble(at, doubles ? doubles[j] : floats[j]);
     }
-    if (!ok) {
+    const int fd = fileno(O->file);
+    if (!writeAt(fd, row.data(), row.size(), O->rowEndPos)) {
         message("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file \"%.400s\": "
                 "%.400s\n",
                 static_cast<long>(O->binHeader[2]) + 1, O->rowName, nameOf(O->name), systemError());
-        keepWholeRows(O, headerWriter(O));
+        // The file stays valid up to its last whole row: what was written of
+        // this one goes, and the header counts the rows on file.
+        const int error = errno;
+        if (ftruncate(fd, static_cast<off_t>(O->rowEndPos)) == 0)
+            writeRowCount(O);
+        errno = error;
         return amatError;
     }
+    O->rowEndPos += static_cast<int64_t>(row.size());
     ++O->binHeader[2];
-    if (rewriteHeader(O) != 0) {
-        --O->binHeader[2];
-        keepWholeRows(O, headerWriter(O));
-        return amatError;
-    }
-    return amatOk;
+    return writeRowCount(O) ? amatOk : rowWriteFailed(O);
 }
 
-int binaryRowClose(amatOutFile* O) { return rewriteHeader(O); }
+int binaryRowClose(amatOutFile* O)
+{
+    unsigned char h[headerBytes];
+    for (int k = 0; k < 5; ++k)
+        putInt32(h + 4 * k, O->binHeader[k]);
+    if (!writeAt(fileno(O->file), h, headerBytes, O->rowHeaderPos) ||
+        fseeko(O->file, O->rowEndPos, SEEK_SET) != 0)
+        return rowWriteFailed(O);
+    return amatOk;
+}
 
 } // namespace matfile

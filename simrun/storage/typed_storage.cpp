@@ -18,13 +18,12 @@
 
 namespace {
 
-alignas(16) unsigned char emptyArea[kEmptyAreaBytes];
+alignas(16) uint64_t emptyArea[kEmptyAreaBytes / sizeof(uint64_t)];
 
 intptr_t originAddress()
 {
-    RuntimeContext& c = *getRuntimeContext();
-    assert(c.workOrigin != nullptr);
-    return reinterpret_cast<intptr_t>(c.workOrigin);
+    assert(workOriginAddress() != nullptr);
+    return reinterpret_cast<intptr_t>(workOriginAddress());
 }
 
 // floor(a / b) for b > 0.
@@ -36,20 +35,16 @@ int64_t floorDiv(int64_t a, int64_t b)
 
 } // namespace
 
-int32_t storageElementSize(int32_t type)
+void* emptyWorkArea()
 {
-    static const int32_t sizes[7] = {0, 4, 4, 8, 4, 4, 1};
-    return type >= 1 && type <= 6 ? sizes[type] : 0;
-}
-
-void* workAddress(int64_t index, int32_t type)
-{
-    int32_t s = storageElementSize(type);
-    if (index == 0 || s == 0) {
+    // Asked for on most evaluations: reading the area is cheaper than
+    // clearing it, and it is almost always clear already.
+    uint64_t used = 0;
+    for (const uint64_t word : emptyArea)
+        used |= word;
+    if (used != 0)
         std::memset(emptyArea, 0, sizeof emptyArea);
-        return emptyArea;
-    }
-    return reinterpret_cast<void*>(originAddress() + (index - 1) * s);
+    return emptyArea;
 }
 
 extern "C" {

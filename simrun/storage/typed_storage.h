@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "simrun/context/runtime_context.h"
+
 enum StorageType : int32_t { stInteger = 1, stType2 = 2, stDouble = 3, stType4 = 4, stType5 = 5, stChar = 6 };
 
 enum { kEmptyAreaBytes = 256 };
@@ -28,9 +30,23 @@ int32_t lastNonBlank(const char* text, int32_t length);
 } // extern "C"
 
 // Element size of a storage type 1..6, 0 for any other.
-int32_t storageElementSize(int32_t type);
+constexpr int32_t storageElementSize(int32_t type)
+{
+    constexpr int32_t sizes[7] = {0, 4, 4, 8, 4, 4, 1};
+    return type >= 1 && type <= 6 ? sizes[type] : 0;
+}
+// The zeroed dummy area (cleared again at every call): what index 0 names.
+void* emptyWorkArea();
+// The origin every index counts from: the current context's workOrigin.
+inline char* workOriginAddress() { return getRuntimeContext()->workOrigin; }
 // Address of the element at index (index 0: the zeroed dummy area).
-void* workAddress(int64_t index, int32_t type);
+inline void* workAddress(int64_t index, int32_t type)
+{
+    const int32_t s = storageElementSize(type);
+    if (index == 0 || s == 0)
+        return emptyWorkArea();
+    return workOriginAddress() + (index - 1) * s;
+}
 inline double* workDoubles(int64_t index) { return static_cast<double*>(workAddress(index, stDouble)); }
 inline int32_t* workIntegers(int64_t index) { return static_cast<int32_t*>(workAddress(index, stInteger)); }
 inline char* workChars(int64_t index) { return static_cast<char*>(workAddress(index, stChar)); }

@@ -269,6 +269,9 @@ void robertsonStart(double* y, double*)
     y[1] = y[2] = 0;
 }
 
+void zero(double, const double*, const double*, double* f) { f[0] = 0; }
+void zeroStart(double* y, double*) { y[0] = 1; }
+
 void hires(double, const double* y, const double*, double* f)
 {
     f[0] = -1.71 * y[0] + 0.43 * y[1] + 8.32 * y[2] + 0.0007;
@@ -296,7 +299,7 @@ void vdpol(double, const double* y, const double*, double* f)
 void vdpolStart(double* y, double*)
 {
     y[0] = 2;
-    y[1] = -2.0 / 3.0;
+    y[1] = 0;
 }
 
 constexpr double kAkzoKs = 115.83;
@@ -473,6 +476,7 @@ const TestProblem kProblems[] = {
     {"andrews", 0, 0, 0, nullptr, nullptr, &kAndrews},
     {"caraxis", 0, 0, 0, nullptr, nullptr, &kCarAxis},
     {"pendulum", 0, 0, 0, nullptr, nullptr, &kPendulum},
+    {"zero", 0, 1, 0, zero, zeroStart},
 };
 
 } // namespace

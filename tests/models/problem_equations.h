@@ -5,7 +5,7 @@
 //   robertson  3 ODEs, stiff chemical kinetics, y0 = (1, 0, 0).
 //   hires      8 ODEs, the "High Irradiance RESponse" plant physiology model.
 //   vdpol      Van der Pol, stiff: y1' = y2, y2' = ((1 - y1^2) y2 - y1)/eps,
-//              eps = 1e-6, y0 = (2, -2/3).
+//              eps = 1e-6, y0 = (2, 0) as published.
 //   akzo       Chemical Akzo Nobel with its algebraic variable
 //              y6 = Ks y1 y4 substituted: 5 ODEs.
 //   transistor the transistor amplifier, M y' = f(t, y) with a singular M:
@@ -19,6 +19,8 @@
 //   caraxis    the car axis problem, index 3: 4 coordinates, 2 constraints.
 //   pendulum   the pendulum in Cartesian coordinates, index 3: 2 coordinates,
 //              1 constraint (for the runtime's tests; not in the comparison).
+//   zero       y' = 0, y0 = 1: a model that costs nothing, so that a run
+//              measures the runtime around it (bench/problems/call_cost.py).
 // The two mechanical systems come in the model form that the environment
 // variable MEV_TEST_FORM names (see Mechanism below); the states start with
 // the positions q and the velocities v in every form.

@@ -3,6 +3,9 @@
 // matrices), and damaged or truncated files.
 #include "tests/simrun/matfile_fixture.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -180,6 +183,56 @@ TEST_F(MatfileTest, RowAppendRewritesTheHeader)
     ASSERT_EQ(amatPutRclose(&out), 0);
     amatPutClose(&out);
     EXPECT_EQ(slurp(file).size(), 22u + 8);
+}
+
+// A row that cannot be written whole (here: the file may not grow past two
+// rows and a half) leaves the file valid up to its last whole row: what was
+// written of the row goes and the header counts the rows on file; the next
+// row, once it can be written, follows the last whole one.
+TEST_F(MatfileTest, AFailedRowLeavesTheFileValidUpToItsLastWholeRow)
+{
+    for (const int32_t type : {doubleMatrix, realMatrix}) {
+        const size_t width = type == doubleMatrix ? 8 : 4, row = 5 * width;
+        const std::string file = path("cut.mat");
+        amatOutFile out;
+        ASSERT_EQ(amatPutOpen(file.c_str(), 1, 1, nullptr, nullptr, nullptr, &out), 0);
+        ASSERT_EQ(amatPutRinit(&out, "row", 5, type), 0);
+        const size_t start = slurp(file).size();
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit cut = old;
+        cut.rlim_cur = start + 2 * row + row / 2;
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        int written[3];
+        for (int r = 0; r < 3; ++r) {
+            const double v[5] = {r + 0.5, 1, 2, 3, 4};
+            written[r] = amatPutRdouble(&out, v);
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(written[0], 0);
+        EXPECT_EQ(written[1], 0);
+        EXPECT_EQ(written[2], amatError);
+        EXPECT_NE(message().find("Error when writing row 3 of matrix \"row\" row-wise"), std::string::npos)
+            << message();
+        std::string b = slurp(file);
+        EXPECT_EQ(b.size(), start + 2 * row);
+        EXPECT_EQ(b.substr(0, 20), header(type == doubleMatrix ? 0 : 10, 5, 2, 0, 4));
+
+        const double v[5] = {9.5, 1, 2, 3, 4};
+        ASSERT_EQ(amatPutRdouble(&out, v), 0);
+        b = slurp(file);
+        EXPECT_EQ(b.size(), start + 3 * row);
+        EXPECT_EQ(b.substr(0, 20), header(type == doubleMatrix ? 0 : 10, 5, 3, 0, 4));
+        if (type == doubleMatrix) {
+            EXPECT_EQ(leDouble(b, start + 2 * row), 9.5);
+        }
+        ASSERT_EQ(amatPutRclose(&out), 0);
+        amatPutClose(&out);
+        std::vector<std::string> names;
+        EXPECT_TRUE(isVersion4File(slurp(file), &names));
+    }
 }
 
 TEST_F(MatfileTest, WrittenFilesAreWellFormedVersion4)
