@@ -26,6 +26,37 @@ function(tlm_folder_library name)
   endif()
 endfunction()
 
+# tlm_test_settings(<target>)
+# What every GoogleTest program compiles with: the paths of the fixtures and
+# of the build, the precompiled GoogleTest header and the standard headers
+# most tests include (made once, by tlm_test_pch), and no optimisation: a
+# test's own code only checks, and its build is the longest part of the test
+# build, while the libraries it tests keep the build's level.  The sanitizers
+# of the build apply as everywhere.
+function(tlm_test_settings target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE
+    TLM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    TLM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_options(${target} PRIVATE -O0)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT target STREQUAL "tlm_test_pch")
+    target_precompile_headers(${target} REUSE_FROM tlm_test_pch)
+  endif()
+endfunction()
+
+# tlm_test_pch()
+# The library that makes the precompiled header of the GoogleTest programs,
+# which all of them reuse.
+function(tlm_test_pch)
+  set(_unit ${CMAKE_CURRENT_BINARY_DIR}/tlm_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${_unit} CONTENT "// The unit that makes the precompiled header of the tests.\n")
+  add_library(tlm_test_pch STATIC ${_unit})
+  tlm_test_settings(tlm_test_pch)
+  target_precompile_headers(tlm_test_pch PRIVATE
+    <gtest/gtest.h> <cmath> <cstring> <filesystem> <fstream> <functional> <sstream> <string> <vector>)
+endfunction()
+
 # tlm_test_folder(<folder> <label> <libs>...)
 # One GoogleTest executable per test folder, from every .cpp in it.
 function(tlm_test_folder folder label)
@@ -35,11 +66,8 @@ function(tlm_test_folder folder label)
   endif()
   set(_exe test_${folder})
   add_executable(${_exe} ${_srcs})
-  target_link_libraries(${_exe} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${_exe} PRIVATE
-    TLM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    TLM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${_exe} PRIVATE ${ARGN})
+  tlm_test_settings(${_exe})
   gtest_discover_tests(${_exe}
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
