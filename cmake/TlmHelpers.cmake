@@ -21,9 +21,23 @@ function(tlm_folder_library name)
   # Headers are included by their path from the repository root, so the root
   # is the only include folder a library exports.
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(${name} REUSE_FROM tlm_library_pch)
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
+endfunction()
+
+# tlm_library_pch()
+# The library that makes the precompiled header of the folder libraries (the
+# standard headers most of their sources include), which all of them reuse;
+# it compiles as they do.
+function(tlm_library_pch)
+  set(_unit ${CMAKE_CURRENT_BINARY_DIR}/tlm_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${_unit} CONTENT "// The unit that makes the precompiled header of the libraries.\n")
+  add_library(tlm_library_pch STATIC ${_unit})
+  target_include_directories(tlm_library_pch PUBLIC ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(tlm_library_pch PRIVATE
+    <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <ostream> <sstream> <string> <vector>)
 endfunction()
 
 # tlm_test_settings(<target>)
