@@ -116,7 +116,8 @@ def main():
         for lang, first, lines in found:
             if lang == "sh":
                 for number, command in commands(first, lines):
-                    reason = next((r for p, r in NOT_RUN if re.search(p, command.splitlines()[0].split("#")[0].strip())), None)
+                    head = command.splitlines()[0].split("#")[0].strip()
+                    reason = next((r for p, r in NOT_RUN if re.search(p, head)), None)
                     if reason:
                         print(f"not run: {name}:{number}: {command.splitlines()[0]}  ({reason})")
                         continue
