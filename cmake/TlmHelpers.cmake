@@ -21,9 +21,62 @@ function(tlm_folder_library name)
   # Headers are included by their path from the repository root, so the root
   # is the only include folder a library exports.
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(TLM_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM tlm_library_pch)
+  endif()
   if(ARG_LINKS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   endif()
+endfunction()
+
+# tlm_library_pch()
+# With TLM_PRECOMPILED_HEADERS, the library that makes the precompiled header
+# of the folder libraries (the standard headers most of their sources
+# include), which all of them reuse; it compiles as they do.
+function(tlm_library_pch)
+  if(NOT TLM_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(_unit ${CMAKE_CURRENT_BINARY_DIR}/tlm_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${_unit} CONTENT "// The unit that makes the precompiled header of the libraries.\n")
+  add_library(tlm_library_pch STATIC ${_unit})
+  target_include_directories(tlm_library_pch PUBLIC ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(tlm_library_pch PRIVATE
+    <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <ostream> <sstream> <string> <vector>)
+endfunction()
+
+# tlm_test_settings(<target>)
+# What every GoogleTest program compiles with: the paths of the fixtures and
+# of the build, no optimisation (a test's own code only checks, and its build
+# is the longest part of the test build, while the libraries it tests keep
+# the build's level) and, with TLM_PRECOMPILED_HEADERS, the precompiled
+# GoogleTest header and the standard headers most tests include (made once,
+# by tlm_test_pch).  The sanitizers of the build apply as everywhere.
+function(tlm_test_settings target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE
+    TLM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    TLM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_compile_options(${target} PRIVATE -O0)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  if(TLM_PRECOMPILED_HEADERS AND NOT target STREQUAL "tlm_test_pch")
+    target_precompile_headers(${target} REUSE_FROM tlm_test_pch)
+  endif()
+endfunction()
+
+# tlm_test_pch()
+# With TLM_PRECOMPILED_HEADERS, the library that makes the precompiled header
+# of the GoogleTest programs, which all of them reuse.
+function(tlm_test_pch)
+  if(NOT TLM_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(_unit ${CMAKE_CURRENT_BINARY_DIR}/tlm_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${_unit} CONTENT "// The unit that makes the precompiled header of the tests.\n")
+  add_library(tlm_test_pch STATIC ${_unit})
+  tlm_test_settings(tlm_test_pch)
+  target_precompile_headers(tlm_test_pch PRIVATE
+    <gtest/gtest.h> <cmath> <cstring> <filesystem> <fstream> <functional> <sstream> <string> <vector>)
 endfunction()
 
 # tlm_test_folder(<folder> <label> <libs>...)
@@ -35,11 +88,8 @@ function(tlm_test_folder folder label)
   endif()
   set(_exe test_${folder})
   add_executable(${_exe} ${_srcs})
-  target_link_libraries(${_exe} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${_exe} PRIVATE
-    TLM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    TLM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${_exe} PRIVATE ${ARGN})
+  tlm_test_settings(${_exe})
   gtest_discover_tests(${_exe}
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)

@@ -469,11 +469,10 @@ public:
 
     T* find_key(K k) const
     {
+        // The key's bytes are the element's first bytes, as key() reads them
+        // (a 64-bit key may span two 32-bit members).
         T probe{};
-        if constexpr (std::is_trivially_copyable_v<T>)
-            std::memcpy(static_cast<void*>(&probe), &k, sizeof k);
-        else
-            *reinterpret_cast<K*>(&probe) = k;
+        std::memcpy(static_cast<void*>(&probe), &k, sizeof k);
         return this->find(&probe);
     }
 };

@@ -1,30 +1,18 @@
 #!/usr/bin/env bash
 # Runs mevrun with the model of this build on the shipped request, in the
-# current folder (a copy of this one): writes funcin.mat and the input file
-# (mevrun -i), then runs the simulation, whose model starts tlmp on
-# request.xml at its first evaluation and ends the program with exit code 0.
+# current folder (a copy of this one): writes funcin.mat (the request file and
+# the folder of the build's tlmp) and the input file (mevrun -i), then runs the
+# simulation, whose model starts tlmp on request.xml at its first evaluation
+# and ends the program with exit code 0, without waiting for tlmp.  This
+# script then waits, up to a minute, for tlmp's answers in result.xml and
+# prints them.  The build folder in the tlmp_path line that mevrun prints is
+# written BUILD.  tlmp_call_expected.txt beside this script is that output.
 #
-#   bash tlmp_call.sh <build folder>      (the folder holding simrun/)
-#
-# TLMP_DIR names the folder of tlmp; by default the build folder is searched
-# for it, and when there is none a stand-in in ./stand-in that only records
-# its arguments (in tlmp_started.txt) is used.
+#   bash tlmp_call.sh <build folder>      (the folder holding simrun/ and server/)
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 mevrun="$build/simrun/mevrun"
-tlmp_dir="${TLMP_DIR:-}"
-if [ -z "$tlmp_dir" ]; then
-  found="$(find "$build" -maxdepth 3 -type f -name tlmp -perm -u+x 2>/dev/null | head -n 1)"
-  if [ -n "$found" ]; then
-    tlmp_dir="$(dirname "$found")"
-  else
-    tlmp_dir="$PWD/stand-in"
-    mkdir -p "$tlmp_dir"
-    printf '#!/bin/sh\necho "tlmp stand-in started with: $*" > tlmp_started.txt\n' > "$tlmp_dir/tlmp"
-    chmod +x "$tlmp_dir/tlmp"
-    echo "no tlmp in the build: using a stand-in that records its arguments"
-  fi
-fi
+tlmp_dir="$build/server"
 # funcin.mat in the text form of the matrix files: the request file and the
 # folder of tlmp.
 {
@@ -35,13 +23,23 @@ fi
   echo "$tlmp_dir"
 } > funcin.mat
 "$mevrun" -i
-"$mevrun" && status=0 || status=$?
+status=0
+"$mevrun" > mevrun_output.txt 2>&1 || status=$?
+while IFS= read -r line; do
+  printf '%s\n' "${line/#"tlmp_path=$build/"/tlmp_path=BUILD/}"
+done < mevrun_output.txt
 echo "mevrun exit code: $status"
-# tlmp runs on without mevrun waiting for it: give it a moment.
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  [ -f tlmp_started.txt ] && break
+echo "status: $(cat status)"
+# tlmp runs on without mevrun waiting for it: wait for its answers, which are
+# complete once it has removed the request file at the end of the document.
+for _ in $(seq 600); do
+  [ ! -e request.xml ] && grep -qs '</ANSWERS>' result.xml && break
   sleep 0.1
 done
-[ -f tlmp_started.txt ] && cat tlmp_started.txt
-cat status
+if [ -e request.xml ] || ! grep -qs '</ANSWERS>' result.xml; then
+  echo "tlmp gave no answers in result.xml within a minute"
+  exit 1
+fi
+echo "== result.xml"
+cat result.xml
 exit "$status"

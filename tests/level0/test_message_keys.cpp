@@ -35,6 +35,7 @@
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner_messages.h"
 #include "level0/sim/tlm_simulation.h"
+#include "level1/algo/od_messages.h"
 #include "level1/check/environment_messages.h"
 #include "level1/check/inst_environment_messages.h"
 #include "level1/check/item_verify_messages.h"
@@ -55,6 +56,7 @@
 #include "operators/action_messages.h"
 #include "operators/compilation_messages.h"
 #include "operators/evaluation_messages.h"
+#include "operators/execution_messages.h"
 #include "operators/instantiation_messages.h"
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
@@ -154,6 +156,8 @@ void register_like_the_program()
     ASSERT_NE(kb_verify_message_rows[0].key, nullptr);        // the verification of a whole knowledge base
     ASSERT_NE(algorithm_message_rows[0].key, nullptr);        // reading and verifying OD algorithms
     ASSERT_NE(equation_message_rows[0].key, nullptr);         // the instantiation of equations
+    ASSERT_NE(od_message_rows[0].key, nullptr);               // running OD algorithms, their equation systems
+    ASSERT_NE(execution_message_rows[0].key, nullptr);        // the execution of actions
 }
 
 // ---------------------------------------------------------------- tokens

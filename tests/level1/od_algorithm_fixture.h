@@ -71,8 +71,9 @@ protected:
             env.open_scope(o.type_name, o.name);
             env.set_current_object(&o);
             for_each_held(o.variables, [&](TLM1_VARIABLE& v) {
-                if (v.constant_kind() != 0)
+                if (v.constant_kind() != 0) {
                     EXPECT_EQ(instantiate(env, v), 0u) << messages();
+                }
             });
             env.close_scope(o.name);
         });

@@ -375,7 +375,7 @@ TEST(SocketConnect, BindFromPortWalksUpwardPastPortsInUse)
     first.listen(1);
     sockinetbuf second(SOCK_STREAM, 0);
     if (taken == 65535)
-        GTEST_SKIP();
+        GTEST_SKIP() << "the free port given was the last one: there is none above it";
     second.bind_from_port(taken);
     EXPECT_GT(second.local_port_number(), taken);
 }
