@@ -63,11 +63,11 @@ TEST(RequestMessages, TableHoldsItsRecordsWithBothTexts)
         else
             ADD_FAILURE() << row->key << " severity " << row->severity;
     }
-    EXPECT_EQ(keys.size(), 111u);
-    EXPECT_EQ(errors, 76);
+    EXPECT_EQ(keys.size(), 114u);
+    EXPECT_EQ(errors, 79);
     EXPECT_EQ(infos, 35);
     EXPECT_STREQ(request_table[0].key, "XML_wrong_start_tag");
-    EXPECT_STREQ(request_table[110].key, "XML_WHILE_LOADING_CONFIG_FILE");
+    EXPECT_STREQ(request_table[113].key, "XML_WHILE_LOADING_CONFIG_FILE");
 }
 
 namespace {
