@@ -10,11 +10,13 @@
 #include "server/dialog/dialog_system.h"
 #include "support/messages/message_catalogue.h"
 #include "support/net/sockinet.h"
+#include "support/runner/precompiler_limits.h"
 #include "support/startup/request_messages.h"
 #include "support/text/console_text.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -320,6 +322,36 @@ bool MESSAGE_HANDLER::set_message_level(char level)
 
 // ---------------------------------------------------------------- parameter file
 
+namespace {
+
+// The decimal number of a setting's text; false for none or another text.
+bool setting_number(const XML_NODE& parameters, const char* name, uint64_t& out)
+{
+    const char* text = parameters.child_text(name);
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+void MESSAGE_HANDLER::read_limits(const XML_NODE& parameters)
+{
+    uint64_t v = 0;
+    if (setting_number(parameters, "MAX_REQUESTS", v))
+        max_requests_ = static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX));
+    if (setting_number(parameters, "PRECOMPILER_TIME_LIMIT", v))
+        precompiler_limits().seconds = static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX));
+    if (setting_number(parameters, "PRECOMPILER_OUTPUT_LIMIT", v))
+        precompiler_limits().output_bytes = v;
+}
+
 bool MESSAGE_HANDLER::read_parameters(const char* file_name)
 {
     std::string root_type = "TALMEK";
@@ -360,6 +392,7 @@ bool MESSAGE_HANDLER::read_parameters(const char* file_name)
         value("DEBUG", debug, has_debug);
         value("TEMPO", tempo, has_tempo);
         value("LANGUAGE", language, has_language);
+        read_limits(*parameters);
         current_request_ = nullptr;
     }
     set_tempo(has_tempo ? tempo.c_str() : nullptr);

@@ -57,6 +57,10 @@ public:
     // Reads the XML parameter file (null: none) and sets up the dialogue
     // paths; false when the file cannot be read or has no INIT_PARAMETERS.
     bool read_parameters(const char* file_name);
+    // The limits of INIT_PARAMETERS, each a decimal number, 0 for none:
+    // MAX_REQUESTS (requests in one document), PRECOMPILER_TIME_LIMIT
+    // (seconds) and PRECOMPILER_OUTPUT_LIMIT (bytes of preprocessed text).
+    void read_limits(const XML_NODE& parameters);
     // The trace file becomes "process.log" in the directory (absolute); with
     // none, "process.log" here unless a trace path is set.  False when the
     // absolute path cannot be made.
@@ -73,6 +77,11 @@ public:
     void set_no_mmi(bool on) { no_mmi_ = on; }
     void set_program_folder(const char* folder) { program_folder_ = folder != nullptr ? folder : ""; }
     void set_answer_path(const char* path) { answer_path_ = path != nullptr ? path : ""; }
+    // The most requests one document may hold (a document with more is
+    // refused whole); 0 sets no limit.
+    static constexpr uint32_t DEFAULT_MAX_REQUESTS = 100000;
+    void set_max_requests(uint32_t limit) { max_requests_ = limit; }
+    uint32_t max_requests() const { return max_requests_; }
     // Records the files of the last knowledge-base load ("" for none).
     void set_loaded_files(const char* knowledge_base, const char* companion);
 
@@ -108,7 +117,9 @@ public:
 
     // Connects the socket stream to this machine at the port (decimal text)
     // and sets the buffer size (decimal text, or null); false, after
-    // XML_init_socket_error, when it cannot: the file dialog stays.
+    // XML_init_socket_error, when it cannot, or after XML_socket_peer_refused
+    // when the listener there is not of this process's user (or its owner
+    // cannot be found): the file dialog stays.
     bool init_socket(const char* port, const char* buffer_size);
 
     // ------------------------------------------------ request loop
@@ -146,7 +157,13 @@ private:
     // Reads and drops the rest of the incoming message, writes the NUL and
     // sends; false when the stream broke.
     bool end_socket_message();
+    // True when the loopback listener of the port belongs to this process's
+    // user; otherwise reports XML_socket_peer_refused.
+    bool peer_is_own(int32_t port);
     void remove_loaded_files();
+    // After a text was refused for the limit of the name pool: reports
+    // XML_name_pool_full into the current answer and gives true.
+    bool name_pool_overflowed();
     void remove_dialogue_file(const std::string& path);
     // Renames the working file to the answer file, with the bounded retries
     // of the file dialog; false after tracing why it could not.
@@ -175,6 +192,7 @@ private:
     enum class REQUEST_TAKE { named, taken, not_taken };
     REQUEST_TAKE take_ = REQUEST_TAKE::named;
     bool semaphore_taken_ = false;
+    uint32_t max_requests_ = DEFAULT_MAX_REQUESTS;
     std::string program_folder_;
     std::string input_semaphore_path_;
     std::string request_file_path_;

@@ -17,6 +17,7 @@
 #include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 #include "support/system/temporary_output.h"
+#include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
 
@@ -131,6 +132,18 @@ bool MESSAGE_HANDLER::resolve_macro_file(ZSTRING& name)
 
 // ---------------------------------------------------------------- the loop
 
+bool MESSAGE_HANDLER::name_pool_overflowed()
+{
+    if (!name_table.overflowed())
+        return false;
+    // The answer must still be able to say it: the report may use the reserve.
+    name_table.use_reserve(true);
+    main_catalogue.report(MESSAGE_KEY("XML_name_pool_full"), name_table.pool_limit());
+    name_table.use_reserve(false);
+    name_table.clear_overflow();
+    return true;
+}
+
 bool MESSAGE_HANDLER::read_document(XML_PARSER& parser, const char* file_name, bool* broken)
 {
     const char* source = file_name;
@@ -212,7 +225,10 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
     take_ = REQUEST_TAKE::named;
     semaphore_taken_ = false;
     if (file_name != nullptr || wait_request_file()) {
+        // The texts of this document and of its answers live as long as both.
+        DOCUMENT_TEXTS texts;
         XML_PARSER parser(&main_catalogue);
+        parser.set_root_children_limit(max_requests_);
         XML_NODE answers("ANSWERS", nullptr);
         set_answer_element(answers.add_child("ANSWER"));
         if (socket_ != nullptr) {
@@ -221,9 +237,10 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
         }
         bool broken = false;
         const bool read = read_document(parser, file_name, &broken);
-        if (!read && !broken)
+        const bool overflowed = read && name_pool_overflowed();
+        if ((!read && !broken) || overflowed)
             ++failed_requests_;
-        if (read) {
+        if (read && !overflowed) {
             XML_NODE* root = parser.root();
             if (debug_level_ >= 9) {
                 root->write_document(std::cout, nullptr, nullptr);
@@ -254,7 +271,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                     set_debug(b->value(true));
                 else if (const XML_ATTRIBUTE* c = current_request_->find_attribute("MESSAGE"))
                     set_message_level(c->value(true)[0]);
-                const REQUEST_OUTCOME outcome = dispatch_(*this, tag.c_str());
+                REQUEST_OUTCOME outcome = dispatch_(*this, tag.c_str());
                 if (outcome == REQUEST_OUTCOME::unknown)
                     main_catalogue.report(MESSAGE_KEY("XML_wrong_start_tag"), tag.c_str());
                 else if (outcome == REQUEST_OUTCOME::failed)
@@ -263,6 +280,9 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                 // attributes included), whatever its handler answered.
                 if (main_catalogue.error_count + level0_catalogue.error_count != errors_before)
                     ++failed_requests_;
+                // Texts refused for the name pool: the rest of the document is not served.
+                if (outcome != REQUEST_OUTCOME::stop && name_pool_overflowed())
+                    outcome = REQUEST_OUTCOME::unknown;
                 timer.stop();
                 print(false, "MH_END_REQUEST", tag.c_str(), timer.text());
                 set_answer_element(nullptr);
@@ -276,6 +296,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
             print(false, "MH_END_REQUEST_FILE", document.text());
         }
         set_answer_element(nullptr);
+        name_table.clear_overflow();
         if (broken)
             return true;
         remove_loaded_files();

@@ -28,8 +28,10 @@ const char* attribute_text(const XML_NODE& node, const char* name)
 
 bool REQUEST_HANDLERS::load_knowledge_base()
 {
-    if (!require_status(STATUS_NO_KB, true))
+    if (!require_status(STATUS_NO_KB, true)) {
+        report_restart_needed();
         return true;
+    }
     XML_NODE& request = current_request();
     // With an attribute FILE_TK every argument is an attribute; otherwise
     // every one is a child element.  A FILE present but empty asks for the

@@ -168,10 +168,21 @@ void evaluate_expression(const char* text)
 {
     if (!require_knowledge_base() || text == nullptr)
         return;
-    const uint32_t expression = parse_expression_text(study().expressions, text, &study().names, 1);
+    // The nodes and names of the text are needed only for its value: a
+    // server that evaluates for days keeps none of them.  Only while a mode
+    // holds the study (its nodes past the mark are temporary, and the items
+    // were resolved when the mode started) are they dropped.
+    TLM0_MODEL& model = study();
+    const uint32_t nodes = model.expressions.nb_cur();
+    const SYMBOL_TAB::MARK names = model.names.mark();
+    const uint32_t expression = parse_expression_text(model.expressions, text, &model.names, 1);
     std::string value = text; // repeated when the text does not parse
     if (expression != 0)
-        value = study().evaluate_expression(expression, edit_current_object()).value_or("");
+        value = model.evaluate_expression(expression, edit_current_object()).value_or("");
+    if (model.expressions.mark() != 0 && nodes >= model.expressions.mark()) {
+        model.expressions.truncate(nodes);
+        model.names.drop_since(names);
+    }
     if (XML_NODE* answer = main_catalogue.answer_node)
         answer->add_child("EVALUATE_EXPR_TLM1")->add_child("EXPR_VALUE", value.c_str());
 }

@@ -180,6 +180,14 @@ void define_precompiled_constant(const char* name, const char* value)
     current_study()->define_precomp_cst(name, value, PRECOMP_SYMBOLIC);
 }
 
+void report_restart_needed()
+{
+    // A failed load keeps its partial knowledge base: only a new process loads another.
+    const uint32_t status = status_text(nullptr);
+    if (status == STATUS_KB_FATAL || status == STATUS_KB_LOADED)
+        main_catalogue.report(MESSAGE_KEY("XML_BDC_restart_needed"));
+}
+
 bool load_knowledge_base(const char* companion, const char* file, const char* root_type)
 {
     const FILE_NAME_PARTS parts = split_file_name(file);
@@ -187,6 +195,7 @@ bool load_knowledge_base(const char* companion, const char* file, const char* ro
         return false;
     if (!require_status(STATUS_NO_KB, true)) {
         main_catalogue.report(MESSAGE_KEY("XML_BDC_already_loaded"));
+        report_restart_needed();
         return false;
     }
     TLM0_MODEL& study = *current_study();

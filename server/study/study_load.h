@@ -26,6 +26,9 @@ void define_precompiled_constant(const char* name, const char* value);
 // reported as XML_BDC_loaded_verified.  True when the base was loaded and
 // verified.
 bool load_knowledge_base(const char* companion, const char* file, const char* root_type);
+// After a refused load: reports XML_BDC_restart_needed when an earlier load
+// failed (the knowledge base stays as that load left it until a restart).
+void report_restart_needed();
 
 // Loads and verifies a study file on the verified knowledge base, once per
 // process; XML_BDF_loaded_verified on success, and true.

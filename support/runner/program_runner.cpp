@@ -6,6 +6,7 @@
 // the limit passes; then the whole group is killed and the child reaped.
 #include "support/runner/program_runner.h"
 
+#include "support/runner/precompiler_limits.h"
 #include "support/runner/runner_messages.h"
 #include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
@@ -494,10 +495,10 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
 
     std::vector<std::string> arguments = {"-traditional-cpp", "-undef", "-nostdinc"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.insert(arguments.end(), {short_source, "-o", cpp_tmp, "-I", "./"});
+    arguments.insert(arguments.end(), {precompiler_source_argument(short_source), "-o", cpp_tmp, "-I", "./"});
 
     runner.link_file(cpp_out.c_str(), true);
-    int32_t result = runner.run(nullptr, arguments, -1);
+    int32_t result = run_precompiler_within_limits(runner, arguments, cpp_tmp);
 
     off_t produced = file_size(cpp_tmp.c_str());
     bool failed = result != 0 || produced < 0 || (produced == 0 && file_size(short_source) != 0);

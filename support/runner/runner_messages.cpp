@@ -20,6 +20,10 @@ const MESSAGE_ROW runner_table[] = {
     {"RPG_file_already_linked", 6, "Fichier %s déjà lié", "%sfile already linked"},
     {"RPG_error_waiting_too_long", 6, "Attente trop longue : le processus est détruit",
      "Waiting too long : process is killed"},
+    {"RPG_precompiling_time_limit", 6, "La précompilation a duré plus de %s secondes : elle est arrêtée",
+     "The precompilation ran longer than %s seconds : it is stopped"},
+    {"RPG_precompiling_output_limit", 6, "La précompilation a écrit %s octets ou plus : elle est arrêtée",
+     "The precompilation wrote %s bytes or more : it is stopped"},
     {nullptr, 0, nullptr, nullptr},
 };
 

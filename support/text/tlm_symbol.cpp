@@ -3,6 +3,7 @@
 
 #include "support/binfile/dyntab_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -20,12 +21,19 @@ SYMBOL_TAB::SYMBOL_TAB() { init_buckets(); }
 
 SYMBOL_TAB::SYMBOL_TAB(const SYMBOL_TAB& other) { *this = other; }
 
-SYMBOL_TAB::~SYMBOL_TAB() { delete[] buckets_; }
+SYMBOL_TAB::~SYMBOL_TAB()
+{
+    delete[] buckets_;
+    delete transient_;
+}
 
 SYMBOL_TAB& SYMBOL_TAB::operator=(const SYMBOL_TAB& other)
 {
     if (this == &other)
         return *this;
+    // A copy holds the table's own texts; document texts stay with the original.
+    pool_limit_ = other.pool_limit_;
+    overflowed_ = other.overflowed_;
     pool_ = other.pool_; // the used bytes only
     entries_ = other.entries_;
     if (!other.buckets_) {
@@ -79,14 +87,26 @@ uint32_t SYMBOL_TAB::find(const char* text) const
 {
     if (!buckets_ || !text)
         return 0;
-    return lookup(text, uint32_t(std::strlen(text)), hash(text));
+    const size_t length = std::strlen(text);
+    if (length >= MAX_POOL)
+        return 0;
+    const uint32_t own = lookup(text, uint32_t(length), hash(text));
+    if (own != 0 || !transient_open_)
+        return own;
+    const uint32_t document = transient_->find(text);
+    return document != 0 ? document | TRANSIENT_BIT : 0;
 }
 
 uint32_t SYMBOL_TAB::intern(const char* text, int extra)
 {
     if (!text || !buckets_)
         return 0;
-    uint32_t length = uint32_t(std::strlen(text));
+    const size_t full_length = std::strlen(text);
+    if (full_length >= MAX_POOL) {
+        overflowed_ = true;
+        return 0;
+    }
+    uint32_t length = uint32_t(full_length);
     uint32_t bucket = hash(text);
     uint32_t symbol = lookup(text, length, bucket);
     if (symbol)
@@ -100,12 +120,72 @@ uint32_t SYMBOL_TAB::add(const char* text)
         return 0;
     if (!buckets_)
         init_buckets();
-    return append(text, uint32_t(std::strlen(text)), 0, hash(text));
+    const size_t length = std::strlen(text);
+    if (length >= MAX_POOL) {
+        overflowed_ = true;
+        return 0;
+    }
+    return append(text, uint32_t(length), 0, hash(text));
+}
+
+void SYMBOL_TAB::set_pool_limit(uint32_t bytes) { pool_limit_ = std::min(bytes, MAX_POOL - RESERVE); }
+
+void SYMBOL_TAB::use_reserve(bool on)
+{
+    reserve_ = on;
+    if (transient_ != nullptr)
+        transient_->reserve_ = on;
+}
+
+void SYMBOL_TAB::clear_overflow()
+{
+    overflowed_ = false;
+    if (transient_ != nullptr)
+        transient_->overflowed_ = false;
+}
+
+void SYMBOL_TAB::open_document_texts()
+{
+    // Own symbols must never carry the bit of the document texts.
+    const uint32_t largest = TRANSIENT_BIT - 1 - RESERVE;
+    if (pool_limit_ > largest)
+        pool_limit_ = largest;
+    if (pool_.nb() > pool_limit_)
+        return; // too late for a second pool: values stay in the table
+    if (transient_ == nullptr)
+        transient_ = new SYMBOL_TAB;
+    transient_->pool_limit_ = pool_limit_;
+    transient_->reserve_ = reserve_;
+    transient_open_ = true;
+}
+
+void SYMBOL_TAB::close_document_texts()
+{
+    if (!transient_open_)
+        return;
+    transient_open_ = false;
+    const uint32_t limit = transient_->pool_limit_;
+    const bool overflowed = transient_->overflowed_;
+    transient_->clear(false);
+    transient_->pool_limit_ = limit;
+    transient_->overflowed_ = overflowed;
+}
+
+uint32_t SYMBOL_TAB::intern_transient(const char* text)
+{
+    if (!transient_open_)
+        return intern(text);
+    if (!text || !buckets_)
+        return 0;
+    const uint32_t own = find(text);
+    if (own != 0)
+        return own;
+    const uint32_t document = transient_->intern(text);
+    return document != 0 ? document | TRANSIENT_BIT : 0;
 }
 
 void SYMBOL_TAB::ensure_pool(uint64_t bytes)
 {
-    assert(bytes < 0xFFFFFFFFull);
     uint64_t capacity = pool_.capacity();
     if (bytes <= capacity)
         return;
@@ -118,6 +198,10 @@ uint32_t SYMBOL_TAB::append(const char* text, uint32_t length, uint32_t extra, u
 {
     uint32_t offset = pool_.nb();
     uint64_t end = uint64_t(offset) + length + 1 + extra;
+    if (end > uint64_t(pool_limit_) + (reserve_ ? RESERVE : 0)) {
+        overflowed_ = true;
+        return 0;
+    }
     ensure_pool(end);
     char* pool = pool_.data();
     std::memcpy(pool + offset, text, length);
@@ -170,6 +254,24 @@ bool SYMBOL_TAB::rename(const char* old_text, const char* new_text)
     entry.next = buckets_[new_bucket];
     buckets_[new_bucket] = e;
     return true;
+}
+
+void SYMBOL_TAB::drop_since(const MARK& mark)
+{
+    if (!buckets_ || mark.symbols >= entries_.nb() || mark.pool > pool_.nb())
+        return;
+    for (uint32_t b = 0; b < nb_buckets_; ++b) {
+        uint32_t* link = &buckets_[b];
+        while (*link != 0) {
+            if (*link > mark.symbols)
+                *link = entries_.item(*link).next;
+            else
+                link = &entries_.item(*link).next;
+        }
+    }
+    entries_.set_nb(mark.symbols);
+    std::memset(pool_.data() + mark.pool, 0, pool_.nb() - mark.pool);
+    pool_.set_nb(mark.pool);
 }
 
 void SYMBOL_TAB::clear(bool stay_empty)
@@ -270,6 +372,18 @@ void GLOBAL_NAME::set(const char* text, uint32_t value)
 {
     name_ = name_table.intern(text);
     value_ = value;
+}
+
+DOCUMENT_TEXTS::DOCUMENT_TEXTS() : opened_(!name_table.document_texts_open())
+{
+    if (opened_)
+        name_table.open_document_texts();
+}
+
+DOCUMENT_TEXTS::~DOCUMENT_TEXTS()
+{
+    if (opened_)
+        name_table.close_document_texts();
 }
 
 GLOBAL_NAME GLOBAL_NAME::rekey(SYMBOL_TAB& other) const

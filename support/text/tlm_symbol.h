@@ -12,6 +12,16 @@
 //
 // Process-wide tables: `name_table` (names and values of XML documents) and
 // the message-key table, created on first use through message_keys().
+//
+// Texts of one document: while a DOCUMENT_TEXTS scope is open, the values of
+// XML items (texts of elements and attributes) that the table does not hold
+// already go to a second pool of their own, whose symbols carry
+// TRANSIENT_BIT; closing the scope empties that pool.  A server that reads
+// documents for days so keeps only its tags, keywords and names.
+//
+// The pool has a limit (below 4 GiB; below 2 GiB for a table with document
+// texts): a text that would pass it is not added, intern gives 0 and the
+// table records the overflow until clear_overflow.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +42,10 @@ public:
     static constexpr uint32_t INITIAL_POOL = 4096;
     // A saved table with more buckets than this is taken as damaged.
     static constexpr uint32_t MAX_BUCKETS = 1u << 20;
+    // The largest pool: every symbol (1 + an offset) fits in 32 bits.
+    static constexpr uint32_t MAX_POOL = 0xFFFFFFFFu;
+    // Symbols of the texts of the current document (see above).
+    static constexpr uint32_t TRANSIENT_BIT = 0x80000000u;
 
     // Empty table with symbol 1 = the empty text.
     SYMBOL_TAB();
@@ -56,6 +70,8 @@ public:
     // pool (a damaged file's symbol never reads outside the table).
     const char* text(uint32_t symbol) const
     {
+        if (transient_ != nullptr && (symbol & TRANSIENT_BIT) != 0)
+            return transient_->text(symbol & ~TRANSIENT_BIT);
         return symbol && symbol <= pool_.nb() ? text_unchecked(symbol) : "";
     }
     const char* text_unchecked(uint32_t symbol) const { return pool_.data() + (symbol - 1); }
@@ -63,6 +79,15 @@ public:
     // new_text exists already, old_text does not, or new_text is longer than
     // old_text's room.
     bool rename(const char* old_text, const char* new_text);
+    // A point to come back to: the symbol count and the pool size.
+    struct MARK {
+        uint32_t symbols = 0;
+        uint32_t pool = 0;
+    };
+    MARK mark() const { return {entries_.nb(), pool_.nb()}; }
+    // Forgets the texts added since the mark (a text renamed since then
+    // keeps its new text); their symbols read as the empty text again.
+    void drop_since(const MARK& mark);
     // Frees everything; unless stay_empty the table is usable again.
     void clear(bool stay_empty);
 
@@ -81,6 +106,30 @@ public:
     uint32_t pool_size() const { return pool_.nb(); }
     uint32_t pool_capacity() const { return pool_.capacity(); }
 
+    // The pool limit in bytes (at most MAX_POOL; lowered for document texts).
+    // Past it, RESERVE more bytes stay for the report that says so, while
+    // use_reserve is on.
+    static constexpr uint32_t RESERVE = 1u << 20;
+    void set_pool_limit(uint32_t bytes);
+    void use_reserve(bool on);
+    uint32_t pool_limit() const { return pool_limit_; }
+    // True once a text was refused for the limit (in either pool).
+    bool overflowed() const { return overflowed_ || (transient_ != nullptr && transient_->overflowed_); }
+    void clear_overflow();
+
+    // Document texts (see above).  Opening makes intern_transient keep new
+    // texts in the second pool; closing frees them, and their symbols read as
+    // the empty text until the pool holds another text at that place.
+    void open_document_texts();
+    void close_document_texts();
+    bool document_texts_open() const { return transient_open_; }
+    // Symbol of a value text: the table's own symbol when it holds the text,
+    // else, within a document, one of the second pool; outside a document as
+    // intern.  0 for a null text or a refused one.
+    uint32_t intern_transient(const char* text);
+    // Bytes of the second pool in use (0 outside a document).
+    uint32_t document_texts_size() const { return transient_ != nullptr ? transient_->pool_size() : 0; }
+
 private:
     uint32_t lookup(const char* text, uint32_t length, uint32_t bucket) const;
     uint32_t append(const char* text, uint32_t length, uint32_t extra, uint32_t bucket);
@@ -92,6 +141,11 @@ private:
     uint32_t nb_buckets_ = DEFAULT_BUCKETS;
     uint32_t* buckets_ = nullptr;
     DYNTAB<SYMBOL_ENTRY> entries_;
+    uint32_t pool_limit_ = MAX_POOL - RESERVE;
+    bool overflowed_ = false;
+    bool reserve_ = false;
+    bool transient_open_ = false;
+    SYMBOL_TAB* transient_ = nullptr; // owned; created at the first document
 };
 
 // {name symbol of name_table, 32-bit value}.
@@ -124,3 +178,16 @@ extern SYMBOL_TAB name_table;
 // The message-key table: null until message_keys() first creates it.
 extern SYMBOL_TAB* message_key_table;
 SYMBOL_TAB& message_keys();
+
+// The scope of one document's texts in name_table (see above); scopes do not
+// nest: an inner one leaves the texts to the outer.
+class DOCUMENT_TEXTS {
+public:
+    DOCUMENT_TEXTS();
+    ~DOCUMENT_TEXTS();
+    DOCUMENT_TEXTS(const DOCUMENT_TEXTS&) = delete;
+    DOCUMENT_TEXTS& operator=(const DOCUMENT_TEXTS&) = delete;
+
+private:
+    bool opened_;
+};

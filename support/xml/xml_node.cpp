@@ -14,19 +14,21 @@ const char* symbol_text(uint32_t symbol) { return name_table.text(symbol); }
 namespace {
 
 uint32_t intern_or_none(const char* text) { return text ? name_table.intern(text) : 0; }
+// Values are texts of the document (see DOCUMENT_TEXTS).
+uint32_t value_or_none(const char* text) { return text ? name_table.intern_transient(text) : 0; }
 
 const char* bool_text(bool value) { return value ? "VRAI" : "FAUX"; }
 
 } // namespace
 
 XML_ITEM::XML_ITEM(const char* name, const char* value)
-    : name_(intern_or_none(name)), value_(intern_or_none(value))
+    : name_(intern_or_none(name)), value_(value_or_none(value))
 {
 }
 
 void XML_ITEM::set_name(const char* text) { name_ = intern_or_none(text); }
 
-void XML_ITEM::set_value(const char* text) { value_ = intern_or_none(text); }
+void XML_ITEM::set_value(const char* text) { value_ = value_or_none(text); }
 
 bool XML_ITEM::has_name(const char* text) const { return text && std::strcmp(name(), text) == 0; }
 

@@ -109,6 +109,8 @@ public:
         while (is_blank(c));
     }
     uint32_t intern(const std::string& t) { return name_table.intern(t.c_str()); }
+    // Texts and values belong to the document (see DOCUMENT_TEXTS).
+    uint32_t intern_value(const std::string& t) { return name_table.intern_transient(t.c_str()); }
 
     // Reports a fault at the current line and stops the parse.
     template <class... A> bool fail(const char* key, A... args)
@@ -145,7 +147,7 @@ public:
             if (end != std::string::npos) {
                 t.resize(end);
                 c = '!';
-                return {intern(t), true};
+                return {intern_value(t), true};
             }
             if (!closed) {
                 c = '>'; // cut off by the end of the stream
@@ -215,7 +217,7 @@ public:
             fail("XML_nul_byte");
             return 0;
         }
-        return t.empty() ? 0 : intern(t);
+        return t.empty() ? 0 : intern_value(t);
     }
 
     bool read_attributes(XML_NODE* node)
@@ -274,6 +276,9 @@ public:
                 node->set_value_symbol(n.symbol);
                 continue;
             }
+            if (n.symbol != 0 && open.empty() && p.root_children_limit_ != 0 &&
+                top->nb_children() >= p.root_children_limit_)
+                return fail("XML_too_many_elements", p.root_children_limit_, top->name());
             if (n.symbol != 0 && c == '/') {
                 node->append_child(new_node(n.symbol));
                 continue;
@@ -329,7 +334,7 @@ public:
     {
         name_if_unnamed(list);
         XML_NODE* child = new_node(name_table.intern(tag));
-        child->set_value_symbol(intern(value));
+        child->set_value_symbol(intern_value(value));
         list->append_child(child);
     }
 

@@ -22,7 +22,7 @@
 
 class XML_NODE;
 
-// The reader's messages (23 error records).
+// The reader's messages.
 extern const MESSAGE_ROW xml_reader_table[];
 
 // True when the file can be read; otherwise false after
@@ -60,6 +60,10 @@ public:
 
     // Elements nested deeper than this are refused (XML_no_ending_tag).
     static constexpr uint32_t max_depth = 10000;
+    // A document whose root has more children than this is refused
+    // (XML_too_many_elements) as soon as the reader meets the one too many;
+    // 0, the default, sets no limit.
+    void set_root_children_limit(uint32_t limit) { root_children_limit_ = limit; }
 
     uint32_t line() const { return line_; }
     const char* file_name() const { return file_name_; }
@@ -70,6 +74,7 @@ protected:
     MESSAGE_CATALOGUE* catalogue_;
     char file_name_[1024] = "";
     bool open_failed_ = false;
+    uint32_t root_children_limit_ = 0;
 
 private:
     class READER;

@@ -33,6 +33,8 @@ const MESSAGE_ROW xml_reader_table[] = {
     {"XML_unknown_attr", 6, "%s(%d) Attribut '%s' inconnu.", "%s(%d) Attribute '%s' unknown."},
     {"XML_attr_not_found", 6, "L'attribut '%s' n'est pas défini.", "Attribute '%s' not found."},
     {"XML_node_not_found", 6, "Le noeud '%s' n'est pas défini.", "Node '%s' not found."},
+    {"XML_too_many_elements", 6, "Le document a plus de %u éléments sous sa racine <%s>.",
+     "The document has more than %u elements under its root <%s>."},
     {"XML_parser_not_empty", 6, "Le parser n'a pas été réinitialisé.", "Parser hasn't been reinit."},
     {nullptr, 0, nullptr, nullptr},
 };

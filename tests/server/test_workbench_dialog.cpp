@@ -306,4 +306,46 @@ TEST(WorkbenchSocketDialog, NothingListeningLeavesTheFileDialog)
     EXPECT_NE(out_of_range.err().find("sockinetaddr::setport"), std::string::npos) << out_of_range.err();
 }
 
+TEST(WorkbenchSocketDialog, AListenerOfAnotherUserIsNotServed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a listener of another user needs root to make";
+    // A child of another user listens; its port comes back through a pipe.
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        close(pipe_fds[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(1);
+        Listener listener;
+        const std::string port = listener.port();
+        if (write(pipe_fds[1], port.c_str(), port.size()) != static_cast<ssize_t>(port.size()))
+            _exit(1);
+        close(pipe_fds[1]);
+        pause();
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    char port[16] = {};
+    const ssize_t n = read(pipe_fds[0], port, sizeof port - 1);
+    close(pipe_fds[0]);
+    ASSERT_GT(n, 0);
+
+    TlmpRunner r;
+    fast_parameters(r);
+    r.start({"-config", "params.xml", "-sp", port});
+    r.drop("request.xml", stop);
+    EXPECT_EQ(r.finish(), 0);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    EXPECT_EQ(r.file("result.xml"), stop_answer) << "the file dialog serves instead";
+    EXPECT_NE(r.err().find("Le port " + std::string(port) +
+                           " de cette machine n'est pas ouvert par l'utilisateur du serveur (uid 65534)"),
+              std::string::npos)
+        << r.err();
+    EXPECT_EQ(r.file("process.log").find("Socket initialis"), std::string::npos);
+}
+
 } // namespace

@@ -287,3 +287,77 @@ TEST(SymbolTab, ProcessWideTablesAndGlobalNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SymbolTab, DocumentTextsLiveAsLongAsTheirDocument)
+{
+    SYMBOL_TAB t;
+    const uint32_t tag = t.intern("TAG");
+    t.open_document_texts();
+    const uint32_t value = t.intern_transient("a value of this document");
+    EXPECT_NE(value & SYMBOL_TAB::TRANSIENT_BIT, 0u);
+    EXPECT_STREQ(t.text(value), "a value of this document");
+    EXPECT_EQ(t.intern_transient("TAG"), tag) << "a text the table holds keeps its own symbol";
+    EXPECT_EQ(t.intern_transient("a value of this document"), value);
+    EXPECT_EQ(t.find("a value of this document"), value) << "lookups see the document's texts";
+    const uint32_t before = t.pool_size();
+    t.close_document_texts();
+    EXPECT_EQ(t.pool_size(), before) << "the table itself kept nothing";
+    EXPECT_EQ(t.find("a value of this document"), 0u);
+    EXPECT_STREQ(t.text(value), "");
+    EXPECT_STREQ(t.text(tag), "TAG");
+    // Outside a document, a value is interned for good.
+    const uint32_t kept = t.intern_transient("kept");
+    EXPECT_EQ(kept & SYMBOL_TAB::TRANSIENT_BIT, 0u);
+    EXPECT_STREQ(t.text(kept), "kept");
+}
+
+TEST(SymbolTab, ThePoolLimitRefusesAndRecordsIt)
+{
+    SYMBOL_TAB t;
+    t.set_pool_limit(t.pool_size() + 8);
+    EXPECT_NE(t.intern("1234567"), 0u) << "up to the limit";
+    EXPECT_FALSE(t.overflowed());
+    const uint32_t size = t.pool_size();
+    EXPECT_EQ(t.intern("x"), 0u);
+    EXPECT_TRUE(t.overflowed());
+    EXPECT_EQ(t.pool_size(), size);
+    EXPECT_EQ(t.add("y"), 0u);
+    t.use_reserve(true);
+    EXPECT_NE(t.intern("the report that says so"), 0u);
+    t.use_reserve(false);
+    t.clear_overflow();
+    EXPECT_FALSE(t.overflowed());
+
+    // A document's texts have the same limit; closing the document frees them.
+    SYMBOL_TAB d;
+    d.set_pool_limit(d.pool_size() + 100);
+    d.open_document_texts();
+    EXPECT_NE(d.intern_transient(std::string(60, 'a').c_str()), 0u);
+    EXPECT_EQ(d.intern_transient(std::string(60, 'b').c_str()), 0u);
+    EXPECT_TRUE(d.overflowed());
+    d.close_document_texts();
+    d.clear_overflow();
+    d.open_document_texts();
+    EXPECT_NE(d.intern_transient(std::string(60, 'b').c_str()), 0u);
+    EXPECT_FALSE(d.overflowed());
+    d.close_document_texts();
+}
+
+TEST(SymbolTab, DropSinceForgetsTheLaterTexts)
+{
+    SYMBOL_TAB t;
+    const uint32_t a = t.intern("alpha");
+    const SYMBOL_TAB::MARK mark = t.mark();
+    const uint32_t b = t.intern("beta");
+    t.intern("gamma");
+    t.drop_since(mark);
+    EXPECT_EQ(t.find("beta"), 0u);
+    EXPECT_EQ(t.find("gamma"), 0u);
+    EXPECT_EQ(t.find("alpha"), a);
+    EXPECT_EQ(t.intern("delta"), b) << "the pool goes on where the mark was";
+    EXPECT_STREQ(t.text(b), "delta");
+}
+
+} // namespace
