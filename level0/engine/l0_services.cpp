@@ -18,6 +18,11 @@ namespace {
 const MESSAGE_ROW engine_records[] = {
     {"TLMSEQ_error_in_loading_rir", 6, "Erreur lors du chargement du fichier RIR",
      "Error during loading of the RIR file."},
+    {"TLMSEQ_error_rir_visit_limit", 6,
+     "L'instruction %u du fichier RIR réutilise ses sous-expressions au point qu'une évaluation "
+     "visiterait plus de %llu instructions (limite : le nombre d'instructions du fichier plus 65536)",
+     "Instruction %u of the RIR file reuses its sub-expressions so often that one evaluation would visit "
+     "more than %llu instructions (limit: the file's number of instructions plus 65536)."},
     {nullptr, 0, nullptr, nullptr},
 };
 const MESSAGE_REGISTRATION engine_registration(level0_catalogue, engine_records);

@@ -288,8 +288,10 @@ bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
                 return fail("instruction operand of a kind a file cannot hold");
             }
         }
-        if (v > max_visits)
+        if (v > max_visits) {
+            l0_report("TLMSEQ_error_rir_visit_limit", i, static_cast<unsigned long long>(max_visits));
             return fail("expression uses its sub-expressions too many times");
+        }
         visits[i] = v;
     }
 

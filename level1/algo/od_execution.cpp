@@ -283,10 +283,6 @@ uint32_t build_block(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm, TLM
     TLM1_OBJECT& block = *objects.element(objects.add(TLM1_OBJECT(block_name, block_type, false)));
     block.set_kind(OBJECT_OF_ALGORITHM);
     uint32_t result = block.build_from_type(*env.type_table, names, *env.domain_table);
-    if (result == 0) {
-        TLM1_VERIF_ENVIRONNEMENT verification(env.tables());
-        result = control(verification, block);
-    }
     algorithm.built_objects.add(block_name);
     link_component(env, algorithm, block, component, algorithm.component_downstream_interface,
                    algorithm.component_upstream_interface, algorithm.block_downstream_interface,
@@ -294,6 +290,12 @@ uint32_t build_block(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm, TLM
     link_component(env, algorithm, block, component, algorithm.component_upstream_interface,
                    algorithm.component_downstream_interface, algorithm.block_upstream_interface,
                    algorithm.block_downstream_interface, true);
+    // Controlled once its components are linked, so that an interface of the
+    // block that requires a component finds it.
+    if (result == 0) {
+        TLM1_VERIF_ENVIRONNEMENT verification(env.tables());
+        result = control(verification, block);
+    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/inst/fiab_instantiation.h"
 #include "level1/inst/inst_members.h"
+#include "level1/kb/domain_values.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/kb/variable_messages.h"
@@ -106,6 +107,10 @@ uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM1_VARIABLE& variable, bool
         attribute.label = variable.label;
         attribute.domain =
             variable.domain_code < DOMAIN_ENUMERATED ? variable.domain_code : uint32_t{DOMAIN_ENUMERATED};
+        // An enumerated attribute keeps its list of values, as the level-0
+        // text writes it and the level-0 parser reads it back.
+        if (attribute.domain == DOMAIN_ENUMERATED && env.domain_table != nullptr)
+            attribute.values = domain_value_list(*env.domain_table, variable.domain_code);
         attribute.kind =
             variable.kind == VARIABLE_CONSTANT || variable.kind == 2 ? LEVEL0_CONSTANT : LEVEL0_ATTRIBUTE;
         attribute.reinitialised = variable.reinitialisation == REINIT_TRUE ? 1 : 0;

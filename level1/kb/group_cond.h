@@ -6,9 +6,10 @@
 // condition (a node index of the expression table, 0 = none).  The group list
 // is owned: copies and assignments duplicate it.
 //
-// The condition is kept in its three stages: as read (what the writers show
-// and every verification starts from), as verified, and as resolved by the
-// instantiation of a copy.  Setting it anew drops the later stages.
+// The condition is kept in its three stages: as read (what every
+// verification starts from), as verified (what the writers show), and as
+// resolved by the instantiation of a copy.  Setting it anew drops the later
+// stages.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +28,9 @@ class XML_NODE;
 using TLM_NAME_LIST = BLOCTAB<uint32_t>;
 
 // The node that a writer shows of an expression part: the resolved one on an
-// instantiated copy, else the one read.
-inline uint32_t shown_part(const DEFERRED_EXPRESSION& part)
-{
-    return part.resolved != 0 ? part.resolved : part.read;
-}
+// instantiated copy, else the verified one (with the conversions the
+// verification inserted), else the one read.
+inline uint32_t shown_part(const DEFERRED_EXPRESSION& part) { return part.latest(); }
 
 // A copy of a part made before its original was verified takes the
 // original's verified stage, when both were read as the same node.

@@ -257,7 +257,8 @@ void TLM1_OBJECT::write_variables_text(std::ostream& out, const TLM1_ENVIRONMENT
                 << display_word("INST_end_comment") << '\n';
         after_failure = failure;
         after_fiab_data = D ? variable.fiab_data() != nullptr : variable.instantiated_fiab_data() != nullptr;
-        variable.write_text(out, *tables.names, *tables.expressions, *tables.domains, name, D, false);
+        variable.write_text(out, *tables.names, *tables.expressions, *tables.domains, name, D, false,
+                            &tables);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "level1/expr/tlm1_expression.h"
+#include "level1/kb/fiab_model.h"
 #include "level1/kb/kb_tables.h"
 #include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/variable_messages.h"
@@ -215,8 +216,8 @@ void TLM1_VARIABLE::write_xml(XML_NODE* parent, const TLM1_ENVIRONMENT_TABLES& t
 // ---------------------------------------------------------------- text
 
 void TLM1_VARIABLE::write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table,
-                               const TLM_DOMAIN_TAB& domains, uint32_t, bool object_mode,
-                               bool type_mode) const
+                               const TLM_DOMAIN_TAB& domains, uint32_t, bool object_mode, bool type_mode,
+                               const TLM1_ENVIRONMENT_TABLES* instance_tables) const
 {
     static const char* const indent = "\t\t";
     static const char* const P = "\n\t\t";
@@ -267,7 +268,12 @@ void TLM1_VARIABLE::write_text(std::ostream& out, const SYMBOL_TAB& names, const
             if (const TLM_FIAB_DATA* data = instantiated != nullptr ? instantiated : fiab_data_.get())
                 data->write_text(out, names, table);
         } else if (instantiated != nullptr) {
-            instantiated->write_instantiated_text(out, name, names, table);
+            if (instance_tables != nullptr && instance_tables->fiab_models != nullptr &&
+                instance_tables->expressions != nullptr)
+                write_instantiated_fiab_data(out, *instantiated, name, names, *instance_tables->expressions,
+                                             domains, *instance_tables->fiab_models);
+            else
+                instantiated->write_instantiated_text(out, name, names, table);
         }
     }
     out << ";\n";

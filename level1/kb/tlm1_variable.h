@@ -116,10 +116,12 @@ public:
     void write_xml(XML_NODE* parent, const TLM1_ENVIRONMENT_TABLES& tables, uint32_t flags) const;
     // The variable in level-1 text, ended by ";\n": as declared in a type
     // (type mode), as it stands in an object (object mode, the object named
-    // by object_name) or as instantiated (neither mode).
+    // by object_name) or as instantiated (neither mode).  As instantiated, a
+    // failure whose chosen model is among the current reliability models of
+    // the tables (when given) writes that model for itself, else a macro call.
     void write_text(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& table,
-                    const TLM_DOMAIN_TAB& domains, uint32_t object_name, bool object_mode,
-                    bool type_mode) const;
+                    const TLM_DOMAIN_TAB& domains, uint32_t object_name, bool object_mode, bool type_mode,
+                    const TLM1_ENVIRONMENT_TABLES* instance_tables = nullptr) const;
 
     int32_t state = VARIABLE_DECLARED;
     uint32_t flags = 0;

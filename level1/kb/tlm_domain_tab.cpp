@@ -1,4 +1,5 @@
 #include "level1/kb/tlm_domain_tab.h"
+#include "level1/kb/domain_values.h"
 
 #include <algorithm>
 #include <ostream>
@@ -41,6 +42,15 @@ TLM_DOMAIN_TAB::TLM_DOMAIN_TAB(uint32_t block_size) : lists_(block_size)
 const BLOCTAB<uint32_t>* TLM_DOMAIN_TAB::values(uint32_t code) const
 {
     return code >= 1 && code <= lists_.nb_cur() ? &lists_.element(code)->values : nullptr;
+}
+
+std::vector<uint32_t> domain_value_list(const TLM_DOMAIN_TAB& domains, uint32_t code)
+{
+    std::vector<uint32_t> list;
+    if (const BLOCTAB<uint32_t>* values = domains.values(code))
+        for (uint32_t i = 1; i <= values->nb_cur(); ++i)
+            list.push_back(*values->element(i));
+    return list;
 }
 
 uint32_t TLM_DOMAIN_TAB::find_or_add(const BLOCTAB<uint32_t>& values)

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <map>
+#include <sstream>
+#include <string>
 #include <sys/stat.h>
 
 #include "level0/engine/l0_services.h"
@@ -388,14 +390,23 @@ TEST(RulesFile, LoadsAndEvaluatesExpressionsOfAnyDepth)
     }
 }
 
+// The refusal names the limit and the first instruction past it, before
+// the loading error.
 TEST(RulesFile, RefusesExpressionsThatWouldTakeExponentialTime)
 {
     TempDir dir;
+    std::ostringstream said;
+    std::ostream* saved_stream = level0_catalogue.stream;
+    const unsigned saved_language = l0_language();
+    level0_catalogue.stream = &said;
+    l0_set_language(2);
     for (uint32_t doublings : {3u, 60u}) {
+        said.str("");
         Model m;
         // Each instruction adds the previous one to itself: evaluating the
-        // last visits 2^doublings instructions.
+        // instruction of d doublings visits 2^(d+1) - 1 instructions.
         uint32_t top = m.tables.instructions.add(ins(OPC_REAL_ACCESS, real(1.0)));
+        const uint32_t first = top;
         for (uint32_t d = 0; d < doublings; ++d)
             top = m.tables.instructions.add(ins(OPC_REAL_PLUS, expr(top), expr(top)));
         m.tables.objects[0].attributes[0].initial = top;
@@ -403,5 +414,21 @@ TEST(RulesFile, RefusesExpressionsThatWouldTakeExponentialTime)
         ASSERT_TRUE(m.tables.write_file(path.c_str()));
         TLM_RUNTIME_MODEL model;
         EXPECT_EQ(tlm_load_rules_file(model, path.c_str()), doublings == 3u) << doublings;
+        if (doublings == 3u) {
+            EXPECT_EQ(said.str(), "");
+            continue;
+        }
+        // 2^17 - 1 visits are the first past the limit of top + 65536.
+        const std::string limit = "Instruction " + std::to_string(first + 16) +
+                                  " of the RIR file reuses its sub-expressions so often that one "
+                                  "evaluation would visit more than " +
+                                  std::to_string(top + 65536) +
+                                  " instructions (limit: the file's number of instructions plus 65536).";
+        const size_t at = said.str().find(limit);
+        EXPECT_NE(at, std::string::npos) << said.str();
+        EXPECT_NE(said.str().find("Error during loading of the RIR file.", at), std::string::npos)
+            << said.str();
     }
+    level0_catalogue.stream = saved_stream;
+    l0_set_language(saved_language);
 }

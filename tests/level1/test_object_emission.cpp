@@ -104,7 +104,8 @@ TEST_F(ObjectEmission, ObjectsAttributesAndStagesReadBackThroughTheLoader)
     EXPECT_EQ(env.level0_object, nullptr);
     EXPECT_EQ(env.current_object, nullptr);
 
-    // Kinds: 1 constant, 4 any other; domains capped at 5; each value
+    // Kinds: 1 constant, 4 any other; domains capped at 5, an enumerated
+    // one keeping its values (read back below); each value
     // compiled into its instruction (the constant from its verified value,
     // the others folded), the stage's condition first.
     EXPECT_EQ(objects(tables), "p2:feeder demand(4,2,=2)\n"
@@ -129,7 +130,7 @@ TEST_F(ObjectEmission, ObjectsAttributesAndStagesReadBackThroughTheLoader)
                                               "\tDESCRIPTION \"main pump\";\n"
                                               "CONSTANTE rate DOMAINE REEL =2.5;\n"
                                               "ATTRIBUT (*const*)flow DOMAINE ENTIER =5;\n"
-                                              "ATTRIBUT (*const*)level DOMAINE  ='low';\n"
+                                              "ATTRIBUT (*const*)level DOMAINE  'full' 'low' ='low';\n"
                                               "ATTRIBUT on DOMAINE BOOLEEN REINITIALISATION VRAI;\n"
                                               "ATTRIBUT (*const*)stuck DOMAINE BOOLEEN =FAUX;\n"
                                               "INTERACTION\n"

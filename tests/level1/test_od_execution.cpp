@@ -199,6 +199,43 @@ TEST_F(BlockForm, ASecondRunStartsAfresh)
     EXPECT_EQ(membership("a"), "a:BO_a_");
 }
 
+// The block base with the block's interface of parts requiring one part,
+// and the extra declarations of the block's class.
+std::string block_base_requiring_parts(const std::string& block_extras = "")
+{
+    std::string base = block_base;
+    const std::string parts = " INTERFACE parts KIND part ;\n";
+    base.replace(base.find(parts), parts.size(),
+                 " INTERFACE parts KIND part CARDINAL 1 TO INFINITY ;\n" + block_extras);
+    return base;
+}
+
+// A block type whose component interface requires a component: the block
+// is controlled once its parts are linked, and passes.  What the links do
+// not give (a required spare part) still fails the control, with the
+// control's own message.
+TEST_F(BlockForm, ABlockThatRequiresAComponentIsControlledWithItsComponents)
+{
+    load_study(block_base_requiring_parts(), blocks_algorithm(),
+               "OBJECT a IS_A part ; INTERFACE down = b ;\nOBJECT b IS_A part ; INTERFACE up = a ;\n");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(blocks(), "BO_a[a b]");
+    EXPECT_EQ(messages(), "");
+}
+
+TEST_F(BlockForm, ABlockStillFailsItsControlOnWhatItsLinksDoNotGive)
+{
+    load_study(block_base_requiring_parts(" INTERFACE spare KIND part CARDINAL 1 TO 1 ;\n"),
+               blocks_algorithm(), "OBJECT a IS_A part ;\n");
+    EXPECT_NE(run(), 0);
+    EXPECT_EQ(blocks(), "BO_a[a]");
+    EXPECT_EQ(messages(), "During the execution of the algorithm blocks,\n"
+                          "During the control of the object BO_a,\n"
+                          "During the control of the interface spare,\n"
+                          "Error   : Unsuitable quantity of objects in the interface spare.\n"
+                          "\tRequired : 1.\n\tResult : 0\n");
+}
+
 // ---------------------------------------------------------------- generated names
 
 TEST_F(BlockForm, GeneratedNames)

@@ -15,4 +15,11 @@ std::string parse_and_compile(const std::string& text_file, const std::string& r
 // messages when it does not load or start.
 std::string simulated(const std::string& rules_file);
 
+// What a simulation session loads from a rules file, for comparing two
+// rules files of one study: the printed model (PRINT_TLM0_MODEL), the
+// transitions of the first state (LIST_TRANSITIONS) and every object's
+// values (SHOW_OBJECT), as text; "not started" and the messages when the
+// file does not load or start.
+std::string loaded_model(const std::string& rules_file);
+
 } // namespace server_test

@@ -146,6 +146,37 @@ TEST(TreatmentRequests, WrittenBasesAndStudiesReadBack)
     EXPECT_FALSE(has(again.out(), "Error")) << again.out();
 }
 
+// Rules and transitions are written as verified: the conversions that the
+// verification inserted (an integer compared with or assigned to a real)
+// print as their blank, in the text and in the XML; the text reads back to
+// the same base, which writes the same text again.
+TEST(TreatmentRequests, RulesAreWrittenAsVerifiedAndReadBack)
+{
+    const std::string base = "GROUP_NAMES hydraulic ;\nSTEPS_ORDER first ;\nCLASS tank ;\n"
+                             "  ATTRIBUTE volume DOMAIN REAL DEFAULT 0.5 ;\n"
+                             "  INTERACTION fills STEP first GROUP hydraulic\n"
+                             "    IF volume < 10 THEN volume <-- 2 ELSE volume <-- volume + 1 ;\n"
+                             "  OCCURRENCE GROUP hydraulic IF volume > 1\n"
+                             "    MAY_OCCUR FAULT leaks DIST EXP ( 0.5 ) INDUCING volume <-- 0 ;\n";
+    const auto written = [](const std::string& text, const char* first_request) {
+        TlmpRunner r;
+        r.write("kb.tk", text);
+        r.write("req.xml", requests(std::string("<LOAD_BDC_TK><FILE_TK>kb.tk</FILE_TK></LOAD_BDC_TK>") +
+                                    first_request + "<WRITE_BDC_TK><FILE>out.tk</FILE></WRITE_BDC_TK>"));
+        EXPECT_EQ(r.run({"-testxml", "req.xml", "-answer", "_"}), 0) << r.out();
+        EXPECT_FALSE(has(r.out(), "Error")) << r.out();
+        return std::make_pair(r.file("out.tk"), r.file("out.xml"));
+    };
+    const auto [text, xml] = written(base, "<WRITE_BDC><FILE>out.xml</FILE></WRITE_BDC>");
+    for (const char* part : {"IF volume <  10\n", "THEN volume <--  2\n", "ELSE volume <-- (volume +  1);\n",
+                             "IF volume >  1\n", "INDUCING volume <--  0;\n"})
+        EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+    for (const char* part : {"<CONDITION>volume &lt;  10</CONDITION>", "<THEN>volume &lt;--  2</THEN>",
+                             "<INDUCING>volume &lt;--  0</INDUCING>"})
+        EXPECT_TRUE(has(xml, part)) << part << "\n" << xml;
+    EXPECT_EQ(written(text, "").first, text);
+}
+
 TEST(TreatmentRequests, RunTreatmentArguments)
 {
     struct CASE {

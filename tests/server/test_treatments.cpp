@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using server_test::loaded_model;
 using server_test::parse_and_compile;
 using server_test::simulated;
 using test_common::slurp;
@@ -48,39 +49,6 @@ protected:
     }
 };
 
-// With a header macro file the stage order and the pump's reliability data
-// are written in their macro forms, which the header defines (the data here
-// as nothing); the direct route emits no model for the data either, since
-// the header brings no reliability-model set.
-TEST_F(Treatments, TheTextRouteAndTheDirectCompileGiveTheSameSimulation)
-{
-    spit(
-        "models.h",
-        "#define STEPS_ORDER_MACRO STEPS_ORDER\n#define MODEL_GLM(on, failure, gamma, lambda, mu, groups)\n");
-    TREATMENT_INPUTS text = text_treatment("study.l0");
-    text.macro_file = "models.h";
-    text.standalone = false;
-    ASSERT_TRUE(generate_tlm0(text)) << messages();
-    study().reset();
-    TREATMENT_INPUTS direct = text;
-    direct.text_file = nullptr;
-    direct.rules_file = "direct.rir";
-    ASSERT_TRUE(generate_tlm0(direct)) << messages();
-    study().reset();
-    EXPECT_FALSE(fs::exists("study.l0.rir"));
-    ASSERT_EQ(parse_and_compile("study.l0", "text.rir"), "") << slurp("study.l0");
-
-    const std::string from_text = simulated("text.rir");
-    EXPECT_TRUE(has(from_text, "p1")) << from_text;
-    EXPECT_TRUE(has(from_text, "breaks")) << from_text;
-    EXPECT_TRUE(has(from_text, "fixed")) << from_text;
-    EXPECT_EQ(simulated("direct.rir"), from_text);
-}
-
-} // namespace
-
-namespace {
-
 // A reliability model for the pump's failure, read only when the keywords
 // are English: the preprocessor is told the keyword language.
 const char* const glm_models = "#if LANGUAGE == 2\n"
@@ -88,6 +56,50 @@ const char* const glm_models = "#if LANGUAGE == 2\n"
                                "  OCCURRENCE IF NOT NM MAY_OCCUR FAULT glm_fault DIST EXP ( LAMBDA )\n"
                                "    INDUCING NM <-- TRUE ;\n"
                                "#endif\n";
+
+// Both routes to a rules file, the level-0 text compiled by the level-0
+// parser and the direct compile, load into one model: the same objects and
+// attributes (the tank's enumerated level with its values), the same
+// transitions and the same values.  With a source macro file the pump's
+// failure brings its reliability model's transition; with a header the
+// stage order and the data are written in their macro forms, which the
+// header defines (the data as nothing), and the direct route emits no
+// model for the data either, since a header brings no reliability-model set.
+TEST_F(Treatments, TheTextRouteAndTheDirectCompileGiveTheSameModel)
+{
+    // The model counts the failures of its failure in an attribute of its own.
+    spit("models.tk", "RELIABILITY_MMODEL MODEL_GLM ;\n"
+                      "  ATTRIBUTE failures_NM DOMAIN INTEGER DEFAULT 0 ;\n"
+                      "  OCCURRENCE IF NOT NM MAY_OCCUR FAULT glm_fault DIST EXP ( LAMBDA )\n"
+                      "    INDUCING NM <-- TRUE, failures_NM <-- failures_NM + 1 ;\n");
+    spit(
+        "models.h",
+        "#define STEPS_ORDER_MACRO STEPS_ORDER\n#define MODEL_GLM(on, failure, gamma, lambda, mu, groups)\n");
+    for (const bool source : {false, true}) {
+        SCOPED_TRACE(source ? "source macro file" : "header");
+        TREATMENT_INPUTS text = text_treatment("study.l0");
+        text.macro_file = source ? "models.tk" : "models.h";
+        text.macro_is_source = source;
+        text.standalone = false;
+        ASSERT_TRUE(generate_tlm0(text)) << messages();
+        study().reset();
+        TREATMENT_INPUTS direct = text;
+        direct.text_file = nullptr;
+        direct.rules_file = "direct.rir";
+        ASSERT_TRUE(generate_tlm0(direct)) << messages();
+        study().reset();
+        EXPECT_FALSE(fs::exists("study.l0.rir"));
+        ASSERT_EQ(parse_and_compile("study.l0", "text.rir"), "") << slurp("study.l0");
+
+        const std::string from_text = loaded_model("text.rir");
+        EXPECT_TRUE(has(from_text, "level DOMAINE  'full' 'low' 'dry' =")) << from_text;
+        EXPECT_TRUE(has(from_text, ">breaks</TRANSITION>")) << from_text;
+        EXPECT_EQ(has(from_text, ">glm_faultstuck</TRANSITION>"), source) << from_text;
+        EXPECT_EQ(has(from_text, "<NAME>failures_stuck</NAME>"), source) << from_text;
+        EXPECT_TRUE(has(from_text, "<NAME>basin</NAME>")) << from_text;
+        EXPECT_EQ(loaded_model("direct.rir"), from_text);
+    }
+}
 
 TEST_F(Treatments, ASourceMacroFileIsReadOnceAndAFailedOneAgain)
 {
