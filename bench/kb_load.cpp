@@ -104,7 +104,13 @@ void PreprocessOnly(benchmark::State& state)
         state.SkipWithError("the preprocessor failed");
 }
 
-BENCHMARK(LoadKnowledgeBase)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadKnowledgeBase)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PreprocessOnly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,6 +28,21 @@ public:
     // No storage until the first element; size must be at least 1.
     explicit BLOCTAB(uint32_t size) : size_of_block_(size) { assert(size >= 1); }
     BLOCTAB(const BLOCTAB& other) : size_of_block_(other.size_of_block_) { copy_from(other); }
+    // A move lays the elements out as a copy does (compacted in one block),
+    // moved rather than copied, and leaves the other empty.
+    BLOCTAB(BLOCTAB&& other) : size_of_block_(other.size_of_block_)
+    {
+        move_elements_from(other);
+        other.clear();
+    }
+    BLOCTAB& operator=(BLOCTAB&& other)
+    {
+        if (this != &other) {
+            move_elements_from(other);
+            other.clear();
+        }
+        return *this;
+    }
     BLOCTAB& operator=(const BLOCTAB& other)
     {
         if (this != &other) {
@@ -163,6 +178,18 @@ public:
     // source that never allocated gives an empty table of its block size.
     void copy_from(const BLOCTAB& other)
     {
+        fill_from(other, [](const T& x) -> const T& { return x; });
+    }
+    // The same layout, each element moved out of the other (left in place,
+    // moved from).
+    void move_elements_from(BLOCTAB& other)
+    {
+        fill_from(other, [](const T& x) -> T&& { return std::move(const_cast<T&>(x)); });
+    }
+
+private:
+    template <class TAKE> void fill_from(const BLOCTAB& other, TAKE take)
+    {
         if (this == &other)
             return;
         clear();
@@ -177,10 +204,11 @@ public:
         blocks_[0] = new T[size_of_block_]();
         nb_blocks_ = 1;
         for (uint32_t i = 1; i <= other.nb_; ++i)
-            blocks_[0][i - 1] = *other.element(i);
+            blocks_[0][i - 1] = take(*other.element(i));
         used_ = nb_ = other.nb_;
     }
 
+public:
     // Exchanges the elements of the two tables (their storage changes hands).
     void swap(BLOCTAB& other)
     {

@@ -120,6 +120,17 @@ public:
         }
         return *this;
     }
+    // A move gives the layout of a copy, the payloads moved rather than
+    // copied, and leaves the other empty.
+    HTABLE(HTABLE&& other) : entries_(10), nb_buckets_(other.nb_buckets_) { move_from(other); }
+    HTABLE& operator=(HTABLE&& other)
+    {
+        if (this != &other) {
+            clear();
+            move_from(other);
+        }
+        return *this;
+    }
     virtual ~HTABLE() { clear(); }
 
     uint32_t nb_cur() const { return entries_.nb_cur(); }
@@ -158,6 +169,21 @@ public:
             e = new_entry();
         }
         e->payload = x;
+        link_entry(e);
+        if (growing_ && entries_.nb_cur() > MAX_LOAD * nb_buckets_)
+            grow_buckets();
+        return e->index;
+    }
+    // The same, x moved in.
+    uint32_t add(T&& x)
+    {
+        ENTRY* e = free_;
+        if (e) {
+            unlink(e);
+        } else {
+            e = new_entry();
+        }
+        e->payload = std::move(x);
         link_entry(e);
         if (growing_ && entries_.nb_cur() > MAX_LOAD * nb_buckets_)
             grow_buckets();
@@ -300,11 +326,27 @@ public:
     {
         if (this == &other)
             return;
+        entries_ = other.entries_;
+        link_like(other);
+    }
+    // The same, the payloads moved out of the other, which is left empty.
+    void move_from(HTABLE& other)
+    {
+        if (this == &other)
+            return;
+        entries_.move_elements_from(other.entries_);
+        link_like(other);
+        other.clear();
+    }
+
+private:
+    // Entries laid out as other's: its shape, chains and free list.
+    void link_like(const HTABLE& other)
+    {
         nb_buckets_ = other.nb_buckets_;
         growing_ = other.growing_;
         code_fn_ = other.code_fn_;
         equal_fn_ = other.equal_fn_;
-        entries_ = other.entries_;
         delete[] buckets_;
         buckets_ = nullptr;
         free_ = nullptr;
@@ -333,6 +375,7 @@ public:
         }
     }
 
+public:
     // Chain statistics, six labelled lines.
     void print_statistics(std::ostream& os) const
     {

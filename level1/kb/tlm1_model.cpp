@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "level1/kb/model_messages.h"
@@ -102,6 +103,19 @@ uint32_t TLM1_MODEL::add_object(const TLM1_OBJECT& object)
         return report_held("VER_object_overload_system_object", object.name, *held, names);
     held->merge_system_object(object, names, domains);
     mark_modified();
+    return 0;
+}
+
+uint32_t TLM1_MODEL::add_object(TLM1_OBJECT&& object)
+{
+    if (objects.find(object.name) != nullptr)
+        return add_object(static_cast<const TLM1_OBJECT&>(object));
+    const bool system = object.is_system_object();
+    TLM1_OBJECT* stored = objects.element(objects.add(std::move(object)));
+    if (algorithm_type_set.find(stored->type_name))
+        stored->set_kind(OBJECT_OF_ALGORITHM);
+    if (system)
+        mark_modified();
     return 0;
 }
 

@@ -130,6 +130,8 @@ public:
     uint32_t add_type(const TLM1_TYPE& type);
     // A copy of the object; a second system object of a name is merged into the first.
     uint32_t add_object(const TLM1_OBJECT& object);
+    // The same, the object moved in when it is stored.
+    uint32_t add_object(TLM1_OBJECT&& object);
     // Renames the object and every reference to it.
     void rename_object(uint32_t old_name, uint32_t new_name);
     // Removes a held object and every reference to it.  Returns 0.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <utility>
 
 #include "level1/kb/tlm0_interface.h"
 #include "level1/kb/tlm1_equation.h"
@@ -54,6 +55,8 @@ public:
     // Copies are deep: the contents, the instantiated equations and rules too.
     TLM1_OBJECT(const TLM1_OBJECT&) = default;
     TLM1_OBJECT& operator=(const TLM1_OBJECT&) = default;
+    TLM1_OBJECT(TLM1_OBJECT&&) = default;
+    TLM1_OBJECT& operator=(TLM1_OBJECT&&) = default;
     // The instantiated interaction rules, occurrence rules and equations go
     // first, then the contents, then the TLM_TYPOBJ part (by member order).
     ~TLM1_OBJECT() override = default;
@@ -144,6 +147,7 @@ class TLM1_OBJECT_TAB : public KEYED_HTABLE<TLM1_OBJECT, HTABLE_KIND::objects, &
 public:
     // Stores a copy, without any name check; returns its index.
     uint32_t add(const TLM1_OBJECT& object) { return HTABLE<TLM1_OBJECT>::add(object); }
+    uint32_t add(TLM1_OBJECT&& object) { return HTABLE<TLM1_OBJECT>::add(std::move(object)); }
     // The object of that name that is not marked destroyed, null when none.
     TLM1_OBJECT* find(uint32_t name_id) const;
     // Removes a held object (nothing for null); the last stored object moves

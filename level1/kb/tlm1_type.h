@@ -46,6 +46,8 @@ public:
     // Copies every table deeply, and the words.
     TLM_TYPOBJ(const TLM_TYPOBJ&) = default;
     TLM_TYPOBJ& operator=(const TLM_TYPOBJ&) = default;
+    TLM_TYPOBJ(TLM_TYPOBJ&&) = default;
+    TLM_TYPOBJ& operator=(TLM_TYPOBJ&&) = default;
     virtual ~TLM_TYPOBJ() = default;
 
     // The holder's interface of that name (a type's definition, an object's
@@ -174,6 +176,8 @@ public:
     // Copies every set, table and list deeply, and the words.
     TLM1_TYPE(const TLM1_TYPE&) = default;
     TLM1_TYPE& operator=(const TLM1_TYPE&) = default;
+    TLM1_TYPE(TLM1_TYPE&&) = default;
+    TLM1_TYPE& operator=(TLM1_TYPE&&) = default;
 
     TLM_INTER* find_interface(uint32_t name_id) const override { return interfaces.find(name_id); }
     // Also the owner of the interface definitions, graphic variants and connection points.

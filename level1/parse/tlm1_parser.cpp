@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "level1/parse/tlm1_parser_messages.h"
 #include "level1/text/display_text.h"
 #include "support/keywords/keywords.h"
@@ -734,7 +736,7 @@ void TLM1_PARSER::begin_object(const TOKEN_VALUE* location, uint32_t name, uint3
 void TLM1_PARSER::end_object()
 {
     if (object_ && !object_refused_)
-        check(model_->add_object(*object_));
+        check(model_->add_object(std::move(*object_)));
     drop_object();
 }
 

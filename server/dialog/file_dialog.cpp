@@ -4,8 +4,12 @@
 // takes it by renaming it to the working file temp_xv.txt (so the workbench
 // may drop the next one as soon as request.xml has gone), reads it, writes
 // the answers document over it and renames it to result.xml, a complete
-// file.  Every wait sleeps one polling period (TEMPO) between tests; every
-// retry is bounded but the wait for a new requests file.
+// file.  Every wait lasts at most one polling period (TEMPO) between tests;
+// every retry is bounded but the wait for a new requests file.  Where the
+// system notifies the writes of the request folder, the wait for a requests
+// file ends as soon as its writer has closed it or moved it in: a file that
+// is only created may still be half written (its rename would succeed all
+// the same), so its creation wakes nothing.
 //
 // The end of a document removes only what belongs to it: the rename claimed
 // the requests file, so a request.xml found then is the workbench's next
@@ -39,10 +43,23 @@ bool MESSAGE_HANDLER::wait_request_file()
     DIALOG_SYSTEM& system = dialog_system();
     const char* request = request_file_path_.c_str();
     const char* working = working_file_path_.c_str();
-    while (!system.is_read_write(request)) {
+    // With notification, a requests file is taken once complete, or once it
+    // has stood there for a whole period without news (its writer may
+    // predate the watch); a period bounds every wait.  Without, as soon as
+    // it is seen.
+    const uint32_t period = static_cast<uint32_t>(tempo_);
+    FILE_NEWS news = system.wait_complete(request, 0);
+    for (bool waited_on_it = false;;) {
+        if (system.is_read_write(request)) {
+            if (!system.notifies() || news == FILE_NEWS::complete || waited_on_it)
+                break;
+            waited_on_it = true;
+        } else {
+            waited_on_it = false;
+        }
         if (stop_signal() != 0)
             return false; // asked to stop while no document is served
-        system.sleep(static_cast<uint32_t>(tempo_));
+        news = system.wait_complete(request, period);
     }
     print(false, "MH_REQUEST_FILE_DETECTED");
 

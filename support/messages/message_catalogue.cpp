@@ -162,7 +162,7 @@ void set_mark(char (&mark)[5], const char* text) { std::snprintf(mark, sizeof ma
 
 MESSAGE_CATALOGUE::MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display_catalogue, const MESSAGE_ROW* table,
                                      std::ostream* out)
-    : display(display_catalogue), contexts(4), stream(out)
+    : display(display_catalogue), stream(out)
 {
     assert(display != nullptr);
     display->add_texts(severity_words);

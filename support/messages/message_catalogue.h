@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 class XML_NODE;
 
@@ -120,6 +121,41 @@ struct MESSAGE_CONTEXT {
     char text[1124];
 };
 
+// The context stack of a catalogue: entries addressed from 1, added and
+// removed at the top.  Removed entries keep their room, so that a stack that
+// goes up and down allocates nothing once it has been as deep.
+class MESSAGE_CONTEXT_STACK {
+public:
+    uint32_t nb_cur() const { return depth_; }
+    MESSAGE_CONTEXT* element(uint32_t index_from_1) { return &entries_[index_from_1 - 1]; }
+    const MESSAGE_CONTEXT* element(uint32_t index_from_1) const { return &entries_[index_from_1 - 1]; }
+    // Appends a copy (the entry may be one of the stack's); returns the new depth.
+    uint32_t add(const MESSAGE_CONTEXT& entry)
+    {
+        const MESSAGE_CONTEXT copy = entry;
+        add_slot() = copy;
+        return depth_;
+    }
+    // Appends an entry whose fields the caller sets, every one of them (the
+    // slot may hold an entry removed before).
+    MESSAGE_CONTEXT& add_slot()
+    {
+        if (depth_ == entries_.size())
+            entries_.emplace_back();
+        return entries_[depth_++];
+    }
+    // Removes the top entry (a no-op on an empty stack).
+    void remove_top()
+    {
+        if (depth_ > 0)
+            --depth_;
+    }
+
+private:
+    std::vector<MESSAGE_CONTEXT> entries_;
+    uint32_t depth_ = 0;
+};
+
 // How a message is presented: full (with its severity word), plain, progress
 // (the text line ends with a carriage return).
 enum MESSAGE_FORM { MESSAGE_FULL, MESSAGE_PLAIN, MESSAGE_PROGRESS };
@@ -181,7 +217,7 @@ public:
 
     DISPLAY_CATALOGUE* display;
     CORRESP_TAB<ERROR_MESSAGE, unsigned> records;
-    BLOCTAB<MESSAGE_CONTEXT> contexts;
+    MESSAGE_CONTEXT_STACK contexts;
 
 private:
     int32_t minimum_severity_ = 1;

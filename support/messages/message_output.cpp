@@ -21,7 +21,10 @@ constexpr uint32_t small_size = 100;
 
 void copy_bounded(char* dest, uint32_t size, const char* text)
 {
-    std::snprintf(dest, size, "%s", text ? text : "");
+    const size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
+    if (length > 0)
+        std::memcpy(dest, text, length);
+    dest[length] = '\0';
 }
 
 // The template of a context entry with its arguments: "%s" and "%d" are
@@ -97,17 +100,21 @@ uint32_t MESSAGE_CATALOGUE::push_context_at_v(const char* file_name, uint32_t li
 {
     const ERROR_MESSAGE& r = record(key);
     uint32_t index = language_index(display->language);
-    MESSAGE_CONTEXT entry(file_name, line, nullptr);
+    // The file name may be one of the stack's own entries: copied first.
+    char file[sizeof MESSAGE_CONTEXT::file_name];
+    copy_bounded(file, sizeof file, file_name);
+    MESSAGE_CONTEXT& entry = contexts.add_slot();
+    std::memcpy(entry.file_name, file, sizeof file);
+    entry.line = line;
     format_context(entry.text, r.texts[index > 1 ? 1 : index], args);
-    return contexts.add(entry) - 1;
+    return contexts.nb_cur() - 1;
 }
 
 uint32_t MESSAGE_CATALOGUE::push_context(const char* file_name, uint32_t line, MESSAGE_KEY key, ...)
 {
-    MESSAGE_CONTEXT below;
     const char* file = file_name;
     if (file_name == nullptr && contexts.nb_cur() >= 2) {
-        below = *contexts.element(contexts.nb_cur() - 1); // second from the top
+        const MESSAGE_CONTEXT& below = *contexts.element(contexts.nb_cur() - 1); // second from the top
         file = below.file_name;
         line = below.line;
     }
@@ -129,15 +136,14 @@ uint32_t MESSAGE_CATALOGUE::push_context_unlocated(MESSAGE_KEY key, ...)
 
 uint32_t MESSAGE_CATALOGUE::pop_context()
 {
-    if (contexts.nb_cur() > 0)
-        contexts.remove(contexts.nb_cur());
+    contexts.remove_top();
     return contexts.nb_cur();
 }
 
 void MESSAGE_CATALOGUE::pop_context_to(uint32_t depth)
 {
     while (contexts.nb_cur() > depth)
-        contexts.remove(contexts.nb_cur());
+        contexts.remove_top();
 }
 
 // ---------------------------------------------------------------- output

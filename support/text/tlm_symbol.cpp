@@ -36,6 +36,7 @@ SYMBOL_TAB& SYMBOL_TAB::operator=(const SYMBOL_TAB& other)
     overflowed_ = other.overflowed_;
     pool_ = other.pool_; // the used bytes only
     entries_ = other.entries_;
+    index_ = other.index_;
     if (!other.buckets_) {
         delete[] buckets_;
         buckets_ = nullptr;
@@ -70,17 +71,62 @@ uint32_t SYMBOL_TAB::hash(const char* text) const
     return h % nb_buckets_;
 }
 
-uint32_t SYMBOL_TAB::lookup(const char* text, uint32_t length, uint32_t bucket) const
+uint32_t SYMBOL_TAB::index_hash(const char* text, uint32_t length)
 {
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < length; ++i)
+        h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    return h;
+}
+
+void SYMBOL_TAB::index_insert(uint32_t symbol, uint32_t code)
+{
+    if (2 * (size_t(entries_.nb()) + 1) > index_.size()) {
+        rebuild_index(); // holds every entry, this one included
+        return;
+    }
+    const size_t mask = index_.size() - 1;
+    size_t slot = code & mask;
+    while (index_[slot] != 0)
+        slot = (slot + 1) & mask;
+    index_[slot] = symbol;
+}
+
+void SYMBOL_TAB::rebuild_index()
+{
+    size_t size = 64;
+    while (size < 2 * (size_t(entries_.nb()) + 1))
+        size *= 2;
+    index_.assign(size, 0);
+    const size_t mask = size - 1;
+    const char* pool = pool_.data();
+    for (uint32_t e = 1; e <= entries_.nb(); ++e) {
+        const uint32_t symbol = entries_.item(e).symbol;
+        const char* text = pool + (symbol - 1);
+        size_t slot = index_hash(text, uint32_t(std::strlen(text))) & mask;
+        while (index_[slot] != 0)
+            slot = (slot + 1) & mask;
+        index_[slot] = symbol;
+    }
+}
+
+// The symbol of the last entry added with that text (a text added twice
+// through add() is found as its latest symbol, as the chains found it).
+uint32_t SYMBOL_TAB::lookup(const char* text, uint32_t length, uint32_t) const
+{
+    if (index_.empty())
+        return 0;
     const char* pool = pool_.data();
     uint32_t used = pool_.nb();
-    for (uint32_t e = buckets_[bucket]; e; e = entries_.item(e).next) {
-        uint32_t offset = entries_.item(e).symbol - 1;
+    const size_t mask = index_.size() - 1;
+    uint32_t found = 0;
+    for (size_t slot = index_hash(text, length) & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+        uint32_t offset = index_[slot] - 1;
         if (uint64_t(offset) + length < used && pool[offset + length] == '\0' &&
-            std::memcmp(pool + offset, text, length) == 0)
-            return offset + 1;
+            std::memcmp(pool + offset, text, length) == 0 && offset + 1 > found)
+            found = offset + 1;
     }
-    return 0;
+    return found;
 }
 
 uint32_t SYMBOL_TAB::find(const char* text) const
@@ -210,6 +256,7 @@ uint32_t SYMBOL_TAB::append(const char* text, uint32_t length, uint32_t extra, u
     uint32_t symbol = offset + 1;
     uint32_t e = entries_.add({buckets_[bucket], symbol});
     buckets_[bucket] = e;
+    index_insert(symbol, index_hash(text, length));
     return symbol;
 }
 
@@ -253,6 +300,7 @@ bool SYMBOL_TAB::rename(const char* old_text, const char* new_text)
     uint32_t new_bucket = hash(new_text);
     entry.next = buckets_[new_bucket];
     buckets_[new_bucket] = e;
+    rebuild_index();
     return true;
 }
 
@@ -272,6 +320,8 @@ void SYMBOL_TAB::drop_since(const MARK& mark)
     entries_.set_nb(mark.symbols);
     std::memset(pool_.data() + mark.pool, 0, pool_.nb() - mark.pool);
     pool_.set_nb(mark.pool);
+    // The index may not keep the dropped texts: their room takes new ones.
+    rebuild_index();
 }
 
 void SYMBOL_TAB::clear(bool stay_empty)
@@ -280,6 +330,7 @@ void SYMBOL_TAB::clear(bool stay_empty)
     entries_.clear();
     delete[] buckets_;
     buckets_ = nullptr;
+    index_.clear();
     if (!stay_empty)
         init_buckets();
 }
@@ -366,6 +417,7 @@ void SYMBOL_TAB::rebuild()
             ++o;
     }
     assert(k == count);
+    rebuild_index();
 }
 
 void GLOBAL_NAME::set(const char* text, uint32_t value)

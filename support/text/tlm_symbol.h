@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <vector>
 
 #include "support/binfile/binfile.h"
 #include "utils/dyntab.h"
@@ -136,6 +137,12 @@ private:
     void ensure_pool(uint64_t bytes);
     void rebuild();
     bool finish_read(bool pool_ok, bool count_ok, uint32_t buckets);
+    // The index of the texts: open addressing over the symbols, kept at most
+    // half full, so that a lookup stays short however many symbols the
+    // table's fixed buckets hold.
+    static uint32_t index_hash(const char* text, uint32_t length);
+    void index_insert(uint32_t symbol, uint32_t code);
+    void rebuild_index();
 
     DYNTAB<char> pool_;
     uint32_t nb_buckets_ = DEFAULT_BUCKETS;
@@ -146,6 +153,7 @@ private:
     bool reserve_ = false;
     bool transient_open_ = false;
     SYMBOL_TAB* transient_ = nullptr; // owned; created at the first document
+    std::vector<uint32_t> index_; // symbols, 0 for a free slot; a power of two long
 };
 
 // {name symbol of name_table, 32-bit value}.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -107,6 +108,38 @@ TEST(WorkbenchFileDialog, ARequestDroppedAsThePreviousIsTakenIsAnswered)
         EXPECT_EQ(marker_of(r.file("result" + std::to_string(i) + ".xml")), i);
     // The semaphore stood there as the first request was taken: it went then.
     EXPECT_FALSE(r.exists("sem_in.txt"));
+}
+
+TEST(WorkbenchFileDialog, ARequestWrittenInPiecesIsTakenOnlyWhenWhole)
+{
+    // The workbench writes request.xml in place, a piece every 10 ms, and
+    // closes it at the end; the server (default period) must not take it
+    // half written: each answer is that of the whole document.
+    TlmpRunner r;
+    r.start({});
+    const std::string document = requests("<VERSION_PROCESS/><STATUS/><VERSION_PROCESS/>");
+    const std::string expected =
+        answers_document({info("1.0.0.0"),
+                          "\t\t<STATUS>\n\t\t\t<LABEL>\n\t\t\t Mode Status : NO_MODE, \n\t\t\t BDC status : "
+                          "BDC_NOT_LOADED</LABEL>\n\t\t</STATUS>\n",
+                          info("1.0.0.0")});
+    constexpr size_t pieces = 4;
+    const size_t piece = document.size() / pieces + 1;
+    for (int round = 0; round < 100; ++round) {
+        {
+            std::ofstream out(r.path("request.xml"), std::ios::binary);
+            for (size_t at = 0; at < document.size(); at += piece) {
+                out << document.substr(at, piece) << std::flush;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        ASSERT_TRUE(r.wait_for("result.xml")) << round;
+        // The answer is renamed into place whole: read it once it is there.
+        ASSERT_EQ(r.file("result.xml"), expected) << round;
+        std::filesystem::remove(r.path("result.xml"));
+    }
+    r.drop("request.xml", stop);
+    EXPECT_EQ(r.finish(), 0);
 }
 
 TEST(WorkbenchFileDialog, StatusBeforeAnyLoadAnswersItsElement)
