@@ -153,7 +153,7 @@ private:
     bool reserve_ = false;
     bool transient_open_ = false;
     SYMBOL_TAB* transient_ = nullptr; // owned; created at the first document
-    std::vector<uint32_t> index_; // symbols, 0 for a free slot; a power of two long
+    std::vector<uint32_t> index_;     // symbols, 0 for a free slot; a power of two long
 };
 
 // {name symbol of name_table, 32-bit value}.

@@ -21,8 +21,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(run.run({"-i"}, "slow"), 0);
+        // Each output point costs the slow model a millisecond: the run lasts
+        // a few seconds, so that a second signal sent shortly after the first
+        // still finds it running on a loaded machine.
         setValue(run, "StopTime", "60");
-        setValue(run, "nInterval", "600");
+        setValue(run, "nInterval", "2400");
     }
     // Starts the run, waits until it integrates (its status file shows the
     // progress), sends the signals with the given pauses, and waits for its end.
