@@ -1,0 +1,113 @@
+// Fuzz target of the run-control files a host writes: the input up to its
+// first NUL byte is taken as "request.", the rest (when there is a NUL) as
+// "stop.".  Both are read by a poll with the request vectors and again by the
+// serve call of an output point (without vectors, with the status due), and
+// the outcome is written; no content may make the readers fault.  The files
+// live in a private folder the target enters for each input and leaves
+// again, so the replay's own paths stay valid.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "simrun/context/runtime_context.h"
+#include "simrun/control/run_control.h"
+
+namespace {
+
+int32_t lookup(const char* name, int32_t* kind, int32_t* index, double* factor)
+{
+    *factor = -1.0;
+    *index = 1 + static_cast<int32_t>(std::strlen(name) % 3);
+    *kind = name[0] == 'p' ? 0 : name[0] == 'u' ? 4 : 6;
+    return name[0] != 'z';
+}
+
+double noClock() { return -1; }
+
+bool writeFile(const char* name, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(name, "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && written;
+}
+
+// Writes "request." and, when the input holds a NUL, "stop.".
+bool writeControlFiles(const uint8_t* data, size_t size)
+{
+    const void* nul = std::memchr(data, 0, size);
+    const size_t requestSize = nul != nullptr ? static_cast<const uint8_t*>(nul) - data : size;
+    if (!writeFile(runControlPath("request.").c_str(), data, requestSize))
+        return false;
+    if (nul == nullptr)
+        return true;
+    return writeFile(runControlPath("stop.").c_str(), data + requestSize + 1, size - requestSize - 1);
+}
+
+const char* const kFiles[] = {"request.", "stop.",       "status.", "success.",
+                              "failure.", "request.bak", "stop.bak"};
+
+void removeFiles()
+{
+    for (const char* name : kFiles)
+        std::remove(runControlPath(name).c_str());
+}
+
+std::string folder, home;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = [] {
+        initRuntimeState();
+        getRuntimeContext()->messageStream = nullptr; // printing reaches no stream
+        getRuntimeContext()->errorStream = nullptr;
+        setVariableLookup(lookup);
+        setRequestHandler(applyRequestLine);
+        setRunControlClock(noClock);
+        char pattern[] = "/tmp/mev_run_control_XXXXXX";
+        char cwd[4096];
+        if (mkdtemp(pattern) == nullptr || getcwd(cwd, sizeof cwd) == nullptr)
+            std::abort();
+        folder = pattern;
+        home = cwd;
+        std::atexit([] {
+            if (chdir(folder.c_str()) == 0) {
+                removeFiles();
+                if (chdir(home.c_str()) != 0)
+                    std::abort();
+            }
+            rmdir(folder.c_str());
+        });
+        return true;
+    }();
+    (void)ready;
+    if (chdir(folder.c_str()) != 0)
+        std::abort();
+    RuntimeContext& c = *getRuntimeContext();
+    c.runControlFlag = 1;
+    c.statusAllowed = 1;
+    c.stopFlag = 0;
+    if (writeControlFiles(data, size)) {
+        double parameters[3] = {}, second[3] = {}, third[3] = {};
+        pollRequestFile(parameters, second, nullptr, third);
+        c.stopFlag = 0;
+    }
+    if (writeControlFiles(data, size)) {
+        serveRunControl(1.0);
+        serveRunControl(2.0);
+    }
+    writeFinalStatus(static_cast<int32_t>(size % 2));
+    removeOutcomeFiles();
+    removeFiles();
+    c.stopFlag = 0;
+    if (chdir(home.c_str()) != 0)
+        std::abort();
+    return 0;
+}
