@@ -13,6 +13,7 @@
 // used; the usage asked for (-help, -h, --help, -?) exits with 0.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
+#include "server/dialog/requests_list.h"
 #include "server/requests/request_table.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
@@ -26,7 +27,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -238,49 +238,6 @@ std::string relative_to_here(const char* file)
     if (here.back() != '/')
         here += '/';
     return full.compare(0, here.size(), here) == 0 ? full.substr(here.size()) : full;
-}
-
-// A name with a NUL byte names no file (the system would take the part
-// before it): it is refused, shown with its NUL bytes as \0.
-bool refused_name(MESSAGE_HANDLER& handler, const std::string& name)
-{
-    if (name.find('\0') == std::string::npos)
-        return false;
-    std::string shown;
-    for (const char c : name)
-        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    handler.print(true, "MH_NAME_WITH_NUL", shown.c_str());
-    return true;
-}
-
-// False when the list file cannot be opened.
-bool process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
-{
-    std::ifstream list(list_file, std::ios::binary);
-    if (!list) {
-        handler.print(false, "MH_FILE_NOT_OPENED", list_file);
-        return false;
-    }
-    handler.set_append_answers(true);
-    // Every line is processed, an empty one too: a line end after the last
-    // name gives one more, empty, name.
-    std::string line;
-    bool all_named = true;
-    for (bool more = true; more;) {
-        std::getline(list, line);
-        more = !list.eof() && !list.fail();
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (refused_name(handler, line)) {
-            all_named = false;
-            continue;
-        }
-        handler.print(false, "MH_READ_REQUEST_FILE", line.c_str());
-        handler.process_requests(line.c_str());
-        if (stop_signal() != 0)
-            break;
-    }
-    return all_named;
 }
 
 // The end after a stop signal: the signal traced, the working file of the
