@@ -1,6 +1,8 @@
 // The input of a fuzz target as a file, for the readers that take a path: a
 // file of the given name in a private folder of this process, made at the
-// first call and removed at exit.
+// first call and removed at exit.  The folder is made in memory (/dev/shm)
+// where the system has such a file system, so that writing an input costs no
+// disk work; else under $TMPDIR or /tmp.
 #pragma once
 
 #include <unistd.h>
@@ -18,7 +20,12 @@ inline std::string fuzz_temp_file(const char* target, const char* name, const ui
 {
     static std::string folder, path;
     if (path.empty()) {
-        std::string pattern = std::string("/tmp/") + target + "_XXXXXX";
+        std::string base = "/tmp";
+        if (access("/dev/shm", W_OK | X_OK) == 0)
+            base = "/dev/shm";
+        else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0')
+            base = tmp;
+        std::string pattern = base + "/" + target + "_XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         folder = pattern;

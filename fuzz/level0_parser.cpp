@@ -1,7 +1,9 @@
 // Fuzz target of the level-0 grammar: any bytes, parsed as a level-0 file in
-// both keyword languages (and verified when the parse drew no error), and as
-// a level-0 expression text, must end without a crash or a hang, and leave no
-// message context behind.
+// the keyword language their size picks (and verified when the parse drew no
+// error), and as a level-0 expression text, must end without a crash or a
+// hang, and leave no message context behind.  The size also picks the
+// folding level of the expressions (size mod 3); the language is French when
+// size / 3 is even.
 //
 // The scanner's fatal errors (memory exhausted, a read error) end the
 // process; an in-memory stream never fails to read and the inputs are small,
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     level0_catalogue.stream = &discard;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    for (uint32_t language : {1u, 2u}) {
+    for (uint32_t language : {1u + uint32_t(size / 3 % 2)}) {
         level0_keyword_catalogue.language = language;
         PARSE_PARAM context(static_cast<uint8_t>(size % 3));
         FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");

@@ -1,6 +1,7 @@
 // Fuzz target of the level-1 parser actions: any bytes, read as a
-// knowledge-base file in each keyword language into one model (twice, so
-// that a second text adds to the items of the first, as GLOBAL blocks do),
+// knowledge-base file in the keyword language its size picks into one model
+// (twice, so that a second text adds to the items of the first, as GLOBAL
+// blocks do),
 // must end without a crash or a hang, leave no message context behind and
 // lose no global type.
 #include <cstddef>
@@ -15,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    read_in_each_language("fuzz_level1_kb_parser", "kb.tk", data, size, [](const char* path) {
+    read_in_a_language("fuzz_level1_kb_parser", "kb.tk", data, size, [](const char* path) {
         TLM1_MODEL kb(true);
         for (int pass = 0; pass < 2; ++pass) {
             TLM1_PARSER parser(&kb);

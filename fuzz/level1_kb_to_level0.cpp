@@ -1,9 +1,10 @@
 // Fuzz target of a treatment from a knowledge base to its level-0 output: any
 // bytes, split at the first line that holds only "%%" into a knowledge-base
-// text and a study text (none without the line), read in each keyword
-// language into one study, verified and instantiated, then written as
-// sectioned level-0 text and as a compiled rules file (constants resolved
-// when the study text starts at an even offset).  It must end without a
+// text and a study text (none without the line), read in the keyword
+// language the size of the base text picks into one study, verified and
+// instantiated, then written as sectioned level-0 text and as a compiled
+// rules file (constants resolved when the study text starts at an even
+// offset).  It must end without a
 // crash or a hang and leave no message context behind; an instantiated study
 // gives some text.
 #include <unistd.h>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         base_size = 0, study_start = 3;
     else if (const size_t line = text.find("\n%%\n"); line != std::string::npos)
         base_size = line + 1, study_start = line + 4;
-    read_in_each_language("fuzz_level1_kb_to_level0", "kb.tk", data, base_size, [&](const char* base) {
+    read_in_a_language("fuzz_level1_kb_to_level0", "kb.tk", data, base_size, [&](const char* base) {
         const std::string study_file =
             beside(base, "study.tk", text.data() + study_start, size - study_start);
         if (study_file.empty())

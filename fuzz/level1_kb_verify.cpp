@@ -1,7 +1,7 @@
 // Fuzz target of the knowledge-base verification: any bytes, read as a
-// knowledge-base file in each keyword language and then verified, must end
-// without a crash or a hang, leave no message context behind and leave the
-// base verified (state 2) or failed (state -1); a verified base stays verified
+// knowledge-base file in the keyword language its size picks and then
+// verified, must end without a crash or a hang, leave no message context
+// behind and leave the base verified (state 2) or failed (state -1); a verified base stays verified
 // when it is verified again.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    read_in_each_language("fuzz_level1_kb_verify", "kb.tk", data, size, [](const char* path) {
+    read_in_a_language("fuzz_level1_kb_verify", "kb.tk", data, size, [](const char* path) {
         TLM1_MODEL kb(false);
         TLM1_PARSER(&kb).scan_file(path);
         verify_knowledge_base(kb);

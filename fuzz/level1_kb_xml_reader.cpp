@@ -1,7 +1,7 @@
 // Fuzz target of the companion-document reader: any bytes, read as an XML
 // document and handed to a small base (two types, one with a graphic kind),
-// in each keyword language, must end without a crash or a hang, leave no
-// message context behind, keep the base's types, and mark the base modified
+// in the keyword language its size picks, must end without a crash or a
+// hang, leave no message context behind, keep the base's types, and mark the base modified
 // whenever the root was recognised.
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    read_in_each_language("fuzz_level1_kb_xml_reader", "kb.xml", data, size, [](const char* path) {
+    read_in_a_language("fuzz_level1_kb_xml_reader", "kb.xml", data, size, [](const char* path) {
         XML_PARSER parser(&main_catalogue);
         if (!parser.load(path) || parser.root() == nullptr)
             return;

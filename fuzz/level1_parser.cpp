@@ -1,7 +1,8 @@
 // Fuzz target of the level-1 grammar: any bytes, parsed as a declaration
-// file in each keyword language by a parser that accepts every construct,
-// and as an expression text in each mode, must end without a crash or a
-// hang, and leave no message context behind.
+// file in the keyword language its size picks (size mod 3: found from the
+// text, French, English) by a parser that accepts every construct, and as an
+// expression text in each mode, must end without a crash or a hang, and
+// leave no message context behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     main_catalogue.stream = &discard;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    for (uint32_t language : {0u, 1u, 2u}) {
+    for (uint32_t language : {uint32_t(size % 3)}) {
         keyword_catalogue.language = language;
         message_display.language = language;
         SYMBOL_TAB names;

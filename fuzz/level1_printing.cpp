@@ -1,5 +1,6 @@
 // Fuzz target of expression printing: every expression text that parses, in
-// each keyword language and mode, is printed in the writers' form, and the
+// the keyword language its size picks (French for an odd size) and in each
+// mode, is printed in the writers' form, and the
 // print must parse again, in the same language, into the same node (the
 // table is hash-consed, so the same expression is the same node) or one that
 // prints the same.  A given
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bytes.find('\0') != std::string::npos)
         return 0; // an expression text ends at its first NUL
 
-    for (uint32_t language : {1u, 2u}) {
+    for (uint32_t language : {1u + uint32_t(size % 2 == 0)}) {
         keyword_catalogue.language = language;
         message_display.language = language;
         scan_catalogue = nullptr;

@@ -1,10 +1,10 @@
 // Fuzz target of a study's instantiation on the shipped cooling-plant
 // knowledge base (preprocessed, parsed and verified once, then copied for
-// each input): any bytes, read in each keyword language as a study text and
-// then as a configuration text, then verified and instantiated with rules of
-// every group (constants resolved in the French pass).  It must end without a
-// crash or a hang, leave no message context behind and keep the base's
-// classes; an instantiated study gives some level-0 text.
+// each input): any bytes, read in the keyword language their size picks as
+// a study text and then as a configuration text, then verified and
+// instantiated with rules of every group (constants resolved when the
+// language is French).  It must end without a crash or a hang, leave no message context behind and keep the
+// base's classes; an instantiated study gives some level-0 text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool messages = add_request_messages();
     (void)messages;
-    read_in_each_language("fuzz_level1_study_instantiation", "study.tk", data, size, [](const char* path) {
+    read_in_a_language("fuzz_level1_study_instantiation", "study.tk", data, size, [](const char* path) {
         const bool resolve = keyword_catalogue.language == LANGUAGE_FRENCH;
         TLM0_MODEL study(cooling_base_verified());
         const uint32_t types = study.types.nb_cur();

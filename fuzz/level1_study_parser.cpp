@@ -1,6 +1,6 @@
-// Fuzz target of the study and configuration parsers: any bytes, read in each
-// keyword language as a study text and then as a configuration text into one
-// study model that holds a global type, must end without a crash or a hang,
+// Fuzz target of the study and configuration parsers: any bytes, read in the
+// keyword language their size picks as a study text and then as a
+// configuration text into one study model that holds a global type, must end without a crash or a hang,
 // leave no message context behind, add no type through the study parser
 // (a study defines none) and give every added configuration a kind.
 #include <cstddef>
@@ -29,7 +29,7 @@ void check_after_parse(const TLM0_MODEL& study)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    read_in_each_language("fuzz_level1_study_parser", "study.tk", data, size, [](const char* path) {
+    read_in_a_language("fuzz_level1_study_parser", "study.tk", data, size, [](const char* path) {
         TLM0_MODEL study(true);
         const uint32_t types = study.types.nb_cur();
         TLM0_PARSER(&study).scan_file(path);

@@ -1,6 +1,9 @@
 // Replays a fuzz corpus without libFuzzer: every regular file under the
-// folders (or the files) named on the command line is fed once to the target.
-// A crash or sanitizer report fails the run; otherwise it exits 0.
+// folders (or the files) named on the command line is fed to the target, in
+// name order and then once more in the opposite order, all in this one
+// process, so that an input that trips over what an earlier one left behind
+// shows.  A crash or sanitizer report fails the run; otherwise it exits 0.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,23 +22,27 @@ static void replay(const std::filesystem::path& file)
 
 int main(int argc, char** argv)
 {
-    size_t count = 0;
+    std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path root(argv[i]);
         if (std::filesystem::is_directory(root)) {
+            std::vector<std::filesystem::path> found;
             for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-                if (entry.is_regular_file()) {
-                    replay(entry.path());
-                    ++count;
-                }
+                if (entry.is_regular_file())
+                    found.push_back(entry.path());
+            std::sort(found.begin(), found.end());
+            files.insert(files.end(), found.begin(), found.end());
         } else if (std::filesystem::is_regular_file(root)) {
-            replay(root);
-            ++count;
+            files.push_back(root);
         } else {
             std::fprintf(stderr, "no corpus at %s\n", argv[i]);
             return 1;
         }
     }
-    std::printf("replayed %zu inputs\n", count);
+    for (const auto& file : files)
+        replay(file);
+    for (auto file = files.rbegin(); file != files.rend(); ++file)
+        replay(*file);
+    std::printf("replayed %zu inputs twice\n", files.size());
     return 0;
 }

@@ -1,5 +1,6 @@
-// Fuzz target of the scanner: any bytes, scanned as a text and as a file, in
-// every keyword set, must end in a finite token stream without a crash.
+// Fuzz target of the scanner: any bytes, scanned in the keyword set their
+// size picks (size mod 3), as a text or as a file (size / 3 odd), at level 0
+// and at level 1, must end in a finite token stream without a crash.
 //
 // The scanner's fatal errors (memory exhausted, a read error) end the
 // process; an in-memory stream never fails to read and the inputs are small,
@@ -42,22 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scan_language_word = &word;
     std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    for (int32_t mode : {0, 1, 2}) {
-        for (bool level0 : {false, true}) {
-            scan_level0 = level0;
-            scan_actions = !level0;
-            yy_set_parse_mode(mode);
+    const int32_t mode = static_cast<int32_t>(size % 3);
+    const bool as_file = size / 3 % 2 == 1;
+    for (bool level0 : {false, true}) {
+        scan_level0 = level0;
+        scan_actions = !level0;
+        yy_set_parse_mode(mode);
+        if (!as_file) {
             yy_set_input(nullptr, bytes.c_str());
             scan_all();
-
-            scan_level0 = level0;
-            scan_actions = !level0;
-            yy_set_parse_mode(mode);
-            if (FILE* file = fmemopen(bytes.data(), bytes.size(), "rb")) {
-                yy_set_input(file, "fuzz.tk");
-                scan_all();
-                std::fclose(file);
-            }
+        } else if (FILE* file = fmemopen(bytes.data(), bytes.size(), "rb")) {
+            yy_set_input(file, "fuzz.tk");
+            scan_all();
+            std::fclose(file);
         }
     }
     yy_set_parse_mode(0);

@@ -4,9 +4,13 @@
 // elements with a growing array of block pointers: an element never moves
 // while the table grows, so its address may be kept (hash-table chains are
 // plain pointers into these blocks).  The table is compact: element i is slot
-// (i-1) mod size_of_block of block (i-1) div size_of_block.  Every slot of an
-// allocated block holds a constructed element; slots past `used` in the last
-// block are constructed but unused.  Pointer slots past nb_blocks are null.
+// (i-1) mod size_of_block of block (i-1) div size_of_block.  A block is
+// allocated raw and its slots are constructed (value-initialised) the first
+// time new_element hands them out, so a table costs what it has held, not
+// its block size: every slot of a block before the last holds a constructed
+// element, and the last block the first `made` of them (at least `used`;
+// slots between `used` and `made` are constructed but unused, as a removal
+// or a truncation leaves them).  Pointer slots past nb_blocks are null.
 //
 // BLOCTAB_ITERATOR walks a table forwards or backwards; its position is all
 // ones before the first element.
@@ -14,6 +18,8 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -83,18 +89,26 @@ public:
             blocks_ = fresh;
             nb_slots_ = slots;
         }
-        if (!blocks_[nb_blocks_])
-            blocks_[nb_blocks_] = new T[size_of_block_]();
+        assert(blocks_[nb_blocks_] == nullptr);
+        blocks_[nb_blocks_] = allocate_block();
         ++nb_blocks_;
         used_ = 0;
+        made_ = 0;
     }
 
-    // Appends one element as its slot holds it; returns its address.
+    // Appends one element as its slot holds it (a value-initialised element
+    // when the slot was never handed out); returns its address.
     T* new_element()
     {
         new_block();
+        T* slot = blocks_[nb_blocks_ - 1] + used_;
+        if (used_ == made_) {
+            ::new (static_cast<void*>(slot)) T();
+            ++made_;
+        }
         ++nb_;
-        return blocks_[nb_blocks_ - 1] + used_++;
+        ++used_;
+        return slot;
     }
 
     // Appends a copy of x; returns its index (the new nb).
@@ -147,13 +161,16 @@ public:
             clear();
             return;
         }
-        nb_ = n;
-        nb_blocks_ = (n - 1) / size_of_block_ + 1;
-        used_ = (n - 1) % size_of_block_ + 1;
-        for (uint32_t b = nb_blocks_; b < nb_slots_; ++b) {
-            delete[] blocks_[b];
+        const uint32_t blocks = (n - 1) / size_of_block_ + 1;
+        for (uint32_t b = blocks; b < nb_blocks_; ++b) {
+            release_block(blocks_[b], constructed_in(b));
             blocks_[b] = nullptr;
         }
+        if (blocks != nb_blocks_)
+            made_ = size_of_block_; // the new last block was full
+        nb_ = n;
+        nb_blocks_ = blocks;
+        used_ = (n - 1) % size_of_block_ + 1;
         nb_slots_ = nb_blocks_; // the array keeps its allocation
     }
 
@@ -161,8 +178,8 @@ public:
     // the counts are left to the caller.
     void free_blocks()
     {
-        for (uint32_t b = 0; b < nb_slots_; ++b)
-            delete[] blocks_[b];
+        for (uint32_t b = 0; b < nb_blocks_; ++b)
+            release_block(blocks_[b], constructed_in(b));
         delete[] blocks_;
         blocks_ = nullptr;
     }
@@ -171,7 +188,7 @@ public:
     void clear()
     {
         free_blocks();
-        nb_ = used_ = nb_blocks_ = nb_slots_ = 0;
+        nb_ = used_ = made_ = nb_blocks_ = nb_slots_ = 0;
     }
 
     // Compacted copy of other in one block of max(other.nb, 10) elements; a
@@ -201,10 +218,13 @@ private:
         blocks_ = new T*[1];
         blocks_[0] = nullptr;
         nb_slots_ = 1;
-        blocks_[0] = new T[size_of_block_]();
+        blocks_[0] = allocate_block();
         nb_blocks_ = 1;
-        for (uint32_t i = 1; i <= other.nb_; ++i)
-            blocks_[0][i - 1] = take(*other.element(i));
+        for (uint32_t i = 1; i <= other.nb_; ++i) {
+            T* slot = ::new (static_cast<void*>(blocks_[0] + (i - 1))) T();
+            made_ = i;
+            *slot = take(*other.element(i));
+        }
         used_ = nb_ = other.nb_;
     }
 
@@ -217,6 +237,7 @@ public:
         std::swap(used_, other.used_);
         std::swap(nb_blocks_, other.nb_blocks_);
         std::swap(nb_slots_, other.nb_slots_);
+        std::swap(made_, other.made_);
         std::swap(size_of_block_, other.size_of_block_);
     }
 
@@ -256,18 +277,33 @@ private:
     void drop_last_slot()
     {
         if (used_ < 2) {
-            delete[] blocks_[nb_blocks_ - 1];
+            release_block(blocks_[nb_blocks_ - 1], made_);
             blocks_[nb_blocks_ - 1] = nullptr;
             --nb_blocks_;
             used_ = size_of_block_;
+            made_ = size_of_block_; // the block before was full
         } else {
             --used_;
         }
     }
 
+    // Raw storage for one block; no slot constructed.
+    T* allocate_block() { return std::allocator<T>().allocate(size_of_block_); }
+    // Destroys the first `made` slots of a block and frees it.
+    void release_block(T* block, uint32_t made)
+    {
+        if (block == nullptr)
+            return;
+        std::destroy_n(block, made);
+        std::allocator<T>().deallocate(block, size_of_block_);
+    }
+    // Constructed slots of block b (0-based, b < nb_blocks).
+    uint32_t constructed_in(uint32_t b) const { return b + 1 == nb_blocks_ ? made_ : size_of_block_; }
+
     T** blocks_ = nullptr;
     uint32_t nb_ = 0;
     uint32_t used_ = 0;
+    uint32_t made_ = 0; // constructed slots of the last block
     uint32_t nb_blocks_ = 0;
     uint32_t nb_slots_ = 0;
     uint32_t size_of_block_;

@@ -6,6 +6,7 @@
 #include "support/text/tlm_symbol.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -174,6 +175,10 @@ void MESSAGE_CATALOGUE::add_records(const MESSAGE_ROW* table)
 {
     if (table == nullptr)
         return;
+    for (const STANDING_TABLE& standing : standing_tables_)
+        if (standing.table == table && same_rows(standing, table))
+            return;
+    bool replaced = false;
     for (const MESSAGE_ROW* row = table; row->key != nullptr; ++row) {
         CORRESP<ERROR_MESSAGE, unsigned> entry;
         entry.key = MESSAGE_KEY(row->key).symbol;
@@ -181,19 +186,60 @@ void MESSAGE_CATALOGUE::add_records(const MESSAGE_ROW* table)
         entry.record.severity = row->severity;
         entry.record.texts[0] = french;
         entry.record.texts[1] = row->english ? registered_text(row->english) : french;
-        if (CORRESP<ERROR_MESSAGE, unsigned>* present = records.find(&entry))
+        if (CORRESP<ERROR_MESSAGE, unsigned>* present = records.find(&entry)) {
+            replaced = replaced || present->record.severity != entry.record.severity ||
+                       present->record.texts[0] != entry.record.texts[0] ||
+                       present->record.texts[1] != entry.record.texts[1];
             present->record = entry.record;
-        else
+        } else {
             records.add(entry);
+        }
     }
+    // A record replaced by another text may be one an earlier table entered.
+    if (replaced)
+        standing_tables_.clear();
+    for (size_t i = 0; i < standing_tables_.size(); ++i)
+        if (standing_tables_[i].table == table) {
+            standing_tables_.erase(standing_tables_.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    standing_tables_.push_back(copy_of(table));
+}
+
+MESSAGE_CATALOGUE::STANDING_TABLE MESSAGE_CATALOGUE::copy_of(const MESSAGE_ROW* table)
+{
+    STANDING_TABLE copy{table, {}, {}, {}};
+    for (const MESSAGE_ROW* row = table; row->key != nullptr; ++row) {
+        copy.texts.emplace_back(row->key);
+        copy.texts.emplace_back(row->french ? row->french : "");
+        copy.texts.emplace_back(row->english ? row->english : "");
+        copy.severities.push_back(row->severity);
+        copy.present.push_back(uint8_t((row->french ? 1 : 0) | (row->english ? 2 : 0)));
+    }
+    return copy;
+}
+
+bool MESSAGE_CATALOGUE::same_rows(const STANDING_TABLE& standing, const MESSAGE_ROW* table)
+{
+    size_t n = 0;
+    for (const MESSAGE_ROW* row = table; row->key != nullptr; ++row, ++n) {
+        if (n >= standing.severities.size() || standing.severities[n] != row->severity ||
+            standing.present[n] != uint8_t((row->french ? 1 : 0) | (row->english ? 2 : 0)) ||
+            standing.texts[3 * n] != row->key || (row->french && standing.texts[3 * n + 1] != row->french) ||
+            (row->english && standing.texts[3 * n + 2] != row->english))
+            return false;
+    }
+    return n == standing.severities.size();
 }
 
 void MESSAGE_CATALOGUE::set_severity(MESSAGE_KEY key, int32_t severity)
 {
     CORRESP<ERROR_MESSAGE, unsigned> probe;
     probe.key = key.symbol;
-    if (CORRESP<ERROR_MESSAGE, unsigned>* present = records.find(&probe))
+    if (CORRESP<ERROR_MESSAGE, unsigned>* present = records.find(&probe)) {
         present->record.severity = severity;
+        standing_tables_.clear();
+    }
 }
 
 const ERROR_MESSAGE& MESSAGE_CATALOGUE::record(MESSAGE_KEY key) const { return *records.get(key.symbol); }

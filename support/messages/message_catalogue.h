@@ -168,7 +168,10 @@ public:
     MESSAGE_CATALOGUE(const MESSAGE_CATALOGUE&) = delete;
     MESSAGE_CATALOGUE& operator=(const MESSAGE_CATALOGUE&) = delete;
 
-    // Enters each row; the record of a key already present is replaced.
+    // Enters each row; the record of a key already present is replaced.  A
+    // table entered again with the same rows while every record it entered
+    // still stands as it entered it (no later table replaced one, no
+    // severity was set since) would change nothing, and is passed over.
     void add_records(const MESSAGE_ROW* table);
     // Overwrites the severity of a registered key (unregistered keys: nothing).
     void set_severity(MESSAGE_KEY key, int32_t severity);
@@ -220,6 +223,18 @@ public:
     MESSAGE_CONTEXT_STACK contexts;
 
 private:
+    // A table entered whose records all stand as it entered them: its
+    // address and a copy of its rows, for the check that a table met again
+    // at that address is the same.
+    struct STANDING_TABLE {
+        const MESSAGE_ROW* table;
+        std::vector<std::string> texts; // key, French, English of each row
+        std::vector<int32_t> severities;
+        std::vector<uint8_t> present; // which of the French and English texts were given
+    };
+    static STANDING_TABLE copy_of(const MESSAGE_ROW* table);
+    static bool same_rows(const STANDING_TABLE& standing, const MESSAGE_ROW* table);
+    std::vector<STANDING_TABLE> standing_tables_;
     int32_t minimum_severity_ = 1;
     char error_mark_[5] = "";
     char warning_mark_[5] = "";

@@ -146,6 +146,38 @@ TEST_F(Catalogue, RegistrationReplacesErrorRecordsAndStacksDisplayRecords)
     EXPECT_STREQ(display.text(MESSAGE_KEY("T_unknown_word")), "Undefined message");
 }
 
+TEST_F(Catalogue, ATableEnteredAgainPutsBackWhatChangedSince)
+{
+    // Entered again with nothing changed since: the records stay.
+    cat.add_records(test_rows);
+    EXPECT_EQ(cat.record(MESSAGE_KEY("T_warning")).severity, 3);
+
+    // A severity set since, then the table again: its own severity is back.
+    cat.set_severity(MESSAGE_KEY("T_warning"), 6);
+    cat.add_records(test_rows);
+    EXPECT_EQ(cat.record(MESSAGE_KEY("T_warning")).severity, 3);
+
+    // Another table replaced one of its records: entered again, it puts its
+    // record back; the other table entered again puts its own back.
+    const MESSAGE_ROW other[] = {{"T_info", 6, "Autre", "Other"}, {nullptr, 0, nullptr, nullptr}};
+    cat.add_records(other);
+    EXPECT_TRUE(cat.report(MESSAGE_KEY("T_info")));
+    cat.add_records(test_rows);
+    EXPECT_FALSE(cat.report(MESSAGE_KEY("T_info")));
+    cat.add_records(other);
+    EXPECT_TRUE(cat.report(MESSAGE_KEY("T_info")));
+    take();
+
+    // A table at the address of one entered before, with other rows, is
+    // entered for what it holds.
+    MESSAGE_ROW changing[] = {{"T_changing", 2, "Avant", "Before"}, {nullptr, 0, nullptr, nullptr}};
+    cat.add_records(changing);
+    changing[0] = {"T_changing", 6, "Apres", "After"};
+    cat.add_records(changing);
+    EXPECT_TRUE(cat.report(MESSAGE_KEY("T_changing")));
+    EXPECT_EQ(take(), "Erreur  : Apres\n");
+}
+
 TEST_F(Catalogue, DisplayMatch)
 {
     const DISPLAY_ROW rows[] = {{"T_yes", "OUI", "YES"}, {nullptr, nullptr, nullptr}};

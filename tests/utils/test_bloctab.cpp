@@ -186,6 +186,64 @@ TEST(Bloctab, OwningElementsAreCopiedAndReleased)
     EXPECT_EQ(*c.element(6), std::string(40, 'f'));
 }
 
+// Counts the elements alive, to see which slots a table constructs.
+struct COUNTED {
+    static inline int alive = 0;
+    int value = 7;
+    COUNTED() { ++alive; }
+    COUNTED(const COUNTED& other) : value(other.value) { ++alive; }
+    COUNTED& operator=(const COUNTED&) = default;
+    ~COUNTED() { --alive; }
+};
+
+TEST(Bloctab, SlotsAreConstructedWhenFirstHandedOut)
+{
+    {
+        BLOCTAB<COUNTED> t(1000);
+        EXPECT_EQ(COUNTED::alive, 0);
+        for (int i = 1; i <= 3; ++i)
+            t.new_element()->value = i;
+        EXPECT_EQ(COUNTED::alive, 3) << "a block costs what it holds";
+        EXPECT_EQ(t.element(3)->value, 3);
+
+        // A slot given up and handed out again keeps what it held, as it did
+        // when every slot was constructed with its block.
+        t.remove(3);
+        EXPECT_EQ(COUNTED::alive, 3);
+        EXPECT_EQ(t.new_element()->value, 3);
+        EXPECT_EQ(t.new_element()->value, 7) << "a slot never handed out is value-initialised";
+        EXPECT_EQ(COUNTED::alive, 4);
+
+        BLOCTAB<COUNTED> copy(t);
+        EXPECT_EQ(COUNTED::alive, 8);
+        EXPECT_EQ(copy.element(4)->value, 7);
+    }
+    EXPECT_EQ(COUNTED::alive, 0);
+
+    {
+        // Across blocks: truncation, removals that free the last block, and
+        // growth again destroy every constructed slot once.
+        BLOCTAB<COUNTED> t(4);
+        for (int i = 1; i <= 10; ++i)
+            t.new_element()->value = i;
+        t.truncate(6);
+        EXPECT_EQ(COUNTED::alive, 8) << "the last block kept keeps its slots";
+        t.remove(6);
+        t.remove(5);
+        EXPECT_EQ(COUNTED::alive, 4);
+        for (int i = 5; i <= 9; ++i)
+            t.new_element()->value = i * 10;
+        EXPECT_EQ(t.element(9)->value, 90);
+        BLOCTAB<COUNTED> other(3);
+        other.new_element();
+        t.swap(other);
+        EXPECT_EQ(t.nb_cur(), 1u);
+        other.truncate(1);
+        EXPECT_EQ(COUNTED::alive, 1 + 4);
+    }
+    EXPECT_EQ(COUNTED::alive, 0);
+}
+
 TEST(Bloctab, LookupsByValueAndFirstWord)
 {
     BLOCTAB<unsigned> a = filled(3, 4);
