@@ -6,8 +6,8 @@
 
 namespace {
 
-int32_t silentMessage(const int32_t*, const double*, const int32_t*) { return 1; }
-int32_t droppedOptimizerError(const int32_t*, const char*, int32_t) { return 1; }
+int32_t silentMessage(IntegratorMessage, const double*, const int32_t*) { return 1; }
+int32_t droppedOptimizerError(OptimizerError, const char*, int32_t) { return 1; }
 int32_t noTrace(const char*, int32_t) { return 0; }
 int32_t noStopHook(const int32_t*) { return 0; }
 int32_t noErrorStatistics(const int32_t*, const double*, const double*, const double*, const double*,

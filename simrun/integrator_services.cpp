@@ -10,8 +10,14 @@
 void installRuntimeIntegratorServices()
 {
     IntegratorServices s{};
-    s.message = rpderr_;
-    s.optimizerError = RPERRT;
+    s.message = [](IntegratorMessage number, const double* reals, const int32_t* integers) {
+        const int32_t n = number;
+        return rpderr_(&n, reals, integers);
+    };
+    s.optimizerError = [](OptimizerError number, const char* text, int32_t width) {
+        const int32_t n = number;
+        return RPERRT(&n, text, width);
+    };
     s.trace = traceRoutine;
     s.stopHook = defaultStopHook;
     s.errorStatistics = stepErrorStatistics;

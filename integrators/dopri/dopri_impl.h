@@ -93,10 +93,7 @@ int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, d
                    const int32_t* lidum, double* rpar, int32_t* ipar);
 
 // The entry of both pairs (RPDOL1 and RPDOM1).
-int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
-                const double* tout, int32_t* info, double* rtol, const double* atol, double* rinfo,
-                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-                const int32_t* lidum, double* rpar, int32_t* ipar);
+int32_t runPair(const PairParameters& p, RhsFunction f, const IntegratorCall& call);
 
 // The values of the driver that persist between calls of one integration
 // outside the work arrays (in the run's DOPRI area).

@@ -65,9 +65,9 @@ void clearServices()
 
 namespace {
 
-int32_t recordMessage(const int32_t* number, const double* reals, const int32_t* integers)
+int32_t recordMessage(IntegratorMessage number, const double* reals, const int32_t* integers)
 {
-    RecordedMessage m{*number, {}, {}};
+    RecordedMessage m{number, {}, {}};
     if (reals != nullptr)
         std::memcpy(m.reals, reals, sizeof m.reals);
     if (integers != nullptr)
@@ -76,9 +76,9 @@ int32_t recordMessage(const int32_t* number, const double* reals, const int32_t*
     return 1;
 }
 
-int32_t recordOptimizerError(const int32_t* number, const char* text, int32_t width)
+int32_t recordOptimizerError(OptimizerError number, const char* text, int32_t width)
 {
-    gOptimizerError = *number;
+    gOptimizerError = number;
     gOptimizerText.assign(text, strnlen(text, static_cast<size_t>(width)));
     return 1;
 }

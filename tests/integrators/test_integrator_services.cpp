@@ -93,10 +93,9 @@ TEST_F(IntegratorServicesTable, EmptyEntriesTakeTheDefaults)
     EXPECT_EQ(s.trace("RPDOB1", 6), 7);
     EXPECT_EQ(gTraced, "RPDOB1");
 
-    const int32_t number = 3;
     const double reals[4] = {};
     const int32_t integers[4] = {};
-    EXPECT_EQ(s.message(&number, reals, integers), 1);
+    EXPECT_EQ(s.message(integMsgMaxordOutOfRange, reals, integers), 1);
     EXPECT_TRUE(messages().empty()) << "the recorded services were replaced";
     IntegratorControl control{0, 0, 1};
     EXPECT_EQ(s.stepEvent(&control), 0);
