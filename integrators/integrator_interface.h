@@ -117,7 +117,7 @@ enum InfoSlot : int32_t {
     infoInitialDerivatives = 11, // DASSL: consistent initial derivatives first
     infoRootAtStart = 11,        // ODASSL: one root check at the initial point
     infoImplicitResidual = 12,   // DASSL: the residual is any G(t, y, y'), not f - y'
-    infoEquilibrate = 12,        // ODASSL: equilibrate rows istatLowerBand to istatUpperBand
+    infoEquilibrate = 12,        // ODASSL: equilibrate rows istatEquilibrateFirst to istatEquilibrateLast
     infoBdf = 16,                // LSODE: 0 Adams, 1 BDF
     infoOtherIteration = 17,     // LSODE: the other corrector iteration
     infoStepEvents = 18,         // step-event queries
@@ -294,16 +294,10 @@ inline void releaseContextArea(ContextArea& area)
     area.release = nullptr;
 }
 
-// The areas the run keeps for the integrators; released when the run's state
-// is cleared.
-enum IntegratorArea : int32_t {
-    iaLsode = 1,
-    iaOdassl = 2,
-    iaInlineDassl = 3,
-    iaOptimizer = 4,
-    iaDopri = 5,
-    iaMexx = 6
-};
+// The run keeps numbered areas and counts for the integrators; each family
+// names the ones it uses in its own header.  The areas are released when the
+// run's state is cleared; the counts last as long as the run.
+enum IntegratorRecordLimit : int32_t { kIntegratorAreaLimit = 8, kIntegratorCountLimit = 4 };
 
 // =========================================================================
 // Services of the runtime
@@ -355,13 +349,14 @@ struct IntegratorServices {
     // the library, 11 zero words and {0, 0, 1e37, 0} (no time event).
     int32_t* (*modelInfoRecord)();
     double* (*timeEventRecord)();
-    // The area the run keeps for an integrator.  Default: areas of the
-    // library, one per IntegratorArea, kept until the program ends.
-    ContextArea& (*area)(IntegratorArea area);
-    // DEABM: the count of its calls in a row that ended normally at the time
-    // they started (kept by the run across problems; 0 at the start of the
-    // program).  Default: a count of the library.
-    int32_t& (*deabmNoProgressCount)();
+    // Area `number` (1 to kIntegratorAreaLimit) that the run keeps for an
+    // integrator.  Default: areas of the library, kept until the program
+    // ends.
+    ContextArea& (*area)(int32_t number);
+    // Count `number` (1 to kIntegratorCountLimit) that the run keeps for an
+    // integrator across problems, 0 at the start of the program.  Default:
+    // counts of the library.
+    int32_t& (*count)(int32_t number);
 };
 
 // The services the integrators call: the installed table, or the defaults.

@@ -36,32 +36,24 @@ double* ownTimeEventRecord()
     return record;
 }
 
-ContextArea& ownArea(IntegratorArea area)
+ContextArea& ownArea(int32_t number)
 {
-    static ContextArea areas[iaMexx + 1];
-    return areas[area >= iaLsode && area <= iaMexx ? area : 0];
+    static ContextArea areas[kIntegratorAreaLimit + 1];
+    return areas[number >= 1 && number <= kIntegratorAreaLimit ? number : 0];
 }
 
-int32_t& ownDeabmNoProgressCount()
+int32_t& ownCount(int32_t number)
 {
-    static int32_t count = 0;
-    return count;
+    static int32_t counts[kIntegratorCountLimit + 1] = {};
+    return counts[number >= 1 && number <= kIntegratorCountLimit ? number : 0];
 }
 
 constexpr IntegratorServices kDefaults = {
-    silentMessage,
-    droppedOptimizerError,
-    noTrace,
-    noStopHook,
-    noErrorStatistics,
-    noStepAccepted,
-    noJacobianColumn,
-    noStepEvent,
-    silentModelMessage,
-    ownModelInfoRecord,
-    ownTimeEventRecord,
-    ownArea,
-    ownDeabmNoProgressCount,
+    silentMessage,      droppedOptimizerError, noTrace,
+    noStopHook,         noErrorStatistics,     noStepAccepted,
+    noJacobianColumn,   noStepEvent,           silentModelMessage,
+    ownModelInfoRecord, ownTimeEventRecord,    ownArea,
+    ownCount,
 };
 
 IntegratorServices installed = kDefaults;
@@ -89,5 +81,5 @@ void setIntegratorServices(const IntegratorServices& s)
     take(installed.modelInfoRecord, s.modelInfoRecord, kDefaults.modelInfoRecord);
     take(installed.timeEventRecord, s.timeEventRecord, kDefaults.timeEventRecord);
     take(installed.area, s.area, kDefaults.area);
-    take(installed.deabmNoProgressCount, s.deabmNoProgressCount, kDefaults.deabmNoProgressCount);
+    take(installed.count, s.count, kDefaults.count);
 }

@@ -281,8 +281,8 @@ int32_t DasslDriver::run()
 DasslDriver::Next DasslDriver::firstCallChecks()
 {
     const int32_t maxordIn = slot(a_.istat, istatMaxOrder);
-    const int32_t lastOption = isInline() ? 11 : 12;
-    for (int32_t i = 2; i <= lastOption; ++i)
+    const int32_t lastOption = isInline() ? infoInitialDerivatives : infoImplicitResidual;
+    for (int32_t i = infoVectorTolerances; i <= lastOption; ++i)
         if (a_.info[i - 1] != 0 && a_.info[i - 1] != 1)
             return message(integMsgInfoNotZeroOrOne);
     if (slot(a_.info, infoStepEvents) != 0 && slot(a_.info, infoStepEvents) != 1)

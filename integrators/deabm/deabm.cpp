@@ -303,7 +303,7 @@ int32_t RPDOA1(RhsFunction f, const IntegratorCall& c)
     const bool callStartInDum = n >= 1 && callStart < *c.ldum;
     if (*c.ldum >= 1)
         c.dum[0] = slot(c.rinfo, rinfoTstop);
-    int32_t& noProgress = integratorServices().deabmNoProgressCount();
+    int32_t& noProgress = integratorServices().count(kDeabmNoProgressCount);
     if (noProgress >= 5 && callStartInDum && *c.t == c.dum[callStart])
         return refuse(integMsgInfiniteLoop, {*c.t}, {});
     *c.idid = ididNone;

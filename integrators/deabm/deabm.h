@@ -26,6 +26,10 @@
 // -4 with the count set to 0.
 constexpr int32_t kDeabmWorkLimit = 500;
 
+// The run's count of DEABM's calls in a row that ended normally at the time
+// they started (IntegratorServices::count).
+constexpr int32_t kDeabmNoProgressCount = 1;
+
 extern "C" {
 
 // DUM (counted from 1; N = NEQ): 1 TSTOP, 11 step size for the next step,

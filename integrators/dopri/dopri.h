@@ -27,6 +27,9 @@
 
 #include "integrators/integrator_interface.h"
 
+// The run's area of the two pairs (IntegratorServices::area).
+constexpr int32_t kDopriArea = 5;
+
 extern "C" {
 
 // DOPRI5, the 5(4) pair (ATOL is only read).

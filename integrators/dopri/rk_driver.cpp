@@ -391,7 +391,7 @@ int32_t Driver::integrate()
 
 } // namespace
 
-DriverState& driverState() { return contextArea<DriverState>(integratorServices().area(iaDopri)); }
+DriverState& driverState() { return contextArea<DriverState>(integratorServices().area(kDopriArea)); }
 
 int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
                    const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,

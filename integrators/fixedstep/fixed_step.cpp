@@ -137,8 +137,8 @@ int32_t FixedStep::step(double t, double h)
 int32_t FixedStep::run()
 {
     if (slot(info_, infoStart) == 0) {
-        for (const int32_t k : {7, 9, 18})
-            if (info_[k - 1] != 0 && info_[k - 1] != 1)
+        for (const InfoSlot k : {infoMaxStep, infoMaxOrder, infoStepEvents})
+            if (slot(info_, k) != 0 && slot(info_, k) != 1)
                 return refuse(integMsgInfoNotZeroOrOne);
         if (n_ < 1)
             return refuse(integMsgNeqNotPositive, {}, {n_});

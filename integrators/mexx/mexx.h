@@ -18,6 +18,9 @@
 
 #include "integrators/integrator_interface.h"
 
+// The run's area of MEXX (IntegratorServices::area).
+constexpr int32_t kMexxArea = 6;
+
 extern "C" {
 
 // The three counts of a constrained problem.

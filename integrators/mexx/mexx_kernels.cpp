@@ -13,7 +13,7 @@
 #include "integrators/linalg/linpack.h"
 #include "integrators/mexx/mexx_impl.h"
 
-MexxState& mexxState() { return contextArea<MexxState>(integratorServices().area(iaMexx)); }
+MexxState& mexxState() { return contextArea<MexxState>(integratorServices().area(kMexxArea)); }
 
 double mexxNorm(const MexxProblem& p, const double* v)
 {

@@ -33,7 +33,7 @@ struct InlineArea {
     CorrectorState corrector;
 };
 
-InlineArea& inlineArea() { return contextArea<InlineArea>(integratorServices().area(iaInlineDassl)); }
+InlineArea& inlineArea() { return contextArea<InlineArea>(integratorServices().area(kInlineDasslArea)); }
 
 // The iteration matrix of inline DASSL for the leading coefficient CJR:
 // dense differences in Y without column groups or retries, columns of the

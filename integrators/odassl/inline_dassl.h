@@ -45,6 +45,9 @@ enum InlineCorrectorResult : int32_t {
     icMatrices = 3   // matrix evaluations of this solve
 };
 
+// The run's area of inline DASSL (IntegratorServices::area).
+constexpr int32_t kInlineDasslArea = 3;
+
 extern "C" {
 
 // Integrates the inline model from T towards TOUT.  SIZES = (NEQ, NA); RESI

@@ -76,7 +76,7 @@ bool equilibrate(const Blocks& b, int32_t first, int32_t last, double uround)
 
 } // namespace
 
-OdasslArea& odasslArea() { return contextArea<OdasslArea>(integratorServices().area(iaOdassl)); }
+OdasslArea& odasslArea() { return contextArea<OdasslArea>(integratorServices().area(kOdasslArea)); }
 
 extern "C" {
 

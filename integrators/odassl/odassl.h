@@ -14,6 +14,9 @@
 
 #include "integrators/integrator_interface.h"
 
+// The run's area of ODASSL (IntegratorServices::area).
+constexpr int32_t kOdasslArea = 2;
+
 extern "C" {
 
 // Elements of IDUM that differ from DASSL's (counted from 1).

@@ -11,7 +11,7 @@
 #include "integrators/linalg/linpack.h"
 #include "integrators/odepack/odepack_impl.h"
 
-LsodeState& lsodeState() { return contextArea<LsodeState>(integratorServices().area(iaLsode)); }
+LsodeState& lsodeState() { return contextArea<LsodeState>(integratorServices().area(kLsodeArea)); }
 
 void lsCoefficients(int32_t meth, double elco[12][13], double tesco[12][3])
 {

@@ -22,6 +22,9 @@
 
 #include "integrators/integrator_interface.h"
 
+// The run's area of LSODE and LSODAR (IntegratorServices::area).
+constexpr int32_t kLsodeArea = 1;
+
 extern "C" {
 
 // Elements of IDUM (counted from 1).

@@ -136,10 +136,10 @@ int32_t OdepackDriver::run()
     if (slot(info_, infoStart) == -1)
         return finish(report(integMsgInfo1MinusOne, {*t_}));
     const auto flag = [&](int32_t k) { return info_[k - 1] == 0 || info_[k - 1] == 1; };
-    for (int32_t k = 1; k <= 9; ++k)
+    for (int32_t k = infoStart; k <= infoMaxOrder; ++k)
         if (!flag(k))
             return finish(report(integMsgInfoNotZeroOrOne));
-    for (int32_t k = lsodar() ? 18 : 16; k <= 19; ++k)
+    for (int32_t k = lsodar() ? infoStepEvents : infoBdf; k <= infoMinStep; ++k)
         if (!flag(k))
             return finish(report(integMsgInfoNotZeroOrOne));
 

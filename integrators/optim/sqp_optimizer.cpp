@@ -53,7 +53,7 @@ struct OptimizerState {
 };
 
 // The optimiser's state, in the run's area for the optimiser.
-OptimizerState& state() { return contextArea<OptimizerState>(integratorServices().area(iaOptimizer)); }
+OptimizerState& state() { return contextArea<OptimizerState>(integratorServices().area(kOptimizerArea)); }
 
 // Name of the iteration step in messages and traces.
 constexpr const char* kStepName = "RPSQPS";

@@ -289,10 +289,6 @@ void setCurrentContext(RuntimeContext* context);
 void clearCurrentContext();
 // Clears the current record (releasing what it owns) and sets its defaults.
 void initRuntimeState();
-// The integrator's area in the current run's context.
-ContextArea& integratorArea(IntegratorArea area);
-// DEABM's no-progress count of the current run's context.
-int32_t& deabmNoProgressCount();
 // Frees the auxiliary buffer, unloads external libraries, releases the areas.
 void freeRuntimeResources();
 // With load set and a non-empty list: creates the handle list when missing
