@@ -50,13 +50,10 @@ bool unusableTolerance(double v) { return !(v >= 0) || std::isinf(v); }
 // The driver on the entry's arguments; *flag is the driver flag in and out.
 class Driver {
 public:
-    Driver(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
-           const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* flag, int32_t* idid,
-           int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
-           double* rpar, int32_t* ipar)
-        : p_(p), f_(f), neq_(neq), t_(t), y_(y), tout_(tout), info_(info), rtol_(rtol), atol_(atol),
-          flag_(flag), idid_(idid), istat_(istat), dum_(dum), ldum_(ldum), idum_(idum), lidum_(lidum),
-          rpar_(rpar), ipar_(ipar)
+    Driver(const PairParameters& p, RhsFunction f, const IntegratorCall& c, int32_t* flag)
+        : p_(p), f_(f), neq_(c.neq), t_(c.t), y_(c.y), tout_(c.tout), info_(c.info), rtol_(c.rtol),
+          atol_(c.atol), flag_(flag), idid_(c.idid), istat_(c.istat), dum_(c.dum), ldum_(c.ldum),
+          idum_(c.idum), lidum_(c.lidum), rpar_(c.rpar), ipar_(c.ipar)
     {
     }
     // 0, or 1 after a refusal or a failed call of F.
@@ -393,14 +390,9 @@ int32_t Driver::integrate()
 
 DriverState& driverState() { return contextArea<DriverState>(integratorServices().area(kDopriArea)); }
 
-int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
-                   const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,
-                   int32_t* idid, int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
-                   const int32_t* lidum, double* rpar, int32_t* ipar)
+int32_t driveSteps(const PairParameters& p, RhsFunction f, const IntegratorCall& call, int32_t* iflag)
 {
-    return Driver(p, f, neq, t, y, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum, lidum, rpar,
-                  ipar)
-        .run();
+    return Driver(p, f, call, iflag).run();
 }
 
 int32_t runPair(const PairParameters& p, RhsFunction f, const IntegratorCall& c)
@@ -427,8 +419,7 @@ int32_t runPair(const PairParameters& p, RhsFunction f, const IntegratorCall& c)
         else if (!oneStep && (flag == dfAccuracyUnreachable || flag == dfCrowded))
             flag = dfContinue;
     }
-    if (p.driver(f, c.neq, c.y, c.t, c.tout, c.info, c.rtol, c.atol, &flag, c.idid, c.istat, c.dum, c.ldum,
-                 c.idum, c.lidum, c.rpar, c.ipar) != 0) {
+    if (p.driver(f, c, &flag) != 0) {
         integratorServices().trace(p.entryName, 6);
         return failed();
     }

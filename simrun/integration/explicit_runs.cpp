@@ -25,14 +25,8 @@ int32_t runPair(PairEntry entry, double* t, const double* tout, int32_t* idid)
 
 } // namespace
 
-int32_t runDopri5(double* t, const double* tout, int32_t* idid)
-{
-    return runPair(static_cast<PairEntry>(RPDOL1), t, tout, idid);
-}
-int32_t runDopri8(double* t, const double* tout, int32_t* idid)
-{
-    return runPair(static_cast<PairEntry>(RPDOM1), t, tout, idid);
-}
+int32_t runDopri5(double* t, const double* tout, int32_t* idid) { return runPair(RPDOL1, t, tout, idid); }
+int32_t runDopri8(double* t, const double* tout, int32_t* idid) { return runPair(RPDOM1, t, tout, idid); }
 
 int32_t runFixedStep(double* t, const double* tout, int32_t* idid)
 {
