@@ -57,7 +57,7 @@ void runPair(benchmark::State& state, PairRunner::Entry entry, Problem (*make)()
     const int32_t idid = r.integrateTo(p.tend);
     if (idid != 2)
         state.SkipWithError(("IDID " + std::to_string(idid)).c_str());
-    const bool dopri8 = entry == RPDOM1;
+    const bool dopri8 = entry == static_cast<PairRunner::Entry>(RPDOM1);
     const double attempts = dopri8 ? (r.evaluations() - 1.0 - r.steps()) / 12 : (r.evaluations() - 1.0) / 6;
     state.counters["steps"] = r.steps();
     state.counters["rejected"] = attempts - r.steps();

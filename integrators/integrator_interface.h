@@ -89,7 +89,180 @@ enum IntegratorIdid : int32_t {
     ididResidualMinusOne = -10,       // the corrector failed with IRES = -1
     ididResidualMinusTwo = -11,       // IRES = -2
     ididInitialDerivatives = -12,     // no consistent initial derivatives
-    ididStepSizeTooSmall = -13        // the next step size (RINFO(5)) no longer changes T
+    ididStepSizeTooSmall = -13        // the next step size (rinfoNextStep) no longer changes T
+};
+
+// =========================================================================
+// Slots of INFO, ISTAT and RINFO
+// =========================================================================
+
+// The lengths of the vectors the runtime keeps for every method; a method
+// reads and writes only the slots it names below.
+enum IntegratorVectorLength : int32_t { kInfoLength = 25, kIstatLength = 32, kRinfoLength = 32 };
+
+// INFO, the options of a call (the value is the slot, counted from 1); each
+// is 0 or 1 unless said otherwise.  Slots that mean different things to two
+// methods have a name for each.
+enum InfoSlot : int32_t {
+    infoStart = 1,               // 0 start anew, 1 continue; -1 after a failure
+    infoVectorTolerances = 2,    // RTOL and ATOL are vectors
+    infoEveryStep = 3,           // return after every step
+    infoStopTime = 4,            // do not step past TSTOP = rinfoTstop
+    infoJacobian = 5,            // the model's Jacobian routine
+    infoBanded = 6,              // banded matrix, ML and MU in istatLowerBand, istatUpperBand
+    infoMaxStep = 7,             // maximum step size in rinfoMaxStep
+    infoInitialStep = 8,         // initial step size in rinfoInitialStep
+    infoMaxOrder = 9,            // maximum order in istatMaxOrder
+    infoNonNegative = 10,        // DASSL: non-negative solution components
+    infoInitialDerivatives = 11, // DASSL: consistent initial derivatives first
+    infoRootAtStart = 11,        // ODASSL: one root check at the initial point
+    infoImplicitResidual = 12,   // DASSL: the residual is any G(t, y, y'), not f - y'
+    infoEquilibrate = 12,        // ODASSL: equilibrate rows istatEquilibrateFirst to istatEquilibrateLast
+    infoBdf = 16,                // LSODE: 0 Adams, 1 BDF
+    infoOtherIteration = 17,     // LSODE: the other corrector iteration
+    infoStepEvents = 18,         // step-event queries
+    infoMinStep = 19,            // LSODE: minimum step size in rinfoMinStep
+    infoInline = 20,             // the model's inline form (inline DASSL: the model corrects)
+};
+
+// ISTAT, integer settings (in) and statistics (out), counted from 1.
+enum IstatSlot : int32_t {
+    istatLowerBand = 1,          // in: ML
+    istatUpperBand = 2,          // in: MU
+    istatEquilibrateFirst = 1,   // ODASSL in: first row to equilibrate
+    istatEquilibrateLast = 2,    // ODASSL in: last row to equilibrate
+    istatMaxOrder = 3,           // in: maximum order
+    istatMaxOrderStiff = 4,      // LSODAR in: maximum order of the stiff method
+    istatOrderUsed = 5,          // out: order of the last step
+    istatNextOrder = 6,          // out: order for the next step
+    istatFunctionCalls = 7,      // out: right-hand side or residual evaluations
+    istatIndicatorCalls = 8,     // out: indicator-function evaluations
+    istatJacobians = 9,          // out: Jacobian or iteration-matrix evaluations
+    istatFactorisations = 10,    // GRK4T out: matrix factorisations
+    istatSteps = 11,             // out: steps
+    istatLargestError = 12,      // out: component with the largest weighted error
+    istatErrorTestFailures = 13, // out: rejected steps (error-test failures)
+    istatCorrectorFailures = 14, // out: corrector (MEXX: multiplier) failures
+    istatMethodUsed = 15,        // LSODAR out: method of the last step (1 Adams, 2 BDF)
+    istatMethodNext = 16,        // LSODAR out: method for the next step
+};
+
+// RINFO, real settings (in) and results (out), counted from 1.
+enum RinfoSlot : int32_t {
+    rinfoTstop = 1,          // in: TSTOP
+    rinfoMaxStep = 2,        // in: HMAX
+    rinfoInitialStep = 3,    // in: H0
+    rinfoLastStep = 4,       // out: step size of the last step
+    rinfoNextStep = 5,       // out: step size for the next step
+    rinfoToleranceScale = 6, // out: factor of raised tolerances (IDID -2)
+    rinfoTime = 7,           // out: time reached by the integration
+    rinfoSwitchTime = 8,     // LSODAR out: time of the last method switch
+    rinfoMinStepUsed = 9,    // out: smallest step size of the call
+    rinfoMaxStepUsed = 10,   // out: largest step size of the call
+    rinfoMinStep = 15,       // LSODE in: HMIN
+};
+
+// The element of a vector at a named slot.
+template <typename V> constexpr auto& slot(V&& vector, InfoSlot s) { return vector[s - 1]; }
+template <typename V> constexpr auto& slot(V&& vector, IstatSlot s) { return vector[s - 1]; }
+template <typename V> constexpr auto& slot(V&& vector, RinfoSlot s) { return vector[s - 1]; }
+
+// =========================================================================
+// Call record
+// =========================================================================
+
+// The arguments that every integrator entry shares, by reference and in the
+// order of its calling sequence: NEQ, T, Y, YPRIME (DAE methods; null for
+// the others), TOUT, INFO, RTOL, ATOL, RINFO, ISTAT, IDID, the caller's work
+// arrays DUM and IDUM with their lengths, and RPAR and IPAR, passed through
+// to the model routines.  An entry takes its model routines and the
+// arguments of its own besides; one that has no use for an element (the
+// sizes of MEXX and inline DASSL in place of NEQ, the fixed-step methods'
+// tolerances and IDUM) ignores it.
+struct IntegratorCall {
+    const int32_t* neq;
+    double* t;
+    double* y;
+    double* yprime;
+    const double* tout;
+    int32_t* info;
+    double* rtol;
+    double* atol;
+    double* rinfo;
+    int32_t* istat;
+    int32_t* idid;
+    double* dum;
+    const int32_t* ldum;
+    int32_t* idum;
+    const int32_t* lidum;
+    double* rpar;
+    int32_t* ipar;
+};
+
+// =========================================================================
+// Message names
+// =========================================================================
+
+// The integrator messages by number (their texts are the runtime's; 34, 36
+// and 50 print as warnings).  The numbers without a text of their own keep
+// a name where an integrator prints them.
+enum IntegratorMessage : int32_t {
+    integMsgInfoNotZeroOrOne = 1,
+    integMsgNeqNotPositive = 2,
+    integMsgMaxordOutOfRange = 3,
+    integMsgRealWorkTooShort = 4,
+    integMsgIntegerWorkTooShort = 5,
+    integMsgRtolNegative = 6,
+    integMsgAtolNegative = 7,
+    integMsgTolerancesAllZero = 8,
+    integMsgTstopBeforeTout = 9,
+    integMsgHmaxNegative = 10,
+    integMsgToutBeforeT = 11,
+    integMsgH0Zero = 12,
+    integMsgWeightNotPositive = 13,
+    integMsgToutTooCloseToT = 14,
+    integMsgTstopBeforeT = 15,
+    integMsgLowerBandOutOfRange = 16,
+    integMsgUpperBandOutOfRange = 17,
+    integMsgToutEqualsTAtStart = 18,
+    integMsgNgNegative = 19,
+    integMsgRootNearStart = 20,
+    integMsgInfo1MinusOne = 21,
+    integMsgRepeatedIllegalInput = 22,
+    integMsgJcrossInvalid = 23,
+    integMsgInfiniteLoop = 24,
+    integMsgToutEqualsTOnContinuation = 25,
+    integMsgTChanged = 26,
+    integMsgDirectionChanged = 27,
+    integMsgNotInitialised = 28,
+    integMsgNeqIncreased = 31,
+    integMsgRealWorkTooShortAtT = 32,
+    integMsgIntegerWorkTooShortAtT = 33,
+    integMsgWeightBecameNotPositive = 34,
+    integMsgStepSizeTooSmall = 36,
+    integMsgEquationCounts = 37, // ODASSL: NEQ < NY, or a count 0 (no text of its own)
+    integMsgProjectionSingular = 38,
+    integMsgHminNegative = 42,
+    integMsgWeightNegative = 43,
+    integMsgDerivativeOrderNotAllowed = 48,
+    integMsgInterpolationOutsideStep = 49,
+    integMsgWarningSuppressed = 50,
+};
+
+// The error numbers of the optimiser (1 to 11) and of the least-squares
+// routines (12 to 16), reported through the optimizerError service.
+enum OptimizerError : int32_t {
+    optErrBadMode = 1,
+    optErrNoObjective = 2,
+    optErrWorkTooSmall = 3,
+    optErrIterationLimit = 8,
+    optErrPositiveDirectionalDerivative = 10,
+    optErrLdlDivisionByZero = 11,
+    optErrLsqDimension = 12,
+    optErrLsqIterationLimit = 13,
+    optErrSingularEqualities = 14,
+    optErrLdpDimension = 15,
+    optErrIncompatibleInequalities = 16,
 };
 
 // =========================================================================
@@ -121,16 +294,10 @@ inline void releaseContextArea(ContextArea& area)
     area.release = nullptr;
 }
 
-// The areas the run keeps for the integrators; released when the run's state
-// is cleared.
-enum IntegratorArea : int32_t {
-    iaLsode = 1,
-    iaOdassl = 2,
-    iaInlineDassl = 3,
-    iaOptimizer = 4,
-    iaDopri = 5,
-    iaMexx = 6
-};
+// The run keeps numbered areas and counts for the integrators; each family
+// names the ones it uses in its own header.  The areas are released when the
+// run's state is cleared; the counts last as long as the run.
+enum IntegratorRecordLimit : int32_t { kIntegratorAreaLimit = 8, kIntegratorCountLimit = 4 };
 
 // =========================================================================
 // Services of the runtime
@@ -141,14 +308,14 @@ enum IntegratorArea : int32_t {
 // or test that runs an integrator alone) the defaults of the integrators'
 // library answer, as noted at each entry.
 struct IntegratorServices {
-    // Integrator message 1..50 at its fixed level; reals and integers are
+    // Integrator message `number` at its fixed level; reals and integers are
     // consumed by the message's %e and %d in order.  Returns 1.  Default:
     // prints nothing.
-    int32_t (*message)(const int32_t* number, const double* reals, const int32_t* integers);
+    int32_t (*message)(IntegratorMessage number, const double* reals, const int32_t* integers);
     // Optimiser error `number` with its text of `width` characters, kept for
     // the caller of the optimiser; prints nothing.  Returns 1.  Default: drops
     // it.
-    int32_t (*optimizerError)(const int32_t* number, const char* text, int32_t width);
+    int32_t (*optimizerError)(OptimizerError number, const char* text, int32_t width);
     // Trace hook: the routine (six-letter name) that fails on the way back;
     // returns 0.  Default: does nothing.
     int32_t (*trace)(const char* name, int32_t length);
@@ -182,13 +349,14 @@ struct IntegratorServices {
     // the library, 11 zero words and {0, 0, 1e37, 0} (no time event).
     int32_t* (*modelInfoRecord)();
     double* (*timeEventRecord)();
-    // The area the run keeps for an integrator.  Default: areas of the
-    // library, one per IntegratorArea, kept until the program ends.
-    ContextArea& (*area)(IntegratorArea area);
-    // DEABM: the count of its calls in a row that ended normally at the time
-    // they started (kept by the run across problems; 0 at the start of the
-    // program).  Default: a count of the library.
-    int32_t& (*deabmNoProgressCount)();
+    // Area `number` (1 to kIntegratorAreaLimit) that the run keeps for an
+    // integrator.  Default: areas of the library, kept until the program
+    // ends.
+    ContextArea& (*area)(int32_t number);
+    // Count `number` (1 to kIntegratorCountLimit) that the run keeps for an
+    // integrator across problems, 0 at the start of the program.  Default:
+    // counts of the library.
+    int32_t& (*count)(int32_t number);
 };
 
 // The services the integrators call: the installed table, or the defaults.

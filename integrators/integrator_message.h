@@ -10,12 +10,12 @@
 #include "integrators/integrator_interface.h"
 
 // Prints integrator message `number`; returns the service's answer (1).
-inline int32_t integratorMessage(int32_t number, std::initializer_list<double> reals = {},
+inline int32_t integratorMessage(IntegratorMessage number, std::initializer_list<double> reals = {},
                                  std::initializer_list<int32_t> ints = {})
 {
     double r[4] = {0, 0, 0, 0};
     int32_t k[4] = {0, 0, 0, 0};
     std::copy_n(reals.begin(), std::min<size_t>(reals.size(), 4), r);
     std::copy_n(ints.begin(), std::min<size_t>(ints.size(), 4), k);
-    return integratorServices().message(&number, r, k);
+    return integratorServices().message(number, r, k);
 }

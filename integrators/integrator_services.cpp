@@ -6,8 +6,8 @@
 
 namespace {
 
-int32_t silentMessage(const int32_t*, const double*, const int32_t*) { return 1; }
-int32_t droppedOptimizerError(const int32_t*, const char*, int32_t) { return 1; }
+int32_t silentMessage(IntegratorMessage, const double*, const int32_t*) { return 1; }
+int32_t droppedOptimizerError(OptimizerError, const char*, int32_t) { return 1; }
 int32_t noTrace(const char*, int32_t) { return 0; }
 int32_t noStopHook(const int32_t*) { return 0; }
 int32_t noErrorStatistics(const int32_t*, const double*, const double*, const double*, const double*,
@@ -36,32 +36,24 @@ double* ownTimeEventRecord()
     return record;
 }
 
-ContextArea& ownArea(IntegratorArea area)
+ContextArea& ownArea(int32_t number)
 {
-    static ContextArea areas[iaMexx + 1];
-    return areas[area >= iaLsode && area <= iaMexx ? area : 0];
+    static ContextArea areas[kIntegratorAreaLimit + 1];
+    return areas[number >= 1 && number <= kIntegratorAreaLimit ? number : 0];
 }
 
-int32_t& ownDeabmNoProgressCount()
+int32_t& ownCount(int32_t number)
 {
-    static int32_t count = 0;
-    return count;
+    static int32_t counts[kIntegratorCountLimit + 1] = {};
+    return counts[number >= 1 && number <= kIntegratorCountLimit ? number : 0];
 }
 
 constexpr IntegratorServices kDefaults = {
-    silentMessage,
-    droppedOptimizerError,
-    noTrace,
-    noStopHook,
-    noErrorStatistics,
-    noStepAccepted,
-    noJacobianColumn,
-    noStepEvent,
-    silentModelMessage,
-    ownModelInfoRecord,
-    ownTimeEventRecord,
-    ownArea,
-    ownDeabmNoProgressCount,
+    silentMessage,      droppedOptimizerError, noTrace,
+    noStopHook,         noErrorStatistics,     noStepAccepted,
+    noJacobianColumn,   noStepEvent,           silentModelMessage,
+    ownModelInfoRecord, ownTimeEventRecord,    ownArea,
+    ownCount,
 };
 
 IntegratorServices installed = kDefaults;
@@ -89,5 +81,5 @@ void setIntegratorServices(const IntegratorServices& s)
     take(installed.modelInfoRecord, s.modelInfoRecord, kDefaults.modelInfoRecord);
     take(installed.timeEventRecord, s.timeEventRecord, kDefaults.timeEventRecord);
     take(installed.area, s.area, kDefaults.area);
-    take(installed.deabmNoProgressCount, s.deabmNoProgressCount, kDefaults.deabmNoProgressCount);
+    take(installed.count, s.count, kDefaults.count);
 }

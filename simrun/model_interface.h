@@ -35,6 +35,19 @@ std::string runControlPath(const char* name);
 // into place), retrying the open up to 100 times; 1 on success, 0 otherwise.
 int32_t writeStatusFile(const char* fileName, const char* text);
 
+// The INFO words of the block definition (counted from 1): after IOPT 1 word
+// 1 is the instantiation type; after IOPT 2 word 1 is the model type (0 ODE,
+// 1 DAE, 2 HDAE, 3 inline), word 2 says the model has step events and word 3
+// that it supplies an analytic Jacobian.
+enum BlockInfoSlot : int32_t {
+    blockInfoInstantiation = 1,
+    blockInfoModelType = 1,
+    blockInfoStepEvents = 2,
+    blockInfoJacobian = 3,
+    kBlockInfoLength = 3
+};
+template <typename V> constexpr auto& slot(V&& vector, BlockInfoSlot s) { return vector[s - 1]; }
+
 extern "C" {
 
 // =========================================================================

@@ -161,7 +161,7 @@ private:
     Next stepLoop();
     Next stopTests();
     Next rootCheck(int32_t job);
-    Next message(int32_t number, std::initializer_list<double> reals = {},
+    Next message(IntegratorMessage number, std::initializer_list<double> reals = {},
                  std::initializer_list<int32_t> ints = {});
     Next sizeChecks(int32_t* mtype, int64_t* lenpd, int64_t* extra);
     int32_t step(double* hused, const double* hmin);
@@ -197,7 +197,7 @@ private:
     const int32_t ny_;    // the unknowns: NY of ODASSL, else NEQ
 
     IntegratorControl control_{0, 0, 0};
-    bool stepSizesSet_ = false; // RINFO(9..10) set in this call
+    bool stepSizesSet_ = false; // rinfoMinStepUsed and rinfoMaxStepUsed set in this call
     // Vectors in DUM (0-based offsets), fixed by the layout of the entry.
     double* delta_ = nullptr;
     double* e_ = nullptr;
@@ -232,33 +232,33 @@ void DasslDriver::locateVectors()
     pd_ = phi_ + (static_cast<int64_t>(iw(daMXORD)) + 1) * n;
 }
 
-DasslDriver::Next DasslDriver::message(int32_t number, std::initializer_list<double> reals,
+DasslDriver::Next DasslDriver::message(IntegratorMessage number, std::initializer_list<double> reals,
                                        std::initializer_list<int32_t> ints)
 {
     double r[4] = {0, 0, 0, 0};
     int32_t k[4] = {0, 0, 0, 0};
     std::copy(reals.begin(), reals.end(), r);
     std::copy(ints.begin(), ints.end(), k);
-    integratorServices().message(&number, r, k);
+    integratorServices().message(number, r, k);
     return Next::Error;
 }
 
 int32_t DasslDriver::run()
 {
     *a_.idid = ididNone;
-    const int32_t start = a_.info[0];
+    const int32_t start = slot(a_.info, infoStart);
     bool first = false;
     if (start == 0) {
         first = true;
         if (firstCallChecks() == Next::Error)
             return finish(Next::Error);
     } else if (start == 1) {
-        dw(daTSTOP) = a_.rinfo[0];
+        dw(daTSTOP) = slot(a_.rinfo, rinfoTstop);
         iw(daNSTL) = iw(daNST);
     } else if (start == -1) {
-        return finish(message(21, {*a_.t}));
+        return finish(message(integMsgInfo1MinusOne, {*a_.t}));
     } else {
-        return finish(message(1));
+        return finish(message(integMsgInfoNotZeroOrOne));
     }
     locateVectors();
 
@@ -266,7 +266,7 @@ int32_t DasslDriver::run()
         for (int32_t j = 1; j <= ng(); ++j) {
             const int32_t c = a_.roots->jcross[j - 1];
             if (c < -1 || c > 1)
-                return finish(message(23, {static_cast<double>(c)}, {j}));
+                return finish(message(integMsgJcrossInvalid, {static_cast<double>(c)}, {j}));
         }
     }
     if (checkTolerances() == Next::Error)
@@ -280,29 +280,29 @@ int32_t DasslDriver::run()
 
 DasslDriver::Next DasslDriver::firstCallChecks()
 {
-    const int32_t maxordIn = a_.istat[2];
-    const int32_t lastOption = isInline() ? 11 : 12;
-    for (int32_t i = 2; i <= lastOption; ++i)
+    const int32_t maxordIn = slot(a_.istat, istatMaxOrder);
+    const int32_t lastOption = isInline() ? infoInitialDerivatives : infoImplicitResidual;
+    for (int32_t i = infoVectorTolerances; i <= lastOption; ++i)
         if (a_.info[i - 1] != 0 && a_.info[i - 1] != 1)
-            return message(1);
-    if (a_.info[17] != 0 && a_.info[17] != 1)
-        return message(1);
-    if (isInline() && a_.info[19] != 0 && a_.info[19] != 1)
-        return message(1);
+            return message(integMsgInfoNotZeroOrOne);
+    if (slot(a_.info, infoStepEvents) != 0 && slot(a_.info, infoStepEvents) != 1)
+        return message(integMsgInfoNotZeroOrOne);
+    if (isInline() && slot(a_.info, infoInline) != 0 && slot(a_.info, infoInline) != 1)
+        return message(integMsgInfoNotZeroOrOne);
     const int32_t neq = *a_.neq;
     if (odassl()) {
         if (neq < 1 || ny_ < 1 || neq < ny_)
-            return message(37, {}, {neq, ny_});
+            return message(integMsgEquationCounts, {}, {neq, ny_});
     } else if (neq < 1) {
-        return message(2, {}, {neq});
+        return message(integMsgNeqNotPositive, {}, {neq});
     }
     if (hasRoots() && ng() < 0)
-        return message(19, {}, {ng()});
+        return message(integMsgNgNegative, {}, {ng()});
     int32_t maxord = 5;
-    if (a_.info[8] == 1) {
+    if (slot(a_.info, infoMaxOrder) == 1) {
         maxord = maxordIn;
         if (maxord < 1 || maxord > 5)
-            return message(3, {}, {maxord});
+            return message(integMsgMaxordOutOfRange, {}, {maxord});
     }
     int32_t mtype = 0;
     int64_t lenpd = 0, extra = 0;
@@ -319,27 +319,27 @@ DasslDriver::Next DasslDriver::firstCallChecks()
     }
     const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
     if (*a_.ldum < lenrw)
-        return message(4, {}, {fit(lenrw), *a_.ldum});
+        return message(integMsgRealWorkTooShort, {}, {fit(lenrw), *a_.ldum});
     if (*a_.lidum < leniw)
-        return message(5, {}, {fit(leniw), *a_.lidum});
+        return message(integMsgIntegerWorkTooShort, {}, {fit(leniw), *a_.lidum});
     if (!std::isfinite(*a_.t) || !std::isfinite(*a_.tout))
-        return message(11, {*a_.tout, *a_.t});
+        return message(integMsgToutBeforeT, {*a_.tout, *a_.t});
     if (*a_.tout == *a_.t)
-        return message(18, {*a_.t});
-    const double hmax = a_.rinfo[1];
-    if (a_.info[6] == 1 && !(hmax > 0 && std::isfinite(hmax)))
-        return message(10, {hmax});
+        return message(integMsgToutEqualsTAtStart, {*a_.t});
+    const double hmax = slot(a_.rinfo, rinfoMaxStep);
+    if (slot(a_.info, infoMaxStep) == 1 && !(hmax > 0 && std::isfinite(hmax)))
+        return message(integMsgHmaxNegative, {hmax});
 
     // The arrays are long enough: set up the problem's words.
-    iw(daML) = a_.istat[0];
-    iw(daMU) = a_.istat[1];
+    iw(daML) = slot(a_.istat, istatLowerBand);
+    iw(daMU) = slot(a_.istat, istatUpperBand);
     iw(daMXORD) = maxord;
     iw(odassl() ? kOdasslJacobianType : daMTYPE) = mtype;
     if (lenpdWord() != 0)
         iw(lenpdWord()) = static_cast<int32_t>(lenpd);
-    dw(daTSTOP) = a_.rinfo[0];
+    dw(daTSTOP) = slot(a_.rinfo, rinfoTstop);
     dw(daHMAX) = hmax;
-    dw(daH) = a_.rinfo[2];
+    dw(daH) = slot(a_.rinfo, rinfoInitialStep);
     iw(daNSTL) = 0;
     iw(daNST) = 0;
     iw(daNRE) = 0;
@@ -363,33 +363,33 @@ DasslDriver::Next DasslDriver::firstCallChecks()
 // dense differences in Y, with the rows to equilibrate checked.
 DasslDriver::Next DasslDriver::sizeChecks(int32_t* mtype, int64_t* lenpd, int64_t* extra)
 {
-    const int32_t first = a_.istat[0], second = a_.istat[1];
+    const int32_t first = slot(a_.istat, istatLowerBand), second = slot(a_.istat, istatUpperBand);
     const int32_t neq = *a_.neq;
     const int64_t n = neq;
     if (odassl()) {
-        if (a_.info[11] == 1) {
+        if (slot(a_.info, infoEquilibrate) == 1) {
             if (first < 1 || second > neq)
-                return message(16, {}, {first});
+                return message(integMsgLowerBandOutOfRange, {}, {first});
             if (second < first)
-                return message(17, {}, {second});
+                return message(integMsgUpperBandOutOfRange, {}, {second});
         }
-        *mtype = a_.info[4] == 0 ? 2 : 1;
+        *mtype = slot(a_.info, infoJacobian) == 0 ? 2 : 1;
         // F, Gc, Ht and Sc fill NEQ^2; the perturbed residual and the row
         // norms 2*NEQ.  With no constraint rows Gc takes no room.
         *lenpd = n * (n + 2);
         return Next::Step;
     }
-    if (a_.info[5] == 0) {
-        *mtype = 2 - a_.info[4];
+    if (slot(a_.info, infoBanded) == 0) {
+        *mtype = 2 - slot(a_.info, infoJacobian);
         *lenpd = n * n;
         return Next::Step;
     }
     const int32_t ml = first, mu = second;
     if (ml < 0 || ml >= neq)
-        return message(16, {}, {ml});
+        return message(integMsgLowerBandOutOfRange, {}, {ml});
     if (mu < 0 || mu >= neq)
-        return message(17, {}, {mu});
-    *mtype = a_.info[4] == 0 ? 5 : 4;
+        return message(integMsgUpperBandOutOfRange, {}, {mu});
+    *mtype = slot(a_.info, infoJacobian) == 0 ? 5 : 4;
     *lenpd = (2 * static_cast<int64_t>(ml) + mu + 1) * n;
     if (*mtype == 5)
         *extra = 2 * (n / (static_cast<int64_t>(ml) + mu + 1) + 1);
@@ -398,17 +398,17 @@ DasslDriver::Next DasslDriver::sizeChecks(int32_t* mtype, int64_t* lenpd, int64_
 
 DasslDriver::Next DasslDriver::checkTolerances()
 {
-    const int32_t count = a_.info[1] == 0 ? 1 : ny_;
+    const int32_t count = slot(a_.info, infoVectorTolerances) == 0 ? 1 : ny_;
     bool positive = false;
     for (int32_t i = 0; i < count; ++i) {
         if (a_.rtol[i] < 0)
-            return message(6);
+            return message(integMsgRtolNegative);
         if (a_.atol[i] < 0)
-            return message(7);
+            return message(integMsgAtolNegative);
         positive = positive || a_.rtol[i] > 0 || a_.atol[i] > 0;
     }
     if (!positive)
-        return message(8);
+        return message(integMsgTolerancesAllZero);
     return Next::Step;
 }
 
@@ -418,25 +418,25 @@ DasslDriver::Next DasslDriver::firstCallStart()
     double& tn = dw(daTN);
     tn = *a_.t;
     *a_.idid = ididStepTaken;
-    daErrorWeights(&ny_, &a_.info[1], a_.rtol, a_.atol, a_.y, wt_, a_.rpar, a_.ipar);
+    daErrorWeights(&ny_, &slot(a_.info, infoVectorTolerances), a_.rtol, a_.atol, a_.y, wt_, a_.rpar, a_.ipar);
     for (int32_t i = 0; i < n; ++i)
         if (wt_[i] <= 0)
-            return message(13);
+            return message(integMsgWeightNotPositive);
     const double uround = daUnitRoundoff;
     dw(daUROUND) = uround;
     double hmin = 4 * uround * std::max(std::fabs(*a_.t), std::fabs(*a_.tout));
     if (std::fabs(*a_.tout - *a_.t) < hmin)
-        return message(14, {*a_.tout, *a_.t});
+        return message(integMsgToutTooCloseToT, {*a_.tout, *a_.t});
 
     double h0;
-    if (a_.info[7] == 1) {
+    if (slot(a_.info, infoInitialStep) == 1) {
         h0 = dw(daH);
         if (!std::isfinite(h0))
-            return message(12);
+            return message(integMsgH0Zero);
         if ((*a_.tout - *a_.t) * h0 < 0)
-            return message(11, {*a_.tout, *a_.t});
+            return message(integMsgToutBeforeT, {*a_.tout, *a_.t});
         if (h0 == 0)
-            return message(12);
+            return message(integMsgH0Zero);
     } else {
         h0 = 0.001 * std::fabs(*a_.tout - *a_.t);
         const double ypnorm = daWeightedNorm(&ny_, a_.yprime, wt_, a_.rpar, a_.ipar);
@@ -444,31 +444,31 @@ DasslDriver::Next DasslDriver::firstCallStart()
             h0 = 0.5 / ypnorm;
         h0 = std::copysign(h0, *a_.tout - *a_.t);
     }
-    if (a_.info[6] == 1) {
+    if (slot(a_.info, infoMaxStep) == 1) {
         const double rh = std::fabs(h0) / dw(daHMAX);
         if (rh > 1)
             h0 /= rh;
     }
-    if (a_.info[3] == 1) {
+    if (slot(a_.info, infoStopTime) == 1) {
         const double tstop = dw(daTSTOP);
         if (!std::isfinite(tstop) || (tstop - *a_.t) * h0 < 0)
-            return message(15, {tstop, *a_.t});
+            return message(integMsgTstopBeforeT, {tstop, *a_.t});
         // Direction of integration, kept when the step is cut to TSTOP = T.
         const double direction = h0;
         if ((*a_.t + h0 - tstop) * h0 > 0)
             h0 = tstop - *a_.t;
         if ((tstop - *a_.tout) * direction < 0)
-            return message(9, {tstop, *a_.tout});
+            return message(integMsgTstopBeforeTout, {tstop, *a_.tout});
     }
     const int32_t ntemp = lenpdWord() != 0 ? iw(lenpdWord()) + 1 : 1;
-    if (a_.info[10] == 1 && !odassl()) {
+    if (slot(a_.info, infoInitialDerivatives) == 1 && !odassl()) {
         if (a_.variant != nullptr) {
             double s = 0;
             if (a_.variant->initialValues(makeCall(&h0, nullptr, &hmin, &s, &ntemp), &hmin) == 1)
                 return Next::Error;
         } else if (daInitialValues(&tn, a_.y, a_.yprime, a_.neq, &control_, a_.res, a_.jac, &h0, wt_, a_.idid,
                                    a_.rpar, a_.ipar, phi_, delta_, e_, pd_, a_.idum, &hmin, &uround,
-                                   &a_.info[9], &ntemp, daResidualSystem(a_.info)) == 1) {
+                                   &slot(a_.info, infoNonNegative), &ntemp, daResidualSystem(a_.info)) == 1) {
             return Next::Error;
         }
         dw(daH) = h0; // possibly reduced
@@ -493,7 +493,7 @@ DasslDriver::Next DasslDriver::firstCallStart()
             const Next r = rootCheck(1);
             if (r != Next::Step)
                 return r;
-            if (a_.info[10] == 1)
+            if (slot(a_.info, infoInitialDerivatives) == 1)
                 return rootCheck(3);
         }
     }
@@ -510,22 +510,22 @@ DasslDriver::Next DasslDriver::continuationStart()
         if (r != Next::Step)
             return r;
     }
-    if (a_.info[6] == 1) {
+    if (slot(a_.info, infoMaxStep) == 1) {
         const double rh = std::fabs(h) / dw(daHMAX);
         if (rh > 1)
             h /= rh;
     }
     if (!std::isfinite(*a_.t) || !std::isfinite(*a_.tout))
-        return message(11, {*a_.tout, *a_.t});
+        return message(integMsgToutBeforeT, {*a_.tout, *a_.t});
     if (*a_.t == *a_.tout)
-        return message(18, {*a_.t});
+        return message(integMsgToutEqualsTAtStart, {*a_.t});
     if ((*a_.t - *a_.tout) * h > 0)
-        return message(11, {*a_.tout, *a_.t});
+        return message(integMsgToutBeforeT, {*a_.tout, *a_.t});
 
     // Returns possible without a step: TOUT (or, with intermediate output, TN)
     // already reached.
     const auto earlyReturn = [&]() {
-        if (a_.info[2] == 0) {
+        if (slot(a_.info, infoEveryStep) == 0) {
             if ((tn - *a_.tout) * h >= 0) {
                 interpolate(*a_.tout);
                 *a_.t = *a_.tout;
@@ -547,15 +547,15 @@ DasslDriver::Next DasslDriver::continuationStart()
         return false;
     };
 
-    if (a_.info[3] == 0) {
+    if (slot(a_.info, infoStopTime) == 0) {
         if (earlyReturn())
             return Next::Output;
     } else {
         const double tstop = dw(daTSTOP);
         if (!std::isfinite(tstop) || (tn - tstop) * h > 0)
-            return message(15, {tstop, *a_.t});
+            return message(integMsgTstopBeforeT, {tstop, *a_.t});
         if ((tstop - *a_.tout) * h < 0)
-            return message(9, {tstop, *a_.tout});
+            return message(integMsgTstopBeforeTout, {tstop, *a_.tout});
         if (earlyReturn())
             return Next::Output;
         if (std::fabs(tn - tstop) <= 100 * uround * (std::fabs(tn) + std::fabs(h))) {
@@ -568,7 +568,7 @@ DasslDriver::Next DasslDriver::continuationStart()
     }
     iw(daStepFlag) = 0;
     if (iw(daK) < 1 || iw(daK) > iw(daMXORD))
-        a_.info[0] = 0; // first step not yet started
+        slot(a_.info, infoStart) = 0; // first step not yet started
     return Next::Step;
 }
 
@@ -584,7 +584,7 @@ DasslDriver::Next DasslDriver::stepLoop()
             return Next::Failure;
         }
         if (iw(daStepFlag) == 1) {
-            if (a_.info[17] == 1) {
+            if (slot(a_.info, infoStepEvents) == 1) {
                 bool pending = false;
                 if (!stepEventQuery(&pending))
                     return Next::Error;
@@ -598,7 +598,8 @@ DasslDriver::Next DasslDriver::stepLoop()
             control_.stepEventQuery = 0;
         }
 
-        daErrorWeights(&ny_, &a_.info[1], a_.rtol, a_.atol, phi_, wt_, a_.rpar, a_.ipar);
+        daErrorWeights(&ny_, &slot(a_.info, infoVectorTolerances), a_.rtol, a_.atol, phi_, wt_, a_.rpar,
+                       a_.ipar);
         for (int32_t i = 0; i < n; ++i) {
             if (wt_[i] <= 0) {
                 *a_.idid = ididErrorTestImpossible;
@@ -607,7 +608,7 @@ DasslDriver::Next DasslDriver::stepLoop()
         }
         const double r = daWeightedNorm(&ny_, phi_, wt_, a_.rpar, a_.ipar) * 100 * uround;
         if (r > 1) {
-            const int32_t count = a_.info[1] == 0 ? 1 : n;
+            const int32_t count = slot(a_.info, infoVectorTolerances) == 0 ? 1 : n;
             for (int32_t i = 0; i < count; ++i) {
                 a_.rtol[i] *= r;
                 a_.atol[i] *= r;
@@ -625,20 +626,20 @@ DasslDriver::Next DasslDriver::stepLoop()
 
         // A step that ends within HMIN beyond TSTOP ends at TSTOP (DASSL only).
         const double tstop = dw(daTSTOP);
-        if (a_.variant == nullptr && !hasRoots() && a_.info[3] == 1 && (tn - tstop) * hused > 0 &&
-            std::fabs(tn - tstop) < hmin)
+        if (a_.variant == nullptr && !hasRoots() && slot(a_.info, infoStopTime) == 1 &&
+            (tn - tstop) * hused > 0 && std::fabs(tn - tstop) < hmin)
             tn = tstop;
         if (odassl()) {
             // ODASSL keeps no range of step sizes.
         } else if (!stepSizesSet_) {
-            a_.rinfo[8] = hused;
-            a_.rinfo[9] = hused;
+            slot(a_.rinfo, rinfoMinStepUsed) = hused;
+            slot(a_.rinfo, rinfoMaxStepUsed) = hused;
             stepSizesSet_ = true;
         } else {
-            a_.rinfo[8] = std::min(a_.rinfo[8], hused);
-            a_.rinfo[9] = std::max(a_.rinfo[9], hused);
+            slot(a_.rinfo, rinfoMinStepUsed) = std::min(slot(a_.rinfo, rinfoMinStepUsed), hused);
+            slot(a_.rinfo, rinfoMaxStepUsed) = std::max(slot(a_.rinfo, rinfoMaxStepUsed), hused);
         }
-        if (a_.info[6] == 1) {
+        if (slot(a_.info, infoMaxStep) == 1) {
             const double rh = std::fabs(h) / dw(daHMAX);
             if (rh > 1)
                 h /= rh;
@@ -665,7 +666,7 @@ DasslDriver::Next DasslDriver::stopTests()
         *a_.idid = ididToutReached;
         return Next::Output;
     }
-    if (a_.info[3] == 1) {
+    if (slot(a_.info, infoStopTime) == 1) {
         const double tstop = dw(daTSTOP);
         if (std::fabs(tn - tstop) <= 100 * dw(daUROUND) * (std::fabs(tn) + std::fabs(h))) {
             interpolate(tstop);
@@ -673,11 +674,11 @@ DasslDriver::Next DasslDriver::stopTests()
             *a_.idid = ididTstopReached;
             return Next::Output;
         }
-        if (a_.info[2] == 0) {
+        if (slot(a_.info, infoEveryStep) == 0) {
             cutToTstop(tn, tstop, h);
             return Next::Step;
         }
-    } else if (a_.info[2] == 0) {
+    } else if (slot(a_.info, infoEveryStep) == 0) {
         return Next::Step;
     }
     // Intermediate output: Y and YPRIME are the step's solution.
@@ -693,10 +694,10 @@ DasslDriver::Next DasslDriver::rootCheck(int32_t job)
     const int32_t kold = iw(daKOLD);
     if (RPDAB2(&job, &control_, a_.roots->g, a_.roots->ng, &ny_, &dw(daTN), a_.tout, a_.y, e_, phi_,
                &dw(daPSI), &kold, g0_, g1_, gx_, a_.roots->jcross, a_.roots->jroot, &irt,
-               &a_.dum[daUROUND - 1], &a_.info[2], a_.dum, a_.idum, a_.rpar, a_.ipar) == 1)
+               &a_.dum[daUROUND - 1], &slot(a_.info, infoEveryStep), a_.dum, a_.idum, a_.rpar, a_.ipar) == 1)
         return Next::Error;
     if (irt == -1)
-        return message(20);
+        return message(integMsgRootNearStart);
     if (irt == 1) {
         iw(daIRFND) = 1;
         *a_.t = dw(daT0);
@@ -776,7 +777,9 @@ DaStepCall DasslDriver::makeCall(double* h, double* hused, const double* hmin, d
                        &iw(daK),
                        &iw(daKOLD),
                        &iw(daNS)};
-    return DaStepCall{a, &control_, a_.res, a_.jac, pd_, a_.idum, &a_.dum[daUROUND - 1], &a_.info[9], ntemp};
+    return DaStepCall{
+        a,    &control_, a_.res, a_.jac, pd_, a_.idum, &a_.dum[daUROUND - 1], &slot(a_.info, infoNonNegative),
+        ntemp};
 }
 
 // One step of the entry's method.
@@ -788,7 +791,7 @@ int32_t DasslDriver::step(double* hused, const double* hmin)
                       a_.info, a_.idid, a_.rpar, a_.ipar, phi_, delta_, e_, pd_, a_.idum, &dw(daALPHA),
                       &dw(daBETA), &dw(daGAMMA), &dw(daPSI), &dw(daSIGMA), &dw(daCJ), &dw(daCJOLD),
                       &dw(daHOLD), &dw(daS), hmin, &a_.dum[daUROUND - 1], &iw(daIPHASE), &iw(daJCALC),
-                      &iw(daK), &iw(daKOLD), &iw(daNS), &a_.info[9], &ntemp);
+                      &iw(daK), &iw(daKOLD), &iw(daNS), &slot(a_.info, infoNonNegative), &ntemp);
     // ODASSL's corrector keeps its rate factor to itself: DUM(8) stays unused.
     double ownRate = 100;
     double* s = odassl() ? &ownRate : &dw(daS);
@@ -797,23 +800,23 @@ int32_t DasslDriver::step(double* hused, const double* hmin)
 
 void DasslDriver::writeOutputs()
 {
-    a_.istat[4] = iw(daKOLD);
-    a_.istat[5] = iw(daK);
-    a_.istat[6] = iw(daNRE);
+    slot(a_.istat, istatOrderUsed) = iw(daKOLD);
+    slot(a_.istat, istatNextOrder) = iw(daK);
+    slot(a_.istat, istatFunctionCalls) = iw(daNRE);
     if (hasRoots())
-        a_.istat[7] = iw(daNGE);
-    a_.istat[8] = iw(daNJE);
-    a_.istat[10] = iw(daNST);
-    a_.istat[12] = iw(daNETF);
-    a_.istat[13] = iw(daNCFN);
-    a_.rinfo[3] = dw(daHOLD);
-    a_.rinfo[4] = dw(daH);
-    a_.rinfo[6] = dw(daTN);
+        slot(a_.istat, istatIndicatorCalls) = iw(daNGE);
+    slot(a_.istat, istatJacobians) = iw(daNJE);
+    slot(a_.istat, istatSteps) = iw(daNST);
+    slot(a_.istat, istatErrorTestFailures) = iw(daNETF);
+    slot(a_.istat, istatCorrectorFailures) = iw(daNCFN);
+    slot(a_.rinfo, rinfoLastStep) = dw(daHOLD);
+    slot(a_.rinfo, rinfoNextStep) = dw(daH);
+    slot(a_.rinfo, rinfoTime) = dw(daTN);
 }
 
 int32_t DasslDriver::finish(Next next)
 {
-    if (next == Next::Output && a_.info[17] == 1) {
+    if (next == Next::Output && slot(a_.info, infoStepEvents) == 1) {
         bool pending = false;
         if (!stepEventQuery(&pending))
             next = Next::Error;
@@ -828,7 +831,7 @@ int32_t DasslDriver::finish(Next next)
         writeOutputs();
         return irNormal;
     case Next::Failure:
-        a_.info[0] = -1;
+        slot(a_.info, infoStart) = -1;
         *a_.t = dw(daTN);
         writeOutputs();
         return irNormal;
@@ -839,7 +842,7 @@ int32_t DasslDriver::finish(Next next)
         break;
     }
     integratorServices().trace(a_.name, 6);
-    a_.info[0] = -1;
+    slot(a_.info, infoStart) = -1;
     *a_.idid = ididNone;
     return irErrorExit;
 }
@@ -853,8 +856,10 @@ int32_t RPDAA1(ResidualFunction res, const int32_t* neq, double* t, double* y, d
                int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
                double* rpar, int32_t* ipar, DaeJacobianFunction jac)
 {
-    return daRunEntry({"RPDAA1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,    rinfo,
-                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  nullptr, nullptr});
+    return RPDAA1(
+        res,
+        {neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        jac);
 }
 
 int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, double* yprime,
@@ -863,12 +868,25 @@ int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, d
                double* rpar, int32_t* ipar, DaeJacobianFunction jac, IndicatorFunction g, const int32_t* ng,
                const int32_t* jcross, int32_t* jroot)
 {
-    const DaIndicatorArgs roots{g, ng, jcross, jroot};
-    return daRunEntry({"RPDAB1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,   rinfo,
-                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  &roots, nullptr});
+    return RPDAB1(
+        res,
+        {neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        jac, g, ng, jcross, jroot);
 }
 
 } // extern "C"
+
+int32_t RPDAA1(ResidualFunction res, const IntegratorCall& call, DaeJacobianFunction jac)
+{
+    return daRunEntry({call, "RPDAA1", res, jac, nullptr, nullptr});
+}
+
+int32_t RPDAB1(ResidualFunction res, const IntegratorCall& call, DaeJacobianFunction jac, IndicatorFunction g,
+               const int32_t* ng, const int32_t* jcross, int32_t* jroot)
+{
+    const DaIndicatorArgs roots{g, ng, jcross, jroot};
+    return daRunEntry({call, "RPDAB1", res, jac, &roots, nullptr});
+}
 
 int32_t daRunEntry(const DaEntryArgs& args)
 {

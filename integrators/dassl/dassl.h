@@ -88,9 +88,9 @@ inline constexpr double daUnitRoundoff = 1e-14;
 // the options, settings and statistics; IDID the outcome (IntegratorIdid: 1 step taken,
 // 2 TSTOP reached, 3 TOUT reached, 5 step event pending, negative: failure).
 // The iteration matrix by differences takes dG/dY' = -I (G = f - y') unless
-// INFO(12) = 1 says that the residual is any other G(t, y, y').
+// infoImplicitResidual = 1 says that the residual is any other G(t, y, y').
 // Returns 0 on a normal return (any IDID), 1 after an error exit (message
-// printed, INFO(1) = -1, IDID 0).
+// printed, infoStart = -1, IDID 0).
 int32_t RPDAA1(ResidualFunction res, const int32_t* neq, double* t, double* y, double* yprime,
                const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
                int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
@@ -105,3 +105,9 @@ int32_t RPDAB1(ResidualFunction res, const int32_t* neq, double* t, double* y, d
                const int32_t* jcross, int32_t* jroot);
 
 } // extern "C"
+
+// The entries on a call record (the calling sequence above without its own
+// arguments): what the positional entries run.
+int32_t RPDAA1(ResidualFunction res, const IntegratorCall& call, DaeJacobianFunction jac);
+int32_t RPDAB1(ResidualFunction res, const IntegratorCall& call, DaeJacobianFunction jac, IndicatorFunction g,
+               const int32_t* ng, const int32_t* jcross, int32_t* jroot);

@@ -244,7 +244,7 @@ public:
 int32_t daStep(const DaStepArgs& a, DaStepVariant& variant);
 
 // The Newton system of DASSL for the residual that INFO describes: null (its
-// own, for dG/dYPRIME = -I) unless INFO(12) = 1 marks an implicit residual,
+// own, for dG/dYPRIME = -I) unless infoImplicitResidual = 1 marks an implicit residual,
 // whose matrix by differences perturbs YPRIME with Y.
 const DaNewtonSystem* daResidualSystem(const int32_t* info);
 
@@ -291,7 +291,7 @@ public:
     virtual ~DaEntryVariant() = default;
     // One step; returns 1 when a callback returned 1.
     virtual int32_t step(const DaStepCall& call) = 0;
-    // Consistent initial values (INFO(11) = 1); returns 1 when a callback
+    // Consistent initial values (infoInitialDerivatives = 1); returns 1 when a callback
     // returned 1.  ODASSL has none and never calls it.
     virtual int32_t initialValues(const DaStepCall& call, const double* hmin) = 0;
 
@@ -304,27 +304,11 @@ public:
     double* area = nullptr; // set by the driver: the inline area in DUM
 };
 
-// The calling sequence of an entry, as the driver takes it.
-struct DaEntryArgs {
+// The calling sequence of an entry, as the driver takes it: the call record
+// and the entry's own arguments.
+struct DaEntryArgs : IntegratorCall {
     const char* name; // traced on an error exit
     ResidualFunction res;
-    const int32_t* neq;
-    double* t;
-    double* y;
-    double* yprime;
-    const double* tout;
-    int32_t* info;
-    double* rtol;
-    double* atol;
-    double* rinfo;
-    int32_t* istat;
-    int32_t* idid;
-    double* dum;
-    const int32_t* ldum;
-    int32_t* idum;
-    const int32_t* lidum;
-    double* rpar;
-    int32_t* ipar;
     DaeJacobianFunction jac;
     const DaIndicatorArgs* roots; // null: no indicator functions
     DaEntryVariant* variant;      // null: DASSL itself

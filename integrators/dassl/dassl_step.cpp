@@ -153,13 +153,13 @@ int32_t daStep(const DaStepArgs& a, DaStepVariant& variant)
     double* h = a.h;
 
     // Start of a problem.
-    if (a.info[0] == 0) {
+    if (slot(a.info, infoStart) == 0) {
         iw(a.iwm, daNETF) = 0;
         iw(a.iwm, daNCFN) = 0;
         *a.k = 1;
         *a.kold = 0;
         *a.hold = 0;
-        a.info[0] = 1;
+        slot(a.info, infoStart) = 1;
         psi[0] = *h;
         *a.cjold = variant.reciprocalCj ? *h : 1.0 / *h;
         *a.cj = *a.cjold;
@@ -748,7 +748,7 @@ const ImplicitResidualSystem kImplicitResidualSystem;
 
 const DaNewtonSystem* daResidualSystem(const int32_t* info)
 {
-    return info[11] == 1 ? &kImplicitResidualSystem : nullptr;
+    return slot(info, infoImplicitResidual) == 1 ? &kImplicitResidualSystem : nullptr;
 }
 
 extern "C" {

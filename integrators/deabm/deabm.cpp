@@ -18,21 +18,22 @@ constexpr int32_t kMaxSteps = kDeabmWorkLimit;
 constexpr int32_t kStiffSteps = 50;
 
 // The message service with the values given (four reals and four integers at most).
-void message(int32_t number, std::initializer_list<double> reals, std::initializer_list<int32_t> integers)
+void message(IntegratorMessage number, std::initializer_list<double> reals,
+             std::initializer_list<int32_t> integers)
 {
     double r[4] = {};
     int32_t k[4] = {};
     std::copy(reals.begin(), reals.end(), r);
     std::copy(integers.begin(), integers.end(), k);
-    integratorServices().message(&number, r, k);
+    integratorServices().message(number, r, k);
 }
 
-// An input error of the driver: reported, INFO(1) = -1, result 1.
-int32_t refuse(int32_t* info, int32_t number, std::initializer_list<double> reals = {},
+// An input error of the driver: reported, infoStart = -1, result 1.
+int32_t refuse(int32_t* info, IntegratorMessage number, std::initializer_list<double> reals = {},
                std::initializer_list<int32_t> integers = {})
 {
     message(number, reals, integers);
-    info[0] = -1;
+    slot(info, infoStart) = -1;
     integratorServices().trace("RPDOA2", 6);
     return 1;
 }
@@ -59,7 +60,7 @@ void returnAtX(State& s, double* t, double* y)
 int32_t stopAtX(State& s, double* t, double* y, int32_t* info)
 {
     returnAtX(s, t, y);
-    info[0] = -1;
+    slot(info, infoStart) = -1;
     s.intout = false;
     return 0;
 }
@@ -71,7 +72,7 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
 {
     IntegratorControl control{0, 0, 0};
     const int32_t n = *neq;
-    if (info[0] == 0) {
+    if (slot(info, infoStart) == 0) {
         if (state != nullptr) {
             State& s = *state;
             s.twou = 2 * kRoundoff;
@@ -91,43 +92,44 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
             s.eps = 1;
             s.x = *t;
         }
-        info[0] = 1;
+        slot(info, infoStart) = 1;
     }
 
     // Input checks, each refused at once.
-    if (info[0] == -1)
-        return refuse(info, 21);
-    if (!zeroOrOne(info[0]) || !zeroOrOne(info[1]) || !zeroOrOne(info[2]) || !zeroOrOne(info[3]) ||
-        !zeroOrOne(info[17]))
-        return refuse(info, 1);
+    if (slot(info, infoStart) == -1)
+        return refuse(info, integMsgInfo1MinusOne);
+    if (!zeroOrOne(slot(info, infoStart)) || !zeroOrOne(slot(info, infoVectorTolerances)) ||
+        !zeroOrOne(slot(info, infoEveryStep)) || !zeroOrOne(slot(info, infoStopTime)) ||
+        !zeroOrOne(slot(info, infoStepEvents)))
+        return refuse(info, integMsgInfoNotZeroOrOne);
     if (n < 1 || state == nullptr)
-        return refuse(info, 2, {}, {n});
+        return refuse(info, integMsgNeqNotPositive, {}, {n});
     State& s = *state;
     if (!std::isfinite(*t) || !std::isfinite(*tout))
-        return refuse(info, 11, {*tout, *t});
-    const int32_t tolerances = info[1] == 1 ? n : 1;
+        return refuse(info, integMsgToutBeforeT, {*tout, *t});
+    const int32_t tolerances = slot(info, infoVectorTolerances) == 1 ? n : 1;
     bool negativeRtol = false, negativeAtol = false;
     for (int32_t k = 0; k < tolerances; ++k) {
         negativeRtol = negativeRtol || rtol[k] < 0;
         negativeAtol = negativeAtol || atol[k] < 0;
     }
     if (negativeRtol)
-        return refuse(info, 6);
+        return refuse(info, integMsgRtolNegative);
     if (negativeAtol)
-        return refuse(info, 7);
-    if (info[3] == 1) {
+        return refuse(info, integMsgAtolNegative);
+    if (slot(info, infoStopTime) == 1) {
         const double tstop = s.tstop;
         if (!std::isfinite(tstop) || std::copysign(1.0, *tout - *t) != std::copysign(1.0, tstop - *t) ||
             std::fabs(tstop - *t) < std::fabs(*tout - *t))
-            return refuse(info, 15, {tstop, *t});
+            return refuse(info, integMsgTstopBeforeT, {tstop, *t});
     }
     if (s.init != 0) {
         if (*t == *tout)
-            return refuse(info, 25, {*t});
+            return refuse(info, integMsgToutEqualsTOnContinuation, {*t});
         if (*t != s.told)
-            return refuse(info, 26, {s.told, *t});
+            return refuse(info, integMsgTChanged, {s.told, *t});
         if (s.init != 1 && s.delsgn * (*tout - *t) < 0)
-            return refuse(info, 27, {*tout});
+            return refuse(info, integMsgDirectionChanged, {*tout});
     }
 
     // RTOL = ATOL = 0 asks for the most accurate solution possible.
@@ -139,7 +141,7 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
             reset = true;
         }
     if (reset) {
-        info[0] = -1;
+        slot(info, infoStart) = -1;
         return 0;
     }
 
@@ -165,7 +167,7 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
 
     // The step-event query at an output point; *idid = 5 when one is pending.
     auto outputQuery = [&]() -> int32_t {
-        if (info[17] == 1) {
+        if (slot(info, infoStepEvents) == 1) {
             control.stepEventQuery = 1;
             if (f(&control, t, y, s.ypout, rpar, ipar) == 1)
                 return failed();
@@ -193,7 +195,7 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
             return outputQuery();
         }
         // Next to TSTOP, which no step may pass: extrapolate.
-        if (info[3] == 1 && std::fabs(s.tstop - s.x) < s.fouru * std::fabs(s.x)) {
+        if (slot(info, infoStopTime) == 1 && std::fabs(s.tstop - s.x) < s.fouru * std::fabs(s.x)) {
             const double dt = *tout - s.x;
             for (int32_t l = 0; l < n; ++l)
                 y[l] = s.yy[l] + dt * s.yp[l];
@@ -206,7 +208,7 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
             return outputQuery();
         }
         // Intermediate output after a step.
-        if (info[2] == 1 && s.intout) {
+        if (slot(info, infoEveryStep) == 1 && s.intout) {
             *idid = ididStepTaken;
             returnAtX(s, t, y);
             s.intout = false;
@@ -225,7 +227,7 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
         }
         // The step-end query of the last accepted step.
         if (s.queryPending == 1) {
-            if (info[17] == 1) {
+            if (slot(info, infoStepEvents) == 1) {
                 const size_t bytes = sizeof(double) * static_cast<size_t>(n);
                 std::memcpy(y, s.yy, bytes);
                 std::memcpy(s.ypout, s.yp, bytes);
@@ -246,12 +248,12 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
         }
         // The step size within TSTOP, the weights, and one step.
         double ha = std::fabs(s.h);
-        if (info[3] == 1)
+        if (slot(info, infoStopTime) == 1)
             ha = std::fmin(ha, std::fabs(s.tstop - s.x));
         s.h = std::copysign(ha, s.h);
         s.eps = 1;
         for (int32_t l = 0; l < n; ++l) {
-            const int32_t k = info[1] == 1 ? l : 0;
+            const int32_t k = slot(info, infoVectorTolerances) == 1 ? l : 0;
             s.wt[l] = rtol[k] * std::fabs(s.yy[l]) + atol[k];
             if (!(s.wt[l] > 0)) {
                 *idid = ididErrorTestImpossible;
@@ -287,40 +289,38 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
 
 using namespace deabm;
 
-extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout,
-                          int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
-                          int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-                          const int32_t* lidum, double* rpar, int32_t* ipar)
+int32_t RPDOA1(RhsFunction f, const IntegratorCall& c)
 {
-    const auto refuse = [info](int32_t number, std::initializer_list<double> reals,
-                               std::initializer_list<int32_t> integers) {
+    const auto refuse = [&c](IntegratorMessage number, std::initializer_list<double> reals,
+                             std::initializer_list<int32_t> integers) {
         message(number, reals, integers);
         integratorServices().trace("RPDOA1", 6);
-        info[0] = -1;
+        slot(c.info, infoStart) = -1;
         return 1;
     };
-    const int32_t n = *neq;
+    const int32_t n = *c.neq;
     const int64_t callStart = 20 + static_cast<int64_t>(n); // DUM(21+N), 0-based
-    const bool callStartInDum = n >= 1 && callStart < *ldum;
-    if (*ldum >= 1)
-        dum[0] = rinfo[0];
-    int32_t& noProgress = integratorServices().deabmNoProgressCount();
-    if (noProgress >= 5 && callStartInDum && *t == dum[callStart])
-        return refuse(24, {*t}, {});
-    *idid = ididNone;
+    const bool callStartInDum = n >= 1 && callStart < *c.ldum;
+    if (*c.ldum >= 1)
+        c.dum[0] = slot(c.rinfo, rinfoTstop);
+    int32_t& noProgress = integratorServices().count(kDeabmNoProgressCount);
+    if (noProgress >= 5 && callStartInDum && *c.t == c.dum[callStart])
+        return refuse(integMsgInfiniteLoop, {*c.t}, {});
+    *c.idid = ididNone;
     const int64_t needed = kDeabmRealBase + kDeabmRealPerEquation * static_cast<int64_t>(n);
-    if (*ldum < needed)
-        return refuse(4, {}, {static_cast<int32_t>(std::min<int64_t>(needed, INT32_MAX)), *ldum});
-    if (*lidum < diMinimum)
-        return refuse(5, {}, {diMinimum, *lidum});
+    if (*c.ldum < needed)
+        return refuse(integMsgRealWorkTooShort, {},
+                      {static_cast<int32_t>(std::min<int64_t>(needed, INT32_MAX)), *c.ldum});
+    if (*c.lidum < diMinimum)
+        return refuse(integMsgIntegerWorkTooShort, {}, {diMinimum, *c.lidum});
 
     // The driver refuses NEQ < 1 before it needs the work arrays.
     std::optional<State> s;
-    int32_t* const flags = idum + (diFlags - 1);
+    int32_t* const flags = c.idum + (diFlags - 1);
     if (n >= 1) {
-        dum[callStart] = *t;
-        s.emplace(n, dum, idum);
-        if (info[0] != 0) {
+        c.dum[callStart] = *c.t;
+        s.emplace(n, c.dum, c.idum);
+        if (slot(c.info, infoStart) != 0) {
             s->start = flags[0] != -1;
             s->phase1 = flags[1] != -1;
             s->nornd = flags[2] != -1;
@@ -328,26 +328,37 @@ extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* 
             s->intout = flags[4] != -1;
         }
     }
-    if (RPDOA2(f, neq, t, y, tout, info, rtol, atol, idid, s ? &*s : nullptr, rpar, ipar) == 1 || !s) {
+    if (RPDOA2(f, c.neq, c.t, c.y, c.tout, c.info, c.rtol, c.atol, c.idid, s ? &*s : nullptr, c.rpar,
+               c.ipar) == 1 ||
+        !s) {
         integratorServices().trace("RPDOA1", 6);
-        info[0] = -1;
+        slot(c.info, infoStart) = -1;
         return 1;
     }
     const bool values[5] = {s->start, s->phase1, s->nornd, s->stiff, s->intout};
     for (int32_t k = 0; k < 5; ++k)
         flags[k] = values[k] ? 1 : -1;
 
-    if (*idid != ididTolerancesTooSmall)
+    if (*c.idid != ididTolerancesTooSmall)
         ++noProgress;
-    if (*t != dum[callStart])
+    if (*c.t != c.dum[callStart])
         noProgress = 0;
-    istat[4] = s->kold;
-    istat[5] = s->kord;
-    istat[6] = s->nfe;
-    istat[10] = s->ksteps;
-    rinfo[3] = s->hold;
-    rinfo[4] = s->h;
-    rinfo[5] = s->eps;
-    rinfo[6] = s->x;
+    slot(c.istat, istatOrderUsed) = s->kold;
+    slot(c.istat, istatNextOrder) = s->kord;
+    slot(c.istat, istatFunctionCalls) = s->nfe;
+    slot(c.istat, istatSteps) = s->ksteps;
+    slot(c.rinfo, rinfoLastStep) = s->hold;
+    slot(c.rinfo, rinfoNextStep) = s->h;
+    slot(c.rinfo, rinfoToleranceScale) = s->eps;
+    slot(c.rinfo, rinfoTime) = s->x;
     return 0;
+}
+
+extern "C" int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout,
+                          int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
+                          int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
+                          const int32_t* lidum, double* rpar, int32_t* ipar)
+{
+    return RPDOA1(f, {neq, t, y, nullptr, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum,
+                      rpar, ipar});
 }

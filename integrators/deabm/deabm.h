@@ -3,8 +3,8 @@
 // form, one PECE cycle per step with local extrapolation.
 //
 // RPDOA1 returns at TOUT by interpolation inside the last step (or after
-// every step with INFO(3) = 1), never passes TSTOP with INFO(4) = 1, watches
-// the work done per call and the signs of stiffness, and with INFO(18) = 1
+// every step with infoEveryStep = 1), never passes TSTOP with infoStopTime = 1, watches
+// the work done per call and the signs of stiffness, and with infoStepEvents = 1
 // asks the model for a pending step event at every exact output point and
 // after every accepted step.
 //
@@ -13,7 +13,7 @@
 // integers.  The whole state of a problem lives in the caller's DUM and IDUM
 // (layout below); the count of calls that made no progress lives in the run.
 // Illegal input is reported through the runtime's numbered integrator
-// messages (the message service) and gives the result 1 with INFO(1) = -1; numerical
+// messages (the message service) and gives the result 1 with infoStart = -1; numerical
 // trouble comes back as a negative IDID with the result 0.
 #pragma once
 
@@ -21,10 +21,14 @@
 
 #include "integrators/integrator_interface.h"
 
-// Steps one call may take: a call whose step count (ISTAT(11), counted from
+// Steps one call may take: a call whose step count (istatSteps, counted from
 // the last start or the last work-limit return) exceeds it returns IDID -1 or
 // -4 with the count set to 0.
 constexpr int32_t kDeabmWorkLimit = 500;
+
+// The run's count of DEABM's calls in a row that ended normally at the time
+// they started (IntegratorServices::count).
+constexpr int32_t kDeabmNoProgressCount = 1;
 
 extern "C" {
 
@@ -60,14 +64,17 @@ enum DeabmIntegerWork : int32_t {
 };
 
 // Integrates y' = f(t, y) from T towards TOUT (argument order of the
-// integration loop; RINFO(1) = TSTOP).  IDID 1 one step taken, 2 TOUT reached
+// integration loop; rinfoTstop = TSTOP).  IDID 1 one step taken, 2 TOUT reached
 // exactly, 3 TOUT reached by interpolation (or by extrapolation next to
 // TSTOP), 5 step event pending; -1 500 steps on this call, -2 tolerances
 // raised, -3 no error test possible (a weight <= 0 or a model value not a
 // number), -4 as -1 with stiffness suspected.  Returns 0 on a normal return,
-// 1 after an input error or a failed call of F (INFO(1) = -1).
+// 1 after an input error or a failed call of F (infoStart = -1).
 int32_t RPDOA1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
                double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
                const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar);
 
 } // extern "C"
+
+// RPDOA1 on a call record.
+int32_t RPDOA1(RhsFunction f, const IntegratorCall& call);

@@ -124,12 +124,9 @@ int32_t RPDOL3(IntegratorControl* control, RhsFunction f, const int32_t* neq, co
 }
 
 // The driver with this pair's parameters (see PairDriver).
-int32_t RPDOL2(RhsFunction f, const int32_t* neq, double* y, double* t, const double* tout, int32_t* info,
-               double* rtol, const double* atol, int32_t* iflag, int32_t* idid, int32_t* istat, double* dum,
-               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar)
+int32_t RPDOL2(RhsFunction f, const IntegratorCall& call, int32_t* iflag)
 {
-    return driveSteps(kDopri5, f, neq, y, t, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum,
-                      lidum, rpar, ipar);
+    return driveSteps(kDopri5, f, call, iflag);
 }
 
 } // namespace
@@ -155,10 +152,12 @@ const PairParameters kDopri5 = {
 } // namespace dopri
 
 extern "C" int32_t RPDOL1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout,
-                          int32_t* info, double* rtol, const double* atol, double* rinfo, int32_t* istat,
+                          int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
                           int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
                           const int32_t* lidum, double* rpar, int32_t* ipar)
 {
-    return dopri::runPair(dopri::kDopri5, f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum,
-                          idum, lidum, rpar, ipar);
+    return RPDOL1(f, {neq, t, y, nullptr, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum,
+                      rpar, ipar});
 }
+
+int32_t RPDOL1(RhsFunction f, const IntegratorCall& call) { return dopri::runPair(dopri::kDopri5, f, call); }

@@ -218,12 +218,9 @@ int32_t RPDOM3(IntegratorControl* control, RhsFunction f, const int32_t* neq, co
 }
 
 // The driver with this pair's parameters (see PairDriver).
-int32_t RPDOM2(RhsFunction f, const int32_t* neq, double* y, double* t, const double* tout, int32_t* info,
-               double* rtol, const double* atol, int32_t* iflag, int32_t* idid, int32_t* istat, double* dum,
-               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar)
+int32_t RPDOM2(RhsFunction f, const IntegratorCall& call, int32_t* iflag)
 {
-    return driveSteps(kDopri8, f, neq, y, t, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum,
-                      lidum, rpar, ipar);
+    return driveSteps(kDopri8, f, call, iflag);
 }
 
 } // namespace
@@ -249,10 +246,12 @@ const PairParameters kDopri8 = {
 } // namespace dopri
 
 extern "C" int32_t RPDOM1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout,
-                          int32_t* info, double* rtol, const double* atol, double* rinfo, int32_t* istat,
+                          int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
                           int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
                           const int32_t* lidum, double* rpar, int32_t* ipar)
 {
-    return dopri::runPair(dopri::kDopri8, f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum,
-                          idum, lidum, rpar, ipar);
+    return RPDOM1(f, {neq, t, y, nullptr, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum,
+                      rpar, ipar});
 }
+
+int32_t RPDOM1(RhsFunction f, const IntegratorCall& call) { return dopri::runPair(dopri::kDopri8, f, call); }

@@ -55,12 +55,10 @@ typedef int32_t (*PairStep)(IntegratorControl* control, RhsFunction f, const int
                             int32_t* ipar);
 
 // The step-size driver of a pair (RPDOL2, RPDOM2): from T towards TOUT
-// under the driver flag *IFLAG (in and out), on the entry's work arrays.
-// Returns 1 after a refusal (reported) or a failed call of F, else 0.
-typedef int32_t (*PairDriver)(RhsFunction f, const int32_t* neq, double* y, double* t, const double* tout,
-                              int32_t* info, double* rtol, const double* atol, int32_t* iflag, int32_t* idid,
-                              int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
-                              const int32_t* lidum, double* rpar, int32_t* ipar);
+// under the driver flag *IFLAG (in and out), on the entry's call record and
+// work arrays (it reads no RINFO).  Returns 1 after a refusal (reported) or
+// a failed call of F, else 0.
+typedef int32_t (*PairDriver)(RhsFunction f, const IntegratorCall& call, int32_t* iflag);
 
 // What the entry and the driver need to know of a pair.
 struct PairParameters {
@@ -87,16 +85,10 @@ inline int64_t realWorkLength(const PairParameters& p, int64_t n) { return (p.wo
 constexpr int32_t kIntegerWorkLength = 6;
 
 // The driver of both pairs, run with the parameters of one.
-int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
-                   const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,
-                   int32_t* idid, int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
-                   const int32_t* lidum, double* rpar, int32_t* ipar);
+int32_t driveSteps(const PairParameters& p, RhsFunction f, const IntegratorCall& call, int32_t* iflag);
 
 // The entry of both pairs (RPDOL1 and RPDOM1).
-int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
-                const double* tout, int32_t* info, double* rtol, const double* atol, double* rinfo,
-                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-                const int32_t* lidum, double* rpar, int32_t* ipar);
+int32_t runPair(const PairParameters& p, RhsFunction f, const IntegratorCall& call);
 
 // The values of the driver that persist between calls of one integration
 // outside the work arrays (in the run's DOPRI area).

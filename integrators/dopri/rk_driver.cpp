@@ -29,14 +29,14 @@ const int32_t kCrowdingLimit = 100;                 // calls with a step of at l
 const int32_t kToutReached = 2;                     // this family's IDID at TOUT
 
 // Reports illegal input: the message, then the trace of `routine`.  Returns 1.
-int32_t refuse(int32_t number, std::initializer_list<double> reals, std::initializer_list<int32_t> integers,
-               const char* routine)
+int32_t refuse(IntegratorMessage number, std::initializer_list<double> reals,
+               std::initializer_list<int32_t> integers, const char* routine)
 {
     double r[4] = {0, 0, 0, 0};
     int32_t k[4] = {0, 0, 0, 0};
     std::copy(reals.begin(), reals.end(), r);
     std::copy(integers.begin(), integers.end(), k);
-    integratorServices().message(&number, r, k);
+    integratorServices().message(number, r, k);
     integratorServices().trace(routine, 6);
     return 1;
 }
@@ -50,13 +50,10 @@ bool unusableTolerance(double v) { return !(v >= 0) || std::isinf(v); }
 // The driver on the entry's arguments; *flag is the driver flag in and out.
 class Driver {
 public:
-    Driver(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
-           const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* flag, int32_t* idid,
-           int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
-           double* rpar, int32_t* ipar)
-        : p_(p), f_(f), neq_(neq), t_(t), y_(y), tout_(tout), info_(info), rtol_(rtol), atol_(atol),
-          flag_(flag), idid_(idid), istat_(istat), dum_(dum), ldum_(ldum), idum_(idum), lidum_(lidum),
-          rpar_(rpar), ipar_(ipar)
+    Driver(const PairParameters& p, RhsFunction f, const IntegratorCall& c, int32_t* flag)
+        : p_(p), f_(f), neq_(c.neq), t_(c.t), y_(c.y), tout_(c.tout), info_(c.info), rtol_(c.rtol),
+          atol_(c.atol), flag_(flag), idid_(c.idid), istat_(c.istat), dum_(c.dum), ldum_(c.ldum),
+          idum_(c.idum), lidum_(c.lidum), rpar_(c.rpar), ipar_(c.ipar)
     {
     }
     // 0, or 1 after a refusal or a failed call of F.
@@ -67,7 +64,7 @@ private:
     double* work(int32_t k) { return dum_ + n_ + 2 + static_cast<int64_t>(k - 1) * n_; }
     double& savedRtol() { return dum_[static_cast<int64_t>(p_.workVectors + 1) * n_ + 2]; }
     double& savedAtol() { return dum_[static_cast<int64_t>(p_.workVectors + 1) * n_ + 3]; }
-    int32_t fail(int32_t number, std::initializer_list<double> reals = {},
+    int32_t fail(IntegratorMessage number, std::initializer_list<double> reals = {},
                  std::initializer_list<int32_t> integers = {})
     {
         return refuse(number, reals, integers, p_.driverName);
@@ -116,19 +113,19 @@ int32_t Driver::checks()
 {
     n_ = *neq_;
     if (n_ < 1)
-        return fail(2, {}, {n_});
+        return fail(integMsgNeqNotPositive, {}, {n_});
     const int64_t lrw = realWorkLength(p_, n_);
     if (*ldum_ < lrw)
-        return fail(4, {}, {fitInt32(lrw), *ldum_});
+        return fail(integMsgRealWorkTooShort, {}, {fitInt32(lrw), *ldum_});
     if (*lidum_ < kIntegerWorkLength)
-        return fail(5, {}, {kIntegerWorkLength, *lidum_});
+        return fail(integMsgIntegerWorkTooShort, {}, {kIntegerWorkLength, *lidum_});
     if (unusableTolerance(rtol_[0]))
-        return fail(6);
+        return fail(integMsgRtolNegative);
     if (unusableTolerance(atol_[0]))
-        return fail(7);
+        return fail(integMsgAtolNegative);
     // A NaN TOUT would never be reached.
     if (!std::isfinite(*t_) || !std::isfinite(*tout_))
-        return fail(11, {*tout_, *t_});
+        return fail(integMsgToutBeforeT, {*tout_, *t_});
     return 0;
 }
 
@@ -136,7 +133,7 @@ int32_t Driver::continuation()
 {
     const int32_t outcome = iw(dwOutcome);
     if (*t_ == *tout_ && outcome != dfToleranceRaised)
-        return fail(25, {*t_});
+        return fail(integMsgToutEqualsTOnContinuation, {*t_});
     bool resume = false;
     switch (*flag_) {
     case dfContinue:
@@ -145,10 +142,10 @@ int32_t Driver::continuation()
             resume = true;
         } else if (outcome == dfWorkLimit) {
             iw(dwEvaluations) = 0;
-            stepsAtEntry_ = istat_[10];
+            stepsAtEntry_ = slot(istat_, istatSteps);
         } else if ((outcome == dfAbsoluteToleranceNeeded && atol_[0] == 0) ||
                    (outcome == dfAccuracyUnreachable && rtol_[0] <= savedRtol() && atol_[0] <= savedAtol())) {
-            return fail(21);
+            return fail(integMsgInfo1MinusOne);
         }
         break;
     case dfToleranceRaised:
@@ -156,16 +153,16 @@ int32_t Driver::continuation()
         break;
     case dfWorkLimit:
         iw(dwEvaluations) = 0;
-        stepsAtEntry_ = istat_[10];
+        stepsAtEntry_ = slot(istat_, istatSteps);
         resume = true;
         break;
     case dfAbsoluteToleranceNeeded:
         if (!(atol_[0] > 0))
-            return fail(21);
+            return fail(integMsgInfo1MinusOne);
         resume = true;
         break;
     default:
-        return fail(21);
+        return fail(integMsgInfo1MinusOne);
     }
     if (resume)
         *flag_ = iw(dwResumeFlag);
@@ -242,7 +239,7 @@ double Driver::acceptanceFactor(double e, double c, double h, double hOld)
 int32_t Driver::run()
 {
     *idid_ = 0;
-    stepsAtEntry_ = istat_[10];
+    stepsAtEntry_ = slot(istat_, istatSteps);
     control_ = IntegratorControl{0, 0, 0};
     if (checks() != 0)
         return 1;
@@ -325,7 +322,7 @@ int32_t Driver::integrate()
         bool failed = false;
         double e = 0;
         for (;;) {
-            if (istat_[10] - stepsAtEntry_ > kWorkLimit) {
+            if (slot(istat_, istatSteps) - stepsAtEntry_ > kWorkLimit) {
                 *flag_ = iw(dwOutcome) = dfWorkLimit;
                 return 0;
             }
@@ -363,8 +360,8 @@ int32_t Driver::integrate()
             factor = std::min(factor, 1.0);
         hOld = h;
         h = std::copysign(std::max(factor * std::fabs(h), hmin), h);
-        ++istat_[10];
-        if (info_[17] == 1) {
+        ++slot(istat_, istatSteps);
+        if (slot(info_, infoStepEvents) == 1) {
             control_.stepEventQuery = 1;
             if (f_(&control_, t_, y_, yp, rpar_, ipar_) == 1)
                 return callFailed();
@@ -391,86 +388,77 @@ int32_t Driver::integrate()
 
 } // namespace
 
-DriverState& driverState() { return contextArea<DriverState>(integratorServices().area(iaDopri)); }
+DriverState& driverState() { return contextArea<DriverState>(integratorServices().area(kDopriArea)); }
 
-int32_t driveSteps(const PairParameters& p, RhsFunction f, const int32_t* neq, double* y, double* t,
-                   const double* tout, int32_t* info, double* rtol, const double* atol, int32_t* iflag,
-                   int32_t* idid, int32_t* istat, double* dum, const int32_t* ldum, int32_t* idum,
-                   const int32_t* lidum, double* rpar, int32_t* ipar)
+int32_t driveSteps(const PairParameters& p, RhsFunction f, const IntegratorCall& call, int32_t* iflag)
 {
-    return Driver(p, f, neq, t, y, tout, info, rtol, atol, iflag, idid, istat, dum, ldum, idum, lidum, rpar,
-                  ipar)
-        .run();
+    return Driver(p, f, call, iflag).run();
 }
 
-int32_t runPair(const PairParameters& p, RhsFunction f, const int32_t* neq, double* t, double* y,
-                const double* tout, int32_t* info, double* rtol, const double* atol, double* rinfo,
-                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-                const int32_t* lidum, double* rpar, int32_t* ipar)
+int32_t runPair(const PairParameters& p, RhsFunction f, const IntegratorCall& c)
 {
     const auto failed = [&]() {
-        info[0] = -1;
+        slot(c.info, infoStart) = -1;
         return 1;
     };
-    if (info[0] == -1)
-        return refuse(21, {*t}, {}, p.entryName), failed();
-    for (const int32_t k : {1, 3, 18})
-        if (info[k - 1] != 0 && info[k - 1] != 1)
-            return refuse(1, {}, {}, p.entryName), failed();
-    const bool oneStep = info[2] == 1;
+    if (slot(c.info, infoStart) == -1)
+        return refuse(integMsgInfo1MinusOne, {*c.t}, {}, p.entryName), failed();
+    for (const InfoSlot k : {infoStart, infoEveryStep, infoStepEvents})
+        if (slot(c.info, k) != 0 && slot(c.info, k) != 1)
+            return refuse(integMsgInfoNotZeroOrOne, {}, {}, p.entryName), failed();
+    const bool oneStep = slot(c.info, infoEveryStep) == 1;
     int32_t flag;
-    if (info[0] == 0) {
-        istat[10] = 0;
+    if (slot(c.info, infoStart) == 0) {
+        slot(c.istat, istatSteps) = 0;
         flag = oneStep ? -dfStart : dfStart;
     } else {
         // A short IDUM is the driver's to report.
-        flag = *lidum >= kIntegerWorkLength ? idum[dwFlag - 1] : dfContinue;
+        flag = *c.lidum >= kIntegerWorkLength ? c.idum[dwFlag - 1] : dfContinue;
         if (oneStep && (flag == dfContinue || flag == dfAccuracyUnreachable || flag == dfCrowded))
             flag = -dfContinue;
         else if (!oneStep && (flag == dfAccuracyUnreachable || flag == dfCrowded))
             flag = dfContinue;
     }
-    if (p.driver(f, neq, y, t, tout, info, rtol, atol, &flag, idid, istat, dum, ldum, idum, lidum, rpar,
-                 ipar) != 0) {
+    if (p.driver(f, c, &flag) != 0) {
         integratorServices().trace(p.entryName, 6);
         return failed();
     }
-    const int32_t n = *neq;
-    istat[6] = idum[dwEvaluations - 1];
-    rinfo[3] = dum[n + 1];
-    rinfo[4] = dum[n];
-    idum[dwFlag - 1] = flag;
-    if (idum[dwInitialised - 1] == 1)
-        info[0] = 1;
+    const int32_t n = *c.neq;
+    slot(c.istat, istatFunctionCalls) = c.idum[dwEvaluations - 1];
+    slot(c.rinfo, rinfoLastStep) = c.dum[n + 1];
+    slot(c.rinfo, rinfoNextStep) = c.dum[n];
+    c.idum[dwFlag - 1] = flag;
+    if (c.idum[dwInitialised - 1] == 1)
+        slot(c.info, infoStart) = 1;
     switch (flag) {
     case dfContinue:
-        if (*idid != ididStepEvent)
-            *idid = kToutReached;
+        if (*c.idid != ididStepEvent)
+            *c.idid = kToutReached;
         break;
     case -dfContinue:
-        if (*idid != ididStepEvent)
-            *idid = ididStepTaken;
+        if (*c.idid != ididStepEvent)
+            *c.idid = ididStepTaken;
         break;
     case dfToleranceRaised:
-        *idid = ididTolerancesTooSmall;
+        *c.idid = ididTolerancesTooSmall;
         break;
     case dfWorkLimit:
-        *idid = ididTooMuchWork;
+        *c.idid = ididTooMuchWork;
         break;
     case dfAbsoluteToleranceNeeded:
-        *idid = ididErrorTestImpossible;
+        *c.idid = ididErrorTestImpossible;
         break;
     case dfAccuracyUnreachable:
-        *idid = ididErrorTestFailures;
+        *c.idid = ididErrorTestFailures;
         break;
     case dfCrowded:
-        *idid = ididInefficient;
+        *c.idid = ididInefficient;
         break;
     default:
         break;
     }
-    if (*idid < 0)
-        info[0] = -1;
+    if (*c.idid < 0)
+        slot(c.info, infoStart) = -1;
     return 0;
 }
 

@@ -26,31 +26,29 @@ bool crossed(double now, double before) { return !((now > 0 && before > 0) || (n
 
 class FixedStep {
 public:
-    FixedStep(RhsFunction f, const int32_t* n, double* t, double* y, const double* tout, int32_t* info,
-              double* rinfo, int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, double* rpar,
-              int32_t* ipar, double* gnew, const double* gold, const int32_t* ng, int32_t* ngeval,
-              IndicatorFunction g)
-        : f_(f), n_(*n), t_(t), y_(y), tout_(tout), info_(info), rinfo_(rinfo), istat_(istat), idid_(idid),
-          dum_(dum), ldum_(ldum), rpar_(rpar), ipar_(ipar), gnew_(gnew), gold_(gold), ng_(*ng),
-          ngeval_(ngeval), g_(g)
+    FixedStep(RhsFunction f, const IntegratorCall& c, double* gnew, const double* gold, const int32_t* ng,
+              int32_t* ngeval, IndicatorFunction g)
+        : f_(f), n_(*c.neq), t_(c.t), y_(c.y), tout_(c.tout), info_(c.info), rinfo_(c.rinfo), istat_(c.istat),
+          idid_(c.idid), dum_(c.dum), ldum_(c.ldum), rpar_(c.rpar), ipar_(c.ipar), gnew_(gnew), gold_(gold),
+          ng_(*ng), ngeval_(ngeval), g_(g)
     {
     }
     int32_t run();
 
 private:
-    int32_t refuse(int32_t number, std::initializer_list<double> reals = {},
+    int32_t refuse(IntegratorMessage number, std::initializer_list<double> reals = {},
                    std::initializer_list<int32_t> integers = {})
     {
         double r[4] = {0, 0, 0, 0};
         int32_t k[4] = {0, 0, 0, 0};
         std::copy(reals.begin(), reals.end(), r);
         std::copy(integers.begin(), integers.end(), k);
-        integratorServices().message(&number, r, k);
+        integratorServices().message(number, r, k);
         return failed();
     }
     int32_t failed()
     {
-        info_[0] = -1;
+        slot(info_, infoStart) = -1;
         integratorServices().trace("RPDOF1", 6);
         return 1;
     }
@@ -138,53 +136,53 @@ int32_t FixedStep::step(double t, double h)
 
 int32_t FixedStep::run()
 {
-    if (info_[0] == 0) {
-        for (const int32_t k : {7, 9, 18})
-            if (info_[k - 1] != 0 && info_[k - 1] != 1)
-                return refuse(1);
+    if (slot(info_, infoStart) == 0) {
+        for (const InfoSlot k : {infoMaxStep, infoMaxOrder, infoStepEvents})
+            if (slot(info_, k) != 0 && slot(info_, k) != 1)
+                return refuse(integMsgInfoNotZeroOrOne);
         if (n_ < 1)
-            return refuse(2, {}, {n_});
-        order_ = info_[8] == 1 ? istat_[2] : kHighestOrder;
+            return refuse(integMsgNeqNotPositive, {}, {n_});
+        order_ = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : kHighestOrder;
         if (order_ < 1)
-            return refuse(3, {}, {order_});
+            return refuse(integMsgMaxordOutOfRange, {}, {order_});
         order_ = std::min(order_, kHighestOrder);
         const int64_t needed = (2 * static_cast<int64_t>(order_) - 1) * n_;
         if (*ldum_ < needed)
-            return refuse(4, {}, {fitInt32(needed), *ldum_});
-        rinfo_[3] = 0;
-        istat_[4] = order_;
-        istat_[6] = 0;
-        istat_[10] = 0;
+            return refuse(integMsgRealWorkTooShort, {}, {fitInt32(needed), *ldum_});
+        slot(rinfo_, rinfoLastStep) = 0;
+        slot(istat_, istatOrderUsed) = order_;
+        slot(istat_, istatFunctionCalls) = 0;
+        slot(istat_, istatSteps) = 0;
         if (*t_ == *tout_) {
-            info_[0] = 1;
+            slot(info_, infoStart) = 1;
             *idid_ = 2;
             return 0;
         }
-    } else if (info_[0] == 1) {
+    } else if (slot(info_, infoStart) == 1) {
         // The order and the length of DUM as the first call left them.
-        order_ = istat_[4];
+        order_ = slot(istat_, istatOrderUsed);
         if (order_ < 1 || order_ > kHighestOrder)
-            return refuse(3, {}, {order_});
+            return refuse(integMsgMaxordOutOfRange, {}, {order_});
         const int64_t needed = (2 * static_cast<int64_t>(order_) - 1) * n_;
         if (n_ < 1)
-            return refuse(2, {}, {n_});
+            return refuse(integMsgNeqNotPositive, {}, {n_});
         if (*ldum_ < needed)
-            return refuse(4, {}, {fitInt32(needed), *ldum_});
-    } else if (info_[0] == -1) {
-        return refuse(21, {*t_});
+            return refuse(integMsgRealWorkTooShort, {}, {fitInt32(needed), *ldum_});
+    } else if (slot(info_, infoStart) == -1) {
+        return refuse(integMsgInfo1MinusOne, {*t_});
     } else {
-        return refuse(1);
+        return refuse(integMsgInfoNotZeroOrOne);
     }
     // A NaN TOUT would keep the loop stepping for ever.
     if (!std::isfinite(*t_) || !std::isfinite(*tout_) || *tout_ < *t_)
-        return refuse(11, {*tout_, *t_});
+        return refuse(integMsgToutBeforeT, {*tout_, *t_});
     if (*tout_ == *t_)
-        return refuse(25, {*t_});
+        return refuse(integMsgToutEqualsTOnContinuation, {*t_});
 
     const double tout = *tout_;
     const double interval = tout - *t_;
-    const double hmax = rinfo_[1];
-    const double h = info_[6] == 1 && hmax > 0 && hmax < interval ? hmax : interval;
+    const double hmax = slot(rinfo_, rinfoMaxStep);
+    const double h = slot(info_, infoMaxStep) == 1 && hmax > 0 && hmax < interval ? hmax : interval;
     const double eps = 1e-9 * std::max(std::fabs(tout), std::fabs(interval));
     double t = *t_, hLast = 0;
     bool tooSmallReported = false;
@@ -196,10 +194,10 @@ int32_t FixedStep::run()
         } else if (tnew == t) {
             // The step vanishes at this magnitude of t: one step onto TOUT.
             if (!tooSmallReported) {
-                const int32_t number = 36;
+                const IntegratorMessage number = integMsgStepSizeTooSmall;
                 const double r[4] = {t, h, 0, 0};
                 const int32_t k[4] = {0, 0, 0, 0};
-                integratorServices().message(&number, r, k);
+                integratorServices().message(number, r, k);
                 tooSmallReported = true;
             }
             last = true;
@@ -210,11 +208,11 @@ int32_t FixedStep::run()
             *t_ = tnew;
             return failed();
         }
-        istat_[6] += order_;
-        ++istat_[10];
+        slot(istat_, istatFunctionCalls) += order_;
+        ++slot(istat_, istatSteps);
         *idid_ = 2;
         t = tnew;
-        if (info_[17] == 1) {
+        if (slot(info_, infoStepEvents) == 1) {
             IntegratorControl query{0, 0, 1};
             if (eval(&query, t, y_, vec(1)) != 0) {
                 *t_ = t;
@@ -245,8 +243,8 @@ int32_t FixedStep::run()
         }
     }
     *t_ = t;
-    info_[0] = 1;
-    rinfo_[3] = hLast;
+    slot(info_, infoStart) = 1;
+    slot(rinfo_, rinfoLastStep) = hLast;
     return 0;
 }
 
@@ -257,7 +255,14 @@ extern "C" int32_t RPDOF1(RhsFunction f, const int32_t* n, double* t, double* y,
                           const int32_t* ldum, double* rpar, int32_t* ipar, double* gnew, const double* gold,
                           const int32_t* ng, int32_t* ngeval, IndicatorFunction g)
 {
-    return FixedStep(f, n, t, y, tout, info, rinfo, istat, idid, dum, ldum, rpar, ipar, gnew, gold, ng,
-                     ngeval, g)
-        .run();
+    return RPDOF1(f,
+                  {n, t, y, nullptr, tout, info, nullptr, nullptr, rinfo, istat, idid, dum, ldum, nullptr,
+                   nullptr, rpar, ipar},
+                  gnew, gold, ng, ngeval, g);
+}
+
+int32_t RPDOF1(RhsFunction f, const IntegratorCall& call, double* gnew, const double* gold, const int32_t* ng,
+               int32_t* ngeval, IndicatorFunction g)
+{
+    return FixedStep(f, call, gnew, gold, ng, ngeval, g).run();
 }

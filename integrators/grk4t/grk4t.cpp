@@ -47,7 +47,7 @@ double signOf(double magnitude, double sign)
 }
 
 // An input error: the message, the trace, the error exit.
-int32_t message(int32_t number, std::initializer_list<double> reals = {},
+int32_t message(IntegratorMessage number, std::initializer_list<double> reals = {},
                 std::initializer_list<int32_t> ints = {})
 {
     integratorMessage(number, reals, ints);
@@ -58,11 +58,10 @@ int32_t message(int32_t number, std::initializer_list<double> reals = {},
 // One RPDOR2 call on its arguments and work blocks.
 class Grk4tStep {
 public:
-    Grk4tStep(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
-              double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
-              int32_t* idum, double* rpar, int32_t* ipar, OdeJacobianFunction jac)
-        : f_(f), n_(*neq), t_(t), y_(y), tout_(*tout), info_(info), rtol_(rtol), atol_(atol), rinfo_(rinfo),
-          istat_(istat), idid_(idid), dum_(dum), idum_(idum), rpar_(rpar), ipar_(ipar), jac_(jac)
+    Grk4tStep(RhsFunction f, const IntegratorCall& c, OdeJacobianFunction jac)
+        : f_(f), n_(*c.neq), t_(c.t), y_(c.y), tout_(*c.tout), info_(c.info), rtol_(c.rtol), atol_(c.atol),
+          rinfo_(c.rinfo), istat_(c.istat), idid_(c.idid), dum_(c.dum), idum_(c.idum), rpar_(c.rpar),
+          ipar_(c.ipar), jac_(jac)
     {
         const int64_t n = n_;
         j_ = dum_ + (grMatrixJ - 1);
@@ -125,7 +124,7 @@ bool Grk4tStep::evaluate(double t, const double* y, double* out, int32_t count)
 bool Grk4tStep::jacobian()
 {
     const int64_t n = n_;
-    if (info_[4] == 0 || jac_ == nullptr) {
+    if (slot(info_, infoJacobian) == 0 || jac_ == nullptr) {
         // Displaced f values in the ft block, which holds nothing valid yet.
         for (int32_t j = 0; j < n_; ++j) {
             const double yj = y_[j];
@@ -155,8 +154,8 @@ double Grk4tStep::initialStep()
 {
     if (dw(grNextH) != 0)
         return dw(grNextH);
-    if (info_[7] == 1)
-        return signOf(rinfo_[2], direction());
+    if (slot(info_, infoInitialStep) == 1)
+        return signOf(slot(rinfo_, rinfoInitialStep), direction());
     // Largest column sum and largest row sum of |J|.
     const int64_t n = n_;
     double norm1 = 0, normInf = 0;
@@ -215,7 +214,7 @@ bool Grk4tStep::stages(double h)
 
 bool Grk4tStep::errorNorm(double* err)
 {
-    const bool vector = info_[1] == 1;
+    const bool vector = slot(info_, infoVectorTolerances) == 1;
     const double wfloor = std::sqrt(1e-7) * 1e-7;
     double wmax = 0, rmax = 0;
     int32_t imax = 1;
@@ -225,7 +224,7 @@ bool Grk4tStep::errorNorm(double* err)
     for (int32_t i = 0; i < n_; ++i) {
         const double w = (vector ? rtol_[i] : rtol_[0]) * std::fabs(y_[i]) + (vector ? atol_[i] : atol_[0]);
         if (w == 0) {
-            istat_[11] = i + 1;
+            slot(istat_, istatLargestError) = i + 1;
             iw(grEvaluated) = 0;
             *idid_ = ididErrorTestImpossible;
             return false;
@@ -240,7 +239,7 @@ bool Grk4tStep::errorNorm(double* err)
             imax = i + 1;
         }
     }
-    istat_[11] = imax;
+    slot(istat_, istatLargestError) = imax;
     double sum = 0;
     if (finite && rmax > 0)
         for (int32_t i = 0; i < n_; ++i) {
@@ -260,7 +259,7 @@ bool Grk4tStep::errorNorm(double* err)
             rtol_[i] *= factor;
             atol_[i] *= factor;
         }
-        rinfo_[5] = factor;
+        slot(rinfo_, rinfoToleranceScale) = factor;
         *idid_ = ididTolerancesTooSmall;
         return false;
     }
@@ -276,7 +275,7 @@ void Grk4tStep::saveStart()
 bool Grk4tStep::stepEventQuery(bool* pending)
 {
     *pending = false;
-    if (info_[17] != 1)
+    if (slot(info_, infoStepEvents) != 1)
         return true;
     control_.stepEventQuery = 1;
     if (f_(&control_, t_, y_, k1_, rpar_, ipar_) != 0)
@@ -297,7 +296,7 @@ int32_t Grk4tStep::finish(int32_t result)
 
 int32_t Grk4tStep::run()
 {
-    if (info_[0] == 0) {
+    if (slot(info_, infoStart) == 0) {
         *idid_ = ididNone;
         dw(grDirection) = tout_ - *t_ < 0 ? -1 : 1;
         dw(grNextH) = 0;
@@ -328,9 +327,9 @@ int32_t Grk4tStep::run()
                 y_[i] += dt * fy_[i];
             *t_ = tout_;
             iw(grUndoPending) = 1;
-            rinfo_[3] = 0;
-            rinfo_[4] = dw(grNextH);
-            rinfo_[6] = tout_;
+            slot(rinfo_, rinfoLastStep) = 0;
+            slot(rinfo_, rinfoNextStep) = dw(grNextH);
+            slot(rinfo_, rinfoTime) = tout_;
             bool pending = false;
             if (!stepEventQuery(&pending))
                 return finish(irErrorExit);
@@ -354,10 +353,10 @@ int32_t Grk4tStep::run()
                 *idid_ = ididErrorTestFailures;
                 return finish(irNormal);
             }
-            if (info_[6] == 1 && std::fabs(hplan) > std::fabs(rinfo_[1]))
-                hplan = signOf(rinfo_[1], direction());
-            if (info_[3] == 1) {
-                const double tstop = rinfo_[0];
+            if (slot(info_, infoMaxStep) == 1 && std::fabs(hplan) > std::fabs(slot(rinfo_, rinfoMaxStep)))
+                hplan = signOf(slot(rinfo_, rinfoMaxStep), direction());
+            if (slot(info_, infoStopTime) == 1) {
+                const double tstop = slot(rinfo_, rinfoTstop);
                 if (passes(*t_ + hplan, tstop))
                     hplan = tstop - *t_;
                 else if (passes(*t_ + 2 * hplan, tstop))
@@ -421,8 +420,8 @@ int32_t Grk4tStep::run()
         }
 
         // Accepted.
-        rinfo_[3] = h;
-        rinfo_[6] = *t_ + h;
+        slot(rinfo_, rinfoLastStep) = h;
+        slot(rinfo_, rinfoTime) = *t_ + h;
         bool undo = false;
         if (std::fabs(h) > 0.2 * std::fabs(hplan)) {
             iw(grNoGrowth) = 0;
@@ -449,7 +448,7 @@ int32_t Grk4tStep::run()
             if (std::fabs(h) < 0.8 * std::fabs(hplan))
                 ++iw(grShortened);
         }
-        rinfo_[4] = dw(grNextH);
+        slot(rinfo_, rinfoNextStep) = dw(grNextH);
         for (int32_t i = 0; i < n_; ++i)
             y_[i] += kB1 * k1_[i] + kB2 * k2_[i] + kB3 * k3_[i] + kB4 * k4_[i];
         if (!undo)
@@ -468,7 +467,7 @@ int32_t Grk4tStep::run()
         }
         if ((*t_ - tout_) * direction() + 1e-14 > 0)
             return finish(irNormal);
-        if (info_[2] == 1) {
+        if (slot(info_, infoEveryStep) == 1) {
             *idid_ = ididStepTaken;
             return finish(irNormal);
         }
@@ -483,8 +482,10 @@ int32_t RPDOR2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
                double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
                int32_t* idum, double* rpar, int32_t* ipar, OdeJacobianFunction jac)
 {
-    return Grk4tStep(f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, idum, rpar, ipar, jac)
-        .run();
+    return RPDOR2(f,
+                  {neq, t, y, nullptr, tout, info, rtol, atol, rinfo, istat, idid, dum, nullptr, idum,
+                   nullptr, rpar, ipar},
+                  jac);
 }
 
 int32_t RPDOR1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
@@ -492,61 +493,77 @@ int32_t RPDOR1(RhsFunction f, const int32_t* neq, double* t, double* y, const do
                const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar,
                OdeJacobianFunction jac)
 {
-    if (info[0] == -1)
-        return message(21);
-    for (int32_t k : {1, 2, 3, 4, 5, 7, 8, 18})
-        if (info[k - 1] != 0 && info[k - 1] != 1)
-            return message(1);
-    const int32_t n = *neq;
-    if (n < 1)
-        return message(2, {}, {n});
-    const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
-    const int64_t needDum = grk4tRealWorkLength(n), needIdum = grk4tIntegerWorkLength(n);
-    if (*ldum < needDum)
-        return message(4, {}, {fit(needDum), *ldum});
-    if (*lidum < needIdum)
-        return message(5, {}, {fit(needIdum), *lidum});
-    const int32_t count = info[1] == 1 ? n : 1;
-    for (int32_t i = 0; i < count; ++i) {
-        if (rtol[i] < 0)
-            return message(6);
-        if (atol[i] < 0)
-            return message(7);
-        if (rtol[i] == 0 && atol[i] == 0)
-            return message(13);
-    }
-    const bool first = info[0] == 0;
-    if (!first && idum[grInitialised - 1] != 1)
-        return message(28);
-    const double t0 = *t, t1 = *tout;
-    if (!std::isfinite(t0) || !std::isfinite(t1))
-        return message(11, {t1, t0});
-    const double tstop = rinfo[0], hmax = rinfo[1], h0 = rinfo[2];
-    if (info[3] == 1 && (!std::isfinite(tstop) || (t1 - t0) * (tstop - t1) < 0))
-        return message(9, {tstop, t1});
-    if (info[6] == 1 && (hmax == 0 || std::isnan(hmax)))
-        return message(10, {hmax});
-    if (first && info[7] == 1 && (h0 == 0 || !std::isfinite(h0)))
-        return message(12);
-    const double direction = dum[grDirection - 1];
-    if (info[3] == 1 && (first ? (tstop - t0) * (t1 - t0) < 0 : (tstop - t0) * direction < 0))
-        return message(15, {tstop, t0});
-    if (!first && (t1 - t0) * direction < 0)
-        return message(27, {t1});
-
-    if (first)
-        idum[grInitialised - 1] = 1;
-    if (RPDOR2(f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, idum, rpar, ipar, jac) != 0) {
-        integratorServices().trace("RPDOR1", 6);
-        return irErrorExit;
-    }
-    info[0] = *idid > 0 ? 1 : -1;
-    istat[6] = idum[grEvaluations - 1];
-    istat[8] = idum[grJacobians - 1];
-    istat[9] = idum[grFactors - 1];
-    istat[10] = idum[grSteps - 1] - idum[grRejected - 1];
-    istat[12] = idum[grRejected - 1];
-    return irNormal;
+    return RPDOR1(
+        f,
+        {neq, t, y, nullptr, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        jac);
 }
 
 } // extern "C"
+
+int32_t RPDOR2(RhsFunction f, const IntegratorCall& call, OdeJacobianFunction jac)
+{
+    return Grk4tStep(f, call, jac).run();
+}
+
+int32_t RPDOR1(RhsFunction f, const IntegratorCall& c, OdeJacobianFunction jac)
+{
+    if (slot(c.info, infoStart) == -1)
+        return message(integMsgInfo1MinusOne);
+    for (const InfoSlot k : {infoStart, infoVectorTolerances, infoEveryStep, infoStopTime, infoJacobian,
+                             infoMaxStep, infoInitialStep, infoStepEvents})
+        if (slot(c.info, k) != 0 && slot(c.info, k) != 1)
+            return message(integMsgInfoNotZeroOrOne);
+    const int32_t n = *c.neq;
+    if (n < 1)
+        return message(integMsgNeqNotPositive, {}, {n});
+    const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+    const int64_t needDum = grk4tRealWorkLength(n), needIdum = grk4tIntegerWorkLength(n);
+    if (*c.ldum < needDum)
+        return message(integMsgRealWorkTooShort, {}, {fit(needDum), *c.ldum});
+    if (*c.lidum < needIdum)
+        return message(integMsgIntegerWorkTooShort, {}, {fit(needIdum), *c.lidum});
+    const int32_t count = slot(c.info, infoVectorTolerances) == 1 ? n : 1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (c.rtol[i] < 0)
+            return message(integMsgRtolNegative);
+        if (c.atol[i] < 0)
+            return message(integMsgAtolNegative);
+        if (c.rtol[i] == 0 && c.atol[i] == 0)
+            return message(integMsgWeightNotPositive);
+    }
+    const bool first = slot(c.info, infoStart) == 0;
+    if (!first && c.idum[grInitialised - 1] != 1)
+        return message(integMsgNotInitialised);
+    const double t0 = *c.t, t1 = *c.tout;
+    if (!std::isfinite(t0) || !std::isfinite(t1))
+        return message(integMsgToutBeforeT, {t1, t0});
+    const double tstop = slot(c.rinfo, rinfoTstop), hmax = slot(c.rinfo, rinfoMaxStep),
+                 h0 = slot(c.rinfo, rinfoInitialStep);
+    if (slot(c.info, infoStopTime) == 1 && (!std::isfinite(tstop) || (t1 - t0) * (tstop - t1) < 0))
+        return message(integMsgTstopBeforeTout, {tstop, t1});
+    if (slot(c.info, infoMaxStep) == 1 && (hmax == 0 || std::isnan(hmax)))
+        return message(integMsgHmaxNegative, {hmax});
+    if (first && slot(c.info, infoInitialStep) == 1 && (h0 == 0 || !std::isfinite(h0)))
+        return message(integMsgH0Zero);
+    const double direction = c.dum[grDirection - 1];
+    if (slot(c.info, infoStopTime) == 1 &&
+        (first ? (tstop - t0) * (t1 - t0) < 0 : (tstop - t0) * direction < 0))
+        return message(integMsgTstopBeforeT, {tstop, t0});
+    if (!first && (t1 - t0) * direction < 0)
+        return message(integMsgDirectionChanged, {t1});
+
+    if (first)
+        c.idum[grInitialised - 1] = 1;
+    if (RPDOR2(f, c, jac) != 0) {
+        integratorServices().trace("RPDOR1", 6);
+        return irErrorExit;
+    }
+    slot(c.info, infoStart) = *c.idid > 0 ? 1 : -1;
+    slot(c.istat, istatFunctionCalls) = c.idum[grEvaluations - 1];
+    slot(c.istat, istatJacobians) = c.idum[grJacobians - 1];
+    slot(c.istat, istatFactorisations) = c.idum[grFactors - 1];
+    slot(c.istat, istatSteps) = c.idum[grSteps - 1] - c.idum[grRejected - 1];
+    slot(c.istat, istatErrorTestFailures) = c.idum[grRejected - 1];
+    return irNormal;
+}

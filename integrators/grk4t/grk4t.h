@@ -43,13 +43,13 @@ enum Grk4tRealWork : int32_t {
     grMatrixJ = 4 // J (NEQ^2), then M (NEQ^2), fy, ft, k1, k2, k3, k4 (NEQ each)
 };
 
-// Integrates y' = f(t, y) from T towards TOUT.  INFO(2) vector tolerances,
-// INFO(3) return after every step (IDID 1), INFO(4) do not pass TSTOP =
-// RINFO(1), INFO(5) Jacobian from JAC, INFO(7) HMAX = RINFO(2), INFO(8)
-// H0 = RINFO(3), INFO(18) step-event queries (IDID 5).  IDID 2 or 3 at TOUT
+// Integrates y' = f(t, y) from T towards TOUT.  infoVectorTolerances vector tolerances,
+// infoEveryStep return after every step (IDID 1), infoStopTime do not pass TSTOP =
+// rinfoTstop, infoJacobian Jacobian from JAC, infoMaxStep HMAX = rinfoMaxStep, infoInitialStep
+// H0 = rinfoInitialStep, infoStepEvents step-event queries (IDID 5).  IDID 2 or 3 at TOUT
 // (3: the output values may be undone by the next call); negative after a
-// numerical failure (status 0, INFO(1) := -1).  RTOL and ATOL are raised in
-// place with IDID -2.  Returns 1 after a reported input error (INFO(1) left
+// numerical failure (status 0, infoStart := -1).  RTOL and ATOL are raised in
+// place with IDID -2.  Returns 1 after a reported input error (infoStart left
 // alone) or a failed F or JAC, else 0.
 int32_t RPDOR1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
                double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
@@ -63,6 +63,10 @@ int32_t RPDOR2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
                int32_t* idum, double* rpar, int32_t* ipar, OdeJacobianFunction jac);
 
 } // extern "C"
+
+// RPDOR1 and RPDOR2 on a call record (RPDOR2 reads neither LDUM nor LIDUM).
+int32_t RPDOR1(RhsFunction f, const IntegratorCall& call, OdeJacobianFunction jac);
+int32_t RPDOR2(RhsFunction f, const IntegratorCall& call, OdeJacobianFunction jac);
 
 // The length of DUM that RPDOR1 needs for n equations: 2n(n + 3) + 3.
 inline int64_t grk4tRealWorkLength(int64_t n) { return 2 * n * (n + 3) + 3; }

@@ -19,7 +19,7 @@
 namespace {
 
 // An input error: the message and the error exit.
-int32_t message(int32_t number, std::initializer_list<double> reals = {},
+int32_t message(IntegratorMessage number, std::initializer_list<double> reals = {},
                 std::initializer_list<int32_t> ints = {})
 {
     integratorMessage(number, reals, ints);
@@ -31,11 +31,11 @@ int32_t clampRow(int32_t k, int32_t km) { return std::min(std::max(k, 1), km - 1
 // The counters into ISTAT, on every return.
 void copyStatistics(const MexxState& s, int32_t* istat)
 {
-    istat[6] = s.evaluations;
-    istat[8] = s.jacobians;
-    istat[10] = s.steps;
-    istat[12] = s.rejections;
-    istat[13] = s.multiplierFailures;
+    slot(istat, istatFunctionCalls) = s.evaluations;
+    slot(istat, istatJacobians) = s.jacobians;
+    slot(istat, istatSteps) = s.steps;
+    slot(istat, istatErrorTestFailures) = s.rejections;
+    slot(istat, istatCorrectorFailures) = s.multiplierFailures;
 }
 
 class MexxDriver {
@@ -177,7 +177,7 @@ bool MexxDriver::projected(MexxOutcome o, double at, int32_t* result)
         return false;
     case MexxOutcome::Singular: {
         *idid_ = ididSingularMatrix;
-        message(38, {at});
+        message(integMsgProjectionSingular, {at});
         *result = irErrorExit;
         return false;
     }
@@ -217,8 +217,8 @@ void MexxDriver::nextOrderAndStep()
         s_.h = k < knew ? s_.hh[k] * s_.a[k + 1] / s_.a[k] : hhAt(knew);
         s_.kopt = knew;
     }
-    rinfo_[4] = s_.h;
-    istat_[5] = 2 * s_.kopt;
+    slot(rinfo_, rinfoNextStep) = s_.h;
+    slot(istat_, istatNextOrder) = 2 * s_.kopt;
 }
 
 int32_t MexxDriver::finish(int32_t result)
@@ -237,7 +237,7 @@ int32_t MexxDriver::run()
         // A step below the resolution of T would be accepted without moving
         // T, and so on until the step limit of every further call.
         if (!last && *t_ + s_.h == *t_) {
-            rinfo_[4] = s_.h;
+            slot(rinfo_, rinfoNextStep) = s_.h;
             *idid_ = ididStepSizeTooSmall;
             return finish(irNormal);
         }
@@ -270,8 +270,8 @@ int32_t MexxDriver::run()
             continue;
         }
         s_.consecutive = 0;
-        rinfo_[3] = s_.h;
-        istat_[4] = 2 * s_.k;
+        slot(rinfo_, rinfoLastStep) = s_.h;
+        slot(istat_, istatOrderUsed) = 2 * s_.k;
         *t_ = tnew;
         for (int32_t i = 0; i < nx; ++i) {
             y_[i] = row1[i];
@@ -283,7 +283,7 @@ int32_t MexxDriver::run()
         s_.rejected = false;
         s_.firstStep = false;
 
-        if (p_.info[17] == 1) {
+        if (slot(p_.info, infoStepEvents) == 1) {
             IntegratorControl control{0, 0, 1};
             MexxJob job{1, 1, 1};
             if (p_.f(&control, &job, t_, y_, p_.v[2], p_.rpar, p_.ipar) != 0) {
@@ -295,7 +295,7 @@ int32_t MexxDriver::run()
                 return finish(irNormal);
             }
         }
-        if (p_.info[2] == 1)
+        if (slot(p_.info, infoEveryStep) == 1)
             break;
     }
     // 2: TOUT reached; 1: returned after a step.
@@ -314,9 +314,9 @@ bool setUp(const MexxProblem& p, double t, const double* y, double tout, const d
     s.a[1] = 6;
     for (int32_t k = 2; k <= km; ++k)
         s.a[k] = s.a[k - 1] + kMexxSubsteps[k];
-    s.hmax = p.info[6] == 1 ? rinfo[1] : tout - t;
-    s.h = p.info[7] == 1 ? rinfo[2] : std::min(s.hmax, tout - t);
-    const int32_t count = p.info[1] == 1 ? p.nx : 1;
+    s.hmax = slot(p.info, infoMaxStep) == 1 ? slot(rinfo, rinfoMaxStep) : tout - t;
+    s.h = slot(p.info, infoInitialStep) == 1 ? slot(rinfo, rinfoInitialStep) : std::min(s.hmax, tout - t);
+    const int32_t count = slot(p.info, infoVectorTolerances) == 1 ? p.nx : 1;
     double tol = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < count; ++i) {
         if (p.rtol[i] <= 100 * kMexxUround) {
@@ -329,7 +329,7 @@ bool setUp(const MexxProblem& p, double t, const double* y, double tout, const d
         }
         tol = std::min(tol, p.rtol[i] + p.atol[i]);
     }
-    if (p.info[1] == 1)
+    if (slot(p.info, infoVectorTolerances) == 1)
         tol = std::min(tol, 1.0);
     const int32_t guess = static_cast<int32_t>(1.5 - 0.6 * std::log10(tol));
     s.kopt = clampRow(std::max(3, std::min(km - 2, guess)), km);
@@ -352,46 +352,44 @@ int64_t mexxRealWorkLength(int64_t nx, int64_t nl, int64_t npc, int64_t km)
     return km * (2 * nx + nl) + nd * nd + (nl + npc) * nx + nl * nl + nx + 4 * nd + 1;
 }
 
-extern "C" int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, double* t, double* y,
-                         double* yprime, const double* tout, int32_t* info, const double* rtol,
-                         const double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
-                         const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
-                         int32_t* ipar, MexxJacobianFunction jac)
+int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, const IntegratorCall& c,
+              MexxJacobianFunction jac)
 {
     for (int32_t k = 0; k < 20; ++k)
-        if (info[k] != 0 && info[k] != 1)
-            return message(1);
+        if (c.info[k] != 0 && c.info[k] != 1)
+            return message(integMsgInfoNotZeroOrOne);
     const int32_t nx = dims->nx, nl = dims->nl, npc = dims->npc;
     if (nx <= 0)
-        return message(2, {}, {nx});
+        return message(integMsgNeqNotPositive, {}, {nx});
     if (nl < 0 || npc < 0)
-        return message(2, {}, {std::min(nl, npc)});
-    const int32_t km = mexxTableRows(info[8] == 1, istat[2]);
+        return message(integMsgNeqNotPositive, {}, {std::min(nl, npc)});
+    const int32_t km = mexxTableRows(slot(c.info, infoMaxOrder) == 1, slot(c.istat, istatMaxOrder));
     const int64_t need = mexxRealWorkLength(nx, nl, npc, km);
     const int64_t nd = static_cast<int64_t>(nx) + nl + npc;
     const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
-    if (need > INT32_MAX || *ldum < need)
-        return message(4, {}, {fit(need), *ldum});
-    if (*lidum < nd)
-        return message(5, {}, {fit(nd), *lidum});
-    const int32_t count = info[1] == 1 ? nx : 1;
+    if (need > INT32_MAX || *c.ldum < need)
+        return message(integMsgRealWorkTooShort, {}, {fit(need), *c.ldum});
+    if (*c.lidum < nd)
+        return message(integMsgIntegerWorkTooShort, {}, {fit(nd), *c.lidum});
+    const int32_t count = slot(c.info, infoVectorTolerances) == 1 ? nx : 1;
     bool positive = false;
     for (int32_t i = 0; i < count; ++i) {
-        if (!(rtol[i] >= 0))
-            return message(6);
-        if (!(atol[i] >= 0))
-            return message(7);
-        positive = positive || rtol[i] > 0 || atol[i] > 0;
+        if (!(c.rtol[i] >= 0))
+            return message(integMsgRtolNegative);
+        if (!(c.atol[i] >= 0))
+            return message(integMsgAtolNegative);
+        positive = positive || c.rtol[i] > 0 || c.atol[i] > 0;
     }
     if (!positive)
-        return message(8);
+        return message(integMsgTolerancesAllZero);
     // A zero HMAX would never let the integration advance.
-    if (info[6] == 1 && !(rinfo[1] > 0))
-        return message(10, {rinfo[1]});
-    if (!std::isfinite(*t) || !std::isfinite(*tout) || *tout <= *t)
-        return message(11, {*tout, *t});
-    if (info[7] == 1 && !(rinfo[2] > 0 && std::isfinite(rinfo[2])))
-        return message(12);
+    if (slot(c.info, infoMaxStep) == 1 && !(slot(c.rinfo, rinfoMaxStep) > 0))
+        return message(integMsgHmaxNegative, {slot(c.rinfo, rinfoMaxStep)});
+    if (!std::isfinite(*c.t) || !std::isfinite(*c.tout) || *c.tout <= *c.t)
+        return message(integMsgToutBeforeT, {*c.tout, *c.t});
+    if (slot(c.info, infoInitialStep) == 1 &&
+        !(slot(c.rinfo, rinfoInitialStep) > 0 && std::isfinite(slot(c.rinfo, rinfoInitialStep))))
+        return message(integMsgH0Zero);
 
     MexxState& s = mexxState();
     MexxProblem p;
@@ -401,12 +399,12 @@ extern "C" int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, doub
     p.nl = nl;
     p.npc = npc;
     p.nd = static_cast<int32_t>(nd);
-    p.info = info;
-    p.rtol = rtol;
-    p.atol = atol;
-    p.rpar = rpar;
-    p.ipar = ipar;
-    p.tab = dum;
+    p.info = c.info;
+    p.rtol = c.rtol;
+    p.atol = c.atol;
+    p.rpar = c.rpar;
+    p.ipar = c.ipar;
+    p.tab = c.dum;
     p.pd = p.tab + static_cast<int64_t>(km) * (2 * nx + nl);
     p.columns = p.pd + nd * nd;
     p.m = p.columns + static_cast<int64_t>(nl + npc) * nx;
@@ -414,20 +412,32 @@ extern "C" int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, doub
     p.v[0] = p.scal + nx;
     for (int32_t k = 1; k < 4; ++k)
         p.v[k] = p.v[k - 1] + nd;
-    p.pivots = idum;
+    p.pivots = c.idum;
     p.s = &s;
-    if (info[0] == 0) {
-        info[0] = 1;
+    if (slot(c.info, infoStart) == 0) {
+        slot(c.info, infoStart) = 1;
         s.setUp = false;
         s.km = km;
-        if (!setUp(p, *t, y, *tout, rinfo, idid)) {
-            copyStatistics(s, istat);
+        if (!setUp(p, *c.t, c.y, *c.tout, c.rinfo, c.idid)) {
+            copyStatistics(s, c.istat);
             return irNormal;
         }
     } else if (!s.setUp || s.km != km) {
         // A continuation of a problem that was never set up.
-        return message(28);
+        return message(integMsgNotInitialised);
     }
-    MexxDriver driver(p, t, y, yprime, *tout, rinfo, istat, idid);
+    MexxDriver driver(p, c.t, c.y, c.yprime, *c.tout, c.rinfo, c.istat, c.idid);
     return driver.run();
+}
+
+extern "C" int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, double* t, double* y,
+                         double* yprime, const double* tout, int32_t* info, double* rtol, double* atol,
+                         double* rinfo, int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum,
+                         int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar,
+                         MexxJacobianFunction jac)
+{
+    return mexx_(fprob, dims,
+                 {nullptr, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum,
+                  rpar, ipar},
+                 jac);
 }

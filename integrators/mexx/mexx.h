@@ -18,6 +18,9 @@
 
 #include "integrators/integrator_interface.h"
 
+// The run's area of MEXX (IntegratorServices::area).
+constexpr int32_t kMexxArea = 6;
+
 extern "C" {
 
 // The three counts of a constrained problem.
@@ -35,21 +38,25 @@ typedef int32_t (*MexxJacobianFunction)(const int32_t* code, const double* t, co
                                         const int32_t* nd, double* rpar, int32_t* ipar);
 
 // Integrates from T to TOUT > T.  Y holds the NX states and the NL
-// multipliers, YPRIME receives the NX derivatives.  INFO(2) vector
-// tolerances, INFO(3) return after every accepted step (IDID 1), INFO(5)
-// Jacobian from JAC, INFO(7) HMAX = RINFO(2), INFO(8) H0 = RINFO(3), INFO(9)
-// maximum order ISTAT(3), INFO(18) step-event queries (IDID 5).  IDID 2 at
+// multipliers, YPRIME receives the NX derivatives.  infoVectorTolerances vector
+// tolerances, infoEveryStep return after every accepted step (IDID 1), infoJacobian
+// Jacobian from JAC, infoMaxStep HMAX = rinfoMaxStep, infoInitialStep H0 = rinfoInitialStep, infoMaxOrder
+// maximum order istatMaxOrder, infoStepEvents step-event queries (IDID 5).  IDID 2 at
 // TOUT; negative after a failure: -1 500 steps, -2 / -3 tolerances refused,
 // -6 repeated rejections, -7 projection not converged, -8 singular matrix,
-// -11 callback failure, -13 a step size (RINFO(5)) that no longer changes T.
+// -11 callback failure, -13 a step size (rinfoNextStep) that no longer changes T.
 // Returns 1 after a reported input error, a
 // callback failure or a singular matrix, else 0.
 int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, double* t, double* y, double* yprime,
-              const double* tout, int32_t* info, const double* rtol, const double* atol, double* rinfo,
-              int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
-              const int32_t* lidum, double* rpar, int32_t* ipar, MexxJacobianFunction jac);
+              const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo, int32_t* istat,
+              int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
+              double* rpar, int32_t* ipar, MexxJacobianFunction jac);
 
 } // extern "C"
+
+// mexx_ on a call record (its sizes are DIMS; RTOL and ATOL are only read).
+int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, const IntegratorCall& call,
+              MexxJacobianFunction jac);
 
 // Rows of the extrapolation table: maxOrder/2 clamped to 2..12 when a
 // maximum order is given, else 12.

@@ -64,8 +64,8 @@ struct MexxProblem {
     int32_t* pivots; // ND
     MexxState* s;
 
-    double rtolAt(int32_t i) const { return info[1] == 1 ? rtol[i] : rtol[0]; }
-    double atolAt(int32_t i) const { return info[1] == 1 ? atol[i] : atol[0]; }
+    double rtolAt(int32_t i) const { return slot(info, infoVectorTolerances) == 1 ? rtol[i] : rtol[0]; }
+    double atolAt(int32_t i) const { return slot(info, infoVectorTolerances) == 1 ? atol[i] : atol[0]; }
     double& tabAt(int32_t row, int32_t column) const
     {
         return tab[(row - 1) + static_cast<int64_t>(column - 1) * s->km];

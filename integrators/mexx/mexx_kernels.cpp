@@ -13,7 +13,7 @@
 #include "integrators/linalg/linpack.h"
 #include "integrators/mexx/mexx_impl.h"
 
-MexxState& mexxState() { return contextArea<MexxState>(integratorServices().area(iaMexx)); }
+MexxState& mexxState() { return contextArea<MexxState>(integratorServices().area(kMexxArea)); }
 
 double mexxNorm(const MexxProblem& p, const double* v)
 {
@@ -218,7 +218,7 @@ MexxOutcome mexxProject(const MexxProblem& p, double t, double* y)
     MexxState& st = *p.s;
     const int32_t nx = p.nx, nl = p.nl, npc = p.npc, nd = p.nd, nc = nl + npc;
     const int64_t ld = nd;
-    const bool viaJac = p.info[4] == 1 && p.jac != nullptr;
+    const bool viaJac = slot(p.info, infoJacobian) == 1 && p.jac != nullptr;
     if (viaJac) {
         // The callback fills what it knows; the rest is zero.
         std::fill(p.pd, p.pd + ld * ld, 0.0);

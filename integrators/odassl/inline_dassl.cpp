@@ -1,6 +1,6 @@
 // Inline DASSL: idassl_ on the DASSL driver and step, with the corrector in
 // derivative form for the first NA unknowns (the Newton system below), the
-// model's own corrector through the inline residual (INFO(20) = 1), and the
+// model's own corrector through the inline residual (infoInline = 1), and the
 // model-side corrector service daInlineCorrector.
 //
 // The step stores CJR = 1/CJ where DASSL stores CJ (DUM(5), DUM(6)).  Where a
@@ -33,7 +33,7 @@ struct InlineArea {
     CorrectorState corrector;
 };
 
-InlineArea& inlineArea() { return contextArea<InlineArea>(integratorServices().area(iaInlineDassl)); }
+InlineArea& inlineArea() { return contextArea<InlineArea>(integratorServices().area(kInlineDasslArea)); }
 
 // The iteration matrix of inline DASSL for the leading coefficient CJR:
 // dense differences in Y without column groups or retries, columns of the
@@ -130,12 +130,12 @@ double weightedNorm(int32_t n, const double* v, const double* wt)
 }
 
 // The step of inline DASSL: the integrator's corrector in derivative form
-// or the model's (INFO(20) = 1); singular matrices counted in the record.
+// or the model's (infoInline = 1); singular matrices counted in the record.
 class InlineStep final : public DaStepVariant {
 public:
     InlineStep(const DaStepCall& call, int32_t na, InlineResidualFunction resi, double* area, int32_t larea)
-        : call_(call), na_(na), modelCorrects_(call.step.info[19] == 1), resi_(resi), area_(area),
-          larea_(larea), system_(na, true)
+        : call_(call), na_(na), modelCorrects_(slot(call.step.info, infoInline) == 1), resi_(resi),
+          area_(area), larea_(larea), system_(na, true)
     {
         reciprocalCj = true;
         notifiesAccepted = false;
@@ -291,12 +291,22 @@ int32_t idassl_(ResidualFunction res, InlineResidualFunction resi, const int32_t
                 int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
                 const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac)
 {
-    InlineEntry variant(sizes, resi);
-    return daRunEntry({"RPDAA1", res,  &sizes[0], t,    y,    yprime, tout, info, rtol, atol,    rinfo,
-                       istat,    idid, dum,       ldum, idum, lidum,  rpar, ipar, jac,  nullptr, &variant});
+    return idassl_(
+        res, resi, sizes,
+        {sizes, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        jac);
 }
 
 } // extern "C"
+
+int32_t idassl_(ResidualFunction res, InlineResidualFunction resi, const int32_t* sizes,
+                const IntegratorCall& call, DaeJacobianFunction jac)
+{
+    InlineEntry variant(sizes, resi);
+    IntegratorCall own = call;
+    own.neq = &sizes[0];
+    return daRunEntry({own, "RPDAA1", res, jac, nullptr, &variant});
+}
 
 // ---------------------------------------------------------------------------
 // daInlineCorrector
@@ -305,8 +315,9 @@ int32_t idassl_(ResidualFunction res, InlineResidualFunction resi, const int32_t
 namespace {
 
 enum : int32_t { kEvaluate = 0, kConverged = 1, kFailed = -1 };
-// Status of a call the corrector cannot serve (not converged for the step).
-constexpr int32_t kBadCall = 4;
+// Statuses of a failed corrector: no convergence, a singular matrix, a call
+// it cannot serve (not converged for the step).
+enum CorrectorFailure : int32_t { kNotConverging = 1, kSingularMatrix = 3, kBadCall = 4 };
 
 struct CorrectorCall {
     int32_t* ido;
@@ -340,7 +351,7 @@ struct CorrectorCall {
         result[icResiduals - 1] = st.residuals;
         result[icMatrices - 1] = st.matrices;
     }
-    void fail(int32_t status) const { finish(kFailed, status); }
+    void fail(CorrectorFailure status) const { finish(kFailed, status); }
 
     // Moves unknown j for the next matrix column and asks for F there.
     void perturb(int32_t j) const
@@ -384,13 +395,13 @@ struct CorrectorCall {
         }
         const double delnrm = weightedNorm(n, f, w5);
         if (!std::isfinite(delnrm))
-            return fail(1);
+            return fail(kNotConverging);
         if (delnrm <= 100 * rec.uround * st.pnorm)
             return finish(kConverged, 0);
         if (st.iterations > 0) {
             const double rate = std::pow(delnrm / st.oldnrm, 1.0 / st.iterations);
             if (!(rate <= 0.9))
-                return fail(1);
+                return fail(kNotConverging);
             rec.s = rate / (1.0 - rate);
         } else {
             st.oldnrm = delnrm;
@@ -398,7 +409,7 @@ struct CorrectorCall {
         if (rec.s * delnrm <= 0.33)
             return finish(kConverged, 0);
         if (++st.iterations >= rec.maxIterations)
-            return fail(1);
+            return fail(kNotConverging);
         *ido = 4;
         finish(kEvaluate, 0);
     }
@@ -450,7 +461,7 @@ extern "C" void daInlineCorrector(int32_t* ido, const int32_t* n, const int32_t*
         ++st.matrices;
         rec.s = 100;
         if (info != 0)
-            return c.fail(3);
+            return c.fail(kSingularMatrix);
         rec.singularFailures = 0;
         for (int32_t i = 0; i < c.n; ++i)
             f[i] = f0[i];

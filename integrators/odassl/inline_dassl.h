@@ -2,7 +2,7 @@
 // integration, whose equations already hold the discretisation of part of
 // the derivatives.  The first NA unknowns are corrected in derivative form
 // (their Newton corrections are corrections of YPRIME); the step keeps the
-// reciprocal CJR = 1/CJ of the leading coefficient.  With INFO(20) = 1 the
+// reciprocal CJR = 1/CJ of the leading coefficient.  With infoInline = 1 the
 // model runs the corrector of each step through the inline residual, on the
 // inline record that the step publishes; daInlineCorrector is the Newton
 // solver a model can use for it.
@@ -16,7 +16,7 @@
 
 #include "integrators/integrator_interface.h"
 
-// The record a step publishes for the model's corrector (INFO(20) = 1).
+// The record a step publishes for the model's corrector (infoInline = 1).
 // Offsets are 1-based positions in the inline area AREA.
 struct InlineRecord {
     double uround = 0;
@@ -45,6 +45,9 @@ enum InlineCorrectorResult : int32_t {
     icMatrices = 3   // matrix evaluations of this solve
 };
 
+// The run's area of inline DASSL (IntegratorServices::area).
+constexpr int32_t kInlineDasslArea = 3;
+
 extern "C" {
 
 // Integrates the inline model from T towards TOUT.  SIZES = (NEQ, NA); RESI
@@ -64,3 +67,7 @@ void daInlineCorrector(int32_t* ido, const int32_t* n, const int32_t* map, doubl
                        int32_t* ipvt, double* area, int32_t* result);
 
 } // extern "C"
+
+// idassl_ on a call record (its NEQ is taken from SIZES).
+int32_t idassl_(ResidualFunction res, InlineResidualFunction resi, const int32_t* sizes,
+                const IntegratorCall& call, DaeJacobianFunction jac);

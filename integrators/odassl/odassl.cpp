@@ -76,7 +76,7 @@ bool equilibrate(const Blocks& b, int32_t first, int32_t last, double uround)
 
 } // namespace
 
-OdasslArea& odasslArea() { return contextArea<OdasslArea>(integratorServices().area(iaOdassl)); }
+OdasslArea& odasslArea() { return contextArea<OdasslArea>(integratorServices().area(kOdasslArea)); }
 
 extern "C" {
 
@@ -237,7 +237,7 @@ DaCorrector RPDAC3(const DaStepCall& call, const int32_t* neq, double ynorm, int
                    int32_t* ires)
 {
     const DaStepArgs& s = call.step;
-    const OdasslSystem system(*neq, s.n, &s.info[11]);
+    const OdasslSystem system(*neq, s.n, &slot(s.info, infoEquilibrate));
     const DaCorrectorArgs args{s.x,      s.y,     s.yprime, &s.n,        call.control, call.res,
                                call.jac, s.h,     s.wt,     s.rpar,      s.ipar,       s.delta,
                                s.e,      call.wm, call.iwm, call.uround, call.ntemp,   &system};
@@ -258,7 +258,7 @@ DaCorrector RPDAC3(const DaStepCall& call, const int32_t* neq, double ynorm, int
 int32_t RPDAC2(const DaStepCall& call, const int32_t* neq)
 {
     // A new problem does not inherit the singular matrices of the last one.
-    if (call.step.info[0] == 0)
+    if (slot(call.step.info, infoStart) == 0)
         odasslArea().consecutiveSingularCount = 0;
     OdasslStep variant(call, neq);
     if (daStep(call.step, variant) == 1) {
@@ -296,9 +296,10 @@ int32_t RPDAC1(ResidualFunction res, const int32_t* neq, const int32_t* ny, doub
                int32_t* istat, int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum,
                const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac)
 {
-    OdasslEntry variant(neq, ny, false);
-    return daRunEntry({"RPDAC1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,    rinfo,
-                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  nullptr, &variant});
+    return RPDAC1(
+        res,
+        {neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        ny, jac);
 }
 
 int32_t odasslrt_(ResidualFunction res, const int32_t* neq, const int32_t* ny, double* t, double* y,
@@ -307,11 +308,26 @@ int32_t odasslrt_(ResidualFunction res, const int32_t* neq, const int32_t* ny, d
                   int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar, DaeJacobianFunction jac,
                   IndicatorFunction g, const int32_t* ng, int32_t* jroot, const int32_t* jcross)
 {
-    OdasslEntry variant(neq, ny, true);
-    const DaIndicatorArgs roots{g, ng, jcross, jroot};
-    // The root-finding entry reports itself under the DASSL name on an error exit.
-    return daRunEntry({"RPDAB1", res,  neq, t,    y,    yprime, tout, info, rtol, atol,   rinfo,
-                       istat,    idid, dum, ldum, idum, lidum,  rpar, ipar, jac,  &roots, &variant});
+    return odasslrt_(
+        res,
+        {neq, t, y, yprime, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        ny, jac, g, ng, jroot, jcross);
 }
 
 } // extern "C"
+
+int32_t RPDAC1(ResidualFunction res, const IntegratorCall& call, const int32_t* ny, DaeJacobianFunction jac)
+{
+    OdasslEntry variant(call.neq, ny, false);
+    return daRunEntry({call, "RPDAC1", res, jac, nullptr, &variant});
+}
+
+int32_t odasslrt_(ResidualFunction res, const IntegratorCall& call, const int32_t* ny,
+                  DaeJacobianFunction jac, IndicatorFunction g, const int32_t* ng, int32_t* jroot,
+                  const int32_t* jcross)
+{
+    OdasslEntry variant(call.neq, ny, true);
+    const DaIndicatorArgs roots{g, ng, jcross, jroot};
+    // The root-finding entry reports itself under the DASSL name on an error exit.
+    return daRunEntry({call, "RPDAB1", res, jac, &roots, &variant});
+}

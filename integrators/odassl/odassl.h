@@ -14,12 +14,15 @@
 
 #include "integrators/integrator_interface.h"
 
+// The run's area of ODASSL (IntegratorServices::area).
+constexpr int32_t kOdasslArea = 2;
+
 extern "C" {
 
 // Elements of IDUM that differ from DASSL's (counted from 1).
 enum OdasslIntegerWork : int32_t {
     odRowFirst = 1,
-    odRowLast = 2,      // rows to equilibrate (INFO(12) = 1)
+    odRowLast = 2,      // rows to equilibrate (infoEquilibrate = 1)
     odIPHASE = 16,      // RPDAC1
     odJCALC = 17,       // RPDAC1
     odIPHASERoots = 17, // odasslrt_ (16 is NGE there)
@@ -29,8 +32,8 @@ enum OdasslIntegerWork : int32_t {
 };
 
 // Integrates the overdetermined system from T towards TOUT; INFO, RINFO,
-// ISTAT, IDID as for RPDAA1 (INFO(12) = 1: equilibrate the rows ISTAT(1) to
-// ISTAT(2)).  RTOL, ATOL, Y and YPRIME have NY entries.  JAC is never
+// ISTAT, IDID as for RPDAA1 (infoEquilibrate = 1: equilibrate the rows istatEquilibrateFirst to
+// istatEquilibrateLast).  RTOL, ATOL, Y and YPRIME have NY entries.  JAC is never
 // called.  Returns 0 on a normal return, 1 after an error exit.
 int32_t RPDAC1(ResidualFunction res, const int32_t* neq, const int32_t* ny, double* t, double* y,
                double* yprime, const double* tout, int32_t* info, double* rtol, double* atol, double* rinfo,
@@ -46,3 +49,9 @@ int32_t odasslrt_(ResidualFunction res, const int32_t* neq, const int32_t* ny, d
                   IndicatorFunction g, const int32_t* ng, int32_t* jroot, const int32_t* jcross);
 
 } // extern "C"
+
+// The entries on a call record whose NEQ is the number of equations.
+int32_t RPDAC1(ResidualFunction res, const IntegratorCall& call, const int32_t* ny, DaeJacobianFunction jac);
+int32_t odasslrt_(ResidualFunction res, const IntegratorCall& call, const int32_t* ny,
+                  DaeJacobianFunction jac, IndicatorFunction g, const int32_t* ng, int32_t* jroot,
+                  const int32_t* jcross);

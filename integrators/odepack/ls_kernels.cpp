@@ -11,7 +11,7 @@
 #include "integrators/linalg/linpack.h"
 #include "integrators/odepack/odepack_impl.h"
 
-LsodeState& lsodeState() { return contextArea<LsodeState>(integratorServices().area(iaLsode)); }
+LsodeState& lsodeState() { return contextArea<LsodeState>(integratorServices().area(kLsodeArea)); }
 
 void lsCoefficients(int32_t meth, double elco[12][13], double tesco[12][3])
 {
@@ -155,20 +155,20 @@ int32_t RPDOZ3(const double* tt, const int32_t* k, const double* yh, const int32
     const LsodeState& s = lsodeState();
     const int32_t kk = *k, nq = s.nq, n = s.n;
     if (kk < 0 || kk > nq) {
-        const int32_t number = 48;
+        const IntegratorMessage number = integMsgDerivativeOrderNotAllowed;
         const double reals[4] = {};
         const int32_t ints[4] = {kk, 0, 0, 0};
-        integratorServices().message(&number, reals, ints);
+        integratorServices().message(number, reals, ints);
         integratorServices().trace("RPDOZ3", 6);
         return 1;
     }
     const double tol = 100 * s.uround * (std::fabs(s.tn) + std::fabs(s.hu));
     const double tp = s.tn - s.hu - tol;
     if (!((*tt - tp) * (*tt - (s.tn + tol)) <= 0)) {
-        const int32_t number = 49;
+        const IntegratorMessage number = integMsgInterpolationOutsideStep;
         const double reals[4] = {*tt, tp, s.tn, 0};
         const int32_t ints[4] = {};
-        integratorServices().message(&number, reals, ints);
+        integratorServices().message(number, reals, ints);
         integratorServices().trace("RPDOZ3", 6);
         return 1;
     }

@@ -14,13 +14,16 @@
 // integers.  The history and the matrices live in the caller's DUM and IDUM;
 // the rest of the state (one problem at a time) in the run's LSODE area.
 // Illegal input is reported through the runtime's numbered integrator
-// messages (the message service) and gives the result 1 with INFO(1) = -1 and IDID left
+// messages (the message service) and gives the result 1 with infoStart = -1 and IDID left
 // alone; numerical trouble comes back as a negative IDID with the result 0.
 #pragma once
 
 #include <cstdint>
 
 #include "integrators/integrator_interface.h"
+
+// The run's area of LSODE and LSODAR (IntegratorServices::area).
+constexpr int32_t kLsodeArea = 1;
 
 extern "C" {
 
@@ -63,23 +66,28 @@ enum LsRealWork : int32_t {
 };
 
 // Integrates y' = f(t, y) from T towards TOUT with the method that INFO
-// selects (INFO(16): 0 Adams, 1 BDF; INFO(17): the other iteration; INFO(5),
-// INFO(6): Jacobian from JAC, banded).  IDID 1 one step taken, 2 TSTOP
+// selects (infoBdf: 0 Adams, 1 BDF; infoOtherIteration: the other iteration; infoJacobian,
+// infoBanded: Jacobian from JAC, banded).  IDID 1 one step taken, 2 TSTOP
 // reached, 3 TOUT reached, 5 step event pending; negative: failure with T and
 // Y at the point reached.  Returns 0 on a normal return (also the silent
 // return of a repeated first call with TOUT = T), 1 after an error exit.
 int32_t RPDOB1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
-               const double* rtol, const double* atol, double* rinfo, int32_t* istat, int32_t* idid,
-               double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
-               int32_t* ipar, OdeJacobianFunction jac);
+               double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
+               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar,
+               OdeJacobianFunction jac);
 
-// RPDOB1 with automatic switching between Adams and BDF (INFO(5), INFO(6)
+// RPDOB1 with automatic switching between Adams and BDF (infoJacobian, infoBanded
 // give the Jacobian type of BDF) and root finding: IDID 4 at the first zero
 // crossing of g(t, y) that JCROSS allows, JROOT marking the functions.
 int32_t RPDOC1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
-               const double* rtol, const double* atol, double* rinfo, int32_t* istat, int32_t* idid,
-               double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
-               int32_t* ipar, OdeJacobianFunction jac, IndicatorFunction g, const int32_t* ng,
-               const int32_t* jcross, int32_t* jroot);
+               double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
+               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar,
+               OdeJacobianFunction jac, IndicatorFunction g, const int32_t* ng, const int32_t* jcross,
+               int32_t* jroot);
 
 } // extern "C"
+
+// The entries on a call record (RTOL and ATOL are only read).
+int32_t RPDOB1(RhsFunction f, const IntegratorCall& call, OdeJacobianFunction jac);
+int32_t RPDOC1(RhsFunction f, const IntegratorCall& call, OdeJacobianFunction jac, IndicatorFunction g,
+               const int32_t* ng, const int32_t* jcross, int32_t* jroot);

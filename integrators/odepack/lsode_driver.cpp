@@ -5,7 +5,7 @@
 // stop time TCRIT, a single step, a root or a step event ends it, and leaves
 // through one of three exits: a normal return (statistics written, IDID
 // >= 1), a failure return (IDID < 0, T and Y at the point reached) or the
-// error exit (message printed, INFO(1) = -1, result 1; after a warning of
+// error exit (message printed, infoStart = -1, result 1; after a warning of
 // the step loop T, Y and the statistics are those of the last step).
 //
 // LSODAR runs the same driver with its own step routine, the longer work
@@ -33,13 +33,12 @@ struct RootArgs {
 
 class OdepackDriver {
 public:
-    OdepackDriver(Variant v, RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout,
-                  int32_t* info, const double* rtol, const double* atol, double* rinfo, int32_t* istat,
-                  int32_t* idid, double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum,
-                  double* rpar, int32_t* ipar, OdeJacobianFunction jac, const RootArgs* roots)
-        : v_(v), f_(f), neq_(neq), t_(t), y_(y), tout_(tout), info_(info), rtol_(rtol), atol_(atol),
-          rinfo_(rinfo), istat_(istat), idid_(idid), dum_(dum), ldum_(ldum), idum_(idum), lidum_(lidum),
-          rpar_(rpar), ipar_(ipar), jac_(jac), roots_(roots), s_(lsodeState())
+    OdepackDriver(Variant v, RhsFunction f, const IntegratorCall& c, OdeJacobianFunction jac,
+                  const RootArgs* roots)
+        : v_(v), f_(f), neq_(c.neq), t_(c.t), y_(c.y), tout_(c.tout), info_(c.info), rtol_(c.rtol),
+          atol_(c.atol), rinfo_(c.rinfo), istat_(c.istat), idid_(c.idid), dum_(c.dum), ldum_(c.ldum),
+          idum_(c.idum), lidum_(c.lidum), rpar_(c.rpar), ipar_(c.ipar), jac_(jac), roots_(roots),
+          s_(lsodeState())
     {
     }
 
@@ -58,7 +57,7 @@ private:
 
     bool lsodar() const { return v_ == Variant::Lsodar; }
     const char* name() const { return lsodar() ? "RPDOC1" : "RPDOB1"; }
-    End report(int32_t number, std::initializer_list<double> reals = {},
+    End report(IntegratorMessage number, std::initializer_list<double> reals = {},
                std::initializer_list<int32_t> ints = {});
     End firstCall();
     End firstCallChecks(int32_t* jt);
@@ -109,12 +108,12 @@ private:
 
     IntegratorControl control_{0, 0, 0};
     int32_t itol_ = 1, itask_ = 1, istate_ = 1, mf_ = 10;
-    int32_t info1_ = 0;            // INFO(1) on entry
+    int32_t info1_ = 0;            // infoStart on entry
     bool ihit_ = false;            // the call ends at TCRIT
     bool skipReturnQuery_ = false; // a return interpolated at TOUT before TN
 };
 
-OdepackDriver::End OdepackDriver::report(int32_t number, std::initializer_list<double> reals,
+OdepackDriver::End OdepackDriver::report(IntegratorMessage number, std::initializer_list<double> reals,
                                          std::initializer_list<int32_t> ints)
 {
     double r[4] = {0, 0, 0, 0};
@@ -123,9 +122,9 @@ OdepackDriver::End OdepackDriver::report(int32_t number, std::initializer_list<d
     std::copy(ints.begin(), ints.end(), k);
     ++s_.illin;
     if (s_.illin > 4)
-        number = 22;
+        number = integMsgRepeatedIllegalInput;
     // Warnings end the call too when the message routine answers 1 (always).
-    if (integratorServices().message(&number, r, k) == 1)
+    if (integratorServices().message(number, r, k) == 1)
         return End::Error;
     --s_.illin;
     return End::Step;
@@ -133,25 +132,26 @@ OdepackDriver::End OdepackDriver::report(int32_t number, std::initializer_list<d
 
 int32_t OdepackDriver::run()
 {
-    info1_ = info_[0];
-    if (info_[0] == -1)
-        return finish(report(21, {*t_}));
+    info1_ = slot(info_, infoStart);
+    if (slot(info_, infoStart) == -1)
+        return finish(report(integMsgInfo1MinusOne, {*t_}));
     const auto flag = [&](int32_t k) { return info_[k - 1] == 0 || info_[k - 1] == 1; };
-    for (int32_t k = 1; k <= 9; ++k)
+    for (int32_t k = infoStart; k <= infoMaxOrder; ++k)
         if (!flag(k))
-            return finish(report(1));
-    for (int32_t k = lsodar() ? 18 : 16; k <= 19; ++k)
+            return finish(report(integMsgInfoNotZeroOrOne));
+    for (int32_t k = lsodar() ? infoStepEvents : infoBdf; k <= infoMinStep; ++k)
         if (!flag(k))
-            return finish(report(1));
+            return finish(report(integMsgInfoNotZeroOrOne));
 
-    const bool band = info_[5] == 1, fromJac = info_[4] == 1;
-    if (info_[15] == 0)
-        mf_ = info_[16] == 0 ? 10 : (fromJac ? 11 : 12) + (band ? 3 : 0);
+    const bool band = slot(info_, infoBanded) == 1, fromJac = slot(info_, infoJacobian) == 1;
+    if (slot(info_, infoBdf) == 0)
+        mf_ = slot(info_, infoOtherIteration) == 0 ? 10 : (fromJac ? 11 : 12) + (band ? 3 : 0);
     else
-        mf_ = info_[16] == 1 ? 20 : (fromJac ? 21 : 22) + (band ? 3 : 0);
-    itol_ = info_[1] == 0 ? 1 : 4;
-    istate_ = info_[0] == 0 ? 1 : 2;
-    itask_ = info_[2] == 1 ? (info_[3] == 1 ? 5 : 2) : (info_[3] == 1 ? 4 : 1);
+        mf_ = slot(info_, infoOtherIteration) == 1 ? 20 : (fromJac ? 21 : 22) + (band ? 3 : 0);
+    itol_ = slot(info_, infoVectorTolerances) == 0 ? 1 : 4;
+    istate_ = slot(info_, infoStart) == 0 ? 1 : 2;
+    itask_ = slot(info_, infoEveryStep) == 1 ? (slot(info_, infoStopTime) == 1 ? 5 : 2)
+                                             : (slot(info_, infoStopTime) == 1 ? 4 : 1);
     s_.itaskc = itask_;
 
     if (istate_ == 1) {
@@ -160,10 +160,10 @@ int32_t OdepackDriver::run()
             ++s_.ntrep;
             if (s_.ntrep < 5)
                 return irNormal;
-            return finish(report(24, {*t_}));
+            return finish(report(integMsgInfiniteLoop, {*t_}));
         }
     } else if (s_.init == 0) {
-        return finish(report(28));
+        return finish(report(integMsgNotInitialised));
     }
     s_.ntrep = 0;
     End end = istate_ == 1 ? firstCall() : continuation();
@@ -176,53 +176,55 @@ OdepackDriver::End OdepackDriver::firstCallChecks(int32_t* jt)
 {
     const int32_t n = *neq_;
     if (n <= 0)
-        return report(2, {}, {n});
+        return report(integMsgNeqNotPositive, {}, {n});
     if (!std::isfinite(*t_) || !std::isfinite(*tout_))
-        return report(11, {*tout_, *t_});
-    *jt = 1 + (info_[4] == 0 ? 1 : 0) + (info_[5] == 1 ? 3 : 0);
+        return report(integMsgToutBeforeT, {*tout_, *t_});
+    *jt = 1 + (slot(info_, infoJacobian) == 0 ? 1 : 0) + (slot(info_, infoBanded) == 1 ? 3 : 0);
     const int32_t banded = lsodar() ? (*jt >= 4) : (s_.miter >= 4);
     if (banded) {
-        const int32_t ml = info_[5] == 1 ? istat_[0] : 0, mu = info_[5] == 1 ? istat_[1] : 0;
+        const int32_t ml = slot(info_, infoBanded) == 1 ? slot(istat_, istatLowerBand) : 0,
+                      mu = slot(info_, infoBanded) == 1 ? slot(istat_, istatUpperBand) : 0;
         if (ml < 0 || ml >= n)
-            return report(16, {}, {ml});
+            return report(integMsgLowerBandOutOfRange, {}, {ml});
         if (mu < 0 || mu >= n)
-            return report(17, {}, {mu});
+            return report(integMsgUpperBandOutOfRange, {}, {mu});
     }
     if (lsodar()) {
         if (ng() < 0)
-            return report(19, {}, {ng()});
+            return report(integMsgNgNegative, {}, {ng()});
         for (int32_t j = 1; j <= ng(); ++j) {
             const int32_t c = roots_->jcross[j - 1];
             if (c < -1 || c > 1)
-                return report(23, {static_cast<double>(c)}, {j});
+                return report(integMsgJcrossInvalid, {static_cast<double>(c)}, {j});
         }
         s_.ngc = ng();
-        const int32_t ordn = info_[8] == 1 ? istat_[2] : 0, ords = info_[8] == 1 ? istat_[3] : 0;
+        const int32_t ordn = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0,
+                      ords = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrderStiff) : 0;
         if (ordn < 0)
-            return report(3, {}, {ordn});
+            return report(integMsgMaxordOutOfRange, {}, {ordn});
         if (ords < 0)
-            return report(3, {}, {ords});
+            return report(integMsgMaxordOutOfRange, {}, {ords});
         s_.mxordn = std::min(ordn == 0 ? 100 : ordn, 12);
         s_.mxords = std::min(ords == 0 ? 100 : ords, 5);
         s_.mxhnil = 5;
     } else {
-        const int32_t ord = info_[8] == 1 ? istat_[2] : 0;
+        const int32_t ord = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0;
         if (ord < 0)
-            return report(3, {}, {ord});
+            return report(integMsgMaxordOutOfRange, {}, {ord});
         s_.maxord = std::min(ord == 0 ? 100 : ord, s_.meth == 1 ? 12 : 5);
         s_.mxhnil = 10;
     }
     s_.mxstep = 500;
-    const double h0 = info_[7] == 1 ? rinfo_[2] : 0;
+    const double h0 = slot(info_, infoInitialStep) == 1 ? slot(rinfo_, rinfoInitialStep) : 0;
     if (!std::isfinite(h0) || (*tout_ - *t_) * h0 < 0)
-        return report(11, {*tout_, *t_});
-    const double hmax = info_[6] == 1 ? rinfo_[1] : 0;
+        return report(integMsgToutBeforeT, {*tout_, *t_});
+    const double hmax = slot(info_, infoMaxStep) == 1 ? slot(rinfo_, rinfoMaxStep) : 0;
     if (!(hmax >= 0) || !std::isfinite(hmax))
-        return report(10, {hmax});
+        return report(integMsgHmaxNegative, {hmax});
     s_.hmxi = hmax > 0 ? 1 / hmax : 0;
-    const double hmin = info_[18] == 1 ? rinfo_[14] : 0;
+    const double hmin = slot(info_, infoMinStep) == 1 ? slot(rinfo_, rinfoMinStep) : 0;
     if (!(hmin >= 0) || !std::isfinite(hmin))
-        return report(42, {hmin});
+        return report(integMsgHminNegative, {hmin});
     s_.hmin = hmin;
     return End::Step;
 }
@@ -231,7 +233,8 @@ OdepackDriver::End OdepackDriver::firstCallChecks(int32_t* jt)
 OdepackDriver::End OdepackDriver::layout(int32_t jt)
 {
     const int64_t n = *neq_;
-    const int32_t ml = info_[5] == 1 ? istat_[0] : 0, mu = info_[5] == 1 ? istat_[1] : 0;
+    const int32_t ml = slot(info_, infoBanded) == 1 ? slot(istat_, istatLowerBand) : 0,
+                  mu = slot(info_, infoBanded) == 1 ? slot(istat_, istatUpperBand) : 0;
     const int64_t bandMatrix = (2 * static_cast<int64_t>(ml) + mu + 1) * n + 2;
     int64_t lyh = 21, lwm = 0, lewt = 0;
     if (lsodar()) {
@@ -254,9 +257,9 @@ OdepackDriver::End OdepackDriver::layout(int32_t jt)
     s_.lenrw = lewt + 3 * n - 1;
     const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
     if (*ldum_ < s_.lenrw)
-        return report(4, {}, {fit(s_.lenrw), *ldum_});
+        return report(integMsgRealWorkTooShort, {}, {fit(s_.lenrw), *ldum_});
     if (*lidum_ < s_.leniw)
-        return report(5, {}, {fit(s_.leniw), *lidum_});
+        return report(integMsgIntegerWorkTooShort, {}, {fit(s_.leniw), *lidum_});
     // Every position lies within LDUM now, so it fits 32 bits.
     s_.n = *neq_;
     s_.nyh = s_.n;
@@ -290,19 +293,19 @@ OdepackDriver::End OdepackDriver::firstCall()
     const bool rtolVector = itol_ >= 3, atolVector = itol_ == 2 || itol_ == 4;
     for (int32_t i = 0; i < n; ++i) {
         if (rtol_[rtolVector ? i : 0] < 0)
-            return report(6);
+            return report(integMsgRtolNegative);
         if (atol_[atolVector ? i : 0] < 0)
-            return report(7);
+            return report(integMsgAtolNegative);
     }
     // The option words of the work arrays.
-    iw(lsML) = info_[5] == 1 ? istat_[0] : 0;
-    iw(lsMU) = info_[5] == 1 ? istat_[1] : 0;
+    iw(lsML) = slot(info_, infoBanded) == 1 ? slot(istat_, istatLowerBand) : 0;
+    iw(lsMU) = slot(info_, infoBanded) == 1 ? slot(istat_, istatUpperBand) : 0;
     iw(lsMXSTEP) = 0;
     if (lsodar()) {
         iw(lsMAXORD) = 0; // IXPR
         iw(lsMXHNIL) = 5;
-        iw(lsMXORDN) = info_[8] == 1 ? istat_[2] : 0;
-        iw(lsMXORDS) = info_[8] == 1 ? istat_[3] : 0;
+        iw(lsMXORDN) = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0;
+        iw(lsMXORDS) = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrderStiff) : 0;
         s_.jtyp = jt;
         s_.maxord = s_.mxordn;
         s_.tsw = *t_;
@@ -310,13 +313,13 @@ OdepackDriver::End OdepackDriver::firstCall()
         s_.nge = 0;
         s_.ixpr = s_.insufr = s_.insufi = 0;
     } else {
-        iw(lsMAXORD) = info_[8] == 1 ? istat_[2] : 0;
+        iw(lsMAXORD) = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0;
         iw(lsMXHNIL) = 0;
     }
-    dw(lsTCRIT) = info_[3] == 1 ? rinfo_[0] : 0;
-    double h0 = info_[7] == 1 ? rinfo_[2] : 0;
+    dw(lsTCRIT) = slot(info_, infoStopTime) == 1 ? slot(rinfo_, rinfoTstop) : 0;
+    double h0 = slot(info_, infoInitialStep) == 1 ? slot(rinfo_, rinfoInitialStep) : 0;
     dw(lsH0) = h0;
-    dw(lsHMAX) = info_[6] == 1 ? rinfo_[1] : 0;
+    dw(lsHMAX) = slot(info_, infoMaxStep) == 1 ? slot(rinfo_, rinfoMaxStep) : 0;
     dw(lsHMIN) = s_.hmin;
     dw(lsTOLSF) = 0;
     iw(lsIMXER) = 0;
@@ -325,9 +328,9 @@ OdepackDriver::End OdepackDriver::firstCall()
     iw(lsQueryPending) = 0;
     s_.tn = *t_;
     if (itask_ == 4 || itask_ == 5) {
-        const double tcrit = rinfo_[0];
+        const double tcrit = slot(rinfo_, rinfoTstop);
         if (!std::isfinite(tcrit) || (tcrit - *tout_) * (*tout_ - *t_) < 0)
-            return report(9, {tcrit, *tout_});
+            return report(integMsgTstopBeforeTout, {tcrit, *tout_});
         if (h0 != 0 && (*t_ + h0 - tcrit) * h0 > 0)
             h0 = tcrit - *t_;
     }
@@ -354,13 +357,13 @@ OdepackDriver::End OdepackDriver::firstCall()
     lsErrorWeights(n, itol_, rtol_, atol_, y_, w);
     for (int32_t i = 0; i < n; ++i) {
         if (!(w[i] > 0))
-            return report(43, {w[i]}, {i + 1});
+            return report(integMsgWeightNegative, {w[i]}, {i + 1});
         w[i] = 1 / w[i];
     }
     if (h0 == 0) {
         const double tdist = std::fabs(*tout_ - *t_), w0 = std::max(std::fabs(*t_), std::fabs(*tout_));
         if (tdist < 2 * s_.uround * w0)
-            return report(14, {*tout_, *t_});
+            return report(integMsgToutTooCloseToT, {*tout_, *t_});
         double tol = rtol_[0];
         if (itol_ >= 3)
             for (int32_t i = 1; i < n; ++i)
@@ -402,13 +405,13 @@ OdepackDriver::End OdepackDriver::continuation()
         // The arrays were changed since the first call.
         const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
         if (*ldum_ < s_.lenrw)
-            return report(4, {}, {fit(s_.lenrw), *ldum_});
+            return report(integMsgRealWorkTooShort, {}, {fit(s_.lenrw), *ldum_});
         if (*lidum_ < s_.leniw)
-            return report(5, {}, {fit(s_.leniw), *lidum_});
-        return report(2, {}, {*neq_});
+            return report(integMsgIntegerWorkTooShort, {}, {fit(s_.leniw), *lidum_});
+        return report(integMsgNeqNotPositive, {}, {*neq_});
     }
     if (!std::isfinite(*tout_))
-        return report(11, {*tout_, *t_});
+        return report(integMsgToutBeforeT, {*tout_, *t_});
     s_.nslast = s_.nst;
     if (lsodar()) {
         const int32_t irfp = s_.irfnd;
@@ -431,13 +434,13 @@ OdepackDriver::End OdepackDriver::continuation()
         break;
     case 4:
     case 5: {
-        const double tcrit = rinfo_[0];
+        const double tcrit = slot(rinfo_, rinfoTstop);
         dw(lsTCRIT) = tcrit;
         if (!std::isfinite(tcrit) || (s_.tn - tcrit) * s_.h > 0)
-            return report(15, {tcrit, s_.tn});
+            return report(integMsgTstopBeforeT, {tcrit, s_.tn});
         if (itask_ == 4) {
             if ((tcrit - *tout_) * s_.h < 0)
-                return report(9, {tcrit, *tout_});
+                return report(integMsgTstopBeforeTout, {tcrit, *tout_});
             if ((s_.tn - *tout_) * s_.h >= 0)
                 return interpolateReturn(*tout_);
         }
@@ -500,7 +503,7 @@ OdepackDriver::End OdepackDriver::stepLoop(bool fromFirstCall)
             lsErrorWeights(n, itol_, rtol_, atol_, yh(), w);
             for (int32_t i = 0; i < n; ++i) {
                 if (!(w[i] > 0)) {
-                    end = report(34, {s_.tn, w[i]}, {i + 1});
+                    end = report(integMsgWeightBecameNotPositive, {s_.tn, w[i]}, {i + 1});
                     return end == End::Error ? warningEnd() : failure(-6);
                 }
             }
@@ -525,9 +528,9 @@ OdepackDriver::End OdepackDriver::stepLoop(bool fromFirstCall)
         if (s_.tn + s_.h == s_.tn) {
             ++s_.nhnil;
             if (s_.nhnil <= s_.mxhnil) {
-                if (report(36, {s_.tn, s_.h}) == End::Error)
+                if (report(integMsgStepSizeTooSmall, {s_.tn, s_.h}) == End::Error)
                     return warningEnd();
-                if (s_.nhnil == s_.mxhnil && report(50, {}, {s_.mxhnil}) == End::Error)
+                if (s_.nhnil == s_.mxhnil && report(integMsgWarningSuppressed, {}, {s_.mxhnil}) == End::Error)
                     return warningEnd();
             }
         }
@@ -596,7 +599,7 @@ OdepackDriver::End OdepackDriver::rootCheck(int32_t job)
                dum_ + (s_.lgx - 1), roots_->jcross, roots_->jroot, &irt, rpar_, ipar_) == 1)
         return End::Error;
     if (irt == -1)
-        return report(20);
+        return report(integMsgRootNearStart);
     if (irt != 1)
         return End::Step;
     s_.irfnd = 1;
@@ -640,7 +643,7 @@ bool OdepackDriver::stepEventQuery(double t, bool* event)
 // The query at TN before a further step of the call.
 OdepackDriver::End OdepackDriver::queryBeforeStep()
 {
-    if (info_[17] != 1 || iw(lsQueryPending) != 1)
+    if (slot(info_, infoStepEvents) != 1 || iw(lsQueryPending) != 1)
         return End::Step;
     std::copy_n(yh(), s_.n, y_);
     bool event = false;
@@ -698,25 +701,25 @@ void OdepackDriver::writeOutputs()
     iw(lsNJE) = s_.nje;
     iw(lsNQU) = s_.nqu;
     iw(lsNQ) = s_.nq;
-    istat_[4] = s_.nqu;
-    istat_[5] = s_.nq;
-    istat_[6] = s_.nfe;
-    istat_[8] = s_.nje;
-    istat_[10] = s_.nst;
-    istat_[11] = iw(lsIMXER);
-    rinfo_[3] = s_.hu;
-    rinfo_[4] = s_.h;
-    rinfo_[5] = dw(lsTOLSF);
-    rinfo_[6] = s_.tn;
+    slot(istat_, istatOrderUsed) = s_.nqu;
+    slot(istat_, istatNextOrder) = s_.nq;
+    slot(istat_, istatFunctionCalls) = s_.nfe;
+    slot(istat_, istatJacobians) = s_.nje;
+    slot(istat_, istatSteps) = s_.nst;
+    slot(istat_, istatLargestError) = iw(lsIMXER);
+    slot(rinfo_, rinfoLastStep) = s_.hu;
+    slot(rinfo_, rinfoNextStep) = s_.h;
+    slot(rinfo_, rinfoToleranceScale) = dw(lsTOLSF);
+    slot(rinfo_, rinfoTime) = s_.tn;
     if (lsodar()) {
         dw(lsTSW) = s_.tsw;
         iw(lsNGE) = s_.nge;
         iw(lsMUSED) = s_.mused;
         iw(lsMETH) = s_.meth;
-        istat_[7] = s_.nge;
-        istat_[14] = s_.mused;
-        istat_[15] = s_.meth;
-        rinfo_[7] = s_.tsw;
+        slot(istat_, istatIndicatorCalls) = s_.nge;
+        slot(istat_, istatMethodUsed) = s_.mused;
+        slot(istat_, istatMethodNext) = s_.meth;
+        slot(rinfo_, rinfoSwitchTime) = s_.tsw;
     }
 }
 
@@ -728,7 +731,7 @@ int32_t OdepackDriver::finish(End end)
         s_.illin = 0;
         writeOutputs();
         bool event = false;
-        if (info_[17] == 1 && iw(lsQueryPending) == 1 && !skipReturnQuery_) {
+        if (slot(info_, infoStepEvents) == 1 && iw(lsQueryPending) == 1 && !skipReturnQuery_) {
             if (!stepEventQuery(*t_, &event))
                 break;
         }
@@ -736,7 +739,7 @@ int32_t OdepackDriver::finish(End end)
             s_.tlast = *t_;
         if (event) {
             *idid_ = ididStepEvent;
-            info_[0] = info1_;
+            slot(info_, infoStart) = info1_;
             return irNormal;
         }
         if (end == End::Root)
@@ -749,7 +752,7 @@ int32_t OdepackDriver::finish(End end)
             *idid_ = ihit_ ? ididTstopReached : ididToutReached;
         else
             *idid_ = ididToutReached;
-        info_[0] = 1;
+        slot(info_, infoStart) = 1;
         return irNormal;
     }
     case End::Event:
@@ -758,7 +761,7 @@ int32_t OdepackDriver::finish(End end)
         if (lsodar())
             s_.tlast = *t_;
         *idid_ = ididStepEvent;
-        info_[0] = 1;
+        slot(info_, infoStart) = 1;
         return irNormal;
     case End::Failure:
         s_.illin = 0;
@@ -780,14 +783,14 @@ int32_t OdepackDriver::finish(End end)
             *idid_ = ididErrorTestImpossible;
             break;
         }
-        info_[0] = -1;
+        slot(info_, infoStart) = -1;
         return irNormal;
     case End::Step:
     case End::Error:
         break;
     }
     integratorServices().trace(name(), 6);
-    info_[0] = -1;
+    slot(info_, infoStart) = -1;
     return irErrorExit;
 }
 
@@ -796,25 +799,40 @@ int32_t OdepackDriver::finish(End end)
 extern "C" {
 
 int32_t RPDOB1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
-               const double* rtol, const double* atol, double* rinfo, int32_t* istat, int32_t* idid,
-               double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
-               int32_t* ipar, OdeJacobianFunction jac)
+               double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
+               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar,
+               OdeJacobianFunction jac)
 {
-    OdepackDriver driver(Variant::Lsode, f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum,
-                         idum, lidum, rpar, ipar, jac, nullptr);
-    return driver.run();
+    return RPDOB1(
+        f,
+        {neq, t, y, nullptr, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        jac);
 }
 
 int32_t RPDOC1(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
-               const double* rtol, const double* atol, double* rinfo, int32_t* istat, int32_t* idid,
-               double* dum, const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar,
-               int32_t* ipar, OdeJacobianFunction jac, IndicatorFunction g, const int32_t* ng,
-               const int32_t* jcross, int32_t* jroot)
+               double* rtol, double* atol, double* rinfo, int32_t* istat, int32_t* idid, double* dum,
+               const int32_t* ldum, int32_t* idum, const int32_t* lidum, double* rpar, int32_t* ipar,
+               OdeJacobianFunction jac, IndicatorFunction g, const int32_t* ng, const int32_t* jcross,
+               int32_t* jroot)
 {
-    const RootArgs roots{g, ng, jcross, jroot};
-    OdepackDriver driver(Variant::Lsodar, f, neq, t, y, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum,
-                         idum, lidum, rpar, ipar, jac, &roots);
-    return driver.run();
+    return RPDOC1(
+        f,
+        {neq, t, y, nullptr, tout, info, rtol, atol, rinfo, istat, idid, dum, ldum, idum, lidum, rpar, ipar},
+        jac, g, ng, jcross, jroot);
 }
 
 } // extern "C"
+
+int32_t RPDOB1(RhsFunction f, const IntegratorCall& call, OdeJacobianFunction jac)
+{
+    OdepackDriver driver(Variant::Lsode, f, call, jac, nullptr);
+    return driver.run();
+}
+
+int32_t RPDOC1(RhsFunction f, const IntegratorCall& call, OdeJacobianFunction jac, IndicatorFunction g,
+               const int32_t* ng, const int32_t* jcross, int32_t* jroot)
+{
+    const RootArgs roots{g, ng, jcross, jroot};
+    OdepackDriver driver(Variant::Lsodar, f, call, jac, &roots);
+    return driver.run();
+}

@@ -27,9 +27,9 @@ struct ConstMat {
 };
 
 // Reports error `number` with its text for the routine that found it.
-int32_t fail(int32_t number, const char* text, const char* routine)
+int32_t fail(OptimizerError number, const char* text, const char* routine)
 {
-    integratorServices().optimizerError(&number, text, static_cast<int32_t>(std::strlen(text)));
+    integratorServices().optimizerError(number, text, static_cast<int32_t>(std::strlen(text)));
     integratorServices().trace(routine, 6);
     return 1;
 }
@@ -142,7 +142,7 @@ int32_t RPNNLS(double* a, const int32_t* mda, const int32_t* m, const int32_t* n
 {
     const int32_t mm = *m, nn = *n;
     if (mm <= 0 || nn <= 0)
-        return fail(12, "Dimension error: M.le.0 or N.le.0", "RPNNLS");
+        return fail(optErrLsqDimension, "Dimension error: M.le.0 or N.le.0", "RPNNLS");
     Mat A{a, *mda};
     const int32_t itmax = 3 * nn;
     int32_t iter = 0;
@@ -256,7 +256,8 @@ int32_t RPNNLS(double* a, const int32_t* mda, const int32_t* m, const int32_t* n
         bool failed = false;
         for (;;) {
             if (++iter > itmax) {
-                status = fail(13, "Iteration count exceeded; more than 3*N iterations", "RPNNLS");
+                status = fail(optErrLsqIterationLimit, "Iteration count exceeded; more than 3*N iterations",
+                              "RPNNLS");
                 failed = true;
                 break;
             }
@@ -298,7 +299,8 @@ int32_t RPNNLS(double* a, const int32_t* mda, const int32_t* m, const int32_t* n
                 removeFromPassive(zeroAt);
             }
             if (emptied) {
-                status = fail(13, "Iteration count exceeded; more than 3*N iterations", "RPNNLS");
+                status = fail(optErrLsqIterationLimit, "Iteration count exceeded; more than 3*N iterations",
+                              "RPNNLS");
                 failed = true;
                 break;
             }
@@ -325,7 +327,7 @@ int32_t RPLDPI(const double* g, const int32_t* ldg, const int32_t* m, const int3
 {
     const int32_t mm = *m, nn = *n;
     if (nn < 0)
-        return fail(15, "Dimension error: N is less or equal 0", "RPLDPI");
+        return fail(optErrLdpDimension, "Dimension error: N is less or equal 0", "RPLDPI");
     for (int32_t j = 0; j < nn; ++j)
         x[j] = 0.0;
     *xnorm = 0.0;
@@ -353,13 +355,13 @@ int32_t RPLDPI(const double* g, const int32_t* ldg, const int32_t* m, const int3
     if (RPNNLS(e, &rows, &rows, &mm, f, u, &rnorm, dual, z, jw) != 0)
         return passOn("RPLDPI");
     if (rnorm <= 0.0)
-        return fail(16, "The inequality constraints are incompatible", "RPLDPI");
+        return fail(optErrIncompatibleInequalities, "The inequality constraints are incompatible", "RPLDPI");
     double fac = 1.0;
     for (int32_t j = 1; j <= mm; ++j)
         fac -= h[j - 1] * u[j - 1];
     volatile double shifted = 1.0 + fac;
     if (shifted - 1.0 <= 0.0)
-        return fail(16, "The inequality constraints are incompatible", "RPLDPI");
+        return fail(optErrIncompatibleInequalities, "The inequality constraints are incompatible", "RPLDPI");
     fac = 1.0 / fac;
     for (int32_t j = 1; j <= nn; ++j) {
         double sm = 0.0;
@@ -390,7 +392,7 @@ int32_t RPLDPC(double* ae, const int32_t* ldae, const int32_t* me, const int32_t
     // More equalities than unknowns cannot be triangularised (the diagonal
     // would lie outside the matrix): singular.
     if (ne > nn)
-        return fail(14, "The matrix AE is singular", "RPLDPC");
+        return fail(optErrSingularEqualities, "The matrix AE is singular", "RPLDPC");
     Mat AE{ae, lde};
     Mat G{g, ldgv};
 
@@ -402,7 +404,7 @@ int32_t RPLDPC(double* ae, const int32_t* ldae, const int32_t* me, const int32_t
     }
     for (int32_t i = 1; i <= ne; ++i) {
         if (AE(i, i) == 0.0)
-            return fail(14, "The matrix AE is singular", "RPLDPC");
+            return fail(optErrSingularEqualities, "The matrix AE is singular", "RPLDPC");
         double sm = be[i - 1];
         for (int32_t j = 1; j < i; ++j)
             sm -= AE(i, j) * x[j - 1];
@@ -453,7 +455,7 @@ int32_t RPLLSQ(const int32_t* m, const int32_t* me, const int32_t* lda, const in
     Mat G2{g2, *ldg2};
     const int32_t rows = mm + 2 * nn;
     if (ne > nn)
-        return fail(14, "The matrix AE is singular", "RPLLSQ");
+        return fail(optErrSingularEqualities, "The matrix AE is singular", "RPLLSQ");
 
     for (int32_t i = 1; i <= mm; ++i)
         w[i - 1] = c[i - 1];

@@ -53,14 +53,14 @@ struct OptimizerState {
 };
 
 // The optimiser's state, in the run's area for the optimiser.
-OptimizerState& state() { return contextArea<OptimizerState>(integratorServices().area(iaOptimizer)); }
+OptimizerState& state() { return contextArea<OptimizerState>(integratorServices().area(kOptimizerArea)); }
 
 // Name of the iteration step in messages and traces.
 constexpr const char* kStepName = "RPSQPS";
 
-int32_t fail(int32_t number, const char* text, const char* routine)
+int32_t fail(OptimizerError number, const char* text, const char* routine)
 {
-    integratorServices().optimizerError(&number, text, static_cast<int32_t>(std::strlen(text)));
+    integratorServices().optimizerError(number, text, static_cast<int32_t>(std::strlen(text)));
     integratorServices().trace(routine, 6);
     return 1;
 }
@@ -366,7 +366,7 @@ int32_t sqpStep(int32_t m, int32_t me, int32_t la, int32_t n, double* x, const d
         }
         *mode = 7;
         if (h1 == 0.0)
-            return fail(11, "Division by zero in LDL update.", kStepName);
+            return fail(optErrLdlDivisionByZero, "Division by zero in LDL update.", kStepName);
         if (0.2 * h1 > h2) {
             const double theta = (h1 - 0.2 * h1) / (h1 - h2);
             h2 = 0.2 * h1;
@@ -396,7 +396,7 @@ int32_t sqpStep(int32_t m, int32_t me, int32_t la, int32_t n, double* x, const d
         }
         *mode = 8;
         if (*iter > st.iterationLimit)
-            return fail(8, "Iteration count exceeded", kStepName);
+            return fail(optErrIterationLimit, "Iteration count exceeded", kStepName);
 
         // Step 4: the quadratic subproblem, then once in its augmented form.
         for (int32_t i = 0; i < n; ++i) {
@@ -475,7 +475,7 @@ int32_t sqpStep(int32_t m, int32_t me, int32_t la, int32_t n, double* x, const d
                 resetHessian(m, n, g, ar);
                 continue;
             }
-            return fail(10, "Positive directional derivative.", kStepName);
+            return fail(optErrPositiveDirectionalDerivative, "Positive directional derivative.", kStepName);
         }
 
         // Step 8: start the line search.
@@ -500,7 +500,7 @@ int32_t RPSLS1(const int32_t* m, const int32_t* me, const int32_t* la, const int
             *mode = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(need, 9), INT32_MAX));
             const int32_t level = 0;
             integratorServices().stopHook(&level);
-            return fail(3, "Working space W is too small", "RPSLS1");
+            return fail(optErrWorkTooSmall, "Working space W is too small", "RPSLS1");
         }
         std::fill(w, w + *lw, 0.0);
         for (int32_t i = 0; i < nn; ++i)
@@ -546,7 +546,7 @@ int32_t RPMMOS(double* x, const int32_t* n, const double* f, const int32_t* nf, 
                int32_t* iw)
 {
     if (*mode < 0 || *mode > 3) {
-        fail(1, "Invalide value for MODE", "RPMMOS");
+        fail(optErrBadMode, "Invalide value for MODE", "RPMMOS");
         *mode = 4;
         return 1;
     }
@@ -569,7 +569,7 @@ int32_t RPMMOS(double* x, const int32_t* n, const double* f, const int32_t* nf, 
             st.inequalities += kind[i] == 1;
         }
         if (st.objectives == 0) {
-            fail(2, "At least one function has to be minimized", "RPMMOS");
+            fail(optErrNoObjective, "At least one function has to be minimized", "RPMMOS");
             *mode = 4;
             return 1;
         }

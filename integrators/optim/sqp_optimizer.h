@@ -39,6 +39,9 @@ int64_t rpmmosIworkLength(int64_t n, int64_t nf);
 // Work length RPSLS1 needs for m conditions (me equalities) and n variables.
 int64_t rpsls1WorkLength(int64_t m, int64_t me, int64_t n);
 
+// The run's area of the optimiser (IntegratorServices::area).
+constexpr int32_t kOptimizerArea = 4;
+
 extern "C" {
 
 // x(n) start point / evaluation point / solution; f(nf) the values at x;

@@ -204,7 +204,7 @@ int32_t blockB(const int32_t* id, const int32_t* iopt, int32_t* info, int32_t* s
         return 0;
     RuntimeContext& c = *getRuntimeContext();
     if (*iopt == 2 && (c.host.stepEvent != nullptr || externalStepEvent != nullptr))
-        info[1] = 1;
+        slot(info, blockInfoStepEvents) = 1;
     modelRoutines().defineBlock(iopt, info, sig, dim, startTime, x0, xd0, blockDoubles(baDP),
                                 blockIntegers(baIP), blockIntegers(baLP), blockDoubles(baDUSER),
                                 blockIntegers(baIUSER), blockIntegers(baLUSER), ierr);

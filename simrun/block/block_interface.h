@@ -26,7 +26,8 @@ extern const char kBlockRoutineNames[kRoutineNameCount * 8 + 1];
 extern "C" {
 
 // Block definition (IOPT 1..4): the model's modelDefineBlock with the block's
-// areas; with IOPT 2 and a step-event source INFO(2) is set to 1 first.
+// areas; with IOPT 2 and a step-event source blockInfoStepEvents is set
+// to 1 first.
 int32_t blockB(const int32_t* id, const int32_t* iopt, int32_t* info, int32_t* sig, int32_t* dim,
                double* startTime, double* x0, double* xd0, int32_t* ierr);
 // Close: the host's endCallback (settings version 2 or more) or the reset of

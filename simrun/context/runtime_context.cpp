@@ -91,28 +91,6 @@ void freeRuntimeResources()
     releaseAreas(c);
 }
 
-ContextArea& integratorArea(IntegratorArea area)
-{
-    RuntimeContext& c = *getRuntimeContext();
-    switch (area) {
-    case iaLsode:
-        return c.lsodeState;
-    case iaOdassl:
-        return c.odasslState;
-    case iaInlineDassl:
-        return c.idasslState;
-    case iaOptimizer:
-        return c.optimizerState;
-    case iaMexx:
-        return c.mexxState;
-    case iaDopri:
-        break;
-    }
-    return c.dopriState;
-}
-
-int32_t& deabmNoProgressCount() { return getRuntimeContext()->deabmNoProgressCount; }
-
 extern "C" {
 
 void setInfoRecords(int32_t* modelInfo, double* timeEvent)

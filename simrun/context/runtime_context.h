@@ -193,9 +193,9 @@ struct RuntimeContext {
     double blockDoubleOptions[5] = {}; // read by the model through BLO3SID
 
     // Integrator control and the vectors handed to the integrators
-    int32_t INFO[25] = {};
-    double RINFO[32] = {};
-    int32_t ISTAT[32] = {};
+    int32_t INFO[kInfoLength] = {};
+    double RINFO[kRinfoLength] = {};
+    int32_t ISTAT[kIstatLength] = {};
     int64_t dumIndex = 0, idumIndex = 0; // real and integer work arrays
     int32_t LRW = 0, LIW = 0;
     double maxStep = 0, initialStep = 0, minStep = 0;
@@ -289,10 +289,6 @@ void setCurrentContext(RuntimeContext* context);
 void clearCurrentContext();
 // Clears the current record (releasing what it owns) and sets its defaults.
 void initRuntimeState();
-// The integrator's area in the current run's context.
-ContextArea& integratorArea(IntegratorArea area);
-// DEABM's no-progress count of the current run's context.
-int32_t& deabmNoProgressCount();
 // Frees the auxiliary buffer, unloads external libraries, releases the areas.
 void freeRuntimeResources();
 // With load set and a non-empty list: creates the handle list when missing

@@ -92,12 +92,12 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     // 2-3. Characteristics, counts and dimensions.
     int32_t sig[8] = {};
     const int32_t one = 1, two = 2, three = 3, four = 4;
-    info[0] = 0;
+    slot(info, blockInfoInstantiation) = 0;
     blockB(id, &one, info, sig, dim, startTime, nullptr, nullptr, ierr);
     if (*ierr != 0)
         return 0;
-    const int32_t instantiationType = info[0];
-    info[0] = info[1] = info[2] = 0;
+    const int32_t instantiationType = slot(info, blockInfoInstantiation);
+    std::fill(info, info + kBlockInfoLength, 0);
     std::fill(dim, dim + 20, 0);
     blockB(id, &two, info, sig, dim, startTime, nullptr, nullptr, ierr);
     if (*ierr != 0)
@@ -113,12 +113,12 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
 
     // 5. Checks.
     const char* n = name.c_str();
-    if (info[0] < 0 || info[0] > 3)
-        return setupError(userMsgInfo1Range, n, {info[0]}), *ierr = 1, 0;
-    if (info[1] < 0 || info[1] > 1)
-        return setupError(userMsgInfo2Flag, n, {info[1]}), *ierr = 1, 0;
-    if (info[2] < 0)
-        return setupError(userMsgInfo3Flag, n, {info[2]}), *ierr = 1, 0;
+    if (slot(info, blockInfoModelType) < 0 || slot(info, blockInfoModelType) > 3)
+        return setupError(userMsgInfo1Range, n, {slot(info, blockInfoModelType)}), *ierr = 1, 0;
+    if (slot(info, blockInfoStepEvents) < 0 || slot(info, blockInfoStepEvents) > 1)
+        return setupError(userMsgInfo2Flag, n, {slot(info, blockInfoStepEvents)}), *ierr = 1, 0;
+    if (slot(info, blockInfoJacobian) < 0)
+        return setupError(userMsgInfo3Flag, n, {slot(info, blockInfoJacobian)}), *ierr = 1, 0;
     for (int32_t i = 0; i < 8; ++i)
         if (sig[i] < 0)
             return setupError(userMsgSigNegative, n, {i + 1, sig[i]}), *ierr = 1, 0;
@@ -128,7 +128,7 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
     // The states of a higher-index model: the ODE part, the unknowns of F_2
     // and the multipliers of the constraints of F_3 and F_4 (one per
     // constraint, the same for both levels); F_5 adds no unknowns.
-    if (info[0] == 2 && dim[11] + dim[12] + std::max(dim[13], dim[14]) != dim[0])
+    if (slot(info, blockInfoModelType) == 2 && dim[11] + dim[12] + std::max(dim[13], dim[14]) != dim[0])
         return setupError(userMsgDimsIncompatible, n, {dim[0], dim[11], dim[12]}), *ierr = 1, 0;
 
     // 6. Storage.
@@ -201,7 +201,8 @@ int32_t QXUSE(const int32_t* id, const int32_t* mode, int32_t* info, int32_t* di
         return *ierr = 1, 0;
 
     // 13. The description.
-    storeBlockDescription(padded, instantiationType, info[0], info[1], info[2], sig, dim);
+    storeBlockDescription(padded, instantiationType, slot(info, blockInfoModelType),
+                          slot(info, blockInfoStepEvents), slot(info, blockInfoJacobian), sig, dim);
 
     // 14. Experiment defaults.
     getBlockOptions(experimentDoubles, experimentIntegers, gxd, kxd);
@@ -243,7 +244,7 @@ int32_t QXUSE0(const int32_t* id, int32_t* info, int32_t* ierr)
     int32_t sig[8] = {}, dim[20] = {};
     double t = 0;
     const int32_t one = 1;
-    info[0] = 0;
+    slot(info, blockInfoInstantiation) = 0;
     blockB(id, &one, info, sig, dim, &t, nullptr, nullptr, ierr);
     return 0;
 }
@@ -259,7 +260,7 @@ void blockSetup(int32_t blockNumber, const char* nodeName, int32_t* status, int3
     c.unitRoundoff = 1e-14;
     c.services.registryToRecord = registryToRecord;
     setVariableLookup(registryVariableLookup);
-    int32_t info[3] = {}, dim[20] = {};
+    int32_t info[kBlockInfoLength] = {}, dim[20] = {};
     double doubles[8] = {};
     int32_t integers[6] = {};
     int32_t gxd = 0, kxd = 0, ierr = 0;
@@ -285,7 +286,7 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
 {
     RuntimeContext& c = *getRuntimeContext();
     *status = 0;
-    c.modelKind = info[0];
+    c.modelKind = slot(info, blockInfoModelType);
     c.nx = dim[0];
     c.nu = dim[1];
     c.ny = dim[2];
@@ -328,7 +329,7 @@ void setupBlockVectors(const int32_t* info, const int32_t* dim, const double* bl
     k.dense = blockIntegers[3];
     k.grid = k.nt = k.evgrid = k.evu = k.fexcep = k.shared = 1;
     k.evuord = k.error = k.xd0c = k.debug = 0;
-    k.jac = info[2] != 0 && info[0] != 2 ? 1 : 0;
+    k.jac = slot(info, blockInfoJacobian) != 0 && slot(info, blockInfoModelType) != 2 ? 1 : 0;
     k.f3 = c.nf3 > 0 ? 1 : 0;
     k.f4 = c.nf4 > 0 ? 1 : 0;
     k.f5 = dim[15] > 0 ? 1 : 0;

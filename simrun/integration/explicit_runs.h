@@ -7,7 +7,7 @@
 
 int32_t runDopri5(double* t, const double* tout, int32_t* idid);
 int32_t runDopri8(double* t, const double* tout, int32_t* idid);
-// Before the first call of a problem (INFO(1) = 0) the indicator functions
+// Before the first call of a problem (infoStart = 0) the indicator functions
 // are evaluated into the indicator values of the result row (one
 // H-evaluation), and before every call those values are copied into the
 // previous indicator values of the left-limit vector, against which the

@@ -204,17 +204,17 @@ double takeInputEvent()
 void addRunStatistics()
 {
     RuntimeContext& c = ctx();
-    loop.totalSteps += c.ISTAT[10];
-    loop.totalH += c.ISTAT[7];
-    loop.totalJacobians += c.ISTAT[8];
-    c.ISTAT[10] = c.ISTAT[7] = c.ISTAT[8] = 0;
+    loop.totalSteps += slot(c.ISTAT, istatSteps);
+    loop.totalH += slot(c.ISTAT, istatIndicatorCalls);
+    loop.totalJacobians += slot(c.ISTAT, istatJacobians);
+    slot(c.ISTAT, istatSteps) = slot(c.ISTAT, istatIndicatorCalls) = slot(c.ISTAT, istatJacobians) = 0;
 }
 
 void restart()
 {
     RuntimeContext& c = ctx();
     addRunStatistics();
-    c.INFO[0] = 0;
+    slot(c.INFO, infoStart) = 0;
     restartIntegrator();
     c.integratorTime = c.currentTime;
 }
@@ -463,14 +463,14 @@ int32_t callIntegrator()
         c.currentTime = l.tout;
         return 0;
     }
-    c.RINFO[0] = l.tstop + std::fabs(l.tstop) * 100 * c.unitRoundoff;
-    c.RINFO[1] = c.maxStep;
-    c.RINFO[2] = c.initialStep;
-    c.ISTAT[2] = c.maxOrder;
-    // What LSODE and LSODAR read besides: the minimum step (with INFO(19))
+    slot(c.RINFO, rinfoTstop) = l.tstop + std::fabs(l.tstop) * 100 * c.unitRoundoff;
+    slot(c.RINFO, rinfoMaxStep) = c.maxStep;
+    slot(c.RINFO, rinfoInitialStep) = c.initialStep;
+    slot(c.ISTAT, istatMaxOrder) = c.maxOrder;
+    // What LSODE and LSODAR read besides: the minimum step (with infoMinStep)
     // and LSODAR's second maximum order.
-    c.RINFO[14] = c.minStep;
-    c.ISTAT[3] = c.maxOrder2;
+    slot(c.RINFO, rinfoMinStep) = c.minStep;
+    slot(c.ISTAT, istatMaxOrderStiff) = c.maxOrder2;
     // The driver refused the methods without a run before the simulation.
     double t = c.currentTime;
     const double tout = l.tout;
@@ -480,9 +480,9 @@ int32_t callIntegrator()
                                : static_cast<int32_t>(imDEABM);
     const int32_t rc = kMethods[method - 1].run(&t, &tout, &l.idid);
     c.currentTime = t;
-    c.integratorTime = c.RINFO[6];
-    c.integratorOrder = c.ISTAT[4];
-    c.integratorStep = c.RINFO[3];
+    c.integratorTime = slot(c.RINFO, rinfoTime);
+    c.integratorOrder = slot(c.ISTAT, istatOrderUsed);
+    c.integratorStep = slot(c.RINFO, rinfoLastStep);
     return rc;
 }
 
@@ -579,7 +579,7 @@ bool reportFailure(int32_t idid)
         simulatorMessage(msgError, simMsgInitialDerivativeFailed, {t, h}, {});
         return false;
     case -ididStepSizeTooSmall:
-        simulatorMessage(msgError, simMsgStepSizeTooSmall, {t, c.RINFO[4]}, {});
+        simulatorMessage(msgError, simMsgStepSizeTooSmall, {t, slot(c.RINFO, rinfoNextStep)}, {});
         return false;
     default:
         if (print) {
@@ -604,8 +604,8 @@ void recordStepStatistics()
     // DASSL and inline DASSL report the smallest and the largest step of the
     // call; the other methods only the last step.
     const bool callExtremes = c.experiment.Algorithm == imDASSL || c.experiment.Algorithm == imIDASSL;
-    const double hmin = callExtremes ? c.RINFO[8] : c.integratorStep;
-    const double hmax = callExtremes ? c.RINFO[9] : c.integratorStep;
+    const double hmin = callExtremes ? slot(c.RINFO, rinfoMinStepUsed) : c.integratorStep;
+    const double hmax = callExtremes ? slot(c.RINFO, rinfoMaxStepUsed) : c.integratorStep;
     if (hmin > 0)
         l.stats.minStep = std::min(l.stats.minStep, hmin);
     l.stats.maxStep = std::max(l.stats.maxStep, hmax);
@@ -741,7 +741,7 @@ int32_t integrateOn()
         if (idid < 0) {
             if (!reportFailure(idid))
                 return 2;
-            c.INFO[0] = 1;
+            slot(c.INFO, infoStart) = 1;
             if (!closeTo(c.currentTime, l.tout, 1)) {
                 callAgain = true;
                 continue;
@@ -1112,8 +1112,9 @@ void printRunBanner(int32_t result)
     // counting from where it is: its figures are shown, not added.
     if (result != 3)
         addRunStatistics();
-    const int64_t steps = l.totalSteps + c.ISTAT[10], hEvaluations = l.totalH + c.ISTAT[7],
-                  jacobians = l.totalJacobians + c.ISTAT[8];
+    const int64_t steps = l.totalSteps + slot(c.ISTAT, istatSteps),
+                  hEvaluations = l.totalH + slot(c.ISTAT, istatIndicatorCalls),
+                  jacobians = l.totalJacobians + slot(c.ISTAT, istatJacobians);
     if (result == 3) {
         printMessageF(msgPlain, "Integration status probed at T = %.10g\n", c.currentTime);
     } else if (result == 1 || c.method.grid > 3) {

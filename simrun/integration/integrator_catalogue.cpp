@@ -17,6 +17,7 @@
 #include "simrun/integration/explicit_runs.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/messages/message_catalogue.h"
+#include "simrun/model_interface.h"
 #include "simrun/storage/typed_storage.h"
 
 namespace {
@@ -93,15 +94,11 @@ int32_t runDassl(double* t, const double* tout, int32_t* idid)
 {
     RuntimeContext& c = *getRuntimeContext();
     const ModelLayout& l = modelLayout();
+    const IntegratorCall call = loopIntegratorCall(t, tout, idid);
     if (c.nz > 0)
-        return RPDAB1(AAQXFD, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
-                      workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
-                      workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
-                      AAQXJ1DAE, AAQXFH, &c.nz, workIntegers(l.directions), workIntegers(l.eventMarks));
-    return RPDAA1(AAQXFD, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
-                  workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
-                  workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
-                  AAQXJ1DAE);
+        return RPDAB1(AAQXFD, call, AAQXJ1DAE, AAQXFH, &c.nz, workIntegers(l.directions),
+                      workIntegers(l.eventMarks));
+    return RPDAA1(AAQXFD, call, AAQXJ1DAE);
 }
 
 // DEABM (method 1, and the loop's branch for any other number) on the
@@ -109,18 +106,16 @@ int32_t runDassl(double* t, const double* tout, int32_t* idid)
 int32_t runDeabm(double* t, const double* tout, int32_t* idid)
 {
     RuntimeContext& c = *getRuntimeContext();
-    const ModelLayout& l = modelLayout();
     // DEABM counts its steps from the last start or work-limit return; the
     // run's statistics count them from the start.
     int64_t& earlier = integrationState().catalogue.deabmEarlierSteps;
-    if (c.INFO[0] == 0)
+    if (slot(c.INFO, infoStart) == 0)
         earlier = 0;
-    const int32_t rc = RPDOA1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
-                              workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
-                              workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr);
+    const int32_t rc = RPDOA1(AAQXFF, loopIntegratorCall(t, tout, idid));
     if (*idid == -1 || *idid == -4)
         earlier += kDeabmWorkLimit + 1;
-    c.ISTAT[10] = static_cast<int32_t>(std::min<int64_t>(earlier + c.ISTAT[10], INT32_MAX));
+    slot(c.ISTAT, istatSteps) =
+        static_cast<int32_t>(std::min<int64_t>(earlier + slot(c.ISTAT, istatSteps), INT32_MAX));
     return rc;
 }
 
@@ -132,38 +127,26 @@ int32_t runOdassl(double* t, const double* tout, int32_t* idid)
     RuntimeContext& c = *getRuntimeContext();
     const ModelLayout& l = modelLayout();
     const int32_t neq = integrationState().catalogue.totalEquations;
+    IntegratorCall call = loopIntegratorCall(t, tout, idid);
+    call.neq = &neq;
     if (c.nz > 0)
-        return odasslrt_(AAQXFD, &neq, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout,
-                         c.INFO, workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
-                         workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
-                         AAQXJ1DAE, AAQXFH, &c.nz, workIntegers(l.eventMarks), workIntegers(l.directions));
-    return RPDAC1(AAQXFD, &neq, &c.nx, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
-                  workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
-                  workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
-                  AAQXJ1DAE);
+        return odasslrt_(AAQXFD, call, &c.nx, AAQXJ1DAE, AAQXFH, &c.nz, workIntegers(l.eventMarks),
+                         workIntegers(l.directions));
+    return RPDAC1(AAQXFD, call, &c.nx, AAQXJ1DAE);
 }
 
 // Inline DASSL with the sizes of the catalogue (states, and those in
 // derivative form).
 int32_t runIdassl(double* t, const double* tout, int32_t* idid)
 {
-    RuntimeContext& c = *getRuntimeContext();
-    const ModelLayout& l = modelLayout();
     const int32_t* sizes = integrationState().catalogue.extraCounts;
-    return idassl_(AAQXFD, AAQXFI, sizes, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
-                   workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
-                   workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
-                   AAQXJ1DAE);
+    return idassl_(AAQXFD, AAQXFI, sizes, loopIntegratorCall(t, tout, idid), AAQXJ1DAE);
 }
 
-// LSODE (methods 2 and 3, told apart by INFO(16)) on the scaled states.
+// LSODE (methods 2 and 3, told apart by infoBdf) on the scaled states.
 int32_t runLsode(double* t, const double* tout, int32_t* idid)
 {
-    RuntimeContext& c = *getRuntimeContext();
-    const ModelLayout& l = modelLayout();
-    return RPDOB1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
-                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
-                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1);
+    return RPDOB1(AAQXFF, loopIntegratorCall(t, tout, idid), AAQXJ1);
 }
 
 // LSODAR on the scaled states, with the model's indicator functions.
@@ -174,20 +157,13 @@ int32_t runLsodar(double* t, const double* tout, int32_t* idid)
     int32_t none = 0;
     int32_t* directions = c.nz > 0 ? workIntegers(l.directions) : &none;
     int32_t* marks = c.nz > 0 ? workIntegers(l.eventMarks) : &none;
-    return RPDOC1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
-                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
-                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1, AAQXFH, &c.nz, directions,
-                  marks);
+    return RPDOC1(AAQXFF, loopIntegratorCall(t, tout, idid), AAQXJ1, AAQXFH, &c.nz, directions, marks);
 }
 
 // GRK4T on the scaled states.
 int32_t runGrk4t(double* t, const double* tout, int32_t* idid)
 {
-    RuntimeContext& c = *getRuntimeContext();
-    const ModelLayout& l = modelLayout();
-    return RPDOR1(AAQXFF, &c.nx, t, workDoubles(l.yScaled), tout, c.INFO, workDoubles(l.relTol),
-                  workDoubles(l.absTol), c.RINFO, c.ISTAT, idid, workDoubles(c.dumIndex), &c.LRW,
-                  workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr, AAQXJ1);
+    return RPDOR1(AAQXFF, loopIntegratorCall(t, tout, idid), AAQXJ1);
 }
 
 // MEXX on the scaled states with the counts of the HDAE parts; it uses no
@@ -195,17 +171,35 @@ int32_t runGrk4t(double* t, const double* tout, int32_t* idid)
 // request).
 int32_t runMexx(double* t, const double* tout, int32_t* idid)
 {
-    RuntimeContext& c = *getRuntimeContext();
-    const ModelLayout& l = modelLayout();
     const int32_t* counts = integrationState().catalogue.extraCounts;
     const MexxDimensions dims{counts[0], counts[1], counts[2]};
-    return mexx_(hdaeRightHandSide, &dims, t, workDoubles(l.yScaled), workDoubles(l.ydotScaled), tout, c.INFO,
-                 workDoubles(l.relTol), workDoubles(l.absTol), c.RINFO, c.ISTAT, idid,
-                 workDoubles(c.dumIndex), &c.LRW, workIntegers(c.idumIndex), &c.LIW, nullptr, nullptr,
-                 nullptr);
+    return mexx_(hdaeRightHandSide, &dims, loopIntegratorCall(t, tout, idid), nullptr);
 }
 
 } // namespace
+
+IntegratorCall loopIntegratorCall(double* t, const double* tout, int32_t* idid)
+{
+    RuntimeContext& c = *getRuntimeContext();
+    const ModelLayout& l = modelLayout();
+    return {&c.nx,
+            t,
+            workDoubles(l.yScaled),
+            workDoubles(l.ydotScaled),
+            tout,
+            c.INFO,
+            workDoubles(l.relTol),
+            workDoubles(l.absTol),
+            c.RINFO,
+            c.ISTAT,
+            idid,
+            workDoubles(c.dumIndex),
+            &c.LRW,
+            workIntegers(c.idumIndex),
+            &c.LIW,
+            nullptr,
+            nullptr};
+}
 
 constexpr MethodEntry kMethods[kMethodCount] = {
     {imDEABM,
@@ -525,7 +519,7 @@ void restart()
 {
     RuntimeContext& c = *getRuntimeContext();
     CatalogueState& s = integrationState().catalogue;
-    c.INFO[0] = 0;
+    slot(c.INFO, infoStart) = 0;
     c.integratorStep = 0;
     s.statisticsWords[0] = s.statisticsWords[1] = 0;
     c.integratorTime = c.experiment.StartTime;
@@ -540,50 +534,50 @@ void initInfo()
     MethodBlock& m = c.method;
     const int32_t method = c.experiment.Algorithm;
     int32_t* info = c.INFO;
-    std::fill(info, info + 25, 0);
-    info[1] = 1;
+    std::fill(info, info + kInfoLength, 0);
+    slot(info, infoVectorTolerances) = 1;
     if (isFixedStep(method) && m.grid == 3)
         m.grid = 1;
     if (m.grid == 3)
-        info[2] = 1;
+        slot(info, infoEveryStep) = 1;
     if (m.grid < 4 || m.dense <= 2)
-        info[3] = 1;
+        slot(info, infoStopTime) = 1;
     if (m.hmax > 0) {
-        info[6] = 1;
+        slot(info, infoMaxStep) = 1;
         c.maxStep = m.hmax;
     }
     if (m.hmin > 0) {
-        info[18] = 1;
+        slot(info, infoMinStep) = 1;
         c.minStep = m.hmin;
     }
     if (m.h0 > 0) {
-        info[7] = 1;
+        slot(info, infoInitialStep) = 1;
         c.initialStep = m.h0;
     }
     if (m.ordmax > 0) {
-        info[8] = 1;
+        slot(info, infoMaxOrder) = 1;
         c.maxOrder = method == imMEXX ? std::max(m.ordmax, 2) : m.ordmax;
         if (method == imLSODAR)
             c.maxOrder2 = m.ordmax;
     }
     if (isFixedStep(method)) {
         c.maxStep = c.experiment.MaxFixedStep;
-        info[6] = 1;
+        slot(info, infoMaxStep) = 1;
         c.maxOrder = kMethods[method - 1].properties.order;
-        info[8] = 1;
+        slot(info, infoMaxOrder) = 1;
     }
     if (m.jac != 0)
-        info[4] = 1;
+        slot(info, infoJacobian) = 1;
     if (method == imLSODE2)
-        info[15] = 1;
+        slot(info, infoBdf) = 1;
     if (modelLayout().stepEvents == 1)
-        info[17] = 1;
+        slot(info, infoStepEvents) = 1;
     if (c.modelKind == 3)
-        info[19] = 1;
+        slot(info, infoInline) = 1;
     // The residual of a DAE model is its own, not f/scale - y': DASSL's
     // matrix by differences must perturb y' as well.
     if (method == imDASSL && c.modelKind == 1)
-        info[11] = 1;
+        slot(info, infoImplicitResidual) = 1;
     c.blockRequestState[0] = c.blockRequestState[1] = c.blockRequestState[2] = 0;
     setEquationCounts();
     restart();
@@ -761,8 +755,8 @@ void setupIntegrationVectors(const int32_t* info, const int32_t* dim, int32_t st
     freeIntegrationVectors();
     l.nxDeclared = dim[0];
     l.nzDeclared = dim[3];
-    l.stepEvents = info[1];
-    l.analyticJacobian = info[2];
+    l.stepEvents = slot(info, blockInfoStepEvents);
+    l.analyticJacobian = slot(info, blockInfoJacobian);
     l.nfTotal = 0;
     for (int k = 0; k < 5; ++k) {
         l.nfDeclared[k] = dim[11 + k];

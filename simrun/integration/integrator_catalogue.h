@@ -66,6 +66,11 @@ typedef void (*WorkSizeRule)(const WorkSizeArgs& a, int64_t* liw, int64_t* lrw);
 // Returns an IntegratorResult.
 typedef int32_t (*MethodRun)(double* t, const double* tout, int32_t* idid);
 
+// The record of such a call: the scaled states and derivatives, the
+// tolerances, INFO, RINFO, ISTAT and the work arrays of the context, with
+// NEQ the number of states and no RPAR or IPAR.
+IntegratorCall loopIntegratorCall(double* t, const double* tout, int32_t* idid);
+
 struct MethodEntry {
     IntegrationMethod number;
     const char* code;        // without padding

@@ -5,10 +5,13 @@
 // Every name is defined through its section's helper, which accepts only a
 // number of that section: a name outside its section does not compile.  The
 // entries that hold only a placeholder text ("Wrong error text ...", "No error
-// text available ...") have no name.  Needs nothing but <cstdint>.
+// text available ...") have no name, but for one that an integrator prints.
+// The integrator messages are named in the integrators' interface.
 #pragma once
 
 #include <cstdint>
+
+#include "integrators/integrator_interface.h"
 
 // The numbers of each section, and the table entry of the text that the
 // section prints for a number outside them.
@@ -48,48 +51,10 @@ consteval int32_t storageNumber(int32_t n)
     return messageInSection(n, kStorageMessageFirst, kStorageMessageLast);
 }
 
-// Integrator messages (rpderr_); 34, 36 and 50 print as warnings.
-enum IntegratorMessage : int32_t {
-    integMsgInfoNotZeroOrOne = integratorNumber(1),
-    integMsgNeqNotPositive = integratorNumber(2),
-    integMsgMaxordOutOfRange = integratorNumber(3),
-    integMsgRealWorkTooShort = integratorNumber(4),
-    integMsgIntegerWorkTooShort = integratorNumber(5),
-    integMsgRtolNegative = integratorNumber(6),
-    integMsgAtolNegative = integratorNumber(7),
-    integMsgTolerancesAllZero = integratorNumber(8),
-    integMsgTstopBeforeTout = integratorNumber(9),
-    integMsgHmaxNegative = integratorNumber(10),
-    integMsgToutBeforeT = integratorNumber(11),
-    integMsgH0Zero = integratorNumber(12),
-    integMsgWeightNotPositive = integratorNumber(13),
-    integMsgToutTooCloseToT = integratorNumber(14),
-    integMsgTstopBeforeT = integratorNumber(15),
-    integMsgLowerBandOutOfRange = integratorNumber(16),
-    integMsgUpperBandOutOfRange = integratorNumber(17),
-    integMsgToutEqualsTAtStart = integratorNumber(18),
-    integMsgNgNegative = integratorNumber(19),
-    integMsgRootNearStart = integratorNumber(20),
-    integMsgInfo1MinusOne = integratorNumber(21),
-    integMsgRepeatedIllegalInput = integratorNumber(22),
-    integMsgJcrossInvalid = integratorNumber(23),
-    integMsgInfiniteLoop = integratorNumber(24),
-    integMsgToutEqualsTOnContinuation = integratorNumber(25),
-    integMsgTChanged = integratorNumber(26),
-    integMsgDirectionChanged = integratorNumber(27),
-    integMsgNotInitialised = integratorNumber(28),
-    integMsgNeqIncreased = integratorNumber(31),
-    integMsgRealWorkTooShortAtT = integratorNumber(32),
-    integMsgIntegerWorkTooShortAtT = integratorNumber(33),
-    integMsgWeightBecameNotPositive = integratorNumber(34),
-    integMsgStepSizeTooSmall = integratorNumber(36),
-    integMsgProjectionSingular = integratorNumber(38),
-    integMsgHminNegative = integratorNumber(42),
-    integMsgWeightNegative = integratorNumber(43),
-    integMsgDerivativeOrderNotAllowed = integratorNumber(48),
-    integMsgInterpolationOutsideStep = integratorNumber(49),
-    integMsgWarningSuppressed = integratorNumber(50),
-};
+// Integrator messages (rpderr_): IntegratorMessage, named in the
+// integrators' interface, whose names all lie in their section.
+static_assert(integMsgInfoNotZeroOrOne == integratorNumber(1));
+static_assert(integMsgWarningSuppressed == integratorNumber(50));
 
 // Simulator messages (qxerrs_): settings, model checks and the integration.
 enum SimulatorMessage : int32_t {

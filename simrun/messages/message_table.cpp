@@ -5,6 +5,9 @@
 //   134 unknown, 135-187 block-interface messages 1001-1053 (qxerru_),
 //   188 unknown, 189-195 storage and dialogue messages 1-7 (qxerrr_).
 // Placeholders: %d next integer, %e next real, %s the caller's text.
+// A text that names an element of a vector writes it as two literals
+// ("INFO" "(4)"), so that the check for literal integrator slots
+// (scripts/check_contract) reads only code.
 #include "simrun/messages/message_catalogue.h"
 
 // Each section's numbers (message_numbers.h) lie between its unknown-number
@@ -30,14 +33,20 @@ const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     /*   6 rpderr 6   */ "Some element of relative tolerance vector RTOL is < 0.\n",
     /*   7 rpderr 7   */ "Some element of absolute tolerance vector ATOL is < 0.\n",
     /*   8 rpderr 8   */ "All elements of relative and absolute tolerance vectors\nRTOL and ATOL are zero.\n",
-    /*   9 rpderr 9   */ "INFO(4) = 1 and TSTOP (=%e) before TOUT (=%e).\n",
+    /*   9 rpderr 9   */
+    "INFO"
+    "(4) = 1 and TSTOP (=%e) before TOUT (=%e).\n",
     /*  10 rpderr 10  */ "Maximum step size HMAX (=%e) < 0.0.\n",
     /*  11 rpderr 11  */ "Next output time TOUT (=%e) before last\noutput time T (=%e).\n",
-    /*  12 rpderr 12  */ "INFO(8)=1 and required initial stepsize H0=0.0\n",
+    /*  12 rpderr 12  */
+    "INFO"
+    "(8)=1 and required initial stepsize H0=0.0\n",
     /*  13 rpderr 13  */ "Some element of error weight vector WT is <= 0.0\n",
     /*  14 rpderr 14  */
     "Next output point TOUT (=%e) too close to\ninitial/event time T (=%e) to start integration.\n",
-    /*  15 rpderr 15  */ "INFO(4)=1 and TSTOP (=%e) before actual\ntime instant T (=%e).\n",
+    /*  15 rpderr 15  */
+    "INFO"
+    "(4)=1 and TSTOP (=%e) before actual\ntime instant T (=%e).\n",
     /*  16 rpderr 16  */
     "Lower band width ML (=%d) of Jacobian out of range\n(either < 0 or > number of equations NEQ).\n",
     /*  17 rpderr 17  */
@@ -48,24 +57,31 @@ const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     /*  19 rpderr 19  */ "Number of root equations NG (=%d) < 0.\n",
     /*  20 rpderr 20  */ "A root too near to initial point detected.\n",
     /*  21 rpderr 21  */
-    "INFO(1) = -1. May have one of the following reasons:\n- Wrong initialization of INFO(1)\n- The last "
+    "INFO"
+    "(1) = -1. May have one of the following reasons:\n- Wrong initialization of INFO"
+    "(1)\n- The last "
     "call of the integrator terminated with negative IDID\n  and no appropriate action was taken (or action "
-    "was taken and\n  INFO(1) was not reset to 0 or 1)\n- An error occured on the last call of the "
-    "integrator and the\n  integrator was called again with INFO(1)=-1.\n",
+    "was taken and\n  INFO"
+    "(1) was not reset to 0 or 1)\n- An error occured on the last call of the "
+    "integrator and the\n  integrator was called again with INFO"
+    "(1)=-1.\n",
     /*  22 rpderr 22  */ "Consecutive occurences of illegal input (5 times).\n",
     /*  23 rpderr 23  */
     "Some element of crossing type vector JCROSS is not -1, 0 or 1\n(JCROSS(%d) = %e).\n",
     /*  24 rpderr 24  */
     "An apparent infinite loop has been detected. The integrator has made\nrepeated calls (5 times) at time "
     "T = %e and integration has\nnot advanced. Check the way you have set the parameters for the\ncall to "
-    "the code, particularly INFO(1).\n",
+    "the code, particularly INFO"
+    "(1).\n",
     /*  25 rpderr 25  */
     "Output time TOUT is equal to starting time T (=%e).\nThis is not allowed on continuation calls.\n",
     /*  26 rpderr 26  */
     "Not allowed to change the value of the actual time instant T.\nT was changed from %e to %e.\n",
     /*  27 rpderr 27  */
     "The direction of integration was changed at time TOUT = %e,\nwithout restarting the code.\n",
-    /*  28 rpderr 28  */ "INFO(1) = 1, but integrator was not initialized.\n",
+    /*  28 rpderr 28  */
+    "INFO"
+    "(1) = 1, but integrator was not initialized.\n",
     /*  29 rpderr 29  */ "Wrong error text (number 29)\n",
     /*  30 rpderr 30  */ "Wrong error text (number 30)\n",
     /*  31 rpderr 31  */
@@ -358,10 +374,13 @@ const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     /* 133 qxerrs 81  */ "Multi-simulation file \"%s\" cannot be opened.\n",
     /* 134 block      */ "No error text available (wrong error number %d).\n",
     /* 135 qxerru 1001 */
-    "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO(1) (= %d) has to be\nin "
-    "the range 0 <= INFO(1) <= 3.\n",
+    "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO"
+    "(1) (= %d) has to be\nin "
+    "the range 0 <= INFO"
+    "(1) <= 3.\n",
     /* 136 qxerru 1002 */
-    "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO(2) (= %d) has to be 0 "
+    "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO"
+    "(2) (= %d) has to be 0 "
     "or 1.\n",
     /* 137 qxerru 1003 */
     "Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument SIG(%d) = %d.\nMust be "
@@ -382,7 +401,8 @@ const char* const kMessageCatalogue[kMessageCatalogueSize] = {
     "(=%d)\nand DIM(13) (=%d) are not compatible to each other\n(if DIM(14)=0 and DIM(15)=0, DIM(12)+DIM(13) "
     "= DIM(1) required).\n",
     /* 142 qxerru 1008 */
-    " Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO(3) (= %d) has to be 0 "
+    " Error in QXblock %s, when calling subroutine blockB\nwith iopt=2: Argument INFO"
+    "(3) (= %d) has to be 0 "
     "or 1.\n",
     /* 143 qxerru 1009 */
     "Vector SUBNAM too short to hold all subroutine names of a QXblock.\n(dim(SUBNAM) = %d; required "

@@ -349,7 +349,7 @@ template <class R> int32_t integrateOverCalls(R& r, double tout)
             return -100;
         if ((r.idid < 0 && r.idid != -1) || r.idid == 3 || r.idid == 2 || r.idid == 4)
             return r.idid;
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     return r.idid;
 }
@@ -360,9 +360,9 @@ struct CallingSequence {
     double t = 0;
     std::vector<double> y, yp, rtol, atol, dum;
     std::vector<int32_t> idum;
-    int32_t info[20] = {};
-    double rinfo[12] = {};
-    int32_t istat[16] = {};
+    int32_t info[kInfoLength] = {};
+    double rinfo[kRinfoLength] = {};
+    int32_t istat[kIstatLength] = {};
     int32_t idid = 0, ldum = 0, lidum = 0;
     double rpar[4] = {};
     int32_t ipar[4] = {};
@@ -377,7 +377,14 @@ struct CallingSequence {
             yp.assign(static_cast<size_t>(n), 0.0);
         rtol.assign(static_cast<size_t>(n), rtolValue);
         atol.assign(static_cast<size_t>(n), atolValue);
-        info[1] = 1; // vector tolerances
+        slot(info, infoVectorTolerances) = 1; // vector tolerances
+    }
+
+    // The call record on these vectors towards *tout with NEQ *neq.
+    IntegratorCall record(const int32_t* neq, const double* tout)
+    {
+        return {neq,   &t,    y.data(),   yp.data(), tout,        info,   rtol.data(), atol.data(), rinfo,
+                istat, &idid, dum.data(), &ldum,     idum.data(), &lidum, rpar,        ipar};
     }
 };
 
@@ -407,12 +414,10 @@ struct Runner : CallingSequence {
 
     int32_t call(double tout)
     {
+        const IntegratorCall c = record(&neq, &tout);
         if (withRoots)
-            return RPDAB1(res, &neq, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(), rinfo,
-                          istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac, g, &ng,
-                          jcross.data(), jroot.data());
-        return RPDAA1(res, &neq, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(), rinfo, istat,
-                      &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac);
+            return RPDAB1(res, c, jac, g, &ng, jcross.data(), jroot.data());
+        return RPDAA1(res, c, jac);
     }
 
     // Integrates to tout, continuing over intermediate returns; returns the
@@ -424,7 +429,7 @@ struct Runner : CallingSequence {
                 return -100;
             if (idid < 0 || idid == 3 || idid == 2)
                 return idid;
-            info[0] = 1;
+            slot(info, infoStart) = 1;
         }
     }
 
@@ -437,7 +442,7 @@ struct Runner : CallingSequence {
             last = integrateTo(tout);
             if (last != -1)
                 break;
-            info[0] = 1;
+            slot(info, infoStart) = 1;
         }
         return last;
     }
@@ -446,15 +451,15 @@ struct Runner : CallingSequence {
     // the problem's band widths.
     void useMatrix(const Problem& p, bool analytic, bool band)
     {
-        info[4] = analytic ? 1 : 0;
-        info[5] = band ? 1 : 0;
-        istat[0] = p.ml;
-        istat[1] = p.mu;
+        slot(info, infoJacobian) = analytic ? 1 : 0;
+        slot(info, infoBanded) = band ? 1 : 0;
+        slot(istat, istatLowerBand) = p.ml;
+        slot(istat, istatUpperBand) = p.mu;
     }
 
-    int32_t steps() const { return istat[10]; }
-    int32_t residuals() const { return istat[6]; }
-    int32_t jacobians() const { return istat[8]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t residuals() const { return slot(istat, istatFunctionCalls); }
+    int32_t jacobians() const { return slot(istat, istatJacobians); }
 };
 
 // Largest |y(i) - ref(i)| / (rtol*|ref(i)| + atol).

@@ -83,9 +83,9 @@ struct DeabmRunner {
     double t = 0;
     std::vector<double> y, rtol, atol, dum;
     std::vector<int32_t> idum;
-    int32_t info[20] = {};
-    double rinfo[16] = {};
-    int32_t istat[16] = {};
+    int32_t info[kInfoLength] = {};
+    double rinfo[kRinfoLength] = {};
+    int32_t istat[kIstatLength] = {};
     int32_t idid = 0, ldum = 0, lidum = 0;
     RhsFunction f;
     double rpar[4] = {};
@@ -98,13 +98,13 @@ struct DeabmRunner {
         lidum = diMinimum;
         dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
         idum.assign(static_cast<size_t>(lidum), -999);
-        info[1] = 1; // vector tolerances
+        slot(info, infoVectorTolerances) = 1; // vector tolerances
     }
 
     int32_t call(double tout)
     {
-        return RPDOA1(f, &neq, &t, y.data(), &tout, info, rtol.data(), atol.data(), rinfo, istat, &idid,
-                      dum.data(), &ldum, idum.data(), &lidum, rpar, ipar);
+        return RPDOA1(f, {&neq, &t, y.data(), nullptr, &tout, info, rtol.data(), atol.data(), rinfo, istat,
+                          &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar});
     }
 
     // Integrates to tout, continuing over intermediate returns and the
@@ -119,13 +119,13 @@ struct DeabmRunner {
                 return -100;
             if ((idid < 0 && idid != -1 && idid != -4) || idid == 2 || idid == 3 || idid == 5)
                 return idid;
-            info[0] = 1;
+            slot(info, infoStart) = 1;
         }
         return -101;
     }
 
-    int32_t steps() const { return istat[10]; }
-    int32_t evaluations() const { return istat[6]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t evaluations() const { return slot(istat, istatFunctionCalls); }
     // The derivative DEABM returns with Y.
     std::vector<double> derivative() const { return {dum.begin() + 20, dum.begin() + 20 + neq}; }
 };

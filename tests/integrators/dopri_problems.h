@@ -105,12 +105,11 @@ inline std::vector<double> keplerStart(double e) { return {1 - e, 0, 0, std::sqr
 // The calling sequence of DOPRI5 or DOPRI8 with scalar tolerances; DUM and
 // IDUM as long as the integration loop gives them (12 N + 3 and 6).
 struct PairRunner {
-    typedef int32_t (*Entry)(RhsFunction, const int32_t*, double*, double*, const double*, int32_t*, double*,
-                             const double*, double*, int32_t*, int32_t*, double*, const int32_t*, int32_t*,
-                             const int32_t*, double*, int32_t*);
+    typedef int32_t (*Entry)(RhsFunction, const IntegratorCall&);
     PairRunner(Entry e, RhsFunction rhs, std::vector<double> y0, double rtol_, double atol_, double t0 = 0)
         : entry(e), f(rhs), n(static_cast<int32_t>(y0.size())), t(t0), y(std::move(y0)), rtol(rtol_),
-          atol(atol_), info(25, 0), rinfo(20, 0), istat(20, 0), dum(12 * y.size() + 3, 0), idum(6, 0)
+          atol(atol_), info(kInfoLength, 0), rinfo(kRinfoLength, 0), istat(kIstatLength, 0),
+          dum(12 * y.size() + 3, 0), idum(6, 0)
     {
         ldum = static_cast<int32_t>(dum.size());
         lidum = static_cast<int32_t>(idum.size());
@@ -118,8 +117,8 @@ struct PairRunner {
     // One call towards tout; the entry's result.
     int32_t call(double tout)
     {
-        return entry(f, &n, &t, y.data(), &tout, info.data(), &rtol, &atol, rinfo.data(), istat.data(), &idid,
-                     dum.data(), &ldum, idum.data(), &lidum, nullptr, nullptr);
+        return entry(f, {&n, &t, y.data(), nullptr, &tout, info.data(), &rtol, &atol, rinfo.data(),
+                         istat.data(), &idid, dum.data(), &ldum, idum.data(), &lidum, nullptr, nullptr});
     }
     // Calls until T = tout, continuing after the warnings -1 (work limit);
     // the last IDID, or 0 after an error exit.
@@ -130,12 +129,12 @@ struct PairRunner {
                 return 0;
             if (idid != ididTooMuchWork || t == tout)
                 return idid;
-            info[0] = 1;
+            slot(info, infoStart) = 1;
         }
         return idid;
     }
-    int32_t steps() const { return istat[10]; }
-    int32_t evaluations() const { return istat[6]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t evaluations() const { return slot(istat, istatFunctionCalls); }
 
     Entry entry;
     RhsFunction f;
@@ -152,26 +151,28 @@ struct PairRunner {
     int32_t ldum, lidum;
 };
 
-// The calling sequence of RPDOF1 with order `order` (INFO(9) = 1) and the
-// largest step h (INFO(7) = 1 when h > 0), NG indicator functions g.
+// The calling sequence of RPDOF1 with order `order` (infoMaxOrder = 1) and the
+// largest step h (infoMaxStep = 1 when h > 0), NG indicator functions g.
 struct FixedRunner {
     FixedRunner(RhsFunction rhs, std::vector<double> y0, int32_t order, double h, double t0 = 0)
-        : f(rhs), n(static_cast<int32_t>(y0.size())), t(t0), y(std::move(y0)), info(25, 0), rinfo(20, 0),
-          istat(20, 0), dum(7 * y.size(), 0)
+        : f(rhs), n(static_cast<int32_t>(y0.size())), t(t0), y(std::move(y0)), info(kInfoLength, 0),
+          rinfo(kRinfoLength, 0), istat(kIstatLength, 0), dum(7 * y.size(), 0)
     {
         ldum = static_cast<int32_t>(dum.size());
-        info[8] = 1;
-        istat[2] = order;
+        slot(info, infoMaxOrder) = 1;
+        slot(istat, istatMaxOrder) = order;
         if (h > 0) {
-            info[6] = 1;
-            rinfo[1] = h;
+            slot(info, infoMaxStep) = 1;
+            slot(rinfo, rinfoMaxStep) = h;
         }
     }
     int32_t call(double tout)
     {
         gold = gnew;
-        return RPDOF1(f, &n, &t, y.data(), &tout, info.data(), rinfo.data(), istat.data(), &idid, dum.data(),
-                      &ldum, nullptr, nullptr, gnew.data(), gold.data(), &ng, &ngeval, g);
+        return RPDOF1(f,
+                      {&n, &t, y.data(), nullptr, &tout, info.data(), nullptr, nullptr, rinfo.data(),
+                       istat.data(), &idid, dum.data(), &ldum, nullptr, nullptr, nullptr, nullptr},
+                      gnew.data(), gold.data(), &ng, &ngeval, g);
     }
     // Sets the indicator functions and their values at the start.
     void indicators(IndicatorFunction ind, int32_t count)
@@ -182,8 +183,8 @@ struct FixedRunner {
         if (count > 0)
             ind(nullptr, &t, y.data(), gnew.data(), nullptr, nullptr);
     }
-    int32_t steps() const { return istat[10]; }
-    int32_t evaluations() const { return istat[6]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t evaluations() const { return slot(istat, istatFunctionCalls); }
 
     RhsFunction f;
     int32_t n;

@@ -20,16 +20,16 @@ struct Grk4tRunner {
     double t = 0;
     std::vector<double> y, rtol, atol, dum;
     std::vector<int32_t> idum;
-    int32_t info[20] = {};
-    double rinfo[16] = {};
-    int32_t istat[16] = {};
+    int32_t info[kInfoLength] = {};
+    double rinfo[kRinfoLength] = {};
+    int32_t istat[kIstatLength] = {};
     int32_t idid = 0, ldum = 0, lidum = 0;
     RhsFunction f;
     OdeJacobianFunction jac;
     double rpar[4] = {};
     int32_t ipar[4] = {};
 
-    // analytic: the problem's JAC (INFO(5) = 1), else differences.
+    // analytic: the problem's JAC (infoJacobian = 1), else differences.
     Grk4tRunner(const OdeProblem& p, double rtolValue, double atolValue, bool analytic)
         : neq(p.neq), t(p.t0), y(p.y0), rtol(p.neq, rtolValue), atol(p.neq, atolValue), f(p.f), jac(p.jac)
     {
@@ -37,14 +37,16 @@ struct Grk4tRunner {
         lidum = static_cast<int32_t>(grk4tIntegerWorkLength(neq));
         dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
         idum.assign(static_cast<size_t>(lidum), -999);
-        info[1] = 1;
-        info[4] = analytic ? 1 : 0;
+        slot(info, infoVectorTolerances) = 1;
+        slot(info, infoJacobian) = analytic ? 1 : 0;
     }
 
     int32_t call(double tout)
     {
-        return RPDOR1(f, &neq, &t, y.data(), &tout, info, rtol.data(), atol.data(), rinfo, istat, &idid,
-                      dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac);
+        return RPDOR1(f,
+                      {&neq, &t, y.data(), nullptr, &tout, info, rtol.data(), atol.data(), rinfo, istat,
+                       &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar},
+                      jac);
     }
 
     // Integrates to tout, continuing over intermediate returns, the 500-step
@@ -56,7 +58,7 @@ struct Grk4tRunner {
             if (call(tout) != 0)
                 return -100;
             if (idid == -1 || idid == -2) {
-                info[0] = 1;
+                slot(info, infoStart) = 1;
                 continue;
             }
             if (idid < 0 || idid == 2 || idid == 3 || idid == 5)
@@ -65,11 +67,11 @@ struct Grk4tRunner {
         return -101;
     }
 
-    int32_t evaluations() const { return istat[6]; }
-    int32_t jacobians() const { return istat[8]; }
-    int32_t factorisations() const { return istat[9]; }
-    int32_t steps() const { return istat[10]; }
-    int32_t rejected() const { return istat[12]; }
+    int32_t evaluations() const { return slot(istat, istatFunctionCalls); }
+    int32_t jacobians() const { return slot(istat, istatJacobians); }
+    int32_t factorisations() const { return slot(istat, istatFactorisations); }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t rejected() const { return slot(istat, istatErrorTestFailures); }
 };
 
 } // namespace grk4t_test

@@ -100,7 +100,7 @@ struct InlineRunner : dassl_test::CallingSequence {
         ldum = requiredLdum();
         lidum = p.neq + 20;
         dassl_test::poisonedWork(dum, ldum, idum, lidum);
-        info[19] = modelCorrects ? 1 : 0;
+        slot(info, infoInline) = modelCorrects ? 1 : 0;
         inlineModel() = InlineModel{};
         inlineModel().res = p.res;
     }
@@ -111,17 +111,13 @@ struct InlineRunner : dassl_test::CallingSequence {
         return 40 + 9 * n + n * n + 5 * n + 1;
     }
 
-    int32_t call(double tout)
-    {
-        return idassl_(res, resi, sizes, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(),
-                       rinfo, istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, nullptr);
-    }
+    int32_t call(double tout) { return idassl_(res, resi, sizes, record(&sizes[0], &tout), nullptr); }
 
     // Integrates to tout across intermediate returns and step budgets;
     // returns the last IDID (3 on success) or -100 after an error exit.
     int32_t integrateTo(double tout) { return dassl_test::integrateOverCalls(*this, tout); }
 
-    int32_t steps() const { return istat[10]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
 };
 
 } // namespace idassl_test

@@ -157,9 +157,9 @@ struct OdeRunner {
     double t = 0;
     std::vector<double> y, rtol, atol, dum;
     std::vector<int32_t> idum;
-    int32_t info[20] = {};
-    double rinfo[16] = {};
-    int32_t istat[16] = {};
+    int32_t info[kInfoLength] = {};
+    double rinfo[kRinfoLength] = {};
+    int32_t istat[kIstatLength] = {};
     int32_t idid = 0, ldum = 0, lidum = 0;
     RhsFunction f;
     OdeJacobianFunction jac;
@@ -179,31 +179,31 @@ struct OdeRunner {
         lidum = static_cast<int32_t>(20 + n);
         dum.assign(static_cast<size_t>(ldum), std::numeric_limits<double>::quiet_NaN());
         idum.assign(static_cast<size_t>(lidum), -999);
-        info[1] = 1; // vector tolerances
+        slot(info, infoVectorTolerances) = 1; // vector tolerances
     }
 
     // The method flag of LSODE: 10 Adams, 21/22 BDF with JAC/differences,
     // 24/25 banded (ML, MU of the problem).
     void method(int32_t mf, const OdeProblem& p)
     {
-        info[15] = mf >= 20 ? 1 : 0;
+        slot(info, infoBdf) = mf >= 20 ? 1 : 0;
         const int32_t miter = mf % 10;
-        info[4] = miter == 1 || miter == 4 ? 1 : 0;
-        info[5] = miter >= 4 ? 1 : 0;
-        istat[0] = p.ml;
-        istat[1] = p.mu;
+        slot(info, infoJacobian) = miter == 1 || miter == 4 ? 1 : 0;
+        slot(info, infoBanded) = miter >= 4 ? 1 : 0;
+        slot(istat, istatLowerBand) = p.ml;
+        slot(istat, istatUpperBand) = p.mu;
         if (miter == 4)
             jac = p.bandJac;
     }
 
     int32_t call(double tout)
     {
+        const IntegratorCall c{&neq,        &t,          y.data(), nullptr, &tout, info,
+                               rtol.data(), atol.data(), rinfo,    istat,   &idid, dum.data(),
+                               &ldum,       idum.data(), &lidum,   rpar,    ipar};
         if (lsodar)
-            return RPDOC1(f, &neq, &t, y.data(), &tout, info, rtol.data(), atol.data(), rinfo, istat, &idid,
-                          dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac, g, &ng, jcross.data(),
-                          jroot.data());
-        return RPDOB1(f, &neq, &t, y.data(), &tout, info, rtol.data(), atol.data(), rinfo, istat, &idid,
-                      dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac);
+            return RPDOC1(f, c, jac, g, &ng, jcross.data(), jroot.data());
+        return RPDOB1(f, c, jac);
     }
 
     // Integrates to tout, continuing over intermediate returns and the
@@ -216,14 +216,14 @@ struct OdeRunner {
                 return -100;
             if ((idid < 0 && idid != -1) || idid == 2 || idid == 3 || idid == 4 || idid == 5)
                 return idid;
-            info[0] = 1;
+            slot(info, infoStart) = 1;
         }
         return -101;
     }
 
-    int32_t steps() const { return istat[10]; }
-    int32_t evaluations() const { return istat[6]; }
-    int32_t jacobians() const { return istat[8]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t evaluations() const { return slot(istat, istatFunctionCalls); }
+    int32_t jacobians() const { return slot(istat, istatJacobians); }
 };
 
 // Largest |y(i) - ref(i)| / (rtol*|ref(i)| + atol), as for DASSL.

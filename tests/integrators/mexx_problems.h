@@ -264,9 +264,9 @@ struct MexxRunner {
     double t = 0;
     std::vector<double> y, yprime, rtol, atol, dum;
     std::vector<int32_t> idum;
-    int32_t info[20] = {};
-    double rinfo[16] = {};
-    int32_t istat[16] = {};
+    int32_t info[kInfoLength] = {};
+    double rinfo[kRinfoLength] = {};
+    int32_t istat[kIstatLength] = {};
     int32_t idid = 0, ldum = 0, lidum = 0;
     MexxRhsFunction f;
     MexxJacobianFunction jac = nullptr;
@@ -283,10 +283,10 @@ struct MexxRunner {
         if (!positionConstraints)
             dims.npc = 0;
         ipar[0] = dims.npc;
-        info[1] = 1;
+        slot(info, infoVectorTolerances) = 1;
         if (maxOrder > 0) {
-            info[8] = 1;
-            istat[2] = maxOrder;
+            slot(info, infoMaxOrder) = 1;
+            slot(istat, istatMaxOrder) = maxOrder;
         }
         const int32_t km = mexxTableRows(maxOrder > 0, maxOrder);
         ldum = static_cast<int32_t>(mexxRealWorkLength(dims.nx, dims.nl, dims.npc, km));
@@ -297,8 +297,10 @@ struct MexxRunner {
 
     int32_t call(double tout)
     {
-        return mexx_(f, &dims, &t, y.data(), yprime.data(), &tout, info, rtol.data(), atol.data(), rinfo,
-                     istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, jac);
+        return mexx_(f, &dims,
+                     {nullptr, &t, y.data(), yprime.data(), &tout, info, rtol.data(), atol.data(), rinfo,
+                      istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar},
+                     jac);
     }
 
     // Integrates to tout, continuing over intermediate returns and the
@@ -315,9 +317,9 @@ struct MexxRunner {
         return -101;
     }
 
-    int32_t steps() const { return istat[10]; }
-    int32_t evaluations() const { return istat[6]; }
-    int32_t jacobians() const { return istat[8]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t evaluations() const { return slot(istat, istatFunctionCalls); }
+    int32_t jacobians() const { return slot(istat, istatJacobians); }
 };
 
 // The largest constraint residual (velocity and position level) at the

@@ -125,21 +125,19 @@ struct OdasslRunner : dassl_test::CallingSequence {
 
     int32_t call(double tout)
     {
+        const IntegratorCall c = record(&neq, &tout);
         if (withRoots)
-            return odasslrt_(res, &neq, &ny, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(),
-                             rinfo, istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, nullptr,
-                             g, &ng, jroot.data(), jcross.data());
-        return RPDAC1(res, &neq, &ny, &t, y.data(), yp.data(), &tout, info, rtol.data(), atol.data(), rinfo,
-                      istat, &idid, dum.data(), &ldum, idum.data(), &lidum, rpar, ipar, nullptr);
+            return odasslrt_(res, c, &ny, nullptr, g, &ng, jroot.data(), jcross.data());
+        return RPDAC1(res, c, &ny, nullptr);
     }
 
     // Integrates to tout across intermediate returns and step budgets;
     // returns the last IDID (3 on success) or -100 after an error exit.
     int32_t integrateTo(double tout) { return dassl_test::integrateOverCalls(*this, tout); }
 
-    int32_t steps() const { return istat[10]; }
-    int32_t residuals() const { return istat[6]; }
-    int32_t jacobians() const { return istat[8]; }
+    int32_t steps() const { return slot(istat, istatSteps); }
+    int32_t residuals() const { return slot(istat, istatFunctionCalls); }
+    int32_t jacobians() const { return slot(istat, istatJacobians); }
 };
 
 } // namespace odassl_test

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "integrators/deabm/deabm.h"
+
 namespace integrator_test {
 namespace {
 
@@ -16,7 +18,7 @@ bool gStepEventPending = false;
 int32_t gStepEventChecks = 0;
 std::string gModelMessages;
 std::vector<std::string> gTraces;
-ContextArea gAreas[iaMexx + 1];
+ContextArea gAreas[kIntegratorAreaLimit + 1];
 int32_t gDeabmNoProgressCount = 0;
 int32_t gModelInfo[11] = {};
 double gTimeEvents[4] = {0, 0, 1e37, 0};
@@ -65,9 +67,9 @@ void clearServices()
 
 namespace {
 
-int32_t recordMessage(const int32_t* number, const double* reals, const int32_t* integers)
+int32_t recordMessage(IntegratorMessage number, const double* reals, const int32_t* integers)
 {
-    RecordedMessage m{*number, {}, {}};
+    RecordedMessage m{number, {}, {}};
     if (reals != nullptr)
         std::memcpy(m.reals, reals, sizeof m.reals);
     if (integers != nullptr)
@@ -76,9 +78,9 @@ int32_t recordMessage(const int32_t* number, const double* reals, const int32_t*
     return 1;
 }
 
-int32_t recordOptimizerError(const int32_t* number, const char* text, int32_t width)
+int32_t recordOptimizerError(OptimizerError number, const char* text, int32_t width)
 {
-    gOptimizerError = *number;
+    gOptimizerError = number;
     gOptimizerText.assign(text, strnlen(text, static_cast<size_t>(width)));
     return 1;
 }
@@ -102,8 +104,15 @@ int32_t takeStepEvent(IntegratorControl* control)
 void recordModelMessage(const char* text) { gModelMessages += text; }
 int32_t* ownModelInfoRecord() { return gModelInfo; }
 double* ownTimeEventRecord() { return gTimeEvents; }
-ContextArea& ownArea(IntegratorArea area) { return gAreas[area]; }
-int32_t& ownDeabmNoProgressCount() { return gDeabmNoProgressCount; }
+ContextArea& ownArea(int32_t number)
+{
+    return gAreas[number >= 1 && number <= kIntegratorAreaLimit ? number : 0];
+}
+int32_t& ownCount(int32_t number)
+{
+    static int32_t others = 0;
+    return number == kDeabmNoProgressCount ? gDeabmNoProgressCount : others;
+}
 
 // The services of the tests: the error statistics, the stop hook and the
 // step-accepted notice keep the integrators' defaults.
@@ -119,7 +128,7 @@ void installRecordedServices()
     s.modelInfoRecord = ownModelInfoRecord;
     s.timeEventRecord = ownTimeEventRecord;
     s.area = ownArea;
-    s.deabmNoProgressCount = ownDeabmNoProgressCount;
+    s.count = ownCount;
     setIntegratorServices(s);
 }
 

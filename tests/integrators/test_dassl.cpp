@@ -43,7 +43,7 @@ TEST_P(DasslAccuracy, EndPointWithinTolerance)
     if (!c.useJac)
         p.jac = nullptr;
     Runner r(p, c.rtol, c.atol);
-    r.info[4] = c.useJac ? 1 : 0;
+    slot(r.info, infoJacobian) = c.useJac ? 1 : 0;
     const int32_t idid = r.integrateAcross(p.tend, 20);
     ASSERT_EQ(idid, 3) << p.name << messageNumbers();
     EXPECT_EQ(r.t, p.tend);
@@ -73,8 +73,8 @@ TEST_F(Dassl, LinearProblemInterpolatedOutputs)
         EXPECT_EQ(r.t, tout);
         EXPECT_LT(scaledError(r.y, linear2Exact(tout), 1e-7, 1e-9), 10) << tout;
         // The integration may stand beyond the output point, never behind it.
-        EXPECT_GE(r.rinfo[6], tout);
-        r.info[0] = 1;
+        EXPECT_GE(slot(r.rinfo, rinfoTime), tout);
+        slot(r.info, infoStart) = 1;
     }
     // YPRIME is interpolated too: f(y) within tolerance of y'.
     std::vector<double> d(2);
@@ -101,10 +101,10 @@ TEST_F(Dassl, MatrixVariantsOnHeatEquation)
         if (v.info6 == 1 && v.info5 == 1)
             p.jac = heatBandJac;
         Runner r(p, 1e-6, 1e-9);
-        r.info[4] = v.info5;
-        r.info[5] = v.info6;
-        r.istat[0] = 1;
-        r.istat[1] = 1;
+        slot(r.info, infoJacobian) = v.info5;
+        slot(r.info, infoBanded) = v.info6;
+        slot(r.istat, istatLowerBand) = 1;
+        slot(r.istat, istatUpperBand) = 1;
         ASSERT_EQ(r.integrateTo(p.tend), 3) << v.name << messageNumbers();
         EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-9), 20) << v.name;
         EXPECT_EQ(r.idum[daMTYPE - 1], v.info6 == 0 ? 2 - v.info5 : (v.info5 == 0 ? 5 : 4));
@@ -176,17 +176,17 @@ TEST_F(Dassl, InitialPhaseRaisesOrderAndDoublesStep)
 {
     Problem p = linearProblem();
     Runner r(p, 1e-6, 1e-8);
-    r.info[2] = 1; // return after every step
+    slot(r.info, infoEveryStep) = 1; // return after every step
     std::vector<int32_t> orders;
     std::vector<double> steps;
     std::vector<int32_t> phases;
     while (orders.size() < 12) {
         ASSERT_EQ(r.call(p.tend), 0);
         ASSERT_EQ(r.idid, 1);
-        orders.push_back(r.istat[4]);
-        steps.push_back(r.rinfo[3]);
+        orders.push_back(slot(r.istat, istatOrderUsed));
+        steps.push_back(slot(r.rinfo, rinfoLastStep));
         phases.push_back(r.idum[daIPHASE - 1]);
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     EXPECT_EQ(orders[0], 1);
     // The weighted norm of YPRIME is above 0.5/(0.001*|TOUT - T|): it limits H0.
@@ -214,14 +214,14 @@ TEST_F(Dassl, PsiHoldsTheDistancesToThePastSteps)
 {
     Problem p = vanDerPolProblem();
     Runner r(p, 1e-6, 1e-8);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     std::vector<double> times = {p.t0};
     for (int32_t calls = 0; calls < 5000; ++calls) {
         ASSERT_EQ(r.call(p.tend), 0);
         if (r.idid == 3)
             break;
         ASSERT_EQ(r.idid, 1);
-        times.push_back(r.rinfo[6]);
+        times.push_back(slot(r.rinfo, rinfoTime));
         const size_t n = times.size() - 1;
         const int32_t kold = r.idum[daKOLD - 1];
         for (size_t j = 1; j <= static_cast<size_t>(kold) + 1 && j <= n; ++j) {
@@ -229,34 +229,34 @@ TEST_F(Dassl, PsiHoldsTheDistancesToThePastSteps)
             ASSERT_NEAR(r.dum[daPSI - 2 + j], expected, 1e-12 * std::fabs(times[n]) + 1e-13 * expected)
                 << "step " << n << ", PSI(" << j << ")";
         }
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     EXPECT_EQ(r.idid, 3);
-    EXPECT_GT(r.istat[12], 0); // error-test failures were restored from
+    EXPECT_GT(slot(r.istat, istatErrorTestFailures), 0); // error-test failures were restored from
 }
 
-// Maximum step, maximum order and initial step, as INFO(7..9) give them.
+// Maximum step, maximum order and initial step, as infoMaxStep, infoMaxOrder and infoInitialStep give them.
 TEST_F(Dassl, StepAndOrderSettingsHonoured)
 {
     Problem p = linearProblem();
     Runner r(p, 1e-4, 1e-6);
-    r.info[2] = 1;
-    r.info[6] = 1;
-    r.rinfo[1] = 0.05; // HMAX
-    r.info[7] = 1;
-    r.rinfo[2] = 1e-7; // H0
-    r.info[8] = 1;
-    r.istat[2] = 2; // MAXORD
+    slot(r.info, infoEveryStep) = 1;
+    slot(r.info, infoMaxStep) = 1;
+    slot(r.rinfo, rinfoMaxStep) = 0.05; // HMAX
+    slot(r.info, infoInitialStep) = 1;
+    slot(r.rinfo, rinfoInitialStep) = 1e-7; // H0
+    slot(r.info, infoMaxOrder) = 1;
+    slot(r.istat, istatMaxOrder) = 2; // MAXORD
     ASSERT_EQ(r.call(p.tend), 0);
     ASSERT_EQ(r.idid, 1);
-    EXPECT_EQ(r.rinfo[3], 1e-7); // the first step is H0
+    EXPECT_EQ(slot(r.rinfo, rinfoLastStep), 1e-7); // the first step is H0
     int32_t maxOrder = 0;
     double maxStep = 0;
     while (r.idid == 1) {
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
         ASSERT_EQ(r.call(p.tend), 0);
-        maxOrder = std::max(maxOrder, r.istat[4]);
-        maxStep = std::max(maxStep, r.rinfo[9]);
+        maxOrder = std::max(maxOrder, slot(r.istat, istatOrderUsed));
+        maxStep = std::max(maxStep, slot(r.rinfo, rinfoMaxStepUsed));
     }
     EXPECT_EQ(r.idid, 3);
     EXPECT_EQ(maxOrder, 2);
@@ -282,8 +282,8 @@ TEST_F(Dassl, DivergenceWithOldMatrixRetriedWithNewOne)
     const Problem p{"stiffening", 1, 0, 1, {1}, {-1}, stiffeningDecay, nullptr, {}};
     Runner r(p, 1e-6, 1e-10);
     ASSERT_EQ(r.integrateTo(1.0), 3);
-    EXPECT_EQ(r.istat[13], 0); // NCFN
-    EXPECT_GT(r.istat[12], 0); // the jump costs error-test failures only
+    EXPECT_EQ(slot(r.istat, istatCorrectorFailures), 0); // NCFN
+    EXPECT_GT(slot(r.istat, istatErrorTestFailures), 0); // the jump costs error-test failures only
     EXPECT_NEAR(r.y[0], 0, 1e-9);
 }
 
@@ -304,37 +304,37 @@ TEST_F(Dassl, StopTimeIsNeverPassed)
         Problem p = linearProblem();
         Runner r(p, c.rtol, c.rtol * 1e-2);
         r.t = c.t0;
-        r.info[2] = 1;
-        r.info[3] = 1;
-        r.rinfo[0] = tstop;
+        slot(r.info, infoEveryStep) = 1;
+        slot(r.info, infoStopTime) = 1;
+        slot(r.rinfo, rinfoTstop) = tstop;
         int32_t idid = 0;
         for (int32_t calls = 0; calls < 1000 && idid != 3; ++calls) {
             ASSERT_EQ(r.call(tstop), 0) << messageNumbers();
             idid = r.idid;
             ASSERT_TRUE(idid == 1 || idid == 3) << idid;
-            EXPECT_LE(r.rinfo[6], tstop);
-            r.info[0] = 1;
+            EXPECT_LE(slot(r.rinfo, rinfoTime), tstop);
+            slot(r.info, infoStart) = 1;
         }
         ASSERT_EQ(idid, 3);
         EXPECT_EQ(r.t, tstop);
-        EXPECT_EQ(r.rinfo[6], tstop) << "the last step ends on TSTOP exactly";
+        EXPECT_EQ(slot(r.rinfo, rinfoTime), tstop) << "the last step ends on TSTOP exactly";
         EXPECT_LT(scaledError(r.y, linear2Exact(tstop - c.t0), c.rtol, c.rtol * 1e-2), 10);
     }
 }
 
 TEST_F(Dassl, IntermediateOutputBehindReachedTime)
 {
-    // With INFO(3) = 1 a call that starts behind the reached TN returns by
+    // With infoEveryStep = 1 a call that starts behind the reached TN returns by
     // interpolation without a step: at TOUT inside, at TN otherwise.
     Problem p = linearProblem();
     Runner r(p, 1e-6, 1e-8);
     ASSERT_EQ(r.call(0.3), 0);
     ASSERT_EQ(r.idid, 3);
-    const double tn = r.rinfo[6];
+    const double tn = slot(r.rinfo, rinfoTime);
     ASSERT_GT(tn, 0.3);
     const int32_t nst = r.steps();
-    r.info[0] = 1;
-    r.info[2] = 1;
+    slot(r.info, infoStart) = 1;
+    slot(r.info, infoEveryStep) = 1;
     const double inside = 0.5 * (0.3 + tn);
     ASSERT_EQ(r.call(inside), 0);
     EXPECT_EQ(r.idid, 3);
@@ -371,13 +371,13 @@ TEST_F(Dassl, StepEventAfterFirstStepReturnsWithoutSecondStep)
     Problem p = linearProblem();
     p.res = queryingResidual;
     Runner r(p, 1e-6, 1e-8);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     gQueries = 0;
     gEventAfter = 0; // pending at once
     ASSERT_EQ(r.call(5.0), 0);
     EXPECT_EQ(r.idid, 5);
     EXPECT_EQ(r.steps(), 1);
-    EXPECT_EQ(r.t, r.rinfo[6]);
+    EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
     EXPECT_EQ(gQueries, 1);
 }
 
@@ -386,14 +386,14 @@ TEST_F(Dassl, StepEventAtOutputPointTurnsIdidInto5)
     Problem p = linearProblem();
     p.res = queryingResidual;
     Runner r(p, 1e-6, 1e-8);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     gQueries = 0;
     gEventAfter = 1e30; // never pending within the loop
     ASSERT_EQ(r.call(0.5), 0);
     EXPECT_EQ(r.idid, 3);
     EXPECT_GT(gQueries, 1); // before every further step and on the return
     // Pending only at the output point (T = TOUT): 3 becomes 5, T stays.
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     gEventAfter = 1.0;
     ASSERT_EQ(r.call(1.0), 0);
     EXPECT_EQ(r.idid, 5);
@@ -450,16 +450,16 @@ TEST_F(Dassl, FailureReturnsKeepTheLastAcceptedPoint)
         Runner r(p, 1e-6, 1e-8);
         ASSERT_EQ(r.call(2.0), 0) << c.mode;
         EXPECT_EQ(r.idid, c.expected) << c.mode;
-        EXPECT_EQ(r.info[0], -1);
-        EXPECT_EQ(r.t, r.rinfo[6]);
+        EXPECT_EQ(slot(r.info, infoStart), -1);
+        EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
         EXPECT_LE(r.t, 0.5 + 1e-12);
         EXPECT_GT(r.t, 0.0);
         EXPECT_LT(scaledError(r.y, linear2Exact(r.t), 1e-6, 1e-8), 10) << c.mode;
         EXPECT_TRUE(messages().empty()) << messageNumbers();
-        // A further call with INFO(1) = -1 is refused.
+        // A further call with infoStart = -1 is refused.
         EXPECT_EQ(r.call(2.0), 1);
         ASSERT_EQ(messages().size(), 1u);
-        EXPECT_EQ(messages()[0].number, 21); // INFO(1) = -1. May have one ...
+        EXPECT_EQ(messages()[0].number, 21); // infoStart = -1. May have one ...
         clearServices();
     }
     gFailMode = 0;
@@ -473,7 +473,7 @@ TEST_F(Dassl, CallbackFailureEndsThroughErrorExit)
     Runner r(p, 1e-6, 1e-8);
     EXPECT_EQ(r.call(2.0), 1);
     EXPECT_EQ(r.idid, 0);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_TRUE(messages().empty()) << messageNumbers();
     gFailMode = 0;
 }
@@ -483,7 +483,7 @@ TEST_F(Dassl, SingularIterationMatrix)
     Problem p = linearProblem();
     p.jac = zeroJacobian;
     Runner r(p, 1e-6, 1e-8);
-    r.info[4] = 1;
+    slot(r.info, infoJacobian) = 1;
     ASSERT_EQ(r.call(2.0), 0);
     EXPECT_EQ(r.idid, -8);
     EXPECT_EQ(r.t, 0.0);
@@ -498,8 +498,8 @@ TEST_F(Dassl, StepBudgetPerCall)
     ASSERT_EQ(r.idid, -1);
     EXPECT_EQ(r.steps(), 500);
     const double t1 = r.t;
-    EXPECT_EQ(t1, r.rinfo[6]);
-    r.info[0] = 1;
+    EXPECT_EQ(t1, slot(r.rinfo, rinfoTime));
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.call(1e4), 0);
     EXPECT_EQ(r.idid, -1);
     EXPECT_EQ(r.steps(), 1000);
@@ -516,16 +516,16 @@ TEST_F(Dassl, TooMuchAccuracyRaisesTolerances)
     EXPECT_EQ(r.idid, -2);
     // No step was taken: the statistics are those of a fresh problem.
     EXPECT_EQ(r.steps(), 0);
-    EXPECT_EQ(r.istat[12], 0);  // NETF
-    EXPECT_EQ(r.istat[13], 0);  // NCFN
-    EXPECT_EQ(r.rinfo[3], 0.0); // HOLD
+    EXPECT_EQ(slot(r.istat, istatErrorTestFailures), 0); // NETF
+    EXPECT_EQ(slot(r.istat, istatCorrectorFailures), 0); // NCFN
+    EXPECT_EQ(slot(r.rinfo, rinfoLastStep), 0.0);        // HOLD
     EXPECT_GT(r.rtol[0], 1e-20);
     EXPECT_DOUBLE_EQ(r.rtol[0] / 1e-20, r.atol[0] / 1e-20);
     // With the raised tolerances the integration goes on (a second raise by a
     // factor of about 1 may come first, from rounding).
     int32_t idid = -2;
     for (int32_t calls = 0; calls < 3 && idid == -2; ++calls) {
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
         idid = r.integrateTo(1.0);
     }
     EXPECT_EQ(idid, 3);
@@ -540,13 +540,13 @@ TEST_F(Dassl, ConsistentInitialDerivativesForRobertsonDae)
     Problem p = robertsonDaeProblem();
     Runner r(p, 1e-6, 1e-10);
     r.yp = {0, 0, 0}; // inconsistent
-    r.info[4] = 1;
-    r.info[10] = 1;
+    slot(r.info, infoJacobian) = 1;
+    slot(r.info, infoInitialDerivatives) = 1;
     ASSERT_EQ(r.integrateTo(p.tend), 3) << messageNumbers();
     EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-10), 20);
 }
 
-// A residual of its own (dG/dYPRIME not -I), marked by INFO(12) = 1, gets
+// A residual of its own (dG/dYPRIME not -I), marked by infoImplicitResidual = 1, gets
 // its iteration matrix by differences in Y and YPRIME together: the run by
 // differences then follows the run by the Jacobian, from given and from
 // computed initial derivatives, through both entries.
@@ -564,10 +564,10 @@ TEST_F(Dassl, ImplicitResidualByDifferencesFollowsTheJacobianRun)
             r.withRoots = c.withRoots;
             if (c.consistentStart) {
                 r.yp = {0, 0, 0};
-                r.info[10] = 1;
+                slot(r.info, infoInitialDerivatives) = 1;
             }
-            r.info[4] = byJacobian ? 1 : 0;
-            r.info[11] = byJacobian ? 0 : 1;
+            slot(r.info, infoJacobian) = byJacobian ? 1 : 0;
+            slot(r.info, infoImplicitResidual) = byJacobian ? 0 : 1;
             if (!byJacobian)
                 r.jac = nullptr;
             EXPECT_EQ(r.integrateTo(p.tend), 3) << messageNumbers();
@@ -593,14 +593,14 @@ TEST_F(Dassl, InitialValueFailureGivesMinus12)
         return 0;
     };
     Runner r(p, 1e-6, 1e-8);
-    r.info[10] = 1;
+    slot(r.info, infoInitialDerivatives) = 1;
     ASSERT_EQ(r.call(1.0), 0);
     EXPECT_EQ(r.idid, -12);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_EQ(r.t, 0.0);
     EXPECT_EQ(r.y, p.y0);
     EXPECT_EQ(r.yp, p.yp0);
-    EXPECT_GT(r.rinfo[4], 0.0); // the reduced step
+    EXPECT_GT(slot(r.rinfo, rinfoNextStep), 0.0); // the reduced step
     EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 

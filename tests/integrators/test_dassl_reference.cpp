@@ -27,7 +27,7 @@ struct Variant {
     const char* name;
     Problem (*make)();
     Matrix matrix;
-    bool consistentStart; // INFO(11) = 1 from zero derivatives
+    bool consistentStart; // infoInitialDerivatives = 1 from zero derivatives
 };
 
 const Variant kVariants[] = {
@@ -63,9 +63,15 @@ Outcome run(const Variant& v, int32_t digits)
     Runner r(p, rtol, rtol * 1e-4);
     r.useMatrix(p, v.matrix == Matrix::Jacobian || v.matrix == Matrix::BandJacobian,
                 v.matrix == Matrix::BandDifferences || v.matrix == Matrix::BandJacobian);
-    r.info[10] = v.consistentStart ? 1 : 0;
+    slot(r.info, infoInitialDerivatives) = v.consistentStart ? 1 : 0;
     const int32_t idid = r.integrateAcross(p.tend);
-    return {idid, r.steps(), r.residuals(), r.jacobians(), r.istat[12], r.istat[13], r.y};
+    return {idid,
+            r.steps(),
+            r.residuals(),
+            r.jacobians(),
+            slot(r.istat, istatErrorTestFailures),
+            slot(r.istat, istatCorrectorFailures),
+            r.y};
 }
 
 std::string rowText(const char* name, int32_t digits, const Outcome& o)

@@ -76,7 +76,7 @@ protected:
                 EXPECT_EQ(r.idid, 3);
                 break;
             }
-            r.info[0] = 1;
+            slot(r.info, infoStart) = 1;
         }
         return roots;
     }
@@ -111,7 +111,8 @@ TEST_F(DasslRoots, CrossingsFilteredByDirection)
             EXPECT_NEAR(roots[i], c.roots[i], 1e-6);
         EXPECT_EQ(r.t, c.tend);
         EXPECT_NEAR(r.y[0], std::sin(c.tend), 1e-6);
-        EXPECT_GT(r.istat[7], static_cast<int32_t>(r.steps())); // NGE: at least one per step
+        EXPECT_GT(slot(r.istat, istatIndicatorCalls),
+                  static_cast<int32_t>(r.steps())); // NGE: at least one per step
     }
 }
 
@@ -125,7 +126,7 @@ TEST_F(DasslRoots, RootReturnInterpolatesYAndSetsJroot)
     EXPECT_NEAR(r.y[0], 0, 1e-7);
     EXPECT_NEAR(r.y[1], -1, 1e-6);
     // YPRIME is the step's, not the root's.
-    EXPECT_GT(r.rinfo[6], r.t);
+    EXPECT_GT(slot(r.rinfo, rinfoTime), r.t);
     EXPECT_NE(r.yp[1], -r.y[0]);
     // The function was 0 at the start and moved away: no message 20.
     EXPECT_TRUE(messages().empty()) << messageNumbers();
@@ -172,8 +173,8 @@ TEST_F(DasslRoots, RootBehindTOutWaitsForTheNextCall)
     ASSERT_EQ(r.call(0.6), 0);
     ASSERT_EQ(r.idid, 3);
     EXPECT_EQ(r.t, 0.6);
-    ASSERT_GT(r.rinfo[6], 0.7) << "the step should have passed the root";
-    r.info[0] = 1;
+    ASSERT_GT(slot(r.rinfo, rinfoTime), 0.7) << "the step should have passed the root";
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.call(1.0), 0);
     EXPECT_EQ(r.idid, 4);
     EXPECT_NEAR(r.t, 0.7, 1e-10);
@@ -189,7 +190,7 @@ TEST_F(DasslRoots, ZeroRootReportedAgainAfterContinuation)
     ASSERT_EQ(r.idid, 4);
     const double first = r.t;
     EXPECT_GE(first, 0.5);
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.call(1.0), 0);
     ASSERT_EQ(r.idid, 4);
     EXPECT_GT(r.t, first);
@@ -210,9 +211,9 @@ TEST_F(DasslRoots, NoIndicatorsBehavesLikePlainDassl)
         EXPECT_EQ(plain.idid, roots.idid);
         EXPECT_EQ(plain.y, roots.y);
         EXPECT_EQ(plain.steps(), roots.steps());
-        plain.info[0] = roots.info[0] = 1;
+        slot(plain.info, infoStart) = slot(roots.info, infoStart) = 1;
     }
-    EXPECT_EQ(roots.istat[7], 0);
+    EXPECT_EQ(slot(roots.istat, istatIndicatorCalls), 0);
 }
 
 TEST_F(DasslRoots, WithStopTimeAndInitialDerivatives)
@@ -223,10 +224,10 @@ TEST_F(DasslRoots, WithStopTimeAndInitialDerivatives)
     gOffsets = {0.5};
     Runner r = withRoots(rampProblem(), 1, 1e-6, 1e-8);
     r.yp = {0};
-    r.info[2] = 1;
-    r.info[3] = 1;
-    r.info[10] = 1;
-    r.rinfo[0] = 1.0;
+    slot(r.info, infoEveryStep) = 1;
+    slot(r.info, infoStopTime) = 1;
+    slot(r.info, infoInitialDerivatives) = 1;
+    slot(r.rinfo, rinfoTstop) = 1.0;
     std::vector<double> roots;
     int32_t idid = 0;
     for (int32_t calls = 0; calls < 200 && idid != 3 && idid != 2; ++calls) {
@@ -234,8 +235,8 @@ TEST_F(DasslRoots, WithStopTimeAndInitialDerivatives)
         idid = r.idid;
         if (idid == 4)
             roots.push_back(r.t);
-        EXPECT_LE(r.rinfo[6], 1.0 + 1e-13);
-        r.info[0] = 1;
+        EXPECT_LE(slot(r.rinfo, rinfoTime), 1.0 + 1e-13);
+        slot(r.info, infoStart) = 1;
     }
     EXPECT_EQ(r.t, 1.0);
     ASSERT_EQ(roots.size(), 1u);
@@ -252,7 +253,7 @@ TEST_F(DasslRoots, IndicatorFailureEndsThroughErrorExit)
     gInspectG = 4;
     Runner r = withRoots(rampProblem(), 1);
     EXPECT_EQ(r.call(1.0), 1);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 

@@ -64,14 +64,14 @@ TEST_F(Deabm, KeplerOrbitsAtSeveralEccentricities)
             std::vector<double> fy(4);
             kepler(nullptr, &tout, r.y.data(), fy.data(), nullptr, nullptr);
             EXPECT_LT(maxAbsDifference(r.derivative(), fy), 1e-3 * std::sqrt(c.tol) + 100 * c.tol) << tout;
-            r.info[0] = 1;
+            slot(r.info, infoStart) = 1;
         }
         EXPECT_LT(worst, c.allowed);
         worstErrors.push_back(worst);
         EXPECT_LT(r.evaluations(), c.tol < 1e-8 ? 1000 : 500);
-        EXPECT_GT(r.rinfo[6], p.tend - 1e-12); // the last step ends at or after the last output
-        EXPECT_LE(r.istat[4], deabm::kMaxOrder);
-        EXPECT_GE(r.istat[4], c.tol < 1e-8 ? 6 : 3); // high orders on a smooth problem
+        EXPECT_GT(slot(r.rinfo, rinfoTime), p.tend - 1e-12); // the last step ends at or after the last output
+        EXPECT_LE(slot(r.istat, istatOrderUsed), deabm::kMaxOrder);
+        EXPECT_GE(slot(r.istat, istatOrderUsed), c.tol < 1e-8 ? 6 : 3); // high orders on a smooth problem
         EXPECT_TRUE(messages().empty()) << messageNumbers();
     }
     // Four orders of magnitude of tolerance buy at least three of error.
@@ -113,7 +113,7 @@ TEST_F(Deabm, InterpolatedOutputCostsNoEvaluations)
         EXPECT_NEAR(dense.y[1], std::cos(tout), 2e-7) << tout;
         EXPECT_NEAR(dense.derivative()[0], std::cos(tout), 2e-7) << tout;
         EXPECT_NEAR(dense.derivative()[1], -std::sin(tout), 2e-7) << tout;
-        dense.info[0] = 1;
+        slot(dense.info, infoStart) = 1;
     }
     ASSERT_EQ(sparse.integrateTo(10), 3);
     EXPECT_LT(dense.steps(), 200);
@@ -122,12 +122,12 @@ TEST_F(Deabm, InterpolatedOutputCostsNoEvaluations)
     EXPECT_LT(maxAbsDifference(dense.y, sparse.y), 1e-7);
 }
 
-// INFO(3) = 1: one step per call (IDID 1, T = the point reached), then TOUT.
+// infoEveryStep = 1: one step per call (IDID 1, T = the point reached), then TOUT.
 TEST_F(Deabm, IntermediateOutputReturnsAfterEveryStep)
 {
     const OdeProblem p = lsode_test::linearProblem();
     DeabmRunner r(p, 1e-6, 1e-9);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     double previous = 0;
     int32_t stepReturns = 0;
     for (;;) {
@@ -137,7 +137,7 @@ TEST_F(Deabm, IntermediateOutputReturnsAfterEveryStep)
         ++stepReturns;
         EXPECT_GT(r.t, previous);
         EXPECT_LT(r.t, 1.0);
-        EXPECT_EQ(r.t, r.rinfo[6]);
+        EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
         EXPECT_LT(maxAbsDifference(r.y, lsode_test::linear2Exact(r.t)), 1e-5);
         previous = r.t;
     }
@@ -160,23 +160,23 @@ int32_t watchedLinear(IntegratorControl* c, const double* t, const double* y, do
     return lsode_test::linear2(c, t, y, yd, rp, ip);
 }
 
-// With INFO(4) = 1 no evaluation lies beyond TSTOP: the steps are cut at it,
+// With infoStopTime = 1 no evaluation lies beyond TSTOP: the steps are cut at it,
 // and TOUT = TSTOP is reached exactly.
 TEST_F(Deabm, NoEvaluationBeyondTstop)
 {
     OdeProblem p = lsode_test::linearProblem();
     p.f = watchedLinear;
     DeabmRunner r(p, 1e-6, 1e-9);
-    r.info[3] = 1;
+    slot(r.info, infoStopTime) = 1;
     gLatest = -HUGE_VAL;
     for (const double tout : {0.3, 0.6}) {
-        r.rinfo[0] = 0.6;
+        slot(r.rinfo, rinfoTstop) = 0.6;
         ASSERT_EQ(r.integrateTo(tout), tout == 0.6 ? 2 : 3) << messageNumbers();
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     EXPECT_LE(gLatest, 0.6);
     EXPECT_EQ(r.t, 0.6);
-    EXPECT_EQ(r.rinfo[6], 0.6);
+    EXPECT_EQ(slot(r.rinfo, rinfoTime), 0.6);
     EXPECT_LT(maxAbsDifference(r.y, lsode_test::linear2Exact(0.6)), 1e-5);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Deabm, ExtrapolationNextToTstop)
     DeabmRunner r(p, 1e-6, 1e-9);
     ASSERT_EQ(r.call(1000.5), 0);
     ASSERT_EQ(r.idid, 3);
-    const double x = r.rinfo[6];
+    const double x = slot(r.rinfo, rinfoTime);
     ASSERT_GT(x, 1000.5);
     const double target = x + 1e-11; // 4e-14 |X| is 4e-11
     const std::vector<double> atX = [&] {
@@ -200,15 +200,15 @@ TEST_F(Deabm, ExtrapolationNextToTstop)
     }();
     const int32_t before = r.evaluations();
     gEvaluations = 0;
-    r.info[0] = 1;
-    r.info[3] = 1;
-    r.rinfo[0] = target;
+    slot(r.info, infoStart) = 1;
+    slot(r.info, infoStopTime) = 1;
+    slot(r.rinfo, rinfoTstop) = target;
     ASSERT_EQ(r.call(target), 0) << messageNumbers();
     EXPECT_EQ(r.idid, 3);
     EXPECT_EQ(r.t, target);
     EXPECT_EQ(r.evaluations(), before + 1);
     EXPECT_EQ(gEvaluations, 1);
-    EXPECT_EQ(r.rinfo[6], x); // no step taken
+    EXPECT_EQ(slot(r.rinfo, rinfoTime), x); // no step taken
     std::vector<double> fx(2);
     lsode_test::linear2(nullptr, &x, atX.data(), fx.data(), nullptr, nullptr);
     for (int32_t i = 0; i < 2; ++i)
@@ -227,7 +227,7 @@ int32_t stiffCosine(IntegratorControl*, const double* t, const double* y, double
 }
 
 // On a stiff problem the steps stay at low orders: the 500-step return says
-// so (IDID -4, INFO(1) = -1); the caller continues with INFO(1) = 1 and the
+// so (IDID -4, infoStart = -1); the caller continues with infoStart = 1 and the
 // solution stays accurate.  On a smooth problem the same limit gives -1.
 TEST_F(Deabm, WorkLimitAndStiffnessCode)
 {
@@ -235,19 +235,19 @@ TEST_F(Deabm, WorkLimitAndStiffnessCode)
     DeabmRunner r(stiff, 1e-6, 1e-6);
     ASSERT_EQ(r.call(20), 0);
     EXPECT_EQ(r.idid, -4);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_EQ(r.steps(), 0); // counted anew after the limit
     EXPECT_LT(r.t, 20);
-    EXPECT_EQ(r.t, r.rinfo[6]);
-    EXPECT_LE(r.istat[4], 4);
+    EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
+    EXPECT_LE(slot(r.istat, istatOrderUsed), 4);
     EXPECT_NEAR(r.y[0], std::cos(r.t), 1e-5);
     int32_t stiffReturns = 1, calls = 0;
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     for (; calls < 1000 && r.idid != 3; ++calls) {
         ASSERT_EQ(r.call(20), 0);
         ASSERT_TRUE(r.idid == -4 || r.idid == -1 || r.idid == 3) << r.idid;
         stiffReturns += r.idid == -4;
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     EXPECT_EQ(r.idid, 3);
     EXPECT_GT(stiffReturns, 5);
@@ -260,8 +260,8 @@ TEST_F(Deabm, WorkLimitAndStiffnessCode)
     DeabmRunner o(orbit, 1e-12, 1e-12);
     ASSERT_EQ(o.call(orbit.tend), 0);
     EXPECT_EQ(o.idid, -1);
-    EXPECT_EQ(o.info[0], -1);
-    EXPECT_GT(o.istat[4], 4);
+    EXPECT_EQ(slot(o.info, infoStart), -1);
+    EXPECT_GT(slot(o.istat, istatOrderUsed), 4);
     EXPECT_EQ(o.steps(), 0);
 }
 
@@ -288,7 +288,7 @@ int32_t eventLinear(IntegratorControl* c, const double* t, const double* y, doub
     return lsode_test::linear2(c, t, y, yd, rp, ip);
 }
 
-// INFO(18) = 1: a pending step event ends the call at the end of the first
+// infoStepEvents = 1: a pending step event ends the call at the end of the first
 // accepted step (IDID 5, T = X); without one the queries after every step
 // and at exact output points change nothing and count no evaluation.
 TEST_F(Deabm, StepEventQueries)
@@ -298,12 +298,12 @@ TEST_F(Deabm, StepEventQueries)
     gEvent = {};
     gEvent.pending = true;
     DeabmRunner r(p, 1e-6, 1e-9);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     ASSERT_EQ(r.call(2.0), 0);
     EXPECT_EQ(r.idid, 5);
     EXPECT_GT(r.t, 0);
     EXPECT_LT(r.t, 2.0);
-    EXPECT_EQ(r.t, r.rinfo[6]);
+    EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
     EXPECT_EQ(gEvent.queries, 1);
     EXPECT_EQ(gEvent.lastQuery, r.t);
     EXPECT_EQ(r.evaluations(), gEvent.evaluations);
@@ -311,7 +311,7 @@ TEST_F(Deabm, StepEventQueries)
 
     gEvent = {};
     DeabmRunner q(p, 1e-6, 1e-9);
-    q.info[17] = 1;
+    slot(q.info, infoStepEvents) = 1;
     ASSERT_EQ(q.call(2.0), 0);
     EXPECT_EQ(q.idid, 3);
     EXPECT_EQ(q.t, 2.0);
@@ -320,8 +320,8 @@ TEST_F(Deabm, StepEventQueries)
     // The step past TOUT is queried on the next call, before the next step.
     const int32_t queries = gEvent.queries;
     gEvent.pending = true;
-    q.info[0] = 1;
-    const double x = q.rinfo[6];
+    slot(q.info, infoStart) = 1;
+    const double x = slot(q.rinfo, rinfoTime);
     ASSERT_EQ(q.call(5.0), 0);
     EXPECT_EQ(q.idid, 5);
     EXPECT_EQ(q.t, x);
@@ -362,11 +362,11 @@ TEST_F(Deabm, ValuesThatAreNotNumbersEndWithIdidMinus3)
             const int32_t idid = r.integrateTo(2.0, &calls);
             EXPECT_EQ(idid, -3);
             EXPECT_EQ(r.rtol, rtol);
-            EXPECT_EQ(r.info[0], -1);
+            EXPECT_EQ(slot(r.info, infoStart), -1);
             EXPECT_TRUE(std::isfinite(r.t));
             EXPECT_LE(r.t, from);
             EXPECT_TRUE(std::isfinite(r.y[0]) && std::isfinite(r.y[1]));
-            EXPECT_TRUE(std::isfinite(r.rinfo[4]));
+            EXPECT_TRUE(std::isfinite(slot(r.rinfo, rinfoNextStep)));
             EXPECT_LT(r.evaluations(), 400);
             EXPECT_TRUE(messages().empty()) << messageNumbers();
         }
@@ -388,7 +388,7 @@ int32_t failingLinear(IntegratorControl* c, const double* t, const double* y, do
 }
 
 // A failed model call (at the start, in the starting step, in a step) ends
-// the call at once with 1 and INFO(1) = -1, without a message; the routines
+// the call at once with 1 and infoStart = -1, without a message; the routines
 // it leaves name themselves to the trace hook, innermost first.
 TEST_F(Deabm, FailedModelCallEndsTheCall)
 {
@@ -405,7 +405,7 @@ TEST_F(Deabm, FailedModelCallEndsTheCall)
         gFailAt = at;
         DeabmRunner r(p, 1e-6, 1e-9);
         EXPECT_EQ(r.integrateTo(1.0), -100) << at;
-        EXPECT_EQ(r.info[0], -1) << at;
+        EXPECT_EQ(slot(r.info, infoStart), -1) << at;
         EXPECT_EQ(gCalls, at);
         EXPECT_EQ(traces(), trace) << at;
         EXPECT_TRUE(messages().empty()) << at;
@@ -436,12 +436,16 @@ TEST_F(Deabm, Refusals)
         {"LDUM one short", [](DeabmRunner& r) { r.ldum = 130 + 21 * 2 - 1; }, 4, {}, {needed, needed - 1}},
         {"NEQ beyond 32-bit work", [](DeabmRunner& r) { r.neq = INT32_MAX / 2; }, 4, {}, {INT32_MAX, needed}},
         {"LIDUM 49", [](DeabmRunner& r) { r.lidum = 49; }, 5, {}, {50, 49}},
-        {"INFO(1) = -1", [](DeabmRunner& r) { r.info[0] = -1; }, 21, {}, {}},
-        {"INFO(1) = 2", [](DeabmRunner& r) { r.info[0] = 2; }, 1, {}, {}},
-        {"INFO(2) = 2", [](DeabmRunner& r) { r.info[1] = 2; }, 1, {}, {}},
-        {"INFO(3) = -1", [](DeabmRunner& r) { r.info[2] = -1; }, 1, {}, {}},
-        {"INFO(4) = 3", [](DeabmRunner& r) { r.info[3] = 3; }, 1, {}, {}},
-        {"INFO(18) = 2", [](DeabmRunner& r) { r.info[17] = 2; }, 1, {}, {}},
+        {"infoStart = -1", [](DeabmRunner& r) { slot(r.info, infoStart) = -1; }, 21, {}, {}},
+        {"infoStart = 2", [](DeabmRunner& r) { slot(r.info, infoStart) = 2; }, 1, {}, {}},
+        {"infoVectorTolerances = 2",
+         [](DeabmRunner& r) { slot(r.info, infoVectorTolerances) = 2; },
+         1,
+         {},
+         {}},
+        {"infoEveryStep = -1", [](DeabmRunner& r) { slot(r.info, infoEveryStep) = -1; }, 1, {}, {}},
+        {"infoStopTime = 3", [](DeabmRunner& r) { slot(r.info, infoStopTime) = 3; }, 1, {}, {}},
+        {"infoStepEvents = 2", [](DeabmRunner& r) { slot(r.info, infoStepEvents) = 2; }, 1, {}, {}},
         {"NEQ = 0", [](DeabmRunner& r) { r.neq = 0; }, 2, {}, {0}},
         {"NEQ = -3", [](DeabmRunner& r) { r.neq = -3; }, 2, {}, {-3}},
         {"T not a number", [](DeabmRunner& r) { r.t = NAN; }, 11, {1, nan}, {}},
@@ -458,24 +462,24 @@ TEST_F(Deabm, Refusals)
          {}},
         {"TSTOP before TOUT",
          [](DeabmRunner& r) {
-             r.info[3] = 1;
-             r.rinfo[0] = 0.5;
+             slot(r.info, infoStopTime) = 1;
+             slot(r.rinfo, rinfoTstop) = 0.5;
          },
          15,
          {0.5, 0},
          {}},
         {"TSTOP behind T",
          [](DeabmRunner& r) {
-             r.info[3] = 1;
-             r.rinfo[0] = -2;
+             slot(r.info, infoStopTime) = 1;
+             slot(r.rinfo, rinfoTstop) = -2;
          },
          15,
          {-2, 0},
          {}},
         {"TSTOP not a number",
          [](DeabmRunner& r) {
-             r.info[3] = 1;
-             r.rinfo[0] = NAN;
+             slot(r.info, infoStopTime) = 1;
+             slot(r.rinfo, rinfoTstop) = NAN;
          },
          15,
          {nan, 0},
@@ -487,7 +491,7 @@ TEST_F(Deabm, Refusals)
         c.setUp(r);
         const double tout = std::string(c.what) == "TOUT infinite" ? inf : 1.0;
         EXPECT_EQ(r.call(tout), 1) << c.what;
-        EXPECT_EQ(r.info[0], -1) << c.what;
+        EXPECT_EQ(slot(r.info, infoStart), -1) << c.what;
         ASSERT_EQ(messages().size(), 1u) << c.what << ": " << messageNumbers();
         EXPECT_EQ(messages()[0].number, c.message) << c.what;
         const std::vector<std::string> byEntry = {"RPDOA1"}, byDriver = {"RPDOA2", "RPDOA1"};
@@ -504,15 +508,15 @@ TEST_F(Deabm, Refusals)
 }
 
 // The checks of a continuation, and what passes: LIDUM = 50, and a negative
-// RTOL element beyond the first with scalar tolerances (INFO(2) = 0).
+// RTOL element beyond the first with scalar tolerances (infoVectorTolerances = 0).
 TEST_F(Deabm, ContinuationChecks)
 {
     DeabmRunner r(lsode_test::linearProblem(), 1e-6, 1e-9);
-    r.info[1] = 0;
+    slot(r.info, infoVectorTolerances) = 0;
     r.rtol[1] = -1; // unseen
     ASSERT_EQ(r.call(0.5), 0);
     EXPECT_EQ(r.idid, 3);
-    EXPECT_EQ(r.info[0], 1);
+    EXPECT_EQ(slot(r.info, infoStart), 1);
     struct Case {
         double t, tout;
         int32_t message;
@@ -528,7 +532,7 @@ TEST_F(Deabm, ContinuationChecks)
         EXPECT_EQ(messages()[0].number, c.message);
         for (size_t k = 0; k < c.reals.size(); ++k)
             EXPECT_EQ(messages()[0].reals[k], c.reals[k]) << c.message;
-        EXPECT_EQ(q.info[0], -1);
+        EXPECT_EQ(slot(q.info, infoStart), -1);
     }
 }
 
@@ -545,19 +549,19 @@ TEST_F(Deabm, FirstCallAtTout)
     EXPECT_EQ(gEvaluations, 1);
     EXPECT_EQ(r.evaluations(), 1);
     EXPECT_EQ(r.derivative(), (std::vector<double>{-4, 2}));
-    EXPECT_EQ(r.info[0], 1);
+    EXPECT_EQ(slot(r.info, infoStart), 1);
     EXPECT_EQ(r.call(0), 1);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].number, 25);
     // The derivative was computed: the integration starts from it.
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     clearServices();
     ASSERT_EQ(r.call(1), 0);
     EXPECT_EQ(r.idid, 3);
 }
 
-// RTOL + ATOL <= 0: RTOL becomes 4e-14, IDID -2, INFO(1) = -1, no message;
-// continued with INFO(1) = 1 the integration asks for that accuracy.
+// RTOL + ATOL <= 0: RTOL becomes 4e-14, IDID -2, infoStart = -1, no message;
+// continued with infoStart = 1 the integration asks for that accuracy.
 TEST_F(Deabm, ZeroTolerancesAreRaised)
 {
     DeabmRunner r(lsode_test::linearProblem(), 0, 0);
@@ -567,10 +571,10 @@ TEST_F(Deabm, ZeroTolerancesAreRaised)
     EXPECT_EQ(r.idid, -2);
     EXPECT_EQ(r.rtol[0], 4e-14);
     EXPECT_EQ(r.rtol[1], 1e-6);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(deabmNoProgressCount(), 0);
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     const int32_t idid = r.integrateTo(1);
     // The step routine may raise the tight tolerance once more.
     EXPECT_TRUE(idid == 3 || idid == -2) << idid;
@@ -600,7 +604,7 @@ TEST_F(Deabm, NoProgressProtocol)
         restartAtTout();
     {
         DeabmRunner r(p, 1e-6, 1e-9); // refused: the count stays
-        r.info[1] = 7;
+        slot(r.info, infoVectorTolerances) = 7;
         r.dum[20 + r.neq] = 0.75;
         r.t = 0.25;
         EXPECT_EQ(r.call(1), 1);
@@ -635,7 +639,7 @@ TEST_F(Deabm, NoProgressProtocol)
     EXPECT_EQ(messages().back().number, 4);
     shortWork.ldum = 200;
     shortWork.neq = 0;
-    shortWork.info[0] = 0;
+    slot(shortWork.info, infoStart) = 0;
     EXPECT_EQ(shortWork.call(0), 1);
     EXPECT_EQ(messages().back().number, 2);
 }

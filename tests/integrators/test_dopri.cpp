@@ -214,7 +214,7 @@ TEST_F(Dopri, ReachSmoothSolutionsWithinTheirTolerances)
             ASSERT_EQ(r.integrateTo(10), 2) << messageNumbers();
             EXPECT_EQ(r.t, 10.0);
             EXPECT_LT(maxError(r.y, oscillatorExact(10)), 200 * tol);
-            EXPECT_EQ(r.info[0], 1);
+            EXPECT_EQ(slot(r.info, infoStart), 1);
             // Every evaluation is counted; the first at the start, then
             // evaluations per attempt (DOPRI8: one more per accepted step).
             EXPECT_EQ(r.evaluations(), probe().evaluations);
@@ -256,13 +256,13 @@ TEST_F(Dopri, StartAtToutEvaluatesOnceAndStartsAgainNextTime)
         PairRunner r(p.entry, oscillator, oscillatorExact(0), 1e-6, 1e-6);
         ASSERT_EQ(r.call(0), 0);
         EXPECT_EQ(r.idid, 2);
-        EXPECT_EQ(r.info[0], 0);
+        EXPECT_EQ(slot(r.info, infoStart), 0);
         EXPECT_EQ(probe().evaluations, 1);
         EXPECT_EQ(r.evaluations(), 1);
         ASSERT_EQ(r.call(1), 0);
         EXPECT_EQ(r.idid, 2);
         EXPECT_EQ(r.t, 1.0);
-        EXPECT_EQ(r.info[0], 1);
+        EXPECT_EQ(slot(r.info, infoStart), 1);
     }
 }
 
@@ -275,9 +275,9 @@ TEST_F(Dopri, ToleranceBelowTheFloorIsRaisedThenTheRunProceeds)
         ASSERT_EQ(r.call(1), 0);
         EXPECT_EQ(r.idid, ididTolerancesTooSmall);
         EXPECT_EQ(r.rtol, 3e-14);
-        EXPECT_EQ(r.info[0], -1);
+        EXPECT_EQ(slot(r.info, infoStart), -1);
         EXPECT_EQ(r.t, 0.0);
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
         ASSERT_EQ(r.call(1), 0) << messageNumbers();
         EXPECT_EQ(r.idid, 2);
         EXPECT_EQ(r.t, 1.0);
@@ -293,11 +293,11 @@ TEST_F(Dopri, WorkLimitReturnsAndTheNextCallGoesOn)
         ASSERT_EQ(r.call(3000), 0);
         EXPECT_EQ(r.idid, ididTooMuchWork);
         EXPECT_EQ(r.steps(), 501);
-        EXPECT_EQ(r.info[0], -1);
+        EXPECT_EQ(slot(r.info, infoStart), -1);
         const double reached = r.t;
         const int32_t firstEvaluations = r.evaluations();
         EXPECT_GT(reached, 0);
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
         ASSERT_EQ(r.call(3000), 0) << messageNumbers();
         EXPECT_EQ(r.idid, ididTooMuchWork);
         EXPECT_GT(r.t, reached);
@@ -319,13 +319,13 @@ TEST_F(Dopri, PureRelativeTestNeedsAnAbsoluteTolerance)
         PairRunner r(p.entry, ramp, {1, 0}, 1e-6, 0);
         ASSERT_EQ(r.call(1), 0);
         EXPECT_EQ(r.idid, ididErrorTestImpossible);
-        EXPECT_EQ(r.info[0], -1);
-        r.info[0] = 1;
+        EXPECT_EQ(slot(r.info, infoStart), -1);
+        slot(r.info, infoStart) = 1;
         EXPECT_EQ(r.call(1), 1);
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].number, 21);
-        EXPECT_EQ(r.info[0], -1);
-        r.info[0] = 1;
+        EXPECT_EQ(slot(r.info, infoStart), -1);
+        slot(r.info, infoStart) = 1;
         r.atol = 1e-8;
         ASSERT_EQ(r.call(1), 0) << messageNumbers();
         EXPECT_EQ(r.idid, 2);
@@ -345,7 +345,7 @@ TEST_F(Dopri, CrowdedOutputPointsAreReportedOncePerStart)
             ASSERT_EQ(r.call(k * 1e-4), 0) << k;
             if (r.idid == ididInefficient) {
                 crowded.push_back(k);
-                r.info[0] = 1;
+                slot(r.info, infoStart) = 1;
                 ASSERT_EQ(r.call(k * 1e-4), 0);
             }
             ASSERT_EQ(r.idid, 2) << k;
@@ -370,9 +370,9 @@ TEST_F(Dopri, NonFiniteDerivativesNeverPassTheErrorTest)
         EXPECT_LE(r.t, 0.5);
         EXPECT_GT(r.t, 0.49);
         EXPECT_TRUE(std::isfinite(r.y[0]) && std::isfinite(r.y[1]));
-        EXPECT_EQ(r.info[0], -1);
+        EXPECT_EQ(slot(r.info, infoStart), -1);
         // A continuation with the same tolerances is refused.
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
         EXPECT_EQ(r.call(2), 1);
         EXPECT_EQ(messages().back().number, 21);
         clearServices();
@@ -389,7 +389,7 @@ TEST_F(Dopri, LargeRelativeToleranceStillIntegrates)
         ASSERT_EQ(r.integrateTo(20), 2) << messageNumbers();
         EXPECT_TRUE(std::isfinite(r.y[0]) && std::isfinite(r.y[1]));
         EXPECT_GT(r.steps(), 3);
-        EXPECT_TRUE(std::isfinite(r.rinfo[4]) && r.rinfo[4] > 0);
+        EXPECT_TRUE(std::isfinite(slot(r.rinfo, rinfoNextStep)) && slot(r.rinfo, rinfoNextStep) > 0);
     }
 }
 
@@ -408,17 +408,17 @@ TEST_F(Dopri, LastStepIsStretchedOrHalved)
             PairRunner r(p.entry, ramp, {0, 0}, 1e-3, 1e-3);
             ASSERT_EQ(r.call(1), 0);
             ASSERT_EQ(r.idid, 2);
-            const double h = r.rinfo[4], t = r.t;
+            const double h = slot(r.rinfo, rinfoNextStep), t = r.t;
             const int32_t steps = r.steps();
             ASSERT_EQ(r.call(t + ratio * h), 0);
             EXPECT_EQ(r.idid, 2);
             EXPECT_EQ(r.t, t + ratio * h);
             if (ratio < 1 / 0.9) {
                 EXPECT_EQ(r.steps(), steps + 1);
-                EXPECT_NEAR(r.rinfo[3], ratio * h, 1e-12 * h);
+                EXPECT_NEAR(slot(r.rinfo, rinfoLastStep), ratio * h, 1e-12 * h);
             } else {
                 EXPECT_EQ(r.steps(), steps + 2);
-                EXPECT_NEAR(r.rinfo[3], ratio * h / 2, 1e-12 * h);
+                EXPECT_NEAR(slot(r.rinfo, rinfoLastStep), ratio * h / 2, 1e-12 * h);
             }
             EXPECT_NEAR(r.y[0], r.t, 1e-12 * r.t);
         }
@@ -453,17 +453,17 @@ TEST_F(Dopri, StepFactorsOfTheFirstAndLaterSteps)
         SCOPED_TRACE(p.name);
         const double atol = 1e-16;
         PairRunner r(p.entry, ramp, {0, 0}, 1e-6, atol);
-        r.info[2] = 1;
+        slot(r.info, infoEveryStep) = 1;
         ASSERT_EQ(r.call(1e6), 0);
         ASSERT_EQ(r.idid, 1);
         const double h1 = std::pow(atol, 1.0 / p.parameters->order);
-        EXPECT_NEAR(r.rinfo[3], h1, 1e-12 * h1);
-        EXPECT_NEAR(r.rinfo[4], p.parameters->firstFactor * h1, 1e-9 * h1);
-        double previous = r.rinfo[4];
+        EXPECT_NEAR(slot(r.rinfo, rinfoLastStep), h1, 1e-12 * h1);
+        EXPECT_NEAR(slot(r.rinfo, rinfoNextStep), p.parameters->firstFactor * h1, 1e-9 * h1);
+        double previous = slot(r.rinfo, rinfoNextStep);
         for (int32_t k = 0; k < 5; ++k) {
             ASSERT_EQ(r.call(1e6), 0);
-            EXPECT_GT(r.rinfo[4], previous) << k;
-            previous = r.rinfo[4];
+            EXPECT_GT(slot(r.rinfo, rinfoNextStep), previous) << k;
+            previous = slot(r.rinfo, rinfoNextStep);
         }
         EXPECT_NEAR(r.y[0], r.t, 1e-9 * r.t);
     }
@@ -480,8 +480,8 @@ TEST_F(Dopri, StepEventQueryEndsTheCallAfterTheStep)
             SCOPED_TRACE(std::string(p.name) + (oneStep ? " one-step" : " interval"));
             probe() = Probe{};
             PairRunner r(p.entry, oscillator, oscillatorExact(0), 1e-8, 1e-8);
-            r.info[2] = oneStep;
-            r.info[17] = 1;
+            slot(r.info, infoEveryStep) = oneStep;
+            slot(r.info, infoStepEvents) = 1;
             probe().pendingAfter = 60;
             int32_t idid = 0;
             for (int32_t calls = 0; calls < 200 && idid != ididStepEvent; ++calls) {
@@ -506,7 +506,7 @@ TEST_F(Dopri, FailedEvaluationEndsTheCallWithoutAMessage)
             probe().failAt = failAt;
             PairRunner r(p.entry, oscillator, oscillatorExact(0), 1e-6, 1e-6);
             EXPECT_EQ(r.call(10), 1);
-            EXPECT_EQ(r.info[0], -1);
+            EXPECT_EQ(slot(r.info, infoStart), -1);
             EXPECT_TRUE(messages().empty()) << messageNumbers();
             EXPECT_EQ(traces(),
                       (std::vector<std::string>{p.parameters->driverName, p.parameters->entryName}));
@@ -527,10 +527,10 @@ TEST_F(Dopri, RefusalsAndTheirMessages)
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"INFO(1) = -1", [](PairRunner& r) { r.info[0] = -1; }, 21, "entry"},
-        {"INFO(1) = 2", [](PairRunner& r) { r.info[0] = 2; }, 1, "entry"},
-        {"INFO(3) = 2", [](PairRunner& r) { r.info[2] = 2; }, 1, "entry"},
-        {"INFO(18) = -1", [](PairRunner& r) { r.info[17] = -1; }, 1, "entry"},
+        {"infoStart = -1", [](PairRunner& r) { slot(r.info, infoStart) = -1; }, 21, "entry"},
+        {"infoStart = 2", [](PairRunner& r) { slot(r.info, infoStart) = 2; }, 1, "entry"},
+        {"infoEveryStep = 2", [](PairRunner& r) { slot(r.info, infoEveryStep) = 2; }, 1, "entry"},
+        {"infoStepEvents = -1", [](PairRunner& r) { slot(r.info, infoStepEvents) = -1; }, 1, "entry"},
         {"NEQ = 0", [](PairRunner& r) { r.n = 0; }, 2, "driver"},
         {"LDUM short", [](PairRunner& r) { r.ldum = 5; }, 4, "driver"},
         {"LDUM beyond 32 bits", [](PairRunner& r) { r.n = INT32_MAX; }, 4, "driver"},
@@ -547,8 +547,8 @@ TEST_F(Dopri, RefusalsAndTheirMessages)
         {"ATOL < 0", [](PairRunner& r) { r.atol = -1; }, 7, "driver"},
         {"ATOL infinite", [](PairRunner& r) { r.atol = HUGE_VAL; }, 7, "driver"},
         {"TOUT NaN", [](PairRunner& r) { r.t = 0; }, 11, "driver"},
-        {"continuation at TOUT", [](PairRunner& r) { r.call(1), r.info[0] = 1; }, 25, "driver"},
-        {"continuation never started", [](PairRunner& r) { r.info[0] = 1; }, 21, "driver"},
+        {"continuation at TOUT", [](PairRunner& r) { r.call(1), slot(r.info, infoStart) = 1; }, 25, "driver"},
+        {"continuation never started", [](PairRunner& r) { slot(r.info, infoStart) = 1; }, 21, "driver"},
     };
     for (const Pair& p : kPairs)
         for (const Case& c : cases) {
@@ -560,7 +560,7 @@ TEST_F(Dopri, RefusalsAndTheirMessages)
             const double t = r.t;
             const double tout = std::string(c.what) == "TOUT NaN" ? nan : 1;
             EXPECT_EQ(r.call(tout), 1);
-            EXPECT_EQ(r.info[0], -1);
+            EXPECT_EQ(slot(r.info, infoStart), -1);
             EXPECT_EQ(r.t, t);
             ASSERT_EQ(messages().size(), 1u) << messageNumbers();
             EXPECT_EQ(messages()[0].number, c.message);
@@ -579,7 +579,7 @@ TEST_F(Dopri, RefusalsAndTheirMessages)
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].integers[0], p.parameters->workVectors == 5 ? 16 : 20);
         r.ldum += 1;
-        r.info[0] = 0;
+        slot(r.info, infoStart) = 0;
         EXPECT_EQ(r.call(1), 0) << messageNumbers();
     }
 }

@@ -79,8 +79,8 @@ TEST_F(FixedStepTest, ObservedOrdersAndCounts)
             EXPECT_EQ(r.steps(), steps);
             EXPECT_EQ(r.evaluations(), order * steps);
             EXPECT_EQ(probe().evaluations, order * steps);
-            EXPECT_EQ(r.istat[4], order);
-            EXPECT_NEAR(r.rinfo[3], 2.0 / steps, 1e-12);
+            EXPECT_EQ(slot(r.istat, istatOrderUsed), order);
+            EXPECT_NEAR(slot(r.rinfo, rinfoLastStep), 2.0 / steps, 1e-12);
             // Reference: DOPRI8 to 1e-13.
             PairRunner ref(RPDOM1, pendulum, {1, 0}, 1e-13, 1e-13);
             ASSERT_EQ(ref.integrateTo(2), 2);
@@ -108,7 +108,7 @@ TEST_F(FixedStepTest, StepsEndExactlyOnTout)
         ASSERT_EQ(r.call(c.tout), 0);
         EXPECT_EQ(r.t, c.tout);
         EXPECT_EQ(r.steps(), c.steps);
-        EXPECT_NEAR(r.rinfo[3], c.last, 1e-14);
+        EXPECT_NEAR(slot(r.rinfo, rinfoLastStep), c.last, 1e-14);
     }
 }
 
@@ -130,17 +130,17 @@ TEST_F(FixedStepTest, OrderAboveFourIsFourAndFirstCallAtToutTakesNoStep)
     FixedRunner r(decay, {1}, 9, 0.1);
     ASSERT_EQ(r.call(0), 0);
     EXPECT_EQ(r.idid, 2);
-    EXPECT_EQ(r.info[0], 1);
+    EXPECT_EQ(slot(r.info, infoStart), 1);
     EXPECT_EQ(probe().evaluations, 0);
-    EXPECT_EQ(r.istat[4], 4);
+    EXPECT_EQ(slot(r.istat, istatOrderUsed), 4);
     ASSERT_EQ(r.call(1), 0);
     EXPECT_EQ(r.evaluations(), 40);
     EXPECT_NEAR(r.y[0], std::exp(-1.0), 1e-6);
-    // Without INFO(9) the order is 4 as well.
+    // Without infoMaxOrder the order is 4 as well.
     FixedRunner d(decay, {1}, 1, 0.1);
-    d.info[8] = 0;
+    slot(d.info, infoMaxOrder) = 0;
     ASSERT_EQ(d.call(1), 0);
-    EXPECT_EQ(d.istat[4], 4);
+    EXPECT_EQ(slot(d.istat, istatOrderUsed), 4);
 }
 
 // A crossing is seen at the first step end after it (IDID 4, T there, both
@@ -231,7 +231,7 @@ TEST_F(FixedStepTest, TimeEventEndsTheCall)
 TEST_F(FixedStepTest, StepEventQueries)
 {
     FixedRunner r(decay, {1}, 2, 0.1);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     probe().pendingAfter = 6; // after the third step
     ASSERT_EQ(r.call(1), 0);
     EXPECT_EQ(r.idid, 5);
@@ -242,7 +242,7 @@ TEST_F(FixedStepTest, StepEventQueries)
 
     probe() = Probe{};
     FixedRunner both(decay, {1}, 4, 0.1);
-    both.info[17] = 1;
+    slot(both.info, infoStepEvents) = 1;
     both.indicators(crossings, 2);
     probe().pendingAfter = 24; // at the sixth step, where y - 0.6 changes sign
     ASSERT_EQ(both.call(1), 0);
@@ -269,7 +269,7 @@ TEST_F(FixedStepTest, FailedCallbacksEndTheCallAtTheStepEnd)
     probe().failAt = 7; // second stage of the fourth step of order 2
     FixedRunner r(decay, {1}, 2, 0.1);
     EXPECT_EQ(r.call(1), 1);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_NEAR(r.t, 0.4, 1e-12);
     EXPECT_TRUE(messages().empty()) << messageNumbers();
     EXPECT_EQ(traces(), std::vector<std::string>{"RPDOF1"});
@@ -294,18 +294,20 @@ TEST_F(FixedStepTest, RefusalsAndTheirMessages)
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"INFO(7) = 2", [](FixedRunner& r) { r.info[6] = 2; }, 1, 1, -1},
-        {"INFO(18) = -1", [](FixedRunner& r) { r.info[17] = -1; }, 1, 1, -1},
+        {"infoMaxStep = 2", [](FixedRunner& r) { slot(r.info, infoMaxStep) = 2; }, 1, 1, -1},
+        {"infoStepEvents = -1", [](FixedRunner& r) { slot(r.info, infoStepEvents) = -1; }, 1, 1, -1},
         {"N = 0", [](FixedRunner& r) { r.n = 0; }, 1, 2, 0},
-        {"order 0", [](FixedRunner& r) { r.istat[2] = 0; }, 1, 3, 0},
-        {"LDUM short for order 3", [](FixedRunner& r) { r.istat[2] = 3, r.ldum = 9; }, 1, 4, 10},
+        {"order 0", [](FixedRunner& r) { slot(r.istat, istatMaxOrder) = 0; }, 1, 3, 0},
+        {"LDUM short for order 3", [](FixedRunner& r) { slot(r.istat, istatMaxOrder) = 3, r.ldum = 9; }, 1, 4,
+         10},
         {"LDUM beyond 32 bits", [](FixedRunner& r) { r.n = INT32_MAX; }, 1, 4, INT32_MAX},
-        {"INFO(1) = -1", [](FixedRunner& r) { r.info[0] = -1; }, 1, 21, -1},
-        {"INFO(1) = 5", [](FixedRunner& r) { r.info[0] = 5; }, 1, 1, -1},
+        {"infoStart = -1", [](FixedRunner& r) { slot(r.info, infoStart) = -1; }, 1, 21, -1},
+        {"infoStart = 5", [](FixedRunner& r) { slot(r.info, infoStart) = 5; }, 1, 1, -1},
         {"TOUT before T", [](FixedRunner&) {}, -1, 11, -1},
         {"TOUT NaN", [](FixedRunner&) {}, nan, 11, -1},
         {"continuation at TOUT", [](FixedRunner& r) { r.call(0.5); }, 0.5, 25, -1},
-        {"order changed on continuation", [](FixedRunner& r) { r.call(0.5), r.istat[4] = 7; }, 1, 3, 7},
+        {"order changed on continuation",
+         [](FixedRunner& r) { r.call(0.5), slot(r.istat, istatOrderUsed) = 7; }, 1, 3, 7},
         {"LDUM shortened on continuation", [](FixedRunner& r) { r.call(0.5), r.ldum = 1; }, 1, 4, 14},
     };
     for (const Case& c : cases) {
@@ -315,7 +317,7 @@ TEST_F(FixedStepTest, RefusalsAndTheirMessages)
         clearServices();
         const double t = r.t;
         EXPECT_EQ(r.call(c.tout), 1);
-        EXPECT_EQ(r.info[0], -1);
+        EXPECT_EQ(slot(r.info, infoStart), -1);
         EXPECT_EQ(r.t, t);
         ASSERT_EQ(messages().size(), 1u) << messageNumbers();
         EXPECT_EQ(messages()[0].number, c.message);

@@ -53,7 +53,7 @@ TEST_P(Grk4tAccuracy, EndPointWithinTolerance)
     EXPECT_GT(r.jacobians(), 0);
     // One factorisation per attempt, at least one per step.
     EXPECT_GE(r.factorisations(), r.steps() + r.rejected());
-    EXPECT_EQ(r.info[0], 1);
+    EXPECT_EQ(slot(r.info, infoStart), 1);
     EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 
@@ -92,9 +92,9 @@ TEST_F(Grk4t, EvaluationsPerStepAndPerRetry)
         SCOPED_TRACE(analytic ? "JAC" : "differences");
         const OdeProblem p = robertsonProblem();
         Grk4tRunner r(p, 1e-6, 1e-10, analytic);
-        r.info[2] = 1; // one step per call
-        r.info[7] = 1; // a far too large first step: rejected attempts first
-        r.rinfo[2] = 10;
+        slot(r.info, infoEveryStep) = 1;   // one step per call
+        slot(r.info, infoInitialStep) = 1; // a far too large first step: rejected attempts first
+        slot(r.rinfo, rinfoInitialStep) = 10;
         ASSERT_EQ(r.call(40), 0) << messageNumbers();
         ASSERT_EQ(r.idid, 1);
         const int32_t perJacobian = analytic ? 0 : p.neq;
@@ -132,7 +132,7 @@ TEST_F(Grk4t, DifferenceJacobianDisplacements)
     OdeProblem p = linearProblem(); // y0 = (2, 0)
     p.f = pointLinear;
     Grk4tRunner r(p, 1e-6, 1e-9, false);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     gPoints.clear();
     ASSERT_EQ(r.call(5), 0);
     ASSERT_GE(gPoints.size(), 3u);
@@ -169,13 +169,13 @@ TEST_F(Grk4t, FirstCallAtToutReturnsAtOnceAndTheNextCallStartsThere)
     EXPECT_EQ(r.idid, 3);
     EXPECT_EQ(r.t, 0);
     EXPECT_EQ(r.y, (std::vector<double>{2, 0}));
-    EXPECT_EQ(r.rinfo[3], 0);
+    EXPECT_EQ(slot(r.rinfo, rinfoLastStep), 0);
     EXPECT_EQ(r.evaluations(), 1);
     // The next call restores the same point and uses its fy.
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     ASSERT_EQ(r.call(5), 0);
     ASSERT_EQ(r.idid, 1);
-    EXPECT_EQ(r.t - r.rinfo[3], 0.0);
+    EXPECT_EQ(r.t - slot(r.rinfo, rinfoLastStep), 0.0);
     EXPECT_EQ(r.evaluations(), 1 + 1 + 3 * r.factorisations()); // df/dt and the stages only
 }
 
@@ -188,18 +188,18 @@ TEST_F(Grk4t, TinyRemainderIsAnEulerExtrapolationUndoneNextCall)
     ASSERT_EQ(r.call(tout), 0);
     EXPECT_EQ(r.idid, 3);
     EXPECT_EQ(r.t, tout);
-    EXPECT_EQ(r.rinfo[3], 0);
-    EXPECT_EQ(r.rinfo[6], tout);
+    EXPECT_EQ(slot(r.rinfo, rinfoLastStep), 0);
+    EXPECT_EQ(slot(r.rinfo, rinfoTime), tout);
     std::vector<double> f(2);
     linear2(nullptr, nullptr, at1.data(), f.data(), nullptr, nullptr);
     EXPECT_EQ(r.y[0], at1[0] + (tout - 1) * f[0]);
     EXPECT_EQ(r.y[1], at1[1] + (tout - 1) * f[1]);
     // Undone: the next step starts at 1 from the values there.
     gTimes.clear();
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     ASSERT_EQ(r.call(2), 0);
     ASSERT_EQ(r.idid, 1);
-    EXPECT_DOUBLE_EQ(r.t - r.rinfo[3], 1.0);
+    EXPECT_DOUBLE_EQ(r.t - slot(r.rinfo, rinfoLastStep), 1.0);
     ASSERT_FALSE(gTimes.empty());
     // df/dt first, just after 1: fy at 1 is still valid (J comes from JAC).
     EXPECT_GT(gTimes.front(), 1.0);
@@ -211,18 +211,18 @@ TEST_F(Grk4t, VeryShortFinalStepGivesOutputValuesOnly)
 {
     Grk4tRunner r(linearProblem(), 1e-6, 1e-9, true);
     ASSERT_EQ(r.integrateTo(1), 2);
-    const double planned = r.rinfo[4];
+    const double planned = slot(r.rinfo, rinfoNextStep);
     ASSERT_GT(planned, 1e-3);
     const double tout = 1 + 0.1 * planned; // cut to below 0.2 of the plan
     ASSERT_EQ(r.call(tout), 0);
     EXPECT_EQ(r.idid, 3);
     EXPECT_EQ(r.t, tout);
     EXPECT_LT(scaledError(r.y, linear2Exact(tout), 1e-6, 1e-9), 30);
-    EXPECT_EQ(r.rinfo[3], tout - 1);
-    r.info[2] = 1;
+    EXPECT_EQ(slot(r.rinfo, rinfoLastStep), tout - 1);
+    slot(r.info, infoEveryStep) = 1;
     ASSERT_EQ(r.call(3), 0);
     ASSERT_EQ(r.idid, 1);
-    EXPECT_DOUBLE_EQ(r.t - r.rinfo[3], 1.0); // restarted from 1, not from tout
+    EXPECT_DOUBLE_EQ(r.t - slot(r.rinfo, rinfoLastStep), 1.0); // restarted from 1, not from tout
 }
 
 // A step cut to end at TOUT shortens to below 0.8 of the plan; more than ten
@@ -231,7 +231,7 @@ TEST_F(Grk4t, ManyShortenedStepsAreInefficient)
 {
     Grk4tRunner r(oscillatorProblem(), 1e-3, 1e-6, false);
     ASSERT_EQ(r.integrateTo(1), 2);
-    const double h = r.rinfo[4];
+    const double h = slot(r.rinfo, rinfoNextStep);
     int32_t idid = 0;
     double tout = r.t;
     for (int32_t k = 0; k < 1000 && idid != -5; ++k) {
@@ -240,7 +240,7 @@ TEST_F(Grk4t, ManyShortenedStepsAreInefficient)
         idid = r.idid;
     }
     EXPECT_EQ(idid, -5);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -250,16 +250,16 @@ TEST_F(Grk4t, ManyShortenedStepsAreInefficient)
 TEST_F(Grk4t, StopTimeOneAndAHalfStepsAheadHalvesTheStep)
 {
     Grk4tRunner r(linearProblem(), 1e-6, 1e-9, true);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     ASSERT_EQ(r.call(5), 0);
     ASSERT_EQ(r.call(5), 0);
-    const double t = r.t, h = r.rinfo[4];
+    const double t = r.t, h = slot(r.rinfo, rinfoNextStep);
     const double tstop = t + 1.5 * h;
-    r.info[3] = 1;
-    r.rinfo[0] = tstop;
+    slot(r.info, infoStopTime) = 1;
+    slot(r.rinfo, rinfoTstop) = tstop;
     ASSERT_EQ(r.call(tstop), 0);
     EXPECT_EQ(r.idid, 1);
-    EXPECT_DOUBLE_EQ(r.rinfo[3], 0.75 * h);
+    EXPECT_DOUBLE_EQ(slot(r.rinfo, rinfoLastStep), 0.75 * h);
     ASSERT_EQ(r.call(tstop), 0);
     EXPECT_EQ(r.idid, 2);
     EXPECT_EQ(r.t, tstop);
@@ -268,7 +268,7 @@ TEST_F(Grk4t, StopTimeOneAndAHalfStepsAheadHalvesTheStep)
 TEST_F(Grk4t, SingleStepsUntilToutIsReached)
 {
     Grk4tRunner r(linearProblem(), 1e-6, 1e-9, false);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     int32_t calls = 0;
     while (r.call(2) == 0 && r.idid == 1)
         ++calls;
@@ -296,13 +296,13 @@ TEST_F(Grk4t, StepEventQueryAfterEveryAcceptedStep)
     OdeProblem p = linearProblem();
     p.f = eventLinear;
     Grk4tRunner r(p, 1e-6, 1e-9, true);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     gQueries = 0;
     ASSERT_EQ(r.call(5), 0);
     EXPECT_EQ(r.idid, 5);
     EXPECT_GT(r.t, 0.5);
     EXPECT_EQ(gQueries, r.steps());
-    EXPECT_EQ(r.info[0], 1);
+    EXPECT_EQ(slot(r.info, infoStart), 1);
     EXPECT_LT(scaledError(r.y, linear2Exact(r.t), 1e-6, 1e-9), 30);
 }
 
@@ -315,14 +315,14 @@ TEST_F(Grk4t, TooSmallWeightsRaiseTheTolerances)
     Grk4tRunner r(linearProblem(), 1e-13, 1e-15, true);
     ASSERT_EQ(r.call(1), 0);
     EXPECT_EQ(r.idid, -2);
-    EXPECT_EQ(r.info[0], -1);
-    const double factor = r.rinfo[5];
+    EXPECT_EQ(slot(r.info, infoStart), -1);
+    const double factor = slot(r.rinfo, rinfoToleranceScale);
     EXPECT_GT(factor, 1);
     EXPECT_DOUBLE_EQ(r.rtol[0], 1e-13 * factor);
     EXPECT_DOUBLE_EQ(r.atol[1], 1e-15 * factor);
     // The integrator goes on with the raised tolerances.
-    r.info[0] = 1;
-    r.info[2] = 1;
+    slot(r.info, infoStart) = 1;
+    slot(r.info, infoEveryStep) = 1;
     ASSERT_EQ(r.call(1), 0);
     EXPECT_EQ(r.idid, 1);
 }
@@ -333,8 +333,8 @@ TEST_F(Grk4t, ZeroWeightEndsWithItsComponent)
     r.atol[1] = 0; // y2(0) = 0
     ASSERT_EQ(r.call(1), 0);
     EXPECT_EQ(r.idid, -3);
-    EXPECT_EQ(r.istat[11], 2);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.istat, istatLargestError), 2);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
 }
 
 // A right-hand side that turns NaN: the error is not finite, every attempt
@@ -357,7 +357,7 @@ TEST_F(Grk4t, NanErrorRejectsAndTheStepSizeStaysFinite)
     EXPECT_EQ(r.idid, -6); // T + H/10 = T before the step limit
     EXPECT_LT(r.t, 0.6);
     EXPECT_TRUE(std::isfinite(r.y[0]));
-    EXPECT_TRUE(std::isfinite(r.rinfo[4]));
+    EXPECT_TRUE(std::isfinite(slot(r.rinfo, rinfoNextStep)));
     EXPECT_GT(r.rejected(), 0);
 }
 
@@ -365,13 +365,13 @@ TEST_F(Grk4t, NanErrorRejectsAndTheStepSizeStaysFinite)
 TEST_F(Grk4t, StepLimitOfOneCall)
 {
     Grk4tRunner r(oscillatorProblem(), 1e-10, 1e-12, false);
-    r.info[6] = 1;
-    r.rinfo[1] = 1e-3; // HMAX
+    slot(r.info, infoMaxStep) = 1;
+    slot(r.rinfo, rinfoMaxStep) = 1e-3; // HMAX
     ASSERT_EQ(r.call(10), 0);
     EXPECT_EQ(r.idid, -1);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_NEAR(r.t, 501 * 1e-3, 1e-9);
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.call(10), 0);
     EXPECT_EQ(r.idid, -1);
     EXPECT_NEAR(r.t, 2 * 501 * 1e-3, 1e-9);
@@ -397,19 +397,19 @@ TEST_F(Grk4t, SingularIterationMatrixRetriesWithAShorterStep)
 {
     const OdeProblem p{"growth", 1, 0, 0.05, {1}, growth, growthJac, {std::exp(kSingularC * 0.05)}};
     Grk4tRunner r(p, 1e-6, 1e-9, true);
-    r.info[2] = 1;
-    r.info[7] = 1;
-    r.rinfo[2] = kSingularH0;
+    slot(r.info, infoEveryStep) = 1;
+    slot(r.info, infoInitialStep) = 1;
+    slot(r.rinfo, rinfoInitialStep) = kSingularH0;
     ASSERT_EQ(r.call(p.tend), 0);
     ASSERT_EQ(r.idid, 1);
-    EXPECT_LE(r.rinfo[3], 0.75 * kSingularH0);
+    EXPECT_LE(slot(r.rinfo, rinfoLastStep), 0.75 * kSingularH0);
     EXPECT_GE(r.factorisations(), 2);
-    r.info[2] = 0;
+    slot(r.info, infoEveryStep) = 0;
     EXPECT_EQ(r.integrateTo(p.tend), 2);
     EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-9), 50);
 }
 
-// A failing F or JAC: status 1, INFO(1) as it was.
+// A failing F or JAC: status 1, infoStart as it was.
 int32_t failingAtOne(IntegratorControl* c, const double* t, const double* y, double* yd, double* rp,
                      int32_t* ip)
 {
@@ -428,13 +428,13 @@ TEST_F(Grk4t, FailingCallbacksEndTheCall)
     p.f = failingAtOne;
     Grk4tRunner r(p, 1e-6, 1e-9, true);
     EXPECT_EQ(r.call(3), 1);
-    EXPECT_EQ(r.info[0], 0);
+    EXPECT_EQ(slot(r.info, infoStart), 0);
     EXPECT_LE(r.t, 1.0 + 1);
     OdeProblem q = linearProblem();
     q.jac = failingJac;
     Grk4tRunner s(q, 1e-6, 1e-9, true);
     EXPECT_EQ(s.call(3), 1);
-    EXPECT_EQ(s.info[0], 0);
+    EXPECT_EQ(slot(s.info, infoStart), 0);
     EXPECT_TRUE(messages().empty());
 }
 
@@ -453,39 +453,39 @@ TEST_F(Grk4t, RefusalsPrintTheirMessageAndLeaveInfo1)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<RefusalCase> cases = {
-        {"INFO(1) = -1", [](Grk4tRunner& r) { r.info[0] = -1; }, 1, 21},
-        {"INFO(3) = 2", [](Grk4tRunner& r) { r.info[2] = 2; }, 1, 1},
-        {"INFO(18) = -1", [](Grk4tRunner& r) { r.info[17] = -1; }, 1, 1},
+        {"infoStart = -1", [](Grk4tRunner& r) { slot(r.info, infoStart) = -1; }, 1, 21},
+        {"infoEveryStep = 2", [](Grk4tRunner& r) { slot(r.info, infoEveryStep) = 2; }, 1, 1},
+        {"infoStepEvents = -1", [](Grk4tRunner& r) { slot(r.info, infoStepEvents) = -1; }, 1, 1},
         {"NEQ = 0", [](Grk4tRunner& r) { r.neq = 0; }, 1, 2},
         {"LDUM short", [](Grk4tRunner& r) { --r.ldum; }, 1, 4},
         {"LIDUM short", [](Grk4tRunner& r) { --r.lidum; }, 1, 5},
         {"RTOL < 0", [](Grk4tRunner& r) { r.rtol[1] = -1e-6; }, 1, 6},
         {"ATOL < 0", [](Grk4tRunner& r) { r.atol[0] = -1; }, 1, 7},
         {"both zero", [](Grk4tRunner& r) { r.rtol[1] = r.atol[1] = 0; }, 1, 13},
-        {"continuation before a first call", [](Grk4tRunner& r) { r.info[0] = 1; }, 1, 28},
+        {"continuation before a first call", [](Grk4tRunner& r) { slot(r.info, infoStart) = 1; }, 1, 28},
         {"TSTOP before TOUT",
          [](Grk4tRunner& r) {
-             r.info[3] = 1;
-             r.rinfo[0] = 0.5;
+             slot(r.info, infoStopTime) = 1;
+             slot(r.rinfo, rinfoTstop) = 0.5;
          },
          1, 9},
         {"HMAX = 0",
          [](Grk4tRunner& r) {
-             r.info[6] = 1;
-             r.rinfo[1] = 0;
+             slot(r.info, infoMaxStep) = 1;
+             slot(r.rinfo, rinfoMaxStep) = 0;
          },
          1, 10},
         {"H0 = 0",
          [](Grk4tRunner& r) {
-             r.info[7] = 1;
-             r.rinfo[2] = 0;
+             slot(r.info, infoInitialStep) = 1;
+             slot(r.rinfo, rinfoInitialStep) = 0;
          },
          1, 12},
         {"TSTOP behind T on a continuation",
          [](Grk4tRunner& r) {
              r.integrateTo(1);
-             r.info[3] = 1;
-             r.rinfo[0] = 0.2;
+             slot(r.info, infoStopTime) = 1;
+             slot(r.rinfo, rinfoTstop) = 0.2;
          },
          0.5, 15},
         {"T not finite", [nan](Grk4tRunner& r) { r.t = nan; }, 1, 11},
@@ -496,11 +496,11 @@ TEST_F(Grk4t, RefusalsPrintTheirMessageAndLeaveInfo1)
         clearServices();
         Grk4tRunner r(linearProblem(), 1e-6, 1e-9, true);
         c.spoil(r);
-        const int32_t info1 = r.info[0];
+        const int32_t info1 = slot(r.info, infoStart);
         EXPECT_EQ(r.call(c.tout), 1);
         ASSERT_EQ(messages().size(), 1u) << messageNumbers();
         EXPECT_EQ(messages()[0].number, c.message);
-        EXPECT_EQ(r.info[0], info1);
+        EXPECT_EQ(slot(r.info, infoStart), info1);
     }
 }
 
@@ -530,7 +530,7 @@ TEST_F(Grk4t, MessageValues)
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].number, 27);
     EXPECT_EQ(messages()[0].reals[0], 0.5);
-    EXPECT_EQ(s.info[0], 1);
+    EXPECT_EQ(slot(s.info, infoStart), 1);
 }
 
 } // namespace

@@ -30,8 +30,8 @@ struct AgreementCase {
     int32_t na; // -1: NEQ
     bool modelCorrects;
     bool derivativesAgree;
-    bool band = false;          // banded differences (INFO(6) = 1)
-    bool initialValues = false; // YPRIME(0) = 0 and computed (INFO(11) = 1)
+    bool band = false;          // banded differences (infoBanded = 1)
+    bool initialValues = false; // YPRIME(0) = 0 and computed (infoInitialDerivatives = 1)
 };
 
 Problem oscillator10() { return oscillatorProblem(10); }
@@ -63,12 +63,12 @@ TEST_F(Idassl, AgreesWithDassl)
         InlineRunner r(p, c.na < 0 ? p.neq : c.na, tol, tol * 1e-2, c.modelCorrects);
         if (c.band) {
             d.useMatrix(p, false, true);
-            r.info[5] = 1;
-            r.istat[0] = p.ml;
-            r.istat[1] = p.mu;
+            slot(r.info, infoBanded) = 1;
+            slot(r.istat, istatLowerBand) = p.ml;
+            slot(r.istat, istatUpperBand) = p.mu;
         }
         d.jac = nullptr; // both by differences
-        d.info[10] = r.info[10] = c.initialValues ? 1 : 0;
+        slot(d.info, infoInitialDerivatives) = slot(r.info, infoInitialDerivatives) = c.initialValues ? 1 : 0;
         ASSERT_EQ(d.integrateAcross(p.tend), 3);
         ASSERT_EQ(r.integrateTo(p.tend), 3) << c.what << " " << messageNumbers();
         EXPECT_LT(scaledError(r.y, d.y, 1e-4, 1e-6), 1) << c.what;
@@ -111,10 +111,10 @@ TEST_F(Idassl, NewtonCorrectionsMoveYprimeOnlyInDerivativeForm)
         p.res = recordingRobertson;
         InlineRunner r(p, na, 1e-6, 1e-8, false);
         seen().clear();
-        r.info[2] = 1; // a few single steps
+        slot(r.info, infoEveryStep) = 1; // a few single steps
         for (int32_t k = 0; k < 40; ++k) {
             ASSERT_EQ(r.call(1), 0) << messageNumbers();
-            r.info[0] = 1;
+            slot(r.info, infoStart) = 1;
         }
         bool changedWithinAttempt = false;
         for (size_t i = 1; i < seen().size(); ++i)
@@ -137,13 +137,13 @@ TEST_F(Idassl, StateUnknownDerivativesFollowTheirCorrection)
     } cases[] = {{1e-6, 1e-5, 1e-4}, {1e-8, 1e-7, 4e-6}};
     for (const auto& [tol, stateLimit, derivativeLimit] : cases) {
         InlineRunner r(p, 0, tol, tol, true);
-        r.info[2] = 1; // return after every step
+        slot(r.info, infoEveryStep) = 1; // return after every step
         double worstState = 0, worstDerivative = 0;
         int32_t steps = 0;
         while (r.t < p.tend && steps < 5000) {
             ASSERT_EQ(r.call(p.tend), 0) << messageNumbers();
             ASSERT_GT(r.idid, 0);
-            r.info[0] = 1;
+            slot(r.info, infoStart) = 1;
             ++steps;
             worstState = std::max(worstState, std::fabs(r.y[0] - std::sin(r.t)));
             worstDerivative = std::max(worstDerivative, std::fabs(r.yp[0] - std::cos(r.t)));
@@ -169,7 +169,7 @@ TEST_F(Idassl, StatusLeftUnsetCountsAsConverged)
     InlineRunner r(oscillatorProblem(1), 2, 1e-6, 1e-8, true);
     r.resi = idleInline;
     ASSERT_EQ(r.integrateTo(1), 3) << messageNumbers();
-    EXPECT_EQ(r.istat[13], 0); // no corrector failures
+    EXPECT_EQ(slot(r.istat, istatCorrectorFailures), 0); // no corrector failures
     EXPECT_EQ(inlineRecord().status, -1);
 }
 
@@ -188,12 +188,12 @@ TEST_F(Idassl, StepEventsAskedOfTheBlock)
     Problem p = oscillatorProblem(1);
     p.res = noQueries;
     InlineRunner r(p, 2, 1e-6, 1e-8, false);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     ASSERT_EQ(r.call(1), 0) << messageNumbers();
     EXPECT_EQ(r.idid, ididToutReached);
     const int32_t checks = stepEventChecks();
     EXPECT_GT(checks, r.steps() - 1); // before every further step and the return
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     setStepEventPending(true);
     ASSERT_EQ(r.call(2), 0);
     EXPECT_EQ(r.idid, ididStepEvent);
@@ -210,10 +210,10 @@ TEST_F(Idassl, RefusedArguments)
         int32_t firstInteger;
     };
     const Case cases[] = {
-        {"INFO(20) = 2", [](InlineRunner& r) { r.info[19] = 2; }, 1, 0},
+        {"infoInline = 2", [](InlineRunner& r) { slot(r.info, infoInline) = 2; }, 1, 0},
         {"LDUM short by one", [](InlineRunner& r) { r.ldum = r.requiredLdum() - 1; }, 4, 40 + 9 * 2 + 4 + 11},
         {"NEQ = 0", [](InlineRunner& r) { r.sizes[0] = 0; }, 2, 0},
-        {"INFO(1) = -1", [](InlineRunner& r) { r.info[0] = -1; }, 21, 0},
+        {"infoStart = -1", [](InlineRunner& r) { slot(r.info, infoStart) = -1; }, 21, 0},
     };
     for (const Case& c : cases) {
         clearServices();

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "integrators/dopri/dopri.h"
 #include "integrators/integrator_interface.h"
+#include "integrators/mexx/mexx.h"
+#include "integrators/odepack/lsode.h"
 #include "tests/integrators/lsode_problems.h"
 #include "tests/integrators/recorded_services.h"
 
@@ -93,10 +96,9 @@ TEST_F(IntegratorServicesTable, EmptyEntriesTakeTheDefaults)
     EXPECT_EQ(s.trace("RPDOB1", 6), 7);
     EXPECT_EQ(gTraced, "RPDOB1");
 
-    const int32_t number = 3;
     const double reals[4] = {};
     const int32_t integers[4] = {};
-    EXPECT_EQ(s.message(&number, reals, integers), 1);
+    EXPECT_EQ(s.message(integMsgMaxordOutOfRange, reals, integers), 1);
     EXPECT_TRUE(messages().empty()) << "the recorded services were replaced";
     IntegratorControl control{0, 0, 1};
     EXPECT_EQ(s.stepEvent(&control), 0);
@@ -104,8 +106,8 @@ TEST_F(IntegratorServicesTable, EmptyEntriesTakeTheDefaults)
     for (int32_t word = 0; word < 11; ++word)
         EXPECT_EQ(s.modelInfoRecord()[word], 0) << "word " << word + 1;
     EXPECT_EQ(s.timeEventRecord()[2], 1e37);
-    EXPECT_NE(&s.area(iaLsode), &s.area(iaMexx));
-    EXPECT_EQ(&s.area(iaDopri), &s.area(iaDopri));
+    EXPECT_NE(&s.area(kLsodeArea), &s.area(kMexxArea));
+    EXPECT_EQ(&s.area(kDopriArea), &s.area(kDopriArea));
 
     // An empty table puts the default back in the one entry given.
     setIntegratorServices(IntegratorServices{});

@@ -36,18 +36,18 @@ TEST_F(Lsodar, SwitchesToBdfWhenStiffAndBackAfterwards)
 {
     const OdeProblem p = stiffPhaseProblem();
     OdeRunner r(p, 1e-6, 1e-8, true);
-    r.info[4] = 0;                                    // BDF with a difference Jacobian
+    slot(r.info, infoJacobian) = 0;                   // BDF with a difference Jacobian
     std::vector<std::pair<int32_t, double>> switches; // method, point of the switch
     int32_t method = 1;
     for (int32_t i = 1; i <= 60; ++i) {
         const double tout = 0.5 * i;
         ASSERT_EQ(r.integrateTo(tout), 3) << tout << messageNumbers();
         EXPECT_LT(std::fabs(r.y[0] - std::cos(tout)), 1e-4) << tout;
-        if (r.istat[15] != method) {
-            method = r.istat[15];
-            switches.emplace_back(method, r.rinfo[7]);
+        if (slot(r.istat, istatMethodNext) != method) {
+            method = slot(r.istat, istatMethodNext);
+            switches.emplace_back(method, slot(r.rinfo, rinfoSwitchTime));
         }
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     ASSERT_GE(switches.size(), 2u);
     EXPECT_EQ(switches[0].first, 2);
@@ -55,9 +55,9 @@ TEST_F(Lsodar, SwitchesToBdfWhenStiffAndBackAfterwards)
     EXPECT_LT(switches[0].second, 20);
     EXPECT_EQ(switches[1].first, 1);
     EXPECT_GT(switches[1].second, 20);
-    EXPECT_EQ(r.istat[14], 1); // the last step was Adams
+    EXPECT_EQ(slot(r.istat, istatMethodUsed), 1); // the last step was Adams
     EXPECT_GT(r.jacobians(), 0);
-    EXPECT_EQ(r.istat[7], 0); // no indicator functions
+    EXPECT_EQ(slot(r.istat, istatIndicatorCalls), 0); // no indicator functions
 }
 
 TEST_F(Lsodar, StiffProblemWithinTolerance)
@@ -65,10 +65,10 @@ TEST_F(Lsodar, StiffProblemWithinTolerance)
     for (const int32_t useJac : {0, 1}) {
         const OdeProblem p = robertsonProblem();
         OdeRunner r(p, 1e-6, 1e-10, true);
-        r.info[4] = useJac;
+        slot(r.info, infoJacobian) = useJac;
         ASSERT_EQ(r.integrateTo(p.tend), 3) << messageNumbers();
         EXPECT_LT(scaledError(r.y, p.yend, 1e-6, 1e-10), 50);
-        EXPECT_EQ(r.istat[15], 2);
+        EXPECT_EQ(slot(r.istat, istatMethodNext), 2);
         EXPECT_TRUE(messages().empty()) << messageNumbers();
     }
 }
@@ -77,15 +77,16 @@ TEST_F(Lsodar, OrderSettingLimitsBothMethods)
 {
     const OdeProblem p = stiffPhaseProblem();
     OdeRunner r(p, 1e-8, 1e-10, true);
-    r.info[8] = 1;
-    r.istat[2] = r.istat[3] = 3;
-    r.info[2] = 1;
+    slot(r.info, infoMaxOrder) = 1;
+    slot(r.istat, istatMaxOrder) = slot(r.istat, istatMaxOrderStiff) = 3;
+    slot(r.info, infoEveryStep) = 1;
     int32_t highest[3] = {0, 0, 0};
     while (r.t < 25) {
         ASSERT_EQ(r.call(30), 0) << messageNumbers();
         ASSERT_EQ(r.idid, 1);
-        highest[r.istat[14]] = std::max(highest[r.istat[14]], r.istat[4]);
-        r.info[0] = 1;
+        highest[slot(r.istat, istatMethodUsed)] =
+            std::max(highest[slot(r.istat, istatMethodUsed)], slot(r.istat, istatOrderUsed));
+        slot(r.info, infoStart) = 1;
     }
     EXPECT_EQ(highest[1], 3);
     EXPECT_GT(highest[2], 0);
@@ -135,7 +136,7 @@ TEST_F(Lsodar, DifferenceJacobianByColumnGroups)
     for (int32_t k = 0; k < 3; ++k) {
         modelColumnGroups() = k == 0 ? ColumnGroups{} : heatGroups(k == 2);
         OdeRunner r(p, 1e-6, 1e-9, true);
-        r.info[4] = 0;
+        slot(r.info, infoJacobian) = 0;
         ASSERT_EQ(r.integrateTo(p.tend), 3) << k << messageNumbers();
         ASSERT_GT(r.jacobians(), 0);
         ends[k] = r.y;
@@ -180,10 +181,10 @@ TEST_F(Lsodar, RootsFilteredByCrossingType)
         EXPECT_NEAR(r.t, c.root, std::max(hming, 1e-8)) << c.jcross;
         EXPECT_EQ(r.jroot[0], 1);
         EXPECT_NEAR(r.y[0], std::sin(r.t), 1e-7);
-        EXPECT_GT(r.istat[7], 2);
+        EXPECT_GT(slot(r.istat, istatIndicatorCalls), 2);
         // Restarted after the root (as the loop does): the next crossing in
         // either direction is at 2 pi, the next one allowed by +-1 beyond 8.
-        r.info[0] = 0;
+        slot(r.info, infoStart) = 0;
         ASSERT_EQ(r.integrateTo(8), c.jcross == 0 ? 4 : 3) << c.jcross;
         EXPECT_NEAR(r.t, c.jcross == 0 ? 2 * pi : 8.0, 1e-8);
     }
@@ -235,15 +236,15 @@ TEST_F(Lsodar, OneStepModeReturnsAtTnAfterARoot)
     OdeRunner r(p, 1e-6, 1e-9, true, 1);
     r.g = shiftedTime;
     r.rpar[0] = 0.3;
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     int32_t calls = 0;
     while (r.idid != 4 && calls++ < 100) {
         ASSERT_EQ(r.call(5), 0) << messageNumbers();
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     ASSERT_EQ(r.idid, 4);
     EXPECT_NEAR(r.t, 0.3, 1e-10);
-    const double tn = r.rinfo[6];
+    const double tn = slot(r.rinfo, rinfoTime);
     ASSERT_GT(tn, r.t);
     const int32_t steps = r.steps();
     ASSERT_EQ(r.call(5), 0);
@@ -265,16 +266,16 @@ TEST_F(Lsodar, StepEventsThroughTheBlock)
     OdeProblem p = linearProblem();
     p.f = counted;
     OdeRunner r(p, 1e-6, 1e-9, true);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     ASSERT_EQ(r.integrateTo(0.5), 3);
     // One query per step: before the next step of the call, none at the
     // return interpolated at TOUT.
     EXPECT_EQ(stepEventChecks(), r.steps() - 1);
     setStepEventPending(true);
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.call(2), 0);
     EXPECT_EQ(r.idid, 5);
-    EXPECT_EQ(r.t, r.rinfo[6]);
+    EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
     EXPECT_GT(r.t, 0.5);
     EXPECT_EQ(realCalls, r.evaluations()); // queries are not evaluations
 }

@@ -117,9 +117,9 @@ TEST_F(Lsode, ToutModeReturnsAtEveryOutputPoint)
         const double tout = 0.1 * i;
         ASSERT_EQ(r.integrateTo(tout), 3);
         EXPECT_EQ(r.t, tout);
-        EXPECT_GE(r.rinfo[6], tout); // TN never behind the output point
+        EXPECT_GE(slot(r.rinfo, rinfoTime), tout); // TN never behind the output point
         EXPECT_LT(scaledError(r.y, linear2Exact(tout), 1e-7, 1e-10), 20) << tout;
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
 }
 
@@ -138,16 +138,16 @@ TEST_F(Lsode, OneStepModeTakesOneStepPerCall)
     for (const int32_t mf : {10, 21}) {
         OdeRunner r(p, 1e-6, 1e-9);
         r.method(mf, p);
-        r.info[2] = 1;
+        slot(r.info, infoEveryStep) = 1;
         int32_t last = 0;
         for (int32_t i = 0; i < 30; ++i) {
             ASSERT_EQ(r.call(5), 0) << messageNumbers();
             ASSERT_EQ(r.idid, 1);
             EXPECT_EQ(r.steps(), last + 1);
-            EXPECT_EQ(r.t, r.rinfo[6]);
+            EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
             EXPECT_LT(scaledError(r.y, linear2Exact(r.t), 1e-6, 1e-9), 20);
             last = r.steps();
-            r.info[0] = 1;
+            slot(r.info, infoStart) = 1;
         }
     }
 }
@@ -158,9 +158,9 @@ TEST_F(Lsode, OneStepModeStopsExactlyAtTstop)
     p.f = watchedLinear;
     OdeRunner r(p, 1e-6, 1e-9);
     r.method(10, p);
-    r.info[2] = 1;
-    r.info[3] = 1;
-    r.rinfo[0] = 0.7;
+    slot(r.info, infoEveryStep) = 1;
+    slot(r.info, infoStopTime) = 1;
+    slot(r.rinfo, rinfoTstop) = 0.7;
     gLatest = -1;
     int32_t calls = 0;
     while (calls++ < 500) {
@@ -169,7 +169,7 @@ TEST_F(Lsode, OneStepModeStopsExactlyAtTstop)
         EXPECT_LE(r.t, 0.7);
         if (r.idid == 2)
             break;
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
     }
     EXPECT_EQ(r.idid, 2);
     EXPECT_EQ(r.t, 0.7);
@@ -183,21 +183,21 @@ TEST_F(Lsode, ToutModeWithTstopAtTout)
     p.f = watchedLinear;
     OdeRunner r(p, 1e-6, 1e-9);
     r.method(21, p);
-    r.info[3] = 1;
-    r.rinfo[0] = 1.5;
+    slot(r.info, infoStopTime) = 1;
+    slot(r.rinfo, rinfoTstop) = 1.5;
     gLatest = -1;
     ASSERT_EQ(r.integrateTo(1.5), 2) << messageNumbers();
     EXPECT_EQ(r.t, 1.5);
     EXPECT_LE(gLatest, 1.5);
     EXPECT_LT(scaledError(r.y, linear2Exact(1.5), 1e-6, 1e-9), 20);
     // Beyond: a stop time already passed, and one before TOUT.
-    r.info[0] = 1;
-    r.rinfo[0] = 1.0;
+    slot(r.info, infoStart) = 1;
+    slot(r.rinfo, rinfoTstop) = 1.0;
     EXPECT_EQ(r.call(2), 1);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].number, 15);
     EXPECT_EQ(messages()[0].reals[0], 1.0);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -330,21 +330,21 @@ TEST_F(Lsode, StepEventQueries)
     p.f = eventLinear;
     OdeRunner r(p, 1e-6, 1e-9);
     r.method(22, p);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     gRealCalls = gQueries = 0;
     gEventAfter = 0.3;
     ASSERT_EQ(r.integrateTo(2), 5) << messageNumbers();
     // Found before a further step, at the point reached.
-    EXPECT_EQ(r.t, r.rinfo[6]);
+    EXPECT_EQ(r.t, slot(r.rinfo, rinfoTime));
     EXPECT_GE(r.t, 0.3);
     EXPECT_LT(r.t, 2);
-    EXPECT_EQ(r.info[0], 1);
+    EXPECT_EQ(slot(r.info, infoStart), 1);
     EXPECT_LT(scaledError(r.y, linear2Exact(r.t), 1e-6, 1e-9), 20);
     EXPECT_GT(gQueries, 0);
     // Queries are not evaluations; the matrix's base evaluation is not counted.
     EXPECT_EQ(gRealCalls, r.evaluations() + r.jacobians());
     // No further event: the next start goes to TOUT.
-    r.info[0] = 0;
+    slot(r.info, infoStart) = 0;
     ASSERT_EQ(r.integrateTo(2), 3);
     EXPECT_EQ(r.t, 2);
 }
@@ -360,8 +360,8 @@ TEST_F(Lsode, ExcessAccuracyOnTheFirstStep)
     r.method(10, p);
     ASSERT_EQ(r.call(1), 0);
     EXPECT_EQ(r.idid, -2);
-    EXPECT_EQ(r.info[0], -1);
-    EXPECT_GT(r.rinfo[5], 1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
+    EXPECT_GT(slot(r.rinfo, rinfoToleranceScale), 1);
     EXPECT_EQ(r.t, 0);
     EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
@@ -388,7 +388,7 @@ TEST_F(Lsode, NaNFromTheModelNeverReachesTheHistory)
         r.method(mf, p);
         gBroken = false;
         ASSERT_EQ(r.integrateTo(2), -7) << mf << messageNumbers();
-        EXPECT_TRUE(std::isfinite(r.rinfo[4])) << mf;
+        EXPECT_TRUE(std::isfinite(slot(r.rinfo, rinfoNextStep))) << mf;
         EXPECT_TRUE(std::isfinite(r.y[0]) && std::isfinite(r.y[1])) << mf;
         EXPECT_LE(r.t, 0.5 + 1e-9);
         EXPECT_LT(scaledError(r.y, linear2Exact(r.t), 1e-6, 1e-9), 20);
@@ -411,14 +411,14 @@ TEST_F(Lsode, RefusalsAndWarnings)
 {
     const double nan = std::nan(""), inf = HUGE_VAL;
     const std::vector<RefusalCase> cases = {
-        {"INFO(1) = -1", [](OdeRunner& r) { r.info[0] = -1; }, 21, {0}, {}},
-        {"INFO(3) = 2", [](OdeRunner& r) { r.info[2] = 2; }, 1, {}, {}},
-        {"INFO(17) = 7", [](OdeRunner& r) { r.info[16] = 7; }, 1, {}, {}},
+        {"infoStart = -1", [](OdeRunner& r) { slot(r.info, infoStart) = -1; }, 21, {0}, {}},
+        {"infoEveryStep = 2", [](OdeRunner& r) { slot(r.info, infoEveryStep) = 2; }, 1, {}, {}},
+        {"infoOtherIteration = 7", [](OdeRunner& r) { slot(r.info, infoOtherIteration) = 7; }, 1, {}, {}},
         {"NEQ = 0", [](OdeRunner& r) { r.neq = 0; }, 2, {}, {0}},
         {"MAXORD < 0",
          [](OdeRunner& r) {
-             r.info[8] = 1;
-             r.istat[2] = -1;
+             slot(r.info, infoMaxOrder) = 1;
+             slot(r.istat, istatMaxOrder) = -1;
          },
          3,
          {},
@@ -426,7 +426,7 @@ TEST_F(Lsode, RefusalsAndWarnings)
         {"LDUM short", [](OdeRunner& r) { r.ldum = 40; }, 4, {}, {20 + 2 * 13 + 6, 40}},
         {"LIDUM short",
          [](OdeRunner& r) {
-             r.info[15] = 1;
+             slot(r.info, infoBdf) = 1;
              r.lidum = 21;
          },
          5,
@@ -436,48 +436,48 @@ TEST_F(Lsode, RefusalsAndWarnings)
         {"ATOL < 0", [](OdeRunner& r) { r.atol[1] = -1; }, 7, {}, {}},
         {"TSTOP before TOUT",
          [](OdeRunner& r) {
-             r.info[3] = 1;
-             r.rinfo[0] = 0.5;
+             slot(r.info, infoStopTime) = 1;
+             slot(r.rinfo, rinfoTstop) = 0.5;
          },
          9,
          {0.5, 1},
          {}},
         {"TSTOP NaN",
          [&](OdeRunner& r) {
-             r.info[3] = 1;
-             r.rinfo[0] = nan;
+             slot(r.info, infoStopTime) = 1;
+             slot(r.rinfo, rinfoTstop) = nan;
          },
          9,
          {},
          {}},
         {"HMAX < 0",
          [](OdeRunner& r) {
-             r.info[6] = 1;
-             r.rinfo[1] = -1;
+             slot(r.info, infoMaxStep) = 1;
+             slot(r.rinfo, rinfoMaxStep) = -1;
          },
          10,
          {-1},
          {}},
         {"HMAX infinite",
          [&](OdeRunner& r) {
-             r.info[6] = 1;
-             r.rinfo[1] = inf;
+             slot(r.info, infoMaxStep) = 1;
+             slot(r.rinfo, rinfoMaxStep) = inf;
          },
          10,
          {inf},
          {}},
         {"H0 backwards",
          [](OdeRunner& r) {
-             r.info[7] = 1;
-             r.rinfo[2] = -0.1;
+             slot(r.info, infoInitialStep) = 1;
+             slot(r.rinfo, rinfoInitialStep) = -0.1;
          },
          11,
          {1, 0},
          {}},
         {"H0 NaN",
          [&](OdeRunner& r) {
-             r.info[7] = 1;
-             r.rinfo[2] = nan;
+             slot(r.info, infoInitialStep) = 1;
+             slot(r.rinfo, rinfoInitialStep) = nan;
          },
          11,
          {},
@@ -486,34 +486,34 @@ TEST_F(Lsode, RefusalsAndWarnings)
         {"TOUT too close", [](OdeRunner& r) { r.t = 1 - 1e-15; }, 14, {1, 1 - 1e-15}, {}},
         {"ML out of range",
          [](OdeRunner& r) {
-             r.info[15] = 1;
-             r.info[5] = 1;
-             r.istat[0] = 2;
+             slot(r.info, infoBdf) = 1;
+             slot(r.info, infoBanded) = 1;
+             slot(r.istat, istatLowerBand) = 2;
          },
          16,
          {},
          {2}},
         {"MU out of range",
          [](OdeRunner& r) {
-             r.info[15] = 1;
-             r.info[5] = 1;
-             r.istat[1] = -1;
+             slot(r.info, infoBdf) = 1;
+             slot(r.info, infoBanded) = 1;
+             slot(r.istat, istatUpperBand) = -1;
          },
          17,
          {},
          {-1}},
         {"HMIN < 0",
          [](OdeRunner& r) {
-             r.info[18] = 1;
-             r.rinfo[14] = -1e-3;
+             slot(r.info, infoMinStep) = 1;
+             slot(r.rinfo, rinfoMinStep) = -1e-3;
          },
          42,
          {-1e-3},
          {}},
         {"HMIN NaN",
          [&](OdeRunner& r) {
-             r.info[18] = 1;
-             r.rinfo[14] = nan;
+             slot(r.info, infoMinStep) = 1;
+             slot(r.rinfo, rinfoMinStep) = nan;
          },
          42,
          {},
@@ -529,8 +529,8 @@ TEST_F(Lsode, RefusalsAndWarnings)
          {2}},
         {"step too small for T",
          [](OdeRunner& r) {
-             r.info[7] = 1;
-             r.rinfo[2] = 1e-30;
+             slot(r.info, infoInitialStep) = 1;
+             slot(r.rinfo, rinfoInitialStep) = 1e-30;
          },
          36,
          {0, 1e-30},
@@ -544,10 +544,10 @@ TEST_F(Lsode, RefusalsAndWarnings)
         r.idid = 77;
         c.setUp(r);
         if (c.message == 36)
-            r.t = 1, r.rinfo[2] = 1e-30; // T + H = T at T = 1
+            r.t = 1, slot(r.rinfo, rinfoInitialStep) = 1e-30; // T + H = T at T = 1
         const double tout = c.message == 36 ? 2 : 1;
         EXPECT_EQ(r.call(tout), 1) << c.what;
-        EXPECT_EQ(r.info[0], -1) << c.what;
+        EXPECT_EQ(slot(r.info, infoStart), -1) << c.what;
         EXPECT_EQ(r.idid, 77) << c.what;
         ASSERT_EQ(messages().size(), 1u) << c.what << ": " << messageNumbers();
         EXPECT_EQ(messages()[0].number, c.message) << c.what;
@@ -579,14 +579,14 @@ TEST_F(Lsode, RepeatedFirstCallsWithToutEqualT)
         for (int32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(r.call(0), 0);
             EXPECT_EQ(r.idid, 77);
-            EXPECT_EQ(r.info[0], 0);
+            EXPECT_EQ(slot(r.info, infoStart), 0);
             EXPECT_EQ(r.y, p.y0);
         }
         if (round == 0) {
             // A first call with another TOUT resets the count.
             ASSERT_EQ(r.call(0.1), 0);
             EXPECT_EQ(r.idid, 3);
-            r.info[0] = 0;
+            slot(r.info, infoStart) = 0;
             r.t = 0;
             r.y = p.y0;
             r.idid = 77;
@@ -604,21 +604,21 @@ TEST_F(Lsode, ConsecutiveIllegalCallsAndContinuationWithoutStart)
     OdeRunner r(p, 1e-6, 1e-9);
     r.rtol[0] = -1;
     for (int32_t i = 1; i <= 6; ++i) {
-        r.info[0] = 0;
+        slot(r.info, infoStart) = 0;
         EXPECT_EQ(r.call(1), 1);
         EXPECT_EQ(messages().back().number, i < 5 ? 6 : 22) << i;
     }
     // A normal return ends the series.
     r.rtol[0] = 1e-6;
-    r.info[0] = 0;
+    slot(r.info, infoStart) = 0;
     ASSERT_EQ(r.call(1), 0);
     clearServices();
     r.rtol[0] = -1;
-    r.info[0] = 0;
+    slot(r.info, infoStart) = 0;
     EXPECT_EQ(r.call(2), 1);
     EXPECT_EQ(messages().back().number, 6);
     // No step since the last first call: a continuation is refused.
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     EXPECT_EQ(r.call(2), 1);
     EXPECT_EQ(messages().back().number, 28);
 }
@@ -630,14 +630,14 @@ TEST_F(Lsode, MaximumOrderSetting)
         clearServices();
         OdeRunner r(p, 1e-10, 1e-12);
         r.method(10, p);
-        r.info[8] = 1;
-        r.istat[2] = order;
-        r.info[2] = 1;
+        slot(r.info, infoMaxOrder) = 1;
+        slot(r.istat, istatMaxOrder) = order;
+        slot(r.info, infoEveryStep) = 1;
         int32_t highest = 0;
         for (int32_t i = 0; i < 200 && r.t < 5; ++i) {
             ASSERT_EQ(r.call(5), 0) << messageNumbers();
-            highest = std::max(highest, r.istat[4]);
-            r.info[0] = 1;
+            highest = std::max(highest, slot(r.istat, istatOrderUsed));
+            slot(r.info, infoStart) = 1;
         }
         EXPECT_EQ(lsodeState().maxord, order == 3 ? 3 : 12);
         EXPECT_LE(highest, order == 3 ? 3 : 12);

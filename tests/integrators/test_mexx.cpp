@@ -66,7 +66,7 @@ TEST_P(MexxSystems, ReachReferenceOnTheConstraints)
     EXPECT_LT(residual, c.residual) << m.name;
     EXPECT_GT(r.steps(), 0);
     EXPECT_GE(r.jacobians(), 2); // the initial projection and one per accepted step
-    EXPECT_GE(r.istat[4], 2);
+    EXPECT_GE(slot(r.istat, istatOrderUsed), 2);
     EXPECT_TRUE(messages().empty()) << messageNumbers();
 }
 
@@ -85,7 +85,7 @@ TEST_F(Mexx, EveryStepEndsOnTheConstraints)
 {
     const MexxCase m = pendulumCase(3);
     MexxRunner r(m, 1e-7, 1e-7, true);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     int32_t steps = 0;
     while (r.call(m.tend) == 0 && r.idid == 1) {
         ++steps;
@@ -113,13 +113,13 @@ TEST_F(Mexx, EveryMaximumOrder)
         clearServices();
         MexxRunner r(m, 1e-6, 1e-6, true, maxOrder);
         const int32_t km = mexxTableRows(true, maxOrder);
-        r.info[2] = 1;
+        slot(r.info, infoEveryStep) = 1;
         int32_t highest = 0;
         while (r.call(m.tend) == 0 && r.idid == 1) {
-            highest = std::max(highest, r.istat[4]);
-            EXPECT_LE(r.istat[4], 2 * km);
-            EXPECT_LE(r.istat[5], 2 * (km - 1));
-            EXPECT_GE(r.istat[5], 2);
+            highest = std::max(highest, slot(r.istat, istatOrderUsed));
+            EXPECT_LE(slot(r.istat, istatOrderUsed), 2 * km);
+            EXPECT_LE(slot(r.istat, istatNextOrder), 2 * (km - 1));
+            EXPECT_GE(slot(r.istat, istatNextOrder), 2);
         }
         ASSERT_EQ(r.idid, 2) << messageNumbers();
         EXPECT_LT(positionError(r, m.qend), 1e-4);
@@ -166,7 +166,7 @@ TEST_F(Mexx, AnalyticJacobianAgreesWithDifferences)
     const MexxCase m = pendulumCase(3);
     for (const bool npc : {true, false}) {
         MexxRunner a(m, 1e-7, 1e-7, npc), d(m, 1e-7, 1e-7, npc);
-        a.info[4] = 1;
+        slot(a.info, infoJacobian) = 1;
         a.jac = pendulumJac;
         ASSERT_EQ(a.integrateTo(m.tend), 2);
         ASSERT_EQ(d.integrateTo(m.tend), 2);
@@ -204,7 +204,7 @@ TEST_F(Mexx, UnconstrainedSystemIsExtrapolatedMidpoint)
 {
     const MexxCase m = oscillatorCase();
     MexxRunner r(m, 1e-8, 1e-8, false);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     gCalls = 0;
     int32_t accepted = 0;
     while (r.call(m.tend) == 0 && r.idid == 1)
@@ -216,14 +216,14 @@ TEST_F(Mexx, UnconstrainedSystemIsExtrapolatedMidpoint)
     EXPECT_NEAR(r.y[0], std::sin(10.0), 1e-6);
     EXPECT_NEAR(r.y[1], std::cos(10.0), 1e-6);
     EXPECT_NEAR(r.yprime[0], std::cos(10.0), 1e-6);
-    EXPECT_EQ(r.istat[13], 0);
+    EXPECT_EQ(slot(r.istat, istatCorrectorFailures), 0);
 }
 
 TEST_F(Mexx, SingleStepsLandExactlyOnTout)
 {
     const MexxCase m = oscillatorCase();
     MexxRunner r(m, 1e-6, 1e-6, false);
-    r.info[2] = 1;
+    slot(r.info, infoEveryStep) = 1;
     int32_t returns = 0;
     while (r.call(m.tend) == 0 && r.idid == 1) {
         EXPECT_LT(r.t, m.tend);
@@ -258,7 +258,7 @@ TEST_F(Mexx, StepEventQueryAfterEveryAcceptedStep)
     MexxCase m = oscillatorCase();
     m.f = eventOscillator;
     MexxRunner r(m, 1e-6, 1e-6, false);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     gQueries = 0;
     ASSERT_EQ(r.call(m.tend), 0);
     EXPECT_EQ(r.idid, 5);
@@ -324,7 +324,7 @@ TEST_F(Mexx, ProjectionThatDivergesIsNotConverged)
     m.y0[2] = 0.5; // v not tangential
     m.y0[3] = 0.5;
     MexxRunner r(m, 1e-6, 1e-6, false);
-    r.info[4] = 1;
+    slot(r.info, infoJacobian) = 1;
     r.jac = wrongJac;
     EXPECT_EQ(r.call(m.tend), 0);
     EXPECT_EQ(r.idid, -7);
@@ -350,16 +350,16 @@ TEST_F(Mexx, LargeProjectionDistanceRejectsTheStep)
     MexxCase m = pendulumCase(1);
     m.f = driftingPendulum;
     MexxRunner r(m, 1e-6, 1e-6, true);
-    r.info[2] = 1;
-    r.info[7] = 1;
-    r.rinfo[2] = 0.5; // H0
+    slot(r.info, infoEveryStep) = 1;
+    slot(r.info, infoInitialStep) = 1;
+    slot(r.rinfo, rinfoInitialStep) = 0.5; // H0
     ASSERT_EQ(r.call(m.tend), 0);
     ASSERT_EQ(r.idid, 1);
-    const int32_t rejections = r.istat[12];
+    const int32_t rejections = slot(r.istat, istatErrorTestFailures);
     EXPECT_GT(rejections, 3);
     EXPECT_EQ(r.steps(), rejections + 1);
-    EXPECT_NEAR(r.rinfo[3], 0.5 * std::pow(0.45, rejections), 1e-15);
-    EXPECT_EQ(r.t, r.rinfo[3]);
+    EXPECT_NEAR(slot(r.rinfo, rinfoLastStep), 0.5 * std::pow(0.45, rejections), 1e-15);
+    EXPECT_EQ(r.t, slot(r.rinfo, rinfoLastStep));
 }
 
 // Derivatives that turn NaN: no error passes, H is halved in every attempt
@@ -390,8 +390,8 @@ TEST_F(Mexx, StepLimitOfOneCall)
 {
     const MexxCase m = oscillatorCase();
     MexxRunner r(m, 1e-6, 1e-6, false);
-    r.info[6] = 1;
-    r.rinfo[1] = 1e-3;
+    slot(r.info, infoMaxStep) = 1;
+    slot(r.rinfo, rinfoMaxStep) = 1e-3;
     ASSERT_EQ(r.call(m.tend), 0);
     EXPECT_EQ(r.idid, -1);
     EXPECT_GT(r.t, 0.4);
@@ -402,20 +402,20 @@ TEST_F(Mexx, StepLimitOfOneCall)
 }
 
 // A step size below the resolution of T ends the call with IDID -13 and
-// that step size in RINFO(5), before any evaluation, on every call.
+// that step size in rinfoNextStep, before any evaluation, on every call.
 TEST_F(Mexx, StepThatNoLongerMovesTEndsTheCall)
 {
     const MexxCase m = oscillatorCase();
     MexxRunner r(m, 1e-6, 1e-6, false);
     r.t = 1e3;
-    r.info[7] = 1;
-    r.rinfo[2] = 1e-14; // H0 below half the spacing of the doubles near 1000
+    slot(r.info, infoInitialStep) = 1;
+    slot(r.rinfo, rinfoInitialStep) = 1e-14; // H0 below half the spacing of the doubles near 1000
     for (int32_t call = 0; call < 2; ++call) {
         ASSERT_EQ(r.call(2e3), 0);
         EXPECT_EQ(r.idid, ididStepSizeTooSmall);
-        EXPECT_EQ(r.rinfo[4], 1e-14);
+        EXPECT_EQ(slot(r.rinfo, rinfoNextStep), 1e-14);
         EXPECT_EQ(r.t, 1e3);
-        EXPECT_EQ(r.istat[6], 0) << "no evaluations";
+        EXPECT_EQ(slot(r.istat, istatFunctionCalls), 0) << "no evaluations";
         EXPECT_EQ(r.y, m.y0);
     }
 }
@@ -465,8 +465,8 @@ TEST_F(Mexx, RefusalsPrintTheirMessage)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<RefusalCase> cases = {
-        {"INFO(1) = -1", [](MexxRunner& r) { r.info[0] = -1; }, 1, 1},
-        {"INFO(20) = 2", [](MexxRunner& r) { r.info[19] = 2; }, 1, 1},
+        {"infoStart = -1", [](MexxRunner& r) { slot(r.info, infoStart) = -1; }, 1, 1},
+        {"infoInline = 2", [](MexxRunner& r) { slot(r.info, infoInline) = 2; }, 1, 1},
         {"NX = 0", [](MexxRunner& r) { r.dims.nx = 0; }, 1, 2},
         {"NL < 0", [](MexxRunner& r) { r.dims.nl = -1; }, 1, 2},
         {"LDUM short", [](MexxRunner& r) { --r.ldum; }, 1, 4},
@@ -481,14 +481,14 @@ TEST_F(Mexx, RefusalsPrintTheirMessage)
          1, 8},
         {"HMAX < 0",
          [](MexxRunner& r) {
-             r.info[6] = 1;
-             r.rinfo[1] = -1;
+             slot(r.info, infoMaxStep) = 1;
+             slot(r.rinfo, rinfoMaxStep) = -1;
          },
          1, 10},
         {"HMAX = 0",
          [](MexxRunner& r) {
-             r.info[6] = 1;
-             r.rinfo[1] = 0;
+             slot(r.info, infoMaxStep) = 1;
+             slot(r.rinfo, rinfoMaxStep) = 0;
          },
          1, 10},
         {"TOUT = T", [](MexxRunner&) {}, 0, 11},
@@ -496,11 +496,11 @@ TEST_F(Mexx, RefusalsPrintTheirMessage)
         {"TOUT not finite", [](MexxRunner&) {}, nan, 11},
         {"H0 = 0",
          [](MexxRunner& r) {
-             r.info[7] = 1;
-             r.rinfo[2] = 0;
+             slot(r.info, infoInitialStep) = 1;
+             slot(r.rinfo, rinfoInitialStep) = 0;
          },
          1, 12},
-        {"continuation before a first call", [](MexxRunner& r) { r.info[0] = 1; }, 1, 28},
+        {"continuation before a first call", [](MexxRunner& r) { slot(r.info, infoStart) = 1; }, 1, 28},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -46,7 +46,7 @@ TEST_F(Odassl, PendulumKeepsPositionAndVelocityConstraints)
         ASSERT_EQ(r.integrateTo(tout), 3) << messageNumbers();
         ASSERT_EQ(free.integrateTo(tout), 3);
         EXPECT_DOUBLE_EQ(r.t, tout);
-        r.info[0] = free.info[0] = 1;
+        slot(r.info, infoStart) = slot(free.info, infoStart) = 1;
         worstPos = std::max(worstPos, std::fabs(pendulumPosition(r.y.data())));
         worstVel = std::max(worstVel, std::fabs(pendulumVelocity(r.y.data())));
         worstEnergy = std::max(worstEnergy, std::fabs(pendulumEnergy(r.y.data())));
@@ -59,7 +59,7 @@ TEST_F(Odassl, PendulumKeepsPositionAndVelocityConstraints)
     EXPECT_GT(r.steps(), 50);
     EXPECT_GT(r.jacobians(), 0);
     EXPECT_GT(r.residuals(), r.steps());
-    EXPECT_EQ(r.istat[7 - 1], r.residuals());
+    EXPECT_EQ(slot(r.istat, istatFunctionCalls), r.residuals());
 }
 
 // A loose run agrees with a tight one; both keep the constraints.
@@ -85,7 +85,7 @@ TEST_F(Odassl, SliderCrankFollowsTheMechanism)
         double worst = 0, closure = 0;
         for (int32_t k = 1; k <= 20; ++k) {
             ASSERT_EQ(r.integrateTo(0.5 * k), 3) << messageNumbers();
-            r.info[0] = 1;
+            slot(r.info, infoStart) = 1;
             const std::vector<double> exact = sliderCrankExact(0.5 * k);
             for (int32_t i = 0; i < 3; ++i)
                 worst = std::max(worst, std::fabs(r.y[i] - exact[i]));
@@ -114,7 +114,7 @@ TEST_F(Odassl, SquareSystemAgreesWithDassl)
 // ---------------------------------------------------------------------------
 
 // A constraint row scaled by a large factor: equilibrating the rows named
-// by ISTAT(1..2) gives the same solution as the unscaled problem.
+// by istatEquilibrateFirst..istatEquilibrateLast gives the same solution as the unscaled problem.
 TEST_F(Odassl, EquilibratedRowsGiveTheUnscaledSolution)
 {
     OdasslRunner plain = pendulumRunner(6, 1e-7, 1e-7);
@@ -125,9 +125,9 @@ TEST_F(Odassl, EquilibratedRowsGiveTheUnscaledSolution)
     for (const Case c : {Case{5, 6}, Case{1, 6}, Case{3, 5}}) {
         OdasslRunner r = pendulumRunner(6, 1e-7, 1e-7);
         r.rpar[0] = 1e8;
-        r.info[11] = 1;
-        r.istat[0] = c.first;
-        r.istat[1] = c.last;
+        slot(r.info, infoEquilibrate) = 1;
+        slot(r.istat, istatEquilibrateFirst) = c.first;
+        slot(r.istat, istatEquilibrateLast) = c.last;
         ASSERT_EQ(r.integrateTo(2), 3) << c.first << ".." << c.last;
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_NEAR(r.y[i], plain.y[i], 1e-4) << c.first << ".." << c.last << " component " << i;
@@ -157,14 +157,15 @@ TEST_F(Odassl, ZeroRowIsSingularThirdTimeEnds)
     for (const int32_t equilibrate : {1, 0}) {
         clearServices();
         OdasslRunner r(zeroConstraintRow, 6, 4, {1, 0, 0, 0}, {0, 0, 0, -kGravity}, 1e-6, 1e-6);
-        r.info[11] = equilibrate;
-        r.istat[0] = 1;
-        r.istat[1] = 6;
+        slot(r.info, infoEquilibrate) = equilibrate;
+        slot(r.istat, istatEquilibrateFirst) = 1;
+        slot(r.istat, istatEquilibrateLast) = 6;
         ASSERT_EQ(r.call(1), 0) << messageNumbers();
         EXPECT_EQ(r.idid, ididSingularMatrix) << equilibrate;
-        EXPECT_EQ(r.info[0], -1);
+        EXPECT_EQ(slot(r.info, infoStart), -1);
         EXPECT_EQ(r.jacobians(), 3);
-        EXPECT_EQ(r.istat[13], 3); // every singular matrix counts as a corrector failure
+        EXPECT_EQ(slot(r.istat, istatCorrectorFailures),
+                  3); // every singular matrix counts as a corrector failure
         EXPECT_EQ(r.steps(), 0);
         EXPECT_EQ(r.t, 0);
         EXPECT_EQ(odasslArea().consecutiveSingularCount, 3);
@@ -204,13 +205,13 @@ TEST_F(Odassl, RootAtQuarterPeriodThroughOdasslrt)
     EXPECT_EQ(r.jroot[1], 0);
     EXPECT_NEAR(r.y[0], 0, 1e-6);
     EXPECT_NEAR(r.y[1], -1, 1e-6);
-    EXPECT_GT(r.istat[7], 0); // indicator evaluations
+    EXPECT_GT(slot(r.istat, istatIndicatorCalls), 0); // indicator evaluations
     // Continue to the next crossing, half a period later.
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.integrateTo(2), 4);
     EXPECT_NEAR(r.t, 3 * pendulumQuarterPeriod(), 1e-4);
     EXPECT_EQ(r.jroot[0], 1);
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     const double first = r.t;
     ASSERT_EQ(r.integrateTo(first + 0.1), 3);
     EXPECT_NEAR(r.t, first + 0.1, 1e-12);
@@ -250,18 +251,18 @@ TEST_F(Odassl, ResidualFailureEndsWithMinus11WithoutRetry)
 {
     OdasslRunner r(failOnce, 6, 4, {1, 0, 0, 0}, {0, 0, 0, -kGravity}, 1e-6, 1e-6);
     EXPECT_EQ(r.integrateTo(1), ididResidualMinusTwo);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_LE(r.t, 0.3 + 1e-12);
-    EXPECT_EQ(r.istat[13], 1);
+    EXPECT_EQ(slot(r.istat, istatCorrectorFailures), 1);
     EXPECT_GT(r.t, 0.1); // the failure came at the last accepted step
 }
 
 TEST_F(Odassl, IntermediateOutputAndStopTime)
 {
     OdasslRunner r = pendulumRunner(6, 1e-6, 1e-6);
-    r.info[2] = 1;
-    r.info[3] = 1;
-    r.rinfo[0] = 0.25;
+    slot(r.info, infoEveryStep) = 1;
+    slot(r.info, infoStopTime) = 1;
+    slot(r.rinfo, rinfoTstop) = 0.25;
     double last = 0;
     int32_t steps = 0;
     for (;;) {
@@ -271,7 +272,7 @@ TEST_F(Odassl, IntermediateOutputAndStopTime)
         EXPECT_GT(r.t, last);
         EXPECT_LE(r.t, 0.25);
         last = r.t;
-        r.info[0] = 1;
+        slot(r.info, infoStart) = 1;
         if (r.idid == 2 || r.idid == 3)
             break;
         ASSERT_EQ(r.idid, 1);
@@ -279,7 +280,7 @@ TEST_F(Odassl, IntermediateOutputAndStopTime)
     }
     EXPECT_DOUBLE_EQ(r.t, 0.25);
     EXPECT_LT(std::fabs(pendulumPosition(r.y.data())), 1e-5);
-    EXPECT_EQ(r.rinfo[6], r.dum[3]); // TN
+    EXPECT_EQ(slot(r.rinfo, rinfoTime), r.dum[3]); // TN
 }
 
 TEST_F(Odassl, StepBudgetPerCallAndContinuation)
@@ -287,9 +288,9 @@ TEST_F(Odassl, StepBudgetPerCallAndContinuation)
     OdasslRunner r = pendulumRunner(6, 1e-10, 1e-10);
     ASSERT_EQ(r.call(20), 0);
     EXPECT_EQ(r.idid, ididTooMuchWork);
-    EXPECT_EQ(r.info[0], -1);
+    EXPECT_EQ(slot(r.info, infoStart), -1);
     EXPECT_EQ(r.steps(), 500);
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.call(20), 0);
     EXPECT_EQ(r.steps(), 1000);
 }
@@ -309,13 +310,13 @@ int32_t stepEventResidual(IntegratorControl* c, const double* t, const double* y
 TEST_F(Odassl, StepEventQueryReturnsFive)
 {
     OdasslRunner r(stepEventResidual, 6, 4, {1, 0, 0, 0}, {0, 0, 0, -kGravity}, 1e-6, 1e-6);
-    r.info[17] = 1;
+    slot(r.info, infoStepEvents) = 1;
     ASSERT_EQ(r.call(2), 0) << messageNumbers();
     EXPECT_EQ(r.idid, ididStepEvent);
     EXPECT_EQ(r.steps(), 3);
     EXPECT_EQ(r.t, r.dum[3]); // before the next step: at TN
     EXPECT_EQ(r.ipar[2], 3);
-    r.info[0] = 1;
+    slot(r.info, infoStart) = 1;
     ASSERT_EQ(r.call(2), 0);
     EXPECT_EQ(r.idid, ididToutReached);
 }
@@ -332,38 +333,38 @@ struct MessageCase {
 };
 
 const MessageCase kMessageCases[] = {
-    {"INFO(1) = -1", [](OdasslRunner& r) { r.info[0] = -1; }, 21, 0},
-    {"INFO(1) = 2", [](OdasslRunner& r) { r.info[0] = 2; }, 1, 0},
-    {"INFO(12) = 2", [](OdasslRunner& r) { r.info[11] = 2; }, 1, 0},
-    {"INFO(18) = 3", [](OdasslRunner& r) { r.info[17] = 3; }, 1, 0},
+    {"infoStart = -1", [](OdasslRunner& r) { slot(r.info, infoStart) = -1; }, 21, 0},
+    {"infoStart = 2", [](OdasslRunner& r) { slot(r.info, infoStart) = 2; }, 1, 0},
+    {"infoEquilibrate = 2", [](OdasslRunner& r) { slot(r.info, infoEquilibrate) = 2; }, 1, 0},
+    {"infoStepEvents = 3", [](OdasslRunner& r) { slot(r.info, infoStepEvents) = 3; }, 1, 0},
     {"NEQ < NY", [](OdasslRunner& r) { r.neq = 3; }, 37, 3},
     {"NY = 0", [](OdasslRunner& r) { r.ny = 0; }, 37, 6},
     {"NEQ = 0", [](OdasslRunner& r) { r.neq = 0; }, 37, 0},
     {"MAXORD 6",
      [](OdasslRunner& r) {
-         r.info[8] = 1;
-         r.istat[2] = 6;
+         slot(r.info, infoMaxOrder) = 1;
+         slot(r.istat, istatMaxOrder) = 6;
      },
      3, 6},
     {"first row 0",
      [](OdasslRunner& r) {
-         r.info[11] = 1;
-         r.istat[0] = 0;
-         r.istat[1] = 6;
+         slot(r.info, infoEquilibrate) = 1;
+         slot(r.istat, istatEquilibrateFirst) = 0;
+         slot(r.istat, istatEquilibrateLast) = 6;
      },
      16, 0},
     {"last row past NEQ shows the first",
      [](OdasslRunner& r) {
-         r.info[11] = 1;
-         r.istat[0] = 2;
-         r.istat[1] = 7;
+         slot(r.info, infoEquilibrate) = 1;
+         slot(r.istat, istatEquilibrateFirst) = 2;
+         slot(r.istat, istatEquilibrateLast) = 7;
      },
      16, 2},
     {"last row before first",
      [](OdasslRunner& r) {
-         r.info[11] = 1;
-         r.istat[0] = 4;
-         r.istat[1] = 3;
+         slot(r.info, infoEquilibrate) = 1;
+         slot(r.istat, istatEquilibrateFirst) = 4;
+         slot(r.istat, istatEquilibrateLast) = 3;
      },
      17, 3},
     {"LDUM short", [](OdasslRunner& r) { r.ldum = r.requiredLdum(5) - 1; }, 4, 40 + 6 + 8 * 4 + 48},
@@ -371,8 +372,8 @@ const MessageCase kMessageCases[] = {
     {"T = TOUT", [](OdasslRunner& r) { r.t = 1; }, 18, 0},
     {"HMAX 0",
      [](OdasslRunner& r) {
-         r.info[6] = 1;
-         r.rinfo[1] = 0;
+         slot(r.info, infoMaxStep) = 1;
+         slot(r.rinfo, rinfoMaxStep) = 0;
      },
      10, 0},
     {"RTOL < 0", [](OdasslRunner& r) { r.rtol[3] = -1; }, 6, 0},
@@ -396,7 +397,7 @@ TEST_F(Odassl, RefusedArguments)
         if (c.firstInteger != 0) {
             EXPECT_EQ(messages()[0].integers[0], c.firstInteger) << c.what;
         }
-        EXPECT_EQ(r.info[0], -1) << c.what;
+        EXPECT_EQ(slot(r.info, infoStart), -1) << c.what;
     }
 }
 
