@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -36,9 +37,25 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         for (const auto& [signal, pauseMs] : signalsAndPauses) {
             kill(child, signal);
+            // Two signals of one kind still pending merge into one: the next
+            // is sent only once the run has taken this one.
+            for (int i = 0; i < 2000 && pending(child, signal); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
         return run.wait(child);
+    }
+    // Whether the signal waits for delivery to the process (its bit in the
+    // process's or its thread's pending mask of /proc/<pid>/status).
+    static bool pending(pid_t child, int signal)
+    {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        const unsigned long long bit = 1ULL << (signal - 1);
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+                if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
+                    return true;
+        return false;
     }
     std::string log() const { return run.file("qxlog.txt"); }
     ProgramRunner run;
