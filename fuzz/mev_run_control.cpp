@@ -4,7 +4,9 @@
 // serve call of an output point (without vectors, with the status due), and
 // the outcome is written; no content may make the readers fault.  The files
 // live in a private folder the target enters for each input and leaves
-// again, so the replay's own paths stay valid.
+// again, so the replay's own paths stay valid.  Every input starts from the
+// same run-control state: no serve calls counted, no set number seen, the
+// clock not yet read.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_temp_file.h"
 #include "simrun/context/runtime_context.h"
 #include "simrun/control/run_control.h"
 
@@ -58,7 +61,8 @@ void removeFiles()
         std::remove(runControlPath(name).c_str());
 }
 
-std::string folder, home;
+const char* folder = nullptr;
+std::string home;
 
 } // namespace
 
@@ -71,29 +75,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setVariableLookup(lookup);
         setRequestHandler(applyRequestLine);
         setRunControlClock(noClock);
-        char pattern[] = "/tmp/mev_run_control_XXXXXX";
         char cwd[4096];
-        if (mkdtemp(pattern) == nullptr || getcwd(cwd, sizeof cwd) == nullptr)
+        if (getcwd(cwd, sizeof cwd) == nullptr)
             std::abort();
-        folder = pattern;
+        folder = fuzz_private_folder("mev_run_control").c_str();
         home = cwd;
         std::atexit([] {
-            if (chdir(folder.c_str()) == 0) {
+            if (chdir(folder) == 0) {
                 removeFiles();
                 if (chdir(home.c_str()) != 0)
                     std::abort();
             }
-            rmdir(folder.c_str());
         });
         return true;
     }();
     (void)ready;
-    if (chdir(folder.c_str()) != 0)
+    if (chdir(folder) != 0)
         std::abort();
     RuntimeContext& c = *getRuntimeContext();
     c.runControlFlag = 1;
     c.statusAllowed = 1;
     c.stopFlag = 0;
+    c.serveCallCount = 0;
+    c.highestSetNumber = -1;
+    resetRunControlClock();
     if (writeControlFiles(data, size)) {
         double parameters[3] = {}, second[3] = {}, third[3] = {};
         pollRequestFile(parameters, second, nullptr, third);
