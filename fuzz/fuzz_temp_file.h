@@ -3,6 +3,7 @@
 // first call and removed at exit.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -34,6 +35,23 @@ inline const std::string& fuzz_private_folder(const char* target)
     return folder;
 }
 
+// Writes the bytes as the whole content of the file at path (made or cut
+// to them) without a stream buffer; false when that failed.
+inline bool fuzz_write_file(const char* path, const uint8_t* data, size_t size)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return close(fd) == 0 && done == size;
+}
+
 // Writes the bytes into the file `name` of the process's folder (named after
 // the target) and gives its path; "" when the file could not be written.
 // Every call of a process gives the same path.
@@ -44,9 +62,5 @@ inline std::string fuzz_temp_file(const char* target, const char* name, const ui
         path = fuzz_private_folder(target) + "/" + name;
         std::atexit([] { std::remove(path.c_str()); });
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return "";
-    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && written ? path : "";
+    return fuzz_write_file(path.c_str(), data, size) ? path : "";
 }

@@ -31,25 +31,16 @@ int32_t lookup(const char* name, int32_t* kind, int32_t* index, double* factor)
 
 double noClock() { return -1; }
 
-bool writeFile(const char* name, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && written;
-}
-
 // Writes "request." and, when the input holds a NUL, "stop.".
 bool writeControlFiles(const uint8_t* data, size_t size)
 {
     const void* nul = std::memchr(data, 0, size);
     const size_t requestSize = nul != nullptr ? static_cast<const uint8_t*>(nul) - data : size;
-    if (!writeFile(runControlPath("request.").c_str(), data, requestSize))
+    if (!fuzz_write_file(runControlPath("request.").c_str(), data, requestSize))
         return false;
     if (nul == nullptr)
         return true;
-    return writeFile(runControlPath("stop.").c_str(), data + requestSize + 1, size - requestSize - 1);
+    return fuzz_write_file(runControlPath("stop.").c_str(), data + requestSize + 1, size - requestSize - 1);
 }
 
 const char* const kFiles[] = {"request.", "stop.",       "status.", "success.",
