@@ -1,6 +1,7 @@
 // The input of a fuzz target as a file, for the readers that take a path: a
 // file of the given name in a private folder of this process, made at the
-// first call and removed at exit.
+// first call and removed at exit.  The folder is made in memory where the
+// system allows it, and the file is written without a stream buffer.
 #pragma once
 
 #include <fcntl.h>
@@ -14,14 +15,18 @@
 
 // A private folder of this process (named after the target), made at the
 // first call and removed at exit once empty; every call gives the same path.
-// It lies on the memory file system when there is one: rewriting a file there
-// for every input costs no disk work (a disk file system may write a
-// truncated and rewritten file out at its close).
+// It is made in memory (/dev/shm) where the system has such a file system,
+// so that rewriting a file there for every input costs no disk work (a disk
+// file system may write a cut and rewritten file out at its close); else
+// under $TMPDIR or /tmp.
 inline const std::string& fuzz_private_folder(const char* target)
 {
     static std::string folder;
     if (folder.empty()) {
-        for (const char* base : {"/dev/shm", "/tmp"}) {
+        const char* tmp = std::getenv("TMPDIR");
+        for (const char* base : {"/dev/shm", tmp, "/tmp"}) {
+            if (base == nullptr || *base == '\0' || access(base, W_OK | X_OK) != 0)
+                continue;
             std::string pattern = std::string(base) + "/" + target + "_XXXXXX";
             if (mkdtemp(pattern.data()) != nullptr) {
                 folder = pattern;
