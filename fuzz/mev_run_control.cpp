@@ -1,12 +1,14 @@
 // Fuzz target of the run-control files a host writes: the input up to its
 // first NUL byte is taken as "request.", the rest (when there is a NUL) as
-// "stop.".  Both are read by a poll with the request vectors and again by the
-// serve call of an output point (without vectors, with the status due), and
-// the outcome is written; no content may make the readers fault.  The files
-// live in a private folder the target enters for each input and leaves
-// again, so the replay's own paths stay valid.  Every input starts from the
-// same run-control state: no serve calls counted, no set number seen, the
-// clock not yet read.
+// "stop.".  An input of even size is read by a poll with the request
+// vectors; one of odd size by the serve calls of two output points (without
+// vectors, with the status due), after which the outcome is written (success
+// or failure by the next bit of the size).  No content may make the readers
+// fault.  The files live in a private folder the target enters for each
+// input and leaves again, so the replay's own paths stay valid.  Every input
+// starts from the same run-control state: no serve calls counted, no set
+// number seen, the clock not yet read, and none of the files present but the
+// backups, which the readers remove before they take a file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -43,12 +45,16 @@ bool writeControlFiles(const uint8_t* data, size_t size)
     return fuzz_write_file(runControlPath("stop.").c_str(), data + requestSize + 1, size - requestSize - 1);
 }
 
+// The files an input may leave: its request and stop files when no reader
+// took them, and the status.
+const char* const kLeft[] = {"request.", "stop.", "status."};
+// Every file the readers and writers name.
 const char* const kFiles[] = {"request.", "stop.",       "status.", "success.",
                               "failure.", "request.bak", "stop.bak"};
 
-void removeFiles()
+template <size_t N> void removeFiles(const char* const (&names)[N])
 {
-    for (const char* name : kFiles)
+    for (const char* name : names)
         std::remove(runControlPath(name).c_str());
 }
 
@@ -73,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         home = cwd;
         std::atexit([] {
             if (chdir(folder) == 0) {
-                removeFiles();
+                removeFiles(kFiles);
                 if (chdir(home.c_str()) != 0)
                     std::abort();
             }
@@ -90,18 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.serveCallCount = 0;
     c.highestSetNumber = -1;
     resetRunControlClock();
-    if (writeControlFiles(data, size)) {
-        double parameters[3] = {}, second[3] = {}, third[3] = {};
-        pollRequestFile(parameters, second, nullptr, third);
-        c.stopFlag = 0;
+    if (size % 2 == 0) {
+        if (writeControlFiles(data, size)) {
+            double parameters[3] = {}, second[3] = {}, third[3] = {};
+            pollRequestFile(parameters, second, nullptr, third);
+        }
+    } else {
+        if (writeControlFiles(data, size)) {
+            serveRunControl(1.0);
+            serveRunControl(2.0);
+        }
+        writeFinalStatus(static_cast<int32_t>(size / 2 % 2));
+        removeOutcomeFiles();
     }
-    if (writeControlFiles(data, size)) {
-        serveRunControl(1.0);
-        serveRunControl(2.0);
-    }
-    writeFinalStatus(static_cast<int32_t>(size % 2));
-    removeOutcomeFiles();
-    removeFiles();
+    removeFiles(kLeft);
     c.stopFlag = 0;
     if (chdir(home.c_str()) != 0)
         std::abort();
