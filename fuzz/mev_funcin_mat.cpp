@@ -8,13 +8,20 @@
 #include "fuzz/fuzz_temp_file.h"
 #include "model/arrays/array_buffers.h"
 #include "model/messages/model_messages.h"
+#include "simrun/context/runtime_context.h"
 #include "simrun/model_interface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Model errors are reported quietly; everything the trap unwinds is
-    // released by the marks.
-    getModelInfoRecord()[miDiagnosticFlags - 1] |= mdQuiet;
+    static bool ready = [] {
+        // Model errors are reported quietly and nothing is printed.
+        getModelInfoRecord()[miDiagnosticFlags - 1] |= mdQuiet;
+        getRuntimeContext()->messageStream = nullptr;
+        getRuntimeContext()->errorStream = nullptr;
+        return true;
+    }();
+    (void)ready;
+    // Everything the trap unwinds is released by the marks.
     ResetMarks();
     const std::string path = fuzz_temp_file("mev_funcin_mat", "funcin.mat", data, size);
     if (path.empty())

@@ -3,6 +3,12 @@
 // scanners, and read as a matrix file from which the tables "t" (time, 1-D)
 // and "map" (2-D) are registered and interpolated.  Bad input must end in a
 // failed scan or a model error, never in a fault or a hang.
+//
+// A file that fails to load is read again, with the same failure, by every
+// registration that names it: it is loaded once, and only a file that loads
+// is registered from.  After each input the registry, the records of the
+// tables it registered and the time-event words are as before the first.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +19,7 @@
 #include "model/messages/model_messages.h"
 #include "model/tables/table_interpolation.h"
 #include "model/tables/table_registry.h"
+#include "simrun/context/runtime_context.h"
 
 namespace {
 
@@ -55,13 +62,23 @@ void tryTable(const char* name, const char* file, double kind, double type)
     });
 }
 
+// The time-event words as the process starts.
+double initialTimeEvents[teCount];
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Model errors are reported quietly; everything the trap unwinds is
-    // released by the marks.
-    getModelInfoRecord()[miDiagnosticFlags - 1] |= mdQuiet;
+    static bool ready = [] {
+        // Model errors are reported quietly and nothing is printed.
+        getModelInfoRecord()[miDiagnosticFlags - 1] |= mdQuiet;
+        getRuntimeContext()->messageStream = nullptr;
+        getRuntimeContext()->errorStream = nullptr;
+        std::copy_n(getTimeEventRecord(), teCount, initialTimeEvents);
+        return true;
+    }();
+    (void)ready;
+    // Everything the trap unwinds is released by the marks.
     ResetMarks();
     const std::string text(reinterpret_cast<const char*>(data), size);
     scanEverywhere(text);
@@ -69,13 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = fuzz_temp_file("mev_model_tables", "tables.mat", data, size);
     if (path.empty())
         return 0;
-    tableFreeAll(); // the file under this name is new
-    for (double type : {0.0, 1.0}) {
-        tryTable("t", path.c_str(), 0, type);
-        tryTable("t", path.c_str(), 1, type);
-        tryTable("map", path.c_str(), 2, type);
+    if (runInModelTrap([&] { loadTableFile(path.c_str()); }) == 0) {
+        for (double type : {0.0, 1.0}) {
+            tryTable("t", path.c_str(), 0, type);
+            tryTable("t", path.c_str(), 1, type);
+            tryTable("map", path.c_str(), 2, type);
+        }
     }
-    tableFreeAll();
+    for (int32_t id = 0; id <= tableLastId(); ++id)
+        tableRecord(id) = TableRecord{};
+    tableFreeAll(); // the next input's file is another under the same name
+    std::copy_n(initialTimeEvents, teCount, getTimeEventRecord());
     ResetMarks();
     return 0;
 }

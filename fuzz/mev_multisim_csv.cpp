@@ -38,28 +38,38 @@ InputRecord* modelRecord()
     return r;
 }
 
-// The reader ends the process on a name that does not fit its buffer (a
-// documented limit, not a fault): such inputs are not read.  Any run of
-// name characters, or of quoted text, of this length is refused.
+// The reader ends the process on a name of its first line that does not fit
+// its buffer (a documented limit, not a fault): such inputs are not read.
+// The names are found here as the reader finds them: a name in double quotes
+// runs to the next quote (line breaks included), any other to a separator or
+// a line break, and separators after a name are skipped; the first line
+// ends at a line break where a name would start.
 bool holdsOverlongName(const uint8_t* data, size_t size)
 {
-    constexpr size_t kLimit = 800;
-    size_t run = 0;
-    bool inQuotes = false;
-    for (size_t i = 0; i < size; ++i) {
-        const int c = data[i];
+    constexpr size_t kLimit = 898; // the reader's room for a name, less its terminator and one
+    const auto isSeparator = [](int c) { return c == '\t' || c == ' ' || c == ',' || c == ';'; };
+    size_t i = 0;
+    const auto next = [&]() -> int { return i < size ? data[i++] : EOF; };
+    for (;;) {
+        int c = next();
+        if (c == EOF || c == '\n' || c == '\r')
+            return false;
+        size_t n = 0;
         if (c == '"') {
-            inQuotes = !inQuotes;
-            run = 0;
-            continue;
+            for (c = next(); c != '"' && c != EOF; c = next())
+                if (++n > kLimit)
+                    return true;
+            c = next();
+        } else {
+            for (; c != EOF && c != '\n' && c != '\r' && !isSeparator(c); c = next())
+                if (++n > kLimit)
+                    return true;
         }
-        const bool breaks =
-            !inQuotes && (c == '\t' || c == ' ' || c == ',' || c == ';' || c == '\n' || c == '\r');
-        run = breaks ? 0 : run + 1;
-        if (run >= kLimit)
-            return true;
+        while (isSeparator(c))
+            c = next();
+        if (c != EOF)
+            --i;
     }
-    return false;
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // Fuzz target of the run-control files a host writes: the input up to its
 // first NUL byte is taken as "request.", the rest (when there is a NUL) as
-// "stop.".  Both are read by a poll with the request vectors and again by the
-// serve call of an output point (without vectors, with the status due), and
-// the outcome is written; no content may make the readers fault.  The files
-// live in a private folder the target enters for each input and leaves
-// again, so the replay's own paths stay valid.
+// "stop.".  An input of even size is read by a poll with the request
+// vectors; one of odd size by the serve calls of two output points (without
+// vectors, with the status due), after which the outcome is written (success
+// or failure by the next bit of the size).  No content may make the readers
+// fault.  The files live in a private folder the target enters for each
+// input and leaves again, so the replay's own paths stay valid.  Every input
+// starts from the same run-control state: no serve calls counted, no set
+// number seen, the clock not yet read, and none of the files present but the
+// backups, which the readers remove before they take a file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_temp_file.h"
 #include "simrun/context/runtime_context.h"
 #include "simrun/control/run_control.h"
 
@@ -28,37 +33,33 @@ int32_t lookup(const char* name, int32_t* kind, int32_t* index, double* factor)
 
 double noClock() { return -1; }
 
-bool writeFile(const char* name, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (f == nullptr)
-        return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && written;
-}
-
 // Writes "request." and, when the input holds a NUL, "stop.".
 bool writeControlFiles(const uint8_t* data, size_t size)
 {
     const void* nul = std::memchr(data, 0, size);
     const size_t requestSize = nul != nullptr ? static_cast<const uint8_t*>(nul) - data : size;
-    if (!writeFile(runControlPath("request.").c_str(), data, requestSize))
+    if (!fuzz_write_file(runControlPath("request.").c_str(), data, requestSize))
         return false;
     if (nul == nullptr)
         return true;
-    return writeFile(runControlPath("stop.").c_str(), data + requestSize + 1, size - requestSize - 1);
+    return fuzz_write_file(runControlPath("stop.").c_str(), data + requestSize + 1, size - requestSize - 1);
 }
 
+// The files an input may leave: its request and stop files when no reader
+// took them, and the status.
+const char* const kLeft[] = {"request.", "stop.", "status."};
+// Every file the readers and writers name.
 const char* const kFiles[] = {"request.", "stop.",       "status.", "success.",
                               "failure.", "request.bak", "stop.bak"};
 
-void removeFiles()
+template <size_t N> void removeFiles(const char* const (&names)[N])
 {
-    for (const char* name : kFiles)
+    for (const char* name : names)
         std::remove(runControlPath(name).c_str());
 }
 
-std::string folder, home;
+const char* folder = nullptr;
+std::string home;
 
 } // namespace
 
@@ -71,41 +72,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setVariableLookup(lookup);
         setRequestHandler(applyRequestLine);
         setRunControlClock(noClock);
-        char pattern[] = "/tmp/mev_run_control_XXXXXX";
         char cwd[4096];
-        if (mkdtemp(pattern) == nullptr || getcwd(cwd, sizeof cwd) == nullptr)
+        if (getcwd(cwd, sizeof cwd) == nullptr)
             std::abort();
-        folder = pattern;
+        folder = fuzz_private_folder("mev_run_control").c_str();
         home = cwd;
         std::atexit([] {
-            if (chdir(folder.c_str()) == 0) {
-                removeFiles();
+            if (chdir(folder) == 0) {
+                removeFiles(kFiles);
                 if (chdir(home.c_str()) != 0)
                     std::abort();
             }
-            rmdir(folder.c_str());
         });
         return true;
     }();
     (void)ready;
-    if (chdir(folder.c_str()) != 0)
+    if (chdir(folder) != 0)
         std::abort();
     RuntimeContext& c = *getRuntimeContext();
     c.runControlFlag = 1;
     c.statusAllowed = 1;
     c.stopFlag = 0;
-    if (writeControlFiles(data, size)) {
-        double parameters[3] = {}, second[3] = {}, third[3] = {};
-        pollRequestFile(parameters, second, nullptr, third);
-        c.stopFlag = 0;
+    c.serveCallCount = 0;
+    c.highestSetNumber = -1;
+    resetRunControlClock();
+    if (size % 2 == 0) {
+        if (writeControlFiles(data, size)) {
+            double parameters[3] = {}, second[3] = {}, third[3] = {};
+            pollRequestFile(parameters, second, nullptr, third);
+        }
+    } else {
+        if (writeControlFiles(data, size)) {
+            serveRunControl(1.0);
+            serveRunControl(2.0);
+        }
+        writeFinalStatus(static_cast<int32_t>(size / 2 % 2));
+        removeOutcomeFiles();
     }
-    if (writeControlFiles(data, size)) {
-        serveRunControl(1.0);
-        serveRunControl(2.0);
-    }
-    writeFinalStatus(static_cast<int32_t>(size % 2));
-    removeOutcomeFiles();
-    removeFiles();
+    removeFiles(kLeft);
     c.stopFlag = 0;
     if (chdir(home.c_str()) != 0)
         std::abort();
