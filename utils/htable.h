@@ -225,6 +225,17 @@ public:
                 return e;
         return nullptr;
     }
+    // The first linked entry of code c whose payload `matches` accepts: the
+    // search of find_entry for a caller that has a key but no element.
+    template <class MATCH> ENTRY* find_entry_by(uint32_t c, MATCH matches) const
+    {
+        if (!buckets_)
+            return nullptr;
+        for (ENTRY* e = buckets_[c % nb_buckets_]; e; e = e->next)
+            if (e->code == c && matches(static_cast<const T*>(&e->payload)))
+                return e;
+        return nullptr;
+    }
     T* find(const T* key) const
     {
         ENTRY* e = find_entry(key);
@@ -510,13 +521,13 @@ public:
     static uint32_t key_code(const T* element) { return static_cast<uint32_t>(key(element)); }
     static bool key_equal(const T* stored, const T* probe) { return key(stored) == key(probe); }
 
+    // The element of key k: the chain of its code searched by the key itself,
+    // with no element made to hold it.
     T* find_key(K k) const
     {
-        // The key's bytes are the element's first bytes, as key() reads them
-        // (a 64-bit key may span two 32-bit members).
-        T probe{};
-        std::memcpy(static_cast<void*>(&probe), &k, sizeof k);
-        return this->find(&probe);
+        auto* e =
+            this->find_entry_by(static_cast<uint32_t>(k), [k](const T* stored) { return key(stored) == k; });
+        return e ? &e->payload : nullptr;
     }
 };
 

@@ -14,8 +14,8 @@
 #define S NATURE_SYMBOL
 #define U NATURE_UNRESOLVED
 const TLM_OPCODE_ROW TLM_OPCODE_TABLE[TLM_OPCODE_COUNT] = {
-#define TLM_OPCODE_ROW_INIT(name, prefix, infix, result, operand, count)                                     \
-    {name, prefix, infix, result, operand, count},
+#define TLM_OPCODE_ROW_INIT(name, prefix, infix, result, operand, count, computed)                           \
+    {name, prefix, infix, result, operand, count, computed != 0},
     TLM_OPCODE_ROWS(TLM_OPCODE_ROW_INIT)
 #undef TLM_OPCODE_ROW_INIT
 };

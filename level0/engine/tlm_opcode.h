@@ -21,151 +21,154 @@ enum : int32_t {
     NATURE_SYMBOL = 5,
 };
 
-// X(name, prefix, infix, result nature, operand nature, operand count)
-// B/I/R/S/U stand for boolean, integer, real, symbol, unresolved.
+// X(name, prefix, infix, result nature, operand nature, operand count,
+//   computed)
+// B/I/R/S/U stand for boolean, integer, real, symbol, unresolved.  computed
+// is 1 for the typed opcodes whose value folding computes from constant
+// operands (accesses and selections are folded apart), else 0.
 #define TLM_OPCODE_ROWS(X)                                                                                   \
-    X(OPC_BOOLEAN_ACCESS, nullptr, nullptr, B, B, 1)                                                         \
-    X(OPC_BOOL_INTO_INTEGER, nullptr, nullptr, I, B, 1)                                                      \
-    X(OPC_BOOL_INTO_REAL, nullptr, nullptr, R, B, 1)                                                         \
-    X(OPC_BOOLEAN_EQUAL, nullptr, "=", B, B, 2)                                                              \
-    X(OPC_BOOLEAN_NOT_EQUAL, nullptr, "<>", B, B, 2)                                                         \
-    X(OPC_BOOLEAN_AND, nullptr, "TLM0_ET", B, B, 2)                                                          \
-    X(OPC_BOOLEAN_OR, nullptr, "TLM0_OU", B, B, 2)                                                           \
-    X(OPC_BOOLEAN_NOT, "TLM0_NON", nullptr, B, B, 1)                                                         \
-    X(OPC_AT_LEAST, "TLM0_AU_MOINS", "TLM0_PARMI", B, I, 2)                                                  \
-    X(OPC_BOOLEAN_SELECT, nullptr, "?=", B, I, 3)                                                            \
-    X(OPC_BOOL_SEPARATION, nullptr, ",", B, B, 2)                                                            \
-    X(OPC_INTEGER_ACCESS, nullptr, nullptr, I, I, 1)                                                         \
-    X(OPC_INTEGER_INTO_REAL, nullptr, nullptr, R, I, 1)                                                      \
-    X(OPC_INTEGER_MUL, nullptr, "*", I, I, 2)                                                                \
-    X(OPC_INTEGER_PLUS, nullptr, "+", I, I, 2)                                                               \
-    X(OPC_INTEGER_MINUS, nullptr, "-", I, I, 2)                                                              \
-    X(OPC_INTEGER_MODULO, nullptr, "%", I, I, 2)                                                             \
-    X(OPC_INTEGER_UNARY_MINUS, "-", nullptr, I, I, 1)                                                        \
-    X(OPC_INTEGER_EQUAL, nullptr, "=", B, I, 2)                                                              \
-    X(OPC_INTEGER_NOT_EQUAL, nullptr, "<>", B, I, 2)                                                         \
-    X(OPC_INTEGER_LESS, nullptr, "<", B, I, 2)                                                               \
-    X(OPC_INTEGER_LESS_OR_EQ, nullptr, "<=", B, I, 2)                                                        \
-    X(OPC_INTEGER_GREATER, nullptr, ">", B, I, 2)                                                            \
-    X(OPC_INTEGER_GREATER_OR_EQ, nullptr, ">=", B, I, 2)                                                     \
-    X(OPC_INTEGER_SELECT, nullptr, "?=", I, I, 3)                                                            \
-    X(OPC_INTEGER_SEPARATION, nullptr, ",", I, I, 2)                                                         \
-    X(OPC_INTEGER_MIN, "MIN", ",", I, I, 2)                                                                  \
-    X(OPC_INTEGER_MAX, "MAX", ",", I, I, 2)                                                                  \
-    X(OPC_INTEGER_ABS, "ABS", nullptr, I, I, 1)                                                              \
-    X(OPC_INTEGER_FACT, "FACT", nullptr, I, I, 1)                                                            \
-    X(OPC_INTEGER_LNFACT, "LNFACT", nullptr, R, I, 1)                                                        \
-    X(OPC_REAL_ACCESS, nullptr, nullptr, R, R, 1)                                                            \
-    X(OPC_REAL_CEIL, "CEIL", nullptr, I, R, 1)                                                               \
-    X(OPC_REAL_FLOOR, "FLOOR", nullptr, I, R, 1)                                                             \
-    X(OPC_REAL_NINT, "NINT", nullptr, I, R, 1)                                                               \
-    X(OPC_REAL_MUL, nullptr, "*", R, R, 2)                                                                   \
-    X(OPC_REAL_DIV, nullptr, "/", R, R, 2)                                                                   \
-    X(OPC_REAL_PLUS, nullptr, "+", R, R, 2)                                                                  \
-    X(OPC_REAL_MINUS, nullptr, "-", R, R, 2)                                                                 \
-    X(OPC_REAL_POWER, nullptr, "**", R, R, 2)                                                                \
-    X(OPC_REAL_UNARY_MINUS, "-", nullptr, R, R, 1)                                                           \
-    X(OPC_REAL_EQUAL, nullptr, "=", B, R, 2)                                                                 \
-    X(OPC_REAL_NOT_EQUAL, nullptr, "<>", B, R, 2)                                                            \
-    X(OPC_REAL_LESS, nullptr, "<", B, R, 2)                                                                  \
-    X(OPC_REAL_LESS_OR_EQ, nullptr, "<=", B, R, 2)                                                           \
-    X(OPC_REAL_GREATER, nullptr, ">", B, R, 2)                                                               \
-    X(OPC_REAL_GREATER_OR_EQ, nullptr, ">=", B, R, 2)                                                        \
-    X(OPC_REAL_SELECT, nullptr, "?=", R, I, 3)                                                               \
-    X(OPC_REAL_SEPARATION, nullptr, ",", R, R, 2)                                                            \
-    X(OPC_REAL_MIN, "MIN", ",", R, R, 2)                                                                     \
-    X(OPC_REAL_MAX, "MAX", ",", R, R, 2)                                                                     \
-    X(OPC_REAL_ABS, "ABS", nullptr, R, R, 1)                                                                 \
-    X(OPC_REAL_SIN, "SIN", nullptr, R, R, 1)                                                                 \
-    X(OPC_REAL_COS, "COS", nullptr, R, R, 1)                                                                 \
-    X(OPC_REAL_TAN, "TAN", nullptr, R, R, 1)                                                                 \
-    X(OPC_REAL_ATAN, "ATAN", nullptr, R, R, 1)                                                               \
-    X(OPC_REAL_EXP, "EXP", nullptr, R, R, 1)                                                                 \
-    X(OPC_REAL_LN, "LN", nullptr, R, R, 1)                                                                   \
-    X(OPC_REAL_LOG, "LOG", nullptr, R, R, 1)                                                                 \
-    X(OPC_REAL_SQRT, "SQRT", nullptr, R, R, 1)                                                               \
-    X(OPC_SYMBOL_ACCESS, nullptr, nullptr, S, S, 1)                                                          \
-    X(OPC_SYMBOL_EQUAL, nullptr, "=", B, S, 2)                                                               \
-    X(OPC_SYMBOL_NOT_EQUAL, nullptr, "<>", B, S, 2)                                                          \
-    X(OPC_SYMBOL_SELECT, nullptr, "?=", S, I, 3)                                                             \
-    X(OPC_SYMBOL_SEPARATION, nullptr, ",", S, S, 2)                                                          \
-    X(OPC_RAND, "RAND", nullptr, R, U, 0)                                                                    \
-    X(OPC_CURRENT_DATE, "TLM0_DATE_COURANTE", nullptr, R, U, 0)                                              \
-    X(OPC_INTEGRAL, "TLM0_INTEGRALE", nullptr, R, R, 1)                                                      \
-    X(OPC_ALREADY_REALIZED, "TLM0_DEJA_REALISE", nullptr, B, B, 1)                                           \
-    X(OPC_SOJOURN_TIME, "TLM0_TEMPS_DE_SEJOUR", nullptr, R, B, 1)                                            \
-    X(OPC_RAND_EXP, "RAND_EXP", nullptr, R, R, 1)                                                            \
-    X(OPC_RAND_WEI, "RAND_WEI", nullptr, R, R, 1)                                                            \
-    X(OPC_RAND_CYCLE, "RAND_CYCLE", nullptr, R, R, 1)                                                        \
-    X(OPC_RAND_POINT, "RAND_POINT", nullptr, R, R, 1)                                                        \
-    X(OPC_RAND_UNI, "RAND_UNI", nullptr, R, R, 1)                                                            \
-    X(OPC_RAND_TRIANGLE, "RAND_TRIANGLE", nullptr, R, R, 1)                                                  \
-    X(OPC_RAND_GUMBEL, "RAND_GUMBEL", nullptr, R, R, 1)                                                      \
-    X(OPC_RAND_FRECHET, "RAND_FRECHET", nullptr, R, R, 1)                                                    \
-    X(OPC_RAND_PARETO, "RAND_PARETO", nullptr, R, R, 1)                                                      \
-    X(OPC_RAND_NORMAL, "RAND_NORMAL", nullptr, R, R, 1)                                                      \
-    X(OPC_RAND_ERLANG, "RAND_ERLANG", nullptr, R, R, 1)                                                      \
-    X(OPC_RAND_LGN, "RAND_LGN", nullptr, R, R, 1)                                                            \
-    X(OPC_RAND_GAMMA, "RAND_GAMMA", nullptr, R, R, 1)                                                        \
-    X(OPC_RAND_BETA, "RAND_BETA", nullptr, R, R, 1)                                                          \
-    X(OPC_GEN_EMPTY, nullptr, "", U, U, 2)                                                                   \
-    X(OPC_GEN_MUL, nullptr, "*", U, U, 2)                                                                    \
-    X(OPC_GEN_DIV, nullptr, "/", U, U, 2)                                                                    \
-    X(OPC_GEN_PLUS, nullptr, "+", U, U, 2)                                                                   \
-    X(OPC_GEN_MINUS, nullptr, "-", U, U, 2)                                                                  \
-    X(OPC_GEN_UNARY_MINUS, "-", nullptr, U, U, 1)                                                            \
-    X(OPC_GEN_EQUAL, nullptr, "=", U, U, 2)                                                                  \
-    X(OPC_GEN_NOT_EQUAL, nullptr, "<>", U, U, 2)                                                             \
-    X(OPC_GEN_LESS, nullptr, "<", U, U, 2)                                                                   \
-    X(OPC_GEN_LESS_OR_EQ, nullptr, "<=", U, U, 2)                                                            \
-    X(OPC_GEN_GREATER, nullptr, ">", U, U, 2)                                                                \
-    X(OPC_GEN_GREATER_OR_EQ, nullptr, ">=", U, U, 2)                                                         \
-    X(OPC_GEN_AND, nullptr, "TLM0_ET", U, U, 2)                                                              \
-    X(OPC_GEN_OR, nullptr, "TLM0_OU", U, U, 2)                                                               \
-    X(OPC_GEN_NOT, "TLM0_NON", nullptr, U, U, 1)                                                             \
-    X(OPC_GEN_AT_LEAST, "TLM0_AU_MOINS", "TLM0_PARMI", U, U, 2)                                              \
-    X(OPC_GEN_SEPARATION, nullptr, ",", U, U, 2)                                                             \
-    X(OPC_GEN_MODULO, nullptr, "%", U, U, 2)                                                                 \
-    X(OPC_GEN_POWER, nullptr, "**", U, U, 2)                                                                 \
-    X(OPC_GEN_SELECT, nullptr, "?=", U, U, 2)                                                                \
-    X(OPC_GEN_MIN, "MIN", ",", U, U, 2)                                                                      \
-    X(OPC_GEN_MAX, "MAX", ",", U, U, 2)                                                                      \
-    X(OPC_GEN_SIN, "SIN", nullptr, U, U, 1)                                                                  \
-    X(OPC_GEN_COS, "COS", nullptr, U, U, 1)                                                                  \
-    X(OPC_GEN_TAN, "TAN", nullptr, U, U, 1)                                                                  \
-    X(OPC_GEN_ATAN, "ATAN", nullptr, U, U, 1)                                                                \
-    X(OPC_GEN_EXP, "EXP", nullptr, U, U, 1)                                                                  \
-    X(OPC_GEN_LN, "LN", nullptr, U, U, 1)                                                                    \
-    X(OPC_GEN_LOG, "LOG", nullptr, U, U, 1)                                                                  \
-    X(OPC_GEN_SQRT, "SQRT", nullptr, U, U, 1)                                                                \
-    X(OPC_GEN_ABS, "ABS", nullptr, U, U, 1)                                                                  \
-    X(OPC_GEN_FACT, "FACT", nullptr, U, U, 1)                                                                \
-    X(OPC_GEN_LNFACT, "LNFACT", nullptr, U, U, 1)                                                            \
-    X(OPC_GEN_NINT, "NINT", nullptr, U, U, 1)                                                                \
-    X(OPC_GEN_CEIL, "CEIL", nullptr, U, U, 1)                                                                \
-    X(OPC_GEN_FLOOR, "FLOOR", nullptr, U, U, 1)                                                              \
-    X(OPC_GEN_RAND, "RAND", nullptr, U, U, 0)                                                                \
-    X(OPC_GEN_CURRENT_DATE, "TLM0_DATE_COURANTE", nullptr, U, U, 0)                                          \
-    X(OPC_GEN_INTEGRAL, "TLM0_INTEGRALE", nullptr, U, U, 1)                                                  \
-    X(OPC_GEN_ALREADY_REALIZED, "TLM0_DEJA_REALISE", nullptr, U, U, 1)                                       \
-    X(OPC_GEN_SOJOURN_TIME, "TLM0_TEMPS_DE_SEJOUR", nullptr, U, U, 1)                                        \
-    X(OPC_GEN_RAND_EXP, "RAND_EXP", nullptr, U, U, 1)                                                        \
-    X(OPC_GEN_RAND_WEI, "RAND_WEI", nullptr, U, U, 1)                                                        \
-    X(OPC_GEN_RAND_CYCLE, "RAND_CYCLE", nullptr, U, U, 1)                                                    \
-    X(OPC_GEN_RAND_POINT, "RAND_POINT", nullptr, U, U, 1)                                                    \
-    X(OPC_GEN_RAND_UNI, "RAND_UNI", nullptr, U, U, 1)                                                        \
-    X(OPC_GEN_RAND_TRIANGLE, "RAND_TRIANG", nullptr, U, U, 1)                                                \
-    X(OPC_GEN_RAND_GUMBEL, "RAND_GUMBEL", nullptr, U, U, 1)                                                  \
-    X(OPC_GEN_RAND_FRECHET, "RAND_FRECHET", nullptr, U, U, 1)                                                \
-    X(OPC_GEN_RAND_PARETO, "RAND_PARETO", nullptr, U, U, 1)                                                  \
-    X(OPC_GEN_RAND_NORMAL, "RAND_NORMAL", nullptr, U, U, 1)                                                  \
-    X(OPC_GEN_RAND_ERLANG, "RAND_ERL", nullptr, U, U, 1)                                                     \
-    X(OPC_GEN_RAND_LGN, "RAND_LGN", nullptr, U, U, 1)                                                        \
-    X(OPC_GEN_RAND_GAMMA, "RAND_GAMMA", nullptr, U, U, 1)                                                    \
-    X(OPC_GEN_RAND_BETA, "RAND_BETA", nullptr, U, U, 1)
+    X(OPC_BOOLEAN_ACCESS, nullptr, nullptr, B, B, 1, 0)                                                      \
+    X(OPC_BOOL_INTO_INTEGER, nullptr, nullptr, I, B, 1, 1)                                                   \
+    X(OPC_BOOL_INTO_REAL, nullptr, nullptr, R, B, 1, 1)                                                      \
+    X(OPC_BOOLEAN_EQUAL, nullptr, "=", B, B, 2, 1)                                                           \
+    X(OPC_BOOLEAN_NOT_EQUAL, nullptr, "<>", B, B, 2, 1)                                                      \
+    X(OPC_BOOLEAN_AND, nullptr, "TLM0_ET", B, B, 2, 1)                                                       \
+    X(OPC_BOOLEAN_OR, nullptr, "TLM0_OU", B, B, 2, 1)                                                        \
+    X(OPC_BOOLEAN_NOT, "TLM0_NON", nullptr, B, B, 1, 1)                                                      \
+    X(OPC_AT_LEAST, "TLM0_AU_MOINS", "TLM0_PARMI", B, I, 2, 1)                                               \
+    X(OPC_BOOLEAN_SELECT, nullptr, "?=", B, I, 3, 0)                                                         \
+    X(OPC_BOOL_SEPARATION, nullptr, ",", B, B, 2, 0)                                                         \
+    X(OPC_INTEGER_ACCESS, nullptr, nullptr, I, I, 1, 0)                                                      \
+    X(OPC_INTEGER_INTO_REAL, nullptr, nullptr, R, I, 1, 1)                                                   \
+    X(OPC_INTEGER_MUL, nullptr, "*", I, I, 2, 1)                                                             \
+    X(OPC_INTEGER_PLUS, nullptr, "+", I, I, 2, 1)                                                            \
+    X(OPC_INTEGER_MINUS, nullptr, "-", I, I, 2, 1)                                                           \
+    X(OPC_INTEGER_MODULO, nullptr, "%", I, I, 2, 1)                                                          \
+    X(OPC_INTEGER_UNARY_MINUS, "-", nullptr, I, I, 1, 1)                                                     \
+    X(OPC_INTEGER_EQUAL, nullptr, "=", B, I, 2, 1)                                                           \
+    X(OPC_INTEGER_NOT_EQUAL, nullptr, "<>", B, I, 2, 1)                                                      \
+    X(OPC_INTEGER_LESS, nullptr, "<", B, I, 2, 1)                                                            \
+    X(OPC_INTEGER_LESS_OR_EQ, nullptr, "<=", B, I, 2, 1)                                                     \
+    X(OPC_INTEGER_GREATER, nullptr, ">", B, I, 2, 1)                                                         \
+    X(OPC_INTEGER_GREATER_OR_EQ, nullptr, ">=", B, I, 2, 1)                                                  \
+    X(OPC_INTEGER_SELECT, nullptr, "?=", I, I, 3, 0)                                                         \
+    X(OPC_INTEGER_SEPARATION, nullptr, ",", I, I, 2, 1)                                                      \
+    X(OPC_INTEGER_MIN, "MIN", ",", I, I, 2, 1)                                                               \
+    X(OPC_INTEGER_MAX, "MAX", ",", I, I, 2, 1)                                                               \
+    X(OPC_INTEGER_ABS, "ABS", nullptr, I, I, 1, 1)                                                           \
+    X(OPC_INTEGER_FACT, "FACT", nullptr, I, I, 1, 1)                                                         \
+    X(OPC_INTEGER_LNFACT, "LNFACT", nullptr, R, I, 1, 1)                                                     \
+    X(OPC_REAL_ACCESS, nullptr, nullptr, R, R, 1, 0)                                                         \
+    X(OPC_REAL_CEIL, "CEIL", nullptr, I, R, 1, 1)                                                            \
+    X(OPC_REAL_FLOOR, "FLOOR", nullptr, I, R, 1, 1)                                                          \
+    X(OPC_REAL_NINT, "NINT", nullptr, I, R, 1, 1)                                                            \
+    X(OPC_REAL_MUL, nullptr, "*", R, R, 2, 1)                                                                \
+    X(OPC_REAL_DIV, nullptr, "/", R, R, 2, 1)                                                                \
+    X(OPC_REAL_PLUS, nullptr, "+", R, R, 2, 1)                                                               \
+    X(OPC_REAL_MINUS, nullptr, "-", R, R, 2, 1)                                                              \
+    X(OPC_REAL_POWER, nullptr, "**", R, R, 2, 1)                                                             \
+    X(OPC_REAL_UNARY_MINUS, "-", nullptr, R, R, 1, 1)                                                        \
+    X(OPC_REAL_EQUAL, nullptr, "=", B, R, 2, 1)                                                              \
+    X(OPC_REAL_NOT_EQUAL, nullptr, "<>", B, R, 2, 1)                                                         \
+    X(OPC_REAL_LESS, nullptr, "<", B, R, 2, 1)                                                               \
+    X(OPC_REAL_LESS_OR_EQ, nullptr, "<=", B, R, 2, 1)                                                        \
+    X(OPC_REAL_GREATER, nullptr, ">", B, R, 2, 1)                                                            \
+    X(OPC_REAL_GREATER_OR_EQ, nullptr, ">=", B, R, 2, 1)                                                     \
+    X(OPC_REAL_SELECT, nullptr, "?=", R, I, 3, 0)                                                            \
+    X(OPC_REAL_SEPARATION, nullptr, ",", R, R, 2, 0)                                                         \
+    X(OPC_REAL_MIN, "MIN", ",", R, R, 2, 1)                                                                  \
+    X(OPC_REAL_MAX, "MAX", ",", R, R, 2, 1)                                                                  \
+    X(OPC_REAL_ABS, "ABS", nullptr, R, R, 1, 1)                                                              \
+    X(OPC_REAL_SIN, "SIN", nullptr, R, R, 1, 1)                                                              \
+    X(OPC_REAL_COS, "COS", nullptr, R, R, 1, 1)                                                              \
+    X(OPC_REAL_TAN, "TAN", nullptr, R, R, 1, 1)                                                              \
+    X(OPC_REAL_ATAN, "ATAN", nullptr, R, R, 1, 1)                                                            \
+    X(OPC_REAL_EXP, "EXP", nullptr, R, R, 1, 1)                                                              \
+    X(OPC_REAL_LN, "LN", nullptr, R, R, 1, 1)                                                                \
+    X(OPC_REAL_LOG, "LOG", nullptr, R, R, 1, 1)                                                              \
+    X(OPC_REAL_SQRT, "SQRT", nullptr, R, R, 1, 1)                                                            \
+    X(OPC_SYMBOL_ACCESS, nullptr, nullptr, S, S, 1, 0)                                                       \
+    X(OPC_SYMBOL_EQUAL, nullptr, "=", B, S, 2, 1)                                                            \
+    X(OPC_SYMBOL_NOT_EQUAL, nullptr, "<>", B, S, 2, 1)                                                       \
+    X(OPC_SYMBOL_SELECT, nullptr, "?=", S, I, 3, 0)                                                          \
+    X(OPC_SYMBOL_SEPARATION, nullptr, ",", S, S, 2, 0)                                                       \
+    X(OPC_RAND, "RAND", nullptr, R, U, 0, 0)                                                                 \
+    X(OPC_CURRENT_DATE, "TLM0_DATE_COURANTE", nullptr, R, U, 0, 0)                                           \
+    X(OPC_INTEGRAL, "TLM0_INTEGRALE", nullptr, R, R, 1, 0)                                                   \
+    X(OPC_ALREADY_REALIZED, "TLM0_DEJA_REALISE", nullptr, B, B, 1, 0)                                        \
+    X(OPC_SOJOURN_TIME, "TLM0_TEMPS_DE_SEJOUR", nullptr, R, B, 1, 0)                                         \
+    X(OPC_RAND_EXP, "RAND_EXP", nullptr, R, R, 1, 0)                                                         \
+    X(OPC_RAND_WEI, "RAND_WEI", nullptr, R, R, 1, 0)                                                         \
+    X(OPC_RAND_CYCLE, "RAND_CYCLE", nullptr, R, R, 1, 0)                                                     \
+    X(OPC_RAND_POINT, "RAND_POINT", nullptr, R, R, 1, 0)                                                     \
+    X(OPC_RAND_UNI, "RAND_UNI", nullptr, R, R, 1, 0)                                                         \
+    X(OPC_RAND_TRIANGLE, "RAND_TRIANGLE", nullptr, R, R, 1, 0)                                               \
+    X(OPC_RAND_GUMBEL, "RAND_GUMBEL", nullptr, R, R, 1, 0)                                                   \
+    X(OPC_RAND_FRECHET, "RAND_FRECHET", nullptr, R, R, 1, 0)                                                 \
+    X(OPC_RAND_PARETO, "RAND_PARETO", nullptr, R, R, 1, 0)                                                   \
+    X(OPC_RAND_NORMAL, "RAND_NORMAL", nullptr, R, R, 1, 0)                                                   \
+    X(OPC_RAND_ERLANG, "RAND_ERLANG", nullptr, R, R, 1, 0)                                                   \
+    X(OPC_RAND_LGN, "RAND_LGN", nullptr, R, R, 1, 0)                                                         \
+    X(OPC_RAND_GAMMA, "RAND_GAMMA", nullptr, R, R, 1, 0)                                                     \
+    X(OPC_RAND_BETA, "RAND_BETA", nullptr, R, R, 1, 0)                                                       \
+    X(OPC_GEN_EMPTY, nullptr, "", U, U, 2, 0)                                                                \
+    X(OPC_GEN_MUL, nullptr, "*", U, U, 2, 0)                                                                 \
+    X(OPC_GEN_DIV, nullptr, "/", U, U, 2, 0)                                                                 \
+    X(OPC_GEN_PLUS, nullptr, "+", U, U, 2, 0)                                                                \
+    X(OPC_GEN_MINUS, nullptr, "-", U, U, 2, 0)                                                               \
+    X(OPC_GEN_UNARY_MINUS, "-", nullptr, U, U, 1, 0)                                                         \
+    X(OPC_GEN_EQUAL, nullptr, "=", U, U, 2, 0)                                                               \
+    X(OPC_GEN_NOT_EQUAL, nullptr, "<>", U, U, 2, 0)                                                          \
+    X(OPC_GEN_LESS, nullptr, "<", U, U, 2, 0)                                                                \
+    X(OPC_GEN_LESS_OR_EQ, nullptr, "<=", U, U, 2, 0)                                                         \
+    X(OPC_GEN_GREATER, nullptr, ">", U, U, 2, 0)                                                             \
+    X(OPC_GEN_GREATER_OR_EQ, nullptr, ">=", U, U, 2, 0)                                                      \
+    X(OPC_GEN_AND, nullptr, "TLM0_ET", U, U, 2, 0)                                                           \
+    X(OPC_GEN_OR, nullptr, "TLM0_OU", U, U, 2, 0)                                                            \
+    X(OPC_GEN_NOT, "TLM0_NON", nullptr, U, U, 1, 0)                                                          \
+    X(OPC_GEN_AT_LEAST, "TLM0_AU_MOINS", "TLM0_PARMI", U, U, 2, 0)                                           \
+    X(OPC_GEN_SEPARATION, nullptr, ",", U, U, 2, 0)                                                          \
+    X(OPC_GEN_MODULO, nullptr, "%", U, U, 2, 0)                                                              \
+    X(OPC_GEN_POWER, nullptr, "**", U, U, 2, 0)                                                              \
+    X(OPC_GEN_SELECT, nullptr, "?=", U, U, 2, 0)                                                             \
+    X(OPC_GEN_MIN, "MIN", ",", U, U, 2, 0)                                                                   \
+    X(OPC_GEN_MAX, "MAX", ",", U, U, 2, 0)                                                                   \
+    X(OPC_GEN_SIN, "SIN", nullptr, U, U, 1, 0)                                                               \
+    X(OPC_GEN_COS, "COS", nullptr, U, U, 1, 0)                                                               \
+    X(OPC_GEN_TAN, "TAN", nullptr, U, U, 1, 0)                                                               \
+    X(OPC_GEN_ATAN, "ATAN", nullptr, U, U, 1, 0)                                                             \
+    X(OPC_GEN_EXP, "EXP", nullptr, U, U, 1, 0)                                                               \
+    X(OPC_GEN_LN, "LN", nullptr, U, U, 1, 0)                                                                 \
+    X(OPC_GEN_LOG, "LOG", nullptr, U, U, 1, 0)                                                               \
+    X(OPC_GEN_SQRT, "SQRT", nullptr, U, U, 1, 0)                                                             \
+    X(OPC_GEN_ABS, "ABS", nullptr, U, U, 1, 0)                                                               \
+    X(OPC_GEN_FACT, "FACT", nullptr, U, U, 1, 0)                                                             \
+    X(OPC_GEN_LNFACT, "LNFACT", nullptr, U, U, 1, 0)                                                         \
+    X(OPC_GEN_NINT, "NINT", nullptr, U, U, 1, 0)                                                             \
+    X(OPC_GEN_CEIL, "CEIL", nullptr, U, U, 1, 0)                                                             \
+    X(OPC_GEN_FLOOR, "FLOOR", nullptr, U, U, 1, 0)                                                           \
+    X(OPC_GEN_RAND, "RAND", nullptr, U, U, 0, 0)                                                             \
+    X(OPC_GEN_CURRENT_DATE, "TLM0_DATE_COURANTE", nullptr, U, U, 0, 0)                                       \
+    X(OPC_GEN_INTEGRAL, "TLM0_INTEGRALE", nullptr, U, U, 1, 0)                                               \
+    X(OPC_GEN_ALREADY_REALIZED, "TLM0_DEJA_REALISE", nullptr, U, U, 1, 0)                                    \
+    X(OPC_GEN_SOJOURN_TIME, "TLM0_TEMPS_DE_SEJOUR", nullptr, U, U, 1, 0)                                     \
+    X(OPC_GEN_RAND_EXP, "RAND_EXP", nullptr, U, U, 1, 0)                                                     \
+    X(OPC_GEN_RAND_WEI, "RAND_WEI", nullptr, U, U, 1, 0)                                                     \
+    X(OPC_GEN_RAND_CYCLE, "RAND_CYCLE", nullptr, U, U, 1, 0)                                                 \
+    X(OPC_GEN_RAND_POINT, "RAND_POINT", nullptr, U, U, 1, 0)                                                 \
+    X(OPC_GEN_RAND_UNI, "RAND_UNI", nullptr, U, U, 1, 0)                                                     \
+    X(OPC_GEN_RAND_TRIANGLE, "RAND_TRIANG", nullptr, U, U, 1, 0)                                             \
+    X(OPC_GEN_RAND_GUMBEL, "RAND_GUMBEL", nullptr, U, U, 1, 0)                                               \
+    X(OPC_GEN_RAND_FRECHET, "RAND_FRECHET", nullptr, U, U, 1, 0)                                             \
+    X(OPC_GEN_RAND_PARETO, "RAND_PARETO", nullptr, U, U, 1, 0)                                               \
+    X(OPC_GEN_RAND_NORMAL, "RAND_NORMAL", nullptr, U, U, 1, 0)                                               \
+    X(OPC_GEN_RAND_ERLANG, "RAND_ERL", nullptr, U, U, 1, 0)                                                  \
+    X(OPC_GEN_RAND_LGN, "RAND_LGN", nullptr, U, U, 1, 0)                                                     \
+    X(OPC_GEN_RAND_GAMMA, "RAND_GAMMA", nullptr, U, U, 1, 0)                                                 \
+    X(OPC_GEN_RAND_BETA, "RAND_BETA", nullptr, U, U, 1, 0)
 
 enum TLM_OPCODE : uint16_t {
-#define TLM_OPCODE_ENUM(name, prefix, infix, result, operand, count) name,
+#define TLM_OPCODE_ENUM(name, prefix, infix, result, operand, count, computed) name,
     TLM_OPCODE_ROWS(TLM_OPCODE_ENUM)
 #undef TLM_OPCODE_ENUM
         TLM_OPCODE_COUNT
@@ -182,6 +185,7 @@ struct TLM_OPCODE_ROW {
     int32_t result_nature;
     int32_t operand_nature; // for three-operand rows, of the first operand
     int32_t operand_count;  // 0 to 3
+    bool computed;          // folded from constant operands
 };
 
 extern const TLM_OPCODE_ROW TLM_OPCODE_TABLE[TLM_OPCODE_COUNT];
@@ -199,6 +203,7 @@ inline const char* tlm_opcode_infix(unsigned opcode) { return tlm_opcode_row(opc
 inline int32_t tlm_opcode_result_nature(unsigned opcode) { return tlm_opcode_row(opcode).result_nature; }
 inline int32_t tlm_opcode_operand_nature(unsigned opcode) { return tlm_opcode_row(opcode).operand_nature; }
 inline int32_t tlm_opcode_operand_count(unsigned opcode) { return tlm_opcode_row(opcode).operand_count; }
+inline bool tlm_opcode_computed(unsigned opcode) { return tlm_opcode_row(opcode).computed; }
 
 // A table text ready for printing: null stays null, a TLM0_ key becomes its
 // display text in the current language, any other text is returned as is.

@@ -14,6 +14,7 @@
 
 #include "level0/engine/attr_index.h"
 #include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_opcode.h"
 #include "level0/scan/scanner.h"
 #include "support/text/tlm_symbol.h"
 
@@ -54,70 +55,6 @@ bool is_select(uint16_t opcode)
 {
     return opcode == OPC_BOOLEAN_SELECT || opcode == OPC_INTEGER_SELECT || opcode == OPC_REAL_SELECT ||
            opcode == OPC_SYMBOL_SELECT;
-}
-
-// The typed opcodes that folding computes (besides accesses and selections).
-bool is_computed(uint16_t opcode)
-{
-    switch (opcode) {
-    case OPC_BOOL_INTO_INTEGER:
-    case OPC_BOOL_INTO_REAL:
-    case OPC_INTEGER_INTO_REAL:
-    case OPC_BOOLEAN_EQUAL:
-    case OPC_BOOLEAN_NOT_EQUAL:
-    case OPC_BOOLEAN_AND:
-    case OPC_BOOLEAN_OR:
-    case OPC_BOOLEAN_NOT:
-    case OPC_AT_LEAST:
-    case OPC_INTEGER_MUL:
-    case OPC_INTEGER_PLUS:
-    case OPC_INTEGER_MINUS:
-    case OPC_INTEGER_MODULO:
-    case OPC_INTEGER_UNARY_MINUS:
-    case OPC_INTEGER_EQUAL:
-    case OPC_INTEGER_NOT_EQUAL:
-    case OPC_INTEGER_LESS:
-    case OPC_INTEGER_LESS_OR_EQ:
-    case OPC_INTEGER_GREATER:
-    case OPC_INTEGER_GREATER_OR_EQ:
-    case OPC_INTEGER_SEPARATION:
-    case OPC_INTEGER_MIN:
-    case OPC_INTEGER_MAX:
-    case OPC_INTEGER_ABS:
-    case OPC_INTEGER_FACT:
-    case OPC_INTEGER_LNFACT:
-    case OPC_REAL_CEIL:
-    case OPC_REAL_FLOOR:
-    case OPC_REAL_NINT:
-    case OPC_REAL_MUL:
-    case OPC_REAL_DIV:
-    case OPC_REAL_PLUS:
-    case OPC_REAL_MINUS:
-    case OPC_REAL_POWER:
-    case OPC_REAL_UNARY_MINUS:
-    case OPC_REAL_EQUAL:
-    case OPC_REAL_NOT_EQUAL:
-    case OPC_REAL_LESS:
-    case OPC_REAL_LESS_OR_EQ:
-    case OPC_REAL_GREATER:
-    case OPC_REAL_GREATER_OR_EQ:
-    case OPC_REAL_MIN:
-    case OPC_REAL_MAX:
-    case OPC_REAL_ABS:
-    case OPC_REAL_SIN:
-    case OPC_REAL_COS:
-    case OPC_REAL_TAN:
-    case OPC_REAL_ATAN:
-    case OPC_REAL_EXP:
-    case OPC_REAL_LN:
-    case OPC_REAL_LOG:
-    case OPC_REAL_SQRT:
-    case OPC_SYMBOL_EQUAL:
-    case OPC_SYMBOL_NOT_EQUAL:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool known(int32_t domain) { return domain != 0 && domain != -1; }
@@ -520,7 +457,7 @@ int32_t PARSE_EXPR_TAB::fold(uint32_t top)
                 f.step = 2;
             } else {
                 done = true;
-                if (is_computed(e.opcode))
+                if (tlm_opcode_computed(e.opcode))
                     result = fold_value(e);
             }
             break;

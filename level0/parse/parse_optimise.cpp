@@ -344,12 +344,8 @@ PARSE_INTER_RULE OPT_CONTEXT::make_split_rule(const OPT_ACTION& a)
         rule.name = source.name;
     } else {
         std::string name = context_.symbols.text(source.name);
-        // A false positive of GCC 12 at -O3: -Wrestrict sees an overlap in
-        // std::string's insert that cannot happen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-        name += "_" + std::to_string(a.consequent_number);
-#pragma GCC diagnostic pop
+        name += '_';
+        name += std::to_string(a.consequent_number);
         if (name.size() > 999)
             name.resize(999);
         rule.name = context_.symbols.intern(name.c_str());

@@ -231,23 +231,18 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
     }
     if (traced(env)) {
         std::string text = "\nEQUATIONS ";
-        // A false positive of GCC 12 at -O3: -Wrestrict sees an overlap in
-        // std::string's insert that cannot happen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-        for (const OD_EQUATION_ROW* row : active_rows)
-            text += ";" + row_text(*row, names);
-#pragma GCC diagnostic pop
+        for (const OD_EQUATION_ROW* row : active_rows) {
+            text += ';';
+            text += row_text(*row, names);
+        }
         text += "\nINCONNUES ";
-        // A false positive of GCC 12 at -O3: -Wrestrict sees an overlap in
-        // std::string's insert that cannot happen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
         for (uint32_t c = 1; c <= columns; ++c)
             for (uint32_t k = 2; k <= system.unknowns.nb_cur(); ++k)
-                if (system.unknowns.element(k)->column == c)
-                    text += ";" + unknown_text(table, system.unknowns.element(k)->unknown, env) + " ";
-#pragma GCC diagnostic pop
+                if (system.unknowns.element(k)->column == c) {
+                    text += ';';
+                    text += unknown_text(table, system.unknowns.element(k)->unknown, env);
+                    text += ' ';
+                }
         main_catalogue.report_text(2, text.c_str());
     }
     // No active row: nothing to solve, nothing written.

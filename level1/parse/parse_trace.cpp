@@ -33,13 +33,12 @@ std::string literal_term(const TLM1_EXPRESSION_KEY& key, const SYMBOL_TAB* names
     }
     case qop_boolean_access_id:
         return key.w1 != 0 ? "true" : "false";
-    case qop_symbol_access_id:
-        // A false positive of GCC 12 at -O3: -Wrestrict sees an overlap in
-        // std::string's insert that cannot happen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-        return "'" + symbol_text(names, key.w1) + "'";
-#pragma GCC diagnostic pop
+    case qop_symbol_access_id: {
+        std::string text(1, '\'');
+        text += symbol_text(names, key.w1);
+        text += '\'';
+        return text;
+    }
     default:
         return {};
     }

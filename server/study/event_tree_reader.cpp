@@ -190,25 +190,21 @@ bool XML_EIRM_PARSER::daughter_operand(const XML_NODE& daughter, std::string& op
             operand = expression;
         } else {
             operand = or_empty(child_text(daughter, "VARIABLE"));
-            // A false positive of GCC 12 at -O3: -Wrestrict sees an overlap in
-            // std::string's insert that cannot happen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-            if (const char* object = child_text(daughter, "OBJECT"); object != nullptr)
-                operand += "(" + std::string(object) + ")";
-#pragma GCC diagnostic pop
+            if (const char* object = child_text(daughter, "OBJECT"); object != nullptr) {
+                operand += '(';
+                operand += object;
+                operand += ')';
+            }
             operand += or_empty(child_text(daughter, "OPERATOR")) + or_empty(child_text(daughter, "VALUE"));
         }
     } else if (daughter.has_name("GATE")) {
         const char* name = child_text(daughter, "NAME");
         operand = is_empty(name) ? "" : gate_text(name);
-        // A false positive of GCC 12 at -O3: -Wrestrict sees an overlap in
-        // std::string's insert that cannot happen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-        if (const char* tree = child_text(daughter, "TREE"); tree != nullptr)
-            operand += "(" + std::string(symbol_text(tree_name(tree))) + ")";
-#pragma GCC diagnostic pop
+        if (const char* tree = child_text(daughter, "TREE"); tree != nullptr) {
+            operand += '(';
+            operand += symbol_text(tree_name(tree));
+            operand += ')';
+        }
     } else {
         errors +=
             counted(catalogue_->report(MESSAGE_KEY("XML_TAG_NOT_ALLOWED"), daughter.line, daughter.name()));
@@ -235,12 +231,9 @@ uint32_t XML_EIRM_PARSER::daughters_condition(const XML_NODE& gate, const XML_NO
                keyword("INST_op_within_keyword") + "(";
         separator = ", ";
     } else {
-        // A false positive of GCC 12 at -O3: -Wrestrict sees an overlap in
-        // std::string's insert that cannot happen.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-        separator = " " + keyword(same(type, "OU") ? "INST_op_or_keyword" : "INST_op_and_keyword") + " ";
-#pragma GCC diagnostic pop
+        separator = ' ';
+        separator += keyword(same(type, "OU") ? "INST_op_or_keyword" : "INST_op_and_keyword");
+        separator += ' ';
     }
     bool first = true;
     for (uint32_t i = 1; i <= daughters.nb_children(); ++i) {

@@ -163,6 +163,68 @@ std::string usageText(const char* programName)
     return s;
 }
 
+namespace {
+
+// An option letter: an action, a flag, or a value taken from the next
+// argument (which ends the letter cluster).
+enum class OptionKind : uint8_t { action, flag, value };
+
+struct OptionLetter {
+    char letter;
+    OptionKind kind;
+    int32_t action;                    // of an action letter
+    std::string DriverOptions::*value; // of a value letter
+    int32_t missing;                   // the error of a value letter without its argument
+    // Set to 1: by an action or flag letter when seen, by a value letter when
+    // it took its value; null for none.
+    int32_t DriverOptions::*sets;
+    int32_t DriverOptions::*alsoSets;
+};
+
+using O = DriverOptions;
+const OptionLetter kOptionLetters[] = {
+    {'e', OptionKind::action, actExamples, nullptr, oeNone, nullptr, nullptr},
+    {'h', OptionKind::action, actUsage, nullptr, oeNone, nullptr, nullptr},
+    {'i', OptionKind::action, actWriteInput, nullptr, oeNone, nullptr, nullptr},
+    {'l', OptionKind::action, actLinearize, nullptr, oeNone, nullptr, nullptr},
+    {'t', OptionKind::action, actTrim, nullptr, oeNone, nullptr, nullptr},
+    {'s', OptionKind::action, actSimulate, nullptr, oeNone, nullptr, nullptr},
+    {'m', OptionKind::action, actSimulate, nullptr, oeNone, &O::multi, nullptr},
+    {'M', OptionKind::action, actSimulate, nullptr, oeNone, &O::multi, &O::quiet},
+    {'b', OptionKind::flag, -1, nullptr, oeNone, &O::binary, nullptr},
+    {'n', OptionKind::flag, -1, nullptr, oeNone, &O::defaultWeights, nullptr},
+    {'o', OptionKind::flag, -1, nullptr, oeNone, &O::oldFormat, nullptr},
+    {'p', OptionKind::flag, -1, nullptr, oeNone, &O::prefix, nullptr},
+    {'r', OptionKind::flag, -1, nullptr, oeNone, &O::timerDefaults, nullptr},
+    {'v', OptionKind::flag, -1, nullptr, oeNone, &O::verify, nullptr},
+    {'1', OptionKind::value, -1, &O::multiIn, oeMissingD, nullptr, nullptr},
+    {'2', OptionKind::value, -1, &O::multiHeader, oeMissingD, nullptr, nullptr},
+    {'3', OptionKind::value, -1, &O::multiOut, oeMissingD, nullptr, nullptr},
+    {'c', OptionKind::value, -1, &O::command, oeMissingC, &O::commandFlag, nullptr},
+    {'d', OptionKind::value, -1, &O::defaultInput, oeMissingD, &O::defaultInputFlag, nullptr},
+    {'f', OptionKind::value, -1, &O::finalStates, oeMissingF, &O::finalStatesGiven, nullptr},
+    {'u', OptionKind::value, -1, &O::inputSignals, oeMissingU, &O::inputSignalsGiven, nullptr},
+    {'w', OptionKind::value, -1, &O::logFile, oeMissingW, nullptr, nullptr},
+};
+
+const OptionLetter* optionLetter(char letter)
+{
+    for (const OptionLetter& row : kOptionLetters)
+        if (row.letter == letter)
+            return &row;
+    return nullptr;
+}
+
+void setFlags(DriverOptions& o, const OptionLetter& row)
+{
+    if (row.sets != nullptr)
+        o.*row.sets = 1;
+    if (row.alsoSets != nullptr)
+        o.*row.alsoSets = 1;
+}
+
+} // namespace
+
 DriverOptions parseDriverOptions(int argc, char** argv)
 {
     DriverOptions o;
@@ -174,123 +236,29 @@ DriverOptions parseDriverOptions(int argc, char** argv)
         for (const char* p = arg + 1; *p != '\0'; ++p) {
             const char letter = *p;
             o.lastLetter = letter;
-            int32_t action = -1;
-            switch (letter) {
-            case 'e':
-                action = actExamples;
-                break;
-            case 'h':
-                action = actUsage;
-                break;
-            case 'i':
-                action = actWriteInput;
-                break;
-            case 'l':
-                action = actLinearize;
-                break;
-            case 't':
-                action = actTrim;
-                break;
-            case 's':
-                action = actSimulate;
-                break;
-            case 'm':
-                action = actSimulate;
-                o.multi = 1;
-                break;
-            case 'M':
-                action = actSimulate;
-                o.multi = 1;
-                o.quiet = 1;
-                break;
-            default:
-                break;
-            }
-            if (action >= 0) {
-                ++o.actionLetters;
-                o.action = action;
-                if (action == actExamples || action == actUsage)
-                    o.helpAction = action;
-                continue;
-            }
-            switch (letter) {
-            case 'b':
-                o.binary = 1;
-                continue;
-            case 'n':
-                o.defaultWeights = 1;
-                continue;
-            case 'o':
-                o.oldFormat = 1;
-                continue;
-            case 'p':
-                o.prefix = 1;
-                continue;
-            case 'r':
-                o.timerDefaults = 1;
-                continue;
-            case 'v':
-                o.verify = 1;
-                continue;
-            default:
-                break;
-            }
-            // Value options: the next argument is the value and ends the cluster.
-            int32_t missing = oeNone;
-            std::string* target = nullptr;
-            switch (letter) {
-            case '1':
-                target = &o.multiIn;
-                missing = oeMissingD;
-                break;
-            case '2':
-                target = &o.multiHeader;
-                missing = oeMissingD;
-                break;
-            case '3':
-                target = &o.multiOut;
-                missing = oeMissingD;
-                break;
-            case 'c':
-                target = &o.command;
-                missing = oeMissingC;
-                break;
-            case 'd':
-                target = &o.defaultInput;
-                missing = oeMissingD;
-                break;
-            case 'f':
-                target = &o.finalStates;
-                missing = oeMissingF;
-                break;
-            case 'u':
-                target = &o.inputSignals;
-                missing = oeMissingU;
-                break;
-            case 'w':
-                target = &o.logFile;
-                missing = oeMissingW;
-                break;
-            default:
-                break;
-            }
-            if (target == nullptr) {
+            const OptionLetter* row = optionLetter(letter);
+            if (row == nullptr) {
                 o.error = oeIllegal;
                 continue;
             }
-            if (i + 1 >= argc || argv[i + 1] == nullptr) {
-                o.error = missing;
+            if (row->kind == OptionKind::action) {
+                ++o.actionLetters;
+                o.action = row->action;
+                if (row->action == actExamples || row->action == actUsage)
+                    o.helpAction = row->action;
+                setFlags(o, *row);
                 continue;
             }
-            *target = argv[++i];
-            if (letter == 'c')
-                o.commandFlag = 1;
-            if (letter == 'd')
-                o.defaultInputFlag = 1;
-            if (letter == 'f')
-                o.finalStatesGiven = 1;
-            if (letter == 'u')
-                o.inputSignalsGiven = 1;
+            if (row->kind == OptionKind::flag) {
+                setFlags(o, *row);
+                continue;
+            }
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                o.error = row->missing;
+                continue;
+            }
+            o.*row->value = argv[++i];
+            setFlags(o, *row);
             break;
         }
     }

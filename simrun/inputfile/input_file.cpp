@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "simrun/inputfile/input_record.h"
+#include "simrun/inputfile/method_settings.h"
 #include "simrun/matfile/amatrix.h"
 #include "simrun/storage/typed_storage.h"
 
@@ -42,46 +43,6 @@ const ExperimentRow kExperiment[7] = {
 };
 // The old layout: MaxFixedStep left out.
 const int kOldExperiment[6] = {0, 1, 2, 3, 4, 6};
-
-struct MethodRow {
-    const char* name;
-    int32_t MethodBlock::*integer;
-    double MethodBlock::*real;
-    const char* meaning;
-};
-
-const MethodRow kMethod[27] = {
-    {"grid", &MethodBlock::grid, nullptr,
-     "type of communication time grid, defined by\n#     = 1: equidistant points (\"Increment/nInterval\")\n"
-     "#     = 2: vector of grid points (\"tgrid\")\n#     = 3: variable step integrator (automatically)\n"
-     "#     = 4: model (call of increment in Modelica model)\n#     = 5: hardware clock (real-time)"},
-    {"nt", &MethodBlock::nt, nullptr, "use every NT time instant, if grid = 3"},
-    {"dense", &MethodBlock::dense, nullptr, "1/2/3 restart/step/interpolate at grid points"},
-    {"evgrid", &MethodBlock::evgrid, nullptr, "0/1 do not/save event points in comm. time grid"},
-    {"evu", &MethodBlock::evu, nullptr, "0/1 U-discontinuity does not/trigger events"},
-    {"evuord", &MethodBlock::evuord, nullptr, "U-discontinuity order to consider (0,1,...)"},
-    {"error", &MethodBlock::error, nullptr, "0/1/2 One message/warning/error messages"},
-    {"jac", &MethodBlock::jac, nullptr, "0/1 compute jacobian numerically/by BLOJAC"},
-    {"xd0c", &MethodBlock::xd0c, nullptr, "0/1 compute/set XD0"},
-    {"f3", &MethodBlock::f3, nullptr, "0/1 ignore/use F3 of HDAE (= index 1)"},
-    {"f4", &MethodBlock::f4, nullptr, "0/1 ignore/use F4 of HDAE (= index 2)"},
-    {"f5", &MethodBlock::f5, nullptr, "0/1 ignore/use F5 of HDAE (= invar.)"},
-    {"debug", &MethodBlock::debug, nullptr, "flags for debug information (1<<0 uses pdebug)"},
-    {"pdebug", &MethodBlock::pdebug, nullptr, "priority of debug information (1...100)"},
-    {"fmax", &MethodBlock::fmax, nullptr, "maximum number of evaluations of BLOFUN, if > 0"},
-    {"ordmax", &MethodBlock::ordmax, nullptr, "maximum allowed integration order, if > 0"},
-    {"hmax", nullptr, &MethodBlock::hmax, "maximum absolute step size, if > 0"},
-    {"hmin", nullptr, &MethodBlock::hmin, "minimum absolute step size, if > 0"},
-    {"h0", nullptr, &MethodBlock::h0, "stepsize to be attempted on first step, if > 0"},
-    {"teps", nullptr, &MethodBlock::teps, "Bound to check, if 2 equal time instants"},
-    {"eveps", nullptr, &MethodBlock::eveps, "Hysteresis epsilon at event points"},
-    {"eviter", &MethodBlock::eviter, nullptr, "Maximum number of event iterations"},
-    {"delaym", nullptr, &MethodBlock::delaym, "Minimum time increment in delay buffers"},
-    {"fexcep", &MethodBlock::fexcep, nullptr, "0/1 floating exception crashes/stops mevrun"},
-    {"tscale", nullptr, &MethodBlock::tscale, "clock-time = tscale*simulation-time, if grid = 5"},
-    {"shared", &MethodBlock::shared, nullptr, "(not used)"},
-    {"memkey", &MethodBlock::memkey, nullptr, "(not used)"},
-};
 
 struct SettingsRow {
     const char* name;
@@ -209,7 +170,7 @@ struct MatrixSpec {
 
 const MatrixSpec kMatrices[mCount] = {
     {"experiment", doubleMatrix, -7, 1, -1},
-    {"method", doubleMatrix, -27, 1, -1},
+    {"method", doubleMatrix, -kMethodSettingCount, 1, -1},
     {"settings", integerMatrix, -13, 1, -1},
     {"dim", integerMatrix, 4, 1, -1},
     {"param_names", charMatrix, 0, 0, -1},
@@ -228,7 +189,7 @@ struct Matrices {
     amatrix m[mCount];
     amatItem items[mCount];
     // Storage of the matrices read with a row limit (the library fills it).
-    double experiment[7] = {}, method[27] = {};
+    double experiment[7] = {}, method[kMethodSettingCount] = {};
     int32_t settings[13] = {}, dim[4] = {};
     Matrices()
     {
@@ -669,13 +630,13 @@ InputRecord* amevrunRead(const char* fileName, InputRecord* given)
         }
     }
     if (f.has(mMethod)) {
-        const int32_t n = std::min(f.rows(mMethod), v >= 1 ? 27 : 23);
+        const int32_t n = std::min<int32_t>(f.rows(mMethod), v >= 1 ? kMethodSettingCount : 23);
         for (int32_t i = 0; i < n; ++i) {
             const double value = f.real(mMethod, i);
-            if (kMethod[i].real != nullptr)
-                record->method.*kMethod[i].real = value;
+            if (kMethodSettings[i].real != nullptr)
+                record->method.*kMethodSettings[i].real = value;
             else
-                record->method.*kMethod[i].integer = truncated(value);
+                record->method.*kMethodSettings[i].integer = truncated(value);
         }
     }
     if (f.has(mSettings)) {
@@ -787,7 +748,7 @@ int32_t inputFileWrite(const char* fileName, int32_t binary, const InputRecord* 
     if (record == nullptr)
         return 1;
     try {
-        double experiment[7], method[27];
+        double experiment[7], method[kMethodSettingCount];
         int32_t settings[13];
         Comments ec, mc, sc;
         for (int i = 0; i < 7; ++i) {
@@ -795,8 +756,8 @@ int32_t inputFileWrite(const char* fileName, int32_t binary, const InputRecord* 
             experiment[i] = r.real != nullptr ? record->experiment.*r.real : record->experiment.*r.integer;
             ec.add(r.name, r.meaning);
         }
-        for (int i = 0; i < 27; ++i) {
-            const MethodRow& r = kMethod[i];
+        for (int i = 0; i < kMethodSettingCount; ++i) {
+            const MethodSetting& r = kMethodSettings[i];
             method[i] = r.real != nullptr ? record->method.*r.real : record->method.*r.integer;
             mc.add(r.name, r.meaning);
         }
@@ -821,7 +782,7 @@ int32_t inputFileWrite(const char* fileName, int32_t binary, const InputRecord* 
                 values[static_cast<size_t>(i + j * n)] = columns[j];
         }
         amatrix me = column("experiment", doubleMatrix, 7, experiment);
-        amatrix mm = column("method", doubleMatrix, 27, method);
+        amatrix mm = column("method", doubleMatrix, kMethodSettingCount, method);
         amatrix ms = column("settings", integerMatrix, 13, settings);
         amatrix mn = textColumn("initialName", names);
         amatrix mv = column("initialValue", doubleMatrix, n, n > 0 ? values.data() : nullptr);
@@ -848,7 +809,7 @@ int32_t inputFileWriteOld(const char* fileName, int32_t binary, const InputRecor
     if (record == nullptr)
         return 1;
     try {
-        double experiment[6], method[27];
+        double experiment[6], method[kMethodSettingCount];
         int32_t settings[12];
         Comments ec, mc, sc;
         for (int i = 0; i < 6; ++i) {
@@ -856,8 +817,8 @@ int32_t inputFileWriteOld(const char* fileName, int32_t binary, const InputRecor
             experiment[i] = r.real != nullptr ? record->experiment.*r.real : record->experiment.*r.integer;
             ec.add(r.name, i == 5 ? "Integration algorithm as integer (1...14)" : r.meaning);
         }
-        for (int i = 0; i < 27; ++i) {
-            const MethodRow& r = kMethod[i];
+        for (int i = 0; i < kMethodSettingCount; ++i) {
+            const MethodSetting& r = kMethodSettings[i];
             method[i] = r.real != nullptr ? record->method.*r.real : record->method.*r.integer;
             mc.add(r.name, r.meaning);
         }
@@ -884,7 +845,7 @@ int32_t inputFileWriteOld(const char* fileName, int32_t binary, const InputRecor
         int32_t dims[4] = {record->nDoubleParams, record->nIntParams, record->nLogicalParams,
                            static_cast<int32_t>(states.size())};
         amatrix me = column("experiment", doubleMatrix, 6, experiment);
-        amatrix mm = column("method", doubleMatrix, 27, method);
+        amatrix mm = column("method", doubleMatrix, kMethodSettingCount, method);
         amatrix ms = column("settings", integerMatrix, 12, settings);
         amatrix mdim = column("dim", integerMatrix, 4, dims);
         amatrix mpn = textColumn("param_names", paramNames);

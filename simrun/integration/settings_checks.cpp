@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "simrun/inputfile/method_settings.h"
 #include "simrun/integration/integration_state.h"
 #include "simrun/integration/integrator_catalogue.h"
 #include "simrun/messages/line_writer.h"
@@ -296,132 +297,45 @@ void checkExperiment(int32_t index, int32_t* status)
 
 void checkMethodParameter(int32_t index, int32_t* status)
 {
-    MethodBlock& m = getRuntimeContext()->method;
     *status = 0;
-    auto range = [&](int32_t value, int32_t low, int32_t high, int32_t number) {
-        if (value < low || value > high) {
-            errorInt(number, value);
+    if (index < 1 || index > kMethodSettingCount)
+        return;
+    const MethodSetting& row = kMethodSettings[index - 1];
+    MethodBlock& m = getRuntimeContext()->method;
+    bool inRange = true;
+    switch (row.range) {
+    case SettingRange::integers: {
+        const int32_t v = m.*row.integer;
+        inRange = v >= row.low && v <= row.high;
+        if (inRange)
+            break;
+        if (row.outOfRange == OutOfRange::replaced) {
+            simulatorMessage(msgWarning, row.message, nullptr, 0, &v, 1);
+            m.*row.integer = row.replacement;
+        } else {
+            errorInt(row.message, v);
             *status = 2;
         }
-    };
-    const int32_t big = INT32_MAX;
-    switch (index) {
-    case 1:
-        range(m.grid, 1, 5, simMsgGridType);
-        break;
-    case 2:
-        range(m.nt, 1, big, simMsgNtNotPositive);
-        break;
-    case 3:
-        range(m.dense, 1, 3, simMsgDenseMode);
-        break;
-    case 4:
-        range(m.evgrid, 0, 1, simMsgEvGridFlag);
-        break;
-    case 5:
-        range(m.evu, 0, 1, simMsgEvUFlag);
-        break;
-    case 6:
-        range(m.evuord, 0, big, simMsgEvUordNegative);
-        break;
-    case 7:
-        range(m.error, 0, 2, simMsgErrorMode);
-        break;
-    case 8:
-        range(m.jac, 0, 2, simMsgJacFlag);
-        break;
-    case 9:
-        range(m.xd0c, 0, 1, simMsgXd0CompFlag);
-        break;
-    case 10:
-        range(m.f3, 0, 1, simMsgF3Flag);
-        break;
-    case 11:
-        range(m.f4, 0, 1, simMsgF4Flag);
-        break;
-    case 12:
-        range(m.f5, 0, 1, simMsgF5Flag);
-        break;
-    case 13:
-        range(m.debug, 0, big, simMsgDebugFlag);
-        break;
-    case 14:
-        range(m.pdebug, 1, big, simMsgPriDebugNotPositive);
-        break;
-    case 15:
-        range(m.fmax, 0, big, simMsgFmaxNegative);
-        break;
-    case 16: {
-        range(m.ordmax, 0, big, simMsgOrdMaxNegative);
-        int32_t unused = 0, ierr = 0;
-        methodDescription(&unused, &ierr);
         break;
     }
-    case 17:
-        if (m.hmax < 0) {
-            errorReal(simMsgHmaxNegative, m.hmax);
-            *status = 2;
-        } else {
-            limitHmin();
-        }
-        break;
-    case 18:
-        if (m.hmin < 0) {
-            errorReal(simMsgHminNegative, m.hmin);
-            *status = 2;
-        } else {
-            limitHmin();
-        }
-        break;
-    case 19:
-        if (m.h0 < 0) {
-            errorReal(simMsgH0Negative, m.h0);
+    case SettingRange::notNegative:
+    case SettingRange::positive: {
+        const double v = m.*row.real;
+        inRange = row.range == SettingRange::positive ? v > 0 : !(v < 0);
+        if (!inRange) {
+            errorReal(row.message, v);
             *status = 2;
         }
         break;
-    case 20:
-        if (m.teps < 0) {
-            errorReal(simMsgTEpsNegative, m.teps);
-            *status = 2;
-        }
+    }
+    case SettingRange::any:
         break;
-    case 21:
-        if (!(m.eveps > 0)) {
-            errorReal(simMsgEvEpsNotPositive, m.eveps);
-            *status = 2;
-        }
-        break;
-    case 22:
-        range(m.eviter, 1, big, simMsgEvIterNotPositive);
-        break;
-    case 23:
-        if (m.delaym < 0) {
-            errorReal(simMsgDelayMinNegative, m.delaym);
-            *status = 2;
-        }
-        break;
-    case 24:
-        if (m.fexcep != 0 && m.fexcep != 1) {
-            const int32_t v = m.fexcep;
-            simulatorMessage(msgWarning, simMsgFexcepFlag, nullptr, 0, &v, 1);
-            m.fexcep = 1;
-        }
-        break;
-    case 25:
-        if (!(m.tscale > 0)) {
-            errorReal(simMsgTscaleNotPositive, m.tscale);
-            *status = 2;
-        }
-        break;
-    case 26:
-        if (m.shared < 0 || m.shared > 2) {
-            const int32_t v = m.shared;
-            simulatorMessage(msgWarning, simMsgSharedMode, nullptr, 0, &v, 1);
-            m.shared = 1;
-        }
-        break;
-    default:
-        break;
+    }
+    if (row.followUp == SettingFollowUp::describeMethod) {
+        int32_t unused = 0, ierr = 0;
+        methodDescription(&unused, &ierr);
+    } else if (row.followUp == SettingFollowUp::limitHmin && inRange) {
+        limitHmin();
     }
 }
 
@@ -482,7 +396,7 @@ void checkSettings(int32_t* status)
     checkExperiment(7, &s);
     if (s != 0)
         return;
-    for (int32_t i = 1; i <= 27; ++i) {
+    for (int32_t i = 1; i <= kMethodSettingCount; ++i) {
         checkMethodParameter(i, &s);
         if (s != 0)
             return;

@@ -12,7 +12,8 @@ void checkSettings(int32_t* status);
 // Experiment check 1..5, the method-versus-model check 7 or the method notes
 // 0; status 0 or 2.
 void checkExperiment(int32_t index, int32_t* status);
-// Check `index` (1..26) of the method vector; status 0 or 2.
+// The check of method setting `index` (1..27, kMethodSettings[index - 1]);
+// status 0 or 2.
 void checkMethodParameter(int32_t index, int32_t* status);
 // The communication-grid vector and grid 2; never fails.
 void checkGrid();

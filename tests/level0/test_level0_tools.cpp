@@ -3,13 +3,12 @@
 // texts printed on the console as UTF-8 (as they are when MMI_SIMU is set).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "tests/common/temp_dir.h"
+#include "tests/common/program_runner.h"
 
 namespace {
 
@@ -42,37 +41,18 @@ protected:
             bool mmi_simu = false)
     {
         spit(dir.file("stdin"), input);
-        const std::string out = dir.file("stdout"), err = dir.file("stderr"), in = dir.file("stdin");
-        std::vector<std::string> words{path(tool)};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::chdir(dir.path().c_str()) != 0)
-                ::_exit(127);
-            ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            if (mmi_simu)
-                ::setenv("MMI_SIMU", "1", 1);
-            else
-                ::unsetenv("MMI_SIMU");
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        runner.executable = path(tool);
+        runner.set_input("stdin");
         RUN r;
-        int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-            r.status = WEXITSTATUS(status);
-        r.out = slurp(out);
-        r.err = slurp(err);
+        r.status =
+            runner.run(args, {{"MMI_SIMU", mmi_simu ? std::optional<std::string>("1") : std::nullopt}});
+        r.out = runner.out();
+        r.err = runner.err();
         return r;
     }
 
-    test_common::TempDir dir;
+    test_common::ProgramRunner runner{"", "tlm_test_"};
+    const test_common::TempDir& dir = runner.folder();
 };
 
 // A study whose object, attribute value and rule have names of ISO-8859-1

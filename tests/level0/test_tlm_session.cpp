@@ -13,6 +13,7 @@
 
 #include "level0/sim/tlm_sequence.h"
 #include "tests/common/full_disk.h"
+#include "tests/common/program_runner.h"
 #include "tests/level0/l0_study.h"
 
 using namespace l0test;
@@ -591,13 +592,10 @@ TEST(Session, DeveloperProgramRunsAScript)
         << "language en\ngroups\nstart\nlist\nfire pump fails\nmodified\nrules\nshow valve\n"
            "backall\nprint "
         << s.dir.file("model.tk") << "\nstop\n";
-    const std::string out = s.dir.file("out.xml");
+    test_common::ProgramRunner runner(tool);
     auto run = [&](const std::string& script_file) {
-        const int status = std::system((tool + " " + file + " " + script_file + " > " + out).c_str());
-        std::ifstream in(out);
-        return std::make_pair(
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        const int status = runner.run({file, script_file});
+        return std::make_pair(status, runner.out());
     };
     auto [code, text] = run(script);
     EXPECT_EQ(code, 0);

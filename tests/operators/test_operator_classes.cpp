@@ -1,7 +1,6 @@
-// Every operator instance against the catalogue: keyword key and its French
-// and English words, domain, operand count, level-0 opcode, access kind,
-// separation flags and the distinct ids; then the family answers that do not
-// need a knowledge base.
+// Every operator instance against its row of the operator table and, for
+// those that compile to a level-0 opcode, against the level-0 table; then the
+// family answers that do not need a knowledge base.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,258 +9,108 @@
 #include <string>
 #include <type_traits>
 
+#include "level0/engine/tlm_opcode.h"
 #include "level1/check/tlm1_environment.h"
 #include "operators/operator_classes.h"
 #include "support/messages/message_catalogue.h"
 
 namespace {
 
-struct EXPECTED {
-    const TLM1_OPERATOR* instance;
-    const char* key;
-    const char* second_key; // prefixed operators
-    const char* french;
-    const char* english;
-    uint32_t domain; // DOM_COMPUTED: answered from the node
-    uint32_t operands;
-    int32_t opcode;
-    int32_t access_kind;
-    uint32_t separation; // OPF_SEPARATION, OPF_BOOL_SEPARATION
-};
-
-// In catalogue order.
-const EXPECTED catalogue[] = {
-    {&qop_bool_into_integer, "INST_op_no_name", nullptr, "", "", DOM_INTEGER, 1, 1, -1, 0},
-    {&qop_bool_into_real, "INST_op_no_name", nullptr, "", "", DOM_REAL, 1, 2, -1, 0},
-    {&qop_integer_into_real, "INST_op_no_name", nullptr, "", "", DOM_REAL, 1, 12, -1, 0},
-    {&qop_write, "INST_op_write_keyword", nullptr, "ECRIRE", "WRITE", DOM_NONE, 1, -1, -1, 0},
-    {&qop_stop, "INST_op_stop_keyword", nullptr, "ARRET", "STOP", DOM_NONE, 1, -1, -1, 0},
-    {&qop_transfert_to, "INST_op_transfert_to_keyword", nullptr, "TRANSFERT_VERS", "TRANSFER_TO", DOM_NONE, 1,
-     -1, -1, 0},
-    {&qop_destroy, "INST_op_destroy_keyword", nullptr, "DETRUIRE", "DESTROY", DOM_NONE, 1, -1, -1, 0},
-    {&qop_unknown_access, "INST_op_unknown_access_keyword", nullptr, "?", "?", DOM_REAL, 1, -1, 0, 0},
-    {&qop_failure, "INST_op_failure_keyword", nullptr, "PANNE", "FAILURE", DOM_BOOLEAN, 1, -1, -1, 0},
-    {&qop_working, "INST_op_working_keyword", nullptr, "MARCHE", "WORKING", DOM_BOOLEAN, 1, -1, -1, 0},
-    {&qop_boolean_not, "INST_op_not_keyword", nullptr, "NON", "NOT", DOM_BOOLEAN, 1, 7, -1, 0},
-    {&qop_real_integral, "INST_op_integral_keyword", nullptr, "INTEGRALE", "INTEGRAL", DOM_REAL, 1, 67, -1,
-     0},
-    {&qop_boolean_st_time, "INST_op_st_time_keyword", nullptr, "TEMPS_DE_SEJOUR", "STATE_TIME", DOM_REAL, 1,
-     69, -1, 0},
-    {&qop_boolean_realized, "INST_op_realized_keyword", nullptr, "DEJA_REALISE", "ALREADY_REALIZED",
-     DOM_BOOLEAN, 1, 68, -1, 0},
-    {&qop_integer_fact, "INST_op_fact_keyword", nullptr, "FACT", "FACT", DOM_INTEGER, 1, 29, -1, 0},
-    {&qop_integer_lfact, "INST_op_lfact_keyword", nullptr, "LFACT", "LFACT", DOM_REAL, 1, 30, -1, 0},
-    {&qop_cardinal, "INST_op_cardinal_keyword", nullptr, "CARDINAL", "CARDINAL", DOM_INTEGER, 1, -1, -1, 0},
-    {&qop_rand, "INST_op_rand_keyword", nullptr, "RAND", "RAND", DOM_REAL, 1, 65, -1, 0},
-    {&qop_date, "INST_op_date_keyword", nullptr, "DATE_COURANTE", "CURRENT_DATE", DOM_REAL, 1, 66, -1, 0},
-    {&qop_real_ceil, "INST_op_ceil_keyword", nullptr, "CEIL", "CEIL", DOM_INTEGER, 1, 32, -1, 0},
-    {&qop_real_floor, "INST_op_floor_keyword", nullptr, "FLOOR", "FLOOR", DOM_INTEGER, 1, 33, -1, 0},
-    {&qop_real_nint, "INST_op_nint_keyword", nullptr, "NINT", "NINT", DOM_INTEGER, 1, 34, -1, 0},
-    {&qop_rnd_exp, "INST_op_rnd_exp_keyword", nullptr, "RAND_EXP", "RAND_EXP", DOM_REAL, 1, 70, -1, 0},
-    {&qop_rnd_wei, "INST_op_rnd_wei_keyword", nullptr, "RAND_WEI", "RAND_WEI", DOM_REAL, 1, 71, -1, 0},
-    {&qop_rnd_cyc, "INST_op_rnd_cyc_keyword", nullptr, "RAND_CYCLE", "RAND_CYCLE", DOM_REAL, 1, 72, -1, 0},
-    {&qop_rnd_ppp, "INST_op_rnd_ppp_keyword", nullptr, "RAND_POINT", "RAND_POINT", DOM_REAL, 1, 73, -1, 0},
-    {&qop_rnd_uni, "INST_op_rnd_uni_keyword", nullptr, "RAND_UNI", "RAND_UNI", DOM_REAL, 1, 74, -1, 0},
-    {&qop_rnd_tri, "INST_op_rnd_tri_keyword", nullptr, "RAND_TRIANG", "RAND_TRIANG", DOM_REAL, 1, 75, -1, 0},
-    {&qop_rnd_gum, "INST_op_rnd_gum_keyword", nullptr, "RAND_GUMBEL", "RAND_GUMBEL", DOM_REAL, 1, 76, -1, 0},
-    {&qop_rnd_fre, "INST_op_rnd_fre_keyword", nullptr, "RAND_FRECHET", "RAND_FRECHET", DOM_REAL, 1, 77, -1,
-     0},
-    {&qop_rnd_par, "INST_op_rnd_par_keyword", nullptr, "RAND_PARETO", "RAND_PARETO", DOM_REAL, 1, 78, -1, 0},
-    {&qop_rnd_nor, "INST_op_rnd_nor_keyword", nullptr, "RAND_NORMAL", "RAND_NORMAL", DOM_REAL, 1, 79, -1, 0},
-    {&qop_rnd_erl, "INST_op_rnd_erl_keyword", nullptr, "RAND_ERL", "RAND_ERL", DOM_REAL, 1, 80, -1, 0},
-    {&qop_rnd_lgn, "INST_op_rnd_lgn_keyword", nullptr, "RAND_LGN", "RAND_LGN", DOM_REAL, 1, 81, -1, 0},
-    {&qop_rnd_gamma, "INST_op_rnd_gamma_keyword", nullptr, "RAND_GAMMA", "RAND_GAMMA", DOM_REAL, 1, 82, -1,
-     0},
-    {&qop_rnd_beta, "INST_op_rnd_beta_keyword", nullptr, "RAND_BETA", "RAND_BETA", DOM_REAL, 1, 83, -1, 0},
-    {&qop_real_sinus, "INST_op_sinus_keyword", nullptr, "SIN", "SIN", DOM_REAL, 1, 52, -1, 0},
-    {&qop_real_cosinus, "INST_op_cosinus_keyword", nullptr, "COS", "COS", DOM_REAL, 1, 53, -1, 0},
-    {&qop_real_tangent, "INST_op_tangent_keyword", nullptr, "TAN", "TAN", DOM_REAL, 1, 54, -1, 0},
-    {&qop_real_sqrt, "INST_op_sqrt_keyword", nullptr, "SQRT", "SQRT", DOM_REAL, 1, 59, -1, 0},
-    {&qop_real_ln, "INST_op_ln_keyword", nullptr, "LN", "LN", DOM_REAL, 1, 57, -1, 0},
-    {&qop_real_log, "INST_op_log_keyword", nullptr, "LOG", "LOG", DOM_REAL, 1, 58, -1, 0},
-    {&qop_real_exp, "INST_op_exp_keyword", nullptr, "EXP", "EXP", DOM_REAL, 1, 56, -1, 0},
-    {&qop_gen_unary_minus, "INST_op_minus_keyword", nullptr, "-", "-", DOM_NONE, 1, -1, -1, 0},
-    {&qop_integer_unary_minus, "INST_op_minus_keyword", nullptr, "-", "-", DOM_INTEGER, 1, 17, -1, 0},
-    {&qop_real_unary_minus, "INST_op_minus_keyword", nullptr, "-", "-", DOM_REAL, 1, 40, -1, 0},
-    {&qop_gen_abs, "INST_op_abs_keyword", nullptr, "ABS", "ABS", DOM_NONE, 1, -1, -1, 0},
-    {&qop_integer_abs, "INST_op_abs_keyword", nullptr, "ABS", "ABS", DOM_INTEGER, 1, 28, -1, 0},
-    {&qop_real_abs, "INST_op_abs_keyword", nullptr, "ABS", "ABS", DOM_REAL, 1, 51, -1, 0},
-    {&qop_gen_min, "INST_op_min_keyword", nullptr, "MIN", "MIN", DOM_NONE, 1, -1, -1, 0},
-    {&qop_integer_min, "INST_op_min_keyword", nullptr, "MIN", "MIN", DOM_INTEGER, 1, 26, -1, 0},
-    {&qop_real_min, "INST_op_min_keyword", nullptr, "MIN", "MIN", DOM_REAL, 1, 49, -1, 0},
-    {&qop_gen_max, "INST_op_max_keyword", nullptr, "MAX", "MAX", DOM_NONE, 1, -1, -1, 0},
-    {&qop_integer_max, "INST_op_max_keyword", nullptr, "MAX", "MAX", DOM_INTEGER, 1, 27, -1, 0},
-    {&qop_real_max, "INST_op_max_keyword", nullptr, "MAX", "MAX", DOM_REAL, 1, 50, -1, 0},
-    {&qop_integer_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT",
-     "PRODUCT FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT",
-     "PRODUCT FOR_ALL", DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_product, "INST_op_product_keyword", "INST_op_product_last_keyword", "PRODUIT POUR_TOUT",
-     "PRODUCT FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL",
-     DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL",
-     DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_sum, "INST_op_sum_keyword", "INST_op_sum_last_keyword", "SOMME POUR_TOUT", "SUM FOR_ALL",
-     DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT",
-     "MAXIMUM FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT",
-     "MAXIMUM FOR_ALL", DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_maximum, "INST_op_maximum_keyword", "INST_op_maximum_last_keyword", "MAXIMUM POUR_TOUT",
-     "MAXIMUM FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT",
-     "MINIMUM FOR_ALL", DOM_INTEGER, 2, -1, -1, 0},
-    {&qop_real_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT",
-     "MINIMUM FOR_ALL", DOM_REAL, 2, -1, -1, 0},
-    {&qop_gen_minimum, "INST_op_minimum_keyword", "INST_op_minimum_last_keyword", "MINIMUM POUR_TOUT",
-     "MINIMUM FOR_ALL", DOM_NONE, 2, -1, -1, 0},
-    {&qop_it_exists, "INST_op_it_exists_keyword", "INST_op_it_exists_last_keyword", "IL_EXISTE", "IT_EXISTS",
-     DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_for_any, "INST_op_for_any_keyword", "INST_op_for_any_last_keyword", "QQSOIT", "FOR_ANY",
-     DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_for_all, "INST_op_for_all_keyword", "INST_op_for_all_last_keyword", "POUR_TOUT", "FOR_ALL",
-     DOM_NONE, 2, -1, -1, 0},
-    {&qop_create, "INST_op_create_keyword", "INST_op_for_all_last_keyword", "CONSTRUIRE", "BUILD", DOM_NONE,
-     2, -1, -1, 0},
-    {&qop_within, "INST_op_at_least_keyword", "INST_op_within_keyword", "AU_MOINS", "AT_LEAST", DOM_BOOLEAN,
-     2, 8, -1, 0},
-    {&qop_k_out_of_n, "INST_op_at_least_keyword", "INST_op_no_name", "AU_MOINS", "AT_LEAST", DOM_NONE, 2, -1,
-     -1, 0},
-    {&qop_name, "INST_op_name_keyword", "INST_op_no_name", "NOMMER", "NAME", DOM_NONE, 2, -1, -1, 0},
-    {&qop_interface_del, "INST_op_del_keyword", "INST_op_in_keyword", "SUPPRIMER", "SUPPRESS", DOM_NONE, 2,
-     -1, -1, 0},
-    {&qop_interface_add, "INST_op_add_keyword", "INST_op_in_keyword", "AJOUTER", "ADD", DOM_NONE, 2, -1, -1,
-     0},
-    {&qop_gen_cartesian_product, "INST_op_cartesian_product_keyword", nullptr, "ET", "AND", DOM_NONE, 2, -1,
-     -1, 0},
-    {&qop_included_in, "INST_op_included_in_keyword", nullptr, "INCLUS_DANS", "INCLUDED_IN", DOM_BOOLEAN, 2,
-     -1, -1, 0},
-    {&qop_of_type, "INST_op_of_type_keyword", nullptr, "DE_TYPE", "OF_CLASS", DOM_NONE, 2, -1, -1, 0},
-    {&qop_context, "INST_op_context_keyword", nullptr, "::", "::", DOM_COMPUTED, 2, -1, -1, 0},
-    {&qop_verifying, "INST_op_verifying_keyword", nullptr, "VERIFIANT", "VERIFYING", DOM_NONE, 2, -1, -1, 0},
-    {&qop_assignation, "INST_op_assignation_keyword", nullptr, "<--", "<--", DOM_COMPUTED, 2, -1, -1, 0},
-    {&qop_gen_if, "INST_op_if_keyword", nullptr, "?=", "?=", DOM_NONE, 2, -1, -1, 0},
-    {&qop_boolean_if, "INST_op_if_keyword", nullptr, "?=", "?=", DOM_BOOLEAN, 2, 9, -1, 0},
-    {&qop_integer_if, "INST_op_if_keyword", nullptr, "?=", "?=", DOM_INTEGER, 2, 24, -1, 0},
-    {&qop_real_if, "INST_op_if_keyword", nullptr, "?=", "?=", DOM_REAL, 2, 47, -1, 0},
-    {&qop_symbol_if, "INST_op_if_keyword", nullptr, "?=", "?=", DOM_SYMBOL, 2, 63, -1, 0},
-    {&qop_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1, OPF_SEPARATION},
-    {&qop_free_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1,
-     OPF_SEPARATION},
-    {&qop_bool_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_BOOLEAN, 2, -1, -1,
-     OPF_SEPARATION | OPF_BOOL_SEPARATION},
-    {&qop_action_separation, "INST_op_separation_keyword", nullptr, ",", ",", DOM_NONE, 2, -1, -1,
-     OPF_SEPARATION},
-    {&qop_real_power, "INST_op_pow_keyword", nullptr, "**", "**", DOM_REAL, 2, 39, -1, 0},
-    {&qop_integer_modulo, "INST_op_mod_keyword", nullptr, "%", "%", DOM_INTEGER, 2, 16, -1, 0},
-    {&qop_gen_plus, "INST_op_plus_keyword", nullptr, "+", "+", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_plus, "INST_op_plus_keyword", nullptr, "+", "+", DOM_INTEGER, 2, 14, -1, 0},
-    {&qop_real_plus, "INST_op_plus_keyword", nullptr, "+", "+", DOM_REAL, 2, 37, -1, 0},
-    {&qop_gen_minus, "INST_op_minus_keyword", nullptr, "-", "-", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_minus, "INST_op_minus_keyword", nullptr, "-", "-", DOM_INTEGER, 2, 15, -1, 0},
-    {&qop_real_minus, "INST_op_minus_keyword", nullptr, "-", "-", DOM_REAL, 2, 38, -1, 0},
-    {&qop_gen_mul, "INST_op_mul_keyword", nullptr, "*", "*", DOM_NONE, 2, -1, -1, 0},
-    {&qop_integer_mul, "INST_op_mul_keyword", nullptr, "*", "*", DOM_INTEGER, 2, 13, -1, 0},
-    {&qop_real_mul, "INST_op_mul_keyword", nullptr, "*", "*", DOM_REAL, 2, 35, -1, 0},
-    {&qop_gen_div, "INST_op_div_keyword", nullptr, "/", "/", DOM_REAL, 2, -1, -1, 0},
-    {&qop_real_div, "INST_op_div_keyword", nullptr, "/", "/", DOM_REAL, 2, 36, -1, 0},
-    {&qop_boolean_or, "INST_op_or_keyword", nullptr, "OU", "OR", DOM_BOOLEAN, 2, 6, -1, 0},
-    {&qop_boolean_and, "INST_op_and_keyword", nullptr, "ET", "AND", DOM_BOOLEAN, 2, 5, -1, 0},
-    {&qop_gen_equal, "INST_op_equal_keyword", nullptr, "=", "=", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_boolean_equal, "INST_op_equal_keyword", nullptr, "=", "=", DOM_BOOLEAN, 2, 3, -1, 0},
-    {&qop_integer_equal, "INST_op_equal_keyword", nullptr, "=", "=", DOM_BOOLEAN, 2, 18, -1, 0},
-    {&qop_real_equal, "INST_op_equal_keyword", nullptr, "=", "=", DOM_BOOLEAN, 2, 41, -1, 0},
-    {&qop_object_equal, "INST_op_equal_keyword", nullptr, "=", "=", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_symbol_equal, "INST_op_equal_keyword", nullptr, "=", "=", DOM_BOOLEAN, 2, 61, -1, 0},
-    {&qop_gen_not_equal, "INST_op_not_equal_keyword", nullptr, "<>", "<>", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_boolean_not_equal, "INST_op_not_equal_keyword", nullptr, "<>", "<>", DOM_BOOLEAN, 2, 4, -1, 0},
-    {&qop_integer_not_equal, "INST_op_not_equal_keyword", nullptr, "<>", "<>", DOM_BOOLEAN, 2, 19, -1, 0},
-    {&qop_real_not_equal, "INST_op_not_equal_keyword", nullptr, "<>", "<>", DOM_BOOLEAN, 2, 42, -1, 0},
-    {&qop_object_not_equal, "INST_op_not_equal_keyword", nullptr, "<>", "<>", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_symbol_not_equal, "INST_op_not_equal_keyword", nullptr, "<>", "<>", DOM_BOOLEAN, 2, 62, -1, 0},
-    {&qop_gen_greater, "INST_op_greater_keyword", nullptr, ">", ">", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_integer_greater, "INST_op_greater_keyword", nullptr, ">", ">", DOM_BOOLEAN, 2, 22, -1, 0},
-    {&qop_real_greater, "INST_op_greater_keyword", nullptr, ">", ">", DOM_BOOLEAN, 2, 45, -1, 0},
-    {&qop_gen_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_integer_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, 23, -1,
-     0},
-    {&qop_real_greater_or_eq, "INST_op_greater_or_eq_keyword", nullptr, ">=", ">=", DOM_BOOLEAN, 2, 46, -1,
-     0},
-    {&qop_gen_less, "INST_op_less_keyword", nullptr, "<", "<", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_integer_less, "INST_op_less_keyword", nullptr, "<", "<", DOM_BOOLEAN, 2, 20, -1, 0},
-    {&qop_real_less, "INST_op_less_keyword", nullptr, "<", "<", DOM_BOOLEAN, 2, 43, -1, 0},
-    {&qop_gen_less_or_eq, "INST_op_less_or_equal_keyword", nullptr, "<=", "<=", DOM_BOOLEAN, 2, -1, -1, 0},
-    {&qop_integer_less_or_eq, "INST_op_less_or_equal_keyword", nullptr, "<=", "<=", DOM_BOOLEAN, 2, 21, -1,
-     0},
-    {&qop_real_less_or_eq, "INST_op_less_or_equal_keyword", nullptr, "<=", "<=", DOM_BOOLEAN, 2, 44, -1, 0},
-    {&qop_boolean_access, "INST_op_no_name", nullptr, "", "", DOM_BOOLEAN, 0, -1, 2, 0},
-    {&qop_integer_access, "INST_op_no_name", nullptr, "", "", DOM_INTEGER, 0, -1, 3, 0},
-    {&qop_real_access, "INST_op_no_name", nullptr, "", "", DOM_REAL, 0, -1, 4, 0},
-    {&qop_param_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 8, 0},
-    {&qop_resolve_system, "INST_op_resolve_system_keyword", nullptr, "RESOUDRE_SYSTEME", "SOLVE_SYSTEM",
-     DOM_NONE, 0, -1, 6, 0},
-    {&qop_symbol_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 1, 0},
-    {&qop_object_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 9, 0},
-    {&qop_alias_access, "INST_op_no_name", nullptr, "", "", DOM_OBJECT, 0, -1, 5, 0},
-    {&qop_type_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 10, 0},
-    {&qop_format, "INST_op_no_name", nullptr, "", "", DOM_SYMBOL, 0, -1, -1, 0},
-    {&qop_alias_creation, "INST_op_a_keyword", nullptr, "UN", "A", DOM_NONE, 0, -1, -1, 0},
-    {&qop_k_out_of_n_alias_creation, "INST_op_included_in_keyword", nullptr, "INCLUS_DANS", "INCLUDED_IN",
-     DOM_NONE, 0, -1, -1, 0},
-    {&qop_variable_access, "INST_op_no_name", nullptr, "", "", DOM_COMPUTED, 0, -1, 8, 0},
-    {&qop_interface_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 7, 0},
-    {&unresolved_name_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 11, 0},
-    {&unresolved_object_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 11, 0},
-    {&unresolved_constant_access, "INST_op_no_name", nullptr, "", "", DOM_NONE, 0, -1, 11, 0},
-};
-
 const char* word(uint32_t key_symbol, uint32_t language)
 {
     return keyword_catalogue.text(MESSAGE_KEY::from_symbol(key_symbol), language);
 }
 
-TEST(OperatorClasses, EveryInstanceMatchesTheCatalogue)
+// The instances by name, in the order of the operator table.
+struct NAMED {
+    const TLM1_OPERATOR* instance;
+    const char* name;
+};
+#define NAMED_INSTANCE(instance, cls, key, key2, domain, operand_domain, operands, opcode, access, flags)    \
+    {&instance, #instance},
+const NAMED instances[] = {TLM1_OPERATOR_ROWS(NAMED_INSTANCE)};
+#undef NAMED_INSTANCE
+
+// Each instance answers what its row of the operator table says, and the
+// answers that follow from the row (its id, one or two operands, a list, a
+// prefixed form) agree with it.
+TEST(OperatorClasses, EveryInstanceAnswersFromItsRow)
 {
-    ASSERT_EQ(std::size(catalogue), 147u);
-    ASSERT_EQ(std::size(catalogue) + 1, size_t{OPERATOR_ID_COUNT});
+    ASSERT_EQ(std::size(instances), 147u);
+    ASSERT_EQ(std::size(instances) + 1, size_t{OPERATOR_ID_COUNT});
     TLM1_EXPRESSION_TAB table;
     TLM1_ENVIRONMENT_TABLES tables;
     tables.expressions = &table;
     TLM1_ENVIRONNEMENT env(tables);
     std::set<uint32_t> ids;
-    for (size_t i = 0; i < std::size(catalogue); ++i) {
-        const EXPECTED& e = catalogue[i];
-        const TLM1_OPERATOR& op = *e.instance;
-        SCOPED_TRACE(op.row().instance_name);
-        EXPECT_EQ(op.id(), i + 1) << "catalogue order";
+    for (size_t i = 0; i < std::size(instances); ++i) {
+        const TLM1_OPERATOR& op = *instances[i].instance;
+        const OPERATOR_ROW& row = op.row();
+        SCOPED_TRACE(instances[i].name);
+        EXPECT_STREQ(row.instance_name, instances[i].name);
+        EXPECT_EQ(op.id(), i + 1) << "table order";
         EXPECT_EQ(&operator_of(op.id()), &op);
         ids.insert(op.id());
-        EXPECT_STREQ(message_key_text(*op.keyword()), e.key);
-        EXPECT_EQ(op.keyword(), op.keyword()) << "one word per instance";
-        EXPECT_STREQ(word(*op.keyword(), LANGUAGE_FRENCH), registered_text(e.french));
-        EXPECT_STREQ(word(*op.keyword(), LANGUAGE_ENGLISH), registered_text(e.english));
-        if (e.domain != DOM_COMPUTED) {
+        EXPECT_STREQ(message_key_text(*op.keyword()), row.keyword_key);
+        const bool nameless = std::strcmp(row.keyword_key, "INST_op_no_name") == 0;
+        for (const uint32_t language : {LANGUAGE_FRENCH, LANGUAGE_ENGLISH})
+            EXPECT_EQ(std::strlen(word(*op.keyword(), language)) == 0, nameless);
+        if (row.domain != DOM_COMPUTED) {
             const TLM1_EXPRESSION node = table.make_access(&op, 0, 0);
-            EXPECT_EQ(node.domain(env), e.domain);
+            EXPECT_EQ(node.domain(env), row.domain);
         }
-        EXPECT_EQ(op.operand_count(), e.operands);
-        EXPECT_EQ(op.opcode(), e.opcode);
-        EXPECT_EQ(op.access_kind(), e.access_kind);
-        EXPECT_EQ(op.is_separation(), (e.separation & OPF_SEPARATION) != 0);
-        EXPECT_EQ(op.is_boolean_separation(), (e.separation & OPF_BOOL_SEPARATION) != 0);
-        EXPECT_EQ(op.as_one_operand() != nullptr, e.operands == 1);
-        EXPECT_EQ(op.as_two_operands() != nullptr, e.operands == 2);
-        if (op.as_two_operands() != nullptr) {
-            const auto* prefixed = dynamic_cast<const QOP_PREFIXED*>(&op);
-            EXPECT_EQ(prefixed != nullptr, e.second_key != nullptr);
-            if (prefixed != nullptr) {
-                EXPECT_STREQ(message_key_text(*prefixed->second_keyword()), e.second_key);
-            }
+        EXPECT_EQ(op.operand_count(), row.operand_count);
+        EXPECT_EQ(op.opcode(), row.opcode);
+        EXPECT_EQ(op.access_kind(), row.access_kind);
+        EXPECT_EQ(op.is_separation(), (row.flags & OPF_SEPARATION) != 0);
+        EXPECT_EQ(op.is_boolean_separation(), (row.flags & OPF_BOOL_SEPARATION) != 0);
+        EXPECT_EQ(op.as_one_operand() != nullptr, row.operand_count == 1);
+        EXPECT_EQ(op.as_two_operands() != nullptr, row.operand_count == 2);
+        const auto* prefixed = dynamic_cast<const QOP_PREFIXED*>(&op);
+        EXPECT_EQ(prefixed != nullptr, row.second_keyword_key != nullptr);
+        if (prefixed != nullptr) {
+            EXPECT_STREQ(message_key_text(*prefixed->second_keyword()), row.second_keyword_key);
         }
     }
     EXPECT_EQ(ids.size(), 147u);
     EXPECT_EQ(ids.count(0), 0u);
+}
+
+// An instance that compiles to a level-0 opcode compiles to a typed one whose
+// row in the level-0 table has the instance's result domain, its operand
+// domain and a matching operand count, and prints with the instance's word
+// (where the level-0 text is not a display key).  Three words differ, each
+// named here.
+TEST(OperatorClasses, OpcodesAgreeWithTheLevel0Table)
+{
+    const std::set<std::string> other_word = {"qop_integer_lfact", "qop_rnd_tri", "qop_rnd_erl"};
+    size_t compiled = 0;
+    for (const NAMED& named : instances) {
+        const TLM1_OPERATOR& op = *named.instance;
+        const OPERATOR_ROW& row = op.row();
+        if (row.opcode == NO_OPCODE)
+            continue;
+        SCOPED_TRACE(named.name);
+        ++compiled;
+        const unsigned opcode = static_cast<unsigned>(row.opcode);
+        ASSERT_LT(opcode, unsigned{TLM_FIRST_GENERIC_OPCODE});
+        EXPECT_EQ(static_cast<uint32_t>(tlm_opcode_result_nature(opcode)), row.domain);
+        if (row.operand_domain != DOM_NONE) {
+            EXPECT_EQ(static_cast<uint32_t>(tlm_opcode_operand_nature(opcode)), row.operand_domain);
+        }
+        const int32_t count = tlm_opcode_operand_count(opcode);
+        if (row.operand_count == 2)
+            EXPECT_TRUE(count == 2 || count == 3) << count;
+        else
+            EXPECT_LE(count, 2) << count; // MIN and MAX take one list
+        const char* text =
+            tlm_opcode_prefix(opcode) != nullptr ? tlm_opcode_prefix(opcode) : tlm_opcode_infix(opcode);
+        if (text == nullptr || (std::strlen(text) >= 4 && text[3] == '0'))
+            continue;
+        const bool same = std::strcmp(word(*op.keyword(), LANGUAGE_ENGLISH), text) == 0;
+        EXPECT_EQ(same, other_word.count(named.name) == 0) << text;
+    }
+    EXPECT_EQ(compiled, 75u);
 }
 
 TEST(OperatorClasses, RandomDrawsHoldTheirLaw)

@@ -151,6 +151,87 @@ TEST(SettingsChecks, NumberedErrorsFailTheCheck)
     }
 }
 
+// Each method setting at the edges of its range: a value just outside fails
+// the checks, the bound itself passes; a NaN fails where the value must be
+// positive and passes where it must only not be negative.
+TEST(SettingsChecks, MethodSettingsAtTheirBounds)
+{
+    struct Case {
+        const char* what;
+        void (*change)(MethodBlock&);
+        bool passes;
+    } cases[] = {
+        {"nt 0", [](MethodBlock& m) { m.nt = 0; }, false},
+        {"dense 3", [](MethodBlock& m) { m.dense = 3; }, true},
+        {"dense 4", [](MethodBlock& m) { m.dense = 4; }, false},
+        {"evgrid 2", [](MethodBlock& m) { m.evgrid = 2; }, false},
+        {"evu -1", [](MethodBlock& m) { m.evu = -1; }, false},
+        {"evuord -1", [](MethodBlock& m) { m.evuord = -1; }, false},
+        {"error 2", [](MethodBlock& m) { m.error = 2; }, true},
+        {"error 3", [](MethodBlock& m) { m.error = 3; }, false},
+        {"jac 3", [](MethodBlock& m) { m.jac = 3; }, false},
+        {"xd0c 2", [](MethodBlock& m) { m.xd0c = 2; }, false},
+        {"f3 2", [](MethodBlock& m) { m.f3 = 2; }, false},
+        {"f4 -1", [](MethodBlock& m) { m.f4 = -1; }, false},
+        {"f5 2", [](MethodBlock& m) { m.f5 = 2; }, false},
+        {"debug -1", [](MethodBlock& m) { m.debug = -1; }, false},
+        {"pdebug 0", [](MethodBlock& m) { m.pdebug = 0; }, false},
+        {"fmax -1", [](MethodBlock& m) { m.fmax = -1; }, false},
+        {"ordmax -1", [](MethodBlock& m) { m.ordmax = -1; }, false},
+        {"hmax -1", [](MethodBlock& m) { m.hmax = -1; }, false},
+        {"hmax NaN", [](MethodBlock& m) { m.hmax = NAN; }, true},
+        {"hmin -1", [](MethodBlock& m) { m.hmin = -1; }, false},
+        {"h0 -1", [](MethodBlock& m) { m.h0 = -1; }, false},
+        {"teps -1", [](MethodBlock& m) { m.teps = -1; }, false},
+        {"teps 0", [](MethodBlock& m) { m.teps = 0; }, true},
+        {"eveps NaN", [](MethodBlock& m) { m.eveps = NAN; }, false},
+        {"eviter 0", [](MethodBlock& m) { m.eviter = 0; }, false},
+        {"delaym -1", [](MethodBlock& m) { m.delaym = -1; }, false},
+        {"tscale NaN", [](MethodBlock& m) { m.tscale = NAN; }, false},
+        {"memkey -5", [](MethodBlock& m) { m.memkey = -5; }, true},
+    };
+    for (const Case& k : cases) {
+        MessageCapture capture;
+        RuntimeContext& c = *getRuntimeContext();
+        validSettings(c);
+        k.change(c.method);
+        int32_t status = -1;
+        checkSettings(&status);
+        EXPECT_EQ(status, k.passes ? 0 : 1) << k.what << "\n" << capture.errors();
+        EXPECT_EQ(capture.errors().empty(), k.passes) << k.what << "\n" << capture.errors();
+    }
+}
+
+// The settings are checked in the order of the input file, and the first
+// that fails ends the checks with its message alone.
+TEST(SettingsChecks, FirstFailingMethodSettingIsTheOneReported)
+{
+    auto errorsOf = [](void (*change)(MethodBlock&)) {
+        MessageCapture capture;
+        RuntimeContext& c = *getRuntimeContext();
+        validSettings(c);
+        change(c.method);
+        int32_t status = -1;
+        checkSettings(&status);
+        EXPECT_EQ(status, 1);
+        return capture.errors();
+    };
+    const std::string dense = errorsOf([](MethodBlock& m) { m.dense = 0; });
+    const std::string h0 = errorsOf([](MethodBlock& m) { m.h0 = -1; });
+    EXPECT_NE(dense, h0);
+    EXPECT_EQ(errorsOf([](MethodBlock& m) {
+                  m.dense = 0;
+                  m.h0 = -1;
+                  m.eviter = 0;
+              }),
+              dense);
+    EXPECT_EQ(errorsOf([](MethodBlock& m) {
+                  m.h0 = -1;
+                  m.eviter = 0;
+              }),
+              h0);
+}
+
 TEST(SettingsChecks, AdjustmentsThatDoNotFail)
 {
     MessageCapture capture;

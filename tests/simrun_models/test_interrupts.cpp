@@ -76,7 +76,7 @@ TEST_F(Interrupts, OnePressReportsTheStatusAndTheRunGoesOn)
 TEST_F(Interrupts, TwoPressesOpenThePromptWhichReadsItsCommands)
 {
     run.write("commands", "x\nle true\nln 1\nlq\nc\n");
-    run.setInput("commands");
+    run.set_input("commands");
     ASSERT_EQ(runWithSignals({{SIGINT, 5}, {SIGINT, 0}}), 0) << log();
     const std::string l = log();
     EXPECT_TRUE(
@@ -94,7 +94,7 @@ TEST_F(Interrupts, QuitAndEndOfInputEndTheRunAsASignal)
 {
     for (const char* commands : {"q\n", ""}) {
         run.write("commands", commands);
-        run.setInput("commands");
+        run.set_input("commands");
         ASSERT_EQ(runWithSignals({{SIGINT, 5}, {SIGINT, 0}}), 2) << log();
         EXPECT_TRUE(has(run.out(), "terminated since signal 2 raised (= SIGINT; <CTRL> C).\n")) << run.out();
         EXPECT_EQ(run.file("failure"), "Failed\n\n");

@@ -174,13 +174,13 @@ TEST(TestModelProgram, WholeFilesThatCannotBeWrittenLeaveNoCutFile)
     ASSERT_EQ(r.run({"-i"}, "decay"), 0);
     const std::string before = "a final state of an earlier run\n";
     r.write("final.txt", before);
-    r.fileSizeLimit = 3000; // the input file and the final states take twice that
+    r.file_size_limit = 3000; // the input file and the final states take twice that
     r.run({"-s", "-f", "final.txt"}, "decay");
     EXPECT_NE(r.err().find("File too large"), std::string::npos) << r.err();
     EXPECT_EQ(r.file("final.txt"), before);
 
     EXPECT_EQ(r.run({"-l", "qxin.txt", "lin.txt"}, "decay"), 0) << r.err();
-    r.fileSizeLimit = 100; // the messages are cut too: the outcome tells
+    r.file_size_limit = 100; // the messages are cut too: the outcome tells
     EXPECT_EQ(r.run({"-l", "qxin.txt", "lin.txt"}, "decay"), 2);
     EXPECT_EQ(r.file("failure"), "Failed\n\n");
     EXPECT_FALSE(r.exists("lin.txt"));
@@ -219,7 +219,7 @@ TEST(TestModelProgram, AResultFileCutByAFullDiskStaysReadable)
         const bool text = form[0] == '0';
         const std::string result = text ? "qxres.txt" : "qxres.mat";
         // A limit that cuts a row in the middle, in either form.
-        r.fileSizeLimit = 20000;
+        r.file_size_limit = 20000;
         r.run({"-s"}, "decay");
         EXPECT_NE(r.err().find("row-wise"), std::string::npos) << r.err();
         const std::string written = r.file(result);

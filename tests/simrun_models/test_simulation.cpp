@@ -311,7 +311,7 @@ TEST_F(Simulation, StatusFileShowsTheProgressOfASlowRun)
     setValue(run, "nInterval", "1000");
     const pid_t child = run.start({}, "slow");
     std::string seen;
-    while (ProgramRunner::running(child)) {
+    while (run.running(child)) {
         const std::string status = run.file("status");
         if (status.rfind("Simulating: Time= ", 0) == 0)
             seen = status;
