@@ -16,9 +16,23 @@
 
 namespace kbbench {
 
-// The shapes of the type hierarchy: each type a kind of the one before, or
-// every type but the first a kind of the first.
-enum class Hierarchy { chain, wide };
+// The shapes of the type hierarchy: each type a kind of the one before,
+// every type but the first a kind of the first, or a balanced binary tree
+// (type t a kind of type (t - 1) / 2).
+enum class Hierarchy { chain, wide, tree };
+
+inline int parent_of(int t, Hierarchy shape)
+{
+    switch (shape) {
+    case Hierarchy::chain:
+        return t - 1;
+    case Hierarchy::wide:
+        return 0;
+    case Hierarchy::tree:
+        break;
+    }
+    return (t - 1) / 2;
+}
 
 // types types, with `variables` integer attributes, one effect and a
 // constant, and `rules` interaction rules in stages and groups.
@@ -28,7 +42,7 @@ inline std::string knowledge_base(int types, int variables, int rules, Hierarchy
                     "GLOBAL CONSTANTE pas DOMAINE REEL PAR_DEFAUT 0.5 ;\n";
     for (int t = 0; t < types; ++t) {
         const std::string n = std::to_string(t);
-        const int parent = shape == Hierarchy::chain ? t - 1 : 0;
+        const int parent = parent_of(t, shape);
         s += "TYPE t" + n + (t > 0 ? " SORTE_DE t" + std::to_string(parent) : std::string()) + " ;\n";
         s += "  DESCRIPTION \"type " + n + "\" ;\n";
         s += "  CONSTANTE k" + n + " DOMAINE ENTIER PAR_DEFAUT " + n + " ;\n";

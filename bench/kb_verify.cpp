@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/kb_generator.h"
@@ -18,12 +19,24 @@
 
 namespace {
 
+kbbench::Hierarchy shape_of(int64_t code)
+{
+    switch (code) {
+    case 1:
+        return kbbench::Hierarchy::wide;
+    case 2:
+        return kbbench::Hierarchy::tree;
+    default:
+        return kbbench::Hierarchy::chain;
+    }
+}
+
 void VerifyKnowledgeBase(benchmark::State& state)
 {
     kbbench::Quiet quiet;
-    const std::string text = kbbench::knowledge_base(
-        static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-        state.range(3) != 0 ? kbbench::Hierarchy::wide : kbbench::Hierarchy::chain);
+    const std::string text =
+        kbbench::knowledge_base(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                static_cast<int>(state.range(2)), shape_of(state.range(3)));
     const std::string path = kbbench::write_base(text, "kb_verify_");
 
     bool read = true, verified = true;
@@ -32,14 +45,15 @@ void VerifyKnowledgeBase(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         kbbench::reset_peak_memory();
-        TLM1_MODEL model;
-        read = TLM1_PARSER(&model).scan_file(path.c_str()) && read;
+        std::optional<TLM1_MODEL> model(std::in_place);
+        read = TLM1_PARSER(&*model).scan_file(path.c_str()) && read;
         state.ResumeTiming();
-        verified = verify_knowledge_base(model) && verified;
+        verified = verify_knowledge_base(*model) && verified;
         state.PauseTiming();
-        nodes = model.expressions.nb_cur();
-        types = model.types.nb_cur();
+        nodes = model->expressions.nb_cur();
+        types = model->types.nb_cur();
         peak = std::max(peak, kbbench::peak_megabytes());
+        model.reset(); // the model's destruction is not timed
         state.ResumeTiming();
     }
     std::filesystem::remove(path);
@@ -51,10 +65,11 @@ void VerifyKnowledgeBase(benchmark::State& state)
     state.counters["types"] = types;
     state.counters["peak_MB"] = peak;
 }
-// types, attributes per type, rules per type, and 1 when every type derives
-// from the first (else each from the one before).  A type holds a copy of
-// every member of its ancestors, and verifies each: a chain of n types holds
-// n*n/2 copies of a type's members, a wide base n.
+// types, attributes per type, rules per type, and the shape: 0 a chain (each
+// type derives from the one before), 1 a wide base (every type derives from
+// the first), 2 a balanced binary tree.  A type holds every member of its
+// ancestors: a chain of n types holds n*n/2 times a type's members, a wide
+// base 2n, a tree about n*log2(n).
 BENCHMARK(VerifyKnowledgeBase)
     ->Args({10, 10, 10, 0})
     ->Args({50, 10, 200, 0})
@@ -65,6 +80,7 @@ BENCHMARK(VerifyKnowledgeBase)
     ->Args({100, 2, 2, 0})
     ->Args({1000, 2, 2, 0})
     ->Args({1000, 20, 20, 1})
+    ->Args({10000, 2, 2, 2})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -119,8 +119,9 @@ bool control_stages_and_types(TLM1_MODEL& kb, TLM1_VERIF_ENVIRONNEMENT& env)
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= kb.stages.nb_cur(); ++i)
         errors += control(env, *kb.stages.element(i));
-    errors +=
-        over_types(kb.types, TYPE_INTERFACES_CONTROLLED, [&](TLM1_TYPE& type) { return control(env, type); });
+    TYPE_CONTROL_PASS pass;
+    errors += over_types(kb.types, TYPE_INTERFACES_CONTROLLED,
+                         [&](TLM1_TYPE& type) { return pass.control(env, type); });
     return errors == 0;
 }
 

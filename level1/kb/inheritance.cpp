@@ -142,6 +142,11 @@ struct WALK_STEP {
     TLM1_TYPE* type;
     uint32_t parent_index;
     std::unique_ptr<TLM1_TYPE> accumulator;
+    // The parents merged so far, and whether the first one's variables and
+    // interaction rules came into the accumulator entry for entry.
+    uint32_t merged = 0;
+    const TLM1_TYPE* first_parent = nullptr;
+    bool entry_for_entry = false;
 };
 
 // What a pass does on the walk.  `begin` starts on a type taken into the
@@ -291,6 +296,7 @@ protected:
         // The accumulator collects members only: the overloads never look at
         // its name sets, so they are not copied into it.
         step.accumulator = std::make_unique<TLM1_TYPE>(type.position(), type.name);
+        step.type->copied_parent = 0;
     }
 
     bool visit(WALK_STEP& step, TLM1_TYPE& parent) override
@@ -300,7 +306,7 @@ protected:
             return true;
         case TYPE_MEMBERS_INHERITED:
         case TYPE_CONTROLLED:
-            step.accumulator->merge_parent(parent, types_, names_, domains_);
+            take_members(step, parent);
             break;
         default:
             break;
@@ -311,7 +317,7 @@ protected:
     void resume(WALK_STEP& step, TLM1_TYPE& parent) override
     {
         if (parent.error_count == 0)
-            step.accumulator->merge_parent(parent, types_, names_, domains_);
+            take_members(step, parent);
         else
             pass_on_loop(*step.type, parent);
     }
@@ -320,8 +326,12 @@ protected:
     {
         TLM1_TYPE& type = *step.type;
         TLM1_TYPE& heir = *step.accumulator;
-        // The type's own definitions over the inherited ones.
+        // The type's own definitions over the inherited ones; those that
+        // add no entry redefine an inherited variable.
+        const uint32_t inherited_variables = heir.variables.nb_cur();
+        const uint32_t own_variables = type.variables.nb_cur() - type.variables.nb_released();
         heir.overload_variables(type.variables, names_, domains_, true, false);
+        const uint32_t redefined = own_variables - (heir.variables.nb_cur() - inherited_variables);
         heir.overload_interfaces(type.interfaces, types_, names_, true);
         heir.overload_equations(type.equations, names_, true, false);
         heir.overload_rules(type.interaction_rules, type.occurrence_rules, names_, true, false, true);
@@ -335,6 +345,12 @@ protected:
         type.interaction_rules.swap(heir.interaction_rules);
         type.occurrence_rules.swap(heir.occurrence_rules);
         type.od_rules.swap(heir.od_rules);
+        if (step.merged == 1 && step.entry_for_entry) {
+            type.copied_parent = step.first_parent->name;
+            type.copied_variables = step.first_parent->variables.nb_cur();
+            type.copied_inter_rules = step.first_parent->interaction_rules.nb_cur();
+            type.copied_redefined = redefined;
+        }
         if (heir.gr_kind != GR_KIND_NONE && type.gr_kind != GR_KIND_NONE && heir.gr_kind != type.gr_kind)
             type.error_count += main_catalogue.report(MESSAGE_KEY("VER_node_link_mix"));
         else if (type.gr_kind == GR_KIND_NONE)
@@ -347,6 +363,23 @@ protected:
     }
 
 private:
+    // The parent's members into the accumulator.  The first parent's come
+    // into empty tables: with no released entry and no name held twice on
+    // the parent's side, entry i of the accumulator is a copy of the
+    // parent's entry i.
+    void take_members(WALK_STEP& step, const TLM1_TYPE& parent)
+    {
+        TLM1_TYPE& heir = *step.accumulator;
+        heir.merge_parent(parent, types_, names_, domains_);
+        if (++step.merged != 1)
+            return;
+        step.first_parent = &parent;
+        step.entry_for_entry = parent.variables.nb_released() == 0 &&
+                               parent.interaction_rules.nb_released() == 0 &&
+                               heir.variables.nb_cur() == parent.variables.nb_cur() &&
+                               heir.interaction_rules.nb_cur() == parent.interaction_rules.nb_cur();
+    }
+
     const TLM_DOMAIN_TAB& domains_;
 };
 

@@ -42,6 +42,10 @@ bool TLM1_MODEL::resolve_inheritance()
     // parents) is passed over by every pass: it fails the base again, its
     // messages given once, by the verification that found them.
     const auto failed = [](TLM1_TYPE&) { return 1u; };
+    // What an earlier inheritance copied may have been edited since.
+    HTABLE_ITERATOR<TLM1_TYPE> it(&types);
+    while (it.next() != 0)
+        it.current()->copied_parent = 0;
     uint32_t errors = over_types(types, TYPE_FAILED, failed) + over_types(types, TYPE_IN_LOOP, failed);
     errors +=
         over_types(types, TYPE_DECLARED, [&](TLM1_TYPE& type) { return type.resolve_parents(types, names); });

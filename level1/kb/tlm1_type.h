@@ -243,6 +243,20 @@ public:
     BLOCTAB<GR_CONNECTION_POINT> connection_points{LIST_BLOCK};
     uint32_t gr_kind = GR_KIND_NONE;
     uint8_t palette_presence = 0;
+
+    // What the last inheritance of the type took from a single parent, entry
+    // for entry: the parent's name (0 when the type merged several parents
+    // or none, or when the parent's tables could not be copied in their
+    // storage order), and how many first entries of the type's variables and
+    // interaction rules are copies of the parent's entries of the same
+    // index.  Such an entry still inherited (origin not 0) is the parent's
+    // entry as it was when copied.  copied_redefined: how many of the copied
+    // variables the type's own definitions redefined.  Cleared before each
+    // inheritance pass.
+    uint32_t copied_parent = 0;
+    uint32_t copied_variables = 0;
+    uint32_t copied_inter_rules = 0;
+    uint32_t copied_redefined = 0;
 };
 
 class TLM1_TYPE_TAB

@@ -247,6 +247,8 @@ private:
 public:
     uint32_t error_count = 0;
     uint32_t warning_count = 0;
+    // Every message handed to output, of any severity, written or dropped.
+    uint32_t output_count = 0;
     std::ostream* stream;
     std::ostream* xml_stream = nullptr;
     XML_NODE* answer_node = nullptr; // takes precedence over xml_stream

@@ -150,6 +150,7 @@ void MESSAGE_CATALOGUE::pop_context_to(uint32_t depth)
 
 bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* format, va_list args)
 {
+    ++output_count;
     if (severity < minimum_severity_)
         return severity >= 6;
 
