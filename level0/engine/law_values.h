@@ -64,6 +64,12 @@ public:
             p[i] = v;
         size_ = static_cast<uint32_t>(n);
     }
+    // Room for n values, their values left as they are (to be set).
+    void set_size(size_t n)
+    {
+        reserve(static_cast<uint32_t>(n));
+        size_ = static_cast<uint32_t>(n);
+    }
     // n values: those kept, then zeros.
     void resize(size_t n)
     {

@@ -258,6 +258,12 @@ void TLM_MC_SHARED::prepare_walk(const TLM_RUNTIME_MODEL& model)
 {
     const std::vector<TLM_OCCUR_RULE*>& selected = model.selected_occur_rules;
     never_kept.assign(selected.size(), 1);
+    walk_records.resize(selected.size());
+    walk_instantaneous.resize(selected.size());
+    for (size_t p = 0; p < selected.size(); ++p) {
+        walk_records[p] = selected[p]->number - 1;
+        walk_instantaneous[p] = selected[p]->law == 1 ? 1 : 0;
+    }
     watched.clear();
     readers.clear();
     // (offset, position, mask), in the order of the offsets.
@@ -457,8 +463,8 @@ bool TLM_SEQUENCE_MC::generate_history()
         }
         // The successor: the memorised one when this step was taken from this
         // state before, else the actions and the stabilisation.
-        const uint32_t known =
-            s.stored_number != 0 ? store.element(s.stored_number)->find_successor(step) : 0;
+        TLM_STATE_MEM* const memorised = s.stored_number != 0 ? store.element(s.stored_number) : nullptr;
+        const uint32_t known = memorised != nullptr ? memorised->find_successor(step) : 0;
         auto* next = static_cast<TLM_STATE_MC*>(
             s.next_state(known != 0 ? static_cast<const ATTR_VALUES*>(store.element(known)) : nullptr));
         if (next == nullptr || l0_error_count() != errors) {
@@ -471,8 +477,8 @@ bool TLM_SEQUENCE_MC::generate_history()
         if (store.nb_cur() != 0 && next->stored_number == 0) {
             if (depth >= steps.size())
                 next->stored_number = memorise_state(store, *next, memorisation_depth > 0);
-            if (next->stored_number != 0 && s.stored_number != 0) {
-                TLM_STEP* kept = store.element(s.stored_number)->successor_steps.new_element();
+            if (next->stored_number != 0 && memorised != nullptr) {
+                TLM_STEP* kept = memorised->successor_steps.new_element();
                 *kept = step;
                 kept->successor = next->stored_number;
             }

@@ -298,6 +298,8 @@ struct TLM_MC_SHARED {
     };
     bool walk_ready = false;
     uint32_t walk_serial = 0;
+    std::vector<uint32_t> walk_records; // the rule's record, from 0
+    std::vector<uint8_t> walk_instantaneous;
     std::vector<uint8_t> never_kept;
     std::vector<WATCHED_WORD> watched;
     std::vector<std::pair<uint32_t, uint32_t>> readers; // position, mask

@@ -2,8 +2,8 @@
 // summaries with their file form.
 #include "level0/sim/tlm_state_mem.h"
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -27,12 +27,14 @@ bool same_fired(const std::vector<TLM_FIRED>& a, const std::vector<TLM_FIRED>& b
 uint64_t system_available_memory()
 {
     // A read of /proc/meminfo costs microseconds, as much as several steps of
-    // a history: a reading less than a millisecond old is given again.
+    // a history: a reading taken within the same tick of the coarse clock
+    // (a few milliseconds) is given again.
     static uint64_t reading = 0;
-    static std::chrono::steady_clock::time_point taken;
+    static timespec taken{};
     static bool have = false;
-    const auto now = std::chrono::steady_clock::now();
-    if (have && now - taken < std::chrono::milliseconds(1))
+    timespec now{};
+    const bool timed = clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0;
+    if (have && timed && now.tv_sec == taken.tv_sec && now.tv_nsec == taken.tv_nsec)
         return reading;
     std::ifstream in("/proc/meminfo");
     std::string key;

@@ -92,14 +92,32 @@ bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, LAW_VALUES& parame
                      : law != 0 && !transitions.empty() ? transitions[0].parameters.size()
                                                         : 0;
     // The first use allocates the array, which counts as a change.
+    if (known != nullptr) {
+        const double* from = known->data();
+        if (parameters.size() != n) {
+            // What the zeros of a new array become: the values, a zero
+            // of either sign staying +0.0.
+            parameters.set_size(n);
+            double* to = parameters.data();
+            for (size_t i = 0; i < n; ++i)
+                to[i] = from[i] == 0.0 ? 0.0 : from[i];
+            return false;
+        }
+        bool unchanged = true;
+        double* to = parameters.data();
+        for (size_t i = 0; i < n; ++i)
+            if (!(to[i] == from[i])) {
+                to[i] = from[i];
+                unchanged = false;
+            }
+        return unchanged;
+    }
     bool unchanged = parameters.size() == n;
     if (!unchanged)
         parameters.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         double v;
-        if (known != nullptr)
-            v = (*known)[i];
-        else if (law == 1)
+        if (law == 1)
             v = transitions[i].parameters.empty() ? 0.0 : real_value_of(values, transitions[i].parameters[0]);
         else
             v = real_value_of(values, transitions[0].parameters[i]);
@@ -440,17 +458,27 @@ bool TLM_STATE_MC::successors()
     // Which rules read other bits here than in the predecessor, found from
     // the words that changed (a rule kept reads the same bits in both).
     const uint8_t* redraw = nullptr;
-    if (may_keep) {
+    // The record and the kind of each selected rule, by its position, in
+    // arrays of their own (the rules themselves lie far apart).
+    const uint32_t* walk_records = nullptr;
+    const uint8_t* walk_instantaneous = nullptr;
+    if (shared != nullptr) {
         if (!shared->walk_ready || shared->walk_serial != model->selection_serial)
             shared->prepare_walk(*model);
-        shared->mark_redraws(*this, *before);
-        redraw = shared->redraw.data();
+        walk_records = shared->walk_records.data();
+        walk_instantaneous = shared->walk_instantaneous.data();
+        if (may_keep) {
+            shared->mark_redraws(*this, *before);
+            redraw = shared->redraw.data();
+        }
     }
-    const std::vector<TLM_OCCUR_RULE*>& selected = model->selected_occur_rules;
-    for (size_t p = 0, count = selected.size(); p < count; ++p) {
-        const TLM_OCCUR_RULE& r = *selected[p];
-        TLM_TRANSITION_RECORD& rec = table[r.number - 1];
+    TLM_OCCUR_RULE* const* rules = model->selected_occur_rules.data();
+    TLM_TRANSITION_RECORD* records = table.data();
+    for (size_t p = 0, count = model->selected_occur_rules.size(); p < count; ++p) {
+        TLM_TRANSITION_RECORD& rec =
+            records[walk_records != nullptr ? walk_records[p] : rules[p]->number - 1];
         if (!(redraw != nullptr && rec.drawn && redraw[p] == 0)) {
+            const TLM_OCCUR_RULE& r = *rules[p];
             rec.drawn = false;
             const TLM_RULE_EVALUATION* known = shared != nullptr ? shared->evaluation(r, *this) : nullptr;
             if (!r.drawn_date(*this, entry_date, rec.date, rec.chosen, rec.parameters, known)) {
@@ -462,11 +490,12 @@ bool TLM_STATE_MC::successors()
             // drawn each time) or a parameter is NaN (never equal to itself).
             rec.drawn = shared != nullptr && !(r.law == 1 && rec.date >= 0) &&
                         std::none_of(rec.parameters.begin(), rec.parameters.end(),
-                                     [](double p) { return std::isnan(p); });
+                                     [](double v) { return std::isnan(v); });
         }
         if (rec.chosen == 0)
             continue;
-        const bool instantaneous = r.law == 1;
+        const bool instantaneous =
+            walk_instantaneous != nullptr ? walk_instantaneous[p] != 0 : rules[p]->law == 1;
         if (found == STATE_INSTANTANEOUS && !instantaneous)
             continue;
         if (instantaneous && found != STATE_INSTANTANEOUS) {
@@ -486,7 +515,7 @@ bool TLM_STATE_MC::successors()
         } else if (next < 0 || rec.date < next) {
             next = rec.date;
         }
-        due.push_back(r.number);
+        due.push_back(static_cast<uint32_t>((&rec - records) + 1));
     }
     mode = found;
     next_date = next;
