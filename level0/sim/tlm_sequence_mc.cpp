@@ -258,6 +258,7 @@ void TLM_MC_SHARED::prepare_walk(const TLM_RUNTIME_MODEL& model)
 {
     const std::vector<TLM_OCCUR_RULE*>& selected = model.selected_occur_rules;
     never_kept.assign(selected.size(), 1);
+    all_redrawn.assign(selected.size(), 1);
     walk_records.resize(selected.size());
     walk_instantaneous.resize(selected.size());
     for (size_t p = 0; p < selected.size(); ++p) {
@@ -265,7 +266,8 @@ void TLM_MC_SHARED::prepare_walk(const TLM_RUNTIME_MODEL& model)
         walk_instantaneous[p] = selected[p]->law == 1 ? 1 : 0;
     }
     watched.clear();
-    readers.clear();
+    bit_starts.clear();
+    bit_readers.clear();
     // (offset, position, mask), in the order of the offsets.
     std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> all;
     for (size_t p = 0; p < selected.size(); ++p) {
@@ -277,11 +279,19 @@ void TLM_MC_SHARED::prepare_walk(const TLM_RUNTIME_MODEL& model)
             all.push_back({offset, {static_cast<uint32_t>(p), mask}});
     }
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [offset, reader] : all) {
-        if (watched.empty() || watched.back().offset != offset)
-            watched.push_back({offset, static_cast<uint32_t>(readers.size()), 0});
-        readers.push_back(reader);
-        watched.back().last = static_cast<uint32_t>(readers.size());
+    for (size_t i = 0; i < all.size();) {
+        size_t end = i;
+        while (end < all.size() && all[end].first == all[i].first)
+            ++end;
+        watched.push_back({all[i].first, static_cast<uint32_t>(bit_starts.size())});
+        for (uint32_t bit = 0; bit < 32; ++bit) {
+            bit_starts.push_back(static_cast<uint32_t>(bit_readers.size()));
+            for (size_t k = i; k < end; ++k)
+                if ((all[k].second.second >> bit & 1u) != 0)
+                    bit_readers.push_back(all[k].second.first);
+        }
+        bit_starts.push_back(static_cast<uint32_t>(bit_readers.size()));
+        i = end;
     }
     redraw = never_kept;
     walk_serial = model.selection_serial;

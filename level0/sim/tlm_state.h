@@ -289,20 +289,24 @@ struct TLM_MC_SHARED {
     size_t memo_count = 0;
 
     // The walk of the selected rules, by their position in the selection:
-    // which rules are never kept (not known), which read each watched word
-    // (own-part offset) under which mask, and which are to draw again in
-    // the state in hand.
+    // their records and kinds, which rules are never kept (not known), which
+    // read each bit of each watched word (an own-part offset), and which are
+    // to draw again in the state in hand.
     struct WATCHED_WORD {
         uint32_t offset;
-        uint32_t first, last; // its readers in `readers`
+        uint32_t bits; // its 33 entries in `bit_starts`
     };
     bool walk_ready = false;
     uint32_t walk_serial = 0;
     std::vector<uint32_t> walk_records; // the rule's record, from 0
     std::vector<uint8_t> walk_instantaneous;
     std::vector<uint8_t> never_kept;
+    std::vector<uint8_t> all_redrawn; // every position 1
     std::vector<WATCHED_WORD> watched;
-    std::vector<std::pair<uint32_t, uint32_t>> readers; // position, mask
+    // The readers of bit b of a watched word w: the positions of
+    // bit_readers from bit_starts[w.bits + b] to bit_starts[w.bits + b + 1].
+    std::vector<uint32_t> bit_starts;
+    std::vector<uint32_t> bit_readers;
     std::vector<uint8_t> redraw;
 
     // Builds the walk for the model's present selection.
@@ -311,18 +315,18 @@ struct TLM_MC_SHARED {
     // `before`, and those never kept.
     void mark_redraws(const ATTR_VALUES& now, const ATTR_VALUES& before)
     {
-        __builtin_memcpy(redraw.data(), never_kept.data(), never_kept.size());
+        if (!never_kept.empty())
+            __builtin_memcpy(redraw.data(), never_kept.data(), never_kept.size());
         const uint8_t *pa = now.own_part(), *pb = before.own_part();
         for (const WATCHED_WORD& w : watched) {
             uint32_t a, b;
             __builtin_memcpy(&a, pa + w.offset, 4);
             __builtin_memcpy(&b, pb + w.offset, 4);
-            const uint32_t changed = a ^ b;
-            if (changed == 0)
-                continue;
-            for (uint32_t k = w.first; k < w.last; ++k)
-                if ((changed & readers[k].second) != 0)
-                    redraw[readers[k].first] = 1;
+            for (uint32_t changed = a ^ b; changed != 0; changed &= changed - 1) {
+                const uint32_t* starts = bit_starts.data() + w.bits + __builtin_ctz(changed);
+                for (uint32_t k = starts[0]; k < starts[1]; ++k)
+                    redraw[bit_readers[k]] = 1;
+            }
         }
     }
 

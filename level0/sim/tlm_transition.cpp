@@ -455,29 +455,40 @@ bool TLM_STATE_MC::successors()
     // evaluations of the rules never read them.
     uint32_t found = STATE_NOTHING_DUE;
     double next = -1.0;
-    // Which rules read other bits here than in the predecessor, found from
-    // the words that changed (a rule kept reads the same bits in both).
-    const uint8_t* redraw = nullptr;
     // The record and the kind of each selected rule, by its position, in
-    // arrays of their own (the rules themselves lie far apart).
-    const uint32_t* walk_records = nullptr;
-    const uint8_t* walk_instantaneous = nullptr;
+    // arrays of their own (the rules themselves lie far apart), and whether
+    // to draw it again: every rule where nothing may be kept, else those
+    // that read other bits here than in the predecessor, found from the
+    // words that changed (a rule kept reads the same bits in both).
+    TLM_OCCUR_RULE* const* rules = model->selected_occur_rules.data();
+    const size_t count = model->selected_occur_rules.size();
+    std::vector<uint32_t> own_records;
+    std::vector<uint8_t> own_instantaneous, all_redrawn;
+    const uint32_t* walk_records;
+    const uint8_t* walk_instantaneous;
+    const uint8_t* redraw;
     if (shared != nullptr) {
         if (!shared->walk_ready || shared->walk_serial != model->selection_serial)
             shared->prepare_walk(*model);
         walk_records = shared->walk_records.data();
         walk_instantaneous = shared->walk_instantaneous.data();
-        if (may_keep) {
+        if (may_keep)
             shared->mark_redraws(*this, *before);
-            redraw = shared->redraw.data();
+        redraw = may_keep ? shared->redraw.data() : shared->all_redrawn.data();
+    } else {
+        for (size_t p = 0; p < count; ++p) {
+            own_records.push_back(rules[p]->number - 1);
+            own_instantaneous.push_back(rules[p]->law == 1 ? 1 : 0);
         }
+        all_redrawn.assign(count, 1);
+        walk_records = own_records.data();
+        walk_instantaneous = own_instantaneous.data();
+        redraw = all_redrawn.data();
     }
-    TLM_OCCUR_RULE* const* rules = model->selected_occur_rules.data();
     TLM_TRANSITION_RECORD* records = table.data();
-    for (size_t p = 0, count = model->selected_occur_rules.size(); p < count; ++p) {
-        TLM_TRANSITION_RECORD& rec =
-            records[walk_records != nullptr ? walk_records[p] : rules[p]->number - 1];
-        if (!(redraw != nullptr && rec.drawn && redraw[p] == 0)) {
+    for (size_t p = 0; p < count; ++p) {
+        TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
+        if (!rec.drawn || redraw[p] != 0) {
             const TLM_OCCUR_RULE& r = *rules[p];
             rec.drawn = false;
             const TLM_RULE_EVALUATION* known = shared != nullptr ? shared->evaluation(r, *this) : nullptr;
@@ -494,8 +505,7 @@ bool TLM_STATE_MC::successors()
         }
         if (rec.chosen == 0)
             continue;
-        const bool instantaneous =
-            walk_instantaneous != nullptr ? walk_instantaneous[p] != 0 : rules[p]->law == 1;
+        const bool instantaneous = walk_instantaneous[p] != 0;
         if (found == STATE_INSTANTANEOUS && !instantaneous)
             continue;
         if (instantaneous && found != STATE_INSTANTANEOUS) {
