@@ -191,19 +191,6 @@ struct TLM_RULE_READS {
     std::vector<std::pair<uint32_t, uint32_t>> words; // own-part byte offset of a word, its mask
     uint32_t key_bits = 0;                            // bits set in the masks
 
-    // True when both values hold the same bits where these reads are.
-    bool same(const ATTR_VALUES& a, const ATTR_VALUES& b) const
-    {
-        const uint8_t *pa = a.own_part(), *pb = b.own_part();
-        for (const auto& [offset, mask] : words) {
-            uint32_t wa, wb;
-            __builtin_memcpy(&wa, pa + offset, 4);
-            __builtin_memcpy(&wb, pb + offset, 4);
-            if (((wa ^ wb) & mask) != 0)
-                return false;
-        }
-        return true;
-    }
     // The bits read, packed from the first word (at most 64 bits).
     uint64_t key(const ATTR_VALUES& values) const
     {
@@ -347,11 +334,6 @@ struct TLM_MC_SHARED {
     }
     // The evaluation of a known rule met with a new key, kept.
     const TLM_RULE_EVALUATION* evaluate_new(const TLM_OCCUR_RULE& rule, ATTR_VALUES& values, uint64_t key);
-    // True when rule n is known and reads the same bits in both values.
-    bool same_reads(uint32_t n, const ATTR_VALUES& a, const ATTR_VALUES& b) const
-    {
-        return n != 0 && n <= reads.size() && reads[n - 1].known && reads[n - 1].same(a, b);
-    }
 };
 
 class TLM_STATE_MC : public TLM_STATE {
