@@ -510,6 +510,20 @@ uint32_t ATTR_VALUES::eval_symbol(const TLM_EXPR& e) { return evaluate(e, EVAL_S
 // the second of AND and OR only when the first does not decide).
 TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
 {
+    // The access of a constant or of a placed value in its own kind (an
+    // assignment of a constant, a condition on one attribute) takes no frame:
+    // the walk would ask for the operand and give it back unchanged.
+    if ((top.op1.kind == OPERAND_CONSTANT || top.op1.kind == OPERAND_PLACE) &&
+        ((top_kind == EVAL_BOOLEAN && top.opcode == OPC_BOOLEAN_ACCESS) ||
+         (top_kind == EVAL_INTEGER && top.opcode == OPC_INTEGER_ACCESS) ||
+         (top_kind == EVAL_REAL && top.opcode == OPC_REAL_ACCESS) ||
+         (top_kind == EVAL_SYMBOL && top.opcode == OPC_SYMBOL_ACCESS))) {
+        TLM_VALUE v;
+        const TLM_EXPR* next = nullptr;
+        uint8_t next_kind = 0;
+        operand_value(top.op1, top_kind, v, next, next_kind);
+        return normalised(v, top_kind);
+    }
     const size_t base = eval_frames.size();
     eval_frames.emplace_back(&top, static_cast<EVAL_KIND>(top_kind));
     TLM_VALUE given; // the value of the operand last asked for

@@ -57,6 +57,8 @@ void TLM_RUNTIME_MODEL::clear()
     settings[0] = settings[1] = 0;
     law_mask = 0;
     selected_occur_rules.clear();
+    ++selection_serial;
+    parameters_in_place = false;
     run_stages.clear();
     rule_turn_limit = TLM_DEFAULT_RULE_TURNS;
     writer_index.clear();
@@ -466,10 +468,17 @@ bool TLM_RUNTIME_MODEL::select_rules(const std::vector<uint8_t>& selection, bool
     auto selected = [&](uint32_t set) { return set == 0 || (set <= selection.size() && selection[set - 1]); };
     rule_turn_limit = TLM_DEFAULT_RULE_TURNS;
     selected_occur_rules.clear();
+    ++selection_serial;
     run_stages.clear();
     law_mask = 0;
+    parameters_in_place = true;
     for (TLM_OCCUR_RULE& r : occur_rules) {
         r.reset_working_data();
+        const size_t count = r.law == 1                             ? r.transitions.size()
+                             : r.law != 0 && !r.transitions.empty() ? r.transitions[0].parameters.size()
+                                                                    : 0;
+        if (count > LAW_VALUES::IN_PLACE)
+            parameters_in_place = false;
         if (!selected(r.group_set))
             continue;
         if (flag)

@@ -16,6 +16,7 @@
 
 #include "level0/engine/attr_index.h"
 #include "level0/engine/eval_expr.h"
+#include "level0/engine/law_values.h"
 #include "level0/engine/tlm_action.h"
 #include "support/text/tlm_symbol.h"
 
@@ -63,23 +64,28 @@ struct TLM_OCCUR_RULE {
     bool condition_holds(ATTR_VALUES& values) const;
     // Evaluates the law parameters into `parameters`, or takes their values
     // from `known` when given; true when none changed.
-    bool evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters,
-                             const std::vector<double>* known = nullptr) const;
+    bool evaluate_parameters(ATTR_VALUES& values, LAW_VALUES& parameters,
+                             const LAW_VALUES* known = nullptr) const;
     // Firing date and transition in a base or interactive state; false after a
     // reported error.
     bool interactive_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
-                          std::vector<double>* parameters) const;
+                          LAW_VALUES* parameters) const;
     // The same in a Monte Carlo state: the date is drawn from the law.
     // `known`, when given, is what the condition and parameters evaluate to
     // in the state.
-    bool drawn_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
-                    std::vector<double>& parameters, const TLM_RULE_EVALUATION* known = nullptr) const;
+    bool drawn_date(TLM_STATE& state, double now, double& date, uint32_t& chosen, LAW_VALUES& parameters,
+                    const TLM_RULE_EVALUATION* known = nullptr) const;
     bool pauses() const { return flags[1] != 0; }
 };
 
 // Draws a firing date of a law from `date` on (retries bound the conditional
 // laws); false after a reported error.
-bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, double& date, int32_t retries);
+bool draw_firing_date(uint32_t law, const double* parameters, size_t count, double& date, int32_t retries);
+inline bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, double& date,
+                             int32_t retries)
+{
+    return draw_firing_date(law, parameters.data(), parameters.size(), date, retries);
+}
 
 struct TLM_INTER_RULE {
     uint32_t name = 0;
@@ -254,6 +260,10 @@ public:
     int32_t settings[2] = {0, 0};
     uint32_t law_mask = 0;
     std::vector<TLM_OCCUR_RULE*> selected_occur_rules;
+    uint32_t selection_serial = 0; // changes with every selection of the occurrence rules
+    // Every rule's law parameters fit in the room of a LAW_VALUES (set by the
+    // selection): the lists of the states' records never take a block.
+    bool parameters_in_place = false;
     std::vector<TLM_RUN_STAGE> run_stages;
     uint32_t rule_turn_limit = TLM_DEFAULT_RULE_TURNS;
 

@@ -3,6 +3,7 @@
 // history builders that accumulate sums and sums of squares.
 #include "level0/sim/tlm_sequence_mc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -192,17 +193,48 @@ struct READ_WALK {
 
 } // namespace
 
-void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values)
+namespace {
+
+// A value of the shared part is the same in every state only while no
+// affectation writes there: only assignments to variables are known.
+bool shared_part_fixed(const TLM_RUNTIME_MODEL& model)
 {
-    first_evaluations.clear();
-    reads.assign(model.occur_rules.size(), {});
-    // A value of the shared part is the same in every state only while no
-    // affectation writes there: only assignments to variables are known.
     for (const TLM_AFFECTATION& a : model.affectations) {
         const TLM_ATTRIBUTE* target = model.expressions.attribute(a.object, a.attribute);
         if (a.kind != AFFECTATION_ASSIGNMENT || target == nullptr || !target->variable)
-            return;
+            return false;
     }
+    return true;
+}
+
+// One entry per word, in the order of the offsets, and the width of the key.
+void merge_words(TLM_RULE_READS& reads)
+{
+    auto& words = reads.words;
+    std::sort(words.begin(), words.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (kept != 0 && words[kept - 1].first == words[i].first)
+            words[kept - 1].second |= words[i].second;
+        else
+            words[kept++] = words[i];
+    }
+    words.resize(kept);
+    reads.key_bits = 0;
+    for (const auto& w : words)
+        reads.key_bits += static_cast<uint32_t>(__builtin_popcount(w.second));
+}
+
+} // namespace
+
+void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values)
+{
+    walk_ready = false;
+    reads.assign(model.occur_rules.size(), {});
+    memos.assign(model.occur_rules.size(), {});
+    memo_count = 0;
+    if (!shared_part_fixed(model))
+        return;
     for (size_t i = 0; i < model.occur_rules.size(); ++i) {
         const TLM_OCCUR_RULE& r = model.occur_rules[i];
         TLM_RULE_READS& out = reads[i];
@@ -218,22 +250,67 @@ void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& v
         out.known = known;
         if (!known)
             out.words.clear();
+        merge_words(out);
     }
 }
 
-void TLM_MC_SHARED::evaluate_first(const TLM_RUNTIME_MODEL& model, ATTR_VALUES& values)
+void TLM_MC_SHARED::prepare_walk(const TLM_RUNTIME_MODEL& model)
 {
-    first_values = values;
-    first_evaluations.assign(reads.size(), {});
-    for (size_t i = 0; i < reads.size() && i < model.occur_rules.size(); ++i) {
-        const TLM_OCCUR_RULE& r = model.occur_rules[i];
-        TLM_RULE_EVALUATION& e = first_evaluations[i];
-        if (!reads[i].known)
-            continue;
-        e.holds = r.condition_holds(values);
-        if (e.holds)
-            r.evaluate_parameters(values, e.parameters);
+    const std::vector<TLM_OCCUR_RULE*>& selected = model.selected_occur_rules;
+    never_kept.assign(selected.size(), 1);
+    all_redrawn.assign(selected.size(), 1);
+    walk_records.resize(selected.size());
+    walk_instantaneous.resize(selected.size());
+    for (size_t p = 0; p < selected.size(); ++p) {
+        walk_records[p] = selected[p]->number - 1;
+        walk_instantaneous[p] = selected[p]->law == 1 ? 1 : 0;
     }
+    watched.clear();
+    bit_starts.clear();
+    bit_readers.clear();
+    // (offset, position, mask), in the order of the offsets.
+    std::vector<std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> all;
+    for (size_t p = 0; p < selected.size(); ++p) {
+        const uint32_t n = selected[p]->number;
+        if (n == 0 || n > reads.size() || !reads[n - 1].known)
+            continue;
+        never_kept[p] = 0;
+        for (const auto& [offset, mask] : reads[n - 1].words)
+            all.push_back({offset, {static_cast<uint32_t>(p), mask}});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < all.size();) {
+        size_t end = i;
+        while (end < all.size() && all[end].first == all[i].first)
+            ++end;
+        watched.push_back({all[i].first, static_cast<uint32_t>(bit_starts.size())});
+        for (uint32_t bit = 0; bit < 32; ++bit) {
+            bit_starts.push_back(static_cast<uint32_t>(bit_readers.size()));
+            for (size_t k = i; k < end; ++k)
+                if ((all[k].second.second >> bit & 1u) != 0)
+                    bit_readers.push_back(all[k].second.first);
+        }
+        bit_starts.push_back(static_cast<uint32_t>(bit_readers.size()));
+        i = end;
+    }
+    redraw = never_kept;
+    walk_serial = model.selection_serial;
+    walk_ready = true;
+}
+
+const TLM_RULE_EVALUATION* TLM_MC_SHARED::evaluate_new(const TLM_OCCUR_RULE& rule, ATTR_VALUES& values,
+                                                       uint64_t key)
+{
+    const TLM_RULE_READS& r = reads[rule.number - 1];
+    TLM_READS_MEMO<TLM_RULE_EVALUATION>& memo = memos[rule.number - 1];
+    if (memo_count >= MEMO_LIMIT)
+        return nullptr;
+    TLM_RULE_EVALUATION e;
+    e.holds = rule.condition_holds(values);
+    if (e.holds)
+        rule.evaluate_parameters(values, e.parameters);
+    ++memo_count;
+    return memo.add(r, key, std::move(e));
 }
 
 // ------------------------------------------------- Monte Carlo states
@@ -281,11 +358,48 @@ bool TLM_SEQUENCE_MC::start()
         first_state = current_state = first;
     }
     shared_.analyse(*model, *first_state);
+    analyse_observations();
     if (!TLM_SEQUENCE::start())
         return false;
     if (memorisation_depth != 0)
         current().stored_number = memorise_state(store, *current_state, false);
     return true;
+}
+
+void TLM_SEQUENCE_MC::analyse_observations()
+{
+    observed_reads_.clear();
+    observed_memos_.clear();
+    const bool fixed = shared_part_fixed(*model);
+    for (const TLM_OBSERVATION& r : observation_table.records)
+        for (uint32_t e : r.expressions) {
+            TLM_RULE_READS& reads = observed_reads_.emplace_back();
+            if (fixed) {
+                READ_WALK walk{model->expressions, *first_state, reads};
+                reads.known = walk.expression(e, -1);
+            }
+            if (!reads.known)
+                reads.words.clear();
+            merge_words(reads);
+        }
+    observed_memos_.resize(observed_reads_.size());
+}
+
+double TLM_SEQUENCE_MC::observed_value(size_t slot, uint32_t expression, TLM_STATE& state)
+{
+    if (slot >= observed_reads_.size() || !observed_reads_[slot].known || observed_reads_[slot].key_bits > 64)
+        return real_value_of(state, expression);
+    const TLM_RULE_READS& reads = observed_reads_[slot];
+    TLM_READS_MEMO<double, 12>& memo = observed_memos_[slot];
+    const uint64_t key = reads.key(state);
+    if (const double* v = memo.find(reads, key))
+        return *v;
+    double v = real_value_of(state, expression);
+    if (shared_.memo_count < TLM_MC_SHARED::MEMO_LIMIT) {
+        ++shared_.memo_count;
+        memo.add(reads, key, double(v));
+    }
+    return v;
 }
 
 bool TLM_SEQUENCE_MC::filter_accepts(uint32_t filter)
@@ -359,8 +473,8 @@ bool TLM_SEQUENCE_MC::generate_history()
         }
         // The successor: the memorised one when this step was taken from this
         // state before, else the actions and the stabilisation.
-        const uint32_t known =
-            s.stored_number != 0 ? store.element(s.stored_number)->find_successor(step) : 0;
+        TLM_STATE_MEM* const memorised = s.stored_number != 0 ? store.element(s.stored_number) : nullptr;
+        const uint32_t known = memorised != nullptr ? memorised->find_successor(step) : 0;
         auto* next = static_cast<TLM_STATE_MC*>(
             s.next_state(known != 0 ? static_cast<const ATTR_VALUES*>(store.element(known)) : nullptr));
         if (next == nullptr || l0_error_count() != errors) {
@@ -373,8 +487,8 @@ bool TLM_SEQUENCE_MC::generate_history()
         if (store.nb_cur() != 0 && next->stored_number == 0) {
             if (depth >= steps.size())
                 next->stored_number = memorise_state(store, *next, memorisation_depth > 0);
-            if (next->stored_number != 0 && s.stored_number != 0) {
-                TLM_STEP* kept = store.element(s.stored_number)->successor_steps.new_element();
+            if (next->stored_number != 0 && memorised != nullptr) {
+                TLM_STEP* kept = memorised->successor_steps.new_element();
                 *kept = step;
                 kept->successor = next->stored_number;
             }
@@ -391,13 +505,17 @@ bool TLM_SEQUENCE_MC::generate_history()
 bool TLM_SEQUENCE_MC::collect_values(TLM_MC_VALUES& table)
 {
     const std::vector<TLM_OBSERVATION>& records = observation_table.records;
-    table.assign(records.size(), {});
+    // The entries keep their room from one history to the next.
+    table.resize(records.size());
+    for (std::vector<double>& entry : table)
+        entry.clear();
+    size_t slot = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         const TLM_OBSERVATION& r = records[i];
         const std::vector<double>& dates = r.dates.empty() ? observation_table.dates : r.dates;
         std::vector<double>& out = table[i];
         out.reserve(r.expressions.size() * dates.size());
-        for (size_t k = 0; k < r.expressions.size(); ++k) {
+        for (size_t k = 0; k < r.expressions.size(); ++k, ++slot) {
             const uint32_t condition = k < r.conditions.size() ? r.conditions[k] : 0;
             for (double d : dates) {
                 TLM_STATE* s = first_state;
@@ -408,7 +526,7 @@ bool TLM_SEQUENCE_MC::collect_values(TLM_MC_VALUES& table)
                 if (condition != 0 && s->value_of_expression(v, condition).boolean == 0)
                     out.push_back(std::numeric_limits<double>::quiet_NaN());
                 else
-                    out.push_back(real_value_of(*s, r.expressions[k]));
+                    out.push_back(observed_value(slot, r.expressions[k], *s));
                 s->current_date = s->entry_date;
             }
         }

@@ -54,6 +54,13 @@ private:
     // of an earlier history.
     void reuse_fired_room();
 
+    // What each observed expression reads, record by record, expression by
+    // expression, and the values found for it by the bits it reads.
+    void analyse_observations();
+    double observed_value(size_t slot, uint32_t expression, TLM_STATE& state);
+
     TLM_MC_SHARED shared_;
     std::vector<std::vector<TLM_FIRED>> spare_fired_;
+    std::vector<TLM_RULE_READS> observed_reads_;
+    std::vector<TLM_READS_MEMO<double, 12>> observed_memos_; // few: a wider table
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "level0/engine/l0_services.h"
 
@@ -29,25 +30,24 @@ TLM_STATE::TLM_STATE(const TLM_STATE& source, const ATTR_VALUES* values)
 
 void TLM_STATE::copy_bookkeeping(const TLM_STATE& source)
 {
-    // Record by record, so that a rebuilt state keeps the room of its lists.
-    if (table.size() != source.table.size())
+    // Record by record, so that a rebuilt state keeps the room of its lists
+    // (short lists of parameters are copied in place).
+    if (table.size() != source.table.size()) {
         table = source.table;
-    else
-        for (size_t i = 0; i < table.size(); ++i) {
-            TLM_TRANSITION_RECORD& to = table[i];
-            const TLM_TRANSITION_RECORD& from = source.table[i];
-            to.date = from.date;
-            to.chosen = from.chosen;
-            to.drawn = from.drawn;
-            // An element loop: the lists are short, a call to copy them costs more.
-            const size_t n = from.parameters.size();
-            if (to.parameters.size() != n)
-                to.parameters.resize(n);
-            double* out = to.parameters.data();
-            const double* in = from.parameters.data();
-            for (size_t k = 0; k < n; ++k)
-                out[k] = in[k];
+    } else if (!table.empty() && model->parameters_in_place && model == source.model) {
+        // No list of either table owns a block: the records are their bytes.
+        std::memcpy(static_cast<void*>(table.data()), source.table.data(),
+                    table.size() * sizeof(TLM_TRANSITION_RECORD));
+    } else {
+        TLM_TRANSITION_RECORD* to = table.data();
+        const TLM_TRANSITION_RECORD* from = source.table.data();
+        for (size_t i = 0, n = table.size(); i < n; ++i) {
+            to[i].date = from[i].date;
+            to[i].chosen = from[i].chosen;
+            to[i].drawn = from[i].drawn;
+            to[i].parameters.copy_other(from[i].parameters);
         }
+    }
     due.clear();
     due_constant = source.due_constant;
     due_timed = source.due_timed;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "level0/engine/attr_index.h"
@@ -32,12 +33,12 @@ struct TLM_STEP {
 
 // The transition record of one occurrence rule in a state.
 struct TLM_TRANSITION_RECORD {
-    double date = -1.0;             // -1: none
-    uint32_t chosen = 0;            // 1-based; 0: the rule is not due
-    std::vector<double> parameters; // law parameters last evaluated for the state
+    double date = -1.0;  // -1: none
+    uint32_t chosen = 0; // 1-based; 0: the rule is not due
     // Monte Carlo: the record is what the draw of its rule left, and a new
     // draw from the same values would leave it as it is.
     bool drawn = false;
+    LAW_VALUES parameters; // law parameters last evaluated for the state
     void reset()
     {
         date = -1.0;
@@ -182,57 +183,157 @@ private:
 };
 
 // What the condition and law parameters of an occurrence rule read of the
-// values: bits of 32-bit words of the own part.  A rule whose expressions
-// read anything else (dates, draws, the history, attributes not yet placed)
-// or could report is not `known`.
+// values: bits of 32-bit words of the own part, one entry per word.  A rule
+// whose expressions read anything else (dates, draws, the history,
+// attributes not yet placed) or could report is not `known`.
 struct TLM_RULE_READS {
     bool known = false;
     std::vector<std::pair<uint32_t, uint32_t>> words; // own-part byte offset of a word, its mask
+    uint32_t key_bits = 0;                            // bits set in the masks
+
+    // The bits read, packed from the first word (at most 64 bits).
+    uint64_t key(const ATTR_VALUES& values) const
+    {
+        const uint8_t* p = values.own_part();
+        uint64_t k = 0;
+        for (const auto& [offset, mask] : words) {
+            uint32_t w;
+            __builtin_memcpy(&w, p + offset, 4);
+            if (mask == 0xFFFFFFFFu) {
+                k = (k << 32) | w;
+                continue;
+            }
+            for (uint32_t m = mask; m != 0; m &= m - 1)
+                k = (k << 1) | ((w & m & (0u - m)) != 0 ? 1u : 0u);
+        }
+        return k;
+    }
+};
+
+// Values found for some expressions of known reads, by the bits they read:
+// what a plain expression of placed values gives depends on those bits alone.
+// Keys of at most TABLE_BITS bits index a table; wider ones a hash table.
+template <class VALUE, uint32_t TABLE_BITS = 8> class TLM_READS_MEMO {
+public:
+    // The value kept for the key, null when none is.
+    VALUE* find(const TLM_RULE_READS& reads, uint64_t key)
+    {
+        uint32_t n = 0;
+        if (reads.key_bits <= TABLE_BITS) {
+            n = key < table_.size() ? table_[key] : 0;
+        } else {
+            const auto found = hashed_.find(key);
+            n = found != hashed_.end() ? found->second : 0;
+        }
+        return n != 0 ? &values_[n - 1] : nullptr;
+    }
+    // Keeps the value for the key; the value kept, valid until the next add.
+    VALUE* add(const TLM_RULE_READS& reads, uint64_t key, VALUE&& value)
+    {
+        values_.push_back(std::move(value));
+        const uint32_t n = static_cast<uint32_t>(values_.size());
+        if (reads.key_bits <= TABLE_BITS) {
+            if (table_.empty())
+                table_.assign(size_t{1} << reads.key_bits, 0);
+            table_[key] = n;
+        } else {
+            hashed_.emplace(key, n);
+        }
+        return &values_.back();
+    }
+    size_t size() const { return values_.size(); }
+    void clear()
+    {
+        table_.clear();
+        hashed_.clear();
+        values_.clear();
+    }
+
+private:
+    std::vector<uint32_t> table_; // by key: the value's number from 1, 0 none
+    std::unordered_map<uint64_t, uint32_t> hashed_;
+    std::vector<VALUE> values_;
 };
 
 // What the condition and the law parameters of an occurrence rule evaluate
 // to in some values (the parameters only where the condition holds).
 struct TLM_RULE_EVALUATION {
     bool holds = false;
-    std::vector<double> parameters;
+    LAW_VALUES parameters;
 };
 
 // What the states of one Monte Carlo sequence share: states taken off the
 // path, rebuilt as later clones instead of new ones, what the occurrence
-// rules read, by rule number, and what the known rules evaluate to in the
-// values of the first state.
+// rules read, by rule number, and what the known rules evaluate to, by the
+// bits they read.
 struct TLM_MC_SHARED {
+    // Most values kept by the memos of one sequence, all rules together.
+    static constexpr size_t MEMO_LIMIT = 1u << 16;
+
     std::vector<std::unique_ptr<TLM_STATE>> spare_states;
     std::vector<TLM_RULE_READS> reads;
-    ATTR_VALUES first_values;
-    std::vector<TLM_RULE_EVALUATION> first_evaluations; // empty until the first state is met
+    std::vector<TLM_READS_MEMO<TLM_RULE_EVALUATION>> memos;
+    size_t memo_count = 0;
 
-    // Finds what every rule of the model reads in values of its layout.
-    void analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values);
-    // Evaluates every known rule in `values`, kept as the first values.
-    void evaluate_first(const TLM_RUNTIME_MODEL& model, ATTR_VALUES& values);
-    // What rule n evaluates to in `values` when it reads there what it reads
-    // in the first values; else null.
-    const TLM_RULE_EVALUATION* evaluation(uint32_t n, const ATTR_VALUES& values) const
+    // The walk of the selected rules, by their position in the selection:
+    // their records and kinds, which rules are never kept (not known), which
+    // read each bit of each watched word (an own-part offset), and which are
+    // to draw again in the state in hand.
+    struct WATCHED_WORD {
+        uint32_t offset;
+        uint32_t bits; // its 33 entries in `bit_starts`
+    };
+    bool walk_ready = false;
+    uint32_t walk_serial = 0;
+    std::vector<uint32_t> walk_records; // the rule's record, from 0
+    std::vector<uint8_t> walk_instantaneous;
+    std::vector<uint8_t> never_kept;
+    std::vector<uint8_t> all_redrawn; // every position 1
+    std::vector<WATCHED_WORD> watched;
+    // The readers of bit b of a watched word w: the positions of
+    // bit_readers from bit_starts[w.bits + b] to bit_starts[w.bits + b + 1].
+    std::vector<uint32_t> bit_starts;
+    std::vector<uint32_t> bit_readers;
+    std::vector<uint8_t> redraw;
+
+    // Builds the walk for the model's present selection.
+    void prepare_walk(const TLM_RUNTIME_MODEL& model);
+    // Marks in `redraw` the rules that read, in `now`, bits other than in
+    // `before`, and those never kept.
+    void mark_redraws(const ATTR_VALUES& now, const ATTR_VALUES& before)
     {
-        return !first_evaluations.empty() && same_reads(n, values, first_values) ? &first_evaluations[n - 1]
-                                                                                 : nullptr;
-    }
-    // True when rule n is known and reads the same bits in both values.
-    bool same_reads(uint32_t n, const ATTR_VALUES& a, const ATTR_VALUES& b) const
-    {
-        if (n == 0 || n > reads.size() || !reads[n - 1].known)
-            return false;
-        const uint8_t *pa = a.own_part(), *pb = b.own_part();
-        for (const auto& [offset, mask] : reads[n - 1].words) {
-            uint32_t wa, wb;
-            __builtin_memcpy(&wa, pa + offset, 4);
-            __builtin_memcpy(&wb, pb + offset, 4);
-            if (((wa ^ wb) & mask) != 0)
-                return false;
+        if (!never_kept.empty())
+            __builtin_memcpy(redraw.data(), never_kept.data(), never_kept.size());
+        const uint8_t *pa = now.own_part(), *pb = before.own_part();
+        for (const WATCHED_WORD& w : watched) {
+            uint32_t a, b;
+            __builtin_memcpy(&a, pa + w.offset, 4);
+            __builtin_memcpy(&b, pb + w.offset, 4);
+            for (uint32_t changed = a ^ b; changed != 0; changed &= changed - 1) {
+                const uint32_t* starts = bit_starts.data() + w.bits + __builtin_ctz(changed);
+                for (uint32_t k = starts[0]; k < starts[1]; ++k)
+                    redraw[bit_readers[k]] = 1;
+            }
         }
-        return true;
     }
+
+    // Finds what every rule of the model reads in values of its layout, and
+    // forgets the evaluations kept.
+    void analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values);
+    // What rule n evaluates to in `values` when it is known; else null (also
+    // when the memos are full).  Valid until the next call.
+    const TLM_RULE_EVALUATION* evaluation(const TLM_OCCUR_RULE& rule, ATTR_VALUES& values)
+    {
+        const uint32_t n = rule.number;
+        if (n == 0 || n > reads.size() || !reads[n - 1].known || reads[n - 1].key_bits > 64)
+            return nullptr;
+        const uint64_t key = reads[n - 1].key(values);
+        if (const TLM_RULE_EVALUATION* e = memos[n - 1].find(reads[n - 1], key))
+            return e;
+        return evaluate_new(rule, values, key);
+    }
+    // The evaluation of a known rule met with a new key, kept.
+    const TLM_RULE_EVALUATION* evaluate_new(const TLM_OCCUR_RULE& rule, ATTR_VALUES& values, uint64_t key);
 };
 
 class TLM_STATE_MC : public TLM_STATE {

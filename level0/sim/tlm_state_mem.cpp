@@ -3,6 +3,7 @@
 #include "level0/sim/tlm_state_mem.h"
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -25,16 +26,31 @@ bool same_fired(const std::vector<TLM_FIRED>& a, const std::vector<TLM_FIRED>& b
 
 uint64_t system_available_memory()
 {
+    // A read of /proc/meminfo costs microseconds, as much as several steps of
+    // a history: a reading taken within the same tick of the coarse clock
+    // (a few milliseconds) is given again.
+    static uint64_t reading = 0;
+    static timespec taken{};
+    static bool have = false;
+    timespec now{};
+    const bool timed = clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0;
+    if (have && timed && now.tv_sec == taken.tv_sec && now.tv_nsec == taken.tv_nsec)
+        return reading;
     std::ifstream in("/proc/meminfo");
     std::string key;
     uint64_t value = 0;
     std::string unit;
+    reading = 0;
     while (in >> key >> value) {
         std::getline(in, unit);
-        if (key == "MemAvailable:")
-            return value * 1024;
+        if (key == "MemAvailable:") {
+            reading = value * 1024;
+            break;
+        }
     }
-    return 0;
+    taken = now;
+    have = true;
+    return reading;
 }
 
 uint64_t (*available_memory)() = system_available_memory;
@@ -113,8 +129,9 @@ uint32_t memorise_state(TLM_STATE_STORE& store, const ATTR_VALUES& values, bool 
     const uint64_t available = available_memory();
     if (available <= MEMORY_FLOOR || static_cast<uint64_t>(values.total_size()) + 256 >= available / 3)
         return 0;
-    TLM_STATE_MEM built(values);
-    *store.new_element() = built;
+    // The new element is an empty memorised state: its values become a copy
+    // of these, as the copy of a built state would make them.
+    static_cast<ATTR_VALUES&>(*store.new_element()) = values;
     return store.nb_cur();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level0/engine/l0_services.h"
+#include "level0/engine/rng.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/sim/tlm_state.h"
 
@@ -82,8 +83,8 @@ bool TLM_OCCUR_RULE::condition_holds(ATTR_VALUES& values) const
     return values.value_of_expression(v, condition).boolean != 0;
 }
 
-bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double>& parameters,
-                                         const std::vector<double>* known) const
+bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, LAW_VALUES& parameters,
+                                         const LAW_VALUES* known) const
 {
     // Instantaneous law: the probability of each transition; other laws: the
     // parameters of the first transition.
@@ -91,14 +92,32 @@ bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double
                      : law != 0 && !transitions.empty() ? transitions[0].parameters.size()
                                                         : 0;
     // The first use allocates the array, which counts as a change.
+    if (known != nullptr) {
+        const double* from = known->data();
+        if (parameters.size() != n) {
+            // What the zeros of a new array become: the values, a zero
+            // of either sign staying +0.0.
+            parameters.set_size(n);
+            double* to = parameters.data();
+            for (size_t i = 0; i < n; ++i)
+                to[i] = from[i] == 0.0 ? 0.0 : from[i];
+            return false;
+        }
+        bool unchanged = true;
+        double* to = parameters.data();
+        for (size_t i = 0; i < n; ++i)
+            if (!(to[i] == from[i])) {
+                to[i] = from[i];
+                unchanged = false;
+            }
+        return unchanged;
+    }
     bool unchanged = parameters.size() == n;
     if (!unchanged)
         parameters.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         double v;
-        if (known != nullptr)
-            v = (*known)[i];
-        else if (law == 1)
+        if (law == 1)
             v = transitions[i].parameters.empty() ? 0.0 : real_value_of(values, transitions[i].parameters[0]);
         else
             v = real_value_of(values, transitions[0].parameters[i]);
@@ -111,7 +130,7 @@ bool TLM_OCCUR_RULE::evaluate_parameters(ATTR_VALUES& values, std::vector<double
 }
 
 bool TLM_OCCUR_RULE::interactive_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
-                                      std::vector<double>* parameters) const
+                                      LAW_VALUES* parameters) const
 {
     if (!condition_holds(state)) {
         chosen = 0;
@@ -119,8 +138,8 @@ bool TLM_OCCUR_RULE::interactive_date(TLM_STATE& state, double now, double& date
         return true;
     }
     const uint32_t errors = l0_error_count();
-    std::vector<double> local;
-    std::vector<double>& p = parameters != nullptr ? *parameters : local;
+    LAW_VALUES local;
+    LAW_VALUES& p = parameters != nullptr ? *parameters : local;
     const bool changed = !evaluate_parameters(state, p);
     const double delay = p.empty() ? 0.0 : p[0];
     if (law == 3 && delay < 0) {
@@ -151,10 +170,10 @@ bool TLM_OCCUR_RULE::interactive_date(TLM_STATE& state, double now, double& date
     return l0_error_count() == errors;
 }
 
-bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, double& date, int32_t retries)
+bool draw_firing_date(uint32_t law, const double* parameters, size_t count, double& date, int32_t retries)
 {
     if (is_constant_time(law)) {
-        const double delay = parameters.empty() ? 0.0 : parameters[0];
+        const double delay = count == 0 ? 0.0 : parameters[0];
         if (delay < 0) {
             l0_report("TLM_TC_error");
             return false;
@@ -165,7 +184,7 @@ bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, doubl
     double t0 = 0.0;
     if (is_conditional(law)) {
         const int32_t n = tlm_law_parameter_count(law);
-        t0 = n >= 1 && static_cast<size_t>(n) <= parameters.size() ? parameters[n - 1] : 0.0;
+        t0 = n >= 1 && static_cast<size_t>(n) <= count ? parameters[n - 1] : 0.0;
         if (t0 < 0) {
             l0_report("TLM_T0_error", tlm_law_name(law));
             return false;
@@ -174,8 +193,8 @@ bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, doubl
     double x;
     do {
         x = date - t0;
-        const char* key = l0_draw_from_law(tlm_law_draw_kind(law), parameters.data(),
-                                           static_cast<uint32_t>(parameters.size()), true, &x);
+        const char* key =
+            l0_draw_from_law(tlm_law_draw_kind(law), parameters, static_cast<uint32_t>(count), true, &x);
         if (key != nullptr) {
             l0_report(key);
             return false;
@@ -187,9 +206,9 @@ bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, doubl
 }
 
 bool TLM_OCCUR_RULE::drawn_date(TLM_STATE& state, double now, double& date, uint32_t& chosen,
-                                std::vector<double>& parameters, const TLM_RULE_EVALUATION* known) const
+                                LAW_VALUES& parameters, const TLM_RULE_EVALUATION* known) const
 {
-    const std::vector<double>* known_parameters = known != nullptr ? &known->parameters : nullptr;
+    const LAW_VALUES* known_parameters = known != nullptr ? &known->parameters : nullptr;
     if (known != nullptr ? !known->holds : !condition_holds(state)) {
         chosen = 0;
         if (!is_memory(law))
@@ -226,9 +245,15 @@ bool TLM_OCCUR_RULE::drawn_date(TLM_STATE& state, double now, double& date, uint
         date = -1.0;
         return true;
     }
-    date = now;
-    if (!draw_firing_date(law, parameters, date, 1000))
-        return false;
+    if (law == 2 && parameters[0] > 0.0 && !std::isnan(now)) {
+        // The exponential draw of draw_firing_date without its law table:
+        // one draw, never before now.
+        date = now + current_generator->exponential(parameters[0]);
+    } else {
+        date = now;
+        if (!draw_firing_date(law, parameters.data(), parameters.size(), date, 1000))
+            return false;
+    }
     if (date >= now) {
         chosen = 1;
         return true;
@@ -426,15 +451,47 @@ bool TLM_STATE_MC::successors()
     // fired rules reset).
     const auto* before = static_cast<const TLM_STATE_MC*>(predecessor);
     const bool may_keep = shared != nullptr && before != nullptr && before->clean;
-    if (shared != nullptr && before == nullptr && shared->first_evaluations.empty())
-        shared->evaluate_first(*model, *this);
-    for (TLM_OCCUR_RULE* rp : model->selected_occur_rules) {
-        TLM_OCCUR_RULE& r = *rp;
-        TLM_TRANSITION_RECORD& rec = record(r.number);
-        if (!(may_keep && rec.drawn && shared->same_reads(r.number, *this, *before))) {
+    // The mode and the next date are kept here during the walk: the
+    // evaluations of the rules never read them.
+    uint32_t found = STATE_NOTHING_DUE;
+    double next = -1.0;
+    // The record and the kind of each selected rule, by its position, in
+    // arrays of their own (the rules themselves lie far apart), and whether
+    // to draw it again: every rule where nothing may be kept, else those
+    // that read other bits here than in the predecessor, found from the
+    // words that changed (a rule kept reads the same bits in both).
+    TLM_OCCUR_RULE* const* rules = model->selected_occur_rules.data();
+    const size_t count = model->selected_occur_rules.size();
+    std::vector<uint32_t> own_records;
+    std::vector<uint8_t> own_instantaneous, all_redrawn;
+    const uint32_t* walk_records;
+    const uint8_t* walk_instantaneous;
+    const uint8_t* redraw;
+    if (shared != nullptr) {
+        if (!shared->walk_ready || shared->walk_serial != model->selection_serial)
+            shared->prepare_walk(*model);
+        walk_records = shared->walk_records.data();
+        walk_instantaneous = shared->walk_instantaneous.data();
+        if (may_keep)
+            shared->mark_redraws(*this, *before);
+        redraw = may_keep ? shared->redraw.data() : shared->all_redrawn.data();
+    } else {
+        for (size_t p = 0; p < count; ++p) {
+            own_records.push_back(rules[p]->number - 1);
+            own_instantaneous.push_back(rules[p]->law == 1 ? 1 : 0);
+        }
+        all_redrawn.assign(count, 1);
+        walk_records = own_records.data();
+        walk_instantaneous = own_instantaneous.data();
+        redraw = all_redrawn.data();
+    }
+    TLM_TRANSITION_RECORD* records = table.data();
+    for (size_t p = 0; p < count; ++p) {
+        TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
+        if (!rec.drawn || redraw[p] != 0) {
+            const TLM_OCCUR_RULE& r = *rules[p];
             rec.drawn = false;
-            const TLM_RULE_EVALUATION* known =
-                shared != nullptr ? shared->evaluation(r.number, *this) : nullptr;
+            const TLM_RULE_EVALUATION* known = shared != nullptr ? shared->evaluation(r, *this) : nullptr;
             if (!r.drawn_date(*this, entry_date, rec.date, rec.chosen, rec.parameters, known)) {
                 ok = false;
                 continue;
@@ -444,32 +501,34 @@ bool TLM_STATE_MC::successors()
             // drawn each time) or a parameter is NaN (never equal to itself).
             rec.drawn = shared != nullptr && !(r.law == 1 && rec.date >= 0) &&
                         std::none_of(rec.parameters.begin(), rec.parameters.end(),
-                                     [](double p) { return std::isnan(p); });
+                                     [](double v) { return std::isnan(v); });
         }
         if (rec.chosen == 0)
             continue;
-        const bool instantaneous = r.law == 1;
-        if (mode == STATE_INSTANTANEOUS && !instantaneous)
+        const bool instantaneous = walk_instantaneous[p] != 0;
+        if (found == STATE_INSTANTANEOUS && !instantaneous)
             continue;
-        if (instantaneous && mode != STATE_INSTANTANEOUS) {
-            mode = STATE_INSTANTANEOUS;
+        if (instantaneous && found != STATE_INSTANTANEOUS) {
+            found = STATE_INSTANTANEOUS;
             due.clear();
-            next_date = rec.date;
-        } else if (mode == STATE_NOTHING_DUE) {
-            mode = STATE_TIMED;
+            next = rec.date;
+        } else if (found == STATE_NOTHING_DUE) {
+            found = STATE_TIMED;
         }
-        if (mode == STATE_TIMED) {
-            if (next_date < 0 || rec.date < next_date) {
+        if (found == STATE_TIMED) {
+            if (next < 0 || rec.date < next) {
                 due.clear();
-                next_date = rec.date;
-            } else if (rec.date > next_date) {
+                next = rec.date;
+            } else if (rec.date > next) {
                 continue;
             }
-        } else if (next_date < 0 || rec.date < next_date) {
-            next_date = rec.date;
+        } else if (next < 0 || rec.date < next) {
+            next = rec.date;
         }
-        due.push_back(r.number);
+        due.push_back(static_cast<uint32_t>((&rec - records) + 1));
     }
+    mode = found;
+    next_date = next;
     due_timed = 0;
     if (mode == STATE_INSTANTANEOUS)
         due_choice = static_cast<uint32_t>(due.size());

@@ -440,3 +440,24 @@ TEST(MonteCarlo, FixedSeedsGiveTheRecordedSums)
         EXPECT_EQ(run.next_draw, c.expected.next_draw);
     }
 }
+
+// Ten components, eight needed: twenty rules, of which only the two of the
+// component that changed are drawn again after a step.  Recorded for one
+// seed, with and without memorisation (the same histories either way).
+TEST(MonteCarlo, TenComponentsGiveTheRecordedSums)
+{
+    auto k_out_of_n = [](const std::string& rules) {
+        return observation_section({0.25, 1.0, 4.0}, {{{initial_expression(rules, "sys", "down")}, {}, {}}});
+    };
+    const std::string text = k_out_of_n_text(10, 8, 0.1, 1.0);
+    const Recorded expected{
+        {0x1p+1, 0x1.98p+5, 0x1.4ap+7}, {0x1p+1, 0x1.98p+5, 0x1.4ap+7}, 3000, 0x1.9c059f4c00005p-2};
+    for (int32_t depth : {0, 1000, -1000}) {
+        SCOPED_TRACE(depth);
+        const Recorded run = run_study(text, k_out_of_n, 12345, depth, 3000);
+        EXPECT_EQ(run.sums, expected.sums);
+        EXPECT_EQ(run.squares, expected.squares);
+        EXPECT_EQ(run.count, expected.count);
+        EXPECT_EQ(run.next_draw, expected.next_draw);
+    }
+}
