@@ -32,11 +32,9 @@ namespace {
 __attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = inheritance_message_rows;
 
 // How the pass verified a variable or interaction rule of a type, by entry index.
-enum : uint8_t {
-    MEMBER_NOT_REUSABLE = 0, // verified with a message, or not verified
-    MEMBER_VERIFIED_QUIETLY = 1,
-    MEMBER_TAKEN_FROM_PARENT = 2,
-};
+constexpr uint8_t MEMBER_NOT_REUSABLE = 0; // verified with a message, or not verified
+constexpr uint8_t MEMBER_VERIFIED_QUIETLY = 1;
+constexpr uint8_t MEMBER_TAKEN_FROM_PARENT = 2;
 
 struct MEMBER_MARKS {
     std::vector<uint8_t> variables;
