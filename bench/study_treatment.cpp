@@ -61,5 +61,7 @@ BENCHMARK(TreatStudy)
     ->Args({10000, 0})
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
+// The largest study once: a few seconds of CPU per treatment.
+BENCHMARK(TreatStudy)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

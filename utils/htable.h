@@ -190,6 +190,38 @@ public:
         return e->index;
     }
 
+    // The linked entry equal to x, moved to the head of its chain (`added`
+    // false), or else x stored and linked as add() does it (`added` true);
+    // its index either way, after one walk of the chain.  The chain's order
+    // changes, so this is for tables whose linked elements are all distinct,
+    // where that order decides no lookup: each chain then holds the entries
+    // found or made last first, the ones a table of shared nodes meets again
+    // most.
+    uint32_t find_or_add_to_front(const T& x, bool& added)
+    {
+        if (!buckets_)
+            alloc_buckets();
+        const uint32_t c = code_fn_(&x);
+        ENTRY*& head = buckets_[c % nb_buckets_];
+        for (ENTRY* e = head; e; e = e->next) {
+            if (e->code != c || !equal_fn_(&e->payload, &x))
+                continue;
+            if (e != head) {
+                e->prev->next = e->next;
+                if (e->next)
+                    e->next->prev = e->prev;
+                e->prev = nullptr;
+                e->next = head;
+                head->prev = e;
+                head = e;
+            }
+            added = false;
+            return e->index;
+        }
+        added = true;
+        return add(x);
+    }
+
     // Appends an unlinked entry with a default payload.
     ENTRY* new_entry()
     {

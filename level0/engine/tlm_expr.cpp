@@ -202,7 +202,12 @@ bool TLM_EXPR::read(BINFILE& in)
     unsigned char code[2];
     if (!in.read_bytes(code, 2))
         return false;
-    const uint16_t op = static_cast<uint16_t>(code[0] | (code[1] << 8));
+    return read_operands(in, static_cast<uint16_t>(code[0] | (code[1] << 8)));
+}
+
+bool TLM_EXPR::read_operands(BINFILE& in, uint16_t op)
+{
+    *this = TLM_EXPR();
     if (op >= TLM_OPCODE_COUNT)
         return false;
     TLM_EXPR e(op);
@@ -302,14 +307,14 @@ bool TLM_EXPR_TAB::read(BINFILE& in, uint64_t& limit)
     for (TLM_EXPR& e : instructions_) {
         // The size of an instruction depends on its opcode: check it against
         // what is left before reading the operands.
-        const BINFILE::position at = in.tell_read();
         unsigned char code[2];
-        if (limit < 2 || !in.read_bytes(code, 2) || !in.seek_read(at)) {
+        if (limit < 2 || !in.read_bytes(code, 2)) {
             instructions_.clear();
             return false;
         }
-        const unsigned size = TLM_EXPR::file_size(static_cast<uint16_t>(code[0] | (code[1] << 8)));
-        if (size > limit || !e.read(in)) {
+        const uint16_t op = static_cast<uint16_t>(code[0] | (code[1] << 8));
+        const unsigned size = TLM_EXPR::file_size(op);
+        if (size > limit || !e.read_operands(in, op)) {
             instructions_.clear();
             return false;
         }

@@ -117,6 +117,8 @@ struct TLM_EXPR {
     bool read(BINFILE& in);
     // The same from a plain stream holding that form (words little-endian).
     bool read(std::istream& in);
+    // read(BINFILE&) once the two bytes of the opcode have been read.
+    bool read_operands(BINFILE& in, uint16_t opcode);
     // Bytes of the file form of an instruction with this opcode.
     static unsigned file_size(uint16_t opcode);
 };

@@ -252,10 +252,13 @@ void TLM1_EXPRESSION_TAB::assign(const TLM1_EXPRESSION_TAB& source)
 
 uint32_t TLM1_EXPRESSION_TAB::find_or_insert(const TLM1_EXPRESSION_KEY& key)
 {
-    if (const uint32_t found = find(key))
-        return found;
-    const uint32_t index = add(key);
-    if (nb_cur() > MAX_LOAD * nb_buckets())
+    // No two hashed nodes share a key, so the order of a chain decides no
+    // lookup: a node found moves to the head of its chain, where the nodes
+    // met again for every object instantiated (the standard nodes, those of
+    // the knowledge base) stay ahead of the many made since.
+    bool added = false;
+    const uint32_t index = find_or_add_to_front(key, added);
+    if (added && nb_cur() > MAX_LOAD * nb_buckets())
         grow_buckets();
     return index;
 }

@@ -124,7 +124,7 @@ public:
     // The size the model root asks for: buckets and block of 5003.
     static constexpr uint32_t MODEL_SIZE = 5003;
     // Past this many entries per bucket, the bucket array grows.
-    static constexpr uint32_t MAX_LOAD = 4;
+    static constexpr uint32_t MAX_LOAD = 2;
 
     // next_prime(size) buckets, blocks of `size` entries, then the eight standard nodes.
     explicit TLM1_EXPRESSION_TAB(uint32_t requested_size = MODEL_SIZE);

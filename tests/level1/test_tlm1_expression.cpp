@@ -156,6 +156,28 @@ TEST(ExpressionTable, MarkDropAndIndexReuse)
     EXPECT_EQ(table.make_integer_constant(200).index(), 13u);
 }
 
+TEST(ExpressionTable, NodesMadeAgainAcrossGrowthAndDropKeepTheirIndexes)
+{
+    TLM1_EXPRESSION_TAB table(11);
+    add_integers(table, 100, 40);
+    table.set_mark();
+    // Nodes made again between new ones, through several growths of the buckets.
+    for (int32_t v = 1000; v < 1600; ++v) {
+        EXPECT_EQ(table.make_integer_constant(100 + v % 40).index(), 9u + static_cast<uint32_t>(v % 40)) << v;
+        table.make_integer_constant(v);
+    }
+    EXPECT_EQ(table.nb_cur(), 648u);
+    EXPECT_EQ(table.drop_temporaries(), 600u);
+    for (int32_t v = 0; v < 40; ++v)
+        EXPECT_EQ(table.find(integer_key(100 + v)), 9u + static_cast<uint32_t>(v)) << v;
+    for (int32_t v = 1000; v < 1600; v += 37)
+        EXPECT_EQ(table.find(integer_key(v)), 0u) << v;
+    EXPECT_EQ(table.make_integer_constant(1599).index(), 49u);
+    EXPECT_EQ(table.make_integer_constant(100).index(), 9u);
+    EXPECT_EQ(table.make_integer_constant(0).index(), 2u);
+    EXPECT_EQ(table.nb_cur(), 49u);
+}
+
 TEST(ExpressionTable, CopyIsEntryForEntryWithPrivateLiterals)
 {
     TLM1_EXPRESSION_TAB source;

@@ -213,6 +213,39 @@ TEST(Htable, Truncate)
     EXPECT_EQ(t.add({40, 0}), 13u);
 }
 
+TEST(Htable, FindOrAddToFrontMovesTheFoundEntryAndKeepsTheLinksSound)
+{
+    // Keys 1, 4, 7, ... share the chain of bucket 1 of three.
+    ItemTable t(3);
+    bool added = false;
+    for (uint32_t k = 1; k <= 13; k += 3) {
+        EXPECT_EQ(t.find_or_add_to_front({k, 0}, added), (k + 2) / 3);
+        EXPECT_TRUE(added);
+    }
+    EXPECT_EQ(chain_of(t, 1), (std::vector<uint32_t>{13, 10, 7, 4, 1}));
+    for (uint32_t k : {7u, 1u, 1u, 13u}) {
+        EXPECT_EQ(t.find_or_add_to_front({k, 99}, added), (k + 2) / 3) << k;
+        EXPECT_FALSE(added);
+    }
+    EXPECT_EQ(chain_of(t, 1), (std::vector<uint32_t>{13, 1, 7, 10, 4}));
+    EXPECT_EQ(t.element(3)->data, 0u) << "a found entry keeps its payload";
+
+    // Released, removed and truncated entries leave the reordered chain whole.
+    t.release(1);
+    EXPECT_EQ(chain_of(t, 13), (std::vector<uint32_t>{13, 7, 10, 4}));
+    t.remove_entry(t.entry(2)); // key 4; key 13 moves into index 2
+    EXPECT_EQ(found(t, 13), 2u);
+    EXPECT_EQ(chain_of(t, 13), (std::vector<uint32_t>{13, 7, 10}));
+    t.truncate(3);
+    EXPECT_EQ(chain_of(t, 13), (std::vector<uint32_t>{13, 7}));
+    EXPECT_EQ(found(t, 10), 0u);
+    EXPECT_EQ(chained_count(t), 2u);
+    // The released entry is taken first, as add() takes it.
+    EXPECT_EQ(t.find_or_add_to_front({10, 0}, added), 1u);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(chain_of(t, 10), (std::vector<uint32_t>{10, 13, 7}));
+}
+
 TEST(Htable, CopyKeepsIndicesAndChainOrder)
 {
     ItemTable src(4);
