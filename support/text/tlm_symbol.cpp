@@ -383,8 +383,9 @@ void SYMBOL_TAB::empty_in_place()
     std::memset(pool_.data(), 0, pool_.nb());
     pool_.set_nb(0);
     entries_.set_nb(0);
-    std::fill(buckets_, buckets_ + nb_buckets_, 0u);
-    std::fill(index_.begin(), index_.end(), 0u);
+    std::memset(buckets_, 0, sizeof *buckets_ * nb_buckets_);
+    if (!index_.empty())
+        std::memset(index_.data(), 0, sizeof index_[0] * index_.size());
     add("");
 }
 
