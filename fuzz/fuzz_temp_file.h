@@ -1,6 +1,8 @@
 // The input of a fuzz target as a file, for the readers that take a path: a
 // file of the given name in a private folder of this process, made at the
-// first call and removed at exit.
+// first call and removed at exit.  The private folders are made in memory
+// (/dev/shm) where the system has it, so that no file of an input is ever
+// written back to a disk; else under /tmp.
 #pragma once
 
 #include <unistd.h>
@@ -11,6 +13,13 @@
 #include <cstdlib>
 #include <string>
 
+// The folder in which the targets make their private folders.
+inline const char* fuzz_scratch_root()
+{
+    static const char* const root = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    return root;
+}
+
 // Writes the bytes into the file `name` of the process's folder (named after
 // the target) and gives its path; "" when the file could not be written.
 // Every call of a process gives the same path.
@@ -18,7 +27,7 @@ inline std::string fuzz_temp_file(const char* target, const char* name, const ui
 {
     static std::string folder, path;
     if (path.empty()) {
-        std::string pattern = std::string("/tmp/") + target + "_XXXXXX";
+        std::string pattern = std::string(fuzz_scratch_root()) + "/" + target + "_XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         folder = pattern;
