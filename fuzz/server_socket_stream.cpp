@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return 0;
-    const int32_t buffer_size = size % 2 == 0 ? 256 : 16384;
+    static const int32_t default_size = socket_buffer_size;
+    const int32_t buffer_size = size % 2 == 0 ? 256 : default_size;
     size_t done = 0;
     while (done < size) {
         const ssize_t n = send(fds[1], data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
