@@ -3,12 +3,14 @@
 // checks and reach the operations: queries, edits, expressions, treatments,
 // modes (see fuzz_request_loop.h).  The base is loaded once per process (the
 // preprocessor runs once); each input gets a new session on a copy of it,
-// whatever the one before changed.
+// with the languages the load set and the generated rule names counted from
+// 0, whatever the one before changed.
 //
 // An input naming a file outside the target's folder is dropped unread: the
 // served requests write and remove the files they name, and a fuzzer must
 // not reach the files of the machine it runs on.
 #include "fuzz/fuzz_request_loop.h"
+#include "level1/kb/tlm1_rule.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/session.h"
 #include "server/study/study_load.h"
@@ -41,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         keyword_catalogue.language = keyword_language;
         message_display.language = message_language;
+        TLM1_RULE::reset_unique_names(); // the generated rule names count from 0, as after a reset
     });
 }
