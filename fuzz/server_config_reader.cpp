@@ -5,10 +5,10 @@
 // behind, keep the base's objects and stages and only ever add
 // configurations; a document that cannot be read adds none and fails.
 //
-// The study is made once per process.  A reading adds to it only names,
-// expression nodes and configurations (and may mark it modified): after each
-// reading those go back to where they were, so that every reading starts
-// from the same study.
+// The study and its reader are made once per process.  A reading adds to
+// the study only names, expression nodes and configurations (and may mark it
+// modified): after each reading those go back to where they were, so that
+// every reading starts from the same study.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,21 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         made->declare_tree_stage(nullptr);
         return made;
     }();
+    // One reader for the process (its making declares the stage and interns
+    // its origin name in the study, both there already), emptied before each
+    // reading.
+    static XML_CONFIG_PARSER reader(&main_catalogue, study);
     read_document_in_each_language(data, size, [](std::istream& document) {
         const SYMBOL_TAB::MARK names = study->names.mark();
         const uint32_t expressions = study->expressions.nb_cur();
         const uint32_t stages = study->stages.nb_cur();
         const uint32_t objects = study->objects.nb_cur();
         const int32_t state = study->state;
-        {
-            XML_CONFIG_PARSER reader(&main_catalogue, study);
-            const bool read = reader.read(document);
-            if (main_catalogue.context_depth() != 0 || study->objects.nb_cur() != objects ||
-                study->stages.nb_cur() != stages)
-                std::abort();
-            if (reader.root() == nullptr && (read || study->configurations.nb_cur() != 0))
-                std::abort();
-        }
+        reader.clear();
+        const bool read = reader.read(document);
+        if (main_catalogue.context_depth() != 0 || study->objects.nb_cur() != objects ||
+            study->stages.nb_cur() != stages)
+            std::abort();
+        if (reader.root() == nullptr && (read || study->configurations.nb_cur() != 0))
+            std::abort();
         study->configurations.truncate(0);
         study->expressions.truncate(expressions);
         study->names.drop_since(names);

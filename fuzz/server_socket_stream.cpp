@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::ostream discard(nullptr);
     main_catalogue.stream = &discard;
+    // One parser for the process, emptied after each document.
+    static XML_PARSER parser(&main_catalogue);
     // The peer sends all it can before the server reads: what the socket's
     // buffers cannot hold is not sent.
     int fds[2];
@@ -56,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     std::abort();
                 {
                     DOCUMENT_TEXTS texts;
-                    XML_PARSER parser(&main_catalogue);
                     parser.parse_stream(stream, true);
+                    parser.clear(); // the tree goes with the document's texts
                 }
                 if (name_table.document_texts_open() || main_catalogue.context_depth() != 0)
                     std::abort();
