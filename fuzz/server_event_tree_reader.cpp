@@ -6,12 +6,12 @@
 // and only ever add objects; a document that cannot be read adds none and
 // fails.
 //
-// The study is made once per process.  A reading adds to it names,
-// expression nodes and objects of its own (the objects of the tree, with
-// their variables and rules), and changes the configurations, the tree
-// object and the state: after each reading those go back to where they
-// were, and the generated rule names count from 0 again, so that every
-// reading starts from the same study.
+// The study and its reader are made once per process.  A reading adds to
+// the study names, expression nodes and objects of its own (the objects of
+// the tree, with their variables and rules), and changes the
+// configurations, the tree object and the state: after each reading those go
+// back to where they were, and the generated rule names count from 0 again,
+// so that every reading starts from the same study.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         made->declare_tree_stage(nullptr);
         return made;
     }();
+    // One reader for the process (its making declares the stage and interns
+    // its origin name in the study, both there already), emptied before each
+    // reading.
+    static XML_EIRM_PARSER reader(&main_catalogue, study);
     read_document_in_each_language(data, size, [](std::istream& document) {
         const SYMBOL_TAB::MARK names = study->names.mark();
         const uint32_t expressions = study->expressions.nb_cur();
@@ -48,15 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         flag.add_manual_rule(study->names.intern("restart"), study->names);
         study->add_configuration(flag);
         const uint32_t objects = study->objects.nb_cur();
-        {
-            XML_EIRM_PARSER reader(&main_catalogue, study);
-            const bool read = reader.read(document);
-            if (main_catalogue.context_depth() != 0 || study->objects.nb_cur() < objects ||
-                study->stages.nb_cur() != stages)
-                std::abort();
-            if (reader.root() == nullptr && (read || study->objects.nb_cur() != objects))
-                std::abort();
-        }
+        reader.clear();
+        const bool read = reader.read(document);
+        if (main_catalogue.context_depth() != 0 || study->objects.nb_cur() < objects ||
+            study->stages.nb_cur() != stages)
+            std::abort();
+        if (reader.root() == nullptr && (read || study->objects.nb_cur() != objects))
+            std::abort();
         study->objects.truncate(base_objects);
         study->configurations.truncate(0);
         study->tree_object = 0;
