@@ -13,28 +13,33 @@
 #include <cstdlib>
 #include <string>
 
-// A private folder of this process (named after the target), made at the
-// first call and removed at exit once empty; every call gives the same path.
-// It is made in memory (/dev/shm) where the system has such a file system,
-// so that rewriting a file there for every input costs no disk work (a disk
-// file system may write a cut and rewritten file out at its close); else
-// under $TMPDIR or /tmp.
+// The folder in which the targets make their private folders: the memory
+// file system (/dev/shm) where the system has one, so that rewriting a file
+// there for every input costs no disk work (a disk file system may write a
+// cut and rewritten file out at its close); else $TMPDIR or /tmp.
+inline const char* fuzz_scratch_root()
+{
+    static const char* const root = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        for (const char* base : {"/dev/shm", tmp, "/tmp"})
+            if (base != nullptr && *base != '\0' && access(base, W_OK | X_OK) == 0)
+                return base;
+        return "/tmp";
+    }();
+    return root;
+}
+
+// A private folder of this process (named after the target) under the
+// scratch root, made at the first call and removed at exit once empty;
+// every call gives the same path.
 inline const std::string& fuzz_private_folder(const char* target)
 {
     static std::string folder;
     if (folder.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        for (const char* base : {"/dev/shm", tmp, "/tmp"}) {
-            if (base == nullptr || *base == '\0' || access(base, W_OK | X_OK) != 0)
-                continue;
-            std::string pattern = std::string(base) + "/" + target + "_XXXXXX";
-            if (mkdtemp(pattern.data()) != nullptr) {
-                folder = pattern;
-                break;
-            }
-        }
-        if (folder.empty())
+        std::string pattern = std::string(fuzz_scratch_root()) + "/" + target + "_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
+        folder = pattern;
         std::atexit([] { rmdir(folder.c_str()); });
     }
     return folder;

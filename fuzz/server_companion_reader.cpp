@@ -1,5 +1,5 @@
 // Fuzz target of the companion-document reader of the knowledge-base load:
-// any bytes, read as the companion XML document of the shipped cooling-plant
+// any bytes, read from memory as the companion XML document of the shipped cooling-plant
 // knowledge base (preprocessed and parsed once, then copied for each input),
 // in each keyword language, then the base verified.  It must end without a
 // crash or a hang and leave no message context behind; the base keeps its
@@ -10,9 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <istream>
 
 #include "fuzz/fuzz_cooling_base.h"
-#include "fuzz/fuzz_level1_text.h"
+#include "fuzz/fuzz_study_document.h"
 #include "level1/check/kb_verify.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/xml_model_parser.h"
@@ -20,12 +21,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    read_in_each_language("fuzz_server_companion_reader", "cooling.bdc", data, size, [](const char* path) {
+    read_document_in_each_language(data, size, [](std::istream& document) {
         TLM0_MODEL study(cooling_base_parsed());
         const uint32_t types = study.types.nb_cur();
         const int32_t state = study.state;
         XML_Z1MODEL_PARSER reader(&main_catalogue, &study);
-        const bool loaded = reader.load(path) && reader.root() != nullptr;
+        const bool loaded = reader.parse_stream(document, true) && reader.root() != nullptr;
         if (!loaded) {
             if (study.state != state)
                 std::abort();

@@ -26,7 +26,7 @@ namespace {
 const std::filesystem::path& scratch_folder()
 {
     static const std::filesystem::path* folder = [] {
-        std::string pattern = "/tmp/fuzz_server_parameter_file_scratch_XXXXXX";
+        std::string pattern = std::string(fuzz_scratch_root()) + "/fuzz_server_parameter_file_scratch_XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         return new std::filesystem::path(pattern); // kept to the end: the removal at exit uses it

@@ -21,12 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::ostream discard(nullptr);
     main_catalogue.stream = &discard;
+    // One parser for the process, emptied after each document.
+    static XML_PARSER parser(&main_catalogue);
     // The peer sends all it can before the server reads: what the socket's
     // buffers cannot hold is not sent.
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return 0;
-    const int32_t buffer_size = size % 2 == 0 ? 256 : 16384;
+    static const int32_t default_size = socket_buffer_size;
+    const int32_t buffer_size = size % 2 == 0 ? 256 : default_size;
     size_t done = 0;
     while (done < size) {
         const ssize_t n = send(fds[1], data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -55,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     std::abort();
                 {
                     DOCUMENT_TEXTS texts;
-                    XML_PARSER parser(&main_catalogue);
                     parser.parse_stream(stream, true);
+                    parser.clear(); // the tree goes with the document's texts
                 }
                 if (name_table.document_texts_open() || main_catalogue.context_depth() != 0)
                     std::abort();

@@ -16,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::ostream discard(nullptr); // reports are formatted, then dropped
     static MESSAGE_CATALOGUE catalogue(&display, nullptr, &discard);
 
+    // One parser for the process: each reading starts from an empty one.
+    static XML_PARSER parser(&catalogue);
+
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (bool list : {false, true}) {
-        XML_PARSER parser(&catalogue);
+        parser.clear();
         std::istringstream in(text);
         if (list)
             parser.parse_list_stream(in, true);

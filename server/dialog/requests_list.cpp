@@ -3,6 +3,7 @@
 
 #include "server/dialog/message_handler.h"
 #include "support/system/stop_signal.h"
+#include "support/system/sysutil.h"
 
 #include <fstream>
 #include <istream>
@@ -51,8 +52,11 @@ bool process_requests_list(MESSAGE_HANDLER& handler, std::istream& list)
 
 bool process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
 {
-    std::ifstream list(list_file, std::ios::binary);
-    if (!list) {
+    // A device is not read: a list like /dev/zero would have no end.
+    std::ifstream list;
+    if (!is_device(list_file))
+        list.open(list_file, std::ios::binary);
+    if (!list.is_open()) {
         handler.print(false, "MH_FILE_NOT_OPENED", list_file);
         return false;
     }

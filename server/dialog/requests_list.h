@@ -12,5 +12,6 @@ class MESSAGE_HANDLER;
 // name with a NUL byte is refused and served not.  False when a name was
 // refused.
 bool process_requests_list(MESSAGE_HANDLER& handler, std::istream& list);
-// The same on the list file; false too when it cannot be opened.
+// The same on the list file; false too when it cannot be opened or is a
+// device (MH_FILE_NOT_OPENED, nothing served).
 bool process_list_file(MESSAGE_HANDLER& handler, const char* list_file);

@@ -37,9 +37,13 @@ XML_CONFIG_PARSER::XML_CONFIG_PARSER(MESSAGE_CATALOGUE* catalogue, TLM0_MODEL* s
 {
 }
 
-bool XML_CONFIG_PARSER::read(const char* file_name)
+bool XML_CONFIG_PARSER::read(const char* file_name) { return read_document(load(file_name)); }
+
+bool XML_CONFIG_PARSER::read(std::istream& document) { return read_document(parse_stream(document, true)); }
+
+bool XML_CONFIG_PARSER::read_document(bool loaded)
 {
-    bool ok = load(file_name);
+    bool ok = loaded;
     file_id_ = study_->names.intern(file_name_);
     catalogue_->push_context(file_name_, 0, MESSAGE_KEY("XML_WHILE_LOADING_CONFIG_FILE"));
     if (ok && root_ != nullptr) {

@@ -8,6 +8,8 @@
 // are only recorded: the study verification resolves them.
 #pragma once
 
+#include <istream>
+
 #include "level1/study/tlm0_configuration.h"
 #include "server/study/xml_model_parser.h"
 
@@ -22,8 +24,13 @@ public:
     // the first one that fails (it is added all the same).  True when the
     // file loaded and every configuration read without error.
     bool read(const char* file_name);
+    // The same with the document read from the stream (no file name).
+    bool read(std::istream& document);
 
 private:
+    // Adds the configurations of the document that was just read (loaded:
+    // without error).
+    bool read_document(bool loaded);
     // The error count of one CONFIGURATION element.
     uint32_t read_configuration(const XML_NODE& element);
     uint32_t read_affectation(const XML_NODE& element, TLM0_CONFIGURATION& configuration);

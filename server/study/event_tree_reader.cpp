@@ -50,9 +50,13 @@ XML_EIRM_PARSER::XML_EIRM_PARSER(MESSAGE_CATALOGUE* catalogue, TLM0_MODEL* study
 {
 }
 
-bool XML_EIRM_PARSER::read(const char* file_name)
+bool XML_EIRM_PARSER::read(const char* file_name) { return read_document(load(file_name)); }
+
+bool XML_EIRM_PARSER::read(std::istream& document) { return read_document(parse_stream(document, true)); }
+
+bool XML_EIRM_PARSER::read_document(bool loaded)
 {
-    uint32_t errors = counted(!load(file_name));
+    uint32_t errors = counted(!loaded);
     const uint32_t depth = catalogue_->context_depth();
     catalogue_->push_context(file_name_, 0, MESSAGE_KEY("XML_WHILE_LOADING_EIRM_FILE"));
     if (root_ != nullptr && !root_->has_name("TREE")) {

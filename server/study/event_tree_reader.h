@@ -9,6 +9,7 @@
 // here carry kind 4, so that the reset of the study removes them again.
 #pragma once
 
+#include <istream>
 #include <string>
 
 #include "server/study/xml_model_parser.h"
@@ -24,8 +25,13 @@ public:
     // Loads the file and adds the tree to the study; true when no error was
     // counted.  The items made before an error stay in the study.
     bool read(const char* file_name);
+    // The same with the document read from the stream (no file name).
+    bool read(std::istream& document);
 
 private:
+    // Adds the tree of the document that was just read (loaded: without
+    // error).
+    bool read_document(bool loaded);
     // The object of a tree named name (the name id in the study, 0 for none).
     // Without given object it is of the class text, else of the root type;
     // with one, of the given object's class, and a missing name gives the

@@ -67,6 +67,16 @@ bool new_session()
     return study != nullptr;
 }
 
+bool new_session(const TLM1_MODEL& knowledge_base)
+{
+    study.reset();
+    origin = 0;
+    study.reset(new (std::nothrow) TLM0_MODEL(knowledge_base));
+    if (study)
+        origin = study->names.intern(display_word("INST_API_defined_element"));
+    return study != nullptr;
+}
+
 void remove_temporary_files()
 {
     for (const char* path : {"tmptlm0.rir", "tmptlm0.tk"})

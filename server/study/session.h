@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class TLM0_MODEL;
+class TLM1_MODEL;
 
 // The size of a status text buffer and of a status error message.
 inline constexpr uint32_t STATUS_TEXT_SIZE = 1024;
@@ -23,6 +24,10 @@ uint32_t origin_name();
 // Replaces the current study by a new, empty one (no knowledge base) and
 // interns the origin name in it.  True when a current study exists.
 bool new_session();
+// The same on a copy of a knowledge base (one that a load left, say) instead
+// of an empty one: the new study holds what a new session and that load
+// would leave in it.
+bool new_session(const TLM1_MODEL& knowledge_base);
 // Removes "tmptlm0.rir" and "tmptlm0.tk" of the current folder, each only
 // when it is a regular file that may be read and written, then resets the
 // study.

@@ -81,16 +81,17 @@ MESSAGE_CONTEXT::MESSAGE_CONTEXT(const char* file, uint32_t l, const char* t) : 
 
 ZSTRING MESSAGE_CONTEXT::line_text() const
 {
-    ZSTRING s;
+    // Made whole first, then copied once.
+    std::string s;
     if (line != 0) {
-        s.append(file_name);
-        s.append("(");
-        s.append(line);
-        s.append(") : ");
+        s += file_name;
+        s += '(';
+        s += std::to_string(line);
+        s += ") : ";
     }
-    s.append(text);
-    s.append('\n');
-    return s;
+    s += text;
+    s += '\n';
+    return ZSTRING(s.c_str());
 }
 
 // ---------------------------------------------------------------- context stack

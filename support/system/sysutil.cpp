@@ -345,6 +345,12 @@ int file_read_error(const char* path)
     return 0;
 }
 
+bool is_device(const char* path)
+{
+    struct stat st;
+    return path != nullptr && stat(path, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
 bool remove_regular_file(const char* path)
 {
     struct stat st;

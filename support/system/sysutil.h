@@ -91,6 +91,9 @@ bool file_exists(const char* path);
 // ENOENT when nothing is there, EISDIR for a folder, else the error of the
 // opening (the test never waits on a pipe).
 int file_read_error(const char* path);
+// True when the path names a character or block device (reading one may
+// never end, as /dev/zero's does).
+bool is_device(const char* path);
 // Removes what the path names when it is a regular file, never a device, a
 // folder or a symbolic link: the clean-up of an output left incomplete.
 // True when a file was removed.

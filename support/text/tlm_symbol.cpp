@@ -92,6 +92,33 @@ void SYMBOL_TAB::index_insert(uint32_t symbol, uint32_t code)
     index_[slot] = symbol;
 }
 
+bool SYMBOL_TAB::index_erase(uint32_t symbol, uint32_t code)
+{
+    if (index_.empty())
+        return false;
+    const size_t mask = index_.size() - 1;
+    size_t hole = code & mask;
+    while (index_[hole] != symbol) {
+        if (index_[hole] == 0)
+            return false;
+        hole = (hole + 1) & mask;
+    }
+    // The symbols after the hole in its run move back into it unless their
+    // own slot lies after the hole (cyclically, up to where they are).
+    const char* pool = pool_.data();
+    for (size_t slot = (hole + 1) & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+        const char* text = pool + (index_[slot] - 1);
+        const size_t home = index_hash(text, uint32_t(std::strlen(text))) & mask;
+        const bool stays = hole <= slot ? (home > hole && home <= slot) : (home > hole || home <= slot);
+        if (!stays) {
+            index_[hole] = index_[slot];
+            hole = slot;
+        }
+    }
+    index_[hole] = 0;
+    return true;
+}
+
 void SYMBOL_TAB::rebuild_index()
 {
     size_t size = 64;
@@ -212,7 +239,13 @@ void SYMBOL_TAB::close_document_texts()
     transient_open_ = false;
     const uint32_t limit = transient_->pool_limit_;
     const bool overflowed = transient_->overflowed_;
-    transient_->clear(false);
+    // A small second pool is emptied where it is, for the next document;
+    // one that a large document grew is freed.
+    if (transient_->pool_.capacity() <= KEPT_DOCUMENT_POOL &&
+        transient_->index_.size() <= KEPT_DOCUMENT_INDEX)
+        transient_->empty_in_place();
+    else
+        transient_->clear(false);
     transient_->pool_limit_ = limit;
     transient_->overflowed_ = overflowed;
 }
@@ -308,20 +341,52 @@ void SYMBOL_TAB::drop_since(const MARK& mark)
 {
     if (!buckets_ || mark.symbols >= entries_.nb() || mark.pool > pool_.nb())
         return;
-    for (uint32_t b = 0; b < nb_buckets_; ++b) {
-        uint32_t* link = &buckets_[b];
-        while (*link != 0) {
-            if (*link > mark.symbols)
-                *link = entries_.item(*link).next;
-            else
-                link = &entries_.item(*link).next;
+    // Each dropped entry leaves the chain of its text's bucket and the index
+    // (the index may not keep the dropped texts: their room takes new ones),
+    // the latest first, so that a chain is mostly cut at its head.
+    const char* pool = pool_.data();
+    bool all_found = true;
+    for (uint32_t e = entries_.nb(); e > mark.symbols; --e) {
+        const uint32_t symbol = entries_.item(e).symbol;
+        const char* text = pool + (symbol - 1);
+        uint32_t* link = &buckets_[hash(text)];
+        while (*link != 0 && *link != e)
+            link = &entries_.item(*link).next;
+        if (*link == e)
+            *link = entries_.item(e).next;
+        else
+            all_found = false;
+        all_found = index_erase(symbol, index_hash(text, uint32_t(std::strlen(text)))) && all_found;
+    }
+    if (!all_found) {
+        // Not where its text puts it: every chain is searched, and the
+        // index is made again.
+        for (uint32_t b = 0; b < nb_buckets_; ++b) {
+            uint32_t* link = &buckets_[b];
+            while (*link != 0) {
+                if (*link > mark.symbols)
+                    *link = entries_.item(*link).next;
+                else
+                    link = &entries_.item(*link).next;
+            }
         }
     }
     entries_.set_nb(mark.symbols);
     std::memset(pool_.data() + mark.pool, 0, pool_.nb() - mark.pool);
     pool_.set_nb(mark.pool);
-    // The index may not keep the dropped texts: their room takes new ones.
-    rebuild_index();
+    if (!all_found)
+        rebuild_index();
+}
+
+void SYMBOL_TAB::empty_in_place()
+{
+    std::memset(pool_.data(), 0, pool_.nb());
+    pool_.set_nb(0);
+    entries_.set_nb(0);
+    std::memset(buckets_, 0, sizeof *buckets_ * nb_buckets_);
+    if (!index_.empty())
+        std::memset(index_.data(), 0, sizeof index_[0] * index_.size());
+    add("");
 }
 
 void SYMBOL_TAB::clear(bool stay_empty)

@@ -142,7 +142,15 @@ private:
     // table's fixed buckets hold.
     static uint32_t index_hash(const char* text, uint32_t length);
     void index_insert(uint32_t symbol, uint32_t code);
+    // Takes the symbol out of the index (code: the hash of its text); false
+    // when it is not there.
+    bool index_erase(uint32_t symbol, uint32_t code);
     void rebuild_index();
+    // As clear(false) would leave the table, its storage kept.
+    void empty_in_place();
+    // The largest second pool and index that closing a document keeps.
+    static constexpr uint32_t KEPT_DOCUMENT_POOL = 16 * INITIAL_POOL;
+    static constexpr size_t KEPT_DOCUMENT_INDEX = 4096;
 
     DYNTAB<char> pool_;
     uint32_t nb_buckets_ = DEFAULT_BUCKETS;

@@ -509,7 +509,17 @@ bool XML_PARSER::load(const char* file_name, bool list_syntax)
         open_failed_ = true;
         return false;
     }
-    if (!file_exists(file_name) || !openable(file_name, in)) {
+    if (!file_exists(file_name)) {
+        open_failed_ = true;
+        return false;
+    }
+    // A device is never read: one like /dev/zero has no end.
+    if (is_device(file_name)) {
+        catalogue_->report(MESSAGE_KEY("XML_file_is_device"), file_name);
+        open_failed_ = true;
+        return false;
+    }
+    if (!openable(file_name, in)) {
         open_failed_ = true;
         return false;
     }

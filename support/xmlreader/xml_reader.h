@@ -48,8 +48,9 @@ public:
     // XML_file_not_readable with the reason (a folder, a refused opening).
     bool file_exists(const char* file_name);
     // Reads a whole file (XML, or the list syntax with the flag); false after
-    // the message of file_exists when it cannot be opened (open_failed() then
-    // tells so), or on a parse error.
+    // the message of file_exists when it cannot be opened, or after
+    // XML_file_is_device for a device, which is never read (open_failed()
+    // then tells so), or on a parse error.
     bool load(const char* file_name, bool list_syntax = false);
     // True when the last load failed because its file could not be opened.
     bool open_failed() const { return open_failed_; }

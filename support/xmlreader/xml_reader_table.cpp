@@ -9,6 +9,8 @@ const MESSAGE_ROW xml_reader_table[] = {
     {"XML_warning_on_line", 3, "%s(%d) : %s", "%s(%d) : %s"},
     {"XML_file_does_not_exist", 6, "Le fichier '%s' n'existe pas.", "The file '%s' doesn't exist."},
     {"XML_file_not_readable", 6, "Le fichier '%s' ne peut etre lu : %s.", "The file '%s' can't be read: %s."},
+    {"XML_file_is_device", 6, "Le fichier '%s' est un périphérique, pas un document.",
+     "The file '%s' is a device, not a document."},
     {"XML_unknown_char", 3, "Caractères inconnus.", "Unknown characters."},
     {"XML_nul_byte", 6, "Octet nul dans un texte du fichier XML.", "NUL byte in a text of the XML file."},
     {"XML_error_on_loading_file", 6, "Erreur a la lecture du fichier '%s'",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -218,6 +219,37 @@ TEST_F(ConfigReader, AFileThatDoesNotLoadFails)
     EXPECT_EQ(count(), 0u);
     EXPECT_TRUE(read_xml_configuration(""));
     EXPECT_TRUE(read_xml_configuration(nullptr));
+}
+
+TEST_F(ConfigReader, ADocumentReadFromAStreamGivesWhatItsFileGives)
+{
+    const std::string document = "<CONFIGURATIONS><CONFIGURATION><NAME>winter</NAME><TYPE>SURCHARGE</TYPE>"
+                                 "<MANUAL_RULE>restart</MANUAL_RULE></CONFIGURATION>"
+                                 "<CONFIGURATION><NAME>1bad</NAME><TYPE>SURCHARGE</TYPE></CONFIGURATION>"
+                                 "</CONFIGURATIONS>";
+    spit("c.xml", document);
+    EXPECT_FALSE(read_xml_configuration("c.xml"));
+    const std::string from_file = messages();
+    ASSERT_EQ(count(), 1u); // the second one, badly named, is refused
+    const uint32_t rules = configuration(1).manual_rules.nb_cur();
+
+    fresh_study();
+    std::istringstream stream(document);
+    EXPECT_FALSE(XML_CONFIG_PARSER(&main_catalogue, &study()).read(stream));
+    ASSERT_EQ(count(), 1u); // the second one, badly named, is refused
+    EXPECT_STREQ(text(configuration(1).name), "winter");
+    EXPECT_EQ(configuration(1).manual_rules.nb_cur(), rules);
+    EXPECT_STREQ(text(configuration(1).file), "");
+    std::string said = messages(), expected = from_file;
+    for (std::string* s : {&said, &expected})
+        for (size_t at; (at = s->find("c.xml")) != std::string::npos;)
+            s->erase(at, 5);
+    EXPECT_EQ(said, expected);
+
+    fresh_study();
+    std::istringstream cut("<CONFIGURATIONS><CONFIGURATION>");
+    EXPECT_FALSE(XML_CONFIG_PARSER(&main_catalogue, &study()).read(cut));
+    EXPECT_EQ(count(), 0u);
 }
 
 TEST_F(ConfigReader, ConfigurationText)

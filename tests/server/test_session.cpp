@@ -63,6 +63,34 @@ TEST_F(ServerSession, NewSessionReplacesTheStudyByAnEmptyOneWithItsOriginName)
     EXPECT_EQ(messages(), "");
 }
 
+TEST_F(ServerSession, NewSessionOnAKnowledgeBaseHoldsACopyOfIt)
+{
+    TLM1_MODEL base(true);
+    base.set_root_type("TALMEK");
+    base.kb_name = base.names.intern("cooling");
+    base.state = MODEL_VERIFIED;
+    const uint32_t types = base.types.nb_cur();
+    ASSERT_NE(types, 0u);
+
+    ASSERT_TRUE(new_session(base));
+    TLM0_MODEL& study = *current_study();
+    EXPECT_EQ(study.status(), STATUS_KB_VERIFIED);
+    EXPECT_EQ(study.types.nb_cur(), types);
+    EXPECT_STREQ(study.names.text(study.kb_name), "cooling");
+    EXPECT_EQ(study.configurations.nb_cur(), 0u);
+    EXPECT_STREQ(study.names.text(origin_name()), registered_text("Elément créé par API"));
+    // The copy is the study's own: changing it leaves the base as it was,
+    // and the next session starts from the base again.
+    study.state = MODEL_VERIFICATION_FAILED;
+    study.names.intern("changed");
+    EXPECT_EQ(base.state, MODEL_VERIFIED);
+    EXPECT_EQ(base.names.find("changed"), 0u);
+    ASSERT_TRUE(new_session(base));
+    EXPECT_EQ(current_study()->status(), STATUS_KB_VERIFIED);
+    EXPECT_EQ(current_study()->names.find("changed"), 0u);
+    EXPECT_EQ(messages(), "");
+}
+
 TEST_F(ServerSession, StatusTextOfEachStatus)
 {
     struct CASE {

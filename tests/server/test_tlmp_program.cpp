@@ -114,6 +114,33 @@ TEST(TlmpProgram, RequestsAfterStopOrAnUnknownTagGetNoAnswer)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "Lecture du fichier de requetes : "), 1);
 }
 
+TEST(TlmpProgram, DevicesAreRefusedAsRequestsFilesAndAsTheList)
+{
+    // A device named in the list gets one error answer and fails the run;
+    // the files after it are still served.
+    TlmpRunner listed;
+    listed.write("req.xml", version_and_stop);
+    listed.write("list.txt", "/dev/zero\n/dev/urandom\nreq.xml");
+    EXPECT_EQ(listed.run({"-testsxml", "list.txt"}), 1);
+    const auto refused = [](const std::string& device) {
+        return answers_document(
+            {error("Le fichier '" + device + "' est un p\xe9riph\xe9rique, pas un document.")});
+    };
+    EXPECT_EQ(listed.file("result.xml"), refused("/dev/zero") + refused("/dev/urandom") +
+                                             answers_document({info("1.0.0.0"), stop_answer}));
+
+    TlmpRunner named;
+    EXPECT_EQ(named.run({"-testxml", "/dev/zero", "-answer", "_"}), 1);
+    EXPECT_EQ(named.out(), refused("/dev/zero"));
+
+    // A device as the list itself is not read at all.
+    TlmpRunner list;
+    EXPECT_EQ(list.run({"-testsxml", "/dev/zero"}), 1);
+    EXPECT_FALSE(list.exists("result.xml"));
+    const std::string trace = list.file("process.log");
+    EXPECT_NE(trace.find("/dev/zero"), std::string::npos) << trace;
+}
+
 TEST(TlmpProgram, DocumentsThatCannotBeReadGetOneErrorAnswer)
 {
     struct CASE {

@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -358,6 +359,42 @@ TEST(SymbolTab, DropSinceForgetsTheLaterTexts)
     EXPECT_EQ(t.find("alpha"), a);
     EXPECT_EQ(t.intern("delta"), b) << "the pool goes on where the mark was";
     EXPECT_STREQ(t.text(b), "delta");
+}
+
+TEST(SymbolTab, DropSinceKeepsEveryEarlierTextAndForgetsEveryLaterOne)
+{
+    // Enough texts for the chains and the index to hold runs of several
+    // symbols, the dropped ones mixed with the kept ones; a text renamed
+    // since the mark keeps its new text, and a text added twice is dropped
+    // with its second symbol only.
+    SYMBOL_TAB t;
+    std::vector<uint32_t> kept;
+    for (int i = 0; i < 1500; ++i)
+        kept.push_back(t.intern(("k" + std::to_string(i)).c_str(), i == 7 ? 4 : 0));
+    const SYMBOL_TAB::MARK mark = t.mark();
+    for (int i = 0; i < 2500; ++i)
+        t.intern(("d" + std::to_string(i)).c_str());
+    const uint32_t twice = t.add("k3");
+    ASSERT_TRUE(t.rename("k7", "r7"));
+    t.drop_since(mark);
+    for (int i = 0; i < 1500; ++i) {
+        if (i != 7) {
+            EXPECT_EQ(t.find(("k" + std::to_string(i)).c_str()), kept[i]) << i;
+        }
+    }
+    EXPECT_EQ(t.find("r7"), kept[7]);
+    EXPECT_EQ(t.find("k7"), 0u);
+    EXPECT_EQ(t.find("k3"), kept[3]);
+    EXPECT_NE(twice, kept[3]);
+    for (int i = 0; i < 2500; ++i)
+        EXPECT_EQ(t.find(("d" + std::to_string(i)).c_str()), 0u) << i;
+    // The dropped room takes new texts, each found again.
+    std::vector<uint32_t> again;
+    for (int i = 0; i < 2500; ++i)
+        again.push_back(t.intern(("n" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 2500; ++i)
+        EXPECT_EQ(t.find(("n" + std::to_string(i)).c_str()), again[i]) << i;
+    EXPECT_EQ(t.nb_symbols(), mark.symbols + 2500);
 }
 
 } // namespace
