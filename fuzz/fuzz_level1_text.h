@@ -6,12 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <ostream>
 #include <string>
 
+#include "fuzz/fuzz_languages.h"
 #include "fuzz/fuzz_temp_file.h"
-#include "support/keywords/keywords.h"
-#include "support/messages/message_catalogue.h"
 
 // Writes the bytes into the target's file `name`, then calls read(path) with
 // each keyword and message language set; both languages are undetermined
@@ -20,23 +18,9 @@ template <class READ>
 void read_in_languages(const char* target, const char* name, const uint8_t* data, size_t size,
                        std::initializer_list<uint32_t> languages, READ read)
 {
-    static std::ostream discard(nullptr);
-    static const bool tables = [] {
-        fill_keyword_tables();
-        return true;
-    }();
-    (void)tables;
-    main_catalogue.stream = &discard;
     const std::string path = fuzz_temp_file(target, name, data, size);
-    if (path.empty())
-        return;
-    for (uint32_t language : languages) {
-        keyword_catalogue.language = language;
-        message_display.language = language;
-        read(path.c_str());
-    }
-    keyword_catalogue.language = 0;
-    message_display.language = 0;
+    if (!path.empty())
+        in_languages(languages, [&] { read(path.c_str()); });
 }
 
 template <class READ>
