@@ -358,7 +358,7 @@ int32_t QOP_STOP::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
         TLM1_EXPRESSION reduced = operand;
         if (operand.instantiate(*running, reduced) != 0)
             return 1;
-        if (reduced.domain(env) == DOM_INTEGER) {
+        if (reduced.domain(env) == DOMAIN_INTEGER) {
             int32_t value = 0;
             TLM1_EXPRESSION partial;
             if (!reduced.integer_value(env, value, partial))

@@ -291,7 +291,7 @@ bool verify_occ_rule(PARSE_PARAM& context, PARSE_OCC_RULE& rule)
         ordered.reserve(n);
         for (int pass = 0; pass < 2; ++pass)
             for (uint32_t i = 1; i <= n; ++i)
-                if ((transitions.element(i)->kind == TRANSITION_FAULT) == (pass == 1))
+                if ((transitions.element(i)->kind == TRANSITION_FAILURE) == (pass == 1))
                     ordered.push_back(*transitions.element(i));
         for (uint32_t i = 1; i <= n; ++i)
             *transitions.element(i) = ordered[i - 1];

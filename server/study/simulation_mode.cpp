@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "level0/parse/tlm0_parser.h"
 #include "level0/sim/simulation_session.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/tlm0_model.h"
 #include "operators/tlm1_operator.h"
-#include "server/study/level0_compile.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
 #include "support/messages/message_catalogue.h"
