@@ -315,16 +315,16 @@ bool TLM_SIMULATION::set_option_v(int32_t code, va_list args)
 
 // ------------------------------------------------------------ actions
 
-bool TLM_SIMULATION::do_action(int32_t code, ...)
+bool TLM_SIMULATION::do_action(SIMULATION_ACTION action, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = do_action_v(code, args);
+    va_start(args, action);
+    const bool r = do_action_v(action, args);
     va_end(args);
     return r;
 }
 
-bool TLM_SIMULATION::do_action_v(int32_t code, va_list args)
+bool TLM_SIMULATION::do_action_v(SIMULATION_ACTION action, va_list args)
 {
     if (model == nullptr)
         return !l0_report("TLMSEQ_error_model_not_loaded");
@@ -332,46 +332,46 @@ bool TLM_SIMULATION::do_action_v(int32_t code, va_list args)
         return !l0_report("TLMSEQ_error_model_not_completed");
     TLM_STATE* state = sequence->current_state;
     bool ok = true;
-    switch (static_cast<uint32_t>(code)) {
-    case 0:
+    switch (action) {
+    case SIMULATION_ACTION::NONE:
         break;
-    case 1:
+    case SIMULATION_ACTION::RESTART:
         sequence->restart();
         break;
-    case 2:
+    case SIMULATION_ACTION::BACKTRACK:
         ok = sequence->backtrack();
         break;
-    case 3:
+    case SIMULATION_ACTION::BACKTRACK_ALL:
         sequence->backtrack_all();
         break;
-    case 4: {
+    case SIMULATION_ACTION::LIST_OBJECT: {
         const char* object = va_arg(args, const char*);
         ok = state == nullptr || state->list_object_variables(object);
         break;
     }
-    case 5:
+    case SIMULATION_ACTION::LIST_MODIFIED:
         if (state != nullptr)
             state->list_modified_variables();
         break;
-    case 6:
+    case SIMULATION_ACTION::LIST_RULES:
         if (state != nullptr)
             state->list_rules();
         break;
-    case 7: {
+    case SIMULATION_ACTION::CHOOSE_TRANSITION: {
         const char* object = va_arg(args, const char*);
         const char* rule = va_arg(args, const char*);
         const char* transition = va_arg(args, const char*);
         ok = state != nullptr && state->choose_transition(object, rule, transition);
         break;
     }
-    case 8:
+    case SIMULATION_ACTION::FIRE:
         ok = state != nullptr && sequence->fire();
         break;
-    case 9:
+    case SIMULATION_ACTION::LIST_TRANSITIONS:
         if (state != nullptr)
             state->list_transitions();
         break;
-    case 10: {
+    case SIMULATION_ACTION::TRANSITION_DURATION: {
         const double duration = va_arg(args, double);
         ok = state != nullptr && state->transition_duration(duration, true);
         break;
@@ -465,11 +465,11 @@ bool simulation_start_interactive() { return session.start_interactive(); }
 bool simulation_print_model(const char* file_name) { return session.print_model(file_name); }
 void simulation_stop() { session.stop(); }
 
-bool simulation_do_action(int32_t code, ...)
+bool simulation_do_action(SIMULATION_ACTION action, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = session.do_action_v(code, args);
+    va_start(args, action);
+    const bool r = session.do_action_v(action, args);
     va_end(args);
     return r;
 }

@@ -67,8 +67,8 @@ public:
 
     bool set_option(int32_t code, ...);
     bool set_option_v(int32_t code, va_list args);
-    bool do_action(int32_t code, ...);
-    bool do_action_v(int32_t code, va_list args);
+    bool do_action(SIMULATION_ACTION action, ...);
+    bool do_action_v(SIMULATION_ACTION action, va_list args);
 
     // Each starter refuses a session that already runs a sequence, has no
     // model, or whose model's groups were not selected (define_groups).

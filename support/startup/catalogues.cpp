@@ -108,18 +108,23 @@ const MESSAGE_ROW level0_table[] = {
 
 namespace {
 // The standard streams exist before the first catalogue may write on them.
-std::ios_base::Init streams_ready TLM_STARTUP(0);
+std::ios_base::Init streams_ready TLM_STARTUP(STARTUP_STANDARD_STREAMS);
 } // namespace
 
-DISPLAY_CATALOGUE spare_display TLM_STARTUP(4);
-MESSAGE_CATALOGUE spare_catalogue TLM_STARTUP(5)(&spare_display, xml_reader_table, &std::cerr);
-DISPLAY_CATALOGUE keyword_catalogue TLM_STARTUP(9)(keyword_table);
-DISPLAY_CATALOGUE message_display TLM_STARTUP(10);
-MESSAGE_CATALOGUE main_catalogue TLM_STARTUP(11)(&message_display, xml_reader_table, &std::cerr);
+DISPLAY_CATALOGUE spare_display TLM_STARTUP(STARTUP_SPARE_DISPLAY);
+MESSAGE_CATALOGUE spare_catalogue TLM_STARTUP(STARTUP_SPARE_CATALOGUE)(&spare_display, xml_reader_table,
+                                                                       &std::cerr);
+DISPLAY_CATALOGUE keyword_catalogue TLM_STARTUP(STARTUP_KEYWORD_CATALOGUE)(keyword_table);
+DISPLAY_CATALOGUE message_display TLM_STARTUP(STARTUP_MESSAGE_DISPLAY);
+MESSAGE_CATALOGUE main_catalogue TLM_STARTUP(STARTUP_MAIN_CATALOGUE)(&message_display, xml_reader_table,
+                                                                     &std::cerr);
 namespace {
 const MESSAGE_REGISTRATION main_table_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(11) + 1))) (main_catalogue, main_table);
+    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 1))) (main_catalogue,
+                                                                                      main_table);
 } // namespace
-DISPLAY_CATALOGUE level0_keyword_catalogue TLM_STARTUP(30)(level0_keyword_table);
-DISPLAY_CATALOGUE level0_display TLM_STARTUP(31)(level0_keyword_table);
-MESSAGE_CATALOGUE level0_catalogue TLM_STARTUP(32)(&level0_display, level0_table, &std::cerr);
+DISPLAY_CATALOGUE
+level0_keyword_catalogue TLM_STARTUP(STARTUP_LEVEL0_KEYWORD_CATALOGUE)(level0_keyword_table);
+DISPLAY_CATALOGUE level0_display TLM_STARTUP(STARTUP_LEVEL0_DISPLAY)(level0_keyword_table);
+MESSAGE_CATALOGUE level0_catalogue TLM_STARTUP(STARTUP_LEVEL0_CATALOGUE)(&level0_display, level0_table,
+                                                                         &std::cerr);
