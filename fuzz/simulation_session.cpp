@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (simulation_load_model(file.c_str())) {
         BLOCTAB<ZSTRING> groups(4);
         if (simulation_define_groups(groups, size % 2 == 0)) {
-            simulation_set_option(1, 50);
+            simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 50);
             if (simulation_start_interactive()) {
                 for (int step = 0; step < 4; ++step) {
                     simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);

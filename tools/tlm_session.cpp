@@ -71,12 +71,16 @@ const COMMAND commands[] = {
          return simulation_define_groups(names, compiled);
      }},
     {"turns", 2, "N", "rule-turn limit (after the groups)",
-     [](const ARGS& w) { return simulation_set_option(1, static_cast<int32_t>(std::atoi(w[1].c_str()))); }},
+     [](const ARGS& w) {
+         return simulation_set_option(SIMULATION_OPTION::RULE_TURNS,
+                                      static_cast<int32_t>(std::atoi(w[1].c_str())));
+     }},
     {"option", 3, "CODE VALUE", "any session option (3 takes a real)",
      [](const ARGS& w) {
-         const int32_t code = std::atoi(w[1].c_str());
-         return code == 3 ? simulation_set_option(code, std::atof(w[2].c_str()))
-                          : simulation_set_option(code, static_cast<int32_t>(std::atoi(w[2].c_str())));
+         const auto option = static_cast<SIMULATION_OPTION>(std::atoi(w[1].c_str()));
+         return option == SIMULATION_OPTION::MIN_PROBABILITY
+                    ? simulation_set_option(option, std::atof(w[2].c_str()))
+                    : simulation_set_option(option, static_cast<int32_t>(std::atoi(w[2].c_str())));
      }},
     {"start", -1, "", "start the interactive simulation",
      [](const ARGS&) { return simulation_start_interactive(); }},

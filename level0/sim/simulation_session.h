@@ -10,6 +10,22 @@
 
 class ZSTRING;
 
+// The options of simulation_set_option, each followed by an int32_t value
+// (MIN_PROBABILITY by a double); other codes are accepted and ignored.
+enum class SIMULATION_OPTION : int32_t {
+    RULE_TURNS = 1, // 0 and negative limits leave the limit unchanged
+    SAME_DATE_LIMIT = 2,
+    MIN_PROBABILITY = 3,
+    GENERATOR_SEED = 4,
+    GENERATOR_START_VALUE = 5,
+    GENERATOR_SKIP = 6,
+    SESSION_FLAG = 7, // accepted and ignored
+    STEP_LIMIT = 8,
+    MEMORISATION_DEPTH = 9,
+    FIRST_SETTING = 10,  // the model's first setting word
+    SECOND_SETTING = 11, // the model's second setting word
+};
+
 // The actions of simulation_do_action on the interactive sequence; the
 // arguments that follow the action are named after it.
 enum class SIMULATION_ACTION : int32_t {
@@ -30,7 +46,7 @@ enum class SIMULATION_ACTION : int32_t {
 };
 
 bool simulation_load_model(const char* file_name);
-bool simulation_set_option(int32_t code, ...);
+bool simulation_set_option(SIMULATION_OPTION option, ...);
 bool simulation_define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules);
 bool simulation_start_interactive();
 bool simulation_print_model(const char* file_name);

@@ -268,55 +268,56 @@ void TLM_SIMULATION::stop()
 
 // ------------------------------------------------------------ options
 
-bool TLM_SIMULATION::set_option(int32_t code, ...)
+bool TLM_SIMULATION::set_option(SIMULATION_OPTION option, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = set_option_v(code, args);
+    va_start(args, option);
+    const bool r = set_option_v(option, args);
     va_end(args);
     return r;
 }
 
-bool TLM_SIMULATION::set_option_v(int32_t code, va_list args)
+bool TLM_SIMULATION::set_option_v(SIMULATION_OPTION option, va_list args)
 {
     if (model == nullptr)
         return !l0_report("TLMSEQ_error_model_not_loaded");
-    const uint32_t c = static_cast<uint32_t>(code);
-    if (c < 1 || c > 11)
+    const uint32_t c = static_cast<uint32_t>(option);
+    if (c < static_cast<uint32_t>(SIMULATION_OPTION::RULE_TURNS) ||
+        c > static_cast<uint32_t>(SIMULATION_OPTION::SECOND_SETTING))
         return true;
-    if (c == 3) {
+    if (option == SIMULATION_OPTION::MIN_PROBABILITY) {
         min_probability = va_arg(args, double);
         return true;
     }
     const int32_t v = va_arg(args, int32_t);
-    switch (c) {
-    case 1:
+    switch (option) {
+    case SIMULATION_OPTION::RULE_TURNS:
         // 0 and negative limits leave the limit unchanged.
         if (v > 0)
             model->rule_turn_limit = static_cast<uint32_t>(v);
         break;
-    case 2:
+    case SIMULATION_OPTION::SAME_DATE_LIMIT:
         same_date_limit = v;
         break;
-    case 4:
+    case SIMULATION_OPTION::GENERATOR_SEED:
         generator_seed = v;
         break;
-    case 5:
+    case SIMULATION_OPTION::GENERATOR_START_VALUE:
         generator_start_value = v;
         break;
-    case 6:
+    case SIMULATION_OPTION::GENERATOR_SKIP:
         generator_skip = v;
         break;
-    case 8:
+    case SIMULATION_OPTION::STEP_LIMIT:
         step_limit = v;
         break;
-    case 9:
+    case SIMULATION_OPTION::MEMORISATION_DEPTH:
         memorisation_depth = v;
         break;
-    case 10:
+    case SIMULATION_OPTION::FIRST_SETTING:
         model->settings[0] = v;
         break;
-    case 11:
+    case SIMULATION_OPTION::SECOND_SETTING:
         model->settings[1] = v;
         break;
     default:
@@ -459,11 +460,11 @@ const char* TLM_SIMULATION::symbol_value(uint32_t place) const
 
 bool simulation_load_model(const char* file_name) { return session.load_model(file_name); }
 
-bool simulation_set_option(int32_t code, ...)
+bool simulation_set_option(SIMULATION_OPTION option, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = session.set_option_v(code, args);
+    va_start(args, option);
+    const bool r = session.set_option_v(option, args);
     va_end(args);
     return r;
 }

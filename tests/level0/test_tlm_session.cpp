@@ -254,7 +254,7 @@ TEST(Session, StartFailsWhenTheInitialStateNeverSettles)
     ASSERT_TRUE(simulation_load_model(file.c_str()));
     BLOCTAB<ZSTRING> none(4);
     ASSERT_TRUE(simulation_define_groups(none, false));
-    ASSERT_TRUE(simulation_set_option(1, 5));
+    ASSERT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 5));
     // The initial stabilisation itself fails: the start fails and drops the model.
     EXPECT_FALSE(simulation_start_interactive());
     EXPECT_EQ(simulation_runtime_model(), nullptr);
@@ -275,7 +275,7 @@ TEST(Session, FailedFiringStaysOnItsState)
                      {{"step", 1, {study.real_const(1.0)}, {study.assign(o, n, study.integer_const(1))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
-    ASSERT_TRUE(simulation_set_option(1, 20));
+    ASSERT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 20));
     EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "o", nullptr, "step"));
     s.clear();
     EXPECT_TRUE(
@@ -295,7 +295,7 @@ TEST(Session, OptionsActionsAndReadersOutsideASimulation)
 {
     English english;
     Session s;
-    EXPECT_FALSE(simulation_set_option(1, 5));
+    EXPECT_FALSE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 5));
     EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS));
     EXPECT_EQ(simulation_integer_value(0), 0);
     EXPECT_EQ(simulation_symbol_value(0), nullptr);
@@ -320,16 +320,16 @@ TEST(Session, OptionsActionsAndReadersOutsideASimulation)
     ASSERT_TRUE(simulation_define_groups(all, true));
     TLM_RUNTIME_MODEL* m = simulation_runtime_model();
     EXPECT_EQ(m->rule_turn_limit, TLM_DEFAULT_RULE_TURNS);
-    EXPECT_TRUE(simulation_set_option(1, 0));
-    EXPECT_TRUE(simulation_set_option(1, -7));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 0));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, -7));
     EXPECT_EQ(m->rule_turn_limit, TLM_DEFAULT_RULE_TURNS);
-    EXPECT_TRUE(simulation_set_option(1, 50));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 50));
     EXPECT_EQ(m->rule_turn_limit, 50u);
-    EXPECT_TRUE(simulation_set_option(3, 0.25));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::MIN_PROBABILITY, 0.25));
     EXPECT_EQ(min_probability, 0.25);
-    EXPECT_TRUE(simulation_set_option(0, 9));
-    EXPECT_TRUE(simulation_set_option(12, 9));
-    EXPECT_TRUE(simulation_set_option(10, 2));
+    EXPECT_TRUE(simulation_set_option(static_cast<SIMULATION_OPTION>(0), 9));
+    EXPECT_TRUE(simulation_set_option(static_cast<SIMULATION_OPTION>(12), 9));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::FIRST_SETTING, 2));
     EXPECT_EQ(m->settings[0], 2);
     s.clear();
     EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS));
