@@ -119,8 +119,8 @@ void engine(benchmark::State& state)
         state.SkipWithError("the study did not load");
         return;
     }
-    simulation_set_option(4, 12345);
-    simulation_set_option(9, depth);
+    simulation_set_option(SIMULATION_OPTION::GENERATOR_SEED, 12345);
+    simulation_set_option(SIMULATION_OPTION::MEMORISATION_DEPTH, depth);
     simulation_start_monte_carlo();
     double histories = 0, down = 0;
     for (auto _ : state) {

@@ -41,7 +41,7 @@ int serve_fuzz_requests(const char* target, const uint8_t* data, size_t size, BE
     handler->process_requests(path.c_str());
     handler->set_debug(nullptr);
     handler->set_tempo(nullptr);
-    main_catalogue.set_minimum_severity(1);
+    main_catalogue.set_minimum_severity(SEVERITY_FREE_TEXT);
     main_catalogue.set_language(LANGUAGE_UNSET);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().filename() != "requests.xml")

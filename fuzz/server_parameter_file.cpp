@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     handler->set_debug(nullptr);
     handler->set_tempo(nullptr);
     handler->set_max_requests(MESSAGE_HANDLER::DEFAULT_MAX_REQUESTS);
-    main_catalogue.set_minimum_severity(1);
+    main_catalogue.set_minimum_severity(SEVERITY_FREE_TEXT);
     main_catalogue.set_language(LANGUAGE_UNSET);
     for (const auto& entry : std::filesystem::directory_iterator(scratch))
         std::filesystem::remove_all(entry.path(), ignored);

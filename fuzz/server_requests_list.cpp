@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     handler->set_append_answers(false);
     handler->set_debug(nullptr);
     handler->set_tempo(nullptr);
-    main_catalogue.set_minimum_severity(1);
+    main_catalogue.set_minimum_severity(SEVERITY_FREE_TEXT);
     main_catalogue.set_language(LANGUAGE_UNSET);
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

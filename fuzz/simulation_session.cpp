@@ -24,20 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (simulation_load_model(file.c_str())) {
         BLOCTAB<ZSTRING> groups(4);
         if (simulation_define_groups(groups, size % 2 == 0)) {
-            simulation_set_option(1, 50);
+            simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 50);
             if (simulation_start_interactive()) {
                 for (int step = 0; step < 4; ++step) {
-                    simulation_do_action(9);
-                    simulation_do_action(5);
-                    simulation_do_action(6);
-                    simulation_do_action(4, static_cast<const char*>(nullptr));
-                    if (simulation_do_action(7, static_cast<const char*>(nullptr),
-                                             static_cast<const char*>(nullptr),
-                                             static_cast<const char*>(nullptr)))
-                        simulation_do_action(8);
+                    simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);
+                    simulation_do_action(SIMULATION_ACTION::LIST_MODIFIED);
+                    simulation_do_action(SIMULATION_ACTION::LIST_RULES);
+                    simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, static_cast<const char*>(nullptr));
+                    if (simulation_do_action(
+                            SIMULATION_ACTION::CHOOSE_TRANSITION, static_cast<const char*>(nullptr),
+                            static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)))
+                        simulation_do_action(SIMULATION_ACTION::FIRE);
                 }
-                simulation_do_action(2);
-                simulation_do_action(3);
+                simulation_do_action(SIMULATION_ACTION::BACKTRACK);
+                simulation_do_action(SIMULATION_ACTION::BACKTRACK_ALL);
             }
         }
         simulation_print_model("/dev/null");

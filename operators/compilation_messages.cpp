@@ -7,7 +7,8 @@
 #include "support/system/startup_priority.h"
 
 const MESSAGE_ROW compilation_message_rows[] = {
-    {"INST_no_level0_instruction", 6, "Aucune instruction de niveau 0 ne calcule l'expression %s.",
+    {"INST_no_level0_instruction", SEVERITY_ERROR,
+     "Aucune instruction de niveau 0 ne calcule l'expression %s.",
      "No level-0 instruction computes the expression %s."},
     {nullptr, 0, nullptr, nullptr},
 };

@@ -7,7 +7,7 @@
 #include "support/system/startup_priority.h"
 
 const MESSAGE_ROW evaluation_message_rows[] = {
-    {"VER_access_to_global_vars_no_more_allowed", 6,
+    {"VER_access_to_global_vars_no_more_allowed", SEVERITY_ERROR,
      "L'accès aux variables globales dans l'expression '%s' n'est plus autorisé.",
      "The access to global variables in the expression '%s' is not allowed."},
     {nullptr, 0, nullptr, nullptr},

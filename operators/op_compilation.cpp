@@ -5,7 +5,7 @@
 // tables.  A constant operand stays an immediate constant of the instruction
 // that uses it and an attribute an attribute reference; only the entry point
 // loads a value that is merely described.  A failure is reported once, where
-// it is met, and answered DOM_ERROR, which every caller passes up without a
+// it is met, and answered DOMAIN_ERROR, which every caller passes up without a
 // report of its own; the entry points then take back what was appended.
 //
 // Expansions over many objects build chains of one operator as deep as the
@@ -46,13 +46,13 @@ uint32_t report_no_instruction(const TLM1_EXPRESSION& node, const TLM0_INST_ENVI
     const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(node, env.name_table);
     main_catalogue.report(MESSAGE_KEY("INST_no_level0_instruction"),
                           text.text() != nullptr ? text.text() : "");
-    return DOM_ERROR;
+    return DOMAIN_ERROR;
 }
 
 uint32_t report_not_defined(const std::string& name)
 {
     main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), name.c_str());
-    return DOM_ERROR;
+    return DOMAIN_ERROR;
 }
 
 const char* name_text(const TLM0_INST_ENVIRONNEMENT& env, uint32_t symbol)
@@ -133,7 +133,7 @@ struct CHAIN_LINK {
 // first operand, its second, then the node.  `item`(operand, parent, out)
 // compiles an operand that does not continue the chain; `join`(node, first,
 // second or null, out) makes the node's operand from its operands'.  Both
-// answer DOM_ERROR on failure, 0 otherwise.
+// answer DOMAIN_ERROR on failure, 0 otherwise.
 template <class ITEM, class JOIN>
 uint32_t compile_chain(const TLM1_EXPRESSION& node, bool two_operands, TLM_OPERAND& out, ITEM item, JOIN join)
 {
@@ -151,26 +151,26 @@ uint32_t compile_chain(const TLM1_EXPRESSION& node, bool two_operands, TLM_OPERA
         if (nested == 0)
             break;
         CHAIN_LINK link{n, nested, {}};
-        if (nested == 2 && item(a, n, link.other) == DOM_ERROR)
-            return DOM_ERROR;
+        if (nested == 2 && item(a, n, link.other) == DOMAIN_ERROR)
+            return DOMAIN_ERROR;
         links.push_back(link);
         n = nested == 1 ? a : b;
     }
     TLM_OPERAND first, second, value;
-    if (item(n.operand1(), n, first) == DOM_ERROR ||
-        (two_operands && item(n.operand2(), n, second) == DOM_ERROR))
-        return DOM_ERROR;
-    if (join(n, first, two_operands ? &second : nullptr, value) == DOM_ERROR)
-        return DOM_ERROR;
+    if (item(n.operand1(), n, first) == DOMAIN_ERROR ||
+        (two_operands && item(n.operand2(), n, second) == DOMAIN_ERROR))
+        return DOMAIN_ERROR;
+    if (join(n, first, two_operands ? &second : nullptr, value) == DOMAIN_ERROR)
+        return DOMAIN_ERROR;
     for (auto link = links.rbegin(); link != links.rend(); ++link) {
         TLM_OPERAND joined;
         if (link->nested == 1) {
-            if (two_operands && item(link->node.operand2(), link->node, link->other) == DOM_ERROR)
-                return DOM_ERROR;
-            if (join(link->node, value, two_operands ? &link->other : nullptr, joined) == DOM_ERROR)
-                return DOM_ERROR;
-        } else if (join(link->node, link->other, &value, joined) == DOM_ERROR) {
-            return DOM_ERROR;
+            if (two_operands && item(link->node.operand2(), link->node, link->other) == DOMAIN_ERROR)
+                return DOMAIN_ERROR;
+            if (join(link->node, value, two_operands ? &link->other : nullptr, joined) == DOMAIN_ERROR)
+                return DOMAIN_ERROR;
+        } else if (join(link->node, link->other, &value, joined) == DOMAIN_ERROR) {
+            return DOMAIN_ERROR;
         }
         value = joined;
     }
@@ -188,8 +188,8 @@ uint32_t compile_right_list(const std::vector<TLM1_LIST_ENTRY>& items, int32_t l
     TLM_OPERAND right;
     for (size_t i = items.size(); i-- > 0;) {
         TLM_OPERAND left;
-        if (item(i, items[i].node, left) == DOM_ERROR)
-            return DOM_ERROR;
+        if (item(i, items[i].node, left) == DOMAIN_ERROR)
+            return DOMAIN_ERROR;
         right = i + 1 == items.size() ? left : append(env, list_opcode, &left, &right);
     }
     out = right;
@@ -223,7 +223,7 @@ uint32_t compile_object_comparison(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRO
     if (!node.boolean_value(env, value))
         return report_no_instruction(node, env);
     out = TLM_OPERAND::constant(TLM_VALUE::of_boolean(value != 0));
-    return DOM_BOOLEAN;
+    return DOMAIN_BOOLEAN;
 }
 
 } // namespace
@@ -237,19 +237,19 @@ uint32_t expression_to_level0(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEME
     uint32_t result = compile_entry(node, env, described);
     if (result == 0 && described.kind == OPERAND_EXPRESSION)
         return described.first();
-    if (result == DOM_OBJECT)
+    if (result == DOMAIN_OBJECT)
         std::fprintf(stderr, "%s line %u: Assertion <%s> failed\n", "tlm1_expression", 875u,
                      "incorrect_domain");
-    if (result == 0 || result == DOM_OBJECT) // an action, or an object: no value to load
+    if (result == 0 || result == DOMAIN_OBJECT) // an action, or an object: no value to load
         result = report_no_instruction(node, env);
-    if (result == DOM_ERROR) {
+    if (result == DOMAIN_ERROR) {
         start.restore(env);
         return 0;
     }
-    const int32_t load = result == DOM_BOOLEAN   ? OPC_BOOLEAN_ACCESS
-                         : result == DOM_INTEGER ? OPC_INTEGER_ACCESS
-                         : result == DOM_REAL    ? OPC_REAL_ACCESS
-                                                 : OPC_SYMBOL_ACCESS;
+    const int32_t load = result == DOMAIN_BOOLEAN   ? OPC_BOOLEAN_ACCESS
+                         : result == DOMAIN_INTEGER ? OPC_INTEGER_ACCESS
+                         : result == DOMAIN_REAL    ? OPC_REAL_ACCESS
+                                                    : OPC_SYMBOL_ACCESS;
     return append(env, load, &described, nullptr).first();
 }
 
@@ -260,7 +260,7 @@ uint32_t compile_actions(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& e
     const uint32_t result = compile_entry(node, env, ignored);
     if (result == 0 && ignored.kind != OPERAND_EXPRESSION)
         return 0;
-    if (result != DOM_ERROR) // a value is no action
+    if (result != DOMAIN_ERROR) // a value is no action
         report_no_instruction(node, env);
     start.restore(env);
     return 1;
@@ -274,7 +274,7 @@ uint32_t TLM1_OPERATOR::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNE
     if (opcode() < 0 || id() == no_operator_id)
         return report_no_instruction(node, env);
     const auto item = [&env](const TLM1_EXPRESSION& operand, const TLM1_EXPRESSION& parent, TLM_OPERAND& d) {
-        return compile_operand(operand, parent, env, d) == DOM_ERROR ? DOM_ERROR : 0u;
+        return compile_operand(operand, parent, env, d) == DOMAIN_ERROR ? DOMAIN_ERROR : 0u;
     };
     const auto join = [&env](const TLM1_EXPRESSION& n, const TLM_OPERAND& first, const TLM_OPERAND* second,
                              TLM_OPERAND& d) {
@@ -290,27 +290,27 @@ uint32_t QOP_BOOLEAN_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVI
                                      TLM_OPERAND& out) const
 {
     return compile_literal(node, env, out, &TLM1_EXPRESSION::boolean_value, &TLM_VALUE::of_boolean,
-                           DOM_BOOLEAN);
+                           DOMAIN_BOOLEAN);
 }
 
 uint32_t QOP_INTEGER_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                                      TLM_OPERAND& out) const
 {
     return compile_literal(node, env, out, &TLM1_EXPRESSION::integer_value, &TLM_VALUE::of_integer,
-                           DOM_INTEGER);
+                           DOMAIN_INTEGER);
 }
 
 uint32_t QOP_REAL_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                                   TLM_OPERAND& out) const
 {
-    return compile_literal(node, env, out, &TLM1_EXPRESSION::real_value, &TLM_VALUE::of_real, DOM_REAL);
+    return compile_literal(node, env, out, &TLM1_EXPRESSION::real_value, &TLM_VALUE::of_real, DOMAIN_REAL);
 }
 
 uint32_t QOP_SYMBOL_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT&,
                                     TLM_OPERAND& out) const
 {
     out = TLM_OPERAND::constant(TLM_VALUE::of_symbol(node.key().w1));
-    return DOM_SYMBOL;
+    return DOMAIN_ENUMERATED;
 }
 
 // The node the parameter record gives the parameter, compiled with the
@@ -358,7 +358,7 @@ uint32_t QOP_VARIABLE_ACCESS::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENV
     if (attribute == nullptr)
         return report_not_defined(std::string(name_text(env, name)) + "(" + name_text(env, object_name) +
                                   ")");
-    if (attribute->domain == DOM_NONE)
+    if (attribute->domain == DOMAIN_NONE)
         return report_no_instruction(node, env);
     out = TLM_OPERAND::make(OPERAND_ATTRIBUTE, object,
                             static_cast<uint32_t>(attribute - record.attributes.data()) + 1);
@@ -392,11 +392,11 @@ uint32_t QOP_GEN_IF::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMEN
                                                             : OPC_SYMBOL_SEPARATION;
     TLM_OPERAND list, selector;
     const auto choice = [&](size_t, const TLM1_EXPRESSION& item, TLM_OPERAND& d) {
-        return compile_operand(item, node, env, d) == DOM_ERROR ? DOM_ERROR : 0u;
+        return compile_operand(item, node, env, d) == DOMAIN_ERROR ? DOMAIN_ERROR : 0u;
     };
-    if (compile_right_list(flattened(node.operand2()), list_opcode, env, list, choice) == DOM_ERROR ||
-        compile_operand(node.operand1(), node, env, selector) == DOM_ERROR)
-        return DOM_ERROR;
+    if (compile_right_list(flattened(node.operand2()), list_opcode, env, list, choice) == DOMAIN_ERROR ||
+        compile_operand(node.operand1(), node, env, selector) == DOMAIN_ERROR)
+        return DOMAIN_ERROR;
     out = append(env, opcode(), &selector, &list);
     return 0;
 }
@@ -410,12 +410,12 @@ uint32_t QOP_GEN_MIN_MAX::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRON
         return report_no_instruction(node, env);
     const std::vector<TLM1_LIST_ENTRY> arguments = flattened(node.operand1());
     const uint32_t first = compile_operand(arguments.front().node, node, env, out);
-    if (first == DOM_ERROR)
-        return DOM_ERROR;
+    if (first == DOMAIN_ERROR)
+        return DOMAIN_ERROR;
     for (size_t i = 1; i < arguments.size(); ++i) {
         TLM_OPERAND argument;
-        if (compile_operand(arguments[i].node, node, env, argument) == DOM_ERROR)
-            return DOM_ERROR;
+        if (compile_operand(arguments[i].node, node, env, argument) == DOMAIN_ERROR)
+            return DOMAIN_ERROR;
         out = append(env, opcode(), &out, &argument);
     }
     return first;
@@ -425,7 +425,7 @@ uint32_t QOP_ZEROARY_COMPUTATION::compile(const TLM1_EXPRESSION&, TLM0_INST_ENVI
                                           TLM_OPERAND& out) const
 {
     out = append(env, opcode(), nullptr, nullptr);
-    return DOM_REAL;
+    return DOMAIN_REAL;
 }
 
 // The arguments as a real list, each integer parameter converted to a real,
@@ -436,15 +436,16 @@ uint32_t QOP_REAL_RND_FCT::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRO
     DYNTAB<uint32_t> kinds;
     rnd_parameter_kinds(law(), kinds);
     const auto argument = [&](size_t position, const TLM1_EXPRESSION& item, TLM_OPERAND& d) -> uint32_t {
-        if (compile_operand(item, node, env, d) == DOM_ERROR)
-            return DOM_ERROR;
-        if (kinds.nb() != 0 && kinds.item(static_cast<uint32_t>(position % kinds.nb()) + 1) == DOM_INTEGER)
+        if (compile_operand(item, node, env, d) == DOMAIN_ERROR)
+            return DOMAIN_ERROR;
+        if (kinds.nb() != 0 && kinds.item(static_cast<uint32_t>(position % kinds.nb()) + 1) == DOMAIN_INTEGER)
             d = append(env, OPC_INTEGER_INTO_REAL, &d, nullptr);
         return 0u;
     };
     TLM_OPERAND list;
-    if (compile_right_list(flattened(node.operand1()), OPC_REAL_SEPARATION, env, list, argument) == DOM_ERROR)
-        return DOM_ERROR;
+    if (compile_right_list(flattened(node.operand1()), OPC_REAL_SEPARATION, env, list, argument) ==
+        DOMAIN_ERROR)
+        return DOMAIN_ERROR;
     out = append(env, opcode(), &list, nullptr);
     return 0;
 }
@@ -455,11 +456,11 @@ uint32_t QOP_WITHIN::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMEN
                              TLM_OPERAND& out) const
 {
     TLM_OPERAND k, items;
-    if (compile_operand(node.operand1(), node, env, k) == DOM_ERROR)
-        return DOM_ERROR;
+    if (compile_operand(node.operand1(), node, env, k) == DOMAIN_ERROR)
+        return DOMAIN_ERROR;
     const TLM1_EXPRESSION list = node.operand2();
-    if (compile_operand(list, node, env, items) == DOM_ERROR)
-        return DOM_ERROR;
+    if (compile_operand(list, node, env, items) == DOMAIN_ERROR)
+        return DOMAIN_ERROR;
     if (!list.op().is_boolean_separation())
         items = append(env, OPC_BOOL_INTO_INTEGER, &items, nullptr);
     out = append(env, opcode(), &k, &items);
@@ -473,8 +474,8 @@ uint32_t QOP_BOOL_SEPARATION::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENV
 {
     const auto item = [&env](const TLM1_EXPRESSION& operand, const TLM1_EXPRESSION& parent,
                              TLM_OPERAND& d) -> uint32_t {
-        if (compile_operand(operand, parent, env, d) == DOM_ERROR)
-            return DOM_ERROR;
+        if (compile_operand(operand, parent, env, d) == DOMAIN_ERROR)
+            return DOMAIN_ERROR;
         if (!operand.op().is_boolean_separation()) {
             const TLM_OPERAND unused = TLM_OPERAND::make(OPERAND_TARGET, 0);
             d = append(env, OPC_BOOL_INTO_INTEGER, &d, &unused);
@@ -497,8 +498,8 @@ uint32_t QOP_ACTION_SEPARATION::compile(const TLM1_EXPRESSION& node, TLM0_INST_E
     const auto action = [&env](const TLM1_EXPRESSION& operand, const TLM1_EXPRESSION& parent,
                                TLM_OPERAND& d) -> uint32_t {
         const uint32_t result = compile_operand(operand, parent, env, d);
-        if (result == DOM_ERROR)
-            return DOM_ERROR;
+        if (result == DOMAIN_ERROR)
+            return DOMAIN_ERROR;
         if (result != 0 || d.kind == OPERAND_EXPRESSION) // a value is no action
             return report_no_instruction(operand, env);
         return 0u;
@@ -517,10 +518,10 @@ uint32_t QOP_ASSIGNATION::compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRON
 {
     const uint32_t value = expression_to_level0(node.operand2(), env);
     if (value == 0)
-        return DOM_ERROR;
+        return DOMAIN_ERROR;
     const TLM1_EXPRESSION target = node.operand1();
-    if (compile_operand(target, node, env, out) == DOM_ERROR)
-        return DOM_ERROR;
+    if (compile_operand(target, node, env, out) == DOMAIN_ERROR)
+        return DOMAIN_ERROR;
     if (out.kind != OPERAND_ATTRIBUTE)
         return report_no_instruction(target, env);
     out.kind = OPERAND_TARGET;

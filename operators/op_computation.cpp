@@ -120,7 +120,7 @@ const TLM1_VARIABLE* QOP_VARIABLE_ACCESS::variable_behind_unknowns(TLM1_EXPRESSI
 uint32_t QOP_VARIABLE_ACCESS::domain(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) const
 {
     const TLM1_VARIABLE* variable = designated_variable(node, env);
-    return variable != nullptr ? variable->domain() : DOM_NONE;
+    return variable != nullptr ? variable->domain() : uint32_t{DOMAIN_NONE};
 }
 
 int32_t QOP_OBJECT_ACCESS::min_cardinality(const TLM1_EXPRESSION&, TLM1_ENVIRONNEMENT&) const { return 1; }

@@ -475,17 +475,17 @@ bool evaluate_expression_list(const TLM1_EXPRESSION& list, std::vector<TLM1_LIST
         bool known = false;
         uint32_t kind = TLM1_LIST_ENTRY::NOT_EVALUATED;
         switch (item.domain(env)) {
-        case DOM_NONE:
+        case DOMAIN_NONE:
             break;
-        case DOM_BOOLEAN:
+        case DOMAIN_BOOLEAN:
             known = item.boolean_value(env, e.boolean, r);
             kind = TLM1_LIST_ENTRY::BOOLEAN;
             break;
-        case DOM_INTEGER:
+        case DOMAIN_INTEGER:
             known = item.integer_value(env, e.integer, r);
             kind = TLM1_LIST_ENTRY::INTEGER;
             break;
-        case DOM_REAL:
+        case DOMAIN_REAL:
             known = item.real_value(env, e.real, r);
             kind = TLM1_LIST_ENTRY::REAL;
             break;

@@ -342,7 +342,7 @@ int32_t QOP_WRITE::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env)
     ZSTRING text;
     if (const uint32_t failed = instantiated_text(node.operand1(), *running, text); failed != 0)
         return static_cast<int32_t>(failed);
-    main_catalogue.report_text(2, text.text());
+    main_catalogue.report_text(SEVERITY_INFO, text.text());
     return 0;
 }
 
@@ -358,7 +358,7 @@ int32_t QOP_STOP::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
         TLM1_EXPRESSION reduced = operand;
         if (operand.instantiate(*running, reduced) != 0)
             return 1;
-        if (reduced.domain(env) == DOM_INTEGER) {
+        if (reduced.domain(env) == DOMAIN_INTEGER) {
             int32_t value = 0;
             TLM1_EXPRESSION partial;
             if (!reduced.integer_value(env, value, partial))
@@ -372,7 +372,7 @@ int32_t QOP_STOP::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
             const ZSTRING text = reduced.text_value(env);
             if (text.text() == nullptr)
                 return 1;
-            main_catalogue.report_text(6, text.text());
+            main_catalogue.report_text(SEVERITY_ERROR, text.text());
             running->error_stopped = true;
             code = 3;
         }

@@ -4,8 +4,8 @@
 // classes of the computing operators; verification later asks the node's
 // operator for its typed variant for the operands' domain.  A selection
 // answers the typed instance and writes back the domain to which the
-// operands must be converted; a refused domain gives null and DOM_ERROR.
-// Every enumerated domain is presented to a selection as DOM_SYMBOL.
+// operands must be converted; a refused domain gives null and DOMAIN_ERROR.
+// Every enumerated domain is presented to a selection as DOMAIN_ENUMERATED.
 #include <cstring>
 
 #include "operators/operator_classes.h"
@@ -34,7 +34,7 @@ constexpr FUNCTION_NAME function_names[] = {
 // A refused domain.
 template <class T> const T* refused(uint32_t& domain)
 {
-    domain = DOM_ERROR;
+    domain = DOMAIN_ERROR;
     return nullptr;
 }
 
@@ -44,11 +44,11 @@ template <class T> const T* refused(uint32_t& domain)
 template <class T>
 const T* numeric_variant(uint32_t& domain, const T* integer, const T* real, bool none_too = false)
 {
-    if (domain == DOM_BOOLEAN || domain == DOM_INTEGER || (none_too && domain == DOM_NONE)) {
-        domain = DOM_INTEGER;
+    if (domain == DOMAIN_BOOLEAN || domain == DOMAIN_INTEGER || (none_too && domain == DOMAIN_NONE)) {
+        domain = DOMAIN_INTEGER;
         return integer;
     }
-    if (domain == DOM_REAL)
+    if (domain == DOMAIN_REAL)
         return real;
     return refused<T>(domain);
 }
@@ -86,11 +86,11 @@ const TLM1_OPERATOR* TLM1_OPERATOR::function_by_name(const char* text)
 const TLM1_OPERATOR* TLM1_OPERATOR::if_operator_for_domain(uint32_t domain)
 {
     switch (domain) {
-    case DOM_BOOLEAN:
+    case DOMAIN_BOOLEAN:
         return &qop_boolean_if;
-    case DOM_INTEGER:
+    case DOMAIN_INTEGER:
         return &qop_integer_if;
-    case DOM_REAL:
+    case DOMAIN_REAL:
         return &qop_real_if;
     default:
         return &qop_symbol_if;
@@ -103,12 +103,12 @@ uint32_t QOP_UNARY_COMPUTATION::operand_domain() const { return row().operand_do
 
 const QOP_UNARY_COMPUTATION* QOP_UNARY_COMPUTATION::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_UNARY_COMPUTATION>(domain, this, DOM_NONE, operand_domain(), operand_domain());
+    return only_for<QOP_UNARY_COMPUTATION>(domain, this, DOMAIN_NONE, operand_domain(), operand_domain());
 }
 
 const QOP_UNARY_COMPUTATION* QOP_EXPAND_ON_OBJECT_FAILURE::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_UNARY_COMPUTATION>(domain, this, DOM_OBJECT, DOM_OBJECT, DOM_OBJECT);
+    return only_for<QOP_UNARY_COMPUTATION>(domain, this, DOMAIN_OBJECT, DOMAIN_OBJECT, DOMAIN_OBJECT);
 }
 
 const QOP_UNARY_COMPUTATION* QOP_GEN_UNARY_MINUS::typed_operator(uint32_t& domain) const
@@ -153,7 +153,7 @@ const QOP_ALIAS_AND_EXPR* QOP_GEN_MINIMUM::typed_operator(uint32_t& domain) cons
 }
 const QOP_ALIAS_AND_EXPR* QOP_IT_EXISTS::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_ALIAS_AND_EXPR>(domain, this, DOM_BOOLEAN, DOM_BOOLEAN, DOM_BOOLEAN);
+    return only_for<QOP_ALIAS_AND_EXPR>(domain, this, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN);
 }
 
 // ---------------------------------------------------------------- two-operand computations
@@ -167,17 +167,17 @@ const QOP_BINARY_COMPUTATION* QOP_SEPARATION::typed_operator(uint32_t&) const { 
 
 const QOP_BINARY_COMPUTATION* QOP_BOOL_SEPARATION::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOM_BOOLEAN, DOM_BOOLEAN, DOM_BOOLEAN);
+    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN);
 }
 
 const QOP_BINARY_COMPUTATION* QOP_REAL_POWER::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOM_BOOLEAN, DOM_REAL, DOM_REAL);
+    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOMAIN_BOOLEAN, DOMAIN_REAL, DOMAIN_REAL);
 }
 
 const QOP_BINARY_COMPUTATION* QOP_INTEGER_MODULO::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOM_BOOLEAN, DOM_INTEGER, DOM_INTEGER);
+    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOMAIN_BOOLEAN, DOMAIN_INTEGER, DOMAIN_INTEGER);
 }
 
 const QOP_BINARY_COMPUTATION* QOP_GEN_PLUS::typed_operator(uint32_t& domain) const
@@ -194,16 +194,16 @@ const QOP_BINARY_COMPUTATION* QOP_GEN_MUL::typed_operator(uint32_t& domain) cons
 }
 const QOP_BINARY_COMPUTATION* QOP_GEN_DIV::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_BINARY_COMPUTATION>(domain, &qop_real_div, DOM_BOOLEAN, DOM_REAL, DOM_REAL);
+    return only_for<QOP_BINARY_COMPUTATION>(domain, &qop_real_div, DOMAIN_BOOLEAN, DOMAIN_REAL, DOMAIN_REAL);
 }
 
 const QOP_BINARY_COMPUTATION* QOP_BOOLEAN_OR::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOM_BOOLEAN, DOM_BOOLEAN, DOM_BOOLEAN);
+    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN);
 }
 const QOP_BINARY_COMPUTATION* QOP_BOOLEAN_AND::typed_operator(uint32_t& domain) const
 {
-    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOM_BOOLEAN, DOM_BOOLEAN, DOM_BOOLEAN);
+    return only_for<QOP_BINARY_COMPUTATION>(domain, this, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN, DOMAIN_BOOLEAN);
 }
 
 const QOP_BINARY_COMPUTATION* QOP_GEN_EQUAL::typed_operator(uint32_t& domain) const

@@ -4,7 +4,7 @@
 // verified operands and leaves the record of the result in the environment;
 // the families split it into steps (the domain, constancy, unknown-flag and
 // item-count operations) that the classes replace.  Domain codes compare
-// unsigned: DOM_ERROR (an error already reported) is above every domain, and
+// unsigned: DOMAIN_ERROR (an error already reported) is above every domain, and
 // an operator that meets it reports nothing more about that operand.
 //
 // An operation a class owns whose body is not written yet behaves as its
@@ -37,10 +37,10 @@ __attribute__((used)) const MESSAGE_ROW* const registered_rows = verification_me
 
 // ---------------------------------------------------------------- shared texts
 
-// An error already reported (DOM_ERROR) is cited as an empty domain.
+// An error already reported (DOMAIN_ERROR) is cited as an empty domain.
 std::string verification_domain_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain)
 {
-    if (domain == DOM_ERROR || env.domain_table == nullptr)
+    if (domain == DOMAIN_ERROR || env.domain_table == nullptr)
         return std::string();
     return env.domain_table->domain_text(domain, env.name_table);
 }
@@ -95,7 +95,7 @@ uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM
 uint32_t enumerated_domain_of_name(TLM1_ENVIRONNEMENT& env, uint32_t name)
 {
     if (env.domain_table == nullptr)
-        return DOM_SYMBOL;
+        return DOMAIN_ENUMERATED;
     BLOCTAB<uint32_t> values(1);
     values.add(name);
     return env.domain_table->find_or_add(values);
@@ -108,13 +108,16 @@ namespace {
 uint32_t key_domain(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION_KEY& key)
 {
     const TLM1_OPERATOR& op = operator_of(key.op);
-    if (op.row().domain != DOM_COMPUTED)
+    if (op.row().domain != DOMAIN_COMPUTED)
         return op.row().domain;
     return op.domain(env.expression_table->insert_node(key), env);
 }
 
 // An enumerated domain is offered to the typed-operator selections as the symbol domain.
-uint32_t selection_domain(uint32_t domain) { return domain >= DOM_SYMBOL ? DOM_SYMBOL : domain; }
+uint32_t selection_domain(uint32_t domain)
+{
+    return domain >= DOMAIN_ENUMERATED ? uint32_t{DOMAIN_ENUMERATED} : domain;
+}
 
 // The operator that widens `actual` to `required`, null when the node stays
 // as it is; `allowed` false when the conversion is refused.  Only widenings
@@ -125,13 +128,13 @@ const TLM1_OPERATOR* conversion_operator(uint32_t actual, uint32_t required, boo
     allowed = true;
     if (actual == required)
         return nullptr;
-    if (required == DOM_INTEGER && actual == DOM_BOOLEAN)
+    if (required == DOMAIN_INTEGER && actual == DOMAIN_BOOLEAN)
         return &qop_bool_into_integer;
-    if (required == DOM_REAL && actual == DOM_BOOLEAN)
+    if (required == DOMAIN_REAL && actual == DOMAIN_BOOLEAN)
         return &qop_bool_into_real;
-    if (required == DOM_REAL && actual == DOM_INTEGER)
+    if (required == DOMAIN_REAL && actual == DOMAIN_INTEGER)
         return &qop_integer_into_real;
-    allowed = required != DOM_INTEGER && required != DOM_REAL && actual >= DOM_OBJECT;
+    allowed = required != DOMAIN_INTEGER && required != DOMAIN_REAL && actual >= DOMAIN_OBJECT;
     return nullptr;
 }
 
@@ -204,16 +207,16 @@ uint32_t TLM1_OPERATOR::verify_operand_domains(TLM1_EXPRESSION& list, TLM1_VERIF
         return 0;
     const uint32_t actual = list.domain(env);
     const uint32_t wanted = required[(position - 1) % n];
-    if (wanted < DOM_SYMBOL && actual <= wanted)
+    if (wanted < DOMAIN_ENUMERATED && actual <= wanted)
         return verify_conversion(list, list, env, actual, wanted);
-    if (actual >= DOM_OBJECT && wanted >= DOM_SYMBOL)
+    if (actual >= DOMAIN_OBJECT && wanted >= DOMAIN_ENUMERATED)
         return 0;
     // The argument is described in French whatever the language.
     const std::string described = verification_node_text(env, list) + ", " + std::to_string(position) +
                                   (position == 1 ? "er" : "eme") + " operande";
     const char* context = env.name_table->text(context_name);
     const std::string obtained = verification_domain_text(env, actual);
-    if (wanted == DOM_BOOLEAN)
+    if (wanted == DOMAIN_BOOLEAN)
         return verification_report("VER_non_boolean_expression", described.c_str(), context,
                                    obtained.c_str());
     return verification_report("VER_incorrect_domains", described.c_str(), context,
@@ -229,8 +232,9 @@ uint32_t TLM1_OPERATOR::verify_expression_domain(const TLM1_EXPRESSION& node, TL
     if (errors != 0)
         return errors;
     const uint32_t actual = env.result_domain;
-    if ((required < DOM_OBJECT && required < actual) || (required > DOM_OBJECT && actual < DOM_SYMBOL) ||
-        (required == DOM_OBJECT && actual != DOM_OBJECT)) {
+    if ((required < DOMAIN_OBJECT && required < actual) ||
+        (required > DOMAIN_OBJECT && actual < DOMAIN_ENUMERATED) ||
+        (required == DOMAIN_OBJECT && actual != DOMAIN_OBJECT)) {
         const std::string wanted = verification_domain_text(env, required);
         return verification_report("VER_incorrect_expr_domain", verification_node_text(env, node).c_str(),
                                    wanted.c_str(), verification_domain_text(env, actual).c_str());
@@ -370,7 +374,7 @@ uint32_t QOP_WITH_ONE_EXPR::set_unknown_flag(TLM1_EXPRESSION_KEY&, TLM1_VERIF_EN
 uint32_t QOP_WITH_TWO_EXPRS::combine_domains(TLM1_EXPRESSION_KEY&, TLM1_VERIF_ENVIRONNEMENT& env, uint32_t,
                                              uint32_t) const
 {
-    env.result_domain = DOM_NONE;
+    env.result_domain = DOMAIN_NONE;
     return 0;
 }
 // An expression is as constant as its least constant operand.
@@ -413,7 +417,7 @@ uint32_t QOP_FREE_SEPARATION::combine_domains(TLM1_EXPRESSION_KEY&, TLM1_VERIF_E
 uint32_t QOP_ACTION_SEPARATION::combine_domains(TLM1_EXPRESSION_KEY&, TLM1_VERIF_ENVIRONNEMENT& env, uint32_t,
                                                 uint32_t) const
 {
-    env.result_domain = DOM_NONE;
+    env.result_domain = DOMAIN_NONE;
     return 0;
 }
 // The divisor is verified under the opposite linearity requirement.
@@ -428,7 +432,7 @@ uint32_t QOP_BOOLEAN_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
                                     TLM1_EXPRESSION& out) const
 {
     env.reset_record();
-    env.result_domain = DOM_BOOLEAN;
+    env.result_domain = DOMAIN_BOOLEAN;
     out = env.expression_table->make_boolean_constant(node.key().w1 != 0 ? 1 : 0);
     return 0;
 }
@@ -437,7 +441,7 @@ uint32_t QOP_INTEGER_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
                                     TLM1_EXPRESSION& out) const
 {
     env.reset_record();
-    env.result_domain = DOM_INTEGER;
+    env.result_domain = DOMAIN_INTEGER;
     out = env.expression_table->make_integer_constant(static_cast<int32_t>(node.key().w1));
     return 0;
 }
@@ -446,7 +450,7 @@ uint32_t QOP_REAL_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
                                  TLM1_EXPRESSION& out) const
 {
     env.reset_record();
-    env.result_domain = DOM_REAL;
+    env.result_domain = DOMAIN_REAL;
     out = env.expression_table->insert_node(node.key());
     return 0;
 }
@@ -500,7 +504,7 @@ uint32_t QOP_REAL_RND_FCT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRO
         errors = verify_function_call(env, verification_keyword_text(*this), FILE_READ_ELT(), arguments,
                                       "INST_op_name_law", domains, repeat, env.numerator);
     }
-    const FIXED_RECORD draw{DOM_REAL, 0, 0};
+    const FIXED_RECORD draw{DOMAIN_REAL, 0, 0};
     return errors + one_operand_steps(*this, arguments, env, out, &draw);
 }
 
@@ -509,18 +513,18 @@ uint32_t QOP_REAL_RND_FCT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRO
 uint32_t QOP_UNARY_COMPUTATION::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                            uint32_t domain) const
 {
-    if (domain == DOM_NONE) {
+    if (domain == DOMAIN_NONE) {
         env.result_domain = key_domain(env, key);
         return 0;
     }
-    if (domain == DOM_ERROR) {
-        env.result_domain = DOM_ERROR;
+    if (domain == DOMAIN_ERROR) {
+        env.result_domain = DOMAIN_ERROR;
         return 0;
     }
     uint32_t converted = selection_domain(domain);
     const QOP_UNARY_COMPUTATION* typed = typed_operator(converted);
     if (typed == nullptr) {
-        env.result_domain = DOM_ERROR;
+        env.result_domain = DOMAIN_ERROR;
         return report_domain_against_operator(env, key, domain);
     }
     const TLM1_EXPRESSION_KEY whole = key;
@@ -544,12 +548,12 @@ uint32_t QOP_UNARY_COMPUTATION::set_unknown_flag(TLM1_EXPRESSION_KEY& key, TLM1_
 uint32_t QOP_GEN_MIN_MAX::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                      uint32_t domain) const
 {
-    if (domain == DOM_NONE || domain == DOM_ERROR)
+    if (domain == DOMAIN_NONE || domain == DOMAIN_ERROR)
         return QOP_UNARY_COMPUTATION::set_domain(key, env, domain);
     uint32_t common = selection_domain(domain);
     const QOP_UNARY_COMPUTATION* typed = typed_operator(common);
     if (typed == nullptr) {
-        env.result_domain = DOM_ERROR;
+        env.result_domain = DOMAIN_ERROR;
         return report_domain_against_operator(env, key, domain);
     }
     key.op = typed->id();
@@ -564,17 +568,17 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
                                                  uint32_t domain1, uint32_t domain2) const
 {
     uint32_t errors = 0;
-    // The promoted domain: it stays DOM_ERROR unless a promotion is reached.
-    uint32_t promoted = DOM_ERROR;
+    // The promoted domain: it stays DOMAIN_ERROR unless a promotion is reached.
+    uint32_t promoted = DOMAIN_ERROR;
     const uint32_t lowest = lower_domain(domain1, domain2);
-    if (lowest == DOM_NONE) {
-        if (domain1 != DOM_ERROR && domain2 != DOM_ERROR) {
+    if (lowest == DOMAIN_NONE) {
+        if (domain1 != DOMAIN_ERROR && domain2 != DOMAIN_ERROR) {
             // An operand without value: the result has none either.
-            promoted = DOM_NONE;
-            const uint32_t word = domain1 == DOM_NONE ? key.w1 : key.w2;
+            promoted = DOMAIN_NONE;
+            const uint32_t word = domain1 == DOMAIN_NONE ? key.w1 : key.w2;
             const std::string text = verification_node_text(env, env.expression_table->node(word));
             errors += verification_report("VER_domain_incompatible_with_operator",
-                                          verification_domain_text(env, DOM_NONE).c_str(), text.c_str());
+                                          verification_domain_text(env, DOMAIN_NONE).c_str(), text.c_str());
         }
     } else {
         uint32_t selected = lowest;
@@ -583,8 +587,8 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
             errors += report_domain_against_operator(env, key, lowest);
         } else {
             promoted = env.domain_table->promote_domains(domain1, domain2);
-            if (promoted == DOM_ERROR) {
-                const bool both_symbolic = domain1 >= DOM_SYMBOL && domain2 >= DOM_SYMBOL;
+            if (promoted == DOMAIN_ERROR) {
+                const bool both_symbolic = domain1 >= DOMAIN_ENUMERATED && domain2 >= DOMAIN_ENUMERATED;
                 const std::string text = verification_key_text(env, key);
                 const std::string first = verification_domain_text(env, domain1);
                 const std::string second = verification_domain_text(env, domain2);
@@ -592,14 +596,14 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
                 if (both_symbolic && (typed == &qop_symbol_equal || typed == &qop_symbol_not_equal)) {
                     errors += verification_report("VER_warning_incompatible_domains", first.c_str(),
                                                   second.c_str(), text.c_str());
-                    promoted = DOM_SYMBOL;
+                    promoted = DOMAIN_ENUMERATED;
                 } else {
                     errors += verification_report("VER_incompatible_domains", first.c_str(), second.c_str(),
                                                   text.c_str());
                 }
             }
         }
-        if (promoted != DOM_ERROR) {
+        if (promoted != DOMAIN_ERROR) {
             uint32_t target = promoted;
             const QOP_BINARY_COMPUTATION* replacement = typed_operator(target);
             if (replacement != nullptr) {
@@ -613,7 +617,7 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
         }
     }
     const uint32_t own = key_domain(env, key);
-    env.result_domain = own != DOM_NONE ? own : promoted;
+    env.result_domain = own != DOMAIN_NONE ? own : promoted;
     return errors;
 }
 
@@ -625,21 +629,21 @@ uint32_t QOP_GEN_IF::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRO
                                      uint32_t domain1, uint32_t domain2) const
 {
     env.result_domain = domain2;
-    if (domain1 != DOM_BOOLEAN && domain1 != DOM_INTEGER) {
+    if (domain1 != DOMAIN_BOOLEAN && domain1 != DOMAIN_INTEGER) {
         const std::string described =
             verification_node_text(env, env.expression_table->node(key.w1)) + ", expression de choix";
         const std::string obtained = verification_domain_text(env, domain1);
         return verification_report("VER_incorrect_domains", described.c_str(),
                                    verification_keyword_text(*this),
-                                   verification_domain_text(env, DOM_INTEGER).c_str(), obtained.c_str());
+                                   verification_domain_text(env, DOMAIN_INTEGER).c_str(), obtained.c_str());
     }
     uint32_t errors = 0;
-    if (domain2 != DOM_NONE && domain2 != DOM_ERROR) {
+    if (domain2 != DOMAIN_NONE && domain2 != DOMAIN_ERROR) {
         errors += convert_items(env, *this, key.w2, domain2);
         key.op = if_operator_for_domain(domain2)->id();
     }
-    if (domain1 == DOM_BOOLEAN)
-        errors += convert_operand(env, key, key.w1, DOM_BOOLEAN, DOM_INTEGER);
+    if (domain1 == DOMAIN_BOOLEAN)
+        errors += convert_operand(env, key, key.w1, DOMAIN_BOOLEAN, DOMAIN_INTEGER);
     return errors;
 }
 
@@ -659,12 +663,12 @@ uint32_t QOP_ALIAS_AND_EXPR::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERI
                                              uint32_t, uint32_t domain2) const
 {
     env.result_domain = domain2;
-    if (domain2 == DOM_NONE || domain2 == DOM_ERROR)
+    if (domain2 == DOMAIN_NONE || domain2 == DOMAIN_ERROR)
         return 0;
     uint32_t returned = selection_domain(domain2);
     const QOP_ALIAS_AND_EXPR* typed = typed_operator(returned);
-    if (returned == DOM_ERROR) {
-        env.result_domain = DOM_ERROR;
+    if (returned == DOMAIN_ERROR) {
+        env.result_domain = DOMAIN_ERROR;
         return report_domain_against_operator(env, key, domain2);
     }
     if (typed == nullptr) {
@@ -721,8 +725,8 @@ uint32_t QOP_GEN_MINIMUM::combine_unknown_flags(TLM1_EXPRESSION_KEY& key, TLM1_V
 uint32_t QOP_K_OUT_OF_N::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                          uint32_t domain1, uint32_t) const
 {
-    env.result_domain = DOM_BOOLEAN;
-    if (domain1 == DOM_INTEGER || domain1 == DOM_ERROR)
+    env.result_domain = DOMAIN_BOOLEAN;
+    if (domain1 == DOMAIN_INTEGER || domain1 == DOMAIN_ERROR)
         return 0;
     const std::string text = verification_key_text(env, key);
     return verification_report("VER_k_is_not_an_integer_value", text.c_str(),
@@ -732,16 +736,16 @@ uint32_t QOP_K_OUT_OF_N::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_EN
 uint32_t QOP_WITHIN::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env,
                                      uint32_t domain1, uint32_t domain2) const
 {
-    env.result_domain = DOM_BOOLEAN;
+    env.result_domain = DOMAIN_BOOLEAN;
     uint32_t errors = 0;
-    if (domain1 != DOM_INTEGER && domain1 != DOM_ERROR) {
-        env.result_domain = DOM_ERROR;
+    if (domain1 != DOMAIN_INTEGER && domain1 != DOMAIN_ERROR) {
+        env.result_domain = DOMAIN_ERROR;
         const std::string text = verification_node_text(env, env.expression_table->node(key.w1));
         errors += verification_report("VER_k_is_not_an_integer_value", text.c_str(),
                                       verification_domain_text(env, domain1).c_str());
     }
-    if (domain2 != DOM_BOOLEAN && domain2 != DOM_ERROR) {
-        env.result_domain = DOM_ERROR;
+    if (domain2 != DOMAIN_BOOLEAN && domain2 != DOMAIN_ERROR) {
+        env.result_domain = DOMAIN_ERROR;
         const std::string text = verification_node_text(env, env.expression_table->node(key.w2));
         errors += verification_report("VER_expression_not_boolean", text.c_str(),
                                       verification_domain_text(env, domain2).c_str());
@@ -839,7 +843,7 @@ uint32_t QOP_EXPAND_ON_OBJECT_FAILURE::set_constancy(TLM1_EXPRESSION_KEY& key, T
     } else {
         // The operand must designate one object; when it cannot, no owner is
         // sought.  An operand that has already failed is not reported again.
-        if (env.result_domain == DOM_ERROR)
+        if (env.result_domain == DOMAIN_ERROR)
             return 0;
         const TLM1_EXPRESSION operand = env.expression_table->node(key.w1);
         const uint32_t errors = verify_single_object(env, operand, operand);

@@ -13,11 +13,11 @@ class TLM1_ENVIRONNEMENT;
 class TLM1_VERIF_ENVIRONNEMENT;
 
 // The enumerated domain made of the one name, found or added in the
-// environment's domain table; DOM_SYMBOL without a table.
+// environment's domain table; DOMAIN_ENUMERATED without a table.
 uint32_t enumerated_domain_of_name(TLM1_ENVIRONNEMENT& env, uint32_t name);
 
 // The text of a domain code in the current language, as the messages cite
-// it; empty for DOM_ERROR.
+// it; empty for DOMAIN_ERROR.
 std::string verification_domain_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain);
 // The source form of a node, "" for no node.
 std::string verification_node_text(const TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSION& node);

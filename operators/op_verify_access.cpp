@@ -211,7 +211,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
             if (errors != 0) {
                 out = table.make_access(this, name, source_prefix.index());
                 env.reset_record();
-                env.result_domain = DOM_ERROR;
+                env.result_domain = DOMAIN_ERROR;
                 return errors;
             }
             // A prefix that is neither an object nor of a type, as the
@@ -230,7 +230,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     switch (found.kind) {
     case FOUND_BINDING: {
         out = table.make_access(&qop_alias_access, name, 0);
-        env.result_domain = DOM_OBJECT;
+        env.result_domain = DOMAIN_OBJECT;
         env.object_type_name = static_cast<const TLM1_BINDING*>(found.item)->value;
         break;
     }
@@ -241,7 +241,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
         // The definition reached is that of the holder searched, or of the
         // prefix's type: the object's type for an interface of an object.
         const bool single = out.min_cardinality(env) == 1 && out.max_cardinality(env) == 1;
-        env.result_domain = single ? DOM_OBJECT : DOM_NONE;
+        env.result_domain = single ? DOMAIN_OBJECT : DOMAIN_NONE;
         env.object_type_name = out.object_type(env);
         if (env.current_algorithm == nullptr && is_temporary(*static_cast<const TLM_INTER*>(found.item)))
             errors += report("VER_expression_use_a_temporary_element", expression.str(), name_of(name, env));
@@ -266,7 +266,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     case FOUND_OBJECT: {
         const auto* object = static_cast<const TLM1_OBJECT*>(found.item);
         out = table.make_access(&qop_object_access, name, 0);
-        env.result_domain = DOM_OBJECT;
+        env.result_domain = DOMAIN_OBJECT;
         env.object_type_name = object->type_name;
         env.object_name = name;
         if (object->kind() == 2 || object->kind() == 3)
@@ -281,7 +281,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
         const auto* constant = static_cast<const TLM1_PRECOMP_CST*>(found.item);
         if (constant->domain == PRECOMP_INTEGER) {
             out = table.make_integer_constant(precompilation_integer(name_of(constant->value, env)));
-            env.result_domain = DOM_INTEGER;
+            env.result_domain = DOMAIN_INTEGER;
         } else {
             out = table.make_access(&qop_symbol_access, constant->value, 0);
             env.result_domain = out.domain(env);
@@ -291,7 +291,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
     }
     default:
         out = table.make_access(this, name, prefix_index);
-        env.result_domain = DOM_ERROR;
+        env.result_domain = DOMAIN_ERROR;
         errors += report(unresolved_key(id()), expression.str());
         break;
     }
@@ -334,7 +334,7 @@ uint32_t QOP_UNKNOWN_ACCESS::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENV
                                         uint32_t domain) const
 {
     env.result_domain = domain;
-    if (domain == DOM_REAL)
+    if (domain == DOMAIN_REAL)
         return 0;
     const TLM1_EXPRESSION operand = env.expression_table->node(key.w1);
     return report("VER_not_a_real_unknown_variable", verification_node_text(env, operand),
@@ -374,7 +374,7 @@ uint32_t QOP_CONTEXT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
     TLM1_EXPRESSION new_object;
     TLM1_EXPRESSION new_body = body;
     uint32_t errors = verify_operand(env, object, new_object);
-    if (errors == 0 && env.result_domain != DOM_OBJECT)
+    if (errors == 0 && env.result_domain != DOMAIN_OBJECT)
         errors += report("VER_impossible_object_access", verification_node_text(env, object));
     if (errors == 0) {
         if (env.object_name != 0) {
@@ -385,7 +385,7 @@ uint32_t QOP_CONTEXT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
         }
         errors += verify_operand(env, body, new_body);
     } else {
-        env.result_domain = DOM_ERROR; // the body is not verified
+        env.result_domain = DOMAIN_ERROR; // the body is not verified
     }
     keep.restore();
     out = env.expression_table->make_binary(this, new_object, new_body);
@@ -462,7 +462,7 @@ uint32_t QOP_VERIFYING::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNE
     const uint32_t set_type = env.object_type_name;
     TLM1_EXPRESSION new_condition = condition;
     env.reset_record();
-    errors += verify_expression_domain(condition, env, new_condition, DOM_BOOLEAN);
+    errors += verify_expression_domain(condition, env, new_condition, DOMAIN_BOOLEAN);
     if (env.constancy == 0 && env.current_algorithm == nullptr)
         errors += report("VER_non_constant_expression", verification_node_text(env, condition),
                          verification_keyword_text(*this));
@@ -490,7 +490,7 @@ uint32_t QOP_INCLUDED_IN::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
         (env.object_type_name == 0 || (set_op != qop_type_access_id && set_op != qop_interface_access_id)))
         errors += report("VER_not_a_set_access", verification_node_text(env, set));
     env.reset_record();
-    env.result_domain = DOM_BOOLEAN;
+    env.result_domain = DOMAIN_BOOLEAN;
     out = env.expression_table->make_binary(this, new_element, new_set);
     return errors;
 }
@@ -505,7 +505,7 @@ uint32_t QOP_CARDINAL::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEM
         errors += report("VER_not_an_interface_access", verification_node_text(env, operand),
                          verification_keyword_text(*this));
     env.reset_record();
-    env.result_domain = DOM_INTEGER;
+    env.result_domain = DOMAIN_INTEGER;
     out = env.expression_table->make_unary(this, new_operand);
     return errors;
 }

@@ -72,8 +72,8 @@ const TLM1_TYPE* type_of_type_or_object(const TLM1_VERIF_ENVIRONNEMENT& env, uin
 uint32_t conversion_domain(char conversion)
 {
     if (conversion == 'd' || conversion == 'i')
-        return DOM_INTEGER;
-    return conversion == 's' ? DOM_SYMBOL : DOM_REAL;
+        return DOMAIN_INTEGER;
+    return conversion == 's' ? DOMAIN_ENUMERATED : DOMAIN_REAL;
 }
 
 // Where in the format text a scan stopped: the length of the source text of
@@ -153,17 +153,18 @@ uint32_t QOP_ASSIGNATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
                                    verification_domain_text(env, target_domain).c_str(),
                                    verification_domain_text(env, obtained).c_str());
     };
-    if (value_domain == DOM_NONE) {
-        errors += domain_report(DOM_NONE);
-    } else if (target_domain == DOM_NONE || target_domain == DOM_ERROR || value_domain == DOM_ERROR) {
+    if (value_domain == DOMAIN_NONE) {
+        errors += domain_report(DOMAIN_NONE);
+    } else if (target_domain == DOMAIN_NONE || target_domain == DOMAIN_ERROR ||
+               value_domain == DOMAIN_ERROR) {
         // an operand without value domain, or one already reported
-    } else if ((target_domain < DOM_OBJECT && target_domain < value_domain) ||
-               (target_domain > DOM_OBJECT && value_domain < DOM_SYMBOL) ||
-               (target_domain == DOM_OBJECT && value_domain != DOM_OBJECT)) {
+    } else if ((target_domain < DOMAIN_OBJECT && target_domain < value_domain) ||
+               (target_domain > DOMAIN_OBJECT && value_domain < DOMAIN_ENUMERATED) ||
+               (target_domain == DOMAIN_OBJECT && value_domain != DOMAIN_OBJECT)) {
         errors += domain_report(value_domain);
     } else {
         errors += verify_conversion(node, value, env, value_domain, target_domain);
-        if (errors == 0 && target_domain == DOM_OBJECT) {
+        if (errors == 0 && target_domain == DOMAIN_OBJECT) {
             const uint32_t target_type = target.object_type(env);
             const uint32_t value_type = value.object_type(env);
             if (target_type != value_type)
@@ -234,7 +235,7 @@ uint32_t QOP_FORMAT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMEN
                 errors += verification_report("VER_not_enough_expressions_to_format", format_text);
         }
     }
-    env.result_domain = DOM_SYMBOL;
+    env.result_domain = DOMAIN_ENUMERATED;
     out = env.expression_table->make_access(this, format, list.index());
     return errors;
 }
@@ -245,10 +246,10 @@ uint32_t QOP_WRITE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT
                            TLM1_EXPRESSION& out) const
 {
     uint32_t errors = QOP_WITH_ONE_EXPR::verify(node, env, out);
-    if (errors != 0 || env.result_domain == DOM_SYMBOL)
+    if (errors != 0 || env.result_domain == DOMAIN_ENUMERATED)
         return errors;
     TLM1_EXPRESSION text = out.operand1();
-    errors = verify_conversion(node, text, env, env.result_domain, DOM_SYMBOL);
+    errors = verify_conversion(node, text, env, env.result_domain, DOMAIN_ENUMERATED);
     out = env.expression_table->make_unary(this, text);
     return errors;
 }
@@ -257,14 +258,14 @@ uint32_t QOP_WRITE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT
 uint32_t QOP_STOP::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env, uint32_t domain) const
 {
     uint32_t errors = 0;
-    if (domain == DOM_BOOLEAN || domain == DOM_INTEGER) {
+    if (domain == DOMAIN_BOOLEAN || domain == DOMAIN_INTEGER) {
         TLM1_EXPRESSION code = env.expression_table->node(key.w1);
-        errors = verify_conversion(code, code, env, domain, DOM_INTEGER);
+        errors = verify_conversion(code, code, env, domain, DOMAIN_INTEGER);
         key.w1 = code.index();
-    } else if (domain == DOM_REAL || domain == DOM_OBJECT) {
+    } else if (domain == DOMAIN_REAL || domain == DOMAIN_OBJECT) {
         errors = report_domain_against_operator(env, key, domain);
     }
-    env.result_domain = DOM_NONE;
+    env.result_domain = DOMAIN_NONE;
     return errors;
 }
 
@@ -294,8 +295,8 @@ uint32_t QOP_NAME::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT&
     errors = built_object_errors(object, env, "VER_naming_object");
     TLM1_EXPRESSION name = out.operand2();
     const uint32_t name_domain = name.domain(env);
-    if (name_domain != DOM_SYMBOL) {
-        errors += verify_conversion(node, name, env, name_domain, DOM_SYMBOL);
+    if (name_domain != DOMAIN_ENUMERATED) {
+        errors += verify_conversion(node, name, env, name_domain, DOMAIN_ENUMERATED);
         out = env.expression_table->make_binary(this, object, name);
     }
     return errors;

@@ -260,7 +260,7 @@ public:
     // The domain the typed operator asks of its operand.
     virtual uint32_t operand_domain() const;
     // The typed instance for an operand domain (the domain becomes the one to
-    // convert the operand to), or null with the domain set to DOM_ERROR.
+    // convert the operand to), or null with the domain set to DOMAIN_ERROR.
     // Default: this instance for a domain not above operand_domain().
     virtual const QOP_UNARY_COMPUTATION* typed_operator(uint32_t& domain) const;
 };
@@ -710,7 +710,7 @@ public:
     using QOP_WITH_TWO_EXPRS::QOP_WITH_TWO_EXPRS;
     TLM1_OWN(combine_domains); // domain combination and typed-operator selection
     TLM1_OWN(instantiate);
-    // The typed instance for an operand domain, or null with DOM_ERROR (the default).
+    // The typed instance for an operand domain, or null with DOMAIN_ERROR (the default).
     virtual const QOP_BINARY_COMPUTATION* typed_operator(uint32_t& domain) const;
 };
 

@@ -7,11 +7,11 @@
 #include "support/system/startup_priority.h"
 
 const MESSAGE_ROW operator_message_rows[] = {
-    {"INST_divison_by_zero", 6, "Division par zero dans l'expression %s",
+    {"INST_divison_by_zero", SEVERITY_ERROR, "Division par zero dans l'expression %s",
      "Division by zero in the expression %s."},
-    {"INST_negative_sqrt", 6, "Racine d'une valeur négative dans l'expression %s",
+    {"INST_negative_sqrt", SEVERITY_ERROR, "Racine d'une valeur négative dans l'expression %s",
      "Square root of a negative value in the expression %s."},
-    {"INST_negative_log", 6, "Logarithme d'une valeur négative dans l'expression %s",
+    {"INST_negative_log", SEVERITY_ERROR, "Logarithme d'une valeur négative dans l'expression %s",
      "Logarithm of a negative value in the expression %s."},
     {nullptr, 0, nullptr, nullptr},
 };

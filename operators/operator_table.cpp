@@ -5,8 +5,8 @@
 namespace {
 
 constexpr OPERATOR_ROW operator_rows[OPERATOR_ID_COUNT] = {
-    {"no_operator", "NO_OPERATOR", "INST_op_no_name", nullptr, DOM_NONE, DOM_NONE, 0, NO_OPCODE, ACCESS_NONE,
-     0},
+    {"no_operator", "NO_OPERATOR", "INST_op_no_name", nullptr, DOMAIN_NONE, DOMAIN_NONE, 0, NO_OPCODE,
+     ACCESS_NONE, 0},
 #define TLM1_OPERATOR_ROW(instance, cls, key, key2, domain, operand_domain, operands, opcode, access, flags) \
     {#instance, #cls, key, key2, domain, operand_domain, operands, opcode, access, flags},
     TLM1_OPERATOR_ROWS(TLM1_OPERATOR_ROW)

@@ -36,7 +36,7 @@ const char* keyword_text(uint32_t key_symbol)
 uint32_t TLM1_OPERATOR::domain(const TLM1_EXPRESSION&, TLM1_ENVIRONNEMENT&) const
 {
     const uint32_t d = row().domain;
-    return d == DOM_COMPUTED ? DOM_NONE : d;
+    return d == DOMAIN_COMPUTED ? uint32_t{DOMAIN_NONE} : d;
 }
 
 const QOP_WITH_TWO_EXPRS* TLM1_OPERATOR::as_two_operands() const { return nullptr; }
@@ -220,9 +220,9 @@ bool TLM1_OPERATOR::constant_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEME
         return known;
     }
     switch (node.domain(env)) {
-    case DOM_NONE:
+    case DOMAIN_NONE:
         return false;
-    case DOM_BOOLEAN: {
+    case DOMAIN_BOOLEAN: {
         uint8_t value = 0;
         const bool known = node.boolean_value(env, value, reduced);
         if (known)
@@ -230,7 +230,7 @@ bool TLM1_OPERATOR::constant_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEME
         index = table.index_of(reduced);
         return known;
     }
-    case DOM_INTEGER: {
+    case DOMAIN_INTEGER: {
         int32_t value = 0;
         if (!node.integer_value(env, value, reduced)) {
             index = table.index_of(reduced);
@@ -245,7 +245,7 @@ bool TLM1_OPERATOR::constant_value(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEME
         table.integer_constant_node(index, value);
         return true;
     }
-    case DOM_REAL: {
+    case DOMAIN_REAL: {
         double value = 0.0;
         if (!node.real_value(env, value, reduced)) {
             index = table.index_of(reduced);

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "level0/engine/vocabulary.h"
 #include "level1/expr/tlm1_expression.h"
 #include "operators/operator_table.h"
 #include "support/text/zstring.h"
@@ -38,19 +39,6 @@ struct TLM_OPERAND;
 class QOP_WITH_ONE_EXPR;
 class QOP_WITH_TWO_EXPRS;
 class QOP_SYMBOL_AND_EXPR;
-
-// Domain codes, compared as unsigned numbers: 0 no value or not yet known,
-// 5 and above an enumerated domain, all bits set an error already reported.
-enum : uint32_t {
-    DOM_NONE = 0,
-    DOM_BOOLEAN = 1,
-    DOM_INTEGER = 2,
-    DOM_REAL = 3,
-    DOM_OBJECT = 4,
-    DOM_SYMBOL = 5,
-    DOM_ERROR = 0xFFFFFFFFu,
-    DOM_COMPUTED = 0xFFFFFFFEu, // in the operator table only: the class answers from the node
-};
 
 // Access kinds.
 enum : int32_t {
@@ -131,7 +119,7 @@ public:
     // Compiles the node into level-0 instructions (operators/op_compilation.h):
     // 0 when `out` names an instruction or the node is an action, else the
     // domain of a value `out` only describes and that is still to be loaded;
-    // DOM_ERROR after the report of a node that cannot be compiled.
+    // DOMAIN_ERROR after the report of a node that cannot be compiled.
     virtual uint32_t compile(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                              TLM_OPERAND& out) const;
     // Lists: true when a value was obtained; the base sets `out` to the node.

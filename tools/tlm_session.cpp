@@ -71,34 +71,46 @@ const COMMAND commands[] = {
          return simulation_define_groups(names, compiled);
      }},
     {"turns", 2, "N", "rule-turn limit (after the groups)",
-     [](const ARGS& w) { return simulation_set_option(1, static_cast<int32_t>(std::atoi(w[1].c_str()))); }},
+     [](const ARGS& w) {
+         return simulation_set_option(SIMULATION_OPTION::RULE_TURNS,
+                                      static_cast<int32_t>(std::atoi(w[1].c_str())));
+     }},
     {"option", 3, "CODE VALUE", "any session option (3 takes a real)",
      [](const ARGS& w) {
-         const int32_t code = std::atoi(w[1].c_str());
-         return code == 3 ? simulation_set_option(code, std::atof(w[2].c_str()))
-                          : simulation_set_option(code, static_cast<int32_t>(std::atoi(w[2].c_str())));
+         const auto option = static_cast<SIMULATION_OPTION>(std::atoi(w[1].c_str()));
+         return option == SIMULATION_OPTION::MIN_PROBABILITY
+                    ? simulation_set_option(option, std::atof(w[2].c_str()))
+                    : simulation_set_option(option, static_cast<int32_t>(std::atoi(w[2].c_str())));
      }},
     {"start", -1, "", "start the interactive simulation",
      [](const ARGS&) { return simulation_start_interactive(); }},
-    {"list", -1, "", "the transitions that may fire", [](const ARGS&) { return simulation_do_action(9); }},
+    {"list", -1, "", "the transitions that may fire",
+     [](const ARGS&) { return simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS); }},
     {"choose", -1, "OBJECT TRANSITION [RULE]", "choose a transition",
-     [](const ARGS& w) { return simulation_do_action(7, arg(w, 1), arg(w, 3), arg(w, 2)); }},
+     [](const ARGS& w) {
+         return simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, arg(w, 1), arg(w, 3), arg(w, 2));
+     }},
     {"fire", -1, "[OBJECT TRANSITION]", "choose (the default choice without names), then fire",
      [](const ARGS& w) {
-         return simulation_do_action(7, arg(w, 1), nullptr, arg(w, 2)) && simulation_do_action(8);
+         return simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, arg(w, 1), nullptr, arg(w, 2)) &&
+                simulation_do_action(SIMULATION_ACTION::FIRE);
      }},
     {"duration", 2, "D", "duration of the chosen transition",
-     [](const ARGS& w) { return simulation_do_action(10, std::atof(w[1].c_str())); }},
-    {"back", -1, "", "one step back", [](const ARGS&) { return simulation_do_action(2); }},
-    {"backall", -1, "", "back to the first state", [](const ARGS&) { return simulation_do_action(3); }},
+     [](const ARGS& w) {
+         return simulation_do_action(SIMULATION_ACTION::TRANSITION_DURATION, std::atof(w[1].c_str()));
+     }},
+    {"back", -1, "", "one step back",
+     [](const ARGS&) { return simulation_do_action(SIMULATION_ACTION::BACKTRACK); }},
+    {"backall", -1, "", "back to the first state",
+     [](const ARGS&) { return simulation_do_action(SIMULATION_ACTION::BACKTRACK_ALL); }},
     {"restart", -1, "", "a new sequence from the first state",
-     [](const ARGS&) { return simulation_do_action(1); }},
+     [](const ARGS&) { return simulation_do_action(SIMULATION_ACTION::RESTART); }},
     {"show", -1, "[OBJECT]", "the variables of one object or of all",
-     [](const ARGS& w) { return simulation_do_action(4, arg(w, 1)); }},
+     [](const ARGS& w) { return simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, arg(w, 1)); }},
     {"modified", -1, "", "the variables that the last step modified",
-     [](const ARGS&) { return simulation_do_action(5); }},
+     [](const ARGS&) { return simulation_do_action(SIMULATION_ACTION::LIST_MODIFIED); }},
     {"rules", -1, "", "the interaction rules used by the last step",
-     [](const ARGS&) { return simulation_do_action(6); }},
+     [](const ARGS&) { return simulation_do_action(SIMULATION_ACTION::LIST_RULES); }},
     {"print", -1, "FILE", "the model as level-0 text",
      [](const ARGS& w) { return simulation_print_model(arg(w, 1)); }},
     {"stop", -1, "", "end the session",

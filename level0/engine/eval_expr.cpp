@@ -222,11 +222,11 @@ enum EVAL_KIND : uint8_t { EVAL_BOOLEAN, EVAL_INTEGER, EVAL_REAL, EVAL_SYMBOL };
 EVAL_KIND kind_of_nature(int32_t nature)
 {
     switch (nature) {
-    case NATURE_BOOLEAN:
+    case DOMAIN_BOOLEAN:
         return EVAL_BOOLEAN;
-    case NATURE_INTEGER:
+    case DOMAIN_INTEGER:
         return EVAL_INTEGER;
-    case NATURE_REAL:
+    case DOMAIN_REAL:
         return EVAL_REAL;
     default:
         return EVAL_SYMBOL;
@@ -316,7 +316,7 @@ bool ATTR_VALUES::operand_value(const TLM_OPERAND& op, uint8_t kind, TLM_VALUE& 
     case OPERAND_EXPRESSION:
         if (const TLM_EXPR* e = referenced(op)) {
             // The instruction's value in its own nature, read in the kind asked.
-            if (e->result_nature() == NATURE_UNRESOLVED) {
+            if (e->result_nature() == DOMAIN_NONE) {
                 tlm_assertion_failed(SOURCE, 200, "incorrect_domain");
                 out = TLM_VALUE();
                 return true;
@@ -486,7 +486,7 @@ bool ATTR_VALUES::evaluate_checked(uint32_t n, TLM_VALUE& out)
 
 void ATTR_VALUES::eval_instruction(TLM_VALUE& out, const TLM_EXPR& e)
 {
-    if (e.result_nature() == NATURE_UNRESOLVED) {
+    if (e.result_nature() == DOMAIN_NONE) {
         tlm_assertion_failed(SOURCE, 200, "incorrect_domain");
         out = TLM_VALUE();
     } else {

@@ -16,9 +16,9 @@ namespace {
 // Loading a compiled rules file (the other TLM_ records of the engine belong
 // to the level-0 table of the catalogue).
 const MESSAGE_ROW engine_records[] = {
-    {"TLMSEQ_error_in_loading_rir", 6, "Erreur lors du chargement du fichier RIR",
+    {"TLMSEQ_error_in_loading_rir", SEVERITY_ERROR, "Erreur lors du chargement du fichier RIR",
      "Error during loading of the RIR file."},
-    {"TLMSEQ_error_rir_visit_limit", 6,
+    {"TLMSEQ_error_rir_visit_limit", SEVERITY_ERROR,
      "L'instruction %u du fichier RIR réutilise ses sous-expressions au point qu'une évaluation "
      "visiterait plus de %llu instructions (limite : le nombre d'instructions du fichier plus 65536)",
      "Instruction %u of the RIR file reuses its sub-expressions so often that one evaluation would visit "

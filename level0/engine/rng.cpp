@@ -21,10 +21,10 @@ namespace {
 struct DRAW_SCALE_SETUP {
     DRAW_SCALE_SETUP() { kiss_draw_scale = std::exp(-32.0 * std::log(2.0)); }
 };
-DRAW_SCALE_SETUP draw_scale_setup TLM_STARTUP(7);
+DRAW_SCALE_SETUP draw_scale_setup TLM_STARTUP(STARTUP_DRAW_SCALE);
 } // namespace
 
-static KISS_RNG the_default_generator TLM_STARTUP(8)(-1);
+static KISS_RNG the_default_generator TLM_STARTUP(STARTUP_DEFAULT_GENERATOR)(-1);
 
 RNG* default_generator() { return &the_default_generator; }
 

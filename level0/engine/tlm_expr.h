@@ -18,19 +18,10 @@
 #include <vector>
 
 #include "level0/engine/tlm_opcode.h"
+#include "level0/engine/vocabulary.h"
 
 class BINFILE;
 class SYMBOL_TAB;
-
-// Value domains.  Every code from 4 up is symbolic (5: enumerated).
-enum : int32_t {
-    DOMAIN_NONE = 0,
-    DOMAIN_BOOLEAN = 1,
-    DOMAIN_INTEGER = 2,
-    DOMAIN_REAL = 3,
-    DOMAIN_OBJECT = 4,
-    DOMAIN_ENUMERATED = 5,
-};
 
 // Operand kinds.
 enum : uint8_t {

@@ -8,11 +8,11 @@
 
 #include "level0/engine/l0_services.h"
 
-#define B NATURE_BOOLEAN
-#define I NATURE_INTEGER
-#define R NATURE_REAL
-#define S NATURE_SYMBOL
-#define U NATURE_UNRESOLVED
+#define B DOMAIN_BOOLEAN
+#define I DOMAIN_INTEGER
+#define R DOMAIN_REAL
+#define S DOMAIN_ENUMERATED
+#define U DOMAIN_NONE
 const TLM_OPCODE_ROW TLM_OPCODE_TABLE[TLM_OPCODE_COUNT] = {
 #define TLM_OPCODE_ROW_INIT(name, prefix, infix, result, operand, count, computed)                           \
     {name, prefix, infix, result, operand, count, computed != 0},

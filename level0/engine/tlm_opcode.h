@@ -12,14 +12,7 @@
 #include <cassert>
 #include <cstdint>
 
-// Natures: the domain codes used inside the table.
-enum : int32_t {
-    NATURE_UNRESOLVED = 0,
-    NATURE_BOOLEAN = 1,
-    NATURE_INTEGER = 2,
-    NATURE_REAL = 3,
-    NATURE_SYMBOL = 5,
-};
+#include "level0/engine/vocabulary.h"
 
 // X(name, prefix, infix, result nature, operand nature, operand count,
 //   computed)

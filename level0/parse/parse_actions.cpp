@@ -197,7 +197,7 @@ void set_rule_groups(PARSE_RULE& rule, uint32_t line, uint32_t group_set)
 
 // ------------------------------------------------------------------ rules
 
-void start_transition(int32_t kind)
+void start_transition(TRANSITION_KIND kind)
 {
     current_transition = PARSE_TRANSITION();
     current_transition.kind = kind;

@@ -65,7 +65,7 @@ void set_rule_groups(PARSE_RULE& rule, uint32_t line, uint32_t group_set);
 
 // ------------------------------------------------------------------ rules
 // Empties the transition work record; actions go to its list.
-void start_transition(int32_t kind);
+void start_transition(TRANSITION_KIND kind);
 void add_transition(const PARSE_TRANSITION& transition);
 // Appends to the list action_target designates.
 void add_action(const PARSE_CONSEQUENT& action);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "level0/engine/vocabulary.h"
 #include "utils/bloctab.h"
 #include "utils/dyntab.h"
 
@@ -163,13 +164,6 @@ struct PARSE_INTER_RULE : PARSE_RULE {
     PARSE_LIST stages;
     DYNTAB<PARSE_CONSEQUENT> then_actions;
     DYNTAB<PARSE_CONSEQUENT> else_actions;
-};
-
-// Transition kinds.
-enum : int32_t {
-    TRANSITION_PLAIN = 1,
-    TRANSITION_FAULT = 2,
-    TRANSITION_REPAIR = 3,
 };
 
 struct PARSE_TRANSITION {

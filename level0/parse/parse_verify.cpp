@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "level0/engine/l0_services.h"
+#include "level0/engine/tlm_action.h"
 #include "level0/engine/tlm_law.h"
 #include "support/messages/message_catalogue.h"
 
@@ -127,7 +128,7 @@ bool verify_consequent(PARSE_PARAM& context, PARSE_CONSEQUENT& action, const PAR
     bool ok = true;
     PARSE_AFFECTATION affectation;
     if (action.attribute != 0) {
-        affectation.kind = 1;
+        affectation.kind = AFFECTATION_ASSIGNMENT;
         PARSE_OPERAND name = make_name(action.object, action.attribute, action.line);
         TLM0_PARSE_ITEM* item = context.expressions.resolve_variable(name, object, false, action.line);
         if (item != nullptr) {
@@ -143,7 +144,7 @@ bool verify_consequent(PARSE_PARAM& context, PARSE_CONSEQUENT& action, const PAR
             ok = false;
         }
     } else {
-        affectation.kind = 2;
+        affectation.kind = AFFECTATION_SOLVE_SYSTEM;
         const uint32_t system = context.find_system(action.object);
         action.value = system;
         if (system == 0) {
@@ -291,7 +292,7 @@ bool verify_occ_rule(PARSE_PARAM& context, PARSE_OCC_RULE& rule)
         ordered.reserve(n);
         for (int pass = 0; pass < 2; ++pass)
             for (uint32_t i = 1; i <= n; ++i)
-                if ((transitions.element(i)->kind == TRANSITION_FAULT) == (pass == 1))
+                if ((transitions.element(i)->kind == TRANSITION_FAILURE) == (pass == 1))
                     ordered.push_back(*transitions.element(i));
         for (uint32_t i = 1; i <= n; ++i)
             *transitions.element(i) = ordered[i - 1];

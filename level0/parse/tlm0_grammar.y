@@ -760,7 +760,7 @@ evenement
 
 en_tete_evenement
     : TRANSITION            { start_transition(TRANSITION_PLAIN); }
-    | DEFAILLANCE           { start_transition(TRANSITION_FAULT); }
+    | DEFAILLANCE           { start_transition(TRANSITION_FAILURE); }
     | REPARATION            { start_transition(TRANSITION_REPAIR); }
     ;
 

@@ -116,3 +116,9 @@ bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name)
     sections.write_header();
     return close_rules_file(stream, output, errors);
 }
+
+bool compile_level0_text(const char* text_file, const char* rules_file, uint8_t fold_level)
+{
+    PARSE_PARAM context(fold_level);
+    return parse_tlm0_file(context, text_file) && compile_tlm0_model(context, rules_file);
+}

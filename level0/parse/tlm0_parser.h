@@ -35,3 +35,9 @@ bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name);
 // a write that failed (a full disk) reports ALL_error_in_create_file, and a
 // file that drew an error is removed.
 bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name);
+
+// Parses and verifies the level-0 text file in a fresh parse context (its
+// expressions folded by fold_level: 0 none, 1 constant operators, 2 also
+// named constants), then, when that succeeded, compiles it into the rules
+// file.  True when both succeeded; the parser's and compiler's messages say why not.
+bool compile_level0_text(const char* text_file, const char* rules_file, uint8_t fold_level);

@@ -62,13 +62,13 @@ struct READ_WALK {
     static int nature_class(int32_t nature)
     {
         switch (nature) {
-        case NATURE_BOOLEAN:
+        case DOMAIN_BOOLEAN:
             return CLASS_BOOLEAN;
-        case NATURE_INTEGER:
+        case DOMAIN_INTEGER:
             return CLASS_INTEGER;
-        case NATURE_REAL:
+        case DOMAIN_REAL:
             return CLASS_REAL;
-        case NATURE_SYMBOL:
+        case DOMAIN_ENUMERATED:
             return CLASS_SYMBOL;
         default:
             return -1;

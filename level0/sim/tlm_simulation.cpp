@@ -34,57 +34,69 @@ namespace {
 TLM_SIMULATION session TLM_STARTUP(STARTUP_SIMULATION_SESSION);
 
 const MESSAGE_ROW simulation_records[] = {
-    {"TLMSEQ_error_model_already_loaded", 6, "Modèle déjà chargé", "Model already loaded."},
-    {"TLMSEQ_error_model_not_loaded", 6, "Le modèle n'est pas chargé", "Model not loaded."},
-    {"TLMSEQ_error_model_not_completed", 6, "Le modèle n'est pas complet", "Model not complete."},
-    {"TLMSEQ_error_model_already_completed", 6, "Le modèle est déjà complet", "Model already complete."},
-    {"TLMSEQ_error_simu_already_started", 6, "Une simulation est déjà en cours",
+    {"TLMSEQ_error_model_already_loaded", SEVERITY_ERROR, "Modèle déjà chargé", "Model already loaded."},
+    {"TLMSEQ_error_model_not_loaded", SEVERITY_ERROR, "Le modèle n'est pas chargé", "Model not loaded."},
+    {"TLMSEQ_error_model_not_completed", SEVERITY_ERROR, "Le modèle n'est pas complet",
+     "Model not complete."},
+    {"TLMSEQ_error_model_already_completed", SEVERITY_ERROR, "Le modèle est déjà complet",
+     "Model already complete."},
+    {"TLMSEQ_error_simu_already_started", SEVERITY_ERROR, "Une simulation est déjà en cours",
      "A simulation is already running."},
-    {"TLMSEQ_error_bad_model_type", 6, "Le modèle n'est pas du type adéquat", "Model not of the right type."},
-    {"TLMSEQ_error_function_not_available", 6, "La fonction %s n'est pas disponible.",
+    {"TLMSEQ_error_bad_model_type", SEVERITY_ERROR, "Le modèle n'est pas du type adéquat",
+     "Model not of the right type."},
+    {"TLMSEQ_error_function_not_available", SEVERITY_ERROR, "La fonction %s n'est pas disponible.",
      "The function %s is not available."},
-    {"TLMSEQ_error_RIR_generation", 6, "Erreur lors de la génération du fichier RIR",
+    {"TLMSEQ_error_RIR_generation", SEVERITY_ERROR, "Erreur lors de la génération du fichier RIR",
      "Error during the generation of the RIR file."},
-    {"TLMSEQ_error_in_loading_rir", 6, "Erreur lors du chargement du fichier RIR",
+    {"TLMSEQ_error_in_loading_rir", SEVERITY_ERROR, "Erreur lors du chargement du fichier RIR",
      "Error during loading of the RIR file."},
-    {"TLMSEQ_error_object_not_defined", 6, "L'objet '%s' n'est pas défini", "The object'%s' is not defined."},
-    {"TLMSEQ_error_empty_object_name", 6, "Nom d'objet vide", "The object name is not defined."},
-    {"TLMSEQ_error_transition_not_fired", 6, "Etat absorbant : la transition n'a pas été appliquée",
-     "Absorbing state : transition is not applied."},
-    {"TLMSEQ_error_choose_transition", 6, "Vous devez choisir une transition.",
+    {"TLMSEQ_error_object_not_defined", SEVERITY_ERROR, "L'objet '%s' n'est pas défini",
+     "The object'%s' is not defined."},
+    {"TLMSEQ_error_empty_object_name", SEVERITY_ERROR, "Nom d'objet vide", "The object name is not defined."},
+    {"TLMSEQ_error_transition_not_fired", SEVERITY_ERROR,
+     "Etat absorbant : la transition n'a pas été appliquée", "Absorbing state : transition is not applied."},
+    {"TLMSEQ_error_choose_transition", SEVERITY_ERROR, "Vous devez choisir une transition.",
      "You have to choose a transition."},
-    {"TLMSEQ_error_fire_date", 6, "Erreur sur la date de tirage", "Error on fire date."},
-    {"TLMSEQ_error_transition_failed_fired", 6, "Erreur lors de l'application de la transition",
+    {"TLMSEQ_error_fire_date", SEVERITY_ERROR, "Erreur sur la date de tirage", "Error on fire date."},
+    {"TLMSEQ_error_transition_failed_fired", SEVERITY_ERROR, "Erreur lors de l'application de la transition",
      "Error during the application of the transition."},
-    {"TLMSEQ_error_trans_duration", 6, "Erreur lors de la modification de la durée de la transition",
+    {"TLMSEQ_error_trans_duration", SEVERITY_ERROR,
+     "Erreur lors de la modification de la durée de la transition",
      "Error while modifying the transition duration."},
-    {"TLMSEQ_error_choose_transition_failed", 6,
+    {"TLMSEQ_error_choose_transition_failed", SEVERITY_ERROR,
      "La transition '%s' choisie n'est pas applicable dans l'état courant",
      "The transition '%s' can't be applied in this state."},
-    {"TLMSEQ_error_no_backtrack", 6, "Déjà en début de séquence",
+    {"TLMSEQ_error_no_backtrack", SEVERITY_ERROR, "Déjà en début de séquence",
      "Already at the beginning of the sequence."},
-    {"TLMSEQ_info_no_variable", 2, "Aucune variable à afficher", "No variable to display."},
-    {"TLMSEQ_initial_state_is_a_target", 6, "L'état initial est une cible", "Initial state is a target"},
-    {"TLMSEQ_info_simu_started", 2, "Le simulateur a démarré avec succès", "Simulator sucessfully started"},
-    {"TLMSEQ_info_action_completed", 2, "Action exécutée", "Action completed"},
-    {"TLMSEQ_info_transition_set", 2, "Transition '%s' choisie", "The transition '%s' successfully set"},
-    {"TLMSEQ_info_no_attributes_modified", 2, "Aucun attribut n'a été modifié", "No attribute is modified."},
-    {"TLMSEQ_info_no_used_rules", 2, "Aucune règle n'a été utilisée", "No rule is used."},
-    {"TLMSEQ_error_old_function_not_available", 6,
+    {"TLMSEQ_info_no_variable", SEVERITY_INFO, "Aucune variable à afficher", "No variable to display."},
+    {"TLMSEQ_initial_state_is_a_target", SEVERITY_ERROR, "L'état initial est une cible",
+     "Initial state is a target"},
+    {"TLMSEQ_info_simu_started", SEVERITY_INFO, "Le simulateur a démarré avec succès",
+     "Simulator sucessfully started"},
+    {"TLMSEQ_info_action_completed", SEVERITY_INFO, "Action exécutée", "Action completed"},
+    {"TLMSEQ_info_transition_set", SEVERITY_INFO, "Transition '%s' choisie",
+     "The transition '%s' successfully set"},
+    {"TLMSEQ_info_no_attributes_modified", SEVERITY_INFO, "Aucun attribut n'a été modifié",
+     "No attribute is modified."},
+    {"TLMSEQ_info_no_used_rules", SEVERITY_INFO, "Aucune règle n'a été utilisée", "No rule is used."},
+    {"TLMSEQ_error_old_function_not_available", SEVERITY_ERROR,
      "Cette fonctionnalité n'est plus disponible dans le simulateur de RN5 V3",
      "This function is not available in RN5 V3 simulator."},
-    {"TLMSEQ_analyse_target_in_a_fast_state", 3, "La cible d'analyse %s inclut un état rapide.",
-     "The analyse target %s include a fast state."},
-    {"TLMSEQ_analyse_target_only_fast_state", 3, "La cible d'analyse %s n'inclut que des états rapides.",
+    {"TLMSEQ_analyse_target_in_a_fast_state", SEVERITY_WARNING,
+     "La cible d'analyse %s inclut un état rapide.", "The analyse target %s include a fast state."},
+    {"TLMSEQ_analyse_target_only_fast_state", SEVERITY_WARNING,
+     "La cible d'analyse %s n'inclut que des états rapides.",
      "The analyse target %s include only fast states."},
-    {"TLMSEQ_simultaneous_occurrences", 3,
+    {"TLMSEQ_simultaneous_occurrences", SEVERITY_WARNING,
      "Les règles suivantes sont simultanées ; seule la première a été tirée : %s.",
      "Folowing rules are simultaneous ; only the first one has been fired : %s."},
-    {"TLMSEQ_simultaneous_occurrences_error", 6, "Les règles suivantes sont simultanées : %s.",
+    {"TLMSEQ_simultaneous_occurrences_error", SEVERITY_ERROR, "Les règles suivantes sont simultanées : %s.",
      "Folowing rules are simultaneous : %s."},
-    {"TLMSEQ_dependent_occurrences", 3, "L'occurrence suivante est invalidée par les précédentes : %s.",
+    {"TLMSEQ_dependent_occurrences", SEVERITY_WARNING,
+     "L'occurrence suivante est invalidée par les précédentes : %s.",
      "Folowing occurrence is invalidateted by previous occurences : %s."},
-    {"TLMSEQ_dependent_occurrences_error", 6, "L'occurrence suivante est invalidée par les précédentes : %s.",
+    {"TLMSEQ_dependent_occurrences_error", SEVERITY_ERROR,
+     "L'occurrence suivante est invalidée par les précédentes : %s.",
      "Folowing occurrence is invalidateted by previous occurences : %s."},
     {nullptr, 0, nullptr, nullptr},
 };
@@ -256,55 +268,56 @@ void TLM_SIMULATION::stop()
 
 // ------------------------------------------------------------ options
 
-bool TLM_SIMULATION::set_option(int32_t code, ...)
+bool TLM_SIMULATION::set_option(SIMULATION_OPTION option, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = set_option_v(code, args);
+    va_start(args, option);
+    const bool r = set_option_v(option, args);
     va_end(args);
     return r;
 }
 
-bool TLM_SIMULATION::set_option_v(int32_t code, va_list args)
+bool TLM_SIMULATION::set_option_v(SIMULATION_OPTION option, va_list args)
 {
     if (model == nullptr)
         return !l0_report("TLMSEQ_error_model_not_loaded");
-    const uint32_t c = static_cast<uint32_t>(code);
-    if (c < 1 || c > 11)
+    const uint32_t c = static_cast<uint32_t>(option);
+    if (c < static_cast<uint32_t>(SIMULATION_OPTION::RULE_TURNS) ||
+        c > static_cast<uint32_t>(SIMULATION_OPTION::SECOND_SETTING))
         return true;
-    if (c == 3) {
+    if (option == SIMULATION_OPTION::MIN_PROBABILITY) {
         min_probability = va_arg(args, double);
         return true;
     }
     const int32_t v = va_arg(args, int32_t);
-    switch (c) {
-    case 1:
+    switch (option) {
+    case SIMULATION_OPTION::RULE_TURNS:
         // 0 and negative limits leave the limit unchanged.
         if (v > 0)
             model->rule_turn_limit = static_cast<uint32_t>(v);
         break;
-    case 2:
+    case SIMULATION_OPTION::SAME_DATE_LIMIT:
         same_date_limit = v;
         break;
-    case 4:
+    case SIMULATION_OPTION::GENERATOR_SEED:
         generator_seed = v;
         break;
-    case 5:
+    case SIMULATION_OPTION::GENERATOR_START_VALUE:
         generator_start_value = v;
         break;
-    case 6:
+    case SIMULATION_OPTION::GENERATOR_SKIP:
         generator_skip = v;
         break;
-    case 8:
+    case SIMULATION_OPTION::STEP_LIMIT:
         step_limit = v;
         break;
-    case 9:
+    case SIMULATION_OPTION::MEMORISATION_DEPTH:
         memorisation_depth = v;
         break;
-    case 10:
+    case SIMULATION_OPTION::FIRST_SETTING:
         model->settings[0] = v;
         break;
-    case 11:
+    case SIMULATION_OPTION::SECOND_SETTING:
         model->settings[1] = v;
         break;
     default:
@@ -315,16 +328,16 @@ bool TLM_SIMULATION::set_option_v(int32_t code, va_list args)
 
 // ------------------------------------------------------------ actions
 
-bool TLM_SIMULATION::do_action(int32_t code, ...)
+bool TLM_SIMULATION::do_action(SIMULATION_ACTION action, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = do_action_v(code, args);
+    va_start(args, action);
+    const bool r = do_action_v(action, args);
     va_end(args);
     return r;
 }
 
-bool TLM_SIMULATION::do_action_v(int32_t code, va_list args)
+bool TLM_SIMULATION::do_action_v(SIMULATION_ACTION action, va_list args)
 {
     if (model == nullptr)
         return !l0_report("TLMSEQ_error_model_not_loaded");
@@ -332,46 +345,46 @@ bool TLM_SIMULATION::do_action_v(int32_t code, va_list args)
         return !l0_report("TLMSEQ_error_model_not_completed");
     TLM_STATE* state = sequence->current_state;
     bool ok = true;
-    switch (static_cast<uint32_t>(code)) {
-    case 0:
+    switch (action) {
+    case SIMULATION_ACTION::NONE:
         break;
-    case 1:
+    case SIMULATION_ACTION::RESTART:
         sequence->restart();
         break;
-    case 2:
+    case SIMULATION_ACTION::BACKTRACK:
         ok = sequence->backtrack();
         break;
-    case 3:
+    case SIMULATION_ACTION::BACKTRACK_ALL:
         sequence->backtrack_all();
         break;
-    case 4: {
+    case SIMULATION_ACTION::LIST_OBJECT: {
         const char* object = va_arg(args, const char*);
         ok = state == nullptr || state->list_object_variables(object);
         break;
     }
-    case 5:
+    case SIMULATION_ACTION::LIST_MODIFIED:
         if (state != nullptr)
             state->list_modified_variables();
         break;
-    case 6:
+    case SIMULATION_ACTION::LIST_RULES:
         if (state != nullptr)
             state->list_rules();
         break;
-    case 7: {
+    case SIMULATION_ACTION::CHOOSE_TRANSITION: {
         const char* object = va_arg(args, const char*);
         const char* rule = va_arg(args, const char*);
         const char* transition = va_arg(args, const char*);
         ok = state != nullptr && state->choose_transition(object, rule, transition);
         break;
     }
-    case 8:
+    case SIMULATION_ACTION::FIRE:
         ok = state != nullptr && sequence->fire();
         break;
-    case 9:
+    case SIMULATION_ACTION::LIST_TRANSITIONS:
         if (state != nullptr)
             state->list_transitions();
         break;
-    case 10: {
+    case SIMULATION_ACTION::TRANSITION_DURATION: {
         const double duration = va_arg(args, double);
         ok = state != nullptr && state->transition_duration(duration, true);
         break;
@@ -447,11 +460,11 @@ const char* TLM_SIMULATION::symbol_value(uint32_t place) const
 
 bool simulation_load_model(const char* file_name) { return session.load_model(file_name); }
 
-bool simulation_set_option(int32_t code, ...)
+bool simulation_set_option(SIMULATION_OPTION option, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = session.set_option_v(code, args);
+    va_start(args, option);
+    const bool r = session.set_option_v(option, args);
     va_end(args);
     return r;
 }
@@ -465,11 +478,11 @@ bool simulation_start_interactive() { return session.start_interactive(); }
 bool simulation_print_model(const char* file_name) { return session.print_model(file_name); }
 void simulation_stop() { session.stop(); }
 
-bool simulation_do_action(int32_t code, ...)
+bool simulation_do_action(SIMULATION_ACTION action, ...)
 {
     va_list args;
-    va_start(args, code);
-    const bool r = session.do_action_v(code, args);
+    va_start(args, action);
+    const bool r = session.do_action_v(action, args);
     va_end(args);
     return r;
 }

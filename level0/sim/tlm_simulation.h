@@ -65,10 +65,10 @@ public:
     bool print_model(const char* file_name);
     void stop();
 
-    bool set_option(int32_t code, ...);
-    bool set_option_v(int32_t code, va_list args);
-    bool do_action(int32_t code, ...);
-    bool do_action_v(int32_t code, va_list args);
+    bool set_option(SIMULATION_OPTION option, ...);
+    bool set_option_v(SIMULATION_OPTION option, va_list args);
+    bool do_action(SIMULATION_ACTION action, ...);
+    bool do_action_v(SIMULATION_ACTION action, va_list args);
 
     // Each starter refuses a session that already runs a sequence, has no
     // model, or whose model's groups were not selected (define_groups).

@@ -166,7 +166,7 @@ uint32_t build(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
                 later = true;
             }
         }
-        main_catalogue.report_text(2, text.c_str());
+        main_catalogue.report_text(SEVERITY_INFO, text.c_str());
     }
     return errors;
 }
@@ -243,7 +243,7 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
                     text += unknown_text(table, system.unknowns.element(k)->unknown, env);
                     text += ' ';
                 }
-        main_catalogue.report_text(2, text.c_str());
+        main_catalogue.report_text(SEVERITY_INFO, text.c_str());
     }
     // No active row: nothing to solve, nothing written.
     if (errors != 0 || order == 0)
@@ -262,7 +262,7 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
         std::ostringstream out;
         out << "\n";
         matrix.print(out);
-        main_catalogue.report_text(2, out.str().c_str());
+        main_catalogue.report_text(SEVERITY_INFO, out.str().c_str());
     };
     trace_matrix();
     if (matrix.solve() != 0) {

@@ -98,7 +98,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use, bool req
         if (value_errors != 0)
             continue;
         const uint32_t domain = env.result_domain;
-        if (domain != DOMAIN_INCOMPATIBLE && domain > DOMAIN_REAL)
+        if (domain != DOMAIN_ERROR && domain > DOMAIN_REAL)
             errors += main_catalogue.report(MESSAGE_KEY("VER_fiab_param_not_real_value"), parameter,
                                             source_text(env, source).c_str());
         if (env.constancy != 2)

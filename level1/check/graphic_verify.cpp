@@ -185,7 +185,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, GR_VARIANT& variant)
     if (variant.condition != 0) {
         uint32_t verified = variant.condition;
         variant.error_count += env.verify_expression(names.text(variant.name), variant, verified,
-                                                     "INST_op_name_condition", DOM_BOOLEAN, 1);
+                                                     "INST_op_name_condition", DOMAIN_BOOLEAN, 1);
     }
     return variant.error_count;
 }

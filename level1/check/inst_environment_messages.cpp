@@ -8,7 +8,7 @@
 #include "support/system/startup_priority.h"
 
 const MESSAGE_ROW inst_environment_message_rows[] = {
-    {"INST_no_value_for_expression", 6, "Expression impossible a evaluer : %s.",
+    {"INST_no_value_for_expression", SEVERITY_ERROR, "Expression impossible a evaluer : %s.",
      "Impossible to valuate the expression : %s."},
     {nullptr, 0, nullptr, nullptr},
 };

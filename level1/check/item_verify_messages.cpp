@@ -9,11 +9,12 @@
 
 const MESSAGE_ROW item_verify_message_rows[] = {
     // Equations
-    {"VER_in_verify_equation", 2, "Lors de la verification de l'equation %s,",
+    {"VER_in_verify_equation", SEVERITY_INFO, "Lors de la verification de l'equation %s,",
      "During the control of the equation %s,"},
-    {"VER_no_unknown_in_equation", 3, "La formule de %s n'a pas d'inconnue",
+    {"VER_no_unknown_in_equation", SEVERITY_WARNING, "La formule de %s n'a pas d'inconnue",
      "The %s formula doesn't include any unknown."},
-    {"VER_no_equation_system_defined", 6, "L'equation %s n'est pas rattachee a un systeme d'equation",
+    {"VER_no_equation_system_defined", SEVERITY_ERROR,
+     "L'equation %s n'est pas rattachee a un systeme d'equation",
      "The equation %s doesn't belong to any equations system."},
     {nullptr, 0, nullptr, nullptr},
 };

@@ -8,15 +8,15 @@
 #include "support/system/startup_priority.h"
 
 const MESSAGE_ROW kb_verify_message_rows[] = {
-    {"VER_in_coherence_control", 2, "Lors de la verification de la cohérence globale du modèle,",
+    {"VER_in_coherence_control", SEVERITY_INFO, "Lors de la verification de la cohérence globale du modèle,",
      "During the control of the model coherence,"},
-    {"VER_no_type_defined", 6, "Aucun type n'est defini dans le modele.",
+    {"VER_no_type_defined", SEVERITY_ERROR, "Aucun type n'est defini dans le modele.",
      "No class in the model. You must define one class at least."},
-    {"VER_system_not_used_in_model", 3, "Le systeme %s est defini mais non utilise !",
+    {"VER_system_not_used_in_model", SEVERITY_WARNING, "Le systeme %s est defini mais non utilise !",
      "The system %s is defined and not used !"},
-    {"VER_group_not_used_in_model", 3, "Le groupe %s est defini mais non utilise !",
+    {"VER_group_not_used_in_model", SEVERITY_WARNING, "Le groupe %s est defini mais non utilise !",
      "The group %s is defined and not used !"},
-    {"VER_stage_not_used_in_model", 3, "L'etape %s est definie mais non utilisee !",
+    {"VER_stage_not_used_in_model", SEVERITY_WARNING, "L'etape %s est definie mais non utilisee !",
      "The step %s is defined and not used !"},
     {nullptr, 0, nullptr, nullptr},
 };

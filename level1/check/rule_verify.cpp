@@ -54,7 +54,7 @@ uint32_t verify_head(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_GROUP_COND& head)
     if (env.groups_used != 0 && head.groups().nb_cur() == 0)
         errors += main_catalogue.report(MESSAGE_KEY("VER_group_not_written"), owner);
     errors += verify_part(env, owner, head.position(), head.condition_stages(), "INST_op_name_condition",
-                          DOM_BOOLEAN);
+                          DOMAIN_BOOLEAN);
     return errors;
 }
 

@@ -241,7 +241,7 @@ uint32_t check_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part
     const uint32_t errors = verify_node(env, part.verified, abandoned);
     if (abandoned) {
         main_catalogue.pop_context_to(depth);
-        env.result_domain = DOMAIN_INCOMPATIBLE;
+        env.result_domain = DOMAIN_ERROR;
     }
     return errors;
 }

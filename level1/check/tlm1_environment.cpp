@@ -279,15 +279,16 @@ uint32_t check_domains(TLM1_VERIF_ENVIRONNEMENT& env, const char* kw, const char
 {
     const uint32_t n = domains.nb_cur();
     const uint32_t d = env.result_domain;
-    if (n == 0 || d == DOM_NONE || d == DOM_ERROR)
+    if (n == 0 || d == DOMAIN_NONE || d == DOMAIN_ERROR)
         return 0;
     const uint32_t expected = *domains.element(1);
-    if (n == 1 && expected == DOM_BOOLEAN && d != DOM_BOOLEAN)
+    if (n == 1 && expected == DOMAIN_BOOLEAN && d != DOMAIN_BOOLEAN)
         return report_domains(env, "VER_non_boolean_expression", kw, owner, d, 0, false);
     const TLM1_EXPRESSION verified = env.expression_table->node(node);
     const uint32_t count = verified.separation_count();
     if (n == 1 && count < 2) {
-        if ((d <= expected && expected < DOM_OBJECT) || (d >= DOM_SYMBOL && expected >= DOM_SYMBOL))
+        if ((d <= expected && expected < DOMAIN_OBJECT) ||
+            (d >= DOMAIN_ENUMERATED && expected >= DOMAIN_ENUMERATED))
             return 0;
         return report_domains(env, "VER_incorrect_domains", kw, owner, expected, d, true);
     }
@@ -379,7 +380,7 @@ uint32_t TLM1_VERIF_ENVIRONNEMENT::verify_binding_part(const char* owner, const 
 
 void TLM1_VERIF_ENVIRONNEMENT::reset_record()
 {
-    result_domain = DOM_NONE;
+    result_domain = DOMAIN_NONE;
     constancy = 2;
     has_unknown = 0;
     object_type_name = 0;

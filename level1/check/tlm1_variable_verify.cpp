@@ -47,7 +47,7 @@ bool accept_domain(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& verified, uin
 {
     if (required >= DOMAIN_FIRST_ENUMERATED)
         return actual >= DOMAIN_FIRST_ENUMERATED &&
-               env.domain_table->promote_domains(required, actual) != DOMAIN_INCOMPATIBLE;
+               env.domain_table->promote_domains(required, actual) != DOMAIN_ERROR;
     if (actual > required)
         return false;
     errors += TLM1_OPERATOR::verify_conversion(verified, verified, env, actual, required);
@@ -160,7 +160,7 @@ uint32_t verify_values(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v, DEFERRED
         result = env.expression_table->node(values.verified).domain(env);
     }
 
-    if (result != DOMAIN_NONE && result != DOMAIN_INCOMPATIBLE) {
+    if (result != DOMAIN_NONE && result != DOMAIN_ERROR) {
         TLM1_EXPRESSION verified = env.expression_table->node(values.verified);
         if (!accept_domain(env, verified, result, domain_code, errors)) {
             const std::string required_text = env.domain_table->domain_text(domain_code, env.name_table);

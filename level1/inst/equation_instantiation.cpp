@@ -43,7 +43,7 @@ bool compile_term(const TLM1_EXPRESSION_TAB& table, const LINEAR_TERM& term, TLM
     if (unknown.op().access_kind() == ACCESS_UNKNOWN)
         unknown = unknown.operand1();
     TLM_OPERAND place;
-    if (unknown.op().compile(unknown, env, place) == DOM_ERROR)
+    if (unknown.op().compile(unknown, env, place) == DOMAIN_ERROR)
         return false;
     if (place.kind != OPERAND_ATTRIBUTE) {
         const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(unknown, env.name_table);

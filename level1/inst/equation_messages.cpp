@@ -7,7 +7,7 @@
 #include "support/system/startup_priority.h"
 
 const MESSAGE_ROW equation_message_rows[] = {
-    {"INST_in_equation_instanciation", 2, "Lors de l'instanciation de l'equation %s,",
+    {"INST_in_equation_instanciation", SEVERITY_INFO, "Lors de l'instanciation de l'equation %s,",
      "During the instanciation of the equation %s,"},
     {nullptr, 0, nullptr, nullptr},
 };

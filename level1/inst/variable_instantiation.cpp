@@ -7,9 +7,9 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/inst/fiab_instantiation.h"
 #include "level1/inst/inst_members.h"
-#include "level1/kb/domain_values.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/tlm1_variable.h"
+#include "level1/kb/tlm_domain_tab.h"
 #include "level1/kb/variable_messages.h"
 #include "operators/op_compilation.h"
 #include "support/messages/message_catalogue.h"
@@ -111,8 +111,9 @@ uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM1_VARIABLE& variable, bool
         // text writes it and the level-0 parser reads it back.
         if (attribute.domain == DOMAIN_ENUMERATED && env.domain_table != nullptr)
             attribute.values = domain_value_list(*env.domain_table, variable.domain_code);
-        attribute.kind =
-            variable.kind == VARIABLE_CONSTANT || variable.kind == 2 ? LEVEL0_CONSTANT : LEVEL0_ATTRIBUTE;
+        attribute.kind = variable.kind == VARIABLE_CONSTANT || variable.kind == VARIABLE_KEYWORDLESS
+                             ? LEVEL0_CONSTANT
+                             : LEVEL0_ATTRIBUTE;
         attribute.reinitialised = variable.reinitialisation == REINIT_TRUE ? 1 : 0;
         object->attributes.push_back(attribute);
         variable.level0_index = static_cast<int32_t>(object->attributes.size());

@@ -9,26 +9,30 @@
 
 const MESSAGE_ROW object_message_rows[] = {
     // Equations.
-    {"SCAN_formula_defined_twice", 6, "Duplication de la formule dans %s.", "Formula duplication in %s."},
-    {"SCAN_system_defined_twice", 6, "Duplication du systeme dans %s.", "System duplication in %s."},
+    {"SCAN_formula_defined_twice", SEVERITY_ERROR, "Duplication de la formule dans %s.",
+     "Formula duplication in %s."},
+    {"SCAN_system_defined_twice", SEVERITY_ERROR, "Duplication du systeme dans %s.",
+     "System duplication in %s."},
 
     // Interface contents.
-    {"SCAN_define_kind_not_allowed", 6, "Definition du GENRE de l'interface '%s' interdit.",
+    {"SCAN_define_kind_not_allowed", SEVERITY_ERROR, "Definition du GENRE de l'interface '%s' interdit.",
      "KIND definition of the interface '%s' is prohibited"},
-    {"SCAN_object_defined_twice_in_interface", 6, "L'objet '%s' a deja ete defini dans l'interface %s",
+    {"SCAN_object_defined_twice_in_interface", SEVERITY_ERROR,
+     "L'objet '%s' a deja ete defini dans l'interface %s",
      "The object '%s' has already been defined in the interface %s"},
 
     // Objects.
-    {"SCAN_interface_name_used_twice", 6, "Le nom de cette interface '%s' est deja defini en %s(%d)",
+    {"SCAN_interface_name_used_twice", SEVERITY_ERROR,
+     "Le nom de cette interface '%s' est deja defini en %s(%d)",
      "The interface '%s' name has already been defined in %s(%d)."},
-    {"VER_same_name_for_interface_and_variable", 6,
+    {"VER_same_name_for_interface_and_variable", SEVERITY_ERROR,
      "Le nom de cette interface %s est identique a celui de la variable en %s(%d)",
      "The interface %s name has already been used for a variable in %s(%d)."},
 
     // Building an object from its type.
-    {"INST_object_inherite_from_type", 2, "Lors de l'heritage de l'objet '%s' du type '%s',",
+    {"INST_object_inherite_from_type", SEVERITY_INFO, "Lors de l'heritage de l'objet '%s' du type '%s',",
      "During the inheritance of the object %s of the class '%s',"},
-    {"INST_type_of_object_unknown", 6, "Le type '%s' est inconnu", "The class '%s' is unknown."},
+    {"INST_type_of_object_unknown", SEVERITY_ERROR, "Le type '%s' est inconnu", "The class '%s' is unknown."},
     {nullptr, 0, nullptr, nullptr},
 };
 

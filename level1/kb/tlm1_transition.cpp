@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "level0/engine/vocabulary.h"
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/fiab_data.h"
 #include "level1/kb/item_parts.h"
@@ -67,9 +68,6 @@ const TLM_LAW law_rows[LAW_LAST + 1] = {
     /* 39 BETA_C   */ {"RRRRR", false, LAW_CHECK::none},
 };
 // clang-format on
-
-constexpr uint32_t DOMAIN_INTEGER = 2;
-constexpr uint32_t DOMAIN_REAL = 3;
 
 // Indentation of a transition's lines: two tabs and two blanks.
 constexpr const char* transition_indent = "\t\t  ";

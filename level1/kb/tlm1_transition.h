@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "level0/engine/vocabulary.h"
 #include "level1/kb/group_cond.h"
 #include "level1/kb/tlm1_characteristic.h"
 #include "utils/dyntab.h"
@@ -69,13 +70,6 @@ struct LAW_VALUE {
 uint32_t check_law_values(uint32_t code, const LAW_VALUE* values, uint32_t count);
 
 // ---------------------------------------------------------------- transitions
-
-enum : uint32_t {
-    TRANSITION_PLAIN = 1,
-    TRANSITION_FAILURE = 2,
-    TRANSITION_REPAIR = 3,
-    TRANSITION_UNAVAILABILITY = 4,
-};
 
 class TLM1_TRANSITION : public FILE_READ_ELT, public TLM1_CHARACTERISTIC {
 public:

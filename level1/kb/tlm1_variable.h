@@ -27,8 +27,10 @@ class TLM_DOMAIN_TAB;
 class XML_NODE;
 
 // Kinds of variables.
-enum : uint32_t {
+enum VARIABLE_KIND : uint32_t {
+    VARIABLE_NO_KIND = 0, // a request that keeps the kind
     VARIABLE_CONSTANT = 1,
+    VARIABLE_KEYWORDLESS = 2, // no keyword of its own; level 0 takes it as a constant
     VARIABLE_EFFECT = 3,
     VARIABLE_ATTRIBUTE = 4,
     VARIABLE_FAILURE = 5,

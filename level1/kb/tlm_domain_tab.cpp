@@ -1,5 +1,4 @@
 #include "level1/kb/tlm_domain_tab.h"
-#include "level1/kb/domain_values.h"
 
 #include <algorithm>
 #include <ostream>
@@ -13,7 +12,7 @@
 
 namespace {
 
-bool is_unknown(uint32_t code) { return code == DOMAIN_NONE || code == DOMAIN_INCOMPATIBLE; }
+bool is_unknown(uint32_t code) { return code == DOMAIN_NONE || code == DOMAIN_ERROR; }
 
 std::vector<uint32_t> sorted_values(const BLOCTAB<uint32_t>& list)
 {
@@ -28,7 +27,7 @@ std::vector<uint32_t> sorted_values(const BLOCTAB<uint32_t>& list)
 // The keyword slot of a code: enumerated codes share one, incompatible is unknown.
 int32_t keyword_slot(uint32_t code)
 {
-    return code == DOMAIN_INCOMPATIBLE ? -1 : static_cast<int32_t>(std::min<uint32_t>(code, 5));
+    return code == DOMAIN_ERROR ? -1 : static_cast<int32_t>(std::min<uint32_t>(code, 5));
 }
 
 } // namespace
@@ -86,7 +85,7 @@ uint32_t TLM_DOMAIN_TAB::promote_domains(uint32_t a, uint32_t b) const
         return DOMAIN_NONE;
     if (a < DOMAIN_FIRST_ENUMERATED && b < DOMAIN_FIRST_ENUMERATED)
         return std::max(a, b);
-    return intersects(a, b) ? DOMAIN_FIRST_ENUMERATED : DOMAIN_INCOMPATIBLE;
+    return intersects(a, b) ? uint32_t{DOMAIN_FIRST_ENUMERATED} : DOMAIN_ERROR;
 }
 
 uint32_t lower_domain(uint32_t a, uint32_t b)
@@ -100,7 +99,7 @@ uint32_t lower_domain(uint32_t a, uint32_t b)
 
 std::string TLM_DOMAIN_TAB::domain_text(uint32_t code, const SYMBOL_TAB* names) const
 {
-    if (code < DOMAIN_FIRST_ENUMERATED || code == DOMAIN_INCOMPATIBLE)
+    if (code < DOMAIN_FIRST_ENUMERATED || code == DOMAIN_ERROR)
         return domain_keyword(keyword_slot(code), 0);
     if (names == nullptr)
         return "ENUMERE";
@@ -127,7 +126,7 @@ void TLM_DOMAIN_TAB::write_xml(uint32_t code, XML_NODE* parent, const SYMBOL_TAB
         return;
     XML_NODE* domain = parent->add_child("DOMAIN");
     domain->add_child("TYPE", domain_keyword(keyword_slot(code), 1));
-    if (code < DOMAIN_FIRST_ENUMERATED || code == DOMAIN_INCOMPATIBLE)
+    if (code < DOMAIN_FIRST_ENUMERATED || code == DOMAIN_ERROR)
         return;
     if (const BLOCTAB<uint32_t>* list = values(code))
         for (uint32_t i = 1; i <= list->nb_cur(); ++i)

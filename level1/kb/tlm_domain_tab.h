@@ -4,28 +4,20 @@
 // enumerated domain: a list of symbol names (name ids of the knowledge base,
 // in declaration order) at that 1-based position of the table.  Codes 1 to 4
 // are built in and hold empty lists.  0 is no domain (or not yet known) and
-// DOMAIN_INCOMPATIBLE (all bits set) an incompatible combination, for which an
+// DOMAIN_ERROR (all bits set) an incompatible combination, for which an
 // error has been reported.  Codes are compared as unsigned numbers.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
+#include "level0/engine/vocabulary.h"
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
 class XML_NODE;
-
-enum : uint32_t {
-    DOMAIN_NONE = 0,
-    DOMAIN_BOOLEAN = 1,
-    DOMAIN_INTEGER = 2,
-    DOMAIN_REAL = 3,
-    DOMAIN_OBJECT = 4,
-    DOMAIN_FIRST_ENUMERATED = 5,
-    DOMAIN_INCOMPATIBLE = 0xFFFFFFFFu,
-};
 
 // The symbols of one enumerated domain, in declaration order.
 struct TLM_DOMAIN_VALUES {
@@ -71,3 +63,7 @@ private:
 
 // 0 when a or b is 0 or incompatible; 5 when either is enumerated; else the smaller one.
 uint32_t lower_domain(uint32_t a, uint32_t b);
+
+// The symbols of the domain code, in declaration order; empty for a built-in
+// code and for a code beyond the table.
+std::vector<uint32_t> domain_value_list(const TLM_DOMAIN_TAB& domains, uint32_t code);

@@ -7,12 +7,12 @@
 // the instantiation (kind 4) after all others.
 #include <ostream>
 
+#include "level0/engine/tlm_compiled.h"
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/inst/object_instantiation.h"
 #include "level1/inst/stage_instantiation.h"
 #include "level1/io/kb_text_writer.h"
 #include "level1/kb/held_elements.h"
-#include "level1/study/compiled_study.h"
 #include "level1/study/tlm0_model.h"
 #include "level1/text/display_text.h"
 #include "support/messages/message_catalogue.h"
@@ -83,11 +83,15 @@ void TLM0_MODEL::write_text(std::ostream& out)
 bool TLM0_MODEL::compile(BINFILE& file)
 {
     const uint32_t errors_before = main_catalogue.error_count;
-    COMPILED_STUDY compiled(names);
+    TLM_COMPILED_TABLES compiled(&names);
     TLM0_INST_ENVIRONNEMENT env(*this, false);
-    env.level0_tables = compiled.tables();
-    compiled.set_builtin_groups(names.intern(display_word("INST_group_all_keyword")),
-                                names.intern(display_word("INST_group_without_name_keyword")));
+    env.level0_tables = &compiled;
+    // The two built-in groups: group 1 the rules without group, group 2 all rules.
+    const auto set_builtin_groups = [&](uint32_t without_group, uint32_t all) {
+        compiled.fill(all, without_group);
+    };
+    set_builtin_groups(names.intern(display_word("INST_group_all_keyword")),
+                       names.intern(display_word("INST_group_without_name_keyword")));
 
     for_each_object_added_last([&](TLM1_OBJECT& object) { ::emit_level0(env, object, true); });
 
@@ -95,15 +99,26 @@ bool TLM0_MODEL::compile(BINFILE& file)
     for_each_stage_in_order(
         stages, current_fiab_model_set(), default_name,
         [&](const TLM_STAGE& stage) { ::emit_level0(env, stage); },
-        [&] { compiled.add_stage(default_name); });
+        [&] {
+            TLM_COMPILED_STAGE record;
+            record.names.push_back(default_name);
+            compiled.stages.push_back(std::move(record));
+        });
 
-    for (uint32_t i = 1; i <= systems.nb_cur(); ++i)
-        compiled.add_system(systems.element(i)->name, systems.element(i)->label);
+    for (uint32_t i = 1; i <= systems.nb_cur(); ++i) {
+        TLM_MODEL_SYSTEM system;
+        system.name = systems.element(i)->name;
+        system.label = systems.element(i)->label;
+        compiled.systems.push_back(std::move(system));
+    }
     for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
-        compiled.add_group(groups.element(i)->name, groups.element(i)->label);
+        compiled.groups.push_back({{}, groups.element(i)->name, groups.element(i)->label});
 
     for_each_object_added_last([&](TLM1_OBJECT& object) { ::emit_level0(env, object, false); });
     env.level0_tables = nullptr;
     // An emission that failed writes nothing.
-    return main_catalogue.error_count == errors_before && compiled.write(file);
+    if (main_catalogue.error_count != errors_before)
+        return false;
+    TLM_SECTION_FILE sections(file);
+    return write_compiled_model(compiled, sections);
 }

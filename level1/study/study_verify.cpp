@@ -147,7 +147,7 @@ uint32_t TLM0_MODEL::declare_configuration_variables(uint32_t object_name)
     for (uint32_t i = 1; i <= configurations.nb_cur(); ++i) {
         TLM0_CONFIGURATION& configuration = *configurations.element(i);
         TLM1_VARIABLE variable(configuration, configuration.name, VARIABLE_CONSTANT);
-        variable.domain_code = DOM_BOOLEAN;
+        variable.domain_code = DOMAIN_BOOLEAN;
         switch (configuration.kind) {
         case CONFIG_KIND_PROFILE:
         case CONFIG_KIND_VARIANT:

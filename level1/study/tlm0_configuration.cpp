@@ -61,11 +61,11 @@ uint32_t present_or_neutral_value(TLM1_EXPRESSION_TAB& table, const TLM1_VARIABL
     if (const uint32_t present = variable.value.latest(); present != 0)
         return present;
     switch (variable.domain()) {
-    case DOM_BOOLEAN:
+    case DOMAIN_BOOLEAN:
         return table.false_node().index();
-    case DOM_INTEGER:
+    case DOMAIN_INTEGER:
         return table.integer_zero_node().index();
-    case DOM_REAL:
+    case DOMAIN_REAL:
         return table.real_zero_node().index();
     default:
         return table.make_leaf(&qop_symbol_access, 1).index();

@@ -141,7 +141,7 @@ bool REQUEST_HANDLERS::delete_variable()
 }
 
 // OBJECT, VARIABLE and the domain, then the status, then the characteristics.
-bool REQUEST_HANDLERS::set_variable(bool create, uint32_t kind)
+bool REQUEST_HANDLERS::set_variable(bool create, VARIABLE_KIND kind)
 {
     const char* a[2];
     DOMAIN_ARGUMENT domain;
@@ -151,7 +151,7 @@ bool REQUEST_HANDLERS::set_variable(bool create, uint32_t kind)
         return read == ARGUMENTS::refused;
     if (!edit_select_object(a[0], nullptr))
         return true;
-    bool good = edit_select_variable(a[1], true, create ? kind : 0);
+    bool good = edit_select_variable(a[1], true, create ? kind : VARIABLE_NO_KIND);
     if (good)
         good = set_pending_domain(domain.type, domain.values);
     if (good && !create) {

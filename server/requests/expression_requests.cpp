@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "level0/engine/vocabulary.h"
 #include "level1/study/tlm0_model.h"
 #include "server/study/kb_edit.h"
 #include "server/study/kb_queries.h"
@@ -18,11 +19,14 @@ namespace {
 // The domain code of a DOMAIN word; 0 (no domain check) for any other word.
 uint32_t domain_code(const char* word)
 {
-    static const char* const words[] = {"BOOLEAN", "INTEGER", "REAL"};
-    for (uint32_t i = 0; word != nullptr && i < 3; ++i)
-        if (std::strcmp(word, words[i]) == 0)
-            return i + 1;
-    return 0;
+    static const struct {
+        const char* word;
+        uint32_t code;
+    } words[] = {{"BOOLEAN", DOMAIN_BOOLEAN}, {"INTEGER", DOMAIN_INTEGER}, {"REAL", DOMAIN_REAL}};
+    for (const auto& w : words)
+        if (word != nullptr && std::strcmp(word, w.word) == 0)
+            return w.code;
+    return DOMAIN_NONE;
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 class MESSAGE_HANDLER;
 class XML_NODE;
+enum VARIABLE_KIND : uint32_t;
+enum class SIMULATION_ACTION : int32_t;
 
 class REQUEST_HANDLERS {
 public:
@@ -53,7 +55,7 @@ public:
     // CREATE_ATTRIBUT, CREATE_CONSTANT, CREATE_EFFECT, CREATE_FAILURE (create,
     // kind 4, 1, 3, 5) and SET_VARIABLE (modify, kind 0): VARIABLE of OBJECT,
     // its DOMAIN and, when modified, its DEFAULT, ROLE, REINIT, LABEL, EDITION.
-    bool set_variable(bool create, uint32_t kind);
+    bool set_variable(bool create, VARIABLE_KIND kind);
     // DELETE_OBJECT_INTERFACE (remove), REPLACE_OBJECT_INTERFACE (replace),
     // ADD_OBJECT_INTERFACE: the INT_OBJECT names in INTERFACE of OBJECT.
     bool edit_object_interface(bool replace, bool remove);
@@ -118,7 +120,7 @@ public:
     // BACKTRACK_ALL, 4 SHOW_STATE and SHOW_OBJECT, 5 SHOW_MODIF_VAR, 6
     // SHOW_USED_RULES, 7 CHOOSE_TRANSITION, 8 FIRE_TRANSITION, 9
     // LIST_TRANSITIONS, any other PRINT_TLM0_MODEL (into the file OBJECT).
-    bool simulation_request(int32_t code);
+    bool simulation_request(SIMULATION_ACTION action);
 
 private:
     // The element of the current request (the loop calls a handler only

@@ -3,6 +3,8 @@
 // it passes.
 #include "server/requests/request_table.h"
 
+#include "level0/sim/simulation_session.h"
+#include "level1/kb/tlm1_variable.h"
 #include "server/dialog/message_handler.h"
 #include "server/requests/request_handlers.h"
 #include "server/study/kb_edit.h"
@@ -74,11 +76,26 @@ REQUEST_OUTCOME delete_object(REQUEST_HANDLERS& h) { return edit_outcome(h.delet
 REQUEST_OUTCOME modify_object_name(REQUEST_HANDLERS& h) { return edit_outcome(h.modify_object_name()); }
 REQUEST_OUTCOME modify_variable_name(REQUEST_HANDLERS& h) { return edit_outcome(h.modify_variable_name()); }
 REQUEST_OUTCOME delete_variable(REQUEST_HANDLERS& h) { return edit_outcome(h.delete_variable()); }
-REQUEST_OUTCOME create_attribute(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 4)); }
-REQUEST_OUTCOME create_constant(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 1)); }
-REQUEST_OUTCOME create_effect(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 3)); }
-REQUEST_OUTCOME create_failure(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(true, 5)); }
-REQUEST_OUTCOME set_variable(REQUEST_HANDLERS& h) { return edit_outcome(h.set_variable(false, 0)); }
+REQUEST_OUTCOME create_attribute(REQUEST_HANDLERS& h)
+{
+    return edit_outcome(h.set_variable(true, VARIABLE_ATTRIBUTE));
+}
+REQUEST_OUTCOME create_constant(REQUEST_HANDLERS& h)
+{
+    return edit_outcome(h.set_variable(true, VARIABLE_CONSTANT));
+}
+REQUEST_OUTCOME create_effect(REQUEST_HANDLERS& h)
+{
+    return edit_outcome(h.set_variable(true, VARIABLE_EFFECT));
+}
+REQUEST_OUTCOME create_failure(REQUEST_HANDLERS& h)
+{
+    return edit_outcome(h.set_variable(true, VARIABLE_FAILURE));
+}
+REQUEST_OUTCOME set_variable(REQUEST_HANDLERS& h)
+{
+    return edit_outcome(h.set_variable(false, VARIABLE_NO_KIND));
+}
 REQUEST_OUTCOME delete_object_interface(REQUEST_HANDLERS& h)
 {
     return edit_outcome(h.edit_object_interface(false, true));
@@ -118,9 +135,9 @@ REQUEST_OUTCOME verify_expression(REQUEST_HANDLERS& h) { return edit_outcome(h.v
 REQUEST_OUTCOME verify_identifier(REQUEST_HANDLERS& h) { return edit_outcome(h.verify_identifier()); }
 REQUEST_OUTCOME start_mode(REQUEST_HANDLERS& h) { return edit_outcome(h.start_mode()); }
 REQUEST_OUTCOME end_mode(REQUEST_HANDLERS& h) { return edit_outcome(h.end_mode()); }
-template <int32_t code> REQUEST_OUTCOME simulation(REQUEST_HANDLERS& h)
+template <SIMULATION_ACTION action> REQUEST_OUTCOME simulation(REQUEST_HANDLERS& h)
 {
-    return edit_outcome(h.simulation_request(code));
+    return edit_outcome(h.simulation_request(action));
 }
 
 } // namespace
@@ -168,16 +185,16 @@ const REQUEST_ROW request_rows[] = {
     {"EVALUATE_EXPR_TLM1", evaluate_expression},
     {"VERIFY_EXPR_TLM1", verify_expression},
     {"VERIFY_ID_TLM1", verify_identifier},
-    {"LIST_TRANSITIONS", simulation<9>},
-    {"FIRE_TRANSITION", simulation<8>},
-    {"CHOOSE_TRANSITION", simulation<7>},
-    {"BACKTRACK", simulation<2>},
-    {"BACKTRACK_ALL", simulation<3>},
-    {"SHOW_STATE", simulation<4>},
-    {"SHOW_OBJECT", simulation<4>},
-    {"SHOW_MODIF_VAR", simulation<5>},
-    {"SHOW_USED_RULES", simulation<6>},
-    {"PRINT_TLM0_MODEL", simulation<11>},
+    {"LIST_TRANSITIONS", simulation<SIMULATION_ACTION::LIST_TRANSITIONS>},
+    {"FIRE_TRANSITION", simulation<SIMULATION_ACTION::FIRE>},
+    {"CHOOSE_TRANSITION", simulation<SIMULATION_ACTION::CHOOSE_TRANSITION>},
+    {"BACKTRACK", simulation<SIMULATION_ACTION::BACKTRACK>},
+    {"BACKTRACK_ALL", simulation<SIMULATION_ACTION::BACKTRACK_ALL>},
+    {"SHOW_STATE", simulation<SIMULATION_ACTION::LIST_OBJECT>},
+    {"SHOW_OBJECT", simulation<SIMULATION_ACTION::LIST_OBJECT>},
+    {"SHOW_MODIF_VAR", simulation<SIMULATION_ACTION::LIST_MODIFIED>},
+    {"SHOW_USED_RULES", simulation<SIMULATION_ACTION::LIST_RULES>},
+    {"PRINT_TLM0_MODEL", simulation<SIMULATION_ACTION::PRINT_MODEL>},
     {"STOP_PROCESS", stop_process},
     {nullptr, nullptr},
 };

@@ -90,30 +90,30 @@ bool REQUEST_HANDLERS::end_mode()
     return true;
 }
 
-bool REQUEST_HANDLERS::simulation_request(int32_t code)
+bool REQUEST_HANDLERS::simulation_request(SIMULATION_ACTION action)
 {
     const char* object = dialog_.read_secondary_tag("OBJECT", false);
     const char* transition = dialog_.read_secondary_tag("TRANSITION", false);
     if (!require_status(STATUS_SIMU_MODE, false))
         return true;
     const char* no_rule = nullptr;
-    switch (code) {
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case 9:
-        simulation_do_action(code);
+    switch (action) {
+    case SIMULATION_ACTION::BACKTRACK:
+    case SIMULATION_ACTION::BACKTRACK_ALL:
+    case SIMULATION_ACTION::LIST_MODIFIED:
+    case SIMULATION_ACTION::LIST_RULES:
+    case SIMULATION_ACTION::LIST_TRANSITIONS:
+        simulation_do_action(action);
         break;
-    case 4:
-        simulation_do_action(code, object);
+    case SIMULATION_ACTION::LIST_OBJECT:
+        simulation_do_action(action, object);
         break;
-    case 7:
-        simulation_do_action(code, object, no_rule, transition);
+    case SIMULATION_ACTION::CHOOSE_TRANSITION:
+        simulation_do_action(action, object, no_rule, transition);
         break;
-    case 8:
-        if (simulation_do_action(7, object, no_rule, transition))
-            simulation_do_action(8);
+    case SIMULATION_ACTION::FIRE:
+        if (simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, object, no_rule, transition))
+            simulation_do_action(SIMULATION_ACTION::FIRE);
         break;
     default:
         simulation_print_model(object);

@@ -161,7 +161,7 @@ uint32_t XML_EIRM_PARSER::declare_gate_variable(const XML_NODE& gate, uint32_t o
     const FILE_READ_ELT position(origin_name_, 0);
     const uint32_t variable_name = model_id(symbol);
     TLM1_VARIABLE variable(position, variable_name, of_tree ? VARIABLE_EFFECT : VARIABLE_FAILURE);
-    errors += variable.set_domain(DOM_BOOLEAN, study_->names);
+    errors += variable.set_domain(DOMAIN_BOOLEAN, study_->names);
     std::string label = same(page, "STANDARD") ? "PAGE" : "";
     if (of_tree) {
         errors += variable.set_reinitialised(true);

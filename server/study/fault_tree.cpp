@@ -16,8 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "level0/parse/tlm0_parser.h"
 #include "level1/study/tlm0_model.h"
-#include "server/study/level0_compile.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
 #include "support/messages/message_catalogue.h"

@@ -26,8 +26,6 @@ constexpr uint32_t FAILURE_LIST_FLAGS = 6144;
 constexpr uint32_t INTERFACE_DEFINITION_FLAGS = 504;
 constexpr uint32_t INTERFACE_CONTENT_FLAGS = 488;
 
-constexpr uint32_t FAILURE_KIND = 5;
-
 TLM0_MODEL& study() { return *current_study(); }
 
 // The list element appended to the current answer; null without an answer.
@@ -88,7 +86,7 @@ void list_class_variables(const TLM_TYPOBJ& holder, const char* filter, bool fai
         return;
     const TLM1_ENVIRONNEMENT env(study().environment_tables());
     for_each_held(holder.variable_table(), [&](const TLM1_VARIABLE& variable) {
-        if ((failures_only && variable.kind != FAILURE_KIND) || !matches(filter, variable.name))
+        if ((failures_only && variable.kind != VARIABLE_FAILURE) || !matches(filter, variable.name))
             return;
         variable.write_xml(list, env.tables(), failures_only ? FAILURE_LIST_FLAGS : VARIABLE_LIST_FLAGS);
     });

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "level0/parse/tlm0_parser.h"
 #include "level0/sim/simulation_session.h"
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "level1/study/tlm0_model.h"
 #include "operators/tlm1_operator.h"
-#include "server/study/level0_compile.h"
 #include "server/study/session.h"
 #include "server/study/treatments.h"
 #include "support/messages/message_catalogue.h"
@@ -21,10 +21,6 @@ const char* const RULES_FILE = "tmptlm0.rir";
 
 // The shortest macro file name that a treatment takes.
 constexpr size_t MACRO_NAME_MINIMUM = 4;
-
-// Simulation options set at a start.
-constexpr int32_t OPTION_RULE_TURNS = 1;
-constexpr int32_t OPTION_SESSION_FLAG = 7;
 
 // The edition byte from which a variable is registered with the simulation.
 constexpr uint8_t REGISTERED_EDITION = 2;
@@ -73,9 +69,9 @@ bool start_simulation(const BLOCTAB<ZSTRING>& groups, bool compiled_rules, int32
 {
     const bool started = simulation_load_model(RULES_FILE) &&
                          simulation_define_groups(groups, compiled_rules) &&
-                         simulation_set_option(OPTION_RULE_TURNS, rule_turns) &&
-                         simulation_set_option(OPTION_SESSION_FLAG, 1) && simulation_start_interactive() &&
-                         register_study_variables();
+                         simulation_set_option(SIMULATION_OPTION::RULE_TURNS, rule_turns) &&
+                         simulation_set_option(SIMULATION_OPTION::SESSION_FLAG, 1) &&
+                         simulation_start_interactive() && register_study_variables();
     if (started) {
         main_catalogue.report(MESSAGE_KEY("XML_tlmseq_mapping_completed"));
         return true;

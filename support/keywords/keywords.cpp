@@ -167,7 +167,7 @@ int32_t named_code(const char* const* names, int32_t last, const char* text)
 struct KEYWORD_TABLES_SETUP {
     KEYWORD_TABLES_SETUP() { clear_keyword_tables(); }
 };
-KEYWORD_TABLES_SETUP keyword_tables_setup TLM_STARTUP(36);
+KEYWORD_TABLES_SETUP keyword_tables_setup TLM_STARTUP(STARTUP_KEYWORD_SLOT_TABLES);
 
 } // namespace
 

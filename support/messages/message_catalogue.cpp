@@ -142,10 +142,13 @@ const char* DISPLAY_CATALOGUE::format(MESSAGE_KEY key, ...)
 namespace {
 
 const MESSAGE_ROW own_records[] = {
-    {"ALL_error_in_open_file", 6, "Ouverture du fichier %s impossible.", "The file %s can't be open."},
-    {"ALL_error_in_create_file", 6, "Creation du fichier %s impossible.", "The file %s can't be created."},
-    {"ALL_parameter_error", 6, "Erreur sur le %dème paramètre : %s", "Error in the %dth parameter : %s"},
-    {"ALL_waiting_for_parameter", 6, "On attend un paramètre supplémentaire après %s",
+    {"ALL_error_in_open_file", SEVERITY_ERROR, "Ouverture du fichier %s impossible.",
+     "The file %s can't be open."},
+    {"ALL_error_in_create_file", SEVERITY_ERROR, "Creation du fichier %s impossible.",
+     "The file %s can't be created."},
+    {"ALL_parameter_error", SEVERITY_ERROR, "Erreur sur le %dème paramètre : %s",
+     "Error in the %dth parameter : %s"},
+    {"ALL_waiting_for_parameter", SEVERITY_ERROR, "On attend un paramètre supplémentaire après %s",
      "Wainting for another parameter after %s"},
     {nullptr, 0, nullptr, nullptr},
 };

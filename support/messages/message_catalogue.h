@@ -50,14 +50,6 @@ struct MESSAGE_KEY {
     bool operator!=(const MESSAGE_KEY& o) const { return symbol != o.symbol; }
 };
 
-// Severities: 1 free text, 2 information, 3..5 warning, 6 error.
-enum : int32_t {
-    SEVERITY_FREE_TEXT = 1,
-    SEVERITY_INFO = 2,
-    SEVERITY_WARNING = 3,
-    SEVERITY_ERROR = 6,
-};
-
 // Languages: 0 unset (prints French), 1 French, 2 English.
 enum : uint32_t {
     LANGUAGE_UNSET = 0,
@@ -70,7 +62,7 @@ inline uint32_t language_index(uint32_t language) { return language - (language 
 
 // A registered error record; the default is the record of unknown keys.
 struct ERROR_MESSAGE {
-    int32_t severity = 6;
+    int32_t severity = SEVERITY_ERROR;
     const char* texts[2] = {"Undefined message", "Undefined message"};
 };
 

@@ -153,7 +153,7 @@ bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* 
 {
     ++output_count;
     if (severity < minimum_severity_)
-        return severity >= 6;
+        return severity >= SEVERITY_ERROR;
 
     char text[text_size];
     format_to_buffer_v(text, text_size, format, args);
@@ -163,14 +163,14 @@ bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* 
     static const MESSAGE_KEY error_key("ERR_error_keyword");
     const char* word = nullptr;
     const char* mark = "";
-    if (severity == 2) {
+    if (severity == SEVERITY_INFO) {
         word = display->text(info_key);
         mark = info_mark_;
-    } else if (severity >= 3 && severity <= 5) {
+    } else if (severity >= SEVERITY_WARNING && severity <= SEVERITY_HIGH_WARNING) {
         word = display->text(warning_key);
         mark = warning_mark_;
         ++warning_count;
-    } else if (severity == 6) {
+    } else if (severity == SEVERITY_ERROR) {
         word = display->text(error_key);
         mark = error_mark_;
         ++error_count;
@@ -183,7 +183,7 @@ bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* 
         write_xml_form(form, severity, prefix, text);
     else
         write_text_form(form, mark, prefix, text);
-    return severity >= 6;
+    return severity >= SEVERITY_ERROR;
 }
 
 void MESSAGE_CATALOGUE::write_text_form(MESSAGE_FORM form, const char* mark, const char* prefix, char* text)
@@ -228,14 +228,14 @@ void MESSAGE_CATALOGUE::write_text_form(MESSAGE_FORM form, const char* mark, con
 void MESSAGE_CATALOGUE::write_xml_form(MESSAGE_FORM form, int32_t severity, const char* prefix,
                                        const char* text)
 {
-    const bool error = severity > 2;
+    const bool error = severity > SEVERITY_INFO;
     XML_NODE element(error ? "ERROR" : "INFO", nullptr);
     std::string label = form == MESSAGE_FULL ? std::string(prefix) + text : std::string(text);
     if (error)
         element.add_child("CODE", "-1");
     element.add_child("LABEL", label.c_str());
     if (error) {
-        element.add_child("CRITICITY", severity >= 6 ? "FATAL" : "MAJOR");
+        element.add_child("CRITICITY", severity >= SEVERITY_ERROR ? "FATAL" : "MAJOR");
         for (uint32_t i = 1; i <= contexts.nb_cur(); ++i) {
             const MESSAGE_CONTEXT* c = contexts.element(i);
             XML_NODE* item = element.add_child("ERROR_ITEM", nullptr);

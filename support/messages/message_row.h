@@ -5,6 +5,15 @@
 
 #include <cstdint>
 
+// Severities: 1 free text, 2 information, 3..5 warning, 6 error.
+enum : int32_t {
+    SEVERITY_FREE_TEXT = 1,
+    SEVERITY_INFO = 2,
+    SEVERITY_WARNING = 3,
+    SEVERITY_HIGH_WARNING = 5, // the highest warning
+    SEVERITY_ERROR = 6,
+};
+
 // A row of a static table of error records; a null key ends the table, a null
 // English text is the French one.
 struct MESSAGE_ROW {

@@ -194,7 +194,7 @@ TEST_F(Level0Parse, FrenchStudyIsReadIntoTheContext)
     EXPECT_EQ(context.groups.item(3).law_kinds, GROUP_LAW_2); // an exponential law
 
     const PARSE_TRANSITION& rupture = *casse.transitions.element(1);
-    EXPECT_EQ(rupture.kind, TRANSITION_FAULT);
+    EXPECT_EQ(rupture.kind, TRANSITION_FAILURE);
     EXPECT_EQ(rupture.law, 2);
     EXPECT_EQ(rupture.actions.nb(), 2u);
     ASSERT_EQ(context.systems.nb(), 1u);

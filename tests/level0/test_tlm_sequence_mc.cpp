@@ -166,9 +166,9 @@ OBJECT c ;
             append_section(s.rules, SECTION_TARGETS,
                            target_section({{initial_expression(s.rules, "c", "at_three"), 1, 0}}));
         ASSERT_TRUE(s.load()) << s.messages.str();
-        simulation_set_option(1, 20);
-        simulation_set_option(8, c.steps);
-        simulation_set_option(2, c.same_date);
+        simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 20);
+        simulation_set_option(SIMULATION_OPTION::STEP_LIMIT, c.steps);
+        simulation_set_option(SIMULATION_OPTION::SAME_DATE_LIMIT, c.same_date);
         ASSERT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
         EXPECT_EQ(mc().generate_history(), c.generated);
         EXPECT_EQ(mc().end_type, c.end_type);
@@ -213,8 +213,8 @@ std::vector<double> k_out_of_n_sums(int n, int k, double lambda, double mu, cons
     EXPECT_NE(down, 0u);
     append_section(s.rules, SECTION_SESSION, observation_section(dates, {{{down}, {}, {}}}));
     EXPECT_TRUE(s.load()) << s.messages.str();
-    simulation_set_option(4, seed);
-    simulation_set_option(9, depth);
+    simulation_set_option(SIMULATION_OPTION::GENERATOR_SEED, seed);
+    simulation_set_option(SIMULATION_OPTION::MEMORISATION_DEPTH, depth);
     EXPECT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
     const TLM_MC_VALUES *sums = nullptr, *squares = nullptr;
     uint32_t count = histories;
@@ -364,8 +364,8 @@ Recorded run_study(const std::string& text,
     EXPECT_TRUE(s.compile(text)) << s.messages.str();
     append_section(s.rules, SECTION_SESSION, observations(s.rules));
     EXPECT_TRUE(s.load()) << s.messages.str();
-    simulation_set_option(4, seed);
-    simulation_set_option(9, depth);
+    simulation_set_option(SIMULATION_OPTION::GENERATOR_SEED, seed);
+    simulation_set_option(SIMULATION_OPTION::MEMORISATION_DEPTH, depth);
     EXPECT_TRUE(simulation_start_monte_carlo()) << s.messages.str();
     const TLM_MC_VALUES *sums = nullptr, *squares = nullptr;
     run.count = histories;

@@ -83,7 +83,7 @@ TEST(Session, InteractiveRunFiresBacktracksAndAnswers)
 
     // Initial state: two exponential rules due.
     s.clear();
-    EXPECT_TRUE(simulation_do_action(9));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS));
     EXPECT_EQ(s.first("STATE_TYPE"), "EXP_N");
     EXPECT_EQ(s.texts("NAME"), (std::vector<std::string>{"fail", "stick"}));
     EXPECT_EQ(s.texts("TRANSITION"), (std::vector<std::string>{"fails", "sticks"}));
@@ -94,16 +94,16 @@ TEST(Session, InteractiveRunFiresBacktracksAndAnswers)
     EXPECT_EQ(s.labels().back(), "Action completed");
 
     // The pump fails: the alarm rule fires in the stabilisation.
-    EXPECT_TRUE(simulation_do_action(7, "pump", nullptr, "fails"));
-    EXPECT_TRUE(simulation_do_action(8));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "pump", nullptr, "fails"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     EXPECT_FALSE(simulation_boolean_value(working));
     EXPECT_EQ(simulation_integer_value(failures), 1);
     s.clear();
-    simulation_do_action(5);
+    simulation_do_action(SIMULATION_ACTION::LIST_MODIFIED);
     EXPECT_EQ(s.texts("NAME"), (std::vector<std::string>{"pump", "working", "failures", "alarm"}));
     EXPECT_EQ(s.texts("VALUE"), (std::vector<std::string>{"FALSE", "1", "TRUE"}));
     s.clear();
-    simulation_do_action(6);
+    simulation_do_action(SIMULATION_ACTION::LIST_RULES);
     const XML_NODE* rules = s.answer.find_child("LIST_RULES");
     ASSERT_NE(rules, nullptr);
     // The rule applied in both turns of the stage: the second found it stable.
@@ -112,23 +112,23 @@ TEST(Session, InteractiveRunFiresBacktracksAndAnswers)
     EXPECT_STREQ(rules->child(1)->find_attribute("RULE_NAME")->value(), "raise_alarm");
     EXPECT_STREQ(rules->child(1)->find_attribute("OBJECT")->value(), "pump");
     s.clear();
-    simulation_do_action(9);
+    simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);
     EXPECT_EQ(s.texts("NAME"), (std::vector<std::string>{"repair", "stick"}));
 
     // The valve sticks: an instantaneous choice, the likeliest chosen.
-    EXPECT_TRUE(simulation_do_action(7, "valve", nullptr, "sticks"));
-    EXPECT_TRUE(simulation_do_action(8));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "valve", nullptr, "sticks"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     s.clear();
-    simulation_do_action(9);
+    simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);
     EXPECT_EQ(s.first("STATE_TYPE"), "INS_N");
     EXPECT_EQ(s.first("OCC_TYPE"), "INS");
     EXPECT_EQ(s.texts("TRANSITION_CHOOSED"), (std::vector<std::string>{"free"}));
     EXPECT_EQ(s.texts("TRANSITION"), (std::vector<std::string>{"jam", "half"}));
     s.clear();
-    EXPECT_TRUE(simulation_do_action(7, "valve", nullptr, "jam"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "valve", nullptr, "jam"));
     EXPECT_EQ(s.labels(),
               (std::vector<std::string>{"The transition 'jam' successfully set", "Action completed"}));
-    EXPECT_TRUE(simulation_do_action(8));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     const int32_t position = simulation_register_variable("valve", "position", true);
     EXPECT_EQ(simulation_integer_value(position), 2);
     ASSERT_EQ(sequence().steps.size(), 4u);
@@ -138,21 +138,21 @@ TEST(Session, InteractiveRunFiresBacktracksAndAnswers)
     EXPECT_TRUE(sequence().steps[3].fired.empty());
 
     // Back one step, then to the start; a further backtrack is refused.
-    EXPECT_TRUE(simulation_do_action(2));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::BACKTRACK));
     EXPECT_EQ(simulation_integer_value(position), 1);
     EXPECT_EQ(sequence().steps.size(), 3u);
     EXPECT_TRUE(sequence().steps.back().fired.empty());
-    EXPECT_TRUE(simulation_do_action(3));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::BACKTRACK_ALL));
     EXPECT_TRUE(simulation_boolean_value(working));
     EXPECT_EQ(sequence().steps.size(), 1u);
     EXPECT_EQ(sequence().current_state, sequence().first_state);
     EXPECT_EQ(sequence().current_state->due.size(), 2u);
     // A refused action fails and says why, once: it is not also "completed".
     s.clear();
-    EXPECT_FALSE(simulation_do_action(2));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::BACKTRACK));
     EXPECT_EQ(s.labels(), (std::vector<std::string>{"Already at the beginning of the sequence."}));
     s.clear();
-    simulation_do_action(5);
+    simulation_do_action(SIMULATION_ACTION::LIST_MODIFIED);
     EXPECT_EQ(s.labels(), (std::vector<std::string>{"No attribute is modified.", "Action completed"}));
 }
 
@@ -163,24 +163,24 @@ TEST(Session, ShowVariablesOfObjects)
     Session s;
     ASSERT_TRUE(s.start(study));
     s.clear();
-    simulation_do_action(4, "pump");
+    simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, "pump");
     EXPECT_EQ(s.texts("NAME"), (std::vector<std::string>{"pump", "working", "failures", "lambda", "alarm"}));
     EXPECT_EQ(s.texts("VALUE"), (std::vector<std::string>{"TRUE", "0", "0.001", "FALSE"}));
     s.clear();
-    simulation_do_action(4, nullptr);
+    simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, nullptr);
     EXPECT_EQ(s.count("OBJECT"), 2u);
     s.clear();
-    EXPECT_FALSE(simulation_do_action(4, "nowhere"));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, "nowhere"));
     EXPECT_EQ(s.labels(), (std::vector<std::string>{"The object'nowhere' is not defined."}));
     EXPECT_EQ(s.count("LIST_VARIABLES"), 0u);
     // An object whose variables are all unregistered answers nothing.
     simulation_register_variable("valve", "position", false);
     s.clear();
-    simulation_do_action(4, "valve");
+    simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, "valve");
     EXPECT_EQ(s.count("LIST_VARIABLES"), 0u);
     EXPECT_EQ(s.labels().front(), "No variable to display.");
     s.clear();
-    simulation_do_action(4, nullptr);
+    simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, nullptr);
     EXPECT_EQ(s.count("OBJECT"), 1u);
 }
 
@@ -203,11 +203,13 @@ TEST(Session, ChoiceErrors)
     };
     for (const Case& c : cases) {
         s.clear();
-        EXPECT_FALSE(simulation_do_action(7, c.object, c.rule, c.transition)) << c.message;
+        EXPECT_FALSE(
+            simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, c.object, c.rule, c.transition))
+            << c.message;
         EXPECT_EQ(s.labels(), (std::vector<std::string>{c.message}));
     }
     // Rule named: accepted.
-    EXPECT_TRUE(simulation_do_action(7, "pump", "fail", "fails"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "pump", "fail", "fails"));
 }
 
 TEST(Session, AbsorbingStateRefusesChoice)
@@ -222,18 +224,18 @@ TEST(Session, AbsorbingStateRefusesChoice)
     Session s;
     ASSERT_TRUE(s.start(study));
     s.clear();
-    simulation_do_action(9);
+    simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);
     EXPECT_EQ(s.first("STATE_TYPE"), "EXP_1");
     EXPECT_EQ(s.texts("TRANSITION_CHOOSED"), (std::vector<std::string>{"ends"}));
     // The single transition fires without naming it.
-    EXPECT_TRUE(simulation_do_action(7, nullptr, nullptr, nullptr));
-    EXPECT_TRUE(simulation_do_action(8));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     s.clear();
-    simulation_do_action(9);
+    simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);
     EXPECT_EQ(s.texts("STATE_TYPE"), (std::vector<std::string>{"ABS"}));
     EXPECT_EQ(s.count("RULE"), 0u);
     s.clear();
-    EXPECT_FALSE(simulation_do_action(7, "o", nullptr, "ends"));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "o", nullptr, "ends"));
     EXPECT_EQ(s.labels().front(), "Absorbing state : transition is not applied.");
 }
 
@@ -253,7 +255,7 @@ TEST(Session, StartFailsWhenTheInitialStateNeverSettles)
     ASSERT_TRUE(simulation_load_model(file.c_str()));
     BLOCTAB<ZSTRING> none(4);
     ASSERT_TRUE(simulation_define_groups(none, false));
-    ASSERT_TRUE(simulation_set_option(1, 5));
+    ASSERT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 5));
     // The initial stabilisation itself fails: the start fails and drops the model.
     EXPECT_FALSE(simulation_start_interactive());
     EXPECT_EQ(simulation_runtime_model(), nullptr);
@@ -274,10 +276,11 @@ TEST(Session, FailedFiringStaysOnItsState)
                      {{"step", 1, {study.real_const(1.0)}, {study.assign(o, n, study.integer_const(1))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
-    ASSERT_TRUE(simulation_set_option(1, 20));
-    EXPECT_TRUE(simulation_do_action(7, "o", nullptr, "step"));
+    ASSERT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 20));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "o", nullptr, "step"));
     s.clear();
-    EXPECT_TRUE(simulation_do_action(8)); // the due transitions of the old state are recomputed
+    EXPECT_TRUE(
+        simulation_do_action(SIMULATION_ACTION::FIRE)); // the due transitions of the old state are recomputed
     EXPECT_EQ(s.labels(),
               (std::vector<std::string>{"Stage E is not stable after 20 turns.", "Action completed"}));
     EXPECT_EQ(sequence().current_state, sequence().first_state);
@@ -286,15 +289,15 @@ TEST(Session, FailedFiringStaysOnItsState)
     EXPECT_TRUE(sequence().steps[0].fired.empty());
     EXPECT_EQ(sequence().current_state->due.size(), 1u);
     // The sequence stays usable.
-    EXPECT_TRUE(simulation_do_action(7, "o", nullptr, "step"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "o", nullptr, "step"));
 }
 
 TEST(Session, OptionsActionsAndReadersOutsideASimulation)
 {
     English english;
     Session s;
-    EXPECT_FALSE(simulation_set_option(1, 5));
-    EXPECT_FALSE(simulation_do_action(9));
+    EXPECT_FALSE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 5));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS));
     EXPECT_EQ(simulation_integer_value(0), 0);
     EXPECT_EQ(simulation_symbol_value(0), nullptr);
     EXPECT_EQ(simulation_register_variable("pump", "working", true), -1);
@@ -311,26 +314,26 @@ TEST(Session, OptionsActionsAndReadersOutsideASimulation)
     EXPECT_FALSE(simulation_start_monte_carlo());
     EXPECT_FALSE(simulation_start_rate_graph());
     EXPECT_EQ(s.labels(), (std::vector<std::string>(3, "Model not complete.")));
-    EXPECT_FALSE(simulation_do_action(5));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::LIST_MODIFIED));
     ASSERT_NE(simulation_runtime_model(), nullptr);
     BLOCTAB<ZSTRING> all(4);
     all.add(ZSTRING("TOUT"));
     ASSERT_TRUE(simulation_define_groups(all, true));
     TLM_RUNTIME_MODEL* m = simulation_runtime_model();
     EXPECT_EQ(m->rule_turn_limit, TLM_DEFAULT_RULE_TURNS);
-    EXPECT_TRUE(simulation_set_option(1, 0));
-    EXPECT_TRUE(simulation_set_option(1, -7));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 0));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, -7));
     EXPECT_EQ(m->rule_turn_limit, TLM_DEFAULT_RULE_TURNS);
-    EXPECT_TRUE(simulation_set_option(1, 50));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 50));
     EXPECT_EQ(m->rule_turn_limit, 50u);
-    EXPECT_TRUE(simulation_set_option(3, 0.25));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::MIN_PROBABILITY, 0.25));
     EXPECT_EQ(min_probability, 0.25);
-    EXPECT_TRUE(simulation_set_option(0, 9));
-    EXPECT_TRUE(simulation_set_option(12, 9));
-    EXPECT_TRUE(simulation_set_option(10, 2));
+    EXPECT_TRUE(simulation_set_option(static_cast<SIMULATION_OPTION>(0), 9));
+    EXPECT_TRUE(simulation_set_option(static_cast<SIMULATION_OPTION>(12), 9));
+    EXPECT_TRUE(simulation_set_option(SIMULATION_OPTION::FIRST_SETTING, 2));
     EXPECT_EQ(m->settings[0], 2);
     s.clear();
-    EXPECT_FALSE(simulation_do_action(9));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS));
     EXPECT_EQ(s.labels(), (std::vector<std::string>{"Model not complete."}));
     // Groups once per model with occurrence rules.
     EXPECT_FALSE(simulation_define_groups(all, true));
@@ -339,17 +342,17 @@ TEST(Session, OptionsActionsAndReadersOutsideASimulation)
     EXPECT_FALSE(simulation_start_interactive());
     EXPECT_EQ(s.labels().back(), "A simulation is already running.");
     s.clear();
-    EXPECT_TRUE(simulation_do_action(11));
-    EXPECT_TRUE(simulation_do_action(-1));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::PRINT_MODEL));
+    EXPECT_TRUE(simulation_do_action(static_cast<SIMULATION_ACTION>(-1)));
     EXPECT_EQ(s.labels(), (std::vector<std::string>{
                               "This function is not available in RN5 V3 simulator.", "Action completed",
                               "This function is not available in RN5 V3 simulator.", "Action completed"}));
-    EXPECT_TRUE(simulation_do_action(0));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::NONE));
     // Restart builds a new initial state.
     TLM_STATE* first = sequence().first_state;
-    EXPECT_TRUE(simulation_do_action(7, "pump", nullptr, "fails"));
-    EXPECT_TRUE(simulation_do_action(8));
-    EXPECT_TRUE(simulation_do_action(1));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "pump", nullptr, "fails"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::RESTART));
     EXPECT_NE(sequence().first_state, nullptr);
     EXPECT_EQ(sequence().current_state, sequence().first_state);
     EXPECT_EQ(sequence().steps.size(), 1u);
@@ -389,12 +392,12 @@ TEST(Session, SymbolReaderAndDurations)
     EXPECT_STREQ(simulation_symbol_value(n), "");
     EXPECT_EQ(simulation_register_variable("o", "nothing", true), -1);
     EXPECT_EQ(simulation_register_variable("p", "colour", true), -1);
-    EXPECT_TRUE(simulation_do_action(7, "o", nullptr, "blue"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "o", nullptr, "blue"));
     s.clear();
-    EXPECT_FALSE(simulation_do_action(10, -1.0));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::TRANSITION_DURATION, -1.0));
     EXPECT_EQ(s.labels().front(), "Error while modifying the transition duration.");
-    EXPECT_TRUE(simulation_do_action(10, 2.5));
-    EXPECT_TRUE(simulation_do_action(8));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::TRANSITION_DURATION, 2.5));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     EXPECT_STREQ(simulation_symbol_value(c), "blue");
     EXPECT_EQ(simulation_real_value(d), 2.5);
     EXPECT_EQ(sequence().steps[0].date, 2.5);
@@ -659,10 +662,10 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     EXPECT_EQ(sequence().next_target(0, 1), 3u); // the filter of 1 wants an instantaneous state
     EXPECT_EQ(sequence().next_target(1, 2), 0u);
     // A path back to an equal state.
-    EXPECT_TRUE(simulation_do_action(7, "pump", nullptr, "fails"));
-    EXPECT_TRUE(simulation_do_action(8));
-    EXPECT_TRUE(simulation_do_action(7, "pump", nullptr, "repaired"));
-    EXPECT_TRUE(simulation_do_action(8));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "pump", nullptr, "fails"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "pump", nullptr, "repaired"));
+    EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     uint32_t position = 0;
     EXPECT_EQ(sequence().find_equal_state(&position), nullptr); // failures counts 1 now
     EXPECT_EQ(sequence().next_target(0, 2), 1u);
@@ -670,7 +673,7 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     // Names from requests are cut by the catalogue's formatting.
     const std::string long_name(5000, 'n');
     s.clear();
-    EXPECT_FALSE(simulation_do_action(7, long_name.c_str(), nullptr, "x"));
+    EXPECT_FALSE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, long_name.c_str(), nullptr, "x"));
     ASSERT_EQ(s.labels().size(), 1u);
     EXPECT_LT(s.labels()[0].size(), 2000u);
     // Printing without a file name reports on the main catalogue.
@@ -689,12 +692,12 @@ TEST(Session, ReplayAndStartFromValues)
     PumpStudy study;
     Session s;
     ASSERT_TRUE(s.start(study));
-    ASSERT_TRUE(simulation_do_action(7, "pump", nullptr, "fails"));
-    ASSERT_TRUE(simulation_do_action(8));
-    ASSERT_TRUE(simulation_do_action(7, "valve", nullptr, "sticks"));
-    ASSERT_TRUE(simulation_do_action(8));
-    ASSERT_TRUE(simulation_do_action(7, "valve", nullptr, "jam"));
-    ASSERT_TRUE(simulation_do_action(8));
+    ASSERT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "pump", nullptr, "fails"));
+    ASSERT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
+    ASSERT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "valve", nullptr, "sticks"));
+    ASSERT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
+    ASSERT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "valve", nullptr, "jam"));
+    ASSERT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     ATTR_VALUES reached(*sequence().current_state);
     std::vector<TLM_STEP> taken(sequence().steps.begin(), sequence().steps.end() - 1);
     EXPECT_EQ(sequence().replay(taken), 0);

@@ -49,11 +49,11 @@ protected:
         link.set_kind(id("composant"), kb.names);
         a.declare_interface(link, kb.names);
         TLM1_VARIABLE k = variable("k", VARIABLE_CONSTANT, 4, "composant");
-        k.set_domain(DOM_INTEGER_CODE, kb.names);
+        k.set_domain(DOMAIN_INTEGER, kb.names);
         k.set_value(at(4), kb.expressions.make_integer_constant(3).index(), kb.names);
         a.declare_variable(k, kb.names);
         TLM1_VARIABLE state = variable("etat", VARIABLE_ATTRIBUTE, 5, "composant");
-        state.set_domain(DOM_BOOLEAN_CODE, kb.names);
+        state.set_domain(DOMAIN_BOOLEAN, kb.names);
         a.declare_variable(state, kb.names);
         kb.add_type(a);
 
@@ -65,7 +65,7 @@ protected:
         inherited_link.set_kind(id("composant"), kb.names);
         b.declare_interface(inherited_link, kb.names);
         TLM1_VARIABLE inherited_k = variable("k", VARIABLE_CONSTANT, 4, "pompe", "composant");
-        inherited_k.set_domain(DOM_INTEGER_CODE, kb.names);
+        inherited_k.set_domain(DOMAIN_INTEGER, kb.names);
         b.declare_variable(inherited_k, kb.names);
         b.declare_variable(variable("fuite", VARIABLE_FAILURE, 8, "pompe"), kb.names);
         kb.add_type(b);
@@ -83,9 +83,6 @@ protected:
         write_text(os, kb, complete);
         return os.str();
     }
-
-    static constexpr uint32_t DOM_BOOLEAN_CODE = 1;
-    static constexpr uint32_t DOM_INTEGER_CODE = 2;
 
     TLM1_MODEL kb;
 };

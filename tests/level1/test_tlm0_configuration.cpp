@@ -65,7 +65,7 @@ protected:
     // A failure of the object with instantiated reliability data.
     TLM1_VARIABLE* add_failure(const char* object, const char* name)
     {
-        TLM1_VARIABLE* failure = add_variable(object, name, VARIABLE_FAILURE, DOM_BOOLEAN);
+        TLM1_VARIABLE* failure = add_variable(object, name, VARIABLE_FAILURE, DOMAIN_BOOLEAN);
         const TLM_FIAB_DATA data(FILE_READ_ELT(study_sym("kb.tk"), 3));
         EXPECT_EQ(failure->set_instantiated_fiab_data(&data), 0u);
         return failure;
@@ -102,13 +102,13 @@ TEST_F(Configurations, ManualRulesOnceAndReliabilityDataWarnedOncePerEarlierDupl
 TEST_F(Configurations, ResolutionOfObjectAndVariable)
 {
     add_object("o");
-    add_variable("o", "v", VARIABLE_ATTRIBUTE, DOM_INTEGER);
+    add_variable("o", "v", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
     add_object("OD_7", OBJECT_OF_ALGORITHM);
-    add_variable("OD_7", "v", VARIABLE_ATTRIBUTE, DOM_INTEGER);
+    add_variable("OD_7", "v", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
     add_object("kept", OBJECT_OF_ALGORITHM); // of the algorithms, but not deduced
-    add_variable("kept", "v", VARIABLE_ATTRIBUTE, DOM_INTEGER);
+    add_variable("kept", "v", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
     add_object(display_word("INST_GLOBAL_OBJ_keyword"), OBJECT_SYSTEM);
-    add_variable(display_word("INST_GLOBAL_OBJ_keyword"), "g", VARIABLE_CONSTANT, DOM_INTEGER);
+    add_variable(display_word("INST_GLOBAL_OBJ_keyword"), "g", VARIABLE_CONSTANT, DOMAIN_INTEGER);
 
     struct CASE {
         const char* object;
@@ -158,10 +158,10 @@ TEST_F(Configurations, ResolutionOfObjectAndVariable)
 TEST_F(Configurations, BaseOverloadAndCheckOnlyPasses)
 {
     add_object("o");
-    TLM1_VARIABLE* plain = add_variable("o", "plain", VARIABLE_ATTRIBUTE, DOM_INTEGER, integer(1));
-    TLM1_VARIABLE* design = add_variable("o", "design", VARIABLE_CONSTANT, DOM_INTEGER, integer(1));
+    TLM1_VARIABLE* plain = add_variable("o", "plain", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER, integer(1));
+    TLM1_VARIABLE* design = add_variable("o", "design", VARIABLE_CONSTANT, DOMAIN_INTEGER, integer(1));
     design->role = 2;
-    TLM1_VARIABLE* studied = add_variable("o", "studied", VARIABLE_ATTRIBUTE, DOM_INTEGER, integer(1));
+    TLM1_VARIABLE* studied = add_variable("o", "studied", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER, integer(1));
     studied->flags |= VARIABLE_STUDY_VALUE;
     const auto values = {VALUE{"o", "plain", integer(5)}, VALUE{"o", "design", integer(6)},
                          VALUE{"o", "studied", integer(7)}, VALUE{"o", "missing", integer(8)}};
@@ -198,10 +198,10 @@ TEST_F(Configurations, BaseOverloadAndCheckOnlyPasses)
 TEST_F(Configurations, FlagWithoutStageMakesEachValueConditionalOnTheFlagVariable)
 {
     add_object("tree");
-    add_variable("tree", "f", VARIABLE_ATTRIBUTE, DOM_BOOLEAN);
+    add_variable("tree", "f", VARIABLE_ATTRIBUTE, DOMAIN_BOOLEAN);
     add_object("o");
-    TLM1_VARIABLE* counted = add_variable("o", "n", VARIABLE_ATTRIBUTE, DOM_INTEGER, integer(3));
-    TLM1_VARIABLE* fresh = add_variable("o", "x", VARIABLE_ATTRIBUTE, DOM_REAL);
+    TLM1_VARIABLE* counted = add_variable("o", "n", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER, integer(3));
+    TLM1_VARIABLE* fresh = add_variable("o", "x", VARIABLE_ATTRIBUTE, DOMAIN_REAL);
     TLM0_CONFIGURATION flag =
         configuration("f", CONFIG_KIND_FLAG, {{"o", "n", integer(5)}, {"o", "x", integer(2)}});
 
@@ -219,8 +219,8 @@ TEST_F(Configurations, FlagWithoutStageMakesEachValueConditionalOnTheFlagVariabl
         uint32_t then_value;
         uint32_t else_value;
     };
-    for (const CASE& c : {CASE{counted, DOM_INTEGER, integer(5), integer(3)},
-                          CASE{fresh, DOM_REAL, integer(2), study.expressions.real_zero_node().index()}}) {
+    for (const CASE& c : {CASE{counted, DOMAIN_INTEGER, integer(5), integer(3)},
+                          CASE{fresh, DOMAIN_REAL, integer(2), study.expressions.real_zero_node().index()}}) {
         const TLM1_EXPRESSION_KEY& conditional = key(c.variable->value.resolved);
         EXPECT_EQ(&operator_of(conditional.op), TLM1_OPERATOR::if_operator_for_domain(c.domain));
         EXPECT_EQ(conditional.w1, condition);
@@ -236,10 +236,10 @@ TEST_F(Configurations, FlagWithoutStageMakesEachValueConditionalOnTheFlagVariabl
 TEST_F(Configurations, FlagWithStageBecomesOneInteractionRuleOfTheFlagObject)
 {
     TLM1_OBJECT* tree = add_object("tree");
-    add_variable("tree", "f", VARIABLE_ATTRIBUTE, DOM_BOOLEAN);
+    add_variable("tree", "f", VARIABLE_ATTRIBUTE, DOMAIN_BOOLEAN);
     add_object("o");
-    TLM1_VARIABLE* n = add_variable("o", "n", VARIABLE_ATTRIBUTE, DOM_INTEGER, integer(3));
-    TLM1_VARIABLE* m = add_variable("o", "m", VARIABLE_ATTRIBUTE, DOM_INTEGER, integer(3));
+    TLM1_VARIABLE* n = add_variable("o", "n", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER, integer(3));
+    TLM1_VARIABLE* m = add_variable("o", "m", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER, integer(3));
     TLM0_CONFIGURATION flag = configuration(
         "f", CONFIG_KIND_FLAG, {{"o", "n", integer(5)}, {"o", "gone", integer(1)}, {"o", "m", integer(6)}});
     flag.flag_object = study_sym("tree");
@@ -280,7 +280,7 @@ TEST_F(Configurations, FlagWithStageBecomesOneInteractionRuleOfTheFlagObject)
 TEST_F(Configurations, ReliabilityDataMergedOrConditionallyReplaced)
 {
     add_object("tree");
-    add_variable("tree", "f", VARIABLE_ATTRIBUTE, DOM_BOOLEAN);
+    add_variable("tree", "f", VARIABLE_ATTRIBUTE, DOMAIN_BOOLEAN);
     add_object("o");
     TLM1_VARIABLE* merged = add_failure("o", "p1");
     TLM1_VARIABLE* without_old = add_failure("o", "p2");
@@ -374,10 +374,10 @@ TEST_F(Configurations, BothXmlForms)
 TEST_F(Configurations, InstantiationResolvesValuesSilentlyAndDesignVariablesAloneWhenCheckOnly)
 {
     add_object("o");
-    add_variable("o", "plain", VARIABLE_ATTRIBUTE, DOM_INTEGER);
-    add_variable("o", "design", VARIABLE_CONSTANT, DOM_INTEGER)->role = 2;
+    add_variable("o", "plain", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
+    add_variable("o", "design", VARIABLE_CONSTANT, DOMAIN_INTEGER)->role = 2;
     add_object("OD_7", OBJECT_OF_ALGORITHM);
-    add_variable("OD_7", "v", VARIABLE_ATTRIBUTE, DOM_INTEGER);
+    add_variable("OD_7", "v", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
     const uint32_t read = integer(9);
 
     for (const bool check_only : {false, true}) {

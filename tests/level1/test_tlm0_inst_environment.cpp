@@ -290,7 +290,7 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     const uint32_t verified = e.verified;
     EXPECT_NE(verified, 0u);
     EXPECT_EQ(e.read, comparison);
-    EXPECT_EQ(verif.result_domain, DOM_BOOLEAN);
+    EXPECT_EQ(verif.result_domain, DOMAIN_BOOLEAN);
     verif.numerator = 0;
     verif.constancy = 0;
     verif.result_domain = 3;
@@ -299,7 +299,7 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     EXPECT_EQ(e.verified, verified) << "the same source verifies to the same node";
     EXPECT_EQ(verif.numerator, 0); // kept
     EXPECT_EQ(verif.constancy, 2);
-    EXPECT_EQ(verif.result_domain, DOM_BOOLEAN);
+    EXPECT_EQ(verif.result_domain, DOMAIN_BOOLEAN);
 
     struct CASE {
         const char* what;

@@ -65,7 +65,7 @@ TEST_F(Domains, PromoteLowerAndIntersect)
     const uint32_t ab = add({"a", "b"});
     const uint32_t bc = add({"b", "c"});
     const uint32_t cd = add({"c", "d"});
-    const uint32_t X = DOMAIN_INCOMPATIBLE;
+    const uint32_t X = DOMAIN_ERROR;
     struct Case {
         uint32_t a, b, promoted, lower;
     };
@@ -96,7 +96,7 @@ TEST_F(Domains, DomainTextInBothLanguages)
     };
     const Case cases[] = {
         {0, "INCONNU", "UNKNOWN"},  {1, "BOOLEEN", "BOOLEAN"}, {2, "ENTIER", "INTEGER"},
-        {3, "REEL", "REAL"},        {4, "OBJET", "OBJECT"},    {DOMAIN_INCOMPATIBLE, "INCONNU", "UNKNOWN"},
+        {3, "REEL", "REAL"},        {4, "OBJET", "OBJECT"},    {DOMAIN_ERROR, "INCONNU", "UNKNOWN"},
         {ab, "'a' 'b'", "'a' 'b'"}, {empty, "", ""},
     };
     for (uint32_t language : {LANGUAGE_FRENCH, LANGUAGE_ENGLISH}) {
@@ -131,7 +131,7 @@ TEST_F(Domains, XmlElementTakesTheFrenchKeyword)
     const Case cases[] = {
         {0, "<V/>"},
         {2, "<V><DOMAIN><TYPE>ENTIER</TYPE></DOMAIN></V>"},
-        {DOMAIN_INCOMPATIBLE, "<V><DOMAIN><TYPE>INCONNU</TYPE></DOMAIN></V>"},
+        {DOMAIN_ERROR, "<V><DOMAIN><TYPE>INCONNU</TYPE></DOMAIN></V>"},
         {ab, "<V><DOMAIN><TYPE>ENUM</TYPE><ENUM_VALUE>a</ENUM_VALUE><ENUM_VALUE>b</ENUM_VALUE></DOMAIN></V>"},
     };
     for (const Case& c : cases) {

@@ -76,11 +76,11 @@ protected:
         for (const char* object : {"P1", "P2"}) {
             TLM_COMPILED_OBJECT record;
             record.name = id(object);
-            const std::pair<const char*, uint32_t> attributes[] = {{"i", DOM_INTEGER},
-                                                                   {"r", DOM_REAL},
-                                                                   {"b", DOM_BOOLEAN},
-                                                                   {"s", DOM_SYMBOL},
-                                                                   {"o", DOM_OBJECT}};
+            const std::pair<const char*, uint32_t> attributes[] = {{"i", DOMAIN_INTEGER},
+                                                                   {"r", DOMAIN_REAL},
+                                                                   {"b", DOMAIN_BOOLEAN},
+                                                                   {"s", DOMAIN_ENUMERATED},
+                                                                   {"o", DOMAIN_OBJECT}};
             for (const auto& [name, domain] : attributes) {
                 TLM_COMPILED_ATTRIBUTE a;
                 a.name = id(name);
@@ -480,7 +480,7 @@ TEST_F(Compilation, ValuesAgreeFoldedAndEvaluatedAtLevel0)
     for (const CASE& c : cases) {
         const uint32_t domain = c.node.domain(env);
         double folded = 0;
-        if (domain == DOM_INTEGER) {
+        if (domain == DOMAIN_INTEGER) {
             int32_t v = 0;
             ASSERT_TRUE(c.node.integer_value(env, v)) << c.what;
             folded = v;
@@ -500,7 +500,7 @@ TEST_F(Compilation, ValuesAgreeFoldedAndEvaluatedAtLevel0)
         values.layout(&evaluated, nullptr);
         TLM_VALUE v;
         values.value_of_expression(v, top);
-        EXPECT_DOUBLE_EQ(domain == DOM_INTEGER ? double(v.integer) : v.real, c.value) << c.what;
+        EXPECT_DOUBLE_EQ(domain == DOMAIN_INTEGER ? double(v.integer) : v.real, c.value) << c.what;
     }
     EXPECT_EQ(errors(), 0u) << messages.str();
 }

@@ -320,7 +320,7 @@ protected:
     {
         TLM1_VARIABLE& v = pending_.emplace_back(FILE_READ_ELT(0, 1), id(name), kind);
         v.role = role;
-        v.domain_code = DOM_INTEGER;
+        v.domain_code = DOMAIN_INTEGER;
         v.value.resolved = value.index();
         return v;
     }

@@ -190,7 +190,7 @@ TEST_F(Verification, AnOperandWithoutValueIsNamedOnceAndNotAgainAbove)
     for (const char* text : {"(NON 1) + 2", "((NON 1) + 2) * 3", "2.5 - ABS(NON 1)"}) {
         v = verify_node(source(text), env);
         EXPECT_EQ(v.errors, 1u) << text;
-        EXPECT_EQ(v.domain, DOM_ERROR) << text;
+        EXPECT_EQ(v.domain, DOMAIN_ERROR) << text;
         EXPECT_EQ(v.messages,
                   "Erreur  : Domaine ENTIER incompatible avec l'operateur dans l'expression NON 1.\n")
             << text;
@@ -252,7 +252,8 @@ TEST_F(Verification, ConversionOfAnOperandThatCannotBeWidened)
         TLM1_EXPRESSION converted = expressions.make_real_constant(2.5);
         const TLM1_EXPRESSION before = converted;
         messages();
-        EXPECT_EQ(TLM1_OPERATOR::verify_conversion(expression, converted, env, DOM_REAL, DOM_INTEGER), 1u);
+        EXPECT_EQ(TLM1_OPERATOR::verify_conversion(expression, converted, env, DOMAIN_REAL, DOMAIN_INTEGER),
+                  1u);
         EXPECT_EQ(converted, before) << "a refused conversion leaves the node";
         EXPECT_EQ(messages(),
                   language == LANGUAGE_FRENCH
@@ -369,14 +370,14 @@ TEST_F(Verification, UnaryComputationsWidenTheirOperand)
         {"NON VRAI", 0, "boolean_not(true)", 1, 2, 0, ""},
         // A random draw is real and changes during the simulation.
         {"RAND_EXP(2)", 0, "rnd_exp(2)", 3, 0, 0, ""},
-        {"NON 1", 0, "boolean_not(1)", DOM_ERROR, 2, 1,
+        {"NON 1", 0, "boolean_not(1)", DOMAIN_ERROR, 2, 1,
          "Erreur  : Domaine ENTIER incompatible avec l'operateur dans l'expression NON 1.\n"},
-        {"FACT(2.5)", 0, "integer_fact(real(2.5))", DOM_ERROR, 2, 1,
+        {"FACT(2.5)", 0, "integer_fact(real(2.5))", DOMAIN_ERROR, 2, 1,
          "Erreur  : Domaine REEL incompatible avec l'operateur dans l'expression FACT(2.5).\n"},
-        {"-'a'", 0, "gen_unary_minus('a')", DOM_ERROR, 2, 1,
+        {"-'a'", 0, "gen_unary_minus('a')", DOMAIN_ERROR, 2, 1,
          "Erreur  : Domaine 'a' incompatible avec l'operateur dans l'expression -('a').\n"},
         // Above a failed operand nothing more is said.
-        {"SIN(NON 1)", 0, "real_sinus(boolean_not(1))", DOM_ERROR, 2, 1,
+        {"SIN(NON 1)", 0, "real_sinus(boolean_not(1))", DOMAIN_ERROR, 2, 1,
          "Erreur  : Domaine ENTIER incompatible avec l'operateur dans l'expression NON 1.\n"},
     };
     CHECK_CASES(cases)
@@ -395,9 +396,9 @@ TEST_F(Verification, MinimumAndMaximumConvertEveryItem)
         {"MIN(2.5, 1, 3)", 0,
          "real_min(free_separation(free_separation(real(2.5), integer_into_real(1)), integer_into_real(3)))",
          3, 2, 0, ""},
-        {"MAX('a', 'a')", 0, "gen_max(free_separation('a', 'a'))", DOM_ERROR, 2, 1,
+        {"MAX('a', 'a')", 0, "gen_max(free_separation('a', 'a'))", DOMAIN_ERROR, 2, 1,
          "Erreur  : Domaine 'a' incompatible avec l'operateur dans l'expression MAX('a', 'a').\n"},
-        {"MAX(1, NON 1)", 0, "gen_max(free_separation(1, boolean_not(1)))", DOM_ERROR, 2, 1,
+        {"MAX(1, NON 1)", 0, "gen_max(free_separation(1, boolean_not(1)))", DOMAIN_ERROR, 2, 1,
          "Erreur  : Domaine ENTIER incompatible avec l'operateur dans l'expression NON 1.\n"},
     };
     CHECK_CASES(cases)
@@ -426,7 +427,7 @@ TEST_F(Verification, ChoicesTakeTheDomainOfTheirWidestChoice)
          "ENTIER.\n\t "
          "Domaine obtenu : .\n"},
         // A failed choice: no typed replacement and nothing more.
-        {"2 ?= (1, NON 1)", 0, "gen_if(2, free_separation(1, boolean_not(1)))", DOM_ERROR, 2, 1,
+        {"2 ?= (1, NON 1)", 0, "gen_if(2, free_separation(1, boolean_not(1)))", DOMAIN_ERROR, 2, 1,
          "Erreur  : Domaine ENTIER incompatible avec l'operateur dans l'expression NON 1.\n"},
     };
     CHECK_CASES(cases)
@@ -439,11 +440,11 @@ TEST_F(Verification, WithinCountsBooleansAgainstAnInteger)
 {
     const CASE cases[] = {
         {"AU_MOINS 2 PARMI (VRAI, FAUX)", 0, "within(2, bool_separation(true, false))", 1, 2, 0, ""},
-        {"AU_MOINS VRAI PARMI (VRAI, FAUX)", 0, "within(true, bool_separation(true, false))", DOM_ERROR, 2, 1,
-         "Erreur  : L'expression VRAI n'est pas de domaine ENTIER. Domaine obtenu : BOOLEEN\n"},
-        {"AU_MOINS 2 PARMI (3)", 0, "within(2, 3)", DOM_ERROR, 2, 1,
+        {"AU_MOINS VRAI PARMI (VRAI, FAUX)", 0, "within(true, bool_separation(true, false))", DOMAIN_ERROR, 2,
+         1, "Erreur  : L'expression VRAI n'est pas de domaine ENTIER. Domaine obtenu : BOOLEEN\n"},
+        {"AU_MOINS 2 PARMI (3)", 0, "within(2, 3)", DOMAIN_ERROR, 2, 1,
          "Erreur  : L'expression 3 n'est pas booleenne. Domaine obtenu : ENTIER.\n"},
-        {"AU_MOINS 2.5 PARMI (3)", 0, "within(real(2.5), 3)", DOM_ERROR, 2, 2,
+        {"AU_MOINS 2.5 PARMI (3)", 0, "within(real(2.5), 3)", DOMAIN_ERROR, 2, 2,
          "Erreur  : L'expression 2.5 n'est pas de domaine ENTIER. Domaine obtenu : REEL\n"
          "Erreur  : L'expression 3 n'est pas booleenne. Domaine obtenu : ENTIER.\n"},
         // Failed operands are not reported again.
@@ -601,21 +602,21 @@ TEST_F(RecordOperations, AggregatesTakeTheTypedClassOfTheirTerm)
     TLM1_VERIF_ENVIRONNEMENT env(tables());
     const TLM1_EXPRESSION set = expressions.make_access(&qop_alias_creation, sym("x"), set_node().index());
     const AGGREGATE cases[] = {
-        {&qop_gen_sum, DOM_BOOLEAN, &qop_integer_sum, 2, "bool_into_integer(true)", 0},
-        {&qop_gen_sum, DOM_INTEGER, &qop_integer_sum, 2, "true", 0},
-        {&qop_gen_product, DOM_REAL, &qop_real_product, 3, "true", 0},
-        {&qop_gen_maximum, DOM_INTEGER, &qop_integer_maximum, 2, "true", 0},
-        {&qop_gen_minimum, DOM_SYMBOL + 3, nullptr, DOM_ERROR, "true", 1},
-        {&qop_it_exists, DOM_BOOLEAN, &qop_it_exists, 1, "true", 0},
-        {&qop_it_exists, DOM_INTEGER, nullptr, DOM_ERROR, "true", 1},
-        {&qop_for_any, DOM_BOOLEAN, nullptr, 1, "true", 0},
-        {&qop_for_all, DOM_NONE, nullptr, 0, "true", 0},
-        {&qop_gen_sum, DOM_ERROR, nullptr, DOM_ERROR, "true", 0},
+        {&qop_gen_sum, DOMAIN_BOOLEAN, &qop_integer_sum, 2, "bool_into_integer(true)", 0},
+        {&qop_gen_sum, DOMAIN_INTEGER, &qop_integer_sum, 2, "true", 0},
+        {&qop_gen_product, DOMAIN_REAL, &qop_real_product, 3, "true", 0},
+        {&qop_gen_maximum, DOMAIN_INTEGER, &qop_integer_maximum, 2, "true", 0},
+        {&qop_gen_minimum, DOMAIN_ENUMERATED + 3, nullptr, DOMAIN_ERROR, "true", 1},
+        {&qop_it_exists, DOMAIN_BOOLEAN, &qop_it_exists, 1, "true", 0},
+        {&qop_it_exists, DOMAIN_INTEGER, nullptr, DOMAIN_ERROR, "true", 1},
+        {&qop_for_any, DOMAIN_BOOLEAN, nullptr, 1, "true", 0},
+        {&qop_for_all, DOMAIN_NONE, nullptr, 0, "true", 0},
+        {&qop_gen_sum, DOMAIN_ERROR, nullptr, DOMAIN_ERROR, "true", 0},
     };
     for (const AGGREGATE& c : cases) {
         TLM1_EXPRESSION_KEY k = key(*c.op, set, expressions.true_node());
         messages();
-        const uint32_t errors = c.op->combine_domains(k, env, DOM_NONE, c.body_domain);
+        const uint32_t errors = c.op->combine_domains(k, env, DOMAIN_NONE, c.body_domain);
         const std::string label =
             std::string(c.op->row().instance_name) + " of " + std::to_string(c.body_domain);
         EXPECT_EQ(k.op, (c.typed != nullptr ? c.typed : c.op)->id()) << label;
@@ -636,17 +637,16 @@ TEST_F(RecordOperations, KOutOfNWantsAnIntegerK)
         uint32_t domain;
         uint32_t errors;
     };
-    for (const K_CASE& c :
-         {K_CASE{DOM_INTEGER, 0}, K_CASE{DOM_ERROR, 0}, K_CASE{DOM_REAL, 1}, K_CASE{DOM_BOOLEAN, 1}}) {
+    for (const K_CASE& c : {K_CASE{DOMAIN_INTEGER, 0}, K_CASE{DOMAIN_ERROR, 0}, K_CASE{DOMAIN_REAL, 1},
+                            K_CASE{DOMAIN_BOOLEAN, 1}}) {
         TLM1_EXPRESSION_KEY k = key(qop_k_out_of_n, expressions.make_real_constant(2.5), set_node());
         const std::string text = verification_text(expressions.insert_node(k));
         messages();
-        EXPECT_EQ(qop_k_out_of_n.combine_domains(k, env, c.domain, DOM_NONE), c.errors);
+        EXPECT_EQ(qop_k_out_of_n.combine_domains(k, env, c.domain, DOMAIN_NONE), c.errors);
         EXPECT_EQ(env.result_domain, 1u) << "a K out of N is boolean in every case";
-        const std::string expected =
-            "Erreur  : L'expression " + text +
-            " n'est pas de domaine ENTIER. Domaine obtenu : " + (c.domain == DOM_REAL ? "REEL" : "BOOLEEN") +
-            "\n";
+        const std::string expected = "Erreur  : L'expression " + text +
+                                     " n'est pas de domaine ENTIER. Domaine obtenu : " +
+                                     (c.domain == DOMAIN_REAL ? "REEL" : "BOOLEEN") + "\n";
         EXPECT_EQ(messages(), c.errors != 0 ? expected : "");
     }
 }
@@ -852,9 +852,9 @@ TEST_F(SourceVerification, AggregatesKOutOfNWithinAndLists)
          1, 0, 0, 0, ""},
         {"SOMME POUR_TOUT x UN aval DES_TERMES vitesse DE x", IN_PUMP,
          "gen_sum(alias_creation(x, of_type(interface_access(aval))), name(vitesse, alias_access(x)))",
-         DOM_ERROR, 2, 0, 1, "Erreur  : L'acces a cet element est impossible : vitesse DE x\n"},
+         DOMAIN_ERROR, 2, 0, 1, "Erreur  : L'acces a cet element est impossible : vitesse DE x\n"},
         {"SOMME POUR_TOUT x UN aval DES_TERMES 'a'", IN_PUMP,
-         "gen_sum(alias_creation(x, of_type(interface_access(aval))), 'a')", DOM_ERROR, 2, 0, 1,
+         "gen_sum(alias_creation(x, of_type(interface_access(aval))), 'a')", DOMAIN_ERROR, 2, 0, 1,
          "Erreur  : Domaine 'a' incompatible avec l'operateur dans l'expression (SOMME POUR_TOUT x UN aval "
          "DES_TERMES 'a').\n"},
         {"SOMME POUR_TOUT x UN nulle_part DES_TERMES ailleurs", IN_PUMP,
@@ -881,7 +881,7 @@ TEST_F(SourceVerification, AggregatesKOutOfNWithinAndLists)
          "real_if(variable_access(k), free_separation(variable_access(debit), integer_into_real(2)))", 3, 0,
          0, 0, ""},
         {"AU_MOINS debit PARMI (marche)", IN_PUMP, "within(variable_access(debit), variable_access(marche))",
-         DOM_ERROR, 0, 0, 1,
+         DOMAIN_ERROR, 0, 0, 1,
          "Erreur  : L'expression debit n'est pas de domaine ENTIER. Domaine obtenu : REEL\n"},
     });
 }
@@ -909,7 +909,7 @@ TEST_F(SourceVerification, FailureTests)
          "Erreur  : La cardinalite INFINI de l'interface aval est trop elevee. Cardinalite requise : 1\n"},
         {"PANNE(paire)", IN_PUMP, "failure(interface_access(paire))", 1, 2, 0, 1,
          "Erreur  : La cardinalite 3 de l'interface paire est trop elevee. Cardinalite requise : 1\n"},
-        {"PANNE(debit)", IN_PUMP, "failure(object(debit))", DOM_ERROR, 2, 0, 1,
+        {"PANNE(debit)", IN_PUMP, "failure(object(debit))", DOMAIN_ERROR, 2, 0, 1,
          "Erreur  : L'élément debit n'est ni un alias, ni un objet, ni une interface\n"},
     });
 }

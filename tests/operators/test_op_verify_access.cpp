@@ -31,7 +31,7 @@ using VERIFIED = kbtest::PUMP_VERIFIED;
 
 class AccessVerification : public kbtest::PumpBase {};
 
-constexpr uint32_t ERR = DOM_ERROR;
+constexpr uint32_t ERR = DOMAIN_ERROR;
 
 // Every lookup of a bare or prefixed name: the verified node, the record and
 // the message.

@@ -49,13 +49,13 @@ protected:
         // T: every kind of variable, an interface to one U; T2 a sub-type of T;
         // U: an interface to any number of T.
         TLM1_TYPE t(at(1), id("T"));
-        add_variable(t, "n", VARIABLE_ATTRIBUTE, DOM_INTEGER);
-        add_variable(t, "x", VARIABLE_ATTRIBUTE, DOM_REAL);
-        add_variable(t, "b", VARIABLE_ATTRIBUTE, DOM_BOOLEAN);
-        add_variable(t, "o", VARIABLE_ATTRIBUTE, DOM_OBJECT);
-        add_variable(t, "c", VARIABLE_CONSTANT, DOM_INTEGER);
-        add_variable(t, "e", VARIABLE_EFFECT, DOM_INTEGER);
-        add_variable(t, "r", VARIABLE_ATTRIBUTE, DOM_INTEGER).set_reinitialised(true);
+        add_variable(t, "n", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
+        add_variable(t, "x", VARIABLE_ATTRIBUTE, DOMAIN_REAL);
+        add_variable(t, "b", VARIABLE_ATTRIBUTE, DOMAIN_BOOLEAN);
+        add_variable(t, "o", VARIABLE_ATTRIBUTE, DOMAIN_OBJECT);
+        add_variable(t, "c", VARIABLE_CONSTANT, DOMAIN_INTEGER);
+        add_variable(t, "e", VARIABLE_EFFECT, DOMAIN_INTEGER);
+        add_variable(t, "r", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER).set_reinitialised(true);
         add_interface(t, "lien", "U", 1, 1);
         t.sub_types.add(id("T2"));
         kb.add_type(t);
@@ -64,7 +64,7 @@ protected:
         add_interface(t2, "lien", "U", 1, 1);
         kb.add_type(t2);
         TLM1_TYPE u(at(3), id("U"));
-        add_variable(u, "m", VARIABLE_ATTRIBUTE, DOM_INTEGER);
+        add_variable(u, "m", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
         add_interface(u, "membres", "T", 0, TLM1_INTERFACE::INFINITE);
         kb.add_type(u);
         for (const char* name : {"p", "p2"}) {
@@ -264,12 +264,12 @@ TEST_F(ActionVerification, AFormattedTextIsASymbol)
     const OUTCOME o = verify("ARRET_ERREUR \"code %d\" (1)", 4);
     EXPECT_EQ(o.printed, "ARRET( \"code %d\"(1))");
     EXPECT_EQ(o.errors, 0u);
-    EXPECT_EQ(o.domain, DOM_NONE); // a stop has no value
+    EXPECT_EQ(o.domain, DOMAIN_NONE); // a stop has no value
     const TLM1_EXPRESSION format = parse_expression_node(kb.expressions, "ECRIRE \"%d\" (1)", &kb.names, 4);
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     TLM1_EXPRESSION out;
     EXPECT_EQ(format.operand1().verify(env, out), 0u);
-    EXPECT_EQ(env.result_domain, DOM_SYMBOL);
+    EXPECT_EQ(env.result_domain, DOMAIN_ENUMERATED);
 }
 
 // ---------------------------------------------------------------- lists
@@ -289,12 +289,12 @@ TEST_F(ActionVerification, ListsCountTheirItemsAndCombineTheirDomains)
         const char* message;
     };
     const CASE cases[] = {
-        {pair(qop_free_separation, one, half), DOM_REAL, 2, 0, nullptr},
-        {pair(qop_free_separation, pair(qop_free_separation, one, yes), half), DOM_REAL, 3, 0, nullptr},
-        {pair(qop_free_separation, failed, half), DOM_ERROR, 2, 1, "Domaine"},
-        {pair(qop_bool_separation, yes, boolean(false)), DOM_BOOLEAN, 2, 0, nullptr},
-        {pair(qop_bool_separation, one, integer(2)), DOM_BOOLEAN, 2, 1, "incompatible avec l'operateur"},
-        {pair(qop_action_separation, one, half), DOM_NONE, 2, 0, nullptr},
+        {pair(qop_free_separation, one, half), DOMAIN_REAL, 2, 0, nullptr},
+        {pair(qop_free_separation, pair(qop_free_separation, one, yes), half), DOMAIN_REAL, 3, 0, nullptr},
+        {pair(qop_free_separation, failed, half), DOMAIN_ERROR, 2, 1, "Domaine"},
+        {pair(qop_bool_separation, yes, boolean(false)), DOMAIN_BOOLEAN, 2, 0, nullptr},
+        {pair(qop_bool_separation, one, integer(2)), DOMAIN_BOOLEAN, 2, 1, "incompatible avec l'operateur"},
+        {pair(qop_action_separation, one, half), DOMAIN_NONE, 2, 0, nullptr},
     };
     for (const CASE& c : cases) {
         const OUTCOME o = verify_node(c.node);
@@ -315,7 +315,7 @@ TEST_F(ActionVerification, ASequenceOfActionsIsVerifiedItemByItem)
     EXPECT_EQ(o.printed, "ECRIRE  \"%d\"(1.5),\nECRIRE  \"%s\"()");
     EXPECT_EQ(o.errors, 2u);
     EXPECT_EQ(o.items, 2u);
-    EXPECT_EQ(o.domain, DOM_NONE);
+    EXPECT_EQ(o.domain, DOMAIN_NONE);
     expect_messages(o, {"Le domaine de 1.5, 1er operande de %d", "Pas assez d'expressions"}, "sequence");
 }
 
@@ -341,7 +341,7 @@ TEST_F(ActionVerification, StopCodes)
         const OUTCOME o = verify_node(c.node);
         EXPECT_EQ(o.printed, c.printed);
         EXPECT_EQ(o.errors, c.errors) << c.printed;
-        EXPECT_EQ(o.domain, DOM_NONE) << c.printed;
+        EXPECT_EQ(o.domain, DOMAIN_NONE) << c.printed;
         expect_messages(o,
                         c.message != nullptr ? std::initializer_list<const char*>{c.message}
                                              : std::initializer_list<const char*>{},

@@ -55,7 +55,7 @@ TEST(OperatorClasses, EveryInstanceAnswersFromItsRow)
         const bool nameless = std::strcmp(row.keyword_key, "INST_op_no_name") == 0;
         for (const uint32_t language : {LANGUAGE_FRENCH, LANGUAGE_ENGLISH})
             EXPECT_EQ(std::strlen(word(*op.keyword(), language)) == 0, nameless);
-        if (row.domain != DOM_COMPUTED) {
+        if (row.domain != DOMAIN_COMPUTED) {
             const TLM1_EXPRESSION node = table.make_access(&op, 0, 0);
             EXPECT_EQ(node.domain(env), row.domain);
         }
@@ -95,7 +95,7 @@ TEST(OperatorClasses, OpcodesAgreeWithTheLevel0Table)
         const unsigned opcode = static_cast<unsigned>(row.opcode);
         ASSERT_LT(opcode, unsigned{TLM_FIRST_GENERIC_OPCODE});
         EXPECT_EQ(static_cast<uint32_t>(tlm_opcode_result_nature(opcode)), row.domain);
-        if (row.operand_domain != DOM_NONE) {
+        if (row.operand_domain != DOMAIN_NONE) {
             EXPECT_EQ(static_cast<uint32_t>(tlm_opcode_operand_nature(opcode)), row.operand_domain);
         }
         const int32_t count = tlm_opcode_operand_count(opcode);

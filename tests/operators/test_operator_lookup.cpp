@@ -66,8 +66,8 @@ TEST(OperatorLookup, FunctionNamesAreExactAndInTableOrder)
 }
 
 // Domains asked, -1 to 6.
-constexpr uint32_t domains[] = {DOM_ERROR, DOM_NONE,   DOM_BOOLEAN, DOM_INTEGER,
-                                DOM_REAL,  DOM_OBJECT, DOM_SYMBOL,  6};
+constexpr uint32_t domains[] = {DOMAIN_ERROR, DOMAIN_NONE,   DOMAIN_BOOLEAN,    DOMAIN_INTEGER,
+                                DOMAIN_REAL,  DOMAIN_OBJECT, DOMAIN_ENUMERATED, 6};
 
 // What a selection answers for each domain of `domains`: the instance
 // (null = refused) and the domain written back.
@@ -75,7 +75,7 @@ struct ANSWER {
     const void* instance;
     uint32_t domain;
 };
-constexpr ANSWER no = {nullptr, DOM_ERROR};
+constexpr ANSWER no = {nullptr, DOMAIN_ERROR};
 
 template <class SELECT>
 void expect_selection(const char* what, SELECT select, const std::vector<ANSWER>& answers)
@@ -160,7 +160,7 @@ TEST(OperatorLookup, ListSelections)
              &qop_separation, &qop_free_separation, &qop_action_separation})
         expect_selection(op->row().instance_name,
                          [op](uint32_t& d) -> const void* { return op->typed_operator(d); },
-                         {{op, DOM_ERROR}, {op, 0}, {op, 1}, {op, 2}, {op, 3}, {op, 4}, {op, 5}, {op, 6}});
+                         {{op, DOMAIN_ERROR}, {op, 0}, {op, 1}, {op, 2}, {op, 3}, {op, 4}, {op, 5}, {op, 6}});
     expect_selection("boolean list", BINARY(qop_bool_separation),
                      {no, no, {&qop_bool_separation, 1}, no, no, no, no, no});
 }
@@ -233,7 +233,7 @@ TEST(OperatorLookup, AggregateSelections)
     expect_selection("it exists", BINARY(qop_it_exists), {no, no, {&qop_it_exists, 1}, no, no, no, no, no});
     // The default refuses and leaves the domain as it was.
     expect_selection("for any", BINARY(qop_for_any),
-                     {{nullptr, DOM_ERROR},
+                     {{nullptr, DOMAIN_ERROR},
                       {nullptr, 0},
                       {nullptr, 1},
                       {nullptr, 2},
@@ -259,8 +259,8 @@ TEST(OperatorLookup, RecordCombinationsOfTheFamilies)
     tables.expressions = &t;
     TLM1_VERIF_ENVIRONNEMENT env(tables);
     TLM1_EXPRESSION_KEY key{};
-    qop_free_separation.combine_domains(key, env, 2, DOM_ERROR);
-    EXPECT_EQ(env.result_domain, DOM_ERROR) << "-1 is the larger code";
+    qop_free_separation.combine_domains(key, env, 2, DOMAIN_ERROR);
+    EXPECT_EQ(env.result_domain, DOMAIN_ERROR) << "-1 is the larger code";
     qop_free_separation.combine_domains(key, env, 2, 3);
     EXPECT_EQ(env.result_domain, 3u);
     qop_action_separation.combine_domains(key, env, 2, 3);

@@ -39,8 +39,8 @@ std::string simulated(const std::string& rules_file)
     const bool started = simulation_load_model(rules_file.c_str()) &&
                          simulation_define_groups(no_groups, false) && simulation_start_interactive();
     if (started) {
-        simulation_do_action(4, static_cast<const char*>(nullptr));
-        simulation_do_action(9);
+        simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, static_cast<const char*>(nullptr));
+        simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);
     }
     simulation_stop();
     level0_catalogue.answer_node = saved;
@@ -64,12 +64,12 @@ std::string loaded_model(const std::string& rules_file)
     if (started) {
         std::ifstream in(printed_file);
         printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        simulation_do_action(9);
+        simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS);
         // Every object the model prints, shown in turn.
         std::istringstream lines(printed);
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("OBJET ", 0) == 0 && line.size() > 7)
-                simulation_do_action(4, line.substr(6, line.size() - 7).c_str());
+                simulation_do_action(SIMULATION_ACTION::LIST_OBJECT, line.substr(6, line.size() - 7).c_str());
     }
     simulation_stop();
     level0_catalogue.answer_node = saved;

@@ -104,7 +104,7 @@ std::string initial_transitions(const std::string& path)
     const BLOCTAB<ZSTRING> all(4); // no list: every rule
     std::string listed = "failed";
     if (simulation_load_model(path.c_str()) && simulation_define_groups(all, false) &&
-        simulation_start_interactive() && simulation_do_action(9)) {
+        simulation_start_interactive() && simulation_do_action(SIMULATION_ACTION::LIST_TRANSITIONS)) {
         listed.clear();
         collect(answer, "TRANSITION", listed);
     }

@@ -15,16 +15,16 @@
 namespace {
 
 const MESSAGE_ROW test_rows[] = {
-    {"T_error", 6, "Erreur %s", "Error %s"},
-    {"T_warning", 3, "Attention %d", "Beware %d"},
-    {"T_info", 2, "Pour info", "For your information"},
-    {"T_free", 1, "%s", nullptr},
-    {"T_french_only", 6, "Seulement français", nullptr},
-    {"T_in_object", 2, "Dans l'objet %s,", "In the object %s,"},
-    {"T_in_type", 2, "Dans le type %s,", "In the type %s,"},
-    {"T_in_law", 2, "Loi %s n°%d", "Law %s number %d"},
-    {"T_wide", 2, "%.700s", "%.700s"},
-    {"T_percent", 2, "100%% de %s", "100%% of %s"},
+    {"T_error", SEVERITY_ERROR, "Erreur %s", "Error %s"},
+    {"T_warning", SEVERITY_WARNING, "Attention %d", "Beware %d"},
+    {"T_info", SEVERITY_INFO, "Pour info", "For your information"},
+    {"T_free", SEVERITY_FREE_TEXT, "%s", nullptr},
+    {"T_french_only", SEVERITY_ERROR, "Seulement français", nullptr},
+    {"T_in_object", SEVERITY_INFO, "Dans l'objet %s,", "In the object %s,"},
+    {"T_in_type", SEVERITY_INFO, "Dans le type %s,", "In the type %s,"},
+    {"T_in_law", SEVERITY_INFO, "Loi %s n°%d", "Law %s number %d"},
+    {"T_wide", SEVERITY_INFO, "%.700s", "%.700s"},
+    {"T_percent", SEVERITY_INFO, "100%% de %s", "100%% of %s"},
     {nullptr, 0, nullptr, nullptr},
 };
 
@@ -130,7 +130,8 @@ TEST_F(Catalogue, SeveritiesCountsAndResults)
 TEST_F(Catalogue, RegistrationReplacesErrorRecordsAndStacksDisplayRecords)
 {
     uint32_t before = cat.records.nb_cur();
-    const MESSAGE_ROW again[] = {{"T_error", 2, "Nouveau", "New"}, {nullptr, 0, nullptr, nullptr}};
+    const MESSAGE_ROW again[] = {{"T_error", SEVERITY_INFO, "Nouveau", "New"},
+                                 {nullptr, 0, nullptr, nullptr}};
     cat.add_records(again);
     EXPECT_EQ(cat.records.nb_cur(), before);
     EXPECT_FALSE(cat.report(MESSAGE_KEY("T_error")));
@@ -425,7 +426,8 @@ TEST_F(Catalogue, MarksKeysAndRegistrationObjects)
     EXPECT_EQ(MESSAGE_KEY(nullptr).symbol, 0u);
     EXPECT_STREQ(message_key_text(0), "");
 
-    static const MESSAGE_ROW late_rows[] = {{"T_late", 2, "Tard", "Late"}, {nullptr, 0, nullptr, nullptr}};
+    static const MESSAGE_ROW late_rows[] = {{"T_late", SEVERITY_INFO, "Tard", "Late"},
+                                            {nullptr, 0, nullptr, nullptr}};
     static const DISPLAY_ROW late_words[] = {{"T_late_word", "mot", "word"}, {nullptr, nullptr, nullptr}};
     const MESSAGE_REGISTRATION rows(cat, late_rows);
     const MESSAGE_REGISTRATION words(display, late_words);
