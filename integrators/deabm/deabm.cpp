@@ -67,12 +67,11 @@ int32_t stopAtX(State& s, double* t, double* y, int32_t* info)
 
 } // namespace
 
-int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
-               double* rtol, double* atol, int32_t* idid, State* state, double* rpar, int32_t* ipar)
+int32_t RPDOA2(RhsFunction f, const IntegratorCall& c, State* state)
 {
     IntegratorControl control{0, 0, 0};
-    const int32_t n = *neq;
-    if (slot(info, infoStart) == 0) {
+    const int32_t n = *c.neq;
+    if (slot(c.info, infoStart) == 0) {
         if (state != nullptr) {
             State& s = *state;
             s.twou = 2 * kRoundoff;
@@ -90,153 +89,153 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
             s.kord = s.kold = 0;
             s.h = s.hold = 0;
             s.eps = 1;
-            s.x = *t;
+            s.x = *c.t;
         }
-        slot(info, infoStart) = 1;
+        slot(c.info, infoStart) = 1;
     }
 
     // Input checks, each refused at once.
-    if (slot(info, infoStart) == -1)
-        return refuse(info, integMsgInfo1MinusOne);
-    if (!zeroOrOne(slot(info, infoStart)) || !zeroOrOne(slot(info, infoVectorTolerances)) ||
-        !zeroOrOne(slot(info, infoEveryStep)) || !zeroOrOne(slot(info, infoStopTime)) ||
-        !zeroOrOne(slot(info, infoStepEvents)))
-        return refuse(info, integMsgInfoNotZeroOrOne);
+    if (slot(c.info, infoStart) == -1)
+        return refuse(c.info, integMsgInfo1MinusOne);
+    if (!zeroOrOne(slot(c.info, infoStart)) || !zeroOrOne(slot(c.info, infoVectorTolerances)) ||
+        !zeroOrOne(slot(c.info, infoEveryStep)) || !zeroOrOne(slot(c.info, infoStopTime)) ||
+        !zeroOrOne(slot(c.info, infoStepEvents)))
+        return refuse(c.info, integMsgInfoNotZeroOrOne);
     if (n < 1 || state == nullptr)
-        return refuse(info, integMsgNeqNotPositive, {}, {n});
+        return refuse(c.info, integMsgNeqNotPositive, {}, {n});
     State& s = *state;
-    if (!std::isfinite(*t) || !std::isfinite(*tout))
-        return refuse(info, integMsgToutBeforeT, {*tout, *t});
-    const int32_t tolerances = slot(info, infoVectorTolerances) == 1 ? n : 1;
+    if (!std::isfinite(*c.t) || !std::isfinite(*c.tout))
+        return refuse(c.info, integMsgToutBeforeT, {*c.tout, *c.t});
+    const int32_t tolerances = slot(c.info, infoVectorTolerances) == 1 ? n : 1;
     bool negativeRtol = false, negativeAtol = false;
     for (int32_t k = 0; k < tolerances; ++k) {
-        negativeRtol = negativeRtol || rtol[k] < 0;
-        negativeAtol = negativeAtol || atol[k] < 0;
+        negativeRtol = negativeRtol || c.rtol[k] < 0;
+        negativeAtol = negativeAtol || c.atol[k] < 0;
     }
     if (negativeRtol)
-        return refuse(info, integMsgRtolNegative);
+        return refuse(c.info, integMsgRtolNegative);
     if (negativeAtol)
-        return refuse(info, integMsgAtolNegative);
-    if (slot(info, infoStopTime) == 1) {
+        return refuse(c.info, integMsgAtolNegative);
+    if (slot(c.info, infoStopTime) == 1) {
         const double tstop = s.tstop;
-        if (!std::isfinite(tstop) || std::copysign(1.0, *tout - *t) != std::copysign(1.0, tstop - *t) ||
-            std::fabs(tstop - *t) < std::fabs(*tout - *t))
-            return refuse(info, integMsgTstopBeforeT, {tstop, *t});
+        if (!std::isfinite(tstop) || std::copysign(1.0, *c.tout - *c.t) != std::copysign(1.0, tstop - *c.t) ||
+            std::fabs(tstop - *c.t) < std::fabs(*c.tout - *c.t))
+            return refuse(c.info, integMsgTstopBeforeT, {tstop, *c.t});
     }
     if (s.init != 0) {
-        if (*t == *tout)
-            return refuse(info, integMsgToutEqualsTOnContinuation, {*t});
-        if (*t != s.told)
-            return refuse(info, integMsgTChanged, {s.told, *t});
-        if (s.init != 1 && s.delsgn * (*tout - *t) < 0)
-            return refuse(info, integMsgDirectionChanged, {*tout});
+        if (*c.t == *c.tout)
+            return refuse(c.info, integMsgToutEqualsTOnContinuation, {*c.t});
+        if (*c.t != s.told)
+            return refuse(c.info, integMsgTChanged, {s.told, *c.t});
+        if (s.init != 1 && s.delsgn * (*c.tout - *c.t) < 0)
+            return refuse(c.info, integMsgDirectionChanged, {*c.tout});
     }
 
     // RTOL = ATOL = 0 asks for the most accurate solution possible.
     bool reset = false;
     for (int32_t k = 0; k < tolerances; ++k)
-        if (rtol[k] + atol[k] <= 0) {
-            rtol[k] = s.fouru;
-            *idid = ididTolerancesTooSmall;
+        if (c.rtol[k] + c.atol[k] <= 0) {
+            c.rtol[k] = s.fouru;
+            *c.idid = ididTolerancesTooSmall;
             reset = true;
         }
     if (reset) {
-        slot(info, infoStart) = -1;
+        slot(c.info, infoStart) = -1;
         return 0;
     }
 
     if (s.init == 0) {
         s.init = 1;
         ++s.nfe;
-        if (f(&control, t, y, s.yp, rpar, ipar) == 1)
+        if (f(&control, c.t, c.y, s.yp, c.rpar, c.ipar) == 1)
             return failed();
-        if (*t == *tout) {
-            *idid = ididTstopReached;
+        if (*c.t == *c.tout) {
+            *c.idid = ididTstopReached;
             std::memcpy(s.ypout, s.yp, sizeof(double) * static_cast<size_t>(n));
-            s.told = *t;
+            s.told = *c.t;
             return 0;
         }
     }
     if (s.init == 1) {
         s.init = 2;
-        s.x = *t;
-        std::memcpy(s.yy, y, sizeof(double) * static_cast<size_t>(n));
-        s.delsgn = std::copysign(1.0, *tout - *t);
-        s.h = std::copysign(std::fmax(s.fouru * std::fabs(s.x), std::fabs(*tout - s.x)), *tout - s.x);
+        s.x = *c.t;
+        std::memcpy(s.yy, c.y, sizeof(double) * static_cast<size_t>(n));
+        s.delsgn = std::copysign(1.0, *c.tout - *c.t);
+        s.h = std::copysign(std::fmax(s.fouru * std::fabs(s.x), std::fabs(*c.tout - s.x)), *c.tout - s.x);
     }
 
     // The step-event query at an output point; *idid = 5 when one is pending.
     auto outputQuery = [&]() -> int32_t {
-        if (slot(info, infoStepEvents) == 1) {
+        if (slot(c.info, infoStepEvents) == 1) {
             control.stepEventQuery = 1;
-            if (f(&control, t, y, s.ypout, rpar, ipar) == 1)
+            if (f(&control, c.t, c.y, s.ypout, c.rpar, c.ipar) == 1)
                 return failed();
             if (control.stepEventQuery == 1)
-                *idid = ididStepEvent;
+                *c.idid = ididStepEvent;
         }
         s.queryPending = 0;
         return 0;
     };
 
-    const double absdel = std::fabs(*tout - *t);
+    const double absdel = std::fabs(*c.tout - *c.t);
     for (;;) {
         // Past TOUT: interpolate.
-        if (!(std::fabs(s.x - *t) < absdel)) {
-            RPDOA3(s.x, s.yy, *tout, y, s.ypout, n, s.kold, s.phi, s.ivc, s.iv, s.kgi, s.gi, s.alpha, s.g,
+        if (!(std::fabs(s.x - *c.t) < absdel)) {
+            RPDOA3(s.x, s.yy, *c.tout, c.y, s.ypout, n, s.kold, s.phi, s.ivc, s.iv, s.kgi, s.gi, s.alpha, s.g,
                    s.w, s.xold, s.p);
-            *idid = ididToutReached;
-            *t = *tout;
-            s.told = *tout;
+            *c.idid = ididToutReached;
+            *c.t = *c.tout;
+            s.told = *c.tout;
             s.queryPending = 1;
-            if (s.x != *tout)
+            if (s.x != *c.tout)
                 return 0;
-            *idid = ididTstopReached;
+            *c.idid = ididTstopReached;
             s.intout = false;
             return outputQuery();
         }
         // Next to TSTOP, which no step may pass: extrapolate.
-        if (slot(info, infoStopTime) == 1 && std::fabs(s.tstop - s.x) < s.fouru * std::fabs(s.x)) {
-            const double dt = *tout - s.x;
+        if (slot(c.info, infoStopTime) == 1 && std::fabs(s.tstop - s.x) < s.fouru * std::fabs(s.x)) {
+            const double dt = *c.tout - s.x;
             for (int32_t l = 0; l < n; ++l)
-                y[l] = s.yy[l] + dt * s.yp[l];
+                c.y[l] = s.yy[l] + dt * s.yp[l];
             ++s.nfe;
-            if (f(&control, tout, y, s.ypout, rpar, ipar) == 1)
+            if (f(&control, c.tout, c.y, s.ypout, c.rpar, c.ipar) == 1)
                 return failed();
-            *idid = ididToutReached;
-            *t = *tout;
-            s.told = *tout;
+            *c.idid = ididToutReached;
+            *c.t = *c.tout;
+            s.told = *c.tout;
             return outputQuery();
         }
         // Intermediate output after a step.
-        if (slot(info, infoEveryStep) == 1 && s.intout) {
-            *idid = ididStepTaken;
-            returnAtX(s, t, y);
+        if (slot(c.info, infoEveryStep) == 1 && s.intout) {
+            *c.idid = ididStepTaken;
+            returnAtX(s, c.t, c.y);
             s.intout = false;
             return outputQuery();
         }
         // The work limit, with the stiffness watch.
         if (s.ksteps > kMaxSteps) {
-            *idid = ididTooMuchWork;
+            *c.idid = ididTooMuchWork;
             s.ksteps = 0;
             if (s.stiff) {
-                *idid = ididTooMuchWorkNonStiff;
+                *c.idid = ididTooMuchWorkNonStiff;
                 s.stiff = false;
                 s.kle4 = 0;
             }
-            return stopAtX(s, t, y, info);
+            return stopAtX(s, c.t, c.y, c.info);
         }
         // The step-end query of the last accepted step.
         if (s.queryPending == 1) {
-            if (slot(info, infoStepEvents) == 1) {
+            if (slot(c.info, infoStepEvents) == 1) {
                 const size_t bytes = sizeof(double) * static_cast<size_t>(n);
-                std::memcpy(y, s.yy, bytes);
+                std::memcpy(c.y, s.yy, bytes);
                 std::memcpy(s.ypout, s.yp, bytes);
                 control.stepEventQuery = 1;
-                if (f(&control, &s.x, y, s.ypout, rpar, ipar) == 1)
+                if (f(&control, &s.x, c.y, s.ypout, c.rpar, c.ipar) == 1)
                     return failed();
                 if (control.stepEventQuery == 1) {
-                    *idid = ididStepEvent;
-                    *t = s.x;
+                    *c.idid = ididStepEvent;
+                    *c.t = s.x;
                     s.told = s.x;
                     s.intout = false;
                     s.queryPending = 0;
@@ -248,32 +247,32 @@ int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const do
         }
         // The step size within TSTOP, the weights, and one step.
         double ha = std::fabs(s.h);
-        if (slot(info, infoStopTime) == 1)
+        if (slot(c.info, infoStopTime) == 1)
             ha = std::fmin(ha, std::fabs(s.tstop - s.x));
         s.h = std::copysign(ha, s.h);
         s.eps = 1;
         for (int32_t l = 0; l < n; ++l) {
-            const int32_t k = slot(info, infoVectorTolerances) == 1 ? l : 0;
-            s.wt[l] = rtol[k] * std::fabs(s.yy[l]) + atol[k];
+            const int32_t k = slot(c.info, infoVectorTolerances) == 1 ? l : 0;
+            s.wt[l] = c.rtol[k] * std::fabs(s.yy[l]) + c.atol[k];
             if (!(s.wt[l] > 0)) {
-                *idid = ididErrorTestImpossible;
-                return stopAtX(s, t, y, info);
+                *c.idid = ididErrorTestImpossible;
+                return stopAtX(s, c.t, c.y, c.info);
             }
         }
         StepOutcome outcome = soStep;
-        if (RPDOA4(f, &control, s, &outcome, rpar, ipar) == 1)
+        if (RPDOA4(f, &control, s, &outcome, c.rpar, c.ipar) == 1)
             return failed();
         if (outcome == soToleranceTooSmall) {
-            *idid = ididTolerancesTooSmall;
+            *c.idid = ididTolerancesTooSmall;
             for (int32_t k = 0; k < tolerances; ++k) {
-                rtol[k] = s.eps * rtol[k];
-                atol[k] = s.eps * atol[k];
+                c.rtol[k] = s.eps * c.rtol[k];
+                c.atol[k] = s.eps * c.atol[k];
             }
-            return stopAtX(s, t, y, info);
+            return stopAtX(s, c.t, c.y, c.info);
         }
         if (outcome == soNotFinite) {
-            *idid = ididErrorTestImpossible;
-            return stopAtX(s, t, y, info);
+            *c.idid = ididErrorTestImpossible;
+            return stopAtX(s, c.t, c.y, c.info);
         }
         s.kle4 = s.kle4 + 1;
         if (s.kold > 4)
@@ -328,9 +327,7 @@ int32_t RPDOA1(RhsFunction f, const IntegratorCall& c)
             s->intout = flags[4] != -1;
         }
     }
-    if (RPDOA2(f, c.neq, c.t, c.y, c.tout, c.info, c.rtol, c.atol, c.idid, s ? &*s : nullptr, c.rpar,
-               c.ipar) == 1 ||
-        !s) {
+    if (RPDOA2(f, c, s ? &*s : nullptr) == 1 || !s) {
         integratorServices().trace("RPDOA1", 6);
         slot(c.info, infoStart) = -1;
         return 1;

@@ -43,12 +43,12 @@ struct State {
     double* column(int32_t i) const { return phi + static_cast<int64_t>(i - 1) * n; }
 };
 
-// The driver: input checks, initialisation, output by interpolation, the step
-// loop, work and stiffness monitoring and the step-event queries.  `s` is
-// null when NEQ < 1 (the checks refuse the call before it is needed).
+// The driver on the entry's call record (it reads neither RINFO, ISTAT nor
+// the work arrays): input checks, initialisation, output by interpolation,
+// the step loop, work and stiffness monitoring and the step-event queries.
+// `s` is null when NEQ < 1 (the checks refuse the call before it is needed).
 // Returns 1 after an input error (reported) or a failed call of F.
-int32_t RPDOA2(RhsFunction f, const int32_t* neq, double* t, double* y, const double* tout, int32_t* info,
-               double* rtol, double* atol, int32_t* idid, State* s, double* rpar, int32_t* ipar);
+int32_t RPDOA2(RhsFunction f, const IntegratorCall& call, State* s);
 
 // One step from X with step size H (both updated) against the weights WT and
 // the error scale EPS; *outcome tells what happened.  Returns 1 when a call

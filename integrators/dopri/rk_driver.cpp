@@ -47,23 +47,21 @@ int32_t fitInt32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, I
 // would be NaN and pass) or infinite.
 bool unusableTolerance(double v) { return !(v >= 0) || std::isinf(v); }
 
-// The driver on the entry's arguments; *flag is the driver flag in and out.
+// The driver on the entry's call record; *flag is the driver flag in and out.
 class Driver {
 public:
     Driver(const PairParameters& p, RhsFunction f, const IntegratorCall& c, int32_t* flag)
-        : p_(p), f_(f), neq_(c.neq), t_(c.t), y_(c.y), tout_(c.tout), info_(c.info), rtol_(c.rtol),
-          atol_(c.atol), flag_(flag), idid_(c.idid), istat_(c.istat), dum_(c.dum), ldum_(c.ldum),
-          idum_(c.idum), lidum_(c.lidum), rpar_(c.rpar), ipar_(c.ipar)
+        : p_(p), f_(f), call_(c), flag_(flag)
     {
     }
     // 0, or 1 after a refusal or a failed call of F.
     int32_t run();
 
 private:
-    int32_t& iw(int32_t k) { return idum_[k - 1]; }
-    double* work(int32_t k) { return dum_ + n_ + 2 + static_cast<int64_t>(k - 1) * n_; }
-    double& savedRtol() { return dum_[static_cast<int64_t>(p_.workVectors + 1) * n_ + 2]; }
-    double& savedAtol() { return dum_[static_cast<int64_t>(p_.workVectors + 1) * n_ + 3]; }
+    int32_t& iw(int32_t k) { return call_.idum[k - 1]; }
+    double* work(int32_t k) { return call_.dum + n_ + 2 + static_cast<int64_t>(k - 1) * n_; }
+    double& savedRtol() { return call_.dum[static_cast<int64_t>(p_.workVectors + 1) * n_ + 2]; }
+    double& savedAtol() { return call_.dum[static_cast<int64_t>(p_.workVectors + 1) * n_ + 3]; }
     int32_t fail(IntegratorMessage number, std::initializer_list<double> reals = {},
                  std::initializer_list<int32_t> integers = {})
     {
@@ -88,22 +86,8 @@ private:
 
     const PairParameters& p_;
     RhsFunction f_;
-    const int32_t* neq_;
-    double* t_;
-    double* y_;
-    const double* tout_;
-    int32_t* info_;
-    double* rtol_;
-    const double* atol_;
+    const IntegratorCall call_;
     int32_t* flag_;
-    int32_t* idid_;
-    int32_t* istat_;
-    double* dum_;
-    const int32_t* ldum_;
-    int32_t* idum_;
-    const int32_t* lidum_;
-    double* rpar_;
-    int32_t* ipar_;
     int32_t n_ = 0;
     int32_t stepsAtEntry_ = 0;
     IntegratorControl control_{0, 0, 0};
@@ -111,29 +95,29 @@ private:
 
 int32_t Driver::checks()
 {
-    n_ = *neq_;
+    n_ = *call_.neq;
     if (n_ < 1)
         return fail(integMsgNeqNotPositive, {}, {n_});
     const int64_t lrw = realWorkLength(p_, n_);
-    if (*ldum_ < lrw)
-        return fail(integMsgRealWorkTooShort, {}, {fitInt32(lrw), *ldum_});
-    if (*lidum_ < kIntegerWorkLength)
-        return fail(integMsgIntegerWorkTooShort, {}, {kIntegerWorkLength, *lidum_});
-    if (unusableTolerance(rtol_[0]))
+    if (*call_.ldum < lrw)
+        return fail(integMsgRealWorkTooShort, {}, {fitInt32(lrw), *call_.ldum});
+    if (*call_.lidum < kIntegerWorkLength)
+        return fail(integMsgIntegerWorkTooShort, {}, {kIntegerWorkLength, *call_.lidum});
+    if (unusableTolerance(call_.rtol[0]))
         return fail(integMsgRtolNegative);
-    if (unusableTolerance(atol_[0]))
+    if (unusableTolerance(call_.atol[0]))
         return fail(integMsgAtolNegative);
     // A NaN TOUT would never be reached.
-    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
-        return fail(integMsgToutBeforeT, {*tout_, *t_});
+    if (!std::isfinite(*call_.t) || !std::isfinite(*call_.tout))
+        return fail(integMsgToutBeforeT, {*call_.tout, *call_.t});
     return 0;
 }
 
 int32_t Driver::continuation()
 {
     const int32_t outcome = iw(dwOutcome);
-    if (*t_ == *tout_ && outcome != dfToleranceRaised)
-        return fail(integMsgToutEqualsTOnContinuation, {*t_});
+    if (*call_.t == *call_.tout && outcome != dfToleranceRaised)
+        return fail(integMsgToutEqualsTOnContinuation, {*call_.t});
     bool resume = false;
     switch (*flag_) {
     case dfContinue:
@@ -142,9 +126,10 @@ int32_t Driver::continuation()
             resume = true;
         } else if (outcome == dfWorkLimit) {
             iw(dwEvaluations) = 0;
-            stepsAtEntry_ = slot(istat_, istatSteps);
-        } else if ((outcome == dfAbsoluteToleranceNeeded && atol_[0] == 0) ||
-                   (outcome == dfAccuracyUnreachable && rtol_[0] <= savedRtol() && atol_[0] <= savedAtol())) {
+            stepsAtEntry_ = slot(call_.istat, istatSteps);
+        } else if ((outcome == dfAbsoluteToleranceNeeded && call_.atol[0] == 0) ||
+                   (outcome == dfAccuracyUnreachable && call_.rtol[0] <= savedRtol() &&
+                    call_.atol[0] <= savedAtol())) {
             return fail(integMsgInfo1MinusOne);
         }
         break;
@@ -153,11 +138,11 @@ int32_t Driver::continuation()
         break;
     case dfWorkLimit:
         iw(dwEvaluations) = 0;
-        stepsAtEntry_ = slot(istat_, istatSteps);
+        stepsAtEntry_ = slot(call_.istat, istatSteps);
         resume = true;
         break;
     case dfAbsoluteToleranceNeeded:
-        if (!(atol_[0] > 0))
+        if (!(call_.atol[0] > 0))
             return fail(integMsgInfo1MinusOne);
         resume = true;
         break;
@@ -173,22 +158,22 @@ int32_t Driver::continuation()
 // |y'| H^p exceeds its tolerance; at least the smallest step.
 void Driver::firstStepSize(double dt)
 {
-    double& h = dum_[n_];
+    double& h = call_.dum[n_];
     iw(dwInitialised) = 1;
     h = std::fabs(dt);
     bool anyTolerance = false;
     for (int32_t i = 0; i < n_; ++i) {
-        const double tol = rtol_[0] * std::fabs(y_[i]) + atol_[0];
+        const double tol = call_.rtol[0] * std::fabs(call_.y[i]) + call_.atol[0];
         if (!(tol > 0))
             continue;
         anyTolerance = true;
-        const double ypn = std::fabs(dum_[i]);
+        const double ypn = std::fabs(call_.dum[i]);
         if (ypn * std::pow(h, p_.order) > tol)
             h = std::pow(tol / ypn, 1.0 / p_.order);
     }
     if (!anyTolerance)
         h = 0;
-    h = std::max(h, kSmallestStep * std::max(std::fabs(*t_), std::fabs(dt)));
+    h = std::max(h, kSmallestStep * std::max(std::fabs(*call_.t), std::fabs(dt)));
     iw(dwResumeFlag) = *flag_ < 0 ? -dfContinue : dfContinue;
 }
 
@@ -200,12 +185,12 @@ double Driver::errorRatio(double scale, double ae, int32_t* zeroWeight)
 {
     const double* ynew = work(p_.solutionVector);
     const double* err = work(p_.errorVector);
-    const double h = dum_[n_];
+    const double h = call_.dum[n_];
     double largest = 0;
     bool finite = true;
     *zeroWeight = 0;
     for (int32_t i = 0; i < n_; ++i) {
-        const double et = std::fabs(y_[i]) + std::fabs(ynew[i]) + ae;
+        const double et = std::fabs(call_.y[i]) + std::fabs(ynew[i]) + ae;
         if (et <= 0) {
             *zeroWeight = 1;
             return 0;
@@ -238,8 +223,8 @@ double Driver::acceptanceFactor(double e, double c, double h, double hOld)
 
 int32_t Driver::run()
 {
-    *idid_ = 0;
-    stepsAtEntry_ = slot(istat_, istatSteps);
+    *call_.idid = 0;
+    stepsAtEntry_ = slot(call_.istat, istatSteps);
     control_ = IntegratorControl{0, 0, 0};
     if (checks() != 0)
         return 1;
@@ -249,14 +234,14 @@ int32_t Driver::run()
         // Nothing of an earlier integration shows in the statistics of a
         // start that returns before its first evaluation.
         iw(dwEvaluations) = iw(dwInitialised) = 0;
-        dum_[n_] = dum_[n_ + 1] = 0;
+        call_.dum[n_] = call_.dum[n_ + 1] = 0;
     }
     iw(dwResumeFlag) = *flag_;
     iw(dwOutcome) = 0;
-    savedRtol() = rtol_[0];
-    savedAtol() = atol_[0];
-    if (rtol_[0] < kSmallestRtol) {
-        rtol_[0] = kSmallestRtol;
+    savedRtol() = call_.rtol[0];
+    savedAtol() = call_.atol[0];
+    if (call_.rtol[0] < kSmallestRtol) {
+        call_.rtol[0] = kSmallestRtol;
         *flag_ = dfToleranceRaised;
         iw(dwOutcome) = dfToleranceRaised;
         return 0;
@@ -267,19 +252,19 @@ int32_t Driver::run()
 int32_t Driver::integrate()
 {
     // -0.1 log10(RTOL) is 0 or negative from RTOL = 1 on: the value at 0.1.
-    const double c = rtol_[0] < 1 ? -0.1 * std::log10(rtol_[0]) : 0.1;
-    double dt = *tout_ - *t_;
-    double* yp = dum_;
-    double& h = dum_[n_];
-    double& hOld = dum_[n_ + 1];
+    const double c = call_.rtol[0] < 1 ? -0.1 * std::log10(call_.rtol[0]) : 0.1;
+    double dt = *call_.tout - *call_.t;
+    double* yp = call_.dum;
+    double& h = call_.dum[n_];
+    double& hOld = call_.dum[n_ + 1];
     if (std::abs(*flag_) == dfStart) {
         iw(dwInitialised) = 0;
         iw(dwCrowding) = 0;
         driverState() = DriverState{};
-        if (f_(&control_, t_, y_, yp, rpar_, ipar_) == 1)
+        if (f_(&control_, call_.t, call_.y, yp, call_.rpar, call_.ipar) == 1)
             return callFailed();
         iw(dwEvaluations) = 1;
-        if (*t_ == *tout_) {
+        if (*call_.t == *call_.tout) {
             *flag_ = dfContinue;
             return 0;
         }
@@ -294,22 +279,22 @@ int32_t Driver::integrate()
             return 0;
         }
     }
-    if (std::fabs(dt) <= kSmallestStep * std::fabs(*t_)) {
+    if (std::fabs(dt) <= kSmallestStep * std::fabs(*call_.t)) {
         for (int32_t i = 0; i < n_; ++i)
-            y_[i] += dt * yp[i];
-        if (f_(&control_, tout_, y_, yp, rpar_, ipar_) == 1)
+            call_.y[i] += dt * yp[i];
+        if (f_(&control_, call_.tout, call_.y, yp, call_.rpar, call_.ipar) == 1)
             return callFailed();
-        *t_ = *tout_;
+        *call_.t = *call_.tout;
         ++iw(dwEvaluations);
         *flag_ = dfContinue;
         return 0;
     }
-    const double scale = 2 / rtol_[0];
-    const double ae = scale * atol_[0];
+    const double scale = 2 / call_.rtol[0];
+    const double ae = scale * call_.atol[0];
     const bool oneStep = *flag_ < 0;
     for (;;) {
-        const double hmin = kSmallestStep * std::fabs(*t_);
-        dt = *tout_ - *t_;
+        const double hmin = kSmallestStep * std::fabs(*call_.t);
+        dt = *call_.tout - *call_.t;
         bool output = false;
         if (std::fabs(dt) < 2 * std::fabs(h)) {
             if (std::fabs(dt) <= std::fabs(h) / 0.9) {
@@ -322,11 +307,12 @@ int32_t Driver::integrate()
         bool failed = false;
         double e = 0;
         for (;;) {
-            if (slot(istat_, istatSteps) - stepsAtEntry_ > kWorkLimit) {
+            if (slot(call_.istat, istatSteps) - stepsAtEntry_ > kWorkLimit) {
                 *flag_ = iw(dwOutcome) = dfWorkLimit;
                 return 0;
             }
-            if (p_.step(&control_, f_, neq_, y_, t_, &h, yp, work(1), rpar_, ipar_) == 1)
+            if (p_.step(&control_, f_, call_.neq, call_.y, call_.t, &h, yp, work(1), call_.rpar,
+                        call_.ipar) == 1)
                 return callFailed();
             iw(dwEvaluations) += p_.evaluations;
             int32_t zeroWeight = 0;
@@ -346,12 +332,12 @@ int32_t Driver::integrate()
             }
         }
         // Accepted.
-        *t_ += h;
-        std::copy(work(p_.solutionVector), work(p_.solutionVector) + n_, y_);
+        *call_.t += h;
+        std::copy(work(p_.solutionVector), work(p_.solutionVector) + n_, call_.y);
         if (p_.derivativeVector != 0) {
             std::copy(work(p_.derivativeVector), work(p_.derivativeVector) + n_, yp);
         } else {
-            if (f_(&control_, t_, y_, yp, rpar_, ipar_) == 1)
+            if (f_(&control_, call_.t, call_.y, yp, call_.rpar, call_.ipar) == 1)
                 return callFailed();
             ++iw(dwEvaluations);
         }
@@ -360,22 +346,22 @@ int32_t Driver::integrate()
             factor = std::min(factor, 1.0);
         hOld = h;
         h = std::copysign(std::max(factor * std::fabs(h), hmin), h);
-        ++slot(istat_, istatSteps);
-        if (slot(info_, infoStepEvents) == 1) {
+        ++slot(call_.istat, istatSteps);
+        if (slot(call_.info, infoStepEvents) == 1) {
             control_.stepEventQuery = 1;
-            if (f_(&control_, t_, y_, yp, rpar_, ipar_) == 1)
+            if (f_(&control_, call_.t, call_.y, yp, call_.rpar, call_.ipar) == 1)
                 return callFailed();
             if (control_.stepEventQuery == 1) {
-                *idid_ = ididStepEvent;
+                *call_.idid = ididStepEvent;
                 if (output)
-                    *t_ = *tout_;
+                    *call_.t = *call_.tout;
                 *flag_ = oneStep ? -dfContinue : dfContinue;
                 return 0;
             }
             control_.callerFlag = control_.stepEventQuery = 0;
         }
         if (output) {
-            *t_ = *tout_;
+            *call_.t = *call_.tout;
             *flag_ = dfContinue;
             return 0;
         }

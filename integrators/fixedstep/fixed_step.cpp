@@ -28,9 +28,7 @@ class FixedStep {
 public:
     FixedStep(RhsFunction f, const IntegratorCall& c, double* gnew, const double* gold, const int32_t* ng,
               int32_t* ngeval, IndicatorFunction g)
-        : f_(f), n_(*c.neq), t_(c.t), y_(c.y), tout_(c.tout), info_(c.info), rinfo_(c.rinfo), istat_(c.istat),
-          idid_(c.idid), dum_(c.dum), ldum_(c.ldum), rpar_(c.rpar), ipar_(c.ipar), gnew_(gnew), gold_(gold),
-          ng_(*ng), ngeval_(ngeval), g_(g)
+        : f_(f), n_(*c.neq), call_(c), gnew_(gnew), gold_(gold), ng_(*ng), ngeval_(ngeval), g_(g)
     {
     }
     int32_t run();
@@ -48,14 +46,14 @@ private:
     }
     int32_t failed()
     {
-        slot(info_, infoStart) = -1;
+        slot(call_.info, infoStart) = -1;
         integratorServices().trace("RPDOF1", 6);
         return 1;
     }
-    double* vec(int32_t k) { return dum_ + static_cast<int64_t>(k - 1) * n_; }
+    double* vec(int32_t k) { return call_.dum + static_cast<int64_t>(k - 1) * n_; }
     int32_t eval(IntegratorControl* control, double t, const double* y, double* out)
     {
-        return f_(control, &t, y, out, rpar_, ipar_);
+        return f_(control, &t, y, out, call_.rpar, call_.ipar);
     }
     // One step of `order_` from (t, y) with h; 1 when F failed.
     int32_t step(double t, double h);
@@ -63,22 +61,12 @@ private:
     void stagePoint(double* out, double c, const double* k)
     {
         for (int32_t i = 0; i < n_; ++i)
-            out[i] = y_[i] + c * k[i];
+            out[i] = call_.y[i] + c * k[i];
     }
 
     RhsFunction f_;
     int32_t n_;
-    double* t_;
-    double* y_;
-    const double* tout_;
-    int32_t* info_;
-    double* rinfo_;
-    int32_t* istat_;
-    int32_t* idid_;
-    double* dum_;
-    const int32_t* ldum_;
-    double* rpar_;
-    int32_t* ipar_;
+    const IntegratorCall call_;
     double* gnew_;
     const double* gold_;
     int32_t ng_;
@@ -91,7 +79,7 @@ int32_t FixedStep::step(double t, double h)
 {
     IntegratorControl control{0, 0, 0};
     double* k1 = vec(1);
-    if (eval(&control, t, y_, k1) != 0)
+    if (eval(&control, t, call_.y, k1) != 0)
         return 1;
     if (order_ == 1) {
         double c = h;
@@ -100,7 +88,7 @@ int32_t FixedStep::step(double t, double h)
             factor != 0)
             c = factor * h;
         for (int32_t i = 0; i < n_; ++i)
-            y_[i] += c * k1[i];
+            call_.y[i] += c * k1[i];
         return 0;
     }
     double *y2 = vec(2), *k2 = vec(3);
@@ -109,17 +97,17 @@ int32_t FixedStep::step(double t, double h)
         return 1;
     if (order_ == 2) {
         for (int32_t i = 0; i < n_; ++i)
-            y_[i] += h * k2[i];
+            call_.y[i] += h * k2[i];
         return 0;
     }
     double *y3 = vec(4), *k3 = vec(5);
     if (order_ == 3) {
         for (int32_t i = 0; i < n_; ++i)
-            y3[i] = y_[i] + h * (2 * k2[i] - k1[i]);
+            y3[i] = call_.y[i] + h * (2 * k2[i] - k1[i]);
         if (eval(&control, t + h, y3, k3) != 0)
             return 1;
         for (int32_t i = 0; i < n_; ++i)
-            y_[i] += (h / 6) * (k1[i] + 4 * k2[i] + k3[i]);
+            call_.y[i] += (h / 6) * (k1[i] + 4 * k2[i] + k3[i]);
         return 0;
     }
     double *y4 = vec(6), *k4 = vec(7);
@@ -130,61 +118,61 @@ int32_t FixedStep::step(double t, double h)
     if (eval(&control, t + h, y4, k4) != 0)
         return 1;
     for (int32_t i = 0; i < n_; ++i)
-        y_[i] += (h / 6) * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
+        call_.y[i] += (h / 6) * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
     return 0;
 }
 
 int32_t FixedStep::run()
 {
-    if (slot(info_, infoStart) == 0) {
+    if (slot(call_.info, infoStart) == 0) {
         for (const InfoSlot k : {infoMaxStep, infoMaxOrder, infoStepEvents})
-            if (slot(info_, k) != 0 && slot(info_, k) != 1)
+            if (slot(call_.info, k) != 0 && slot(call_.info, k) != 1)
                 return refuse(integMsgInfoNotZeroOrOne);
         if (n_ < 1)
             return refuse(integMsgNeqNotPositive, {}, {n_});
-        order_ = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : kHighestOrder;
+        order_ = slot(call_.info, infoMaxOrder) == 1 ? slot(call_.istat, istatMaxOrder) : kHighestOrder;
         if (order_ < 1)
             return refuse(integMsgMaxordOutOfRange, {}, {order_});
         order_ = std::min(order_, kHighestOrder);
         const int64_t needed = (2 * static_cast<int64_t>(order_) - 1) * n_;
-        if (*ldum_ < needed)
-            return refuse(integMsgRealWorkTooShort, {}, {fitInt32(needed), *ldum_});
-        slot(rinfo_, rinfoLastStep) = 0;
-        slot(istat_, istatOrderUsed) = order_;
-        slot(istat_, istatFunctionCalls) = 0;
-        slot(istat_, istatSteps) = 0;
-        if (*t_ == *tout_) {
-            slot(info_, infoStart) = 1;
-            *idid_ = 2;
+        if (*call_.ldum < needed)
+            return refuse(integMsgRealWorkTooShort, {}, {fitInt32(needed), *call_.ldum});
+        slot(call_.rinfo, rinfoLastStep) = 0;
+        slot(call_.istat, istatOrderUsed) = order_;
+        slot(call_.istat, istatFunctionCalls) = 0;
+        slot(call_.istat, istatSteps) = 0;
+        if (*call_.t == *call_.tout) {
+            slot(call_.info, infoStart) = 1;
+            *call_.idid = 2;
             return 0;
         }
-    } else if (slot(info_, infoStart) == 1) {
+    } else if (slot(call_.info, infoStart) == 1) {
         // The order and the length of DUM as the first call left them.
-        order_ = slot(istat_, istatOrderUsed);
+        order_ = slot(call_.istat, istatOrderUsed);
         if (order_ < 1 || order_ > kHighestOrder)
             return refuse(integMsgMaxordOutOfRange, {}, {order_});
         const int64_t needed = (2 * static_cast<int64_t>(order_) - 1) * n_;
         if (n_ < 1)
             return refuse(integMsgNeqNotPositive, {}, {n_});
-        if (*ldum_ < needed)
-            return refuse(integMsgRealWorkTooShort, {}, {fitInt32(needed), *ldum_});
-    } else if (slot(info_, infoStart) == -1) {
-        return refuse(integMsgInfo1MinusOne, {*t_});
+        if (*call_.ldum < needed)
+            return refuse(integMsgRealWorkTooShort, {}, {fitInt32(needed), *call_.ldum});
+    } else if (slot(call_.info, infoStart) == -1) {
+        return refuse(integMsgInfo1MinusOne, {*call_.t});
     } else {
         return refuse(integMsgInfoNotZeroOrOne);
     }
     // A NaN TOUT would keep the loop stepping for ever.
-    if (!std::isfinite(*t_) || !std::isfinite(*tout_) || *tout_ < *t_)
-        return refuse(integMsgToutBeforeT, {*tout_, *t_});
-    if (*tout_ == *t_)
-        return refuse(integMsgToutEqualsTOnContinuation, {*t_});
+    if (!std::isfinite(*call_.t) || !std::isfinite(*call_.tout) || *call_.tout < *call_.t)
+        return refuse(integMsgToutBeforeT, {*call_.tout, *call_.t});
+    if (*call_.tout == *call_.t)
+        return refuse(integMsgToutEqualsTOnContinuation, {*call_.t});
 
-    const double tout = *tout_;
-    const double interval = tout - *t_;
-    const double hmax = slot(rinfo_, rinfoMaxStep);
-    const double h = slot(info_, infoMaxStep) == 1 && hmax > 0 && hmax < interval ? hmax : interval;
+    const double tout = *call_.tout;
+    const double interval = tout - *call_.t;
+    const double hmax = slot(call_.rinfo, rinfoMaxStep);
+    const double h = slot(call_.info, infoMaxStep) == 1 && hmax > 0 && hmax < interval ? hmax : interval;
     const double eps = 1e-9 * std::max(std::fabs(tout), std::fabs(interval));
-    double t = *t_, hLast = 0;
+    double t = *call_.t, hLast = 0;
     bool tooSmallReported = false;
     for (bool last = false; !last;) {
         double tnew = t + h;
@@ -205,21 +193,21 @@ int32_t FixedStep::run()
         }
         hLast = tnew - t;
         if (step(t, hLast) != 0) {
-            *t_ = tnew;
+            *call_.t = tnew;
             return failed();
         }
-        slot(istat_, istatFunctionCalls) += order_;
-        ++slot(istat_, istatSteps);
-        *idid_ = 2;
+        slot(call_.istat, istatFunctionCalls) += order_;
+        ++slot(call_.istat, istatSteps);
+        *call_.idid = 2;
         t = tnew;
-        if (slot(info_, infoStepEvents) == 1) {
+        if (slot(call_.info, infoStepEvents) == 1) {
             IntegratorControl query{0, 0, 1};
-            if (eval(&query, t, y_, vec(1)) != 0) {
-                *t_ = t;
+            if (eval(&query, t, call_.y, vec(1)) != 0) {
+                *call_.t = t;
                 return failed();
             }
             if (query.stepEventQuery == 1) {
-                *idid_ = 5;
+                *call_.idid = 5;
                 last = true;
             }
         }
@@ -229,22 +217,22 @@ int32_t FixedStep::run()
             last = true;
         if (ng_ > 0 || integratorServices().modelInfoRecord()[kFixedStepFlagsWord - 1] != 0) {
             IntegratorControl control{0, 0, 0};
-            if (g_(&control, &t, y_, gnew_, rpar_, ipar_) != 0) {
-                *t_ = t;
+            if (g_(&control, &t, call_.y, gnew_, call_.rpar, call_.ipar) != 0) {
+                *call_.t = t;
                 return failed();
             }
             ++*ngeval_;
             for (int32_t i = 0; i < ng_; ++i)
                 if (crossed(gnew_[i], gold_[i])) {
-                    *idid_ = 4;
+                    *call_.idid = 4;
                     last = true;
                     break;
                 }
         }
     }
-    *t_ = t;
-    slot(info_, infoStart) = 1;
-    slot(rinfo_, rinfoLastStep) = hLast;
+    *call_.t = t;
+    slot(call_.info, infoStart) = 1;
+    slot(call_.rinfo, rinfoLastStep) = hLast;
     return 0;
 }
 

@@ -55,16 +55,14 @@ int32_t message(IntegratorMessage number, std::initializer_list<double> reals = 
     return irErrorExit;
 }
 
-// One RPDOR2 call on its arguments and work blocks.
+// One RPDOR2 call on its call record and work blocks.
 class Grk4tStep {
 public:
     Grk4tStep(RhsFunction f, const IntegratorCall& c, OdeJacobianFunction jac)
-        : f_(f), n_(*c.neq), t_(c.t), y_(c.y), tout_(*c.tout), info_(c.info), rtol_(c.rtol), atol_(c.atol),
-          rinfo_(c.rinfo), istat_(c.istat), idid_(c.idid), dum_(c.dum), idum_(c.idum), rpar_(c.rpar),
-          ipar_(c.ipar), jac_(jac)
+        : f_(f), n_(*c.neq), call_(c), jac_(jac)
     {
         const int64_t n = n_;
-        j_ = dum_ + (grMatrixJ - 1);
+        j_ = call_.dum + (grMatrixJ - 1);
         m_ = j_ + n * n;
         fy_ = m_ + n * n;
         ft_ = fy_ + n;
@@ -78,8 +76,8 @@ public:
     int32_t run();
 
 private:
-    int32_t& iw(int32_t k) { return idum_[k - 1]; }
-    double& dw(int32_t k) { return dum_[k - 1]; }
+    int32_t& iw(int32_t k) { return call_.idum[k - 1]; }
+    double& dw(int32_t k) { return call_.dum[k - 1]; }
     double direction() { return dw(grDirection); }
     bool passes(double a, double b) { return (a - b) * direction() > 0; }
 
@@ -97,19 +95,7 @@ private:
 
     RhsFunction f_;
     int32_t n_;
-    double* t_;
-    double* y_;
-    double tout_;
-    int32_t* info_;
-    double* rtol_;
-    double* atol_;
-    double* rinfo_;
-    int32_t* istat_;
-    int32_t* idid_;
-    double* dum_;
-    int32_t* idum_;
-    double* rpar_;
-    int32_t* ipar_;
+    const IntegratorCall call_;
     OdeJacobianFunction jac_;
     double *j_, *m_, *fy_, *ft_, *k1_, *k2_, *k3_, *k4_;
     IntegratorControl control_{0, 0, 0};
@@ -118,20 +104,20 @@ private:
 bool Grk4tStep::evaluate(double t, const double* y, double* out, int32_t count)
 {
     iw(grEvaluations) += count;
-    return f_(&control_, &t, y, out, rpar_, ipar_) == 0;
+    return f_(&control_, &t, y, out, call_.rpar, call_.ipar) == 0;
 }
 
 bool Grk4tStep::jacobian()
 {
     const int64_t n = n_;
-    if (slot(info_, infoJacobian) == 0 || jac_ == nullptr) {
+    if (slot(call_.info, infoJacobian) == 0 || jac_ == nullptr) {
         // Displaced f values in the ft block, which holds nothing valid yet.
         for (int32_t j = 0; j < n_; ++j) {
-            const double yj = y_[j];
+            const double yj = call_.y[j];
             const double d = signOf(std::max(std::fabs(1e-7 * yj), kMinDelta), yj == 0 ? 1.0 : yj);
-            y_[j] = yj + d;
-            const int32_t rc = f_(&control_, t_, y_, ft_, rpar_, ipar_);
-            y_[j] = yj;
+            call_.y[j] = yj + d;
+            const int32_t rc = f_(&control_, call_.t, call_.y, ft_, call_.rpar, call_.ipar);
+            call_.y[j] = yj;
             if (rc != 0)
                 return false;
             double* column = j_ + j * n;
@@ -141,8 +127,8 @@ bool Grk4tStep::jacobian()
         iw(grEvaluations) += n_;
     } else {
         std::fill(j_, j_ + n * n, 0.0);
-        std::copy(y_, y_ + n, ft_);
-        if (jac_(&control_, t_, ft_, j_, &n_, rpar_, ipar_) != 0)
+        std::copy(call_.y, call_.y + n, ft_);
+        if (jac_(&control_, call_.t, ft_, j_, &n_, call_.rpar, call_.ipar) != 0)
             return false;
     }
     ++iw(grJacobians);
@@ -154,8 +140,8 @@ double Grk4tStep::initialStep()
 {
     if (dw(grNextH) != 0)
         return dw(grNextH);
-    if (slot(info_, infoInitialStep) == 1)
-        return signOf(slot(rinfo_, rinfoInitialStep), direction());
+    if (slot(call_.info, infoInitialStep) == 1)
+        return signOf(slot(call_.rinfo, rinfoInitialStep), direction());
     // Largest column sum and largest row sum of |J|.
     const int64_t n = n_;
     double norm1 = 0, normInf = 0;
@@ -171,7 +157,7 @@ double Grk4tStep::initialStep()
             s += std::fabs(j_[i + j * n]);
         normInf = std::max(normInf, s);
     }
-    const double tmax = std::max(std::fabs(*t_), std::fabs(tout_));
+    const double tmax = std::max(std::fabs(*call_.t), std::fabs(*call_.tout));
     const double tclose = 1e-12 * tmax;
     const double h0 = std::max(10 * tclose, 1 / std::max(100 / tmax, std::sqrt(norm1 * normInf)));
     return signOf(h0, direction());
@@ -187,16 +173,16 @@ bool Grk4tStep::stages(double h)
     dgesl_(m_, &n_, &n_, pivots, k1_, &job);
 
     for (int32_t i = 0; i < n_; ++i)
-        k3_[i] = y_[i] + kA21 * k1_[i];
-    if (!evaluate(*t_ + kC2 * h, k3_, k2_, 0))
+        k3_[i] = call_.y[i] + kA21 * k1_[i];
+    if (!evaluate(*call_.t + kC2 * h, k3_, k2_, 0))
         return false;
     for (int32_t i = 0; i < n_; ++i)
         k2_[i] = k2_[i] * g + kC21 * k1_[i] / h + kD2 * ft_[i];
     dgesl_(m_, &n_, &n_, pivots, k2_, &job);
 
     for (int32_t i = 0; i < n_; ++i)
-        k3_[i] = y_[i] + kA31 * k1_[i] + kA32 * k2_[i];
-    if (!evaluate(*t_ + kC3 * h, k3_, k4_, 0))
+        k3_[i] = call_.y[i] + kA31 * k1_[i] + kA32 * k2_[i];
+    if (!evaluate(*call_.t + kC3 * h, k3_, k4_, 0))
         return false;
     for (int32_t i = 0; i < n_; ++i) {
         k4_[i] *= g; // f3/gamma, shared by stages 3 and 4
@@ -214,7 +200,7 @@ bool Grk4tStep::stages(double h)
 
 bool Grk4tStep::errorNorm(double* err)
 {
-    const bool vector = slot(info_, infoVectorTolerances) == 1;
+    const bool vector = slot(call_.info, infoVectorTolerances) == 1;
     const double wfloor = std::sqrt(1e-7) * 1e-7;
     double wmax = 0, rmax = 0;
     int32_t imax = 1;
@@ -222,11 +208,12 @@ bool Grk4tStep::errorNorm(double* err)
     // First pass: weights, the largest scaled component; second: the sum
     // of squares scaled by it.
     for (int32_t i = 0; i < n_; ++i) {
-        const double w = (vector ? rtol_[i] : rtol_[0]) * std::fabs(y_[i]) + (vector ? atol_[i] : atol_[0]);
+        const double w = (vector ? call_.rtol[i] : call_.rtol[0]) * std::fabs(call_.y[i]) +
+                         (vector ? call_.atol[i] : call_.atol[0]);
         if (w == 0) {
-            slot(istat_, istatLargestError) = i + 1;
+            slot(call_.istat, istatLargestError) = i + 1;
             iw(grEvaluated) = 0;
-            *idid_ = ididErrorTestImpossible;
+            *call_.idid = ididErrorTestImpossible;
             return false;
         }
         wmax = std::max(wmax, w);
@@ -239,12 +226,12 @@ bool Grk4tStep::errorNorm(double* err)
             imax = i + 1;
         }
     }
-    slot(istat_, istatLargestError) = imax;
+    slot(call_.istat, istatLargestError) = imax;
     double sum = 0;
     if (finite && rmax > 0)
         for (int32_t i = 0; i < n_; ++i) {
-            const double w =
-                (vector ? rtol_[i] : rtol_[0]) * std::fabs(y_[i]) + (vector ? atol_[i] : atol_[0]);
+            const double w = (vector ? call_.rtol[i] : call_.rtol[0]) * std::fabs(call_.y[i]) +
+                             (vector ? call_.atol[i] : call_.atol[0]);
             const double r = (kE1 * k1_[i] + kE2 * k2_[i] + kE3 * k3_[i] + kE4 * k4_[i]) / w / rmax;
             sum += r * r;
         }
@@ -256,11 +243,11 @@ bool Grk4tStep::errorNorm(double* err)
         const double factor = wfloor / wmax * (1 + 1e-14);
         const int32_t count = vector ? n_ : 1;
         for (int32_t i = 0; i < count; ++i) {
-            rtol_[i] *= factor;
-            atol_[i] *= factor;
+            call_.rtol[i] *= factor;
+            call_.atol[i] *= factor;
         }
-        slot(rinfo_, rinfoToleranceScale) = factor;
-        *idid_ = ididTolerancesTooSmall;
+        slot(call_.rinfo, rinfoToleranceScale) = factor;
+        *call_.idid = ididTolerancesTooSmall;
         return false;
     }
     return true;
@@ -268,17 +255,17 @@ bool Grk4tStep::errorNorm(double* err)
 
 void Grk4tStep::saveStart()
 {
-    dw(grSavedT) = *t_;
-    std::copy(y_, y_ + n_, m_);
+    dw(grSavedT) = *call_.t;
+    std::copy(call_.y, call_.y + n_, m_);
 }
 
 bool Grk4tStep::stepEventQuery(bool* pending)
 {
     *pending = false;
-    if (slot(info_, infoStepEvents) != 1)
+    if (slot(call_.info, infoStepEvents) != 1)
         return true;
     control_.stepEventQuery = 1;
-    if (f_(&control_, t_, y_, k1_, rpar_, ipar_) != 0)
+    if (f_(&control_, call_.t, call_.y, k1_, call_.rpar, call_.ipar) != 0)
         return false;
     *pending = control_.stepEventQuery == 1;
     return true;
@@ -296,44 +283,44 @@ int32_t Grk4tStep::finish(int32_t result)
 
 int32_t Grk4tStep::run()
 {
-    if (slot(info_, infoStart) == 0) {
-        *idid_ = ididNone;
-        dw(grDirection) = tout_ - *t_ < 0 ? -1 : 1;
+    if (slot(call_.info, infoStart) == 0) {
+        *call_.idid = ididNone;
+        dw(grDirection) = *call_.tout - *call_.t < 0 ? -1 : 1;
         dw(grNextH) = 0;
         for (int32_t k = grSteps; k <= grEvaluated; ++k)
             iw(k) = 0;
     }
-    const double tclose = 1e-12 * std::max(std::fabs(*t_), std::fabs(tout_));
+    const double tclose = 1e-12 * std::max(std::fabs(*call_.t), std::fabs(*call_.tout));
     double hplan = 0; // no step size chosen in this call yet
     int32_t steps = 0;
     if (iw(grUndoPending) == 1) {
-        *t_ = dw(grSavedT);
-        std::copy(m_, m_ + n_, y_);
+        *call_.t = dw(grSavedT);
+        std::copy(m_, m_ + n_, call_.y);
         iw(grUndoPending) = 0;
         control_.callerFlag = control_.stepEventQuery = 0;
     }
     for (;;) {
         if (iw(grEvaluated) < 1) {
             control_.callerFlag = control_.stepEventQuery = 0;
-            if (!evaluate(*t_, y_, fy_))
+            if (!evaluate(*call_.t, call_.y, fy_))
                 return finish(irErrorExit);
             iw(grEvaluated) = 1;
         }
-        if (std::fabs(tout_ - *t_) <= tclose) {
+        if (std::fabs(*call_.tout - *call_.t) <= tclose) {
             // Too close to step: Euler to TOUT, undone at the next call.
             saveStart();
-            const double dt = tout_ - *t_;
+            const double dt = *call_.tout - *call_.t;
             for (int32_t i = 0; i < n_; ++i)
-                y_[i] += dt * fy_[i];
-            *t_ = tout_;
+                call_.y[i] += dt * fy_[i];
+            *call_.t = *call_.tout;
             iw(grUndoPending) = 1;
-            slot(rinfo_, rinfoLastStep) = 0;
-            slot(rinfo_, rinfoNextStep) = dw(grNextH);
-            slot(rinfo_, rinfoTime) = tout_;
+            slot(call_.rinfo, rinfoLastStep) = 0;
+            slot(call_.rinfo, rinfoNextStep) = dw(grNextH);
+            slot(call_.rinfo, rinfoTime) = *call_.tout;
             bool pending = false;
             if (!stepEventQuery(&pending))
                 return finish(irErrorExit);
-            *idid_ = pending ? ididStepEvent : ididToutReached;
+            *call_.idid = pending ? ididStepEvent : ididToutReached;
             return finish(irNormal);
         }
         if (iw(grEvaluated) < 2 && !jacobian())
@@ -346,24 +333,25 @@ int32_t Grk4tStep::run()
         bool cut = false;
         for (;;) {
             if (steps > kStepLimit) {
-                *idid_ = ididTooMuchWork;
+                *call_.idid = ididTooMuchWork;
                 return finish(irNormal);
             }
-            if (*t_ + 0.1 * hplan == *t_) {
-                *idid_ = ididErrorTestFailures;
+            if (*call_.t + 0.1 * hplan == *call_.t) {
+                *call_.idid = ididErrorTestFailures;
                 return finish(irNormal);
             }
-            if (slot(info_, infoMaxStep) == 1 && std::fabs(hplan) > std::fabs(slot(rinfo_, rinfoMaxStep)))
-                hplan = signOf(slot(rinfo_, rinfoMaxStep), direction());
-            if (slot(info_, infoStopTime) == 1) {
-                const double tstop = slot(rinfo_, rinfoTstop);
-                if (passes(*t_ + hplan, tstop))
-                    hplan = tstop - *t_;
-                else if (passes(*t_ + 2 * hplan, tstop))
-                    hplan = (tstop - *t_) / 2;
+            if (slot(call_.info, infoMaxStep) == 1 &&
+                std::fabs(hplan) > std::fabs(slot(call_.rinfo, rinfoMaxStep)))
+                hplan = signOf(slot(call_.rinfo, rinfoMaxStep), direction());
+            if (slot(call_.info, infoStopTime) == 1) {
+                const double tstop = slot(call_.rinfo, rinfoTstop);
+                if (passes(*call_.t + hplan, tstop))
+                    hplan = tstop - *call_.t;
+                else if (passes(*call_.t + 2 * hplan, tstop))
+                    hplan = (tstop - *call_.t) / 2;
             }
-            cut = std::fabs(hplan) > std::fabs(tout_ - *t_);
-            h = cut ? tout_ - *t_ : hplan;
+            cut = std::fabs(hplan) > std::fabs(*call_.tout - *call_.t);
+            h = cut ? *call_.tout - *call_.t : hplan;
 
             const int64_t n = n_;
             const double diagonal = 1 / (kGamma * h);
@@ -381,7 +369,7 @@ int32_t Grk4tStep::run()
 
             if (iw(grEvaluated) < 3) {
                 const double e = signOf(std::max(std::fabs(kMinDelta / h), 1e-7), direction());
-                if (!evaluate(*t_ + e * h, y_, k1_))
+                if (!evaluate(*call_.t + e * h, call_.y, k1_))
                     return finish(irErrorExit);
                 for (int32_t i = 0; i < n_; ++i)
                     ft_[i] = (k1_[i] - fy_[i]) / e; // h df/dt
@@ -420,12 +408,12 @@ int32_t Grk4tStep::run()
         }
 
         // Accepted.
-        slot(rinfo_, rinfoLastStep) = h;
-        slot(rinfo_, rinfoTime) = *t_ + h;
+        slot(call_.rinfo, rinfoLastStep) = h;
+        slot(call_.rinfo, rinfoTime) = *call_.t + h;
         bool undo = false;
         if (std::fabs(h) > 0.2 * std::fabs(hplan)) {
             iw(grNoGrowth) = 0;
-            *idid_ = ididTstopReached;
+            *call_.idid = ididTstopReached;
         } else {
             // A very short final step: output values only.
             saveStart();
@@ -433,24 +421,24 @@ int32_t Grk4tStep::run()
                 ft_[i] /= h;
             iw(grUndoPending) = 1;
             iw(grEvaluated) = 3;
-            *idid_ = ididToutReached;
+            *call_.idid = ididToutReached;
             undo = true;
         }
         if (!cut) {
-            *t_ += h;
+            *call_.t += h;
             hplan = h / fac;
             dw(grNextH) = hplan;
         } else {
-            *t_ = tout_;
+            *call_.t = *call_.tout;
             dw(grNextH) = hplan;
             if (std::fabs(h) < std::fabs(hplan) * fac)
                 dw(grNextH) = signOf(std::max(std::fabs(hplan) / 2.5, std::fabs(h) / fac), direction());
             if (std::fabs(h) < 0.8 * std::fabs(hplan))
                 ++iw(grShortened);
         }
-        slot(rinfo_, rinfoNextStep) = dw(grNextH);
+        slot(call_.rinfo, rinfoNextStep) = dw(grNextH);
         for (int32_t i = 0; i < n_; ++i)
-            y_[i] += kB1 * k1_[i] + kB2 * k2_[i] + kB3 * k3_[i] + kB4 * k4_[i];
+            call_.y[i] += kB1 * k1_[i] + kB2 * k2_[i] + kB3 * k3_[i] + kB4 * k4_[i];
         if (!undo)
             iw(grEvaluated) = 0;
 
@@ -458,17 +446,17 @@ int32_t Grk4tStep::run()
         if (!stepEventQuery(&pending))
             return finish(irErrorExit);
         if (pending) {
-            *idid_ = ididStepEvent;
+            *call_.idid = ididStepEvent;
             return finish(irNormal);
         }
         if (iw(grShortened) > 10 && iw(grShortened) > 0.9 * iw(grSteps)) {
-            *idid_ = ididInefficient;
+            *call_.idid = ididInefficient;
             return finish(irNormal);
         }
-        if ((*t_ - tout_) * direction() + 1e-14 > 0)
+        if ((*call_.t - *call_.tout) * direction() + 1e-14 > 0)
             return finish(irNormal);
-        if (slot(info_, infoEveryStep) == 1) {
-            *idid_ = ididStepTaken;
+        if (slot(call_.info, infoEveryStep) == 1) {
+            *call_.idid = ididStepTaken;
             return finish(irNormal);
         }
     }

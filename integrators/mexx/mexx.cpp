@@ -40,12 +40,7 @@ void copyStatistics(const MexxState& s, int32_t* istat)
 
 class MexxDriver {
 public:
-    MexxDriver(const MexxProblem& p, double* t, double* y, double* yprime, double tout, double* rinfo,
-               int32_t* istat, int32_t* idid)
-        : p_(p), s_(*p.s), t_(t), y_(y), yprime_(yprime), tout_(tout), rinfo_(rinfo), istat_(istat),
-          idid_(idid)
-    {
-    }
+    explicit MexxDriver(const MexxProblem& p) : p_(p), s_(*p.s), call_(p.call) {}
 
     // The step loop of one call; the result of mexx_.
     int32_t run();
@@ -65,13 +60,7 @@ private:
 
     const MexxProblem& p_;
     MexxState& s_;
-    double* t_;
-    double* y_;
-    double* yprime_;
-    double tout_;
-    double* rinfo_;
-    int32_t* istat_;
-    int32_t* idid_;
+    const IntegratorCall& call_;
     int32_t callSteps_ = 0;
     int32_t result_ = irNormal;
 };
@@ -79,7 +68,7 @@ private:
 MexxDriver::Attempt MexxDriver::consecutiveRejection()
 {
     if (++s_.consecutive > 20) {
-        *idid_ = ididErrorTestFailures;
+        *call_.idid = ididErrorTestFailures;
         return Attempt::Stop;
     }
     return Attempt::Retry;
@@ -88,10 +77,10 @@ MexxDriver::Attempt MexxDriver::consecutiveRejection()
 MexxDriver::Attempt MexxDriver::row(int32_t k, bool* ok)
 {
     *ok = false;
-    const MexxOutcome o = mexxTableRow(p_, k, *t_, y_, s_.h);
+    const MexxOutcome o = mexxTableRow(p_, k, *call_.t, call_.y, s_.h);
     s_.k = k;
     if (o == MexxOutcome::Failed) {
-        *idid_ = ididResidualMinusTwo;
+        *call_.idid = ididResidualMinusTwo;
         result_ = irErrorExit;
         return Attempt::Stop;
     }
@@ -132,7 +121,7 @@ MexxDriver::Attempt MexxDriver::attempt(bool last)
         }
     } else {
         if (callSteps_ >= 500) {
-            *idid_ = ididTooMuchWork;
+            *call_.idid = ididTooMuchWork;
             return Attempt::Stop;
         }
         for (int32_t k = 1; k <= kopt - 1; ++k)
@@ -172,11 +161,11 @@ bool MexxDriver::projected(MexxOutcome o, double at, int32_t* result)
     case MexxOutcome::Reject:
         return true;
     case MexxOutcome::NotConverged:
-        *idid_ = ididCorrectorFailures;
+        *call_.idid = ididCorrectorFailures;
         *result = irNormal;
         return false;
     case MexxOutcome::Singular: {
-        *idid_ = ididSingularMatrix;
+        *call_.idid = ididSingularMatrix;
         message(integMsgProjectionSingular, {at});
         *result = irErrorExit;
         return false;
@@ -184,7 +173,7 @@ bool MexxDriver::projected(MexxOutcome o, double at, int32_t* result)
     case MexxOutcome::Failed:
         break;
     }
-    *idid_ = ididResidualMinusTwo;
+    *call_.idid = ididResidualMinusTwo;
     *result = irErrorExit;
     return false;
 }
@@ -217,13 +206,13 @@ void MexxDriver::nextOrderAndStep()
         s_.h = k < knew ? s_.hh[k] * s_.a[k + 1] / s_.a[k] : hhAt(knew);
         s_.kopt = knew;
     }
-    slot(rinfo_, rinfoNextStep) = s_.h;
-    slot(istat_, istatNextOrder) = 2 * s_.kopt;
+    slot(call_.rinfo, rinfoNextStep) = s_.h;
+    slot(call_.istat, istatNextOrder) = 2 * s_.kopt;
 }
 
 int32_t MexxDriver::finish(int32_t result)
 {
-    copyStatistics(s_, istat_);
+    copyStatistics(s_, call_.istat);
     return result;
 }
 
@@ -231,19 +220,19 @@ int32_t MexxDriver::run()
 {
     const int32_t nx = p_.nx, nl = p_.nl;
     double* row1 = p_.v[0];
-    while (!(tout_ - *t_ <= kMexxUround)) {
-        s_.h = std::min({s_.h, tout_ - *t_, s_.hmax});
-        const bool last = tout_ - *t_ - kMexxUround <= s_.h;
+    while (!(*call_.tout - *call_.t <= kMexxUround)) {
+        s_.h = std::min({s_.h, *call_.tout - *call_.t, s_.hmax});
+        const bool last = *call_.tout - *call_.t - kMexxUround <= s_.h;
         // A step below the resolution of T would be accepted without moving
         // T, and so on until the step limit of every further call.
-        if (!last && *t_ + s_.h == *t_) {
-            slot(rinfo_, rinfoNextStep) = s_.h;
-            *idid_ = ididStepSizeTooSmall;
+        if (!last && *call_.t + s_.h == *call_.t) {
+            slot(call_.rinfo, rinfoNextStep) = s_.h;
+            *call_.idid = ididStepSizeTooSmall;
             return finish(irNormal);
         }
         if (!s_.projected) {
             int32_t result = irNormal;
-            if (!projected(mexxProject(p_, *t_, y_), *t_, &result))
+            if (!projected(mexxProject(p_, *call_.t, call_.y), *call_.t, &result))
                 return finish(result);
             s_.projected = true;
         }
@@ -254,7 +243,7 @@ int32_t MexxDriver::run()
             continue;
 
         // Row 1 holds the new solution: project it at T + H.
-        const double tnew = last ? tout_ : *t_ + s_.h;
+        const double tnew = last ? *call_.tout : *call_.t + s_.h;
         for (int32_t i = 0; i < nx + nl; ++i)
             row1[i] = p_.tabAt(1, 1 + i);
         int32_t result = irNormal;
@@ -270,43 +259,45 @@ int32_t MexxDriver::run()
             continue;
         }
         s_.consecutive = 0;
-        slot(rinfo_, rinfoLastStep) = s_.h;
-        slot(istat_, istatOrderUsed) = 2 * s_.k;
-        *t_ = tnew;
+        slot(call_.rinfo, rinfoLastStep) = s_.h;
+        slot(call_.istat, istatOrderUsed) = 2 * s_.k;
+        *call_.t = tnew;
         for (int32_t i = 0; i < nx; ++i) {
-            y_[i] = row1[i];
-            yprime_[i] = p_.tabAt(1, 1 + nx + nl + i);
+            call_.y[i] = row1[i];
+            call_.yprime[i] = p_.tabAt(1, 1 + nx + nl + i);
         }
         for (int32_t l = 0; l < nl; ++l)
-            y_[nx + l] = p_.tabAt(1, 1 + nx + l);
+            call_.y[nx + l] = p_.tabAt(1, 1 + nx + l);
         nextOrderAndStep();
         s_.rejected = false;
         s_.firstStep = false;
 
-        if (slot(p_.info, infoStepEvents) == 1) {
+        if (slot(p_.call.info, infoStepEvents) == 1) {
             IntegratorControl control{0, 0, 1};
             MexxJob job{1, 1, 1};
-            if (p_.f(&control, &job, t_, y_, p_.v[2], p_.rpar, p_.ipar) != 0) {
-                *idid_ = ididResidualMinusTwo;
+            if (p_.f(&control, &job, call_.t, call_.y, p_.v[2], call_.rpar, call_.ipar) != 0) {
+                *call_.idid = ididResidualMinusTwo;
                 return finish(irErrorExit);
             }
             if (control.stepEventQuery == 1) {
-                *idid_ = ididStepEvent;
+                *call_.idid = ididStepEvent;
                 return finish(irNormal);
             }
         }
-        if (slot(p_.info, infoEveryStep) == 1)
+        if (slot(p_.call.info, infoEveryStep) == 1)
             break;
     }
     // 2: TOUT reached; 1: returned after a step.
-    *idid_ = tout_ - kMexxUround <= *t_ ? 2 : 1;
+    *call_.idid = *call_.tout - kMexxUround <= *call_.t ? 2 : 1;
     return finish(irNormal);
 }
 
 // The set-up of a first call; false with IDID -2 or -3 when the tolerances
 // are refused.
-bool setUp(const MexxProblem& p, double t, const double* y, double tout, const double* rinfo, int32_t* idid)
+bool setUp(const MexxProblem& p)
 {
+    const IntegratorCall& c = p.call;
+    const double t = *c.t, tout = *c.tout;
     MexxState& s = *p.s;
     const int32_t km = s.km;
     s = MexxState{};
@@ -314,27 +305,27 @@ bool setUp(const MexxProblem& p, double t, const double* y, double tout, const d
     s.a[1] = 6;
     for (int32_t k = 2; k <= km; ++k)
         s.a[k] = s.a[k - 1] + kMexxSubsteps[k];
-    s.hmax = slot(p.info, infoMaxStep) == 1 ? slot(rinfo, rinfoMaxStep) : tout - t;
-    s.h = slot(p.info, infoInitialStep) == 1 ? slot(rinfo, rinfoInitialStep) : std::min(s.hmax, tout - t);
-    const int32_t count = slot(p.info, infoVectorTolerances) == 1 ? p.nx : 1;
+    s.hmax = slot(c.info, infoMaxStep) == 1 ? slot(c.rinfo, rinfoMaxStep) : tout - t;
+    s.h = slot(c.info, infoInitialStep) == 1 ? slot(c.rinfo, rinfoInitialStep) : std::min(s.hmax, tout - t);
+    const int32_t count = slot(c.info, infoVectorTolerances) == 1 ? p.nx : 1;
     double tol = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < count; ++i) {
-        if (p.rtol[i] <= 100 * kMexxUround) {
-            *idid = ididTolerancesTooSmall;
+        if (c.rtol[i] <= 100 * kMexxUround) {
+            *c.idid = ididTolerancesTooSmall;
             return false;
         }
-        if (p.atol[i] <= 0) {
-            *idid = ididErrorTestImpossible;
+        if (c.atol[i] <= 0) {
+            *c.idid = ididErrorTestImpossible;
             return false;
         }
-        tol = std::min(tol, p.rtol[i] + p.atol[i]);
+        tol = std::min(tol, c.rtol[i] + c.atol[i]);
     }
-    if (slot(p.info, infoVectorTolerances) == 1)
+    if (slot(c.info, infoVectorTolerances) == 1)
         tol = std::min(tol, 1.0);
     const int32_t guess = static_cast<int32_t>(1.5 - 0.6 * std::log10(tol));
     s.kopt = clampRow(std::max(3, std::min(km - 2, guess)), km);
     for (int32_t i = 0; i < p.nx; ++i)
-        p.scal[i] = std::max(std::fabs(y[i]), p.atolAt(i) / p.rtolAt(i));
+        p.scal[i] = std::max(std::fabs(c.y[i]), p.atolAt(i) / p.rtolAt(i));
     s.setUp = true;
     return true;
 }
@@ -399,11 +390,7 @@ int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, const Integrato
     p.nl = nl;
     p.npc = npc;
     p.nd = static_cast<int32_t>(nd);
-    p.info = c.info;
-    p.rtol = c.rtol;
-    p.atol = c.atol;
-    p.rpar = c.rpar;
-    p.ipar = c.ipar;
+    p.call = c;
     p.tab = c.dum;
     p.pd = p.tab + static_cast<int64_t>(km) * (2 * nx + nl);
     p.columns = p.pd + nd * nd;
@@ -418,7 +405,7 @@ int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, const Integrato
         slot(c.info, infoStart) = 1;
         s.setUp = false;
         s.km = km;
-        if (!setUp(p, *c.t, c.y, *c.tout, c.rinfo, c.idid)) {
+        if (!setUp(p)) {
             copyStatistics(s, c.istat);
             return irNormal;
         }
@@ -426,7 +413,7 @@ int32_t mexx_(MexxRhsFunction fprob, const MexxDimensions* dims, const Integrato
         // A continuation of a problem that was never set up.
         return message(integMsgNotInitialised);
     }
-    MexxDriver driver(p, c.t, c.y, c.yprime, *c.tout, c.rinfo, c.istat, c.idid);
+    MexxDriver driver(p);
     return driver.run();
 }
 

@@ -44,17 +44,13 @@ enum class MexxOutcome {
     Failed        // a callback failed
 };
 
-// One problem: the callbacks, the counts, the tolerances and the blocks of
-// DUM and IDUM.
+// One problem: the callbacks, the counts, the entry's arguments and the
+// blocks of DUM and IDUM.
 struct MexxProblem {
     MexxRhsFunction f;
     MexxJacobianFunction jac;
     int32_t nx, nl, npc, nd;
-    const int32_t* info;
-    const double* rtol;
-    const double* atol;
-    double* rpar;
-    int32_t* ipar;
+    IntegratorCall call;
     double* tab;     // KM x (2*NX + NL)
     double* pd;      // ND x ND: Jacobian, then the projection matrix
     double* columns; // NX x (NL + NPC): the columns (Fl | Gp^T)
@@ -64,8 +60,14 @@ struct MexxProblem {
     int32_t* pivots; // ND
     MexxState* s;
 
-    double rtolAt(int32_t i) const { return slot(info, infoVectorTolerances) == 1 ? rtol[i] : rtol[0]; }
-    double atolAt(int32_t i) const { return slot(info, infoVectorTolerances) == 1 ? atol[i] : atol[0]; }
+    double rtolAt(int32_t i) const
+    {
+        return slot(call.info, infoVectorTolerances) == 1 ? call.rtol[i] : call.rtol[0];
+    }
+    double atolAt(int32_t i) const
+    {
+        return slot(call.info, infoVectorTolerances) == 1 ? call.atol[i] : call.atol[0];
+    }
     double& tabAt(int32_t row, int32_t column) const
     {
         return tab[(row - 1) + static_cast<int64_t>(column - 1) * s->km];

@@ -25,7 +25,7 @@ bool mexxEvaluate(const MexxProblem& p, MexxJob job, double t, const double* y, 
     IntegratorControl control{0, 0, 0};
     if (counted)
         ++p.s->evaluations;
-    return p.f(&control, &job, &t, y, out, p.rpar, p.ipar) == 0;
+    return p.f(&control, &job, &t, y, out, p.call.rpar, p.call.ipar) == 0;
 }
 
 MexxRateTest::Result MexxRateTest::next(double dn)
@@ -218,12 +218,12 @@ MexxOutcome mexxProject(const MexxProblem& p, double t, double* y)
     MexxState& st = *p.s;
     const int32_t nx = p.nx, nl = p.nl, npc = p.npc, nd = p.nd, nc = nl + npc;
     const int64_t ld = nd;
-    const bool viaJac = slot(p.info, infoJacobian) == 1 && p.jac != nullptr;
+    const bool viaJac = slot(p.call.info, infoJacobian) == 1 && p.jac != nullptr;
     if (viaJac) {
         // The callback fills what it knows; the rest is zero.
         std::fill(p.pd, p.pd + ld * ld, 0.0);
         const int32_t code = 7;
-        if (p.jac(&code, &t, y, p.pd, &p.nd, p.rpar, p.ipar) != 0)
+        if (p.jac(&code, &t, y, p.pd, &p.nd, p.call.rpar, p.call.ipar) != 0)
             return MexxOutcome::Failed;
     } else if (!mexxJacobian(p, t, y)) {
         return MexxOutcome::Failed;

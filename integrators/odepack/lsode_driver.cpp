@@ -35,10 +35,7 @@ class OdepackDriver {
 public:
     OdepackDriver(Variant v, RhsFunction f, const IntegratorCall& c, OdeJacobianFunction jac,
                   const RootArgs* roots)
-        : v_(v), f_(f), neq_(c.neq), t_(c.t), y_(c.y), tout_(c.tout), info_(c.info), rtol_(c.rtol),
-          atol_(c.atol), rinfo_(c.rinfo), istat_(c.istat), idid_(c.idid), dum_(c.dum), ldum_(c.ldum),
-          idum_(c.idum), lidum_(c.lidum), rpar_(c.rpar), ipar_(c.ipar), jac_(jac), roots_(roots),
-          s_(lsodeState())
+        : v_(v), f_(f), call_(c), jac_(jac), roots_(roots), s_(lsodeState())
     {
     }
 
@@ -77,31 +74,16 @@ private:
     void writeOutputs();
     LsProblem problem();
 
-    double* yh() const { return dum_ + (s_.lyh - 1); }
-    double* ewt() const { return dum_ + (s_.lewt - 1); }
-    double* acor() const { return dum_ + (s_.lacor - 1); }
-    int32_t& iw(int32_t k) { return idum_[k - 1]; }
-    double& dw(int32_t k) { return dum_[k - 1]; }
+    double* yh() const { return call_.dum + (s_.lyh - 1); }
+    double* ewt() const { return call_.dum + (s_.lewt - 1); }
+    double* acor() const { return call_.dum + (s_.lacor - 1); }
+    int32_t& iw(int32_t k) { return call_.idum[k - 1]; }
+    double& dw(int32_t k) { return call_.dum[k - 1]; }
     int32_t ng() const { return roots_ != nullptr ? *roots_->ng : 0; }
 
     const Variant v_;
     RhsFunction f_;
-    const int32_t* neq_;
-    double* t_;
-    double* y_;
-    const double* tout_;
-    int32_t* info_;
-    const double* rtol_;
-    const double* atol_;
-    double* rinfo_;
-    int32_t* istat_;
-    int32_t* idid_;
-    double* dum_;
-    const int32_t* ldum_;
-    int32_t* idum_;
-    const int32_t* lidum_;
-    double* rpar_;
-    int32_t* ipar_;
+    const IntegratorCall call_;
     OdeJacobianFunction jac_;
     const RootArgs* roots_;
     LsodeState& s_;
@@ -132,10 +114,10 @@ OdepackDriver::End OdepackDriver::report(IntegratorMessage number, std::initiali
 
 int32_t OdepackDriver::run()
 {
-    info1_ = slot(info_, infoStart);
-    if (slot(info_, infoStart) == -1)
-        return finish(report(integMsgInfo1MinusOne, {*t_}));
-    const auto flag = [&](int32_t k) { return info_[k - 1] == 0 || info_[k - 1] == 1; };
+    info1_ = slot(call_.info, infoStart);
+    if (slot(call_.info, infoStart) == -1)
+        return finish(report(integMsgInfo1MinusOne, {*call_.t}));
+    const auto flag = [&](int32_t k) { return call_.info[k - 1] == 0 || call_.info[k - 1] == 1; };
     for (int32_t k = infoStart; k <= infoMaxOrder; ++k)
         if (!flag(k))
             return finish(report(integMsgInfoNotZeroOrOne));
@@ -143,24 +125,24 @@ int32_t OdepackDriver::run()
         if (!flag(k))
             return finish(report(integMsgInfoNotZeroOrOne));
 
-    const bool band = slot(info_, infoBanded) == 1, fromJac = slot(info_, infoJacobian) == 1;
-    if (slot(info_, infoBdf) == 0)
-        mf_ = slot(info_, infoOtherIteration) == 0 ? 10 : (fromJac ? 11 : 12) + (band ? 3 : 0);
+    const bool band = slot(call_.info, infoBanded) == 1, fromJac = slot(call_.info, infoJacobian) == 1;
+    if (slot(call_.info, infoBdf) == 0)
+        mf_ = slot(call_.info, infoOtherIteration) == 0 ? 10 : (fromJac ? 11 : 12) + (band ? 3 : 0);
     else
-        mf_ = slot(info_, infoOtherIteration) == 1 ? 20 : (fromJac ? 21 : 22) + (band ? 3 : 0);
-    itol_ = slot(info_, infoVectorTolerances) == 0 ? 1 : 4;
-    istate_ = slot(info_, infoStart) == 0 ? 1 : 2;
-    itask_ = slot(info_, infoEveryStep) == 1 ? (slot(info_, infoStopTime) == 1 ? 5 : 2)
-                                             : (slot(info_, infoStopTime) == 1 ? 4 : 1);
+        mf_ = slot(call_.info, infoOtherIteration) == 1 ? 20 : (fromJac ? 21 : 22) + (band ? 3 : 0);
+    itol_ = slot(call_.info, infoVectorTolerances) == 0 ? 1 : 4;
+    istate_ = slot(call_.info, infoStart) == 0 ? 1 : 2;
+    itask_ = slot(call_.info, infoEveryStep) == 1 ? (slot(call_.info, infoStopTime) == 1 ? 5 : 2)
+                                                  : (slot(call_.info, infoStopTime) == 1 ? 4 : 1);
     s_.itaskc = itask_;
 
     if (istate_ == 1) {
         s_.init = 0;
-        if (*tout_ == *t_) {
+        if (*call_.tout == *call_.t) {
             ++s_.ntrep;
             if (s_.ntrep < 5)
                 return irNormal;
-            return finish(report(integMsgInfiniteLoop, {*t_}));
+            return finish(report(integMsgInfiniteLoop, {*call_.t}));
         }
     } else if (s_.init == 0) {
         return finish(report(integMsgNotInitialised));
@@ -174,16 +156,16 @@ int32_t OdepackDriver::run()
 
 OdepackDriver::End OdepackDriver::firstCallChecks(int32_t* jt)
 {
-    const int32_t n = *neq_;
+    const int32_t n = *call_.neq;
     if (n <= 0)
         return report(integMsgNeqNotPositive, {}, {n});
-    if (!std::isfinite(*t_) || !std::isfinite(*tout_))
-        return report(integMsgToutBeforeT, {*tout_, *t_});
-    *jt = 1 + (slot(info_, infoJacobian) == 0 ? 1 : 0) + (slot(info_, infoBanded) == 1 ? 3 : 0);
+    if (!std::isfinite(*call_.t) || !std::isfinite(*call_.tout))
+        return report(integMsgToutBeforeT, {*call_.tout, *call_.t});
+    *jt = 1 + (slot(call_.info, infoJacobian) == 0 ? 1 : 0) + (slot(call_.info, infoBanded) == 1 ? 3 : 0);
     const int32_t banded = lsodar() ? (*jt >= 4) : (s_.miter >= 4);
     if (banded) {
-        const int32_t ml = slot(info_, infoBanded) == 1 ? slot(istat_, istatLowerBand) : 0,
-                      mu = slot(info_, infoBanded) == 1 ? slot(istat_, istatUpperBand) : 0;
+        const int32_t ml = slot(call_.info, infoBanded) == 1 ? slot(call_.istat, istatLowerBand) : 0,
+                      mu = slot(call_.info, infoBanded) == 1 ? slot(call_.istat, istatUpperBand) : 0;
         if (ml < 0 || ml >= n)
             return report(integMsgLowerBandOutOfRange, {}, {ml});
         if (mu < 0 || mu >= n)
@@ -198,8 +180,8 @@ OdepackDriver::End OdepackDriver::firstCallChecks(int32_t* jt)
                 return report(integMsgJcrossInvalid, {static_cast<double>(c)}, {j});
         }
         s_.ngc = ng();
-        const int32_t ordn = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0,
-                      ords = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrderStiff) : 0;
+        const int32_t ordn = slot(call_.info, infoMaxOrder) == 1 ? slot(call_.istat, istatMaxOrder) : 0,
+                      ords = slot(call_.info, infoMaxOrder) == 1 ? slot(call_.istat, istatMaxOrderStiff) : 0;
         if (ordn < 0)
             return report(integMsgMaxordOutOfRange, {}, {ordn});
         if (ords < 0)
@@ -208,21 +190,21 @@ OdepackDriver::End OdepackDriver::firstCallChecks(int32_t* jt)
         s_.mxords = std::min(ords == 0 ? 100 : ords, 5);
         s_.mxhnil = 5;
     } else {
-        const int32_t ord = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0;
+        const int32_t ord = slot(call_.info, infoMaxOrder) == 1 ? slot(call_.istat, istatMaxOrder) : 0;
         if (ord < 0)
             return report(integMsgMaxordOutOfRange, {}, {ord});
         s_.maxord = std::min(ord == 0 ? 100 : ord, s_.meth == 1 ? 12 : 5);
         s_.mxhnil = 10;
     }
     s_.mxstep = 500;
-    const double h0 = slot(info_, infoInitialStep) == 1 ? slot(rinfo_, rinfoInitialStep) : 0;
-    if (!std::isfinite(h0) || (*tout_ - *t_) * h0 < 0)
-        return report(integMsgToutBeforeT, {*tout_, *t_});
-    const double hmax = slot(info_, infoMaxStep) == 1 ? slot(rinfo_, rinfoMaxStep) : 0;
+    const double h0 = slot(call_.info, infoInitialStep) == 1 ? slot(call_.rinfo, rinfoInitialStep) : 0;
+    if (!std::isfinite(h0) || (*call_.tout - *call_.t) * h0 < 0)
+        return report(integMsgToutBeforeT, {*call_.tout, *call_.t});
+    const double hmax = slot(call_.info, infoMaxStep) == 1 ? slot(call_.rinfo, rinfoMaxStep) : 0;
     if (!(hmax >= 0) || !std::isfinite(hmax))
         return report(integMsgHmaxNegative, {hmax});
     s_.hmxi = hmax > 0 ? 1 / hmax : 0;
-    const double hmin = slot(info_, infoMinStep) == 1 ? slot(rinfo_, rinfoMinStep) : 0;
+    const double hmin = slot(call_.info, infoMinStep) == 1 ? slot(call_.rinfo, rinfoMinStep) : 0;
     if (!(hmin >= 0) || !std::isfinite(hmin))
         return report(integMsgHminNegative, {hmin});
     s_.hmin = hmin;
@@ -232,9 +214,9 @@ OdepackDriver::End OdepackDriver::firstCallChecks(int32_t* jt)
 // The positions in DUM and IDUM and the lengths they need.
 OdepackDriver::End OdepackDriver::layout(int32_t jt)
 {
-    const int64_t n = *neq_;
-    const int32_t ml = slot(info_, infoBanded) == 1 ? slot(istat_, istatLowerBand) : 0,
-                  mu = slot(info_, infoBanded) == 1 ? slot(istat_, istatUpperBand) : 0;
+    const int64_t n = *call_.neq;
+    const int32_t ml = slot(call_.info, infoBanded) == 1 ? slot(call_.istat, istatLowerBand) : 0,
+                  mu = slot(call_.info, infoBanded) == 1 ? slot(call_.istat, istatUpperBand) : 0;
     const int64_t bandMatrix = (2 * static_cast<int64_t>(ml) + mu + 1) * n + 2;
     int64_t lyh = 21, lwm = 0, lewt = 0;
     if (lsodar()) {
@@ -256,12 +238,12 @@ OdepackDriver::End OdepackDriver::layout(int32_t jt)
     }
     s_.lenrw = lewt + 3 * n - 1;
     const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
-    if (*ldum_ < s_.lenrw)
-        return report(integMsgRealWorkTooShort, {}, {fit(s_.lenrw), *ldum_});
-    if (*lidum_ < s_.leniw)
-        return report(integMsgIntegerWorkTooShort, {}, {fit(s_.leniw), *lidum_});
+    if (*call_.ldum < s_.lenrw)
+        return report(integMsgRealWorkTooShort, {}, {fit(s_.lenrw), *call_.ldum});
+    if (*call_.lidum < s_.leniw)
+        return report(integMsgIntegerWorkTooShort, {}, {fit(s_.leniw), *call_.lidum});
     // Every position lies within LDUM now, so it fits 32 bits.
-    s_.n = *neq_;
+    s_.n = *call_.neq;
     s_.nyh = s_.n;
     s_.lyh = static_cast<int32_t>(lyh);
     s_.lwm = static_cast<int32_t>(lwm);
@@ -292,50 +274,50 @@ OdepackDriver::End OdepackDriver::firstCall()
     const int32_t n = s_.n;
     const bool rtolVector = itol_ >= 3, atolVector = itol_ == 2 || itol_ == 4;
     for (int32_t i = 0; i < n; ++i) {
-        if (rtol_[rtolVector ? i : 0] < 0)
+        if (call_.rtol[rtolVector ? i : 0] < 0)
             return report(integMsgRtolNegative);
-        if (atol_[atolVector ? i : 0] < 0)
+        if (call_.atol[atolVector ? i : 0] < 0)
             return report(integMsgAtolNegative);
     }
     // The option words of the work arrays.
-    iw(lsML) = slot(info_, infoBanded) == 1 ? slot(istat_, istatLowerBand) : 0;
-    iw(lsMU) = slot(info_, infoBanded) == 1 ? slot(istat_, istatUpperBand) : 0;
+    iw(lsML) = slot(call_.info, infoBanded) == 1 ? slot(call_.istat, istatLowerBand) : 0;
+    iw(lsMU) = slot(call_.info, infoBanded) == 1 ? slot(call_.istat, istatUpperBand) : 0;
     iw(lsMXSTEP) = 0;
     if (lsodar()) {
         iw(lsMAXORD) = 0; // IXPR
         iw(lsMXHNIL) = 5;
-        iw(lsMXORDN) = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0;
-        iw(lsMXORDS) = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrderStiff) : 0;
+        iw(lsMXORDN) = slot(call_.info, infoMaxOrder) == 1 ? slot(call_.istat, istatMaxOrder) : 0;
+        iw(lsMXORDS) = slot(call_.info, infoMaxOrder) == 1 ? slot(call_.istat, istatMaxOrderStiff) : 0;
         s_.jtyp = jt;
         s_.maxord = s_.mxordn;
-        s_.tsw = *t_;
+        s_.tsw = *call_.t;
         s_.mused = 0;
         s_.nge = 0;
         s_.ixpr = s_.insufr = s_.insufi = 0;
     } else {
-        iw(lsMAXORD) = slot(info_, infoMaxOrder) == 1 ? slot(istat_, istatMaxOrder) : 0;
+        iw(lsMAXORD) = slot(call_.info, infoMaxOrder) == 1 ? slot(call_.istat, istatMaxOrder) : 0;
         iw(lsMXHNIL) = 0;
     }
-    dw(lsTCRIT) = slot(info_, infoStopTime) == 1 ? slot(rinfo_, rinfoTstop) : 0;
-    double h0 = slot(info_, infoInitialStep) == 1 ? slot(rinfo_, rinfoInitialStep) : 0;
+    dw(lsTCRIT) = slot(call_.info, infoStopTime) == 1 ? slot(call_.rinfo, rinfoTstop) : 0;
+    double h0 = slot(call_.info, infoInitialStep) == 1 ? slot(call_.rinfo, rinfoInitialStep) : 0;
     dw(lsH0) = h0;
-    dw(lsHMAX) = slot(info_, infoMaxStep) == 1 ? slot(rinfo_, rinfoMaxStep) : 0;
+    dw(lsHMAX) = slot(call_.info, infoMaxStep) == 1 ? slot(call_.rinfo, rinfoMaxStep) : 0;
     dw(lsHMIN) = s_.hmin;
     dw(lsTOLSF) = 0;
     iw(lsIMXER) = 0;
 
     s_.uround = lsUnitRoundoff;
     iw(lsQueryPending) = 0;
-    s_.tn = *t_;
+    s_.tn = *call_.t;
     if (itask_ == 4 || itask_ == 5) {
-        const double tcrit = slot(rinfo_, rinfoTstop);
-        if (!std::isfinite(tcrit) || (tcrit - *tout_) * (*tout_ - *t_) < 0)
-            return report(integMsgTstopBeforeTout, {tcrit, *tout_});
-        if (h0 != 0 && (*t_ + h0 - tcrit) * h0 > 0)
-            h0 = tcrit - *t_;
+        const double tcrit = slot(call_.rinfo, rinfoTstop);
+        if (!std::isfinite(tcrit) || (tcrit - *call_.tout) * (*call_.tout - *call_.t) < 0)
+            return report(integMsgTstopBeforeTout, {tcrit, *call_.tout});
+        if (h0 != 0 && (*call_.t + h0 - tcrit) * h0 > 0)
+            h0 = tcrit - *call_.t;
     }
     s_.jstart = 0;
-    double* wm = dum_ + (s_.lwm - 1);
+    double* wm = call_.dum + (s_.lwm - 1);
     if (s_.miter > 0)
         wm[0] = std::sqrt(s_.uround);
     s_.nhnil = s_.nst = s_.nje = s_.nslast = s_.nqu = 0;
@@ -347,32 +329,33 @@ OdepackDriver::End OdepackDriver::firstCall()
 
     double* yh1 = yh();
     double* yh2 = yh1 + s_.nyh;
-    if (f_(&control_, t_, y_, yh2, rpar_, ipar_) == 1)
+    if (f_(&control_, call_.t, call_.y, yh2, call_.rpar, call_.ipar) == 1)
         return End::Error;
     s_.nfe = 1;
-    std::copy_n(y_, n, yh1);
+    std::copy_n(call_.y, n, yh1);
     s_.nq = 1;
     s_.h = 1;
     double* w = ewt();
-    lsErrorWeights(n, itol_, rtol_, atol_, y_, w);
+    lsErrorWeights(n, itol_, call_.rtol, call_.atol, call_.y, w);
     for (int32_t i = 0; i < n; ++i) {
         if (!(w[i] > 0))
             return report(integMsgWeightNegative, {w[i]}, {i + 1});
         w[i] = 1 / w[i];
     }
     if (h0 == 0) {
-        const double tdist = std::fabs(*tout_ - *t_), w0 = std::max(std::fabs(*t_), std::fabs(*tout_));
+        const double tdist = std::fabs(*call_.tout - *call_.t),
+                     w0 = std::max(std::fabs(*call_.t), std::fabs(*call_.tout));
         if (tdist < 2 * s_.uround * w0)
-            return report(integMsgToutTooCloseToT, {*tout_, *t_});
-        double tol = rtol_[0];
+            return report(integMsgToutTooCloseToT, {*call_.tout, *call_.t});
+        double tol = call_.rtol[0];
         if (itol_ >= 3)
             for (int32_t i = 1; i < n; ++i)
-                tol = std::max(tol, rtol_[i]);
+                tol = std::max(tol, call_.rtol[i]);
         if (tol <= 0) {
             for (int32_t i = 0; i < n; ++i) {
-                const double ayi = std::fabs(y_[i]);
+                const double ayi = std::fabs(call_.y[i]);
                 if (ayi != 0)
-                    tol = std::max(tol, atol_[atolVector ? i : 0] / ayi);
+                    tol = std::max(tol, call_.atol[atolVector ? i : 0] / ayi);
             }
         }
         tol = std::min(std::max(tol, 100 * s_.uround), 0.001);
@@ -381,7 +364,7 @@ OdepackDriver::End OdepackDriver::firstCall()
         h0 = std::min(1 / std::sqrt(sum), tdist);
         if (std::isnan(h0)) // f is not a number at the start: size by the interval alone
             h0 = std::min(std::sqrt(tol) * w0, tdist);
-        h0 = std::copysign(h0, *tout_ - *t_);
+        h0 = std::copysign(h0, *call_.tout - *call_.t);
     }
     const double rh = std::fabs(h0) * s_.hmxi;
     if (rh > 1)
@@ -392,7 +375,7 @@ OdepackDriver::End OdepackDriver::firstCall()
 
     if (lsodar()) {
         s_.irfnd = 0;
-        s_.toutc = *tout_;
+        s_.toutc = *call_.tout;
         if (s_.ngc > 0)
             return rootCheck(1);
     }
@@ -401,23 +384,23 @@ OdepackDriver::End OdepackDriver::firstCall()
 
 OdepackDriver::End OdepackDriver::continuation()
 {
-    if (*ldum_ < s_.lenrw || *lidum_ < s_.leniw || *neq_ != s_.n) {
+    if (*call_.ldum < s_.lenrw || *call_.lidum < s_.leniw || *call_.neq != s_.n) {
         // The arrays were changed since the first call.
         const auto fit = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
-        if (*ldum_ < s_.lenrw)
-            return report(integMsgRealWorkTooShort, {}, {fit(s_.lenrw), *ldum_});
-        if (*lidum_ < s_.leniw)
-            return report(integMsgIntegerWorkTooShort, {}, {fit(s_.leniw), *lidum_});
-        return report(integMsgNeqNotPositive, {}, {*neq_});
+        if (*call_.ldum < s_.lenrw)
+            return report(integMsgRealWorkTooShort, {}, {fit(s_.lenrw), *call_.ldum});
+        if (*call_.lidum < s_.leniw)
+            return report(integMsgIntegerWorkTooShort, {}, {fit(s_.leniw), *call_.lidum});
+        return report(integMsgNeqNotPositive, {}, {*call_.neq});
     }
-    if (!std::isfinite(*tout_))
-        return report(integMsgToutBeforeT, {*tout_, *t_});
+    if (!std::isfinite(*call_.tout))
+        return report(integMsgToutBeforeT, {*call_.tout, *call_.t});
     s_.nslast = s_.nst;
     if (lsodar()) {
         const int32_t irfp = s_.irfnd;
         if (s_.ngc > 0) {
             if (itask_ == 1 || itask_ == 4)
-                s_.toutc = *tout_;
+                s_.toutc = *call_.tout;
             const End end = rootCheck(2);
             if (end != End::Step)
                 return end;
@@ -429,20 +412,20 @@ OdepackDriver::End OdepackDriver::continuation()
     End end = End::Step;
     switch (itask_) {
     case 1:
-        if ((s_.tn - *tout_) * s_.h >= 0)
-            return interpolateReturn(*tout_);
+        if ((s_.tn - *call_.tout) * s_.h >= 0)
+            return interpolateReturn(*call_.tout);
         break;
     case 4:
     case 5: {
-        const double tcrit = slot(rinfo_, rinfoTstop);
+        const double tcrit = slot(call_.rinfo, rinfoTstop);
         dw(lsTCRIT) = tcrit;
         if (!std::isfinite(tcrit) || (s_.tn - tcrit) * s_.h > 0)
             return report(integMsgTstopBeforeT, {tcrit, s_.tn});
         if (itask_ == 4) {
-            if ((tcrit - *tout_) * s_.h < 0)
-                return report(integMsgTstopBeforeTout, {tcrit, *tout_});
-            if ((s_.tn - *tout_) * s_.h >= 0)
-                return interpolateReturn(*tout_);
+            if ((tcrit - *call_.tout) * s_.h < 0)
+                return report(integMsgTstopBeforeTout, {tcrit, *call_.tout});
+            if ((s_.tn - *call_.tout) * s_.h >= 0)
+                return interpolateReturn(*call_.tout);
         }
         end = tcritApproach();
         break;
@@ -471,20 +454,20 @@ OdepackDriver::End OdepackDriver::tcritApproach()
 
 LsProblem OdepackDriver::problem()
 {
-    return LsProblem{neq_,
-                     y_,
+    return LsProblem{call_.neq,
+                     call_.y,
                      yh(),
                      s_.nyh,
                      ewt(),
-                     dum_ + (s_.lsavf - 1),
+                     call_.dum + (s_.lsavf - 1),
                      acor(),
-                     dum_ + (s_.lwm - 1),
-                     idum_ + (s_.liwm - 1),
+                     call_.dum + (s_.lwm - 1),
+                     call_.idum + (s_.liwm - 1),
                      &control_,
                      f_,
                      jac_,
-                     rpar_,
-                     ipar_};
+                     call_.rpar,
+                     call_.ipar};
 }
 
 OdepackDriver::End OdepackDriver::stepLoop(bool fromFirstCall)
@@ -500,7 +483,7 @@ OdepackDriver::End OdepackDriver::stepLoop(bool fromFirstCall)
             if (s_.nst - s_.nslast >= s_.mxstep)
                 return failure(-1);
             double* w = ewt();
-            lsErrorWeights(n, itol_, rtol_, atol_, yh(), w);
+            lsErrorWeights(n, itol_, call_.rtol, call_.atol, yh(), w);
             for (int32_t i = 0; i < n; ++i) {
                 if (!(w[i] > 0)) {
                     end = report(integMsgWeightBecameNotPositive, {s_.tn, w[i]}, {i + 1});
@@ -556,7 +539,7 @@ OdepackDriver::End OdepackDriver::afterStep()
             s_.tsw = s_.tn;
             s_.maxord = s_.meth == 1 ? s_.mxordn : s_.mxords;
             if (s_.meth == 2)
-                dum_[s_.lwm - 1] = std::sqrt(s_.uround);
+                call_.dum[s_.lwm - 1] = std::sqrt(s_.uround);
             s_.jstart = -1;
         }
         if (s_.ngc > 0) {
@@ -567,14 +550,14 @@ OdepackDriver::End OdepackDriver::afterStep()
     }
     switch (itask_) {
     case 1:
-        if ((s_.tn - *tout_) * s_.h < 0)
+        if ((s_.tn - *call_.tout) * s_.h < 0)
             return End::Step;
-        return interpolateReturn(*tout_);
+        return interpolateReturn(*call_.tout);
     case 2:
         return historyReturn(s_.tn);
     case 4: {
-        if ((s_.tn - *tout_) * s_.h >= 0)
-            return interpolateReturn(*tout_);
+        if ((s_.tn - *call_.tout) * s_.h >= 0)
+            return interpolateReturn(*call_.tout);
         const double tcrit = dw(lsTCRIT);
         ihit_ = std::fabs(s_.tn - tcrit) <= 100 * s_.uround * (std::fabs(s_.tn) + std::fabs(s_.h));
         if (ihit_)
@@ -595,32 +578,33 @@ OdepackDriver::End OdepackDriver::afterStep()
 OdepackDriver::End OdepackDriver::rootCheck(int32_t job)
 {
     int32_t irt = 0;
-    if (RPDOC4(&job, &control_, roots_->g, neq_, y_, yh(), &s_.nyh, dum_ + (s_.lg0 - 1), dum_ + (s_.lg1 - 1),
-               dum_ + (s_.lgx - 1), roots_->jcross, roots_->jroot, &irt, rpar_, ipar_) == 1)
+    if (RPDOC4(&job, &control_, roots_->g, call_.neq, call_.y, yh(), &s_.nyh, call_.dum + (s_.lg0 - 1),
+               call_.dum + (s_.lg1 - 1), call_.dum + (s_.lgx - 1), roots_->jcross, roots_->jroot, &irt,
+               call_.rpar, call_.ipar) == 1)
         return End::Error;
     if (irt == -1)
         return report(integMsgRootNearStart);
     if (irt != 1)
         return End::Step;
     s_.irfnd = 1;
-    *t_ = s_.t0;
+    *call_.t = s_.t0;
     return End::Root;
 }
 
 OdepackDriver::End OdepackDriver::interpolateReturn(double tt)
 {
     const int32_t zero = 0;
-    if (RPDOZ3(&tt, &zero, yh(), &s_.nyh, y_) == 1)
+    if (RPDOZ3(&tt, &zero, yh(), &s_.nyh, call_.y) == 1)
         return End::Error;
-    *t_ = tt;
+    *call_.t = tt;
     skipReturnQuery_ = itask_ == 1 && tt != s_.tn;
     return End::Return;
 }
 
 OdepackDriver::End OdepackDriver::historyReturn(double tt)
 {
-    std::copy_n(yh(), s_.n, y_);
-    *t_ = tt;
+    std::copy_n(yh(), s_.n, call_.y);
+    *call_.t = tt;
     return End::Return;
 }
 
@@ -632,7 +616,7 @@ bool OdepackDriver::stepEventQuery(double t, bool* event)
     control_.stepEventQuery = 1;
     if (lsodar()) {
         integratorServices().stepEvent(&control_);
-    } else if (f_(&control_, &t, y_, acor(), rpar_, ipar_) == 1) {
+    } else if (f_(&control_, &t, call_.y, acor(), call_.rpar, call_.ipar) == 1) {
         // ACOR is scratch between steps: the next step starts it anew.
         return false;
     }
@@ -643,14 +627,14 @@ bool OdepackDriver::stepEventQuery(double t, bool* event)
 // The query at TN before a further step of the call.
 OdepackDriver::End OdepackDriver::queryBeforeStep()
 {
-    if (slot(info_, infoStepEvents) != 1 || iw(lsQueryPending) != 1)
+    if (slot(call_.info, infoStepEvents) != 1 || iw(lsQueryPending) != 1)
         return End::Step;
-    std::copy_n(yh(), s_.n, y_);
+    std::copy_n(yh(), s_.n, call_.y);
     bool event = false;
     if (!stepEventQuery(s_.tn, &event))
         return End::Error;
     if (event) {
-        *t_ = s_.tn;
+        *call_.t = s_.tn;
         return End::Event;
     }
     control_.callerFlag = 0;
@@ -675,8 +659,8 @@ OdepackDriver::End OdepackDriver::failure(int32_t istate)
         }
         iw(lsIMXER) = imxer;
     }
-    std::copy_n(yh(), s_.n, y_);
-    *t_ = s_.tn;
+    std::copy_n(yh(), s_.n, call_.y);
+    *call_.t = s_.tn;
     return End::Failure;
 }
 
@@ -685,8 +669,8 @@ OdepackDriver::End OdepackDriver::failure(int32_t istate)
 // caller reports and keeps the point that was reached.
 OdepackDriver::End OdepackDriver::warningEnd()
 {
-    std::copy_n(yh(), s_.n, y_);
-    *t_ = s_.tn;
+    std::copy_n(yh(), s_.n, call_.y);
+    *call_.t = s_.tn;
     writeOutputs();
     return End::Error;
 }
@@ -701,25 +685,25 @@ void OdepackDriver::writeOutputs()
     iw(lsNJE) = s_.nje;
     iw(lsNQU) = s_.nqu;
     iw(lsNQ) = s_.nq;
-    slot(istat_, istatOrderUsed) = s_.nqu;
-    slot(istat_, istatNextOrder) = s_.nq;
-    slot(istat_, istatFunctionCalls) = s_.nfe;
-    slot(istat_, istatJacobians) = s_.nje;
-    slot(istat_, istatSteps) = s_.nst;
-    slot(istat_, istatLargestError) = iw(lsIMXER);
-    slot(rinfo_, rinfoLastStep) = s_.hu;
-    slot(rinfo_, rinfoNextStep) = s_.h;
-    slot(rinfo_, rinfoToleranceScale) = dw(lsTOLSF);
-    slot(rinfo_, rinfoTime) = s_.tn;
+    slot(call_.istat, istatOrderUsed) = s_.nqu;
+    slot(call_.istat, istatNextOrder) = s_.nq;
+    slot(call_.istat, istatFunctionCalls) = s_.nfe;
+    slot(call_.istat, istatJacobians) = s_.nje;
+    slot(call_.istat, istatSteps) = s_.nst;
+    slot(call_.istat, istatLargestError) = iw(lsIMXER);
+    slot(call_.rinfo, rinfoLastStep) = s_.hu;
+    slot(call_.rinfo, rinfoNextStep) = s_.h;
+    slot(call_.rinfo, rinfoToleranceScale) = dw(lsTOLSF);
+    slot(call_.rinfo, rinfoTime) = s_.tn;
     if (lsodar()) {
         dw(lsTSW) = s_.tsw;
         iw(lsNGE) = s_.nge;
         iw(lsMUSED) = s_.mused;
         iw(lsMETH) = s_.meth;
-        slot(istat_, istatIndicatorCalls) = s_.nge;
-        slot(istat_, istatMethodUsed) = s_.mused;
-        slot(istat_, istatMethodNext) = s_.meth;
-        slot(rinfo_, rinfoSwitchTime) = s_.tsw;
+        slot(call_.istat, istatIndicatorCalls) = s_.nge;
+        slot(call_.istat, istatMethodUsed) = s_.mused;
+        slot(call_.istat, istatMethodNext) = s_.meth;
+        slot(call_.rinfo, rinfoSwitchTime) = s_.tsw;
     }
 }
 
@@ -731,66 +715,66 @@ int32_t OdepackDriver::finish(End end)
         s_.illin = 0;
         writeOutputs();
         bool event = false;
-        if (slot(info_, infoStepEvents) == 1 && iw(lsQueryPending) == 1 && !skipReturnQuery_) {
-            if (!stepEventQuery(*t_, &event))
+        if (slot(call_.info, infoStepEvents) == 1 && iw(lsQueryPending) == 1 && !skipReturnQuery_) {
+            if (!stepEventQuery(*call_.t, &event))
                 break;
         }
         if (lsodar())
-            s_.tlast = *t_;
+            s_.tlast = *call_.t;
         if (event) {
-            *idid_ = ididStepEvent;
-            slot(info_, infoStart) = info1_;
+            *call_.idid = ididStepEvent;
+            slot(call_.info, infoStart) = info1_;
             return irNormal;
         }
         if (end == End::Root)
-            *idid_ = ididRoot;
+            *call_.idid = ididRoot;
         else if (itask_ == 2)
-            *idid_ = ididStepTaken;
+            *call_.idid = ididStepTaken;
         else if (itask_ == 5)
-            *idid_ = ihit_ ? ididTstopReached : ididStepTaken;
+            *call_.idid = ihit_ ? ididTstopReached : ididStepTaken;
         else if (itask_ == 4)
-            *idid_ = ihit_ ? ididTstopReached : ididToutReached;
+            *call_.idid = ihit_ ? ididTstopReached : ididToutReached;
         else
-            *idid_ = ididToutReached;
-        slot(info_, infoStart) = 1;
+            *call_.idid = ididToutReached;
+        slot(call_.info, infoStart) = 1;
         return irNormal;
     }
     case End::Event:
         s_.illin = 0;
         writeOutputs();
         if (lsodar())
-            s_.tlast = *t_;
-        *idid_ = ididStepEvent;
-        slot(info_, infoStart) = 1;
+            s_.tlast = *call_.t;
+        *call_.idid = ididStepEvent;
+        slot(call_.info, infoStart) = 1;
         return irNormal;
     case End::Failure:
         s_.illin = 0;
         writeOutputs();
         switch (istate_) {
         case -1:
-            *idid_ = ididTooMuchWork;
+            *call_.idid = ididTooMuchWork;
             break;
         case -2:
-            *idid_ = ididTolerancesTooSmall;
+            *call_.idid = ididTolerancesTooSmall;
             break;
         case -4:
-            *idid_ = ididErrorTestFailures;
+            *call_.idid = ididErrorTestFailures;
             break;
         case -5:
-            *idid_ = ididCorrectorFailures;
+            *call_.idid = ididCorrectorFailures;
             break;
         default:
-            *idid_ = ididErrorTestImpossible;
+            *call_.idid = ididErrorTestImpossible;
             break;
         }
-        slot(info_, infoStart) = -1;
+        slot(call_.info, infoStart) = -1;
         return irNormal;
     case End::Step:
     case End::Error:
         break;
     }
     integratorServices().trace(name(), 6);
-    slot(info_, infoStart) = -1;
+    slot(call_.info, infoStart) = -1;
     return irErrorExit;
 }
 
