@@ -561,21 +561,26 @@ bool TLM_STATE_MC::successors()
         // (or while the date is below 0) and adds the rules not later than
         // the date: the list is the last rule that started it, then the
         // rules after it not later than the final date.
-        size_t last = count;
+        // `after` counts the rules after the last start that join the list.
+        size_t last = count, after = 0;
         for (size_t p = 0; p < count; ++p) {
             const TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
             const double date = rec.date;
-            const bool again = rec.chosen != 0 && (next < 0 || date < next);
+            const bool chosen = rec.chosen != 0;
+            const bool again = chosen && (next < 0 || date < next);
+            after = again ? 0 : after + static_cast<size_t>(chosen && !(date > next));
             next = again ? date : next;
             last = again ? p : last;
         }
         if (last < count) {
             found = STATE_TIMED;
             due.push_back(walk_records[last] + 1);
-            for (size_t p = last + 1; p < count; ++p) {
+            for (size_t p = last + 1; after != 0 && p < count; ++p) {
                 const TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
-                if (rec.chosen != 0 && !(rec.date > next))
+                if (rec.chosen != 0 && !(rec.date > next)) {
                     due.push_back(walk_records[p] + 1);
+                    --after;
+                }
             }
         }
     } else {
