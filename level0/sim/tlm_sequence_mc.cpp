@@ -230,11 +230,15 @@ void merge_words(TLM_RULE_READS& reads)
 void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values)
 {
     walk_ready = false;
+    start_ready = false;
     reads.assign(model.occur_rules.size(), {});
     memos.assign(model.occur_rules.size(), {});
     memo_count = 0;
+    fixed_values.clear();
+    fixed_targets.clear();
     if (!shared_part_fixed(model))
         return;
+    find_fixed_values(model, values);
     for (size_t i = 0; i < model.occur_rules.size(); ++i) {
         const TLM_OCCUR_RULE& r = model.occur_rules[i];
         TLM_RULE_READS& out = reads[i];
@@ -251,6 +255,31 @@ void TLM_MC_SHARED::analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& v
         if (!known)
             out.words.clear();
         merge_words(out);
+    }
+}
+
+void TLM_MC_SHARED::find_fixed_values(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values)
+{
+    const size_t count = model.affectations.size();
+    fixed_values.assign(count, TLM_VALUE());
+    fixed_targets.assign(count, nullptr);
+    ATTR_VALUES scratch(values);
+    for (size_t i = 0; i < count; ++i) {
+        const TLM_AFFECTATION& a = model.affectations[i];
+        TLM_ATTRIBUTE* target = model.expressions.attribute(a.object, a.attribute);
+        if (a.kind != AFFECTATION_ASSIGNMENT || target == nullptr || a.value < 1 ||
+            a.value > model.expressions.count())
+            continue;
+        TLM_RULE_READS reads;
+        READ_WALK walk{model.expressions, values, reads};
+        if (!walk.expression(a.value, -1) || !reads.words.empty())
+            continue;
+        TLM_VALUE v;
+        scratch.value_of_expression(v, a.value);
+        if (v.kind == 0)
+            continue;
+        fixed_values[i] = v;
+        fixed_targets[i] = target;
     }
 }
 
@@ -294,6 +323,10 @@ void TLM_MC_SHARED::prepare_walk(const TLM_RUNTIME_MODEL& model)
         i = end;
     }
     redraw = never_kept;
+    walk_instantaneous_any =
+        std::find(walk_instantaneous.begin(), walk_instantaneous.end(), 1) != walk_instantaneous.end();
+    walk_failed.assign(selected.size(), 0);
+    start_ready = false;
     walk_serial = model.selection_serial;
     walk_ready = true;
 }

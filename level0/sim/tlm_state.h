@@ -89,6 +89,9 @@ public:
     // when no values are given); null on failure.
     virtual TLM_STATE* next_state(const ATTR_VALUES* values);
     virtual TLM_STATE* apply_transitions(const ATTR_VALUES* values);
+    // Applies the affectations of a fired transition to `next`, a successor
+    // of this state; false when one failed.
+    virtual bool apply_affectations(const TLM_AFFECTATION_LIST& list, TLM_STATE& next);
     virtual bool stabilise();
     virtual void transitions_at_date(TLM_STEP& step);
 
@@ -295,6 +298,36 @@ struct TLM_MC_SHARED {
     std::vector<uint32_t> bit_starts;
     std::vector<uint32_t> bit_readers;
     std::vector<uint8_t> redraw;
+    bool walk_instantaneous_any = false; // some selected rule is instantaneous
+    std::vector<uint8_t> walk_failed;    // by position: its draw reported an error in the state in hand
+
+    // What the selected rules evaluate to, by position, in the values of a
+    // state where every rule is drawn (the first state of each history has
+    // the same values every time): kept with those values and the count of
+    // evaluations kept then (a later one may move the earlier ones).
+    std::vector<uint8_t> start_values;
+    std::vector<const TLM_RULE_EVALUATION*> start_evaluations;
+    size_t start_count = 0;
+    bool start_ready = false;
+
+    // By affectation number from 1: the value that an assignment always
+    // gives (one of a plain expression that reads nothing of the own part)
+    // and its target, the target null when the value is to be evaluated.
+    std::vector<TLM_VALUE> fixed_values;
+    std::vector<TLM_ATTRIBUTE*> fixed_targets;
+    // Applies the list as TLM_AFFECTATION_TAB::apply_list does, the fixed
+    // values set without their evaluation.
+    bool apply_list(const TLM_AFFECTATION_LIST& list, TLM_AFFECTATION_TAB& table, ATTR_VALUES& values) const
+    {
+        bool ok = true;
+        for (uint32_t n : list) {
+            if (n >= 1 && n <= fixed_targets.size() && fixed_targets[n - 1] != nullptr)
+                values.set_value(*fixed_targets[n - 1], fixed_values[n - 1]);
+            else
+                ok = table.apply(n, values) && ok;
+        }
+        return ok;
+    }
 
     // Builds the walk for the model's present selection.
     void prepare_walk(const TLM_RUNTIME_MODEL& model);
@@ -320,6 +353,8 @@ struct TLM_MC_SHARED {
     // Finds what every rule of the model reads in values of its layout, and
     // forgets the evaluations kept.
     void analyse(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values);
+    // Finds the fixed values of the assignments.
+    void find_fixed_values(const TLM_RUNTIME_MODEL& model, const ATTR_VALUES& values);
     // What rule n evaluates to in `values` when it is known; else null (also
     // when the memos are full).  Valid until the next call.
     const TLM_RULE_EVALUATION* evaluation(const TLM_OCCUR_RULE& rule, ATTR_VALUES& values)
@@ -353,6 +388,7 @@ public:
     bool successors() override;
     // The successors become spare states of the sequence.
     void clear_successors() override;
+    bool apply_affectations(const TLM_AFFECTATION_LIST& list, TLM_STATE& next) override;
 
     uint32_t stored_number = 0;
     TLM_MC_SHARED* shared = nullptr;

@@ -4,6 +4,7 @@
 // simultaneous and dependent occurrences.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "level0/engine/l0_services.h"
@@ -451,10 +452,6 @@ bool TLM_STATE_MC::successors()
     // fired rules reset).
     const auto* before = static_cast<const TLM_STATE_MC*>(predecessor);
     const bool may_keep = shared != nullptr && before != nullptr && before->clean;
-    // The mode and the next date are kept here during the walk: the
-    // evaluations of the rules never read them.
-    uint32_t found = STATE_NOTHING_DUE;
-    double next = -1.0;
     // The record and the kind of each selected rule, by its position, in
     // arrays of their own (the rules themselves lie far apart), and whether
     // to draw it again: every rule where nothing may be kept, else those
@@ -463,10 +460,16 @@ bool TLM_STATE_MC::successors()
     TLM_OCCUR_RULE* const* rules = model->selected_occur_rules.data();
     const size_t count = model->selected_occur_rules.size();
     std::vector<uint32_t> own_records;
-    std::vector<uint8_t> own_instantaneous, all_redrawn;
+    std::vector<uint8_t> own_instantaneous, all_redrawn, own_failed;
     const uint32_t* walk_records;
     const uint8_t* walk_instantaneous;
     const uint8_t* redraw;
+    uint8_t* failed;
+    bool instantaneous_any = true;
+    // The evaluations of the first state of a history, the same every time
+    // (null while they are to be found), and whether to keep them.
+    const TLM_RULE_EVALUATION* const* start = nullptr;
+    bool keep_start = false;
     if (shared != nullptr) {
         if (!shared->walk_ready || shared->walk_serial != model->selection_serial)
             shared->prepare_walk(*model);
@@ -475,25 +478,63 @@ bool TLM_STATE_MC::successors()
         if (may_keep)
             shared->mark_redraws(*this, *before);
         redraw = may_keep ? shared->redraw.data() : shared->all_redrawn.data();
+        failed = shared->walk_failed.data();
+        instantaneous_any = shared->walk_instantaneous_any;
+        if (before == nullptr && own_size() <= 256) {
+            if (shared->start_ready && shared->start_count == shared->memo_count &&
+                shared->start_values.size() == own_size() &&
+                (own_size() == 0 || std::memcmp(shared->start_values.data(), own_part(), own_size()) == 0)) {
+                start = shared->start_evaluations.data();
+            } else {
+                keep_start = true;
+                shared->start_ready = false;
+                shared->start_evaluations.assign(count, nullptr);
+            }
+        }
     } else {
         for (size_t p = 0; p < count; ++p) {
             own_records.push_back(rules[p]->number - 1);
             own_instantaneous.push_back(rules[p]->law == 1 ? 1 : 0);
         }
         all_redrawn.assign(count, 1);
+        own_failed.assign(count, 0);
         walk_records = own_records.data();
         walk_instantaneous = own_instantaneous.data();
         redraw = all_redrawn.data();
+        failed = own_failed.data();
     }
     TLM_TRANSITION_RECORD* records = table.data();
-    for (size_t p = 0; p < count; ++p) {
-        TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
-        if (!rec.drawn || redraw[p] != 0) {
+    // The draws, in the order of the selection.  They read the values
+    // alone, never the due rules and the date found below.
+    bool any_failed = false;
+    // The rules to draw are found 64 positions at a time, then drawn in
+    // their order.
+    for (size_t base = 0; base < count; base += 64) {
+        const size_t end = std::min(count, base + 64);
+        uint64_t todo = 0;
+        for (size_t p = base; p < end; ++p) {
+            const TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
+            todo |= static_cast<uint64_t>(static_cast<unsigned>(!rec.drawn) |
+                                          static_cast<unsigned>(redraw[p] != 0))
+                    << (p - base);
+        }
+        for (; todo != 0; todo &= todo - 1) {
+            const size_t p = base + static_cast<size_t>(__builtin_ctzll(todo));
+            TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
             const TLM_OCCUR_RULE& r = *rules[p];
             rec.drawn = false;
-            const TLM_RULE_EVALUATION* known = shared != nullptr ? shared->evaluation(r, *this) : nullptr;
+            const TLM_RULE_EVALUATION* known = nullptr;
+            if (start != nullptr && start[p] != nullptr) {
+                known = start[p];
+            } else if (shared != nullptr) {
+                known = shared->evaluation(r, *this);
+                if (keep_start)
+                    shared->start_evaluations[p] = known;
+            }
             if (!r.drawn_date(*this, entry_date, rec.date, rec.chosen, rec.parameters, known)) {
                 ok = false;
+                failed[p] = 1;
+                any_failed = true;
                 continue;
             }
             // A new draw from the same values changes nothing unless the
@@ -503,29 +544,76 @@ bool TLM_STATE_MC::successors()
                         std::none_of(rec.parameters.begin(), rec.parameters.end(),
                                      [](double v) { return std::isnan(v); });
         }
-        if (rec.chosen == 0)
-            continue;
-        const bool instantaneous = walk_instantaneous[p] != 0;
-        if (found == STATE_INSTANTANEOUS && !instantaneous)
-            continue;
-        if (instantaneous && found != STATE_INSTANTANEOUS) {
-            found = STATE_INSTANTANEOUS;
-            due.clear();
-            next = rec.date;
-        } else if (found == STATE_NOTHING_DUE) {
-            found = STATE_TIMED;
+    }
+    if (keep_start) {
+        // Every evaluation kept above stays where it is until the next one
+        // is kept.
+        shared->start_values.assign(own_part(), own_part() + own_size());
+        shared->start_count = shared->memo_count;
+        shared->start_ready = true;
+    }
+    // The due rules and their date.  A rule whose draw failed is not due.
+    uint32_t found = STATE_NOTHING_DUE;
+    double next = -1.0;
+    if (!instantaneous_any && !any_failed) {
+        // Timed rules alone: those of the earliest date.  The walk that
+        // keeps the list as it goes starts it again at each earlier date
+        // (or while the date is below 0) and adds the rules not later than
+        // the date: the list is the last rule that started it, then the
+        // rules after it not later than the final date.
+        // `after` counts the rules after the last start that join the list.
+        size_t last = count, after = 0;
+        for (size_t p = 0; p < count; ++p) {
+            const TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
+            const double date = rec.date;
+            const bool chosen = rec.chosen != 0;
+            const bool again = chosen && (next < 0 || date < next);
+            after = again ? 0 : after + static_cast<size_t>(chosen && !(date > next));
+            next = again ? date : next;
+            last = again ? p : last;
         }
-        if (found == STATE_TIMED) {
-            if (next < 0 || rec.date < next) {
-                due.clear();
-                next = rec.date;
-            } else if (rec.date > next) {
+        if (last < count) {
+            found = STATE_TIMED;
+            due.push_back(walk_records[last] + 1);
+            for (size_t p = last + 1; after != 0 && p < count; ++p) {
+                const TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
+                if (rec.chosen != 0 && !(rec.date > next)) {
+                    due.push_back(walk_records[p] + 1);
+                    --after;
+                }
+            }
+        }
+    } else {
+        for (size_t p = 0; p < count; ++p) {
+            if (failed[p] != 0) {
+                failed[p] = 0;
                 continue;
             }
-        } else if (next < 0 || rec.date < next) {
-            next = rec.date;
+            const TLM_TRANSITION_RECORD& rec = records[walk_records[p]];
+            if (rec.chosen == 0)
+                continue;
+            const bool instantaneous = walk_instantaneous[p] != 0;
+            if (found == STATE_INSTANTANEOUS && !instantaneous)
+                continue;
+            if (instantaneous && found != STATE_INSTANTANEOUS) {
+                found = STATE_INSTANTANEOUS;
+                due.clear();
+                next = rec.date;
+            } else if (found == STATE_NOTHING_DUE) {
+                found = STATE_TIMED;
+            }
+            if (found == STATE_TIMED) {
+                if (next < 0 || rec.date < next) {
+                    due.clear();
+                    next = rec.date;
+                } else if (rec.date > next) {
+                    continue;
+                }
+            } else if (next < 0 || rec.date < next) {
+                next = rec.date;
+            }
+            due.push_back(walk_records[p] + 1);
         }
-        due.push_back(static_cast<uint32_t>((&rec - records) + 1));
     }
     mode = found;
     next_date = next;
@@ -705,6 +793,18 @@ bool TLM_STATE::check_dependent(const TLM_OCCUR_RULE& r)
                           "TLMSEQ_dependent_occurrences_error", rule_text(*model, r));
 }
 
+bool TLM_STATE::apply_affectations(const TLM_AFFECTATION_LIST& list, TLM_STATE& next)
+{
+    return TLM_AFFECTATION_TAB::apply_list(list, model->affectations, next);
+}
+
+bool TLM_STATE_MC::apply_affectations(const TLM_AFFECTATION_LIST& list, TLM_STATE& next)
+{
+    if (shared == nullptr)
+        return TLM_STATE::apply_affectations(list, next);
+    return shared->apply_list(list, model->affectations, next);
+}
+
 TLM_STATE* TLM_STATE::apply_transitions(const ATTR_VALUES* values)
 {
     if (entry_date > next_date)
@@ -723,8 +823,7 @@ TLM_STATE* TLM_STATE::apply_transitions(const ATTR_VALUES* values)
             return nullptr;
         }
         if (values == nullptr && rec.chosen >= 1 && rec.chosen <= r.transitions.size() &&
-            !TLM_AFFECTATION_TAB::apply_list(r.transitions[rec.chosen - 1].affectations, model->affectations,
-                                             *next)) {
+            !apply_affectations(r.transitions[rec.chosen - 1].affectations, *next)) {
             delete next;
             return nullptr;
         }
