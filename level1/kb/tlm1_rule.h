@@ -131,11 +131,11 @@ public:
                     bool skip_default_stage) const;
 
 private:
+    // Shared between the copies of a rule until one of them changes it.
+    SHARED_COPY<DYNTAB<uint32_t>, &empty_stage_list> stages_;
     uint32_t saved_level_ = 0;
     DEFERRED_EXPRESSION then_;
     DEFERRED_EXPRESSION else_;
-    // Shared between the copies of a rule until one of them changes it.
-    SHARED_COPY<DYNTAB<uint32_t>, &empty_stage_list> stages_;
     DEFERRED_EXPRESSION given_;
 };
 
