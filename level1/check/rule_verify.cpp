@@ -7,6 +7,8 @@
 // every path out of its verification.
 #include "level1/check/rule_verify.h"
 
+#include <utility>
+
 #include "level1/check/tlm0_inst_environment.h"
 #include "level1/check/tlm1_environment.h"
 #include "level1/check/transition_verify.h"
@@ -51,7 +53,7 @@ uint32_t verify_head(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_GROUP_COND& head)
     const SYMBOL_TAB& names = *env.name_table;
     const char* owner = names.text(head.name());
     uint32_t errors = 0;
-    if (env.groups_used != 0 && head.groups().nb_cur() == 0)
+    if (env.groups_used != 0 && std::as_const(head).groups().nb_cur() == 0)
         errors += main_catalogue.report(MESSAGE_KEY("VER_group_not_written"), owner);
     errors += verify_part(env, owner, head.position(), head.condition_stages(), "INST_op_name_condition",
                           DOMAIN_BOOLEAN);

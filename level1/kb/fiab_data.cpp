@@ -185,7 +185,7 @@ void TLM_FIAB_DATA::write_text(std::ostream& out, const SYMBOL_TAB& names,
                                const TLM1_EXPRESSION_TAB& table) const
 {
     out << '\n' << I1 << display_word("INST_fiab_data_keyword");
-    if (groups_.nb_cur() != 0) {
+    if (groups_->nb_cur() != 0) {
         out << '\n' << I2;
         write_groups_text(out, names);
     }
@@ -237,7 +237,7 @@ void TLM_FIAB_DATA::write_instantiated_text(std::ostream& out, uint32_t failure,
         out << ',';
         write_parameter_value(out, table, use->parameters[code], names);
     });
-    if (groups_.nb_cur() != 0) {
+    if (groups_->nb_cur() != 0) {
         out << ',';
         write_groups_text(out, names);
     } else {

@@ -14,17 +14,18 @@ void TLM1_GROUP_COND::merge(const TLM1_GROUP_COND& other)
 {
     if (other.condition_.read != 0)
         condition_ = other.condition_;
-    if (other.groups_.nb_cur() != 0)
+    if (other.groups_->nb_cur() != 0)
         groups_ = other.groups_;
 }
 
 void TLM1_GROUP_COND::write_xml(XML_NODE* node, const SYMBOL_TAB& names,
                                 const TLM1_EXPRESSION_TAB& expressions) const
 {
-    if (groups_.nb_cur() != 0) {
+    const TLM_NAME_LIST& groups = groups_.get();
+    if (groups.nb_cur() != 0) {
         XML_NODE* group = node->add_child("GROUP");
-        for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
-            add_name_child(group, "NAME", names, *groups_.element(i));
+        for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
+            add_name_child(group, "NAME", names, *groups.element(i));
     }
     add_expression_child(node, "CONDITION", names, expressions, shown_part(condition_));
 }
@@ -32,8 +33,9 @@ void TLM1_GROUP_COND::write_xml(XML_NODE* node, const SYMBOL_TAB& names,
 void TLM1_GROUP_COND::write_groups_text(std::ostream& out, const SYMBOL_TAB& names) const
 {
     out << display_word("INST_group_keyword");
-    for (uint32_t i = 1; i <= groups_.nb_cur(); ++i)
-        out << ' ' << names.text(*groups_.element(i));
+    const TLM_NAME_LIST& groups = groups_.get();
+    for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
+        out << ' ' << names.text(*groups.element(i));
 }
 
 bool select_rule_groups(TLM_NAME_LIST& groups, const TLM_HNAME_TAB& selected)

@@ -17,6 +17,7 @@
 
 #include "level1/kb/deferred_expression.h"
 #include "level1/kb/file_read_elt.h"
+#include "level1/kb/shared_copy.h"
 #include "utils/bloctab.h"
 #include "utils/hash_tables.h"
 
@@ -26,6 +27,9 @@ class XML_NODE;
 
 // A list of name ids, in the order given.
 using TLM_NAME_LIST = BLOCTAB<uint32_t>;
+
+// The group list of a head that has none (blocks of GROUP_BLOCK names).
+inline TLM_NAME_LIST empty_group_list();
 
 // The node that a writer shows of an expression part: the resolved one on an
 // instantiated copy, else the verified one (with the conversions the
@@ -54,8 +58,8 @@ public:
     virtual uint32_t name() const { return 0; }
 
     const FILE_READ_ELT& position() const { return *this; }
-    const TLM_NAME_LIST& groups() const { return groups_; }
-    TLM_NAME_LIST& groups() { return groups_; }
+    const TLM_NAME_LIST& groups() const { return groups_.get(); }
+    TLM_NAME_LIST& groups() { return groups_.edit(); }
     uint32_t condition() const { return condition_.read; }
     const DEFERRED_EXPRESSION& condition_stages() const { return condition_; }
     // The condition's stages for the verification, which fills the verified one.
@@ -72,9 +76,12 @@ public:
     void write_groups_text(std::ostream& out, const SYMBOL_TAB& names) const;
 
 protected:
-    TLM_NAME_LIST groups_{GROUP_BLOCK};
+    // Shared between the copies of a head until one of them changes it.
+    SHARED_COPY<TLM_NAME_LIST, &empty_group_list> groups_;
     DEFERRED_EXPRESSION condition_;
 };
+
+inline TLM_NAME_LIST empty_group_list() { return TLM_NAME_LIST(TLM1_GROUP_COND::GROUP_BLOCK); }
 
 // Keeps the groups of a list that the selection holds, for the
 // instantiation of an object: an empty list stays (true) only when the

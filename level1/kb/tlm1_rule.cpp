@@ -46,9 +46,9 @@ uint32_t TLM1_RULE::set_condition(uint32_t condition, const SYMBOL_TAB& names)
 uint32_t TLM1_RULE::set_groups(const TLM_NAME_LIST& groups, const SYMBOL_TAB& names)
 {
     uint32_t result = 0;
-    if (groups_.nb_cur() != 0)
+    if (groups_->nb_cur() != 0)
         result = report_twice("SCAN_groups_defined_twice", names, name_id());
-    groups_ = groups;
+    groups_.assign(groups);
     error_count += result;
     return result;
 }
@@ -89,7 +89,7 @@ void TLM1_RULE::write_text_head(std::ostream& os, const SYMBOL_TAB& names) const
     if (name_id() != 0)
         os << rule_indent << expand_nm(name_id(), names);
     write_label(part_indent, os, names);
-    if (groups_.nb_cur() != 0) {
+    if (groups_->nb_cur() != 0) {
         os << '\n' << part_indent;
         write_groups_text(os, names);
     }
@@ -127,10 +127,10 @@ uint32_t TLM1_INTER_RULE::set_else(uint32_t else_part, const SYMBOL_TAB& names)
 
 uint32_t TLM1_INTER_RULE::set_stage(uint32_t stage, const SYMBOL_TAB& names)
 {
-    if (stages_.index_of(stage) != 0)
+    if (stages_->index_of(stage) != 0)
         error_count += report_twice("SCAN_stage_defined_twice", names, name_id());
     else
-        stages_.add(stage);
+        stages_.edit().add(stage);
     return error_count;
 }
 
@@ -143,7 +143,7 @@ void TLM1_INTER_RULE::merge(const TLM1_INTER_RULE& other)
         then_ = other.then_;
     if (other.else_.read != 0)
         else_ = other.else_;
-    if (other.stages_.nb() != 0)
+    if (other.stages_->nb() != 0)
         stages_ = other.stages_;
 }
 
@@ -154,8 +154,8 @@ void TLM1_INTER_RULE::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
     write_xml_head(node, names, expressions);
     // Each stage goes in second place, right after NAME: the last stage of
     // the list ends up first.
-    for (uint32_t i = 1; i <= stages_.nb(); ++i)
-        node->insert_child(new XML_NODE("STAGE", names.text(stages_.item(i))), 2);
+    for (uint32_t i = 1; i <= stages_->nb(); ++i)
+        node->insert_child(new XML_NODE("STAGE", names.text(stages_->item(i))), 2);
     add_expression_child(node, "GIVEN", names, expressions, shown_part(given_), false);
     add_expression_child(node, "THEN", names, expressions, shown_part(then_));
     add_expression_child(node, "ELSE", names, expressions, shown_part(else_));
@@ -167,10 +167,10 @@ void TLM1_INTER_RULE::write_text(std::ostream& os, const SYMBOL_TAB& names,
     if (shown_part(then_) == 0 && (shown_part(condition_) == 0 || shown_part(else_) == 0))
         return;
     write_text_head(os, names);
-    if (stages_.nb() != 0) {
+    if (stages_->nb() != 0) {
         os << '\n' << part_indent << display_word("INST_stage_keyword");
-        for (uint32_t i = 1; i <= stages_.nb(); ++i)
-            os << ' ' << names.text(stages_.item(i));
+        for (uint32_t i = 1; i <= stages_->nb(); ++i)
+            os << ' ' << names.text(stages_->item(i));
     } else if (!skip_default_stage) {
         os << '\n'
            << part_indent << display_word("INST_stage_keyword") << ' '

@@ -19,6 +19,7 @@
 #include <iosfwd>
 
 #include "level1/kb/group_cond.h"
+#include "level1/kb/shared_copy.h"
 #include "level1/kb/tlm1_characteristic.h"
 #include "level1/kb/tlm1_transition.h"
 #include "utils/bloctab.h"
@@ -81,6 +82,9 @@ protected:
                            uint32_t node, const char* keyword_key);
 };
 
+// The stage list of a rule that has none.
+inline DYNTAB<uint32_t> empty_stage_list() { return DYNTAB<uint32_t>(); }
+
 class TLM1_INTER_RULE : public TLM1_RULE {
 public:
     TLM1_INTER_RULE() = default;
@@ -98,7 +102,7 @@ public:
     DEFERRED_EXPRESSION& given_stages() { return given_; }
     DEFERRED_EXPRESSION& then_stages() { return then_; }
     DEFERRED_EXPRESSION& else_stages() { return else_; }
-    const DYNTAB<uint32_t>& stages() const { return stages_; }
+    const DYNTAB<uint32_t>& stages() const { return stages_.get(); }
     uint32_t saved_level() const { return saved_level_; }
     void set_saved_level(uint32_t level) { saved_level_ = level; }
 
@@ -127,10 +131,11 @@ public:
                     bool skip_default_stage) const;
 
 private:
+    // Shared between the copies of a rule until one of them changes it.
+    SHARED_COPY<DYNTAB<uint32_t>, &empty_stage_list> stages_;
     uint32_t saved_level_ = 0;
     DEFERRED_EXPRESSION then_;
     DEFERRED_EXPRESSION else_;
-    DYNTAB<uint32_t> stages_;
     DEFERRED_EXPRESSION given_;
 };
 

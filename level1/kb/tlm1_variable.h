@@ -70,7 +70,7 @@ public:
     TLM1_VARIABLE(TLM1_VARIABLE&&) noexcept = default;
     TLM1_VARIABLE& operator=(const TLM1_VARIABLE&) = default;
     TLM1_VARIABLE& operator=(TLM1_VARIABLE&&) noexcept = default;
-    virtual ~TLM1_VARIABLE() = default;
+    ~TLM1_VARIABLE() = default;
 
     // Setters of the parser actions and requests.  A part given again
     // differently is reported and counted, and the new part is stored.  Each

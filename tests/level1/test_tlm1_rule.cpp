@@ -249,6 +249,21 @@ TEST_F(Rules, CopiesAndAssignmentsOwnTheirLists)
     EXPECT_EQ(assigned.stages().nb(), 1u);
     EXPECT_EQ(r.stages().nb(), 2u);
 
+    // A merge takes the other's lists; later changes on either side stay there.
+    TLM1_INTER_RULE merged({}, sym("R"));
+    merged.merge(r);
+    TLM1_INTER_RULE heir(merged);
+    r.groups().add(sym("g4"));
+    merged.set_stage(sym("s4"), names);
+    TLM_HNAME_TAB none_selected;
+    EXPECT_FALSE(select_rule_groups(heir.groups(), none_selected));
+    EXPECT_EQ(list_text(r.groups()), "g1 g4");
+    EXPECT_EQ(list_text(merged.groups()), "g1");
+    EXPECT_EQ(list_text(heir.groups()), "");
+    EXPECT_EQ(r.stages().nb(), 2u);
+    EXPECT_EQ(merged.stages().nb(), 3u);
+    EXPECT_EQ(heir.stages().nb(), 2u);
+
     TLM1_OCCUR_RULE o({}, sym("O"));
     o.add_transition(transition("T", TRANSITION_REPAIR), names);
     TLM1_OCCUR_RULE ocopy(o);
