@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "level1/text/quoted_text.h"
 #include "operators/tlm1_operator.h"
@@ -171,15 +172,50 @@ bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) c
 
 // ---------------------------------------------------------------- the table
 
-TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(uint32_t requested_size)
-    : HTABLE(next_prime(requested_size), requested_size, &expression_equal, &expression_hash)
+namespace {
+
+// The code a slot keeps: all three words mixed, so that the low bits, which
+// place the slot, and the high bits, which tell keys apart, both depend on
+// every word of the key.
+inline uint32_t slot_code(const TLM1_EXPRESSION_KEY& key)
 {
+    uint64_t h = (uint64_t{key.w1} << 32 | key.w2) ^ (uint64_t{key.op} * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+
+inline uint64_t slot_word(uint32_t code, uint32_t index) { return uint64_t{code} << 32 | index; }
+inline uint32_t slot_code_of(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
+inline uint32_t slot_index_of(uint64_t slot) { return static_cast<uint32_t>(slot); }
+
+// The smallest power of two at least n (and at least 16).
+uint32_t slot_count_for(uint32_t n)
+{
+    uint32_t count = 16;
+    while (count < n && count < (1u << 31))
+        count *= 2;
+    return count;
+}
+
+} // namespace
+
+TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(uint32_t requested_size)
+    : entries_(requested_size < 10 ? 10 : requested_size), nb_buckets_(next_prime(requested_size))
+{
+    if (nb_buckets_ == 0)
+        nb_buckets_ = 1;
+    slot_mask_ = slot_count_for(requested_size) - 1;
     init_constants();
 }
 
 TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(const TLM1_EXPRESSION_TAB& other)
-    : HTABLE(other.nb_buckets(), 10, &expression_equal, &expression_hash)
+    : entries_(10), nb_buckets_(other.nb_buckets())
 {
+    slot_mask_ = slot_count_for(2 * other.nb_linked_) - 1;
     assign(other);
     init_constants();
 }
@@ -188,6 +224,7 @@ TLM1_EXPRESSION_TAB::~TLM1_EXPRESSION_TAB()
 {
     if (hash_statistics_enabled())
         print_statistics(std::cerr);
+    delete[] slots_;
 }
 
 void TLM1_EXPRESSION_TAB::init_constants()
@@ -200,6 +237,39 @@ void TLM1_EXPRESSION_TAB::init_constants()
     real_one_node_ = make_real_constant(1.0).index();
     real_of_integer_zero_node_ = find_or_insert({qop_integer_into_real_id, integer_zero_node_, 0});
     real_of_integer_one_node_ = find_or_insert({qop_integer_into_real_id, integer_one_node_, 0});
+}
+
+void TLM1_EXPRESSION_TAB::clear()
+{
+    entries_.clear();
+    if (slots_ != nullptr)
+        std::memset(slots_, 0, (uint64_t{slot_mask_} + 1) * sizeof *slots_);
+    nb_linked_ = 0;
+}
+
+void TLM1_EXPRESSION_TAB::truncate(uint32_t n)
+{
+    const uint32_t nb = nb_cur();
+    if (n >= nb)
+        return;
+    uint32_t leaving = 0;
+    for (uint32_t i = n + 1; i <= nb; ++i)
+        leaving += state_at(i) == HENTRY_LINKED;
+    if (leaving > nb_linked_ / 2) {
+        // Most nodes go: the slots of those that stay are laid out again.
+        entries_.truncate(n);
+        if (slots_ != nullptr)
+            std::memset(slots_, 0, (uint64_t{slot_mask_} + 1) * sizeof *slots_);
+        nb_linked_ = 0;
+        for (uint32_t i = 1; i <= n; ++i)
+            if (state_at(i) == HENTRY_LINKED)
+                link_slot(slot_code(key_at(i)), i);
+        return;
+    }
+    for (uint32_t i = n + 1; i <= nb; ++i)
+        if (state_at(i) == HENTRY_LINKED)
+            unlink_slot(slot_code(key_at(i)), i);
+    entries_.truncate(n);
 }
 
 uint32_t TLM1_EXPRESSION_TAB::drop_temporaries()
@@ -219,9 +289,6 @@ void TLM1_EXPRESSION_TAB::assign(const TLM1_EXPRESSION_TAB& source)
     mark_ = source.mark_;
     if (nb_cur() > 0)
         clear();
-    // Released entries are placed as unlinked entries and released at the end,
-    // so that no node of the copy takes their place meanwhile.
-    BLOCTAB<uint32_t> released(16);
     for (uint32_t i = 1; i <= source.nb_cur(); ++i) {
         const TLM1_EXPRESSION_KEY& key = source.key_at(i);
         uint32_t copy;
@@ -229,41 +296,122 @@ void TLM1_EXPRESSION_TAB::assign(const TLM1_EXPRESSION_TAB& source)
         case HENTRY_LINKED:
             copy = operator_of(key.op).copy_into(i, source.node(i), source, *this);
             break;
-        case HENTRY_RELEASED:
-            copy = new_entry()->index;
-            released.add(copy);
-            break;
         case HENTRY_PRIVATE:
             copy = add_private(key);
             break;
+        case HENTRY_RELEASED:
+            copy = new_entry(TLM1_EXPRESSION_KEY{}, HENTRY_RELEASED);
+            break;
         default: // allocated, never linked
-            copy = new_entry()->index;
-            *element(copy) = key;
+            copy = new_entry(key, HENTRY_UNLINKED);
             break;
         }
         (void)copy;
         assert(copy == i);
     }
-    for (uint32_t k = 1; k <= released.nb_cur(); ++k)
-        release(*released.element(k));
-    if (nb_cur() > 0)
-        alloc_buckets();
+}
+
+uint32_t TLM1_EXPRESSION_TAB::new_entry(const TLM1_EXPRESSION_KEY& key, uint32_t state)
+{
+    TLM1_EXPRESSION_ENTRY* e = entries_.new_element();
+    e->key = key;
+    e->state = state;
+    return entries_.nb_cur();
+}
+
+void TLM1_EXPRESSION_TAB::link_slot(uint32_t code, uint32_t index)
+{
+    if (slots_ == nullptr)
+        slots_ = new uint64_t[uint64_t{slot_mask_} + 1]();
+    uint32_t s = code & slot_mask_;
+    while (slots_[s] != 0)
+        s = (s + 1) & slot_mask_;
+    slots_[s] = slot_word(code, index);
+    if (++nb_linked_ > (slot_mask_ + 1) / 2)
+        grow_slots();
+}
+
+void TLM1_EXPRESSION_TAB::grow_slots()
+{
+    const uint64_t old_count = uint64_t{slot_mask_} + 1;
+    const uint64_t* old = slots_;
+    slot_mask_ = static_cast<uint32_t>(2 * old_count - 1);
+    slots_ = new uint64_t[2 * old_count]();
+    for (uint64_t k = 0; k < old_count; ++k) {
+        if (old[k] == 0)
+            continue;
+        uint32_t s = slot_code_of(old[k]) & slot_mask_;
+        while (slots_[s] != 0)
+            s = (s + 1) & slot_mask_;
+        slots_[s] = old[k];
+    }
+    delete[] old;
+}
+
+void TLM1_EXPRESSION_TAB::unlink_slot(uint32_t code, uint32_t index)
+{
+    const uint64_t word = slot_word(code, index);
+    uint32_t hole = code & slot_mask_;
+    while (slots_[hole] != word) {
+        assert(slots_[hole] != 0);
+        hole = (hole + 1) & slot_mask_;
+    }
+    // The slots after the hole, up to the next empty one, move back into it
+    // when their own place is not between the hole and them: every slot
+    // stays reachable from its place without crossing an empty slot.
+    uint32_t next = hole;
+    for (;;) {
+        next = (next + 1) & slot_mask_;
+        if (slots_[next] == 0)
+            break;
+        const uint32_t place = slot_code_of(slots_[next]) & slot_mask_;
+        if (((next - place) & slot_mask_) >= ((next - hole) & slot_mask_)) {
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+    }
+    slots_[hole] = 0;
+    --nb_linked_;
+}
+
+uint32_t TLM1_EXPRESSION_TAB::find(const TLM1_EXPRESSION_KEY& key) const
+{
+    if (slots_ == nullptr)
+        return 0;
+    const uint32_t code = slot_code(key);
+    for (uint32_t s = code & slot_mask_;; s = (s + 1) & slot_mask_) {
+        const uint64_t slot = slots_[s];
+        if (slot == 0)
+            return 0;
+        if (slot_code_of(slot) == code && key_at(slot_index_of(slot)) == key)
+            return slot_index_of(slot);
+    }
 }
 
 uint32_t TLM1_EXPRESSION_TAB::find_or_insert(const TLM1_EXPRESSION_KEY& key)
 {
-    // No two hashed nodes share a key, so the order of a chain decides no
-    // lookup: a node found moves to the head of its chain, where the nodes
-    // met again for every object instantiated (the standard nodes, those of
-    // the knowledge base) stay ahead of the many made since.
-    bool added = false;
-    const uint32_t index = find_or_add_to_front(key, added);
-    if (added && nb_cur() > MAX_LOAD * nb_buckets())
+    if (slots_ == nullptr)
+        slots_ = new uint64_t[uint64_t{slot_mask_} + 1]();
+    const uint32_t code = slot_code(key);
+    uint32_t s = code & slot_mask_;
+    for (;; s = (s + 1) & slot_mask_) {
+        const uint64_t slot = slots_[s];
+        if (slot == 0)
+            break;
+        if (slot_code_of(slot) == code && key_at(slot_index_of(slot)) == key)
+            return slot_index_of(slot);
+    }
+    const uint32_t index = new_entry(key, HENTRY_LINKED);
+    slots_[s] = slot_word(code, index);
+    if (++nb_linked_ > (slot_mask_ + 1) / 2)
+        grow_slots();
+    if (nb_cur() > MAX_LOAD * nb_buckets_)
         grow_buckets();
     return index;
 }
 
-void TLM1_EXPRESSION_TAB::grow_buckets() { rehash(next_prime(2 * nb_buckets() + 1)); }
+// The bucket count only: it is the shape the statistics describe.
+void TLM1_EXPRESSION_TAB::grow_buckets() { nb_buckets_ = next_prime(2 * nb_buckets_ + 1); }
 
 uint32_t TLM1_EXPRESSION_TAB::index_of(const TLM1_EXPRESSION& node) const
 {
@@ -312,11 +460,7 @@ uint32_t TLM1_EXPRESSION_TAB::find_variable_access(uint32_t variable_name, uint3
 
 uint32_t TLM1_EXPRESSION_TAB::add_private(const TLM1_EXPRESSION_KEY& key)
 {
-    ENTRY* e = new_entry();
-    e->payload = key;
-    e->code = 0;
-    e->state = HENTRY_PRIVATE;
-    return e->index;
+    return new_entry(key, HENTRY_PRIVATE);
 }
 
 uint32_t TLM1_EXPRESSION_TAB::literal_node(uint32_t& index, const TLM1_EXPRESSION_KEY& key)
@@ -361,7 +505,29 @@ void TLM1_EXPRESSION_TAB::print_statistics(std::ostream& out) const
     static const char dashes[] = "----------------------------------------------------------";
     out << dashes << std::endl;
     out << nb_cur() << " expressions" << std::endl;
-    HTABLE::print_statistics(out);
+    // The chains of a table of nb_buckets() buckets over the three-word hash.
+    std::vector<uint32_t> lengths(nb_buckets_, 0);
+    for (uint32_t i = 1; i <= nb_cur(); ++i)
+        if (state_at(i) == HENTRY_LINKED)
+            ++lengths[expression_hash(&key_at(i)) % nb_buckets_];
+    uint32_t total = 0, chains = 0, longest = 0, last = 0, collisions = 0;
+    for (uint32_t b = 0; b < nb_buckets_; ++b) {
+        const uint32_t len = lengths[b];
+        if (len == 0)
+            continue;
+        total += len;
+        ++chains;
+        if (len > longest)
+            longest = len;
+        last = b;
+        collisions += len - 1;
+    }
+    out << "Nb objects                       = " << total << '\n'
+        << "Size of Hash-table               = " << nb_buckets_ << '\n'
+        << "Nb chained list not null         = " << chains << '\n'
+        << "Size of max chained list         = " << longest << '\n'
+        << "Higher indice for non empty list = " << last << '\n'
+        << "Nb collisions                    = " << collisions << '\n';
     out.flush();
     out << dashes << std::endl;
 }
