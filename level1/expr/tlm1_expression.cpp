@@ -3,11 +3,17 @@
 // forward to the node's operator.
 #include "level1/expr/tlm1_expression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "level1/text/quoted_text.h"
 #include "operators/tlm1_operator.h"
@@ -174,10 +180,9 @@ bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) c
 
 namespace {
 
-// The code a slot keeps: all three words mixed, so that the low bits, which
-// place the slot, and the high bits, which tell keys apart, both depend on
-// every word of the key.
-inline uint32_t slot_code(const TLM1_EXPRESSION_KEY& key)
+// The place of a key in the slot array: all three words mixed, so that the
+// low bits depend on every word of the key.
+inline uint32_t slot_hash(const TLM1_EXPRESSION_KEY& key)
 {
     uint64_t h = (uint64_t{key.w1} << 32 | key.w2) ^ (uint64_t{key.op} * 0x9E3779B97F4A7C15ull);
     h ^= h >> 33;
@@ -188,10 +193,6 @@ inline uint32_t slot_code(const TLM1_EXPRESSION_KEY& key)
     return static_cast<uint32_t>(h);
 }
 
-inline uint64_t slot_word(uint32_t code, uint32_t index) { return uint64_t{code} << 32 | index; }
-inline uint32_t slot_code_of(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
-inline uint32_t slot_index_of(uint64_t slot) { return static_cast<uint32_t>(slot); }
-
 // The smallest power of two at least n (and at least 16).
 uint32_t slot_count_for(uint32_t n)
 {
@@ -201,7 +202,54 @@ uint32_t slot_count_for(uint32_t n)
     return count;
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Arrays from this size on are mapped on their own, in large pages where
+// the system gives them: a lookup then rarely misses the address cache.
+constexpr uint64_t large_array_bytes = uint64_t{4} << 20;
+constexpr uint64_t large_page_bytes = uint64_t{2} << 20;
+#endif
+
 } // namespace
+
+TLM1_EXPRESSION_SLOT* TLM1_EXPRESSION_TAB::allocate_slots(uint64_t count)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uint64_t bytes = count * sizeof(TLM1_EXPRESSION_SLOT);
+    if (bytes >= large_array_bytes) {
+        // A mapping of whole large pages, zeroed by the system: one large
+        // page more is mapped, and what lies outside the aligned range given back.
+        void* raw = mmap(nullptr, bytes + large_page_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t start = (begin + large_page_bytes - 1) / large_page_bytes * large_page_bytes;
+        if (start > begin)
+            munmap(raw, start - begin);
+        const uintptr_t tail = begin + bytes + large_page_bytes - (start + bytes);
+        if (tail > 0)
+            munmap(reinterpret_cast<void*>(start + bytes), tail);
+        madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+        return reinterpret_cast<TLM1_EXPRESSION_SLOT*>(start);
+    }
+#endif
+    return new TLM1_EXPRESSION_SLOT[count]();
+}
+
+void TLM1_EXPRESSION_TAB::free_slots(TLM1_EXPRESSION_SLOT* slots, uint64_t count)
+{
+    if (slots == nullptr)
+        return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uint64_t bytes = count * sizeof(TLM1_EXPRESSION_SLOT);
+    if (bytes >= large_array_bytes) {
+        munmap(slots, bytes);
+        return;
+    }
+#endif
+    (void)count;
+    delete[] slots;
+}
 
 TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(uint32_t requested_size)
     : entries_(requested_size < 10 ? 10 : requested_size), nb_buckets_(next_prime(requested_size))
@@ -224,7 +272,7 @@ TLM1_EXPRESSION_TAB::~TLM1_EXPRESSION_TAB()
 {
     if (hash_statistics_enabled())
         print_statistics(std::cerr);
-    delete[] slots_;
+    free_slots(slots_, uint64_t{slot_mask_} + 1);
 }
 
 void TLM1_EXPRESSION_TAB::init_constants()
@@ -243,7 +291,7 @@ void TLM1_EXPRESSION_TAB::clear()
 {
     entries_.clear();
     if (slots_ != nullptr)
-        std::memset(slots_, 0, (uint64_t{slot_mask_} + 1) * sizeof *slots_);
+        std::fill(slots_, slots_ + slot_mask_ + 1, TLM1_EXPRESSION_SLOT{});
     nb_linked_ = 0;
 }
 
@@ -259,16 +307,16 @@ void TLM1_EXPRESSION_TAB::truncate(uint32_t n)
         // Most nodes go: the slots of those that stay are laid out again.
         entries_.truncate(n);
         if (slots_ != nullptr)
-            std::memset(slots_, 0, (uint64_t{slot_mask_} + 1) * sizeof *slots_);
+            std::fill(slots_, slots_ + slot_mask_ + 1, TLM1_EXPRESSION_SLOT{});
         nb_linked_ = 0;
         for (uint32_t i = 1; i <= n; ++i)
             if (state_at(i) == HENTRY_LINKED)
-                link_slot(slot_code(key_at(i)), i);
+                link_slot(key_at(i), i);
         return;
     }
     for (uint32_t i = n + 1; i <= nb; ++i)
         if (state_at(i) == HENTRY_LINKED)
-            unlink_slot(slot_code(key_at(i)), i);
+            unlink_slot(key_at(i), i);
     entries_.truncate(n);
 }
 
@@ -319,14 +367,14 @@ uint32_t TLM1_EXPRESSION_TAB::new_entry(const TLM1_EXPRESSION_KEY& key, uint32_t
     return entries_.nb_cur();
 }
 
-void TLM1_EXPRESSION_TAB::link_slot(uint32_t code, uint32_t index)
+void TLM1_EXPRESSION_TAB::link_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index)
 {
     if (slots_ == nullptr)
-        slots_ = new uint64_t[uint64_t{slot_mask_} + 1]();
-    uint32_t s = code & slot_mask_;
-    while (slots_[s] != 0)
+        slots_ = allocate_slots(uint64_t{slot_mask_} + 1);
+    uint32_t s = slot_hash(key) & slot_mask_;
+    while (slots_[s].index != 0)
         s = (s + 1) & slot_mask_;
-    slots_[s] = slot_word(code, index);
+    slots_[s] = {key, index};
     if (++nb_linked_ > (slot_mask_ + 1) / 2)
         grow_slots();
 }
@@ -334,26 +382,25 @@ void TLM1_EXPRESSION_TAB::link_slot(uint32_t code, uint32_t index)
 void TLM1_EXPRESSION_TAB::grow_slots()
 {
     const uint64_t old_count = uint64_t{slot_mask_} + 1;
-    const uint64_t* old = slots_;
+    TLM1_EXPRESSION_SLOT* old = slots_;
+    slots_ = allocate_slots(2 * old_count);
     slot_mask_ = static_cast<uint32_t>(2 * old_count - 1);
-    slots_ = new uint64_t[2 * old_count]();
     for (uint64_t k = 0; k < old_count; ++k) {
-        if (old[k] == 0)
+        if (old[k].index == 0)
             continue;
-        uint32_t s = slot_code_of(old[k]) & slot_mask_;
-        while (slots_[s] != 0)
+        uint32_t s = slot_hash(old[k].key) & slot_mask_;
+        while (slots_[s].index != 0)
             s = (s + 1) & slot_mask_;
         slots_[s] = old[k];
     }
-    delete[] old;
+    free_slots(old, old_count);
 }
 
-void TLM1_EXPRESSION_TAB::unlink_slot(uint32_t code, uint32_t index)
+void TLM1_EXPRESSION_TAB::unlink_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index)
 {
-    const uint64_t word = slot_word(code, index);
-    uint32_t hole = code & slot_mask_;
-    while (slots_[hole] != word) {
-        assert(slots_[hole] != 0);
+    uint32_t hole = slot_hash(key) & slot_mask_;
+    while (slots_[hole].index != index) {
+        assert(slots_[hole].index != 0);
         hole = (hole + 1) & slot_mask_;
     }
     // The slots after the hole, up to the next empty one, move back into it
@@ -362,15 +409,15 @@ void TLM1_EXPRESSION_TAB::unlink_slot(uint32_t code, uint32_t index)
     uint32_t next = hole;
     for (;;) {
         next = (next + 1) & slot_mask_;
-        if (slots_[next] == 0)
+        if (slots_[next].index == 0)
             break;
-        const uint32_t place = slot_code_of(slots_[next]) & slot_mask_;
+        const uint32_t place = slot_hash(slots_[next].key) & slot_mask_;
         if (((next - place) & slot_mask_) >= ((next - hole) & slot_mask_)) {
             slots_[hole] = slots_[next];
             hole = next;
         }
     }
-    slots_[hole] = 0;
+    slots_[hole] = TLM1_EXPRESSION_SLOT{};
     --nb_linked_;
 }
 
@@ -378,31 +425,27 @@ uint32_t TLM1_EXPRESSION_TAB::find(const TLM1_EXPRESSION_KEY& key) const
 {
     if (slots_ == nullptr)
         return 0;
-    const uint32_t code = slot_code(key);
-    for (uint32_t s = code & slot_mask_;; s = (s + 1) & slot_mask_) {
-        const uint64_t slot = slots_[s];
-        if (slot == 0)
-            return 0;
-        if (slot_code_of(slot) == code && key_at(slot_index_of(slot)) == key)
-            return slot_index_of(slot);
+    for (uint32_t s = slot_hash(key) & slot_mask_;; s = (s + 1) & slot_mask_) {
+        const TLM1_EXPRESSION_SLOT& slot = slots_[s];
+        if (slot.index == 0 || slot.key == key)
+            return slot.index;
     }
 }
 
 uint32_t TLM1_EXPRESSION_TAB::find_or_insert(const TLM1_EXPRESSION_KEY& key)
 {
     if (slots_ == nullptr)
-        slots_ = new uint64_t[uint64_t{slot_mask_} + 1]();
-    const uint32_t code = slot_code(key);
-    uint32_t s = code & slot_mask_;
+        slots_ = allocate_slots(uint64_t{slot_mask_} + 1);
+    uint32_t s = slot_hash(key) & slot_mask_;
     for (;; s = (s + 1) & slot_mask_) {
-        const uint64_t slot = slots_[s];
-        if (slot == 0)
+        const TLM1_EXPRESSION_SLOT& slot = slots_[s];
+        if (slot.index == 0)
             break;
-        if (slot_code_of(slot) == code && key_at(slot_index_of(slot)) == key)
-            return slot_index_of(slot);
+        if (slot.key == key)
+            return slot.index;
     }
     const uint32_t index = new_entry(key, HENTRY_LINKED);
-    slots_[s] = slot_word(code, index);
+    slots_[s] = {key, index};
     if (++nb_linked_ > (slot_mask_ + 1) / 2)
         grow_slots();
     if (nb_cur() > MAX_LOAD * nb_buckets_)

@@ -125,11 +125,18 @@ struct TLM1_EXPRESSION_ENTRY {
     uint32_t state = HENTRY_UNLINKED;
 };
 
+// A slot of the lookup array: a hashed node's words and its index (0: empty).
+struct TLM1_EXPRESSION_SLOT {
+    TLM1_EXPRESSION_KEY key;
+    uint32_t index = 0;
+};
+static_assert(sizeof(TLM1_EXPRESSION_SLOT) == 16, "four slots a cache line");
+
 // The nodes are kept in storage order (their indexes) in blocks; the hashed
 // ones are found through an open-addressed array of slots, each holding a
-// node's 32-bit code and index in one 64-bit word, probed linearly, so that
-// a lookup reads consecutive slots and a node's words only when its code is
-// the key's.  The table also keeps the bucket count of a chained table of
+// node's words and index, probed linearly from the place of the key's hash,
+// so that a lookup reads consecutive slots, most often in one cache line,
+// and no node of the blocks.  The table also keeps the bucket count of a chained table of
 // the same growth (a prime, raised past MAX_LOAD nodes per bucket), which is
 // the shape its statistics describe.
 class TLM1_EXPRESSION_TAB {
@@ -230,18 +237,21 @@ private:
     // A new entry of the key and state, last in storage order; its index.
     uint32_t new_entry(const TLM1_EXPRESSION_KEY& key, uint32_t state);
     uint32_t add_private(const TLM1_EXPRESSION_KEY& key);
-    // The slot array: the slot of a linked node's code, doubling the array
-    // past half full, and the removal of a node's slot.
-    void link_slot(uint32_t code, uint32_t index);
+    // The slot array: the slot of a linked node, doubling the array past
+    // half full, and the removal of a node's slot.
+    void link_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index);
     void grow_slots();
-    void unlink_slot(uint32_t code, uint32_t index);
+    void unlink_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index);
+    // A zeroed array of count slots, and its release.
+    static TLM1_EXPRESSION_SLOT* allocate_slots(uint64_t count);
+    static void free_slots(TLM1_EXPRESSION_SLOT* slots, uint64_t count);
     // The hashed node of a literal key, else a new private entry.
     uint32_t literal_node(uint32_t& index, const TLM1_EXPRESSION_KEY& key);
     void grow_buckets();
 
     BLOCTAB<TLM1_EXPRESSION_ENTRY> entries_;
-    uint64_t* slots_ = nullptr; // code << 32 | index; 0 is an empty slot
-    uint32_t slot_mask_ = 0;    // slot count - 1 (a power of two), 0 with no array
+    TLM1_EXPRESSION_SLOT* slots_ = nullptr;
+    uint32_t slot_mask_ = 0; // slot count - 1 (a power of two)
     uint32_t nb_linked_ = 0;
     uint32_t nb_buckets_;
     uint32_t mark_ = 0;
