@@ -290,6 +290,7 @@ void TLM1_EXPRESSION_TAB::init_constants()
 void TLM1_EXPRESSION_TAB::clear()
 {
     entries_.clear();
+    std::fill(std::begin(recent_), std::end(recent_), TLM1_EXPRESSION_SLOT{});
     if (slots_ != nullptr)
         std::fill(slots_, slots_ + slot_mask_ + 1, TLM1_EXPRESSION_SLOT{});
     nb_linked_ = 0;
@@ -300,6 +301,9 @@ void TLM1_EXPRESSION_TAB::truncate(uint32_t n)
     const uint32_t nb = nb_cur();
     if (n >= nb)
         return;
+    for (TLM1_EXPRESSION_SLOT& seen : recent_)
+        if (seen.index > n)
+            seen = TLM1_EXPRESSION_SLOT{};
     uint32_t leaving = 0;
     for (uint32_t i = n + 1; i <= nb; ++i)
         leaving += state_at(i) == HENTRY_LINKED;
@@ -436,16 +440,23 @@ uint32_t TLM1_EXPRESSION_TAB::find_or_insert(const TLM1_EXPRESSION_KEY& key)
 {
     if (slots_ == nullptr)
         slots_ = allocate_slots(uint64_t{slot_mask_} + 1);
-    uint32_t s = slot_hash(key) & slot_mask_;
+    const uint32_t hash = slot_hash(key);
+    TLM1_EXPRESSION_SLOT& seen = recent_[hash >> (32 - RECENT_BITS)];
+    if (seen.index != 0 && seen.key == key)
+        return seen.index;
+    uint32_t s = hash & slot_mask_;
     for (;; s = (s + 1) & slot_mask_) {
         const TLM1_EXPRESSION_SLOT& slot = slots_[s];
         if (slot.index == 0)
             break;
-        if (slot.key == key)
+        if (slot.key == key) {
+            seen = slot;
             return slot.index;
+        }
     }
     const uint32_t index = new_entry(key, HENTRY_LINKED);
     slots_[s] = {key, index};
+    seen = slots_[s];
     if (++nb_linked_ > (slot_mask_ + 1) / 2)
         grow_slots();
     if (nb_cur() > MAX_LOAD * nb_buckets_)

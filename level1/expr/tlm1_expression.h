@@ -251,6 +251,10 @@ private:
 
     BLOCTAB<TLM1_EXPRESSION_ENTRY> entries_;
     TLM1_EXPRESSION_SLOT* slots_ = nullptr;
+    // The nodes found or made last, by the high bits of their hash: the
+    // nodes met again for every object stay here, in a few cache lines.
+    static constexpr uint32_t RECENT_BITS = 12;
+    TLM1_EXPRESSION_SLOT recent_[1u << RECENT_BITS];
     uint32_t slot_mask_ = 0; // slot count - 1 (a power of two)
     uint32_t nb_linked_ = 0;
     uint32_t nb_buckets_;
