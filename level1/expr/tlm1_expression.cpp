@@ -218,8 +218,8 @@ TLM1_EXPRESSION_SLOT* TLM1_EXPRESSION_TAB::allocate_slots(uint64_t count)
     if (bytes >= large_array_bytes) {
         // A mapping of whole large pages, zeroed by the system: one large
         // page more is mapped, and what lies outside the aligned range given back.
-        void* raw = mmap(nullptr, bytes + large_page_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+        void* raw = mmap(nullptr, bytes + large_page_bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
             throw std::bad_alloc();
         const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
