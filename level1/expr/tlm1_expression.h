@@ -136,9 +136,10 @@ static_assert(sizeof(TLM1_EXPRESSION_SLOT) == 16, "four slots a cache line");
 // ones are found through an open-addressed array of slots, each holding a
 // node's words and index, probed linearly from the place of the key's hash,
 // so that a lookup reads consecutive slots, most often in one cache line,
-// and no node of the blocks.  The table also keeps the bucket count of a chained table of
-// the same growth (a prime, raised past MAX_LOAD nodes per bucket), which is
-// the shape its statistics describe.
+// and no node of the blocks.  A small array in front keeps the nodes found
+// or made last.  The table also keeps the bucket count of a chained table
+// of the same growth (a prime, raised past MAX_LOAD nodes per bucket),
+// which is the shape its statistics describe.
 class TLM1_EXPRESSION_TAB {
 public:
     // The size the model root asks for: buckets and block of 5003.
