@@ -1,7 +1,7 @@
 // The level-1 expression table: hash-consing nodes (find_or_insert) into a
 // table of the model's size, and finding them again, up to 10^6 nodes.  The
 // nodes are sums over integer literals, as a knowledge base makes them; the
-// bucket array grows past four nodes per bucket.
+// slot array doubles past half full.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -3,10 +3,17 @@
 // forward to the node's operator.
 #include "level1/expr/tlm1_expression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "level1/text/quoted_text.h"
 #include "operators/tlm1_operator.h"
@@ -171,15 +178,92 @@ bool TLM1_EXPRESSION::constant_value(TLM1_ENVIRONNEMENT& env, uint32_t& index) c
 
 // ---------------------------------------------------------------- the table
 
-TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(uint32_t requested_size)
-    : HTABLE(next_prime(requested_size), requested_size, &expression_equal, &expression_hash)
+namespace {
+
+// The place of a key in the slot array: all three words mixed, so that the
+// low bits depend on every word of the key.
+inline uint32_t slot_hash(const TLM1_EXPRESSION_KEY& key)
 {
+    uint64_t h = (uint64_t{key.w1} << 32 | key.w2) ^ (uint64_t{key.op} * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+
+// The smallest power of two at least n (and at least 16).
+uint32_t slot_count_for(uint32_t n)
+{
+    uint32_t count = 16;
+    while (count < n && count < (1u << 31))
+        count *= 2;
+    return count;
+}
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Arrays from this size on are mapped on their own, in large pages where
+// the system gives them: a lookup then rarely misses the address cache.
+constexpr uint64_t large_array_bytes = uint64_t{4} << 20;
+constexpr uint64_t large_page_bytes = uint64_t{2} << 20;
+#endif
+
+} // namespace
+
+TLM1_EXPRESSION_SLOT* TLM1_EXPRESSION_TAB::allocate_slots(uint64_t count)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uint64_t bytes = count * sizeof(TLM1_EXPRESSION_SLOT);
+    if (bytes >= large_array_bytes) {
+        // A mapping of whole large pages, zeroed by the system: one large
+        // page more is mapped, and what lies outside the aligned range given back.
+        void* raw = mmap(nullptr, bytes + large_page_bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t start = (begin + large_page_bytes - 1) / large_page_bytes * large_page_bytes;
+        if (start > begin)
+            munmap(raw, start - begin);
+        const uintptr_t tail = begin + bytes + large_page_bytes - (start + bytes);
+        if (tail > 0)
+            munmap(reinterpret_cast<void*>(start + bytes), tail);
+        madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+        return reinterpret_cast<TLM1_EXPRESSION_SLOT*>(start);
+    }
+#endif
+    return new TLM1_EXPRESSION_SLOT[count]();
+}
+
+void TLM1_EXPRESSION_TAB::free_slots(TLM1_EXPRESSION_SLOT* slots, uint64_t count)
+{
+    if (slots == nullptr)
+        return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uint64_t bytes = count * sizeof(TLM1_EXPRESSION_SLOT);
+    if (bytes >= large_array_bytes) {
+        munmap(slots, bytes);
+        return;
+    }
+#endif
+    (void)count;
+    delete[] slots;
+}
+
+TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(uint32_t requested_size)
+    : entries_(requested_size < 10 ? 10 : requested_size), nb_buckets_(next_prime(requested_size))
+{
+    if (nb_buckets_ == 0)
+        nb_buckets_ = 1;
+    slot_mask_ = slot_count_for(requested_size) - 1;
     init_constants();
 }
 
 TLM1_EXPRESSION_TAB::TLM1_EXPRESSION_TAB(const TLM1_EXPRESSION_TAB& other)
-    : HTABLE(other.nb_buckets(), 10, &expression_equal, &expression_hash)
+    : entries_(10), nb_buckets_(other.nb_buckets())
 {
+    slot_mask_ = slot_count_for(2 * other.nb_linked_) - 1;
     assign(other);
     init_constants();
 }
@@ -188,6 +272,7 @@ TLM1_EXPRESSION_TAB::~TLM1_EXPRESSION_TAB()
 {
     if (hash_statistics_enabled())
         print_statistics(std::cerr);
+    free_slots(slots_, uint64_t{slot_mask_} + 1);
 }
 
 void TLM1_EXPRESSION_TAB::init_constants()
@@ -200,6 +285,43 @@ void TLM1_EXPRESSION_TAB::init_constants()
     real_one_node_ = make_real_constant(1.0).index();
     real_of_integer_zero_node_ = find_or_insert({qop_integer_into_real_id, integer_zero_node_, 0});
     real_of_integer_one_node_ = find_or_insert({qop_integer_into_real_id, integer_one_node_, 0});
+}
+
+void TLM1_EXPRESSION_TAB::clear()
+{
+    entries_.clear();
+    std::fill(std::begin(recent_), std::end(recent_), TLM1_EXPRESSION_SLOT{});
+    if (slots_ != nullptr)
+        std::fill(slots_, slots_ + slot_mask_ + 1, TLM1_EXPRESSION_SLOT{});
+    nb_linked_ = 0;
+}
+
+void TLM1_EXPRESSION_TAB::truncate(uint32_t n)
+{
+    const uint32_t nb = nb_cur();
+    if (n >= nb)
+        return;
+    for (TLM1_EXPRESSION_SLOT& seen : recent_)
+        if (seen.index > n)
+            seen = TLM1_EXPRESSION_SLOT{};
+    uint32_t leaving = 0;
+    for (uint32_t i = n + 1; i <= nb; ++i)
+        leaving += state_at(i) == HENTRY_LINKED;
+    if (leaving > nb_linked_ / 2) {
+        // Most nodes go: the slots of those that stay are laid out again.
+        entries_.truncate(n);
+        if (slots_ != nullptr)
+            std::fill(slots_, slots_ + slot_mask_ + 1, TLM1_EXPRESSION_SLOT{});
+        nb_linked_ = 0;
+        for (uint32_t i = 1; i <= n; ++i)
+            if (state_at(i) == HENTRY_LINKED)
+                link_slot(key_at(i), i);
+        return;
+    }
+    for (uint32_t i = n + 1; i <= nb; ++i)
+        if (state_at(i) == HENTRY_LINKED)
+            unlink_slot(key_at(i), i);
+    entries_.truncate(n);
 }
 
 uint32_t TLM1_EXPRESSION_TAB::drop_temporaries()
@@ -219,9 +341,6 @@ void TLM1_EXPRESSION_TAB::assign(const TLM1_EXPRESSION_TAB& source)
     mark_ = source.mark_;
     if (nb_cur() > 0)
         clear();
-    // Released entries are placed as unlinked entries and released at the end,
-    // so that no node of the copy takes their place meanwhile.
-    BLOCTAB<uint32_t> released(16);
     for (uint32_t i = 1; i <= source.nb_cur(); ++i) {
         const TLM1_EXPRESSION_KEY& key = source.key_at(i);
         uint32_t copy;
@@ -229,41 +348,124 @@ void TLM1_EXPRESSION_TAB::assign(const TLM1_EXPRESSION_TAB& source)
         case HENTRY_LINKED:
             copy = operator_of(key.op).copy_into(i, source.node(i), source, *this);
             break;
-        case HENTRY_RELEASED:
-            copy = new_entry()->index;
-            released.add(copy);
-            break;
         case HENTRY_PRIVATE:
             copy = add_private(key);
             break;
+        case HENTRY_RELEASED:
+            copy = new_entry(TLM1_EXPRESSION_KEY{}, HENTRY_RELEASED);
+            break;
         default: // allocated, never linked
-            copy = new_entry()->index;
-            *element(copy) = key;
+            copy = new_entry(key, HENTRY_UNLINKED);
             break;
         }
         (void)copy;
         assert(copy == i);
     }
-    for (uint32_t k = 1; k <= released.nb_cur(); ++k)
-        release(*released.element(k));
-    if (nb_cur() > 0)
-        alloc_buckets();
+}
+
+uint32_t TLM1_EXPRESSION_TAB::new_entry(const TLM1_EXPRESSION_KEY& key, uint32_t state)
+{
+    TLM1_EXPRESSION_ENTRY* e = entries_.new_element();
+    e->key = key;
+    e->state = state;
+    return entries_.nb_cur();
+}
+
+void TLM1_EXPRESSION_TAB::link_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index)
+{
+    if (slots_ == nullptr)
+        slots_ = allocate_slots(uint64_t{slot_mask_} + 1);
+    uint32_t s = slot_hash(key) & slot_mask_;
+    while (slots_[s].index != 0)
+        s = (s + 1) & slot_mask_;
+    slots_[s] = {key, index};
+    if (++nb_linked_ > (slot_mask_ + 1) / 2)
+        grow_slots();
+}
+
+void TLM1_EXPRESSION_TAB::grow_slots()
+{
+    const uint64_t old_count = uint64_t{slot_mask_} + 1;
+    TLM1_EXPRESSION_SLOT* old = slots_;
+    slots_ = allocate_slots(2 * old_count);
+    slot_mask_ = static_cast<uint32_t>(2 * old_count - 1);
+    for (uint64_t k = 0; k < old_count; ++k) {
+        if (old[k].index == 0)
+            continue;
+        uint32_t s = slot_hash(old[k].key) & slot_mask_;
+        while (slots_[s].index != 0)
+            s = (s + 1) & slot_mask_;
+        slots_[s] = old[k];
+    }
+    free_slots(old, old_count);
+}
+
+void TLM1_EXPRESSION_TAB::unlink_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index)
+{
+    uint32_t hole = slot_hash(key) & slot_mask_;
+    while (slots_[hole].index != index) {
+        assert(slots_[hole].index != 0);
+        hole = (hole + 1) & slot_mask_;
+    }
+    // The slots after the hole, up to the next empty one, move back into it
+    // when their own place is not between the hole and them: every slot
+    // stays reachable from its place without crossing an empty slot.
+    uint32_t next = hole;
+    for (;;) {
+        next = (next + 1) & slot_mask_;
+        if (slots_[next].index == 0)
+            break;
+        const uint32_t place = slot_hash(slots_[next].key) & slot_mask_;
+        if (((next - place) & slot_mask_) >= ((next - hole) & slot_mask_)) {
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+    }
+    slots_[hole] = TLM1_EXPRESSION_SLOT{};
+    --nb_linked_;
+}
+
+uint32_t TLM1_EXPRESSION_TAB::find(const TLM1_EXPRESSION_KEY& key) const
+{
+    if (slots_ == nullptr)
+        return 0;
+    for (uint32_t s = slot_hash(key) & slot_mask_;; s = (s + 1) & slot_mask_) {
+        const TLM1_EXPRESSION_SLOT& slot = slots_[s];
+        if (slot.index == 0 || slot.key == key)
+            return slot.index;
+    }
 }
 
 uint32_t TLM1_EXPRESSION_TAB::find_or_insert(const TLM1_EXPRESSION_KEY& key)
 {
-    // No two hashed nodes share a key, so the order of a chain decides no
-    // lookup: a node found moves to the head of its chain, where the nodes
-    // met again for every object instantiated (the standard nodes, those of
-    // the knowledge base) stay ahead of the many made since.
-    bool added = false;
-    const uint32_t index = find_or_add_to_front(key, added);
-    if (added && nb_cur() > MAX_LOAD * nb_buckets())
+    if (slots_ == nullptr)
+        slots_ = allocate_slots(uint64_t{slot_mask_} + 1);
+    const uint32_t hash = slot_hash(key);
+    TLM1_EXPRESSION_SLOT& seen = recent_[hash >> (32 - RECENT_BITS)];
+    if (seen.index != 0 && seen.key == key)
+        return seen.index;
+    uint32_t s = hash & slot_mask_;
+    for (;; s = (s + 1) & slot_mask_) {
+        const TLM1_EXPRESSION_SLOT& slot = slots_[s];
+        if (slot.index == 0)
+            break;
+        if (slot.key == key) {
+            seen = slot;
+            return slot.index;
+        }
+    }
+    const uint32_t index = new_entry(key, HENTRY_LINKED);
+    slots_[s] = {key, index};
+    seen = slots_[s];
+    if (++nb_linked_ > (slot_mask_ + 1) / 2)
+        grow_slots();
+    if (nb_cur() > MAX_LOAD * nb_buckets_)
         grow_buckets();
     return index;
 }
 
-void TLM1_EXPRESSION_TAB::grow_buckets() { rehash(next_prime(2 * nb_buckets() + 1)); }
+// The bucket count only: it is the shape the statistics describe.
+void TLM1_EXPRESSION_TAB::grow_buckets() { nb_buckets_ = next_prime(2 * nb_buckets_ + 1); }
 
 uint32_t TLM1_EXPRESSION_TAB::index_of(const TLM1_EXPRESSION& node) const
 {
@@ -312,11 +514,7 @@ uint32_t TLM1_EXPRESSION_TAB::find_variable_access(uint32_t variable_name, uint3
 
 uint32_t TLM1_EXPRESSION_TAB::add_private(const TLM1_EXPRESSION_KEY& key)
 {
-    ENTRY* e = new_entry();
-    e->payload = key;
-    e->code = 0;
-    e->state = HENTRY_PRIVATE;
-    return e->index;
+    return new_entry(key, HENTRY_PRIVATE);
 }
 
 uint32_t TLM1_EXPRESSION_TAB::literal_node(uint32_t& index, const TLM1_EXPRESSION_KEY& key)
@@ -361,7 +559,29 @@ void TLM1_EXPRESSION_TAB::print_statistics(std::ostream& out) const
     static const char dashes[] = "----------------------------------------------------------";
     out << dashes << std::endl;
     out << nb_cur() << " expressions" << std::endl;
-    HTABLE::print_statistics(out);
+    // The chains of a table of nb_buckets() buckets over the three-word hash.
+    std::vector<uint32_t> lengths(nb_buckets_, 0);
+    for (uint32_t i = 1; i <= nb_cur(); ++i)
+        if (state_at(i) == HENTRY_LINKED)
+            ++lengths[expression_hash(&key_at(i)) % nb_buckets_];
+    uint32_t total = 0, chains = 0, longest = 0, last = 0, collisions = 0;
+    for (uint32_t b = 0; b < nb_buckets_; ++b) {
+        const uint32_t len = lengths[b];
+        if (len == 0)
+            continue;
+        total += len;
+        ++chains;
+        if (len > longest)
+            longest = len;
+        last = b;
+        collisions += len - 1;
+    }
+    out << "Nb objects                       = " << total << '\n'
+        << "Size of Hash-table               = " << nb_buckets_ << '\n'
+        << "Nb chained list not null         = " << chains << '\n'
+        << "Size of max chained list         = " << longest << '\n'
+        << "Higher indice for non empty list = " << last << '\n'
+        << "Nb collisions                    = " << collisions << '\n';
     out.flush();
     out << dashes << std::endl;
 }

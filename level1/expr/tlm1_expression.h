@@ -10,9 +10,9 @@
 // question about it is an operation of its operator, reached through
 // TLM1_EXPRESSION, a reference {table, index}.
 //
-// Entries are HTABLE entries: hashed ones (state 1) are found by key; private
-// literals (state 2), made for values computed at run time, are in no chain,
-// so that several may hold the key of one hashed node.  Nodes never move: the
+// Hashed entries (state 1) are found by key; private literals (state 2),
+// made for values computed at run time, are found by no lookup, so that
+// several may hold the key of one hashed node.  Nodes never move: the
 // storage grows by blocks, and an index stays valid until the table is
 // truncated (drop_temporaries) or destroyed.  The first eight nodes of every
 // table are the standard literals, recognised by identity.
@@ -119,11 +119,32 @@ private:
 // Entry states of the expression table (HTABLE's 0, 1 and 3, and the private literals).
 enum : uint32_t { HENTRY_PRIVATE = 2 };
 
-class TLM1_EXPRESSION_TAB : public HTABLE<TLM1_EXPRESSION_KEY> {
+// A node as the table stores it: its words and its state.
+struct TLM1_EXPRESSION_ENTRY {
+    TLM1_EXPRESSION_KEY key;
+    uint32_t state = HENTRY_UNLINKED;
+};
+
+// A slot of the lookup array: a hashed node's words and its index (0: empty).
+struct TLM1_EXPRESSION_SLOT {
+    TLM1_EXPRESSION_KEY key;
+    uint32_t index = 0;
+};
+static_assert(sizeof(TLM1_EXPRESSION_SLOT) == 16, "four slots a cache line");
+
+// The nodes are kept in storage order (their indexes) in blocks; the hashed
+// ones are found through an open-addressed array of slots, each holding a
+// node's words and index, probed linearly from the place of the key's hash,
+// so that a lookup reads consecutive slots, most often in one cache line,
+// and no node of the blocks.  A small array in front keeps the nodes found
+// or made last.  The table also keeps the bucket count of a chained table
+// of the same growth (a prime, raised past MAX_LOAD nodes per bucket),
+// which is the shape its statistics describe.
+class TLM1_EXPRESSION_TAB {
 public:
     // The size the model root asks for: buckets and block of 5003.
     static constexpr uint32_t MODEL_SIZE = 5003;
-    // Past this many entries per bucket, the bucket array grows.
+    // Past this many entries per bucket, the bucket count grows.
     static constexpr uint32_t MAX_LOAD = 2;
 
     // next_prime(size) buckets, blocks of `size` entries, then the eight standard nodes.
@@ -132,7 +153,16 @@ public:
     TLM1_EXPRESSION_TAB(const TLM1_EXPRESSION_TAB& other);
     TLM1_EXPRESSION_TAB& operator=(const TLM1_EXPRESSION_TAB&) = delete;
     // Prints the statistics on the error stream when TALMEK_HINFO was set.
-    ~TLM1_EXPRESSION_TAB() override;
+    ~TLM1_EXPRESSION_TAB();
+
+    uint32_t nb_cur() const { return entries_.nb_cur(); }
+    uint32_t nb_buckets() const { return nb_buckets_; }
+    // The entries, in storage order.
+    const BLOCTAB<TLM1_EXPRESSION_ENTRY>& entries() const { return entries_; }
+    // Removes every entry (the standard nodes too).
+    void clear();
+    // Keeps entries 1..n.
+    void truncate(uint32_t n);
 
     // Makes (or finds) the eight standard nodes, in the order of the fields.
     void init_constants();
@@ -149,7 +179,7 @@ public:
     void assign(const TLM1_EXPRESSION_TAB& source);
 
     // Index of the hashed node of the key, 0 when none; never inserts.
-    uint32_t find(const TLM1_EXPRESSION_KEY& key) const { return find_index(&key); }
+    uint32_t find(const TLM1_EXPRESSION_KEY& key) const;
     // Index of the hashed node of the key, added when absent.
     uint32_t find_or_insert(const TLM1_EXPRESSION_KEY& key);
     TLM1_EXPRESSION insert_node(const TLM1_EXPRESSION_KEY& key) { return node(find_or_insert(key)); }
@@ -158,9 +188,10 @@ public:
     // The node of an index of this table.
     TLM1_EXPRESSION node(uint32_t index) const { return {this, index}; }
     // The words of node i, 1 <= i <= nb_cur().
-    const TLM1_EXPRESSION_KEY& key_at(uint32_t index) const { return *element(index); }
+    const TLM1_EXPRESSION_KEY& key_at(uint32_t index) const { return entries_.element(index)->key; }
+    TLM1_EXPRESSION_KEY* element(uint32_t index) const { return &entries_.element(index)->key; }
     // Hashed (1), private (2), released (3) or just allocated (0).
-    uint32_t state_at(uint32_t index) const { return entry(index)->state; }
+    uint32_t state_at(uint32_t index) const { return entries_.element(index)->state; }
 
     // Node makers: each finds or inserts its node.  A null operator gives the
     // operator word 0; an operand that is no node of this table gives 0.
@@ -204,11 +235,30 @@ public:
     TLM1_EXPRESSION real_of_integer_one_node() const { return node(real_of_integer_one_node_); }
 
 private:
+    // A new entry of the key and state, last in storage order; its index.
+    uint32_t new_entry(const TLM1_EXPRESSION_KEY& key, uint32_t state);
     uint32_t add_private(const TLM1_EXPRESSION_KEY& key);
+    // The slot array: the slot of a linked node, doubling the array past
+    // half full, and the removal of a node's slot.
+    void link_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index);
+    void grow_slots();
+    void unlink_slot(const TLM1_EXPRESSION_KEY& key, uint32_t index);
+    // A zeroed array of count slots, and its release.
+    static TLM1_EXPRESSION_SLOT* allocate_slots(uint64_t count);
+    static void free_slots(TLM1_EXPRESSION_SLOT* slots, uint64_t count);
     // The hashed node of a literal key, else a new private entry.
     uint32_t literal_node(uint32_t& index, const TLM1_EXPRESSION_KEY& key);
     void grow_buckets();
 
+    BLOCTAB<TLM1_EXPRESSION_ENTRY> entries_;
+    TLM1_EXPRESSION_SLOT* slots_ = nullptr;
+    // The nodes found or made last, by the high bits of their hash: the
+    // nodes met again for every object stay here, in a few cache lines.
+    static constexpr uint32_t RECENT_BITS = 12;
+    TLM1_EXPRESSION_SLOT recent_[1u << RECENT_BITS];
+    uint32_t slot_mask_ = 0; // slot count - 1 (a power of two)
+    uint32_t nb_linked_ = 0;
+    uint32_t nb_buckets_;
     uint32_t mark_ = 0;
     uint32_t false_node_ = 0;
     uint32_t integer_zero_node_ = 0;

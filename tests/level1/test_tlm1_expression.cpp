@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "level1/check/tlm1_environment.h"
 #include "operators/operator_classes.h"
@@ -176,6 +177,44 @@ TEST(ExpressionTable, NodesMadeAgainAcrossGrowthAndDropKeepTheirIndexes)
     EXPECT_EQ(table.make_integer_constant(100).index(), 9u);
     EXPECT_EQ(table.make_integer_constant(0).index(), 2u);
     EXPECT_EQ(table.nb_cur(), 49u);
+}
+
+TEST(ExpressionTable, RepeatedDropsOfAFewNodesKeepEveryOtherNodeFound)
+{
+    // A large table loses a few temporaries at a time, as a study treated
+    // again and again does: each drop takes the dropped nodes out of the
+    // lookup and leaves every kept node found under its index.
+    TLM1_EXPRESSION_TAB table(11);
+    std::vector<TLM1_EXPRESSION_KEY> kept;
+    uint32_t previous = table.integer_zero_node().index();
+    for (int32_t v = 0; v < 3000; ++v) {
+        const uint32_t leaf = table.make_integer_constant(v).index();
+        previous = table.find_or_insert({qop_integer_plus_id, previous, leaf});
+    }
+    for (uint32_t i = 1; i <= table.nb_cur(); ++i)
+        kept.push_back(table.key_at(i));
+    table.set_mark();
+    const uint32_t mark = table.mark();
+    for (int32_t round = 0; round < 5; ++round) {
+        table.set_mark();
+        uint32_t last = previous;
+        for (int32_t v = 0; v < 400; ++v) {
+            const uint32_t leaf = table.make_integer_constant(100000 * (round + 1) + v).index();
+            last = table.find_or_insert({qop_integer_mul_id, last, leaf});
+            // Kept nodes met between the new ones are found, not made again.
+            EXPECT_EQ(table.find_or_insert(kept[static_cast<size_t>(v) * 7]),
+                      static_cast<uint32_t>(v) * 7 + 1);
+        }
+        EXPECT_EQ(table.nb_cur(), mark + 800) << round;
+        EXPECT_EQ(table.drop_temporaries(), 800u) << round;
+        for (uint32_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ(table.find(kept[i]), i + 1) << round << " " << i;
+        for (int32_t v = 0; v < 400; v += 13)
+            EXPECT_EQ(table.find(integer_key(100000 * (round + 1) + v)), 0u) << round << " " << v;
+        // A dropped node made again takes the first free index.
+        EXPECT_EQ(table.make_integer_constant(100000 * (round + 1)).index(), mark + 1) << round;
+        table.truncate(mark);
+    }
 }
 
 TEST(ExpressionTable, CopyIsEntryForEntryWithPrivateLiterals)
