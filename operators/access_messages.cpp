@@ -4,8 +4,6 @@
 #include "operators/access_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW access_message_rows[] = {
     {"VER_impossible_access", 6, "L'acces a cet element est impossible : %s",
@@ -63,9 +61,3 @@ const MESSAGE_ROW access_message_rows[] = {
      "Unsuitable quantity of objects in the interface %s.\n\tRequired : %d.\n\tResult : %d"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION access_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 6))) (main_catalogue,
-                                                                                      access_message_rows);
-} // namespace

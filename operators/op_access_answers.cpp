@@ -15,11 +15,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// The unit that registers the message reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = access_message_rows;
-} // namespace
-
 // The definition an interface access {name, object expression or 0} reaches:
 // in the current type (else the current object's type), or in the static
 // type of the object expression (else the type of the object it names).

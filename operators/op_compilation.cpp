@@ -32,11 +32,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used))
-const MESSAGE_ROW* const registered_rows[] = {compilation_message_rows, object_control_message_rows};
-
 // Kind 7 marks the target of an assignment, and the unused second operand of
 // the conversions of a boolean list.
 constexpr uint8_t OPERAND_TARGET = OPERAND_NONE;

@@ -33,11 +33,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used))
-const MESSAGE_ROW* const registered_rows[] = {evaluation_message_rows, operator_message_rows};
-
 using TAB = TLM1_EXPRESSION_TAB;
 
 // ---------------------------------------------------------------- values by kind

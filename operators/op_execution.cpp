@@ -48,10 +48,6 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows[] = {
-    execution_message_rows, object_control_message_rows, verification_message_rows};
-
 // Transfers nest while the rules of one object hand on to those of another:
 // objects that transfer to each other would nest without end, so a transfer
 // nested deeper than this is refused.

@@ -47,12 +47,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows[] = {
-    instantiation_message_rows, access_message_rows, evaluation_message_rows, graphic_message_rows,
-    object_control_message_rows};
-
 using TAB = TLM1_EXPRESSION_TAB;
 
 // Native nesting allowed below one instantiation: far above what a written

@@ -30,11 +30,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = verification_message_rows;
-} // namespace
-
 // ---------------------------------------------------------------- shared texts
 
 // An error already reported (DOM_ERROR) is cited as an empty domain.

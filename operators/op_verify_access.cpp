@@ -25,9 +25,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = access_message_rows;
-
 const char* name_of(uint32_t symbol, const TLM1_ENVIRONNEMENT& env)
 {
     return env.name_table != nullptr ? env.name_table->text(symbol) : "";

@@ -25,9 +25,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = action_message_rows;
-
 const char* name_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t name)
 {
     return env.name_table != nullptr && name != 0 ? env.name_table->text(name) : "";

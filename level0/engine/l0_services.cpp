@@ -1,7 +1,7 @@
 // Binding of the level-0 engine to the processor foundation: the level-0
 // message and display catalogues, and the random generator with its law
-// draws.  The engine's own records are registered here, next to the code
-// that reports them.
+// draws.  The engine's own records are kept here, next to the code that
+// reports them.
 #include "level0/engine/l0_services.h"
 
 #include <cstdarg>
@@ -10,8 +10,6 @@
 #include "level0/engine/law_draw.h"
 #include "level0/engine/rng.h"
 #include "support/messages/message_catalogue.h"
-
-namespace {
 
 // Loading a compiled rules file (the other TLM_ records of the engine belong
 // to the level-0 table of the catalogue).
@@ -25,10 +23,6 @@ const MESSAGE_ROW engine_records[] = {
      "more than %llu instructions (limit: the file's number of instructions plus 65536)."},
     {nullptr, 0, nullptr, nullptr},
 };
-const MESSAGE_REGISTRATION engine_registration(level0_catalogue, engine_records);
-
-} // namespace
-
 const char* l0_display_text_in(const char* key, unsigned language)
 {
     return level0_display.text(MESSAGE_KEY(key), language);

@@ -28,6 +28,9 @@ bool l0_report_plain(const char* key, ...);
 bool l0_report_main(const char* key, ...);
 // Registers a table of records in the level-0 catalogue (a key present is replaced).
 void l0_register_messages(const MESSAGE_ROW* rows);
+// The engine's records (loading a compiled rules file), entered into the
+// level-0 catalogue at start-up.
+extern const MESSAGE_ROW engine_records[];
 // Number of errors the level-0 catalogue has output so far.
 uint32_t l0_error_count();
 // Number of errors and warnings the level-0 catalogue has output and of

@@ -29,8 +29,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = od_message_rows;
-
 bool traced(const TLM1_ENVIRONNEMENT& env)
 {
     return env.current_algorithm != nullptr && env.current_algorithm->trace_level >= 4;

@@ -27,12 +27,6 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const algorithm_rows = algorithm_message_rows;
-__attribute__((used)) const MESSAGE_ROW* const item_rows = item_verify_message_rows;          // equations
-__attribute__((used)) const MESSAGE_ROW* const variable_rows = variable_message_rows;         // unknown types
-__attribute__((used)) const MESSAGE_ROW* const verification_rows = verification_message_rows; // systems
-
 uint32_t report(const char* key) { return main_catalogue.report(MESSAGE_KEY(key)); }
 uint32_t report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 

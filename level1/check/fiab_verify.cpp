@@ -31,10 +31,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 const char* file_of(const TLM1_ENVIRONNEMENT& env, const FILE_READ_ELT& position)
 {
     return position.file != 0 ? env.name_table->text(position.file) : nullptr;

@@ -20,9 +20,6 @@
 
 namespace {
 
-__attribute__((used))
-const MESSAGE_ROW* const messages_of_this_unit[] = {graphic_message_rows, inheritance_message_rows};
-
 bool report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
 // Whether a point of that kind may carry filling rules of that kind.

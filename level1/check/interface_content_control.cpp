@@ -14,10 +14,6 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_control_message_rows;
-__attribute__((used)) const MESSAGE_ROW* const registered_count_rows = access_message_rows;
-
 // Reports a number of names outside the bounds (max INFINITE: no upper
 // bound); returns the report's result, or 0.
 uint32_t check_cardinality(const char* interface_name, int32_t min, int32_t max, int32_t n)

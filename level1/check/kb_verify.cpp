@@ -28,8 +28,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = kb_verify_message_rows;
-
 // The errors of step(type) over the types in that state, in table order.
 template <class STEP> uint32_t over_types(TLM1_TYPE_TAB& types, uint32_t state, STEP step)
 {

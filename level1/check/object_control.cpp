@@ -19,9 +19,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_control_message_rows;
-
 // Every inherited rule of the object's table takes the verification of the
 // type's rule of the same name.
 template <class TABLE> void take_type_verification(TABLE& rules, const TABLE& type_rules)

@@ -20,9 +20,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-
 const char* file_of(const SYMBOL_TAB& names, const FILE_READ_ELT& position)
 {
     return position.file != 0 ? names.text(position.file) : nullptr;

@@ -16,8 +16,6 @@
 #include "support/text/tlm_symbol.h"
 
 namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = inst_environment_message_rows;
 
 // A word whose expression is constant becomes the literal of its value;
 // true when the value is known.

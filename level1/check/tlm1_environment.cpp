@@ -11,11 +11,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = environment_message_rows;
-} // namespace
-
 TLM1_ENVIRONNEMENT::TLM1_ENVIRONNEMENT(const TLM1_ENVIRONMENT_TABLES& t)
     : type_table(t.types), fiab_models(t.fiab_models), domain_table(t.domains), algorithm_table(t.algorithms),
       precomputed_constants(t.precomputed_constants), expression_table(t.expressions), name_table(t.names),

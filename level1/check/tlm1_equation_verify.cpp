@@ -9,14 +9,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = item_verify_message_rows;
-
-} // namespace
-
 uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EQUATION& e)
 {
     const SYMBOL_TAB& names = *env.name_table;

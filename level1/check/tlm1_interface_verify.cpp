@@ -11,10 +11,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 bool type_exists(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t name_id)
 {
     return env.type_table != nullptr && env.type_table->find(name_id) != nullptr;

@@ -19,10 +19,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 uint32_t counted(bool error) { return error ? 1 : 0; }
 
 const char* text_of(const TLM1_ENVIRONNEMENT& env, uint32_t symbol)

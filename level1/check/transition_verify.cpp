@@ -12,13 +12,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-
-} // namespace
-
 bool is_failure_variable(const TLM1_ENVIRONNEMENT& env, uint32_t name)
 {
     const TLM1_VARIABLE* variable = env.find_variable(name);

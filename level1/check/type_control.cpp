@@ -13,12 +13,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = inheritance_message_rows;
-
-} // namespace
-
 uint32_t control_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_TYPE& type)
 {
     const SYMBOL_TAB& names = *env.name_table;

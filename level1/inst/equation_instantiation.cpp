@@ -20,11 +20,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows[] = {
-    equation_message_rows, object_control_message_rows, compilation_message_rows};
-
 // The index of the hashed node with the words of node `index`; `index`
 // itself when no hashed node has them (a literal computed at run time).
 uint32_t hashed_index(const TLM1_EXPRESSION_TAB& table, uint32_t index)

@@ -10,14 +10,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
-} // namespace
-
 uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use)
 {
     const MESSAGE_CONTEXT_GUARD context(

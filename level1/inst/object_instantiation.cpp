@@ -18,10 +18,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = object_control_message_rows;
-
 // Bit of the variable flags that keeps the reliability data of a failure
 // whose groups are all unselected.
 constexpr uint32_t KEEP_UNSELECTED_FIAB_DATA = 4;

@@ -23,10 +23,6 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used))
-const MESSAGE_ROW* const messages_of_this_unit[] = {rule_message_rows, tlm1_parser_message_rows};
-
 // The node of a part that the emission compiles: its latest stage.
 uint32_t emitted(const DEFERRED_EXPRESSION& part) { return part.latest(); }
 

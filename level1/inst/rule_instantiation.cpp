@@ -22,9 +22,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-
 // The node a part is resolved from: its verified stage, else the node read.
 void begin_resolution(DEFERRED_EXPRESSION& part)
 {

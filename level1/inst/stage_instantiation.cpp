@@ -11,14 +11,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = rule_message_rows;
-
-} // namespace
-
 uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM_STAGE& stage)
 {
     stage.error_count = 0;

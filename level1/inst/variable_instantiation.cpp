@@ -17,10 +17,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 const char* text_of(const TLM1_ENVIRONNEMENT& env, uint32_t symbol)
 {
     return symbol != 0 && env.name_table != nullptr ? env.name_table->text(symbol) : "";

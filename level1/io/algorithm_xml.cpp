@@ -25,12 +25,6 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const algorithm_rows = algorithm_message_rows;
-__attribute__((used)) const MESSAGE_ROW* const model_rows = model_message_rows;       // repeated names
-__attribute__((used)) const MESSAGE_ROW* const variable_rows = variable_message_rows; // unknown types
-__attribute__((used)) const MESSAGE_ROW* const grammar_rows = level1_grammar_rows;    // names, slots
-
 // The text of an element, null when it has none (or an empty one).
 const char* text_of(const XML_NODE& element)
 {

@@ -18,8 +18,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = graphic_message_rows;
-
 // Appends names to a list, each once: a repeat is warned of and left out.
 // The names held are looked up in a set, so that a long list reads in linear time.
 class NAME_LIST_FILLER {

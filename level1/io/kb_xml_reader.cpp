@@ -27,8 +27,6 @@
 #include "support/xml/xml_node.h"
 
 namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = graphic_message_rows;
 
 // A tag in its two spellings, as symbols of the XML name table (0 when the
 // table does not hold the text: then no element carries it).

@@ -17,10 +17,6 @@ FIAB_PARAM_VALUES fiab_param_values;
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 // The parameter codes of each kind, in order; 0 ends a row.
 constexpr uint8_t kind_parameters[FIAB_LAST_MODEL + 1][10] = {
     {},                             // unknown

@@ -11,8 +11,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = graphic_message_rows;
-
 // Reports a member named like a held one: (name, file, line of the held one).
 uint32_t report_held_member(const char* key, const GR_TYPE_MEMBER& member, const GR_TYPE_MEMBER& held,
                             const SYMBOL_TAB& names)

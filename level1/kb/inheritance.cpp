@@ -29,10 +29,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = inheritance_message_rows;
-
 // Whether a redefinition's domain dv fits the inherited de (both set).
 bool compatible_domains(uint32_t de, uint32_t dv, const TLM_DOMAIN_TAB& domains)
 {

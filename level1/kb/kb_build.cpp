@@ -20,9 +20,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_message_rows;
-
 // The errors of step(type) over the types in that state, in table order.
 template <class STEP> uint32_t over_types(TLM1_TYPE_TAB& types, uint32_t state, STEP step)
 {

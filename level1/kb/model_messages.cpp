@@ -4,8 +4,6 @@
 #include "level1/kb/model_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW model_message_rows[] = {
     // Declarations on types and objects
@@ -62,9 +60,3 @@ const MESSAGE_ROW model_message_rows[] = {
      "No reliability-model set is being defined: %s is ignored."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION model_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
-                                                                                      model_message_rows);
-} // namespace

@@ -4,8 +4,6 @@
 #include "level1/kb/object_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW object_message_rows[] = {
     // Equations.
@@ -31,9 +29,3 @@ const MESSAGE_ROW object_message_rows[] = {
     {"INST_type_of_object_unknown", 6, "Le type '%s' est inconnu", "The class '%s' is unknown."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION object_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      object_message_rows);
-} // namespace

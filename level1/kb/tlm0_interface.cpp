@@ -12,13 +12,6 @@
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 
-namespace {
-
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_message_rows;
-
-} // namespace
-
 uint32_t TLM0_INTERFACE::set_kind(uint32_t, const SYMBOL_TAB& names)
 {
     error_count += main_catalogue.report(MESSAGE_KEY("SCAN_define_kind_not_allowed"), names.text(name));

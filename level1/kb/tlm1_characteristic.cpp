@@ -8,12 +8,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// SCAN_label_defined_twice is registered with the messages of variables: this
-// reference links that unit with every holder of a label.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-} // namespace
-
 uint32_t TLM1_CHARACTERISTIC::set_label(uint32_t new_label, const SYMBOL_TAB& names)
 {
     if (label != 0)

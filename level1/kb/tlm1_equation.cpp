@@ -16,11 +16,6 @@
 
 namespace {
 
-// The units that register the messages reported here (a condition or a kind
-// given twice share their texts with rules and interfaces) are linked with this one.
-__attribute__((used))
-const MESSAGE_ROW* const registered_rows[] = {object_message_rows, rule_message_rows, variable_message_rows};
-
 // Indentation of the part lines of an equation.
 constexpr const char* part_indent = "\t\t";
 

@@ -12,14 +12,6 @@
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
-} // namespace
-
 uint32_t TLM_INTER::set_kind(uint32_t, const SYMBOL_TAB&) { return error_count; }
 
 uint32_t TLM_INTER::set_cardinality(int32_t, int32_t, const SYMBOL_TAB&) { return error_count; }

@@ -14,10 +14,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = model_message_rows;
-
 const char* const TREE_STAGE_NAME = "__ARBRE__";
 
 // Reports a name held by an item: (name, file, line of the item).

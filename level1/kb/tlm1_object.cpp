@@ -20,9 +20,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_message_rows;
-
 // Indentation of the heading lines of an object's text.
 constexpr const char* I0 = "\t";
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-
 // The counter of generated rule names (process-wide, reset with the study).
 uint32_t unique_name_counter = 0;
 

@@ -18,11 +18,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-// SCAN_name_used_twice_error is registered with the messages of variables.
-__attribute__((used)) const MESSAGE_ROW* const registered_variable_rows = variable_message_rows;
-
 // clang-format off
 const TLM_LAW law_rows[LAW_LAST + 1] = {
     /*  0 unknown  */ {"",      false, LAW_CHECK::none},

@@ -10,10 +10,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = model_message_rows;
-
 // Reports a name clashing with a held element: (name, file, line of the element).
 bool report_clash(const char* key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
 {

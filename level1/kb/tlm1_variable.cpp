@@ -16,10 +16,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 uint32_t first_set(uint32_t a, uint32_t b, uint32_t c) { return a != 0 ? a : b != 0 ? b : c; }
 
 const char* element_tag(uint32_t kind)

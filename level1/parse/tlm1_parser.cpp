@@ -16,9 +16,6 @@
 
 namespace {
 
-// The parser's messages are linked wherever the parser is.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = tlm1_parser_message_rows;
-
 // Key texts of the message contexts.
 MESSAGE_KEY context_key(const char* key) { return MESSAGE_KEY(key); }
 

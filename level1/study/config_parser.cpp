@@ -2,14 +2,6 @@
 #include "level1/study/config_parser.h"
 #include "level1/study/study_messages.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
-} // namespace
-
 TLM0_CONFIG_PARSER::TLM0_CONFIG_PARSER(TLM0_MODEL* model) : TLM1_PARSER(model), study_(model) {}
 
 void TLM0_CONFIG_PARSER::set_description(uint32_t text)

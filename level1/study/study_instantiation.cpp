@@ -29,10 +29,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
 // Loop-backs that one run of the algorithms may take.
 constexpr uint32_t MAX_LOOP_BACKS = 30;
 

@@ -7,14 +7,6 @@
 #include "level1/text/display_text.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
-} // namespace
-
 TLM0_PARSER::TLM0_PARSER(TLM0_MODEL* model) : TLM0_CONFIG_PARSER(model) {}
 
 void TLM0_PARSER::begin_object(const TOKEN_VALUE* location, uint32_t name, uint32_t type, uint32_t kind)

@@ -22,10 +22,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
 // The role of a design variable, which a check-only pass alone sets.
 constexpr uint8_t DESIGN_ROLE = 2;
 // What TLM1_VARIABLE::constant_kind gives for a design constant.

@@ -9,14 +9,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
-} // namespace
-
 TLM0_MODEL::TLM0_MODEL(bool create_global_items) : TLM1_MODEL(create_global_items) {}
 
 // The knowledge-base part's copy is deep (every table holds its elements by

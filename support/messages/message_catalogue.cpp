@@ -162,12 +162,19 @@ void set_mark(char (&mark)[5], const char* text) { std::snprintf(mark, sizeof ma
 
 MESSAGE_CATALOGUE::MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display_catalogue, const MESSAGE_ROW* table,
                                      std::ostream* out)
+    : MESSAGE_CATALOGUE(display_catalogue, table, nullptr, out)
+{
+}
+
+MESSAGE_CATALOGUE::MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display_catalogue, const MESSAGE_ROW* table,
+                                     const MESSAGE_ROW* second_table, std::ostream* out)
     : display(display_catalogue), stream(out)
 {
     assert(display != nullptr);
     display->add_texts(severity_words);
     add_records(own_records);
     add_records(table);
+    add_records(second_table);
 }
 
 void MESSAGE_CATALOGUE::add_records(const MESSAGE_ROW* table)

@@ -9,9 +9,11 @@
 // (INFO / ERROR) in the current answer.  A display catalogue holds records
 // without severity: keywords and the severity words.
 //
-// Registration: each component keeps its table of rows next to its code and
-// enters it with add_records / add_texts (or a MESSAGE_REGISTRATION object at
-// start-up).  Texts are written in UTF-8 in the sources; they are converted to
+// Registration: each component keeps its table of rows next to its code.  The
+// catalogues enter the foundation's tables when they are built, the other
+// tables entered at start-up are entered from one list
+// (level1/study/message_tables.cpp), the rest with add_records / add_texts
+// when their component is set up.  Texts are written in UTF-8 in the sources; they are converted to
 // ISO-8859-1 once, when registered, and kept for the life of the process.
 #pragma once
 
@@ -165,6 +167,9 @@ public:
     // Registers the severity words into display and the catalogue's own four
     // records, then the table when one is given.
     MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display, const MESSAGE_ROW* table, std::ostream* stream);
+    // The same with two tables, entered in their order.
+    MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display, const MESSAGE_ROW* table, const MESSAGE_ROW* second_table,
+                      std::ostream* stream);
     MESSAGE_CATALOGUE(const MESSAGE_CATALOGUE&) = delete;
     MESSAGE_CATALOGUE& operator=(const MESSAGE_CATALOGUE&) = delete;
 
@@ -257,17 +262,6 @@ private:
     uint32_t depth_;
 };
 
-// Registers a table of records when the program starts, after the catalogues
-// are built: `static const MESSAGE_REGISTRATION r(main_catalogue, my_rows);`
-// next to the component's code (in a file that the program links anyway).
-struct MESSAGE_REGISTRATION {
-    MESSAGE_REGISTRATION(MESSAGE_CATALOGUE& catalogue, const MESSAGE_ROW* rows)
-    {
-        catalogue.add_records(rows);
-    }
-    MESSAGE_REGISTRATION(DISPLAY_CATALOGUE& catalogue, const DISPLAY_ROW* rows) { catalogue.add_texts(rows); }
-};
-
 // Bounded printf into a caller buffer: the text is cut to size - 1 characters
 // and always terminated.  Returns the number of characters written.
 uint32_t format_to_buffer(char* buffer, uint32_t size, const char* format, ...)
@@ -301,6 +295,7 @@ extern MESSAGE_CATALOGUE main_catalogue;           // knowledge base, server, XM
 extern MESSAGE_CATALOGUE level0_catalogue;         // level-0 parser, engine, simulation
 extern MESSAGE_CATALOGUE spare_catalogue;          // nothing reports through it
 
-// The message tables registered at start-up.
+// The foundation's message tables, entered by the construction of
+// main_catalogue (after the XML reader's rows) and of level0_catalogue.
 extern const MESSAGE_ROW main_table[];
 extern const MESSAGE_ROW level0_table[];

@@ -5,8 +5,8 @@
 // them; all three message catalogues write their text form on the error
 // stream.  main_table holds the records of the main catalogue whose texts
 // belong to the foundation: it follows the XML reader's rows, which the main
-// catalogue enters first.  Other components register their own records next
-// to their code.
+// catalogue enters first.  The other components' records are entered from the
+// start-up list of level1/study/message_tables.cpp.
 #include "support/messages/message_catalogue.h"
 
 #include "support/keywords/keywords.h"
@@ -115,11 +115,7 @@ DISPLAY_CATALOGUE spare_display TLM_STARTUP(4);
 MESSAGE_CATALOGUE spare_catalogue TLM_STARTUP(5)(&spare_display, xml_reader_table, &std::cerr);
 DISPLAY_CATALOGUE keyword_catalogue TLM_STARTUP(9)(keyword_table);
 DISPLAY_CATALOGUE message_display TLM_STARTUP(10);
-MESSAGE_CATALOGUE main_catalogue TLM_STARTUP(11)(&message_display, xml_reader_table, &std::cerr);
-namespace {
-const MESSAGE_REGISTRATION main_table_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(11) + 1))) (main_catalogue, main_table);
-} // namespace
+MESSAGE_CATALOGUE main_catalogue TLM_STARTUP(11)(&message_display, xml_reader_table, main_table, &std::cerr);
 DISPLAY_CATALOGUE level0_keyword_catalogue TLM_STARTUP(30)(level0_keyword_table);
 DISPLAY_CATALOGUE level0_display TLM_STARTUP(31)(level0_keyword_table);
 MESSAGE_CATALOGUE level0_catalogue TLM_STARTUP(32)(&level0_display, level0_table, &std::cerr);

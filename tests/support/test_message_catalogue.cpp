@@ -395,8 +395,8 @@ TEST_F(Catalogue, MarksKeysAndRegistrationObjects)
 
     static const MESSAGE_ROW late_rows[] = {{"T_late", 2, "Tard", "Late"}, {nullptr, 0, nullptr, nullptr}};
     static const DISPLAY_ROW late_words[] = {{"T_late_word", "mot", "word"}, {nullptr, nullptr, nullptr}};
-    const MESSAGE_REGISTRATION rows(cat, late_rows);
-    const MESSAGE_REGISTRATION words(display, late_words);
+    cat.add_records(late_rows);
+    display.add_texts(late_words);
     cat.set_language(2);
     cat.report_plain(MESSAGE_KEY("T_late"));
     EXPECT_EQ(take(), "Late\n");
