@@ -39,14 +39,13 @@ constexpr uint8_t OPERAND_TARGET = OPERAND_NONE;
 uint32_t report_no_instruction(const TLM1_EXPRESSION& node, const TLM0_INST_ENVIRONNEMENT& env)
 {
     const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(node, env.name_table);
-    main_catalogue.report(MESSAGE_KEY("INST_no_level0_instruction"),
-                          text.text() != nullptr ? text.text() : "");
+    main_catalogue.report(msg::INST_no_level0_instruction, text.text() != nullptr ? text.text() : "");
     return DOM_ERROR;
 }
 
 uint32_t report_not_defined(const std::string& name)
 {
-    main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), name.c_str());
+    main_catalogue.report(msg::VER_object_not_defined, name.c_str());
     return DOM_ERROR;
 }
 

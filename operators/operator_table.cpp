@@ -1,12 +1,13 @@
 // The rows of the operator table as data, and the keyword symbols that each
 // instance interns on first use.
 #include "operators/operator_classes.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
 constexpr OPERATOR_ROW operator_rows[OPERATOR_ID_COUNT] = {
-    {"no_operator", "NO_OPERATOR", "INST_op_no_name", nullptr, DOM_NONE, DOM_NONE, 0, NO_OPCODE, ACCESS_NONE,
-     0},
+    {"no_operator", "NO_OPERATOR", msg::INST_op_no_name, nullptr, DOM_NONE, DOM_NONE, 0, NO_OPCODE,
+     ACCESS_NONE, 0},
 #define TLM1_OPERATOR_ROW(instance, cls, key, key2, domain, operand_domain, operands, opcode, access, flags) \
     {#instance, #cls, key, key2, domain, operand_domain, operands, opcode, access, flags},
     TLM1_OPERATOR_ROWS(TLM1_OPERATOR_ROW)
@@ -55,5 +56,5 @@ const uint32_t* QOP_PREFIXED::second_keyword() const
 {
     const char* key = row().second_keyword_key;
     return cached_key_symbol(second_keyword_words[id()], second_keyword_set[id()],
-                             key != nullptr ? key : "INST_op_no_name");
+                             key != nullptr ? key : msg::INST_op_no_name);
 }

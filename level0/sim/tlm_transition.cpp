@@ -9,6 +9,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/sim/tlm_state.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ bool TLM_OCCUR_RULE::interactive_date(TLM_STATE& state, double now, double& date
     const double delay = p.empty() ? 0.0 : p[0];
     if (law == 3 && delay < 0) {
         // A negative constant delay is refused as the draw of firing dates refuses it.
-        l0_report("TLM_TC_error");
+        l0_report(msg::TLM_TC_error);
         chosen = 0;
         date = -1.0;
         return false;
@@ -156,7 +157,7 @@ bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, doubl
     if (is_constant_time(law)) {
         const double delay = parameters.empty() ? 0.0 : parameters[0];
         if (delay < 0) {
-            l0_report("TLM_TC_error");
+            l0_report(msg::TLM_TC_error);
             return false;
         }
         date += delay;
@@ -167,7 +168,7 @@ bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, doubl
         const int32_t n = tlm_law_parameter_count(law);
         t0 = n >= 1 && static_cast<size_t>(n) <= parameters.size() ? parameters[n - 1] : 0.0;
         if (t0 < 0) {
-            l0_report("TLM_T0_error", tlm_law_name(law));
+            l0_report(msg::TLM_T0_error, tlm_law_name(law));
             return false;
         }
     }
@@ -233,7 +234,7 @@ bool TLM_OCCUR_RULE::drawn_date(TLM_STATE& state, double now, double& date, uint
         chosen = 1;
         return true;
     }
-    l0_report("TLM_fire_error", tlm_law_name(law));
+    l0_report(msg::TLM_fire_error, tlm_law_name(law));
     return false;
 }
 
@@ -344,8 +345,8 @@ bool TLM_STATE::check_simultaneous(bool count_timed)
         }
     }
     if (due.size() < copy.size() && tlm_simultaneous_report)
-        return !report_policy(policy, tlm_simultaneous_report, "TLMSEQ_simultaneous_occurrences",
-                              "TLMSEQ_simultaneous_occurrences_error", text);
+        return !report_policy(policy, tlm_simultaneous_report, msg::TLMSEQ_simultaneous_occurrences,
+                              msg::TLMSEQ_simultaneous_occurrences_error, text);
     return true;
 }
 
@@ -502,7 +503,7 @@ uint32_t TLM_STATE::state_class()
 bool TLM_STATE::select_transition(uint32_t r, uint32_t t)
 {
     auto refuse = [] {
-        l0_report("TLMSEQ_error_choose_transition");
+        l0_report(msg::TLMSEQ_error_choose_transition);
         return false;
     };
     if (r == 0 || t == 0) {
@@ -532,7 +533,7 @@ bool TLM_STATE::select_transition(uint32_t r, uint32_t t)
         if (t > occ.transitions.size())
             return refuse();
         rec.chosen = t;
-        l0_report("TLMSEQ_info_transition_set", model->text(occ.transitions[t - 1].name));
+        l0_report(msg::TLMSEQ_info_transition_set, model->text(occ.transitions[t - 1].name));
     } else {
         if (t != 1)
             return refuse();
@@ -578,12 +579,12 @@ void TLM_STATE_INT::after_selection()
 bool TLM_STATE::choose_transition(const char* object, const char* rule_name, const char* transition)
 {
     if (mode == STATE_NOTHING_DUE)
-        return !l0_report("TLMSEQ_error_transition_not_fired");
+        return !l0_report(msg::TLMSEQ_error_transition_not_fired);
     if (object == nullptr)
         return select_transition(0, 0);
     TLM_OBJECT* o = model->find_object(object);
     if (o == nullptr)
-        return !l0_report("TLMSEQ_error_object_not_defined", object);
+        return !l0_report(msg::TLMSEQ_error_object_not_defined, object);
     const uint32_t rule_symbol = rule_name != nullptr ? model->names.find(rule_name) : 0;
     const uint32_t transition_symbol = transition != nullptr ? model->names.find(transition) : 0;
     for (uint32_t n : due) {
@@ -594,14 +595,14 @@ bool TLM_STATE::choose_transition(const char* object, const char* rule_name, con
             if (r.transitions[t - 1].name == transition_symbol)
                 return select_transition(n, t);
     }
-    return !l0_report("TLMSEQ_error_choose_transition_failed", transition != nullptr ? transition : "");
+    return !l0_report(msg::TLMSEQ_error_choose_transition_failed, transition != nullptr ? transition : "");
 }
 
 bool TLM_STATE::transition_duration(double d, bool report)
 {
     auto refuse = [report] {
         if (report)
-            l0_report("TLMSEQ_error_trans_duration");
+            l0_report(msg::TLMSEQ_error_trans_duration);
         return false;
     };
     if (mode == STATE_INSTANTANEOUS)
@@ -642,8 +643,8 @@ bool TLM_STATE::check_dependent(const TLM_OCCUR_RULE& r)
     const int32_t policy = model->settings[1];
     if (policy == 0 || !tlm_dependent_report || r.condition == 0 || r.condition_holds(*this))
         return true;
-    return !report_policy(policy, tlm_dependent_report, "TLMSEQ_dependent_occurrences",
-                          "TLMSEQ_dependent_occurrences_error", rule_text(*model, r));
+    return !report_policy(policy, tlm_dependent_report, msg::TLMSEQ_dependent_occurrences,
+                          msg::TLMSEQ_dependent_occurrences_error, rule_text(*model, r));
 }
 
 TLM_STATE* TLM_STATE::apply_transitions(const ATTR_VALUES* values)

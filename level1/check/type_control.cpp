@@ -17,7 +17,7 @@ uint32_t control_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_TYPE& type)
 {
     const SYMBOL_TAB& names = *env.name_table;
     MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(type.file), type.line,
-                                  MESSAGE_KEY("VER_in_interface_control"), names.text(type.name));
+                                  msg::VER_in_interface_control, names.text(type.name));
     type.error_count += verify_all(env, type.interfaces);
     type.state = type.error_count != 0 ? TYPE_FAILED : TYPE_INTERFACES_CONTROLLED;
     return type.error_count;
@@ -28,7 +28,7 @@ uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_TYPE& type)
     const SYMBOL_TAB& names = *env.name_table;
     {
         MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(type.file), type.line,
-                                      MESSAGE_KEY("VER_in_type_control"), names.text(type.name));
+                                      msg::VER_in_type_control, names.text(type.name));
         const uint32_t level = env.level;
         env.current_type = &type;
         env.open_scope(type.name, 0); // the member expressions resolve their names in the type

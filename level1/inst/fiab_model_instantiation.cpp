@@ -17,7 +17,7 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_FIAB_MODEL_MODEL& model)
     if (model.state > FIAB_MODEL_VERIFIED)
         return 0;
     const SCOPED_VALUE<TLM1_FIAB_MODEL_MODEL*> current(env.current_fiab_model, &model);
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_object_instanciation"),
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, msg::INST_in_object_instanciation,
                                         env.name_table->text(model.name));
     uint32_t errors = 0;
     for_each_held(model.variables, [&](TLM1_VARIABLE& variable) { errors += instantiate(env, variable); });

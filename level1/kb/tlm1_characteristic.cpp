@@ -11,7 +11,7 @@
 uint32_t TLM1_CHARACTERISTIC::set_label(uint32_t new_label, const SYMBOL_TAB& names)
 {
     if (label != 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_label_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_label_defined_twice, names.text(name));
     label = new_label;
     return error_count;
 }
@@ -28,7 +28,7 @@ void TLM1_CHARACTERISTIC::write_label(const char* indent, std::ostream& out, con
 {
     if (label == 0)
         return;
-    out << '\n' << indent << display_word("INST_label_keyword") << ' ';
+    out << '\n' << indent << display_word(msg::INST_label_keyword) << ' ';
     write_quoted_text(out, names.text(label));
 }
 

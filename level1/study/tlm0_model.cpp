@@ -19,8 +19,7 @@ uint32_t TLM0_MODEL::add_configuration(const TLM0_CONFIGURATION& configuration)
 {
     uint32_t errors = 0;
     if (configuration.name != 0 && find_configuration(configuration.name) != nullptr)
-        errors = main_catalogue.report(MESSAGE_KEY("SCAN_configuration_defined_twice"),
-                                       names.text(configuration.name))
+        errors = main_catalogue.report(msg::SCAN_configuration_defined_twice, names.text(configuration.name))
                      ? 1
                      : 0;
     TLM0_CONFIGURATION* added = configurations.element(configurations.add(configuration));

@@ -15,7 +15,7 @@ const char* const undefined_message_text = "Undefined message";
 
 const char* message_key_text(uint32_t symbol) { return symbol == 0 ? "" : message_keys().text(symbol); }
 
-MESSAGE_KEY::MESSAGE_KEY(const char* text, bool add)
+MESSAGE_KEY::MESSAGE_KEY(const char* text, bool add, int)
 {
     if (text != nullptr)
         symbol = add ? message_keys().add(text) : message_keys().intern(text);

@@ -17,6 +17,7 @@
 // ISO-8859-1 once, when registered, and kept for the life of the process.
 #pragma once
 
+#include "support/messages/message_names.h"
 #include "support/messages/message_row.h"
 #include "support/text/tlm_symbol.h"
 #include "support/text/zstring.h"
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class XML_NODE;
@@ -34,13 +36,26 @@ class XML_NODE;
 // Text of a key symbol ("" for 0).
 const char* message_key_text(uint32_t symbol);
 
+// A key's text held at run time: a character pointer (a string literal is an
+// array, and no run-time text).
+template <class T>
+concept RUN_TIME_KEY_TEXT =
+    std::is_pointer_v<std::remove_cvref_t<T>> || std::is_null_pointer_v<std::remove_cvref_t<T>>;
+
 // A message key: the symbol of its text in the message-key table.
 struct MESSAGE_KEY {
     uint32_t symbol = 0;
 
     MESSAGE_KEY() = default;
-    // Interns the text (with add, a new symbol without lookup); null gives 0.
-    explicit MESSAGE_KEY(const char* text, bool add = false);
+    // The key of a name of the tables, msg::KEY (interned as its text).
+    MESSAGE_KEY(MESSAGE_NAME name) : MESSAGE_KEY(name.text, false, 0) {}
+    // The key of a text known at run time (a key read from a file or held in
+    // a variable): interns the text (with add, a new symbol without lookup);
+    // null gives 0.  A string literal is refused: name the key msg::KEY.
+    template <RUN_TIME_KEY_TEXT TEXT>
+    explicit MESSAGE_KEY(TEXT&& text, bool add = false) : MESSAGE_KEY(static_cast<const char*>(text), add, 0)
+    {
+    }
     static MESSAGE_KEY from_symbol(uint32_t symbol)
     {
         MESSAGE_KEY k;
@@ -50,6 +65,9 @@ struct MESSAGE_KEY {
     const char* text() const { return message_key_text(symbol); }
     bool operator==(const MESSAGE_KEY& o) const { return symbol == o.symbol; }
     bool operator!=(const MESSAGE_KEY& o) const { return symbol != o.symbol; }
+
+private:
+    MESSAGE_KEY(const char* text, bool add, int);
 };
 
 // Severities: 1 free text, 2 information, 3..5 warning, 6 error.

@@ -46,7 +46,7 @@ RUNNER_CONTEXT::RUNNER_CONTEXT(MESSAGE_CATALOGUE* catalogue, const char* program
     if (catalogue_ == nullptr)
         return;
     depth_ = catalogue_->context_depth();
-    catalogue_->push_context(nullptr, 0, MESSAGE_KEY("RPG_in_running_prog"), program ? program : "");
+    catalogue_->push_context(nullptr, 0, msg::RPG_in_running_prog, program ? program : "");
 }
 
 RUNNER_CONTEXT::~RUNNER_CONTEXT()
