@@ -46,8 +46,6 @@ const MESSAGE_ROW simulation_records[] = {
      "The function %s is not available."},
     {"TLMSEQ_error_RIR_generation", 6, "Erreur lors de la génération du fichier RIR",
      "Error during the generation of the RIR file."},
-    {"TLMSEQ_error_in_loading_rir", 6, "Erreur lors du chargement du fichier RIR",
-     "Error during loading of the RIR file."},
     {"TLMSEQ_error_object_not_defined", 6, "L'objet '%s' n'est pas défini", "The object'%s' is not defined."},
     {"TLMSEQ_error_empty_object_name", 6, "Nom d'objet vide", "The object name is not defined."},
     {"TLMSEQ_error_transition_not_fired", 6, "Etat absorbant : la transition n'a pas été appliquée",

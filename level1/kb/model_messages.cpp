@@ -7,7 +7,6 @@
 
 const MESSAGE_ROW model_message_rows[] = {
     // Declarations on types and objects
-    {"SCAN_label_defined_twice", 6, "Duplication du libelle dans %s.", "Label duplication in %s."},
     {"SCAN_gr_kind_defined_twice", 6, "La forme graphique du type est definie deux fois",
      "The graphical form of the class is defined twice."},
     {"VER_no_overload_on_system_object", 6,

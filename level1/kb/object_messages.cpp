@@ -16,13 +16,6 @@ const MESSAGE_ROW object_message_rows[] = {
     {"SCAN_object_defined_twice_in_interface", 6, "L'objet '%s' a deja ete defini dans l'interface %s",
      "The object '%s' has already been defined in the interface %s"},
 
-    // Objects.
-    {"SCAN_interface_name_used_twice", 6, "Le nom de cette interface '%s' est deja defini en %s(%d)",
-     "The interface '%s' name has already been defined in %s(%d)."},
-    {"VER_same_name_for_interface_and_variable", 6,
-     "Le nom de cette interface %s est identique a celui de la variable en %s(%d)",
-     "The interface %s name has already been used for a variable in %s(%d)."},
-
     // Building an object from its type.
     {"INST_object_inherite_from_type", 2, "Lors de l'heritage de l'objet '%s' du type '%s',",
      "During the inheritance of the object %s of the class '%s',"},

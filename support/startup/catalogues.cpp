@@ -17,7 +17,6 @@
 
 const MESSAGE_ROW main_table[] = {
     {"ALL_error_in_open_file", 6, "Ouverture du fichier %s impossible.", "Can't open file %s"},
-    {"ALL_error_in_create_file", 6, "Creation du fichier %s impossible.", "The file %s can't be created."},
     {"ALL_in_the_object", 2, "Dans l'objet %s,", "In the object %s,"},
     {"INST_law_value_out_of_bounds", 6, "Le parametre de loi n°%d est hors de l'intervalle [%g ; %g] : %g",
      "The distribution parameter n°%d must be within [%g,%g]. Resulted value : %g"},

@@ -24,8 +24,6 @@ const MESSAGE_ROW request_table[] = {
      "The failure is inherited from the class."},
     {"XML_fiab_model_unknown", 6, "Type inconnu pour le modele: %s.",
      "The reliability model %s type is unknown."},
-    {"XML_fiab_param_unknown", 6, "Type inconnu pour le parametre de fiabilite : %s.",
-     "The reliability parameter %s type is unknown."},
     {"XML_modif_on_system_object", 6, "Modification interdite sur un objet systeme.",
      "The system objects can't be modified."},
     {"XML_error_in_precompiling", 6,

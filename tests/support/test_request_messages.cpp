@@ -63,11 +63,11 @@ TEST(RequestMessages, TableHoldsItsRecordsWithBothTexts)
         else
             ADD_FAILURE() << row->key << " severity " << row->severity;
     }
-    EXPECT_EQ(keys.size(), 115u);
-    EXPECT_EQ(errors, 80);
+    EXPECT_EQ(keys.size(), 114u);
+    EXPECT_EQ(errors, 79);
     EXPECT_EQ(infos, 35);
     EXPECT_STREQ(request_table[0].key, msg::XML_wrong_start_tag);
-    EXPECT_STREQ(request_table[114].key, msg::XML_WHILE_LOADING_CONFIG_FILE);
+    EXPECT_STREQ(request_table[113].key, msg::XML_WHILE_LOADING_CONFIG_FILE);
 }
 
 namespace {
