@@ -960,7 +960,7 @@ double ATTR_VALUES::draw_law(const TLM_EXPR& e)
     for (const TLM_OPERAND* item : leaves)
         parameters.push_back(item != nullptr ? real_operand(*item) : 0.0);
     double accumulator = 0.0;
-    if (const char* key =
+    if (const MESSAGE_NAME key =
             l0_draw_from_law(static_cast<int32_t>(e.opcode) - 69, parameters.data(), n, false, &accumulator))
         l0_report(key);
     return accumulator;

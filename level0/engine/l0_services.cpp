@@ -33,7 +33,7 @@ const char* l0_display_text(const char* key) { return level0_display.text(MESSAG
 unsigned l0_language() { return level0_catalogue.language(); }
 void l0_set_language(unsigned language) { level0_catalogue.set_language(language); }
 
-bool l0_report(const char* key, ...)
+bool l0_report(MESSAGE_NAME key, ...)
 {
     va_list args;
     va_start(args, key);
@@ -42,7 +42,7 @@ bool l0_report(const char* key, ...)
     return error;
 }
 
-bool l0_report_plain(const char* key, ...)
+bool l0_report_plain(MESSAGE_NAME key, ...)
 {
     va_list args;
     va_start(args, key);
@@ -51,7 +51,7 @@ bool l0_report_plain(const char* key, ...)
     return error;
 }
 
-bool l0_report_main(const char* key, ...)
+bool l0_report_main(MESSAGE_NAME key, ...)
 {
     va_list args;
     va_start(args, key);
@@ -83,8 +83,8 @@ XML_NODE* l0_answer_node() { return level0_catalogue.answer_node; }
 
 double l0_uniform_draw() { return current_generator != nullptr ? current_generator->draw() : 0.0; }
 
-const char* l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
-                             double* accumulator)
+MESSAGE_NAME l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
+                              double* accumulator)
 {
-    return draw_from_law(kind, parameters, count, as_delay ? 1 : 0, accumulator);
+    return MESSAGE_NAME{draw_from_law(kind, parameters, count, as_delay ? 1 : 0, accumulator)};
 }

@@ -368,7 +368,7 @@ int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand, int32_t n
         tlm_assertion_failed(SOURCE, e.line, "incorrect_domain");
         return e.nature;
     }
-    const char* key = nullptr;
+    MESSAGE_NAME key{nullptr};
     if (n >= DOMAIN_ENUMERATED) {
         if (cand[CAND_SYMBOL] != NO)
             return set_typed(e, static_cast<uint16_t>(cand[CAND_SYMBOL]));
@@ -402,7 +402,7 @@ int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand, int32_t 
     if (d1 >= DOMAIN_ENUMERATED && d2 >= DOMAIN_ENUMERATED && cand[CAND_SYMBOL] != NO)
         return set_typed(e, static_cast<uint16_t>(cand[CAND_SYMBOL]));
     const int32_t d = tlm_common_nature(d1, d2);
-    const char* key = nullptr;
+    MESSAGE_NAME key{nullptr};
     if (d < DOMAIN_BOOLEAN || d > DOMAIN_REAL) {
         key = msg::VER_uncompatible_operands;
     } else {

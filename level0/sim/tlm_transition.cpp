@@ -28,7 +28,7 @@ std::string rule_text(const TLM_RUNTIME_MODEL& m, const TLM_OCCUR_RULE& r)
 }
 
 // The report of a positive policy clears its flag; 2 reports the error key.
-bool report_policy(int32_t policy, bool& flag, const char* warning, const char* error,
+bool report_policy(int32_t policy, bool& flag, MESSAGE_NAME warning, MESSAGE_NAME error,
                    const std::string& text)
 {
     if (policy > 0)
@@ -175,8 +175,8 @@ bool draw_firing_date(uint32_t law, const std::vector<double>& parameters, doubl
     double x;
     do {
         x = date - t0;
-        const char* key = l0_draw_from_law(tlm_law_draw_kind(law), parameters.data(),
-                                           static_cast<uint32_t>(parameters.size()), true, &x);
+        const MESSAGE_NAME key = l0_draw_from_law(tlm_law_draw_kind(law), parameters.data(),
+                                                  static_cast<uint32_t>(parameters.size()), true, &x);
         if (key != nullptr) {
             l0_report(key);
             return false;

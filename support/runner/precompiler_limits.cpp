@@ -90,7 +90,7 @@ int32_t run_precompiler_within_limits(PROGRAM_RUNNER& runner, const std::vector<
     }
     const uint64_t deadline = monotonic_now_ms() + uint64_t(limits.seconds) * 1000;
     uint32_t pause = 1;
-    const char* passed = nullptr;
+    MESSAGE_NAME passed{nullptr};
     int status = 0;
     for (;;) {
         const pid_t r = reap(pid, &status, WNOHANG);
@@ -121,7 +121,7 @@ int32_t run_precompiler_within_limits(PROGRAM_RUNNER& runner, const std::vector<
         kill(pid, SIGKILL);
         reap(pid, &status, 0);
     }
-    const bool time = std::string(passed) == msg::RPG_precompiling_time_limit.text;
+    const bool time = std::string(passed.text) == msg::RPG_precompiling_time_limit.text;
     const std::string figure = time ? std::to_string(limits.seconds) : std::to_string(limits.output_bytes);
     runner_report(runner.catalogue, passed, figure.c_str());
     return -2;

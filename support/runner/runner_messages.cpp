@@ -35,7 +35,7 @@ void register_runner_messages(MESSAGE_CATALOGUE* catalogue)
         catalogue->add_records(runner_table);
 }
 
-void runner_report(MESSAGE_CATALOGUE* catalogue, const char* key, const char* first, const char* second)
+void runner_report(MESSAGE_CATALOGUE* catalogue, MESSAGE_NAME key, const char* first, const char* second)
 {
     if (catalogue != nullptr)
         catalogue->report(MESSAGE_KEY(key), first ? first : "", second ? second : "");
