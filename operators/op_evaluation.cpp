@@ -68,14 +68,14 @@ template <class T> TLM1_EXPRESSION literal_node(TAB& table, T value)
 
 // Reports the key with the text of the expression shown; the negation of the
 // report's answer (false for an error).
-bool report_on(const char* key, const TLM1_EXPRESSION& shown, const TLM1_ENVIRONNEMENT& env)
+bool report_on(MESSAGE_KEY key, const TLM1_EXPRESSION& shown, const TLM1_ENVIRONNEMENT& env)
 {
     const ZSTRING text = TAB::expression_text(shown, env.name_table);
-    return !main_catalogue.report(MESSAGE_KEY(key), text.text() != nullptr ? text.text() : "");
+    return !main_catalogue.report(key, text.text() != nullptr ? text.text() : "");
 }
 bool report_word_on(const uint32_t& key_word, const TLM1_EXPRESSION& shown, const TLM1_ENVIRONNEMENT& env)
 {
-    return report_on(MESSAGE_KEY::from_symbol(key_word).text(), shown, env);
+    return report_on(MESSAGE_KEY(MESSAGE_KEY::from_symbol(key_word).text()), shown, env);
 }
 
 // ---------------------------------------------------------------- one operand

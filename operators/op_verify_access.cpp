@@ -30,8 +30,8 @@ const char* name_of(uint32_t symbol, const TLM1_ENVIRONNEMENT& env)
     return env.name_table != nullptr ? env.name_table->text(symbol) : "";
 }
 
-uint32_t report(const char* key, const std::string& a) { return verification_report(key, a.c_str()); }
-uint32_t report(const char* key, const std::string& a, const std::string& b)
+uint32_t report(MESSAGE_NAME key, const std::string& a) { return verification_report(key, a.c_str()); }
+uint32_t report(MESSAGE_NAME key, const std::string& a, const std::string& b)
 {
     return verification_report(key, a.c_str(), b.c_str());
 }
@@ -131,7 +131,7 @@ uint32_t lookup_mode(uint32_t op_id)
     return 0;
 }
 
-const char* unresolved_key(uint32_t op_id)
+MESSAGE_NAME unresolved_key(uint32_t op_id)
 {
     if (op_id == unresolved_object_access_id)
         return msg::VER_impossible_object_access;

@@ -28,8 +28,8 @@
 
 namespace {
 
-uint32_t report(const char* key) { return main_catalogue.report(MESSAGE_KEY(key)); }
-uint32_t report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
+uint32_t report(MESSAGE_NAME key) { return main_catalogue.report(MESSAGE_KEY(key)); }
+uint32_t report(MESSAGE_NAME key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
 // The block-building form's checks of one algorithm, on its block type.
 class BLOCK_CHECK {
@@ -69,7 +69,8 @@ private:
     }
 
     // An interface between blocks: of the block type, with no lower bound.
-    void link_interface(uint32_t name, const char* absent_key, const char* kind_key, const char* cardinal_key)
+    void link_interface(uint32_t name, MESSAGE_NAME absent_key, MESSAGE_NAME kind_key,
+                        MESSAGE_NAME cardinal_key)
     {
         if (name == 0)
             return;
@@ -122,7 +123,7 @@ private:
     }
 
     // An interface between components: of the component type or one of its descendants.
-    void chain_interface(const TLM1_TYPE& type, uint32_t name, const char* absent_key, const char* kind_key)
+    void chain_interface(const TLM1_TYPE& type, uint32_t name, MESSAGE_NAME absent_key, MESSAGE_NAME kind_key)
     {
         const TLM1_INTERFACE* link = type.interfaces.find(name);
         if (link == nullptr)

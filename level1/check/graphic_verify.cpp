@@ -21,7 +21,7 @@
 
 namespace {
 
-bool report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
+bool report(MESSAGE_NAME key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
 // Whether a point of that kind may carry filling rules of that kind.
 bool rule_suits_point(uint32_t point_kind, uint32_t rule_kind)

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
+bool report(MESSAGE_NAME key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
 // Takes over the member of the same name of the type it inherits from (take
 // copies what passes); each report is counted in the member.

@@ -13,7 +13,7 @@
 namespace {
 
 // Reports a member named like a held one: (name, file, line of the held one).
-uint32_t report_held_member(const char* key, const GR_TYPE_MEMBER& member, const GR_TYPE_MEMBER& held,
+uint32_t report_held_member(MESSAGE_NAME key, const GR_TYPE_MEMBER& member, const GR_TYPE_MEMBER& held,
                             const SYMBOL_TAB& names)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(member.name), names.text(held.file),

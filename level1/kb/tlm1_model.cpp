@@ -17,7 +17,7 @@ namespace {
 const char* const TREE_STAGE_NAME = "__ARBRE__";
 
 // Reports a name held by an item: (name, file, line of the item).
-uint32_t report_held(const char* key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
+uint32_t report_held(MESSAGE_NAME key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(held.file),
                                  static_cast<int>(held.line));

@@ -25,7 +25,7 @@ constexpr const char* I0 = "\t";
 
 // Reports a name that the element at `where` holds already: the name, then
 // the element's file and line.  Returns the report's result.
-uint32_t report_clash(const char* key, const SYMBOL_TAB& names, uint32_t name, const FILE_READ_ELT& where)
+uint32_t report_clash(MESSAGE_NAME key, const SYMBOL_TAB& names, uint32_t name, const FILE_READ_ELT& where)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(where.file),
                                  static_cast<int>(where.line));

@@ -24,7 +24,7 @@ constexpr const char* rule_indent = "\t  ";
 constexpr const char* part_indent = "\t\t";
 
 // Reports a part given twice with the rule's name.
-uint32_t report_twice(const char* key, const SYMBOL_TAB& names, uint32_t rule_name)
+uint32_t report_twice(MESSAGE_NAME key, const SYMBOL_TAB& names, uint32_t rule_name)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(rule_name));
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // Reports a name clashing with a held element: (name, file, line of the element).
-bool report_clash(const char* key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
+bool report_clash(MESSAGE_NAME key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(held.file),
                                  static_cast<int>(held.line));

@@ -51,9 +51,9 @@ const char* name_text(uint32_t name)
     return text != nullptr && text[0] != '\0' ? text : "ERROR_INDEX_NULL";
 }
 
-bool report(const char* key) { return main_catalogue.report(MESSAGE_KEY(key)); }
-bool report(const char* key, const char* a) { return main_catalogue.report(MESSAGE_KEY(key), a); }
-bool report(const char* key, const char* a, const char* b)
+bool report(MESSAGE_NAME key) { return main_catalogue.report(MESSAGE_KEY(key)); }
+bool report(MESSAGE_NAME key, const char* a) { return main_catalogue.report(MESSAGE_KEY(key), a); }
+bool report(MESSAGE_NAME key, const char* a, const char* b)
 {
     return main_catalogue.report(MESSAGE_KEY(key), a, b);
 }
