@@ -4,8 +4,6 @@
 #include "operators/access_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW access_message_rows[] = {
     {"VER_impossible_access", SEVERITY_ERROR, "L'acces a cet element est impossible : %s",
@@ -52,10 +50,6 @@ const MESSAGE_ROW access_message_rows[] = {
      "The access to the class %s is an old fashion TALME0, use the new expression OBJECT OF_CLASS."},
     {"VER_not_a_set_access", SEVERITY_ERROR, "L'expression %s n'est pas un acces ensemble",
      "The expression %s is not a set access."},
-    {"VER_type_not_defined", SEVERITY_ERROR, "Le type %s n'existe pas dans le modele.",
-     "The class %s is not defined in the model."},
-    {"VER_not_a_sub_type", SEVERITY_ERROR, "Le type %s n'est pas un sous-type du type %s.",
-     "The class %s is not a under-class of the class %s"},
     {"VER_non_constant_expression", SEVERITY_ERROR, "L'expression %s de %s n'est pas constante,",
      "The expression %s of %s is not constant."},
     {"VER_not_an_interface_access", SEVERITY_ERROR,
@@ -66,9 +60,3 @@ const MESSAGE_ROW access_message_rows[] = {
      "Unsuitable quantity of objects in the interface %s.\n\tRequired : %d.\n\tResult : %d"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION access_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 6))) (main_catalogue,
-                                                                                      access_message_rows);
-} // namespace

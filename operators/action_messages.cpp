@@ -3,8 +3,6 @@
 #include "operators/action_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW action_message_rows[] = {
     {"VER_constant_assignation", SEVERITY_ERROR,
@@ -49,9 +47,3 @@ const MESSAGE_ROW action_message_rows[] = {
      "Only the object class has to be defined for the BUILT operator."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION action_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      action_message_rows);
-} // namespace

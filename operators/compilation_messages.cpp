@@ -3,8 +3,6 @@
 #include "operators/compilation_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW compilation_message_rows[] = {
     {"INST_no_level0_instruction", SEVERITY_ERROR,
@@ -12,9 +10,3 @@ const MESSAGE_ROW compilation_message_rows[] = {
      "No level-0 instruction computes the expression %s."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION compilation_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 3))) (main_catalogue, compilation_message_rows);
-} // namespace

@@ -3,8 +3,6 @@
 #include "operators/evaluation_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW evaluation_message_rows[] = {
     {"VER_access_to_global_vars_no_more_allowed", SEVERITY_ERROR,
@@ -12,9 +10,3 @@ const MESSAGE_ROW evaluation_message_rows[] = {
      "The access to global variables in the expression '%s' is not allowed."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION evaluation_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 3))) (main_catalogue, evaluation_message_rows);
-} // namespace

@@ -3,8 +3,6 @@
 #include "operators/execution_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW execution_message_rows[] = {
     {"OD_in_operator_execution", SEVERITY_INFO, "Lors de l'execution de l'operateur %s,",
@@ -16,9 +14,3 @@ const MESSAGE_ROW execution_message_rows[] = {
      "Transfers are nested more than %d levels deep: the transfer to %s is refused."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION execution_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      execution_message_rows);
-} // namespace

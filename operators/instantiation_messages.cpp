@@ -3,8 +3,6 @@
 #include "operators/instantiation_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW instantiation_message_rows[] = {
     {"INST_replace_a_replacement_var", SEVERITY_ERROR,
@@ -17,9 +15,3 @@ const MESSAGE_ROW instantiation_message_rows[] = {
      "The expression is nested more than %d levels deep: it cannot be instantiated."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION instantiation_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 3))) (main_catalogue, instantiation_message_rows);
-} // namespace

@@ -15,11 +15,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// The unit that registers the message reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = access_message_rows;
-} // namespace
-
 // The definition an interface access {name, object expression or 0} reaches:
 // in the current type (else the current object's type), or in the static
 // type of the object expression (else the type of the object it names).
@@ -86,7 +81,7 @@ uint32_t QOP_INTERFACE_ACCESS::object_value(const TLM1_EXPRESSION& node, TLM1_EN
     if (count == 1)
         return *contents->objects().element(1);
     const uint32_t name = contents != nullptr ? contents->name : node.key().w1;
-    main_catalogue.report(MESSAGE_KEY("VER_number_of_elements_not_equal"),
+    main_catalogue.report(msg::VER_number_of_elements_not_equal,
                           env.name_table != nullptr ? env.name_table->text(name) : "", 1,
                           static_cast<int>(count));
     throw TLM1_OBJECT_ABANDONED();

@@ -32,11 +32,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used))
-const MESSAGE_ROW* const registered_rows[] = {compilation_message_rows, object_control_message_rows};
-
 // Kind 7 marks the target of an assignment, and the unused second operand of
 // the conversions of a boolean list.
 constexpr uint8_t OPERAND_TARGET = OPERAND_NONE;
@@ -44,14 +39,13 @@ constexpr uint8_t OPERAND_TARGET = OPERAND_NONE;
 uint32_t report_no_instruction(const TLM1_EXPRESSION& node, const TLM0_INST_ENVIRONNEMENT& env)
 {
     const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(node, env.name_table);
-    main_catalogue.report(MESSAGE_KEY("INST_no_level0_instruction"),
-                          text.text() != nullptr ? text.text() : "");
+    main_catalogue.report(msg::INST_no_level0_instruction, text.text() != nullptr ? text.text() : "");
     return DOMAIN_ERROR;
 }
 
 uint32_t report_not_defined(const std::string& name)
 {
-    main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), name.c_str());
+    main_catalogue.report(msg::VER_object_not_defined, name.c_str());
     return DOMAIN_ERROR;
 }
 

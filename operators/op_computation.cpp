@@ -20,6 +20,7 @@
 #include "level1/kb/tlm1_variable.h"
 #include "operators/op_verification.h"
 #include "operators/op_verify_access.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -316,28 +317,28 @@ const uint32_t* QOP_REAL_COSINUS::compute(double x, double& result) const
 const uint32_t* QOP_REAL_TANGENT::compute(double x, double& result) const
 {
     if (std::cos(x) == 0.0)
-        return domain_error("INST_divison_by_zero", division_by_zero_word, division_by_zero_set);
+        return domain_error(msg::INST_divison_by_zero, division_by_zero_word, division_by_zero_set);
     result = std::tan(x);
     return nullptr;
 }
 const uint32_t* QOP_REAL_SQRT::compute(double x, double& result) const
 {
     if (x < 0.0)
-        return domain_error("INST_negative_sqrt", negative_sqrt_word, negative_sqrt_set);
+        return domain_error(msg::INST_negative_sqrt, negative_sqrt_word, negative_sqrt_set);
     result = std::sqrt(x);
     return nullptr;
 }
 const uint32_t* QOP_REAL_LN::compute(double x, double& result) const
 {
     if (x <= 0.0)
-        return domain_error("INST_negative_log", negative_log_word, negative_log_set);
+        return domain_error(msg::INST_negative_log, negative_log_word, negative_log_set);
     result = std::log(x);
     return nullptr;
 }
 const uint32_t* QOP_REAL_LOG::compute(double x, double& result) const
 {
     if (x <= 0.0)
-        return domain_error("INST_negative_log", negative_log_word, negative_log_set);
+        return domain_error(msg::INST_negative_log, negative_log_word, negative_log_set);
     result = std::log10(x);
     return nullptr;
 }

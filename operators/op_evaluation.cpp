@@ -33,11 +33,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used))
-const MESSAGE_ROW* const registered_rows[] = {evaluation_message_rows, operator_message_rows};
-
 using TAB = TLM1_EXPRESSION_TAB;
 
 // ---------------------------------------------------------------- values by kind
@@ -73,14 +68,14 @@ template <class T> TLM1_EXPRESSION literal_node(TAB& table, T value)
 
 // Reports the key with the text of the expression shown; the negation of the
 // report's answer (false for an error).
-bool report_on(const char* key, const TLM1_EXPRESSION& shown, const TLM1_ENVIRONNEMENT& env)
+bool report_on(MESSAGE_KEY key, const TLM1_EXPRESSION& shown, const TLM1_ENVIRONNEMENT& env)
 {
     const ZSTRING text = TAB::expression_text(shown, env.name_table);
-    return !main_catalogue.report(MESSAGE_KEY(key), text.text() != nullptr ? text.text() : "");
+    return !main_catalogue.report(key, text.text() != nullptr ? text.text() : "");
 }
 bool report_word_on(const uint32_t& key_word, const TLM1_EXPRESSION& shown, const TLM1_ENVIRONNEMENT& env)
 {
-    return report_on(MESSAGE_KEY::from_symbol(key_word).text(), shown, env);
+    return report_on(MESSAGE_KEY(MESSAGE_KEY::from_symbol(key_word).text()), shown, env);
 }
 
 // ---------------------------------------------------------------- one operand
@@ -672,7 +667,7 @@ bool QOP_INTEGER_FACT::integer_value TLM1_SIG_integer_value
 {
     return unary_value<int32_t>(node, env, value, reduced, [&](int32_t v, int32_t& r) {
         if (v < 0)
-            return report_on("INST_negative_fact", node.operand1(), env);
+            return report_on(msg::INST_negative_fact, node.operand1(), env);
         int32_t factorial = 0;
         if (!tlm_factorial(v, factorial))
             return false;
@@ -684,7 +679,7 @@ bool QOP_INTEGER_LFACT::real_value TLM1_SIG_real_value
 {
     return unary_value<int32_t>(node, env, value, reduced, [&](int32_t v, double& r) {
         if (v < 0)
-            return report_on("INST_negative_fact", node.operand1(), env);
+            return report_on(msg::INST_negative_fact, node.operand1(), env);
         r = tlm_ln_factorial(v);
         return true;
     });
@@ -807,7 +802,7 @@ bool quotient_value(const TLM1_OPERATOR& op, const TLM1_EXPRESSION& node, TLM1_E
 {
     const OPERANDS<T> o = evaluate_operands<T>(node, env);
     if (o.kb && o.vb == T(0))
-        return report_on("INST_divison_by_zero", node, env);
+        return report_on(msg::INST_divison_by_zero, node, env);
     if (o.ka && (o.kb || o.va == T(0))) {
         value = o.kb ? divide(o.va, o.vb) : T(0);
         return true;
@@ -838,7 +833,7 @@ bool QOP_REAL_POWER::real_value TLM1_SIG_real_value
     const OPERANDS<double> o = evaluate_operands<double>(node, env);
     if (o.ka && o.kb) {
         if ((o.va == 0.0 && o.vb < 0.0) || (o.va < 0.0 && std::fmod(o.vb, 1.0) != 0.0))
-            return report_on("INST_divison_by_zero", node, env);
+            return report_on(msg::INST_divison_by_zero, node, env);
         value = std::pow(o.va, o.vb);
         return true;
     }

@@ -48,10 +48,6 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows[] = {
-    execution_message_rows, object_control_message_rows, verification_message_rows};
-
 // Transfers nest while the rules of one object hand on to those of another:
 // objects that transfer to each other would nest without end, so a transfer
 // nested deeper than this is refused.
@@ -75,7 +71,7 @@ TLM0_INST_ENVIRONNEMENT* running_environment(TLM1_ENVIRONNEMENT& env)
 void trace(const TLM1_OPERATOR& op, const TLM1_ENVIRONNEMENT& env)
 {
     if (env.current_algorithm != nullptr && env.current_algorithm->trace_level > 3)
-        main_catalogue.report_plain(MESSAGE_KEY("OD_in_operator_execution"), verification_keyword_text(op));
+        main_catalogue.report_plain(msg::OD_in_operator_execution, verification_keyword_text(op));
 }
 
 // The trace of an action that needs the running environment, and that
@@ -95,7 +91,7 @@ TLM1_OBJECT* designated_object(const TLM1_EXPRESSION& operand, TLM1_ENVIRONNEMEN
     const uint32_t name = operand ? operand.object_value(env) : 0;
     if (TLM1_OBJECT* object = environment_object(env, name))
         return object;
-    verification_report("VER_object_not_defined", name_text(env, name));
+    verification_report(msg::VER_object_not_defined, name_text(env, name));
     return nullptr;
 }
 
@@ -237,7 +233,7 @@ int32_t QOP_NAME::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
         return static_cast<int32_t>(failed);
     const uint32_t generated = make_od_object_name(*env.object_table, *env.name_table, text.text());
     if (generated == 0)
-        return static_cast<int32_t>(verification_report("VER_object_already_defined", text.text()));
+        return static_cast<int32_t>(verification_report(msg::VER_object_already_defined, text.text()));
     const std::string new_text = name_text(env, generated);
     const uint32_t new_name = check_tlm_name(new_text.c_str(), env.name_table);
     if (new_name == 0)
@@ -260,7 +256,7 @@ int32_t QOP_TRANSFERT_TO::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMEN
         return 1;
     if (transfer_depth >= max_transfer_depth)
         return static_cast<int32_t>(verification_report(
-            "OD_transfer_too_deep", static_cast<int>(max_transfer_depth), name_text(env, object->name)));
+            msg::OD_transfer_too_deep, static_cast<int>(max_transfer_depth), name_text(env, object->name)));
     const SCOPED_VALUE<uint32_t> nested(transfer_depth, transfer_depth + 1);
     return execute_algorithm_rules(*object, *running, false);
 }
@@ -325,7 +321,7 @@ int32_t QOP_RESOLVE_SYSTEM::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEM
         algorithm != nullptr ? algorithm->find_equation_system(node.key().w1) : nullptr;
     if (system == nullptr)
         return static_cast<int32_t>(
-            verification_report("VER_algo_system_not_defined", name_text(env, node.key().w1),
+            verification_report(msg::VER_algo_system_not_defined, name_text(env, node.key().w1),
                                 name_text(env, algorithm != nullptr ? algorithm->name : 0)));
     uint32_t errors = build(*running, *system);
     if (errors == 0)
@@ -365,7 +361,7 @@ int32_t QOP_STOP::execute(const TLM1_EXPRESSION& node, TLM1_ENVIRONNEMENT& env) 
                 return 1;
             code = std::llabs(static_cast<int64_t>(value));
             if (code > 2) {
-                main_catalogue.report(MESSAGE_KEY("OD_error_stop"));
+                main_catalogue.report(msg::OD_error_stop);
                 running->error_stopped = true;
             }
         } else {

@@ -47,12 +47,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows[] = {
-    instantiation_message_rows, access_message_rows, evaluation_message_rows, graphic_message_rows,
-    object_control_message_rows};
-
 using TAB = TLM1_EXPRESSION_TAB;
 
 // Native nesting allowed below one instantiation: far above what a written
@@ -110,7 +104,7 @@ uint32_t instantiate_operand(const TLM1_EXPRESSION& operand, TLM0_INST_ENVIRONNE
     if (!operand)
         return 0;
     if (instantiation_depth >= max_instantiation_depth)
-        return report("INST_expression_too_deep", static_cast<int>(max_instantiation_depth));
+        return report(msg::INST_expression_too_deep, static_cast<int>(max_instantiation_depth));
     const NESTING nesting;
     return operand.instantiate(env, out);
 }
@@ -166,7 +160,7 @@ TLM1_VARIABLE* find_variable_and_holder(const TLM1_EXPRESSION& node, TLM1_ENVIRO
         }
     }
     if (variable == nullptr)
-        errors += report("VER_access_to_global_vars_no_more_allowed", node_text(env, node).c_str());
+        errors += report(msg::VER_access_to_global_vars_no_more_allowed, node_text(env, node).c_str());
     return variable;
 }
 
@@ -208,10 +202,10 @@ TLM0_INTERFACE* reached_contents(const TLM1_EXPRESSION& access, TLM1_ENVIRONNEME
     const uint32_t owner_name = owner ? owner.object_value(env) : 0;
     const TLM1_OBJECT* object = owner ? object_named(env, owner_name) : env.current_object;
     if (object == nullptr)
-        errors += report("VER_object_not_defined",
+        errors += report(msg::VER_object_not_defined,
                          owner_name != 0 ? name_text(env, owner_name) : node_text(env, access).c_str());
     else
-        errors += report("VER_interface_not_defined", name_text(env, access.key().w1));
+        errors += report(msg::VER_interface_not_defined, name_text(env, access.key().w1));
     return nullptr;
 }
 
@@ -262,7 +256,7 @@ uint32_t QOP_INTERFACE_ACCESS::instantiate(const TLM1_EXPRESSION& node, TLM0_INS
         return 0;
     }
     const std::string text = node_text(env, node);
-    return report(count > 1 ? "VER_cardinality_too_high" : "VER_cardinality_too_small",
+    return report(count > 1 ? msg::VER_cardinality_too_high : msg::VER_cardinality_too_small,
                   cardinality_text(static_cast<int32_t>(count)).c_str(), text.c_str(), 1);
 }
 
@@ -284,12 +278,12 @@ uint32_t QOP_VARIABLE_ACCESS::instantiate(const TLM1_EXPRESSION& node, TLM0_INST
     uint32_t holder = 0, errors = 0;
     const TLM1_VARIABLE* variable = find_variable_and_holder(node, env, holder, errors);
     if (variable == nullptr)
-        return errors + report("VER_not_a_variable_access", node_text(env, node).c_str());
+        return errors + report(msg::VER_not_a_variable_access, node_text(env, node).c_str());
     TAB& table = *env.expression_table;
     const uint32_t replacement = replaced_failure(*variable);
     if (replacement != 0 && variable != variable_being_replaced.variable && !env.defining_access) {
         if (variable_being_replaced.variable != nullptr)
-            return report("INST_replace_a_replacement_var", name_text(env, variable->name),
+            return report(msg::INST_replace_a_replacement_var, name_text(env, variable->name),
                           name_text(env, holder), name_text(env, variable_being_replaced.variable->name),
                           name_text(env, variable_being_replaced.holder));
         const SCOPED_VALUE<REPLACED_VARIABLE> replacing(variable_being_replaced, {variable, holder});
@@ -317,7 +311,7 @@ uint32_t QOP_VARIABLE_ACCESS::instantiate(const TLM1_EXPRESSION& node, TLM0_INST
 uint32_t QOP_UNKNOWN_ACCESS::instantiate(const TLM1_EXPRESSION& node, TLM0_INST_ENVIRONNEMENT& env,
                                          TLM1_EXPRESSION& out) const
 {
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_unknown_instanciation"),
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, msg::INST_in_unknown_instanciation,
                                         node_text(env, node).c_str());
     uint32_t errors = 0;
     {
@@ -358,7 +352,7 @@ uint32_t QOP_EXPAND_ON_OBJECT_FAILURE::instantiate(const TLM1_EXPRESSION& node, 
     const uint32_t owner_name = operand ? operand.object_value(env) : 0;
     const TLM1_OBJECT* owner = operand ? object_named(env, owner_name) : env.current_object;
     if (owner == nullptr)
-        return report("VER_object_not_defined",
+        return report(msg::VER_object_not_defined,
                       owner_name != 0 ? name_text(env, owner_name) : node_text(env, node).c_str());
     const uint32_t owner_access =
         owner->name != 0 ? table.make_leaf(&qop_object_access, owner->name).index() : 0;
@@ -459,7 +453,7 @@ uint32_t QOP_INCLUDED_IN::instantiate(const TLM1_EXPRESSION& node, TLM0_INST_ENV
     const uint32_t name = element.object_value(env);
     const TLM1_OBJECT* object = object_named(env, name);
     if (object == nullptr)
-        return report("VER_object_not_defined",
+        return report(msg::VER_object_not_defined,
                       name != 0 ? name_text(env, name) : node_text(env, element).c_str());
     bool included = false;
     if (set.op().access_kind() != ACCESS_INTERFACE)

@@ -41,12 +41,12 @@ struct KEY_WORD {
     uint32_t key_symbol() { return *cached_key_symbol(symbol, set, key); }
     const char* text() { return keyword_text(key_symbol()); }
 };
-KEY_WORD of_keyword{"INST_op_of_keyword"};
-KEY_WORD myself_keyword{"INST_op_name_myself"};
-KEY_WORD true_keyword{"INST_op_true_keyword"};
-KEY_WORD false_keyword{"INST_op_false_keyword"};
-KEY_WORD object_keyword{"INST_of_type_object_keyword"};
-KEY_WORD infinite_keyword{"INST_infinite_keyword"};
+KEY_WORD of_keyword{msg::INST_op_of_keyword};
+KEY_WORD myself_keyword{msg::INST_op_name_myself};
+KEY_WORD true_keyword{msg::INST_op_true_keyword};
+KEY_WORD false_keyword{msg::INST_op_false_keyword};
+KEY_WORD object_keyword{msg::INST_of_type_object_keyword};
+KEY_WORD infinite_keyword{msg::INST_infinite_keyword};
 
 const char* name_text(const SYMBOL_TAB* names, uint32_t symbol)
 {
@@ -205,7 +205,7 @@ std::ostream& QOP_WITH_ONE_EXPR::print(std::ostream& out, const TLM1_EXPRESSION&
 {
     out << word(keyword()) << ' ';
     if (node.key().w1 != 0)
-        node.operand1().print(out, names, has_keyword_key(*this, "INST_op_no_name") ? top : false);
+        node.operand1().print(out, names, has_keyword_key(*this, msg::INST_op_no_name) ? top : false);
     return out;
 }
 

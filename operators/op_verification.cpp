@@ -30,11 +30,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = verification_message_rows;
-} // namespace
-
 // ---------------------------------------------------------------- shared texts
 
 // An error already reported (DOMAIN_ERROR) is cited as an empty domain.
@@ -88,7 +83,7 @@ uint32_t report_domain_against_operator(TLM1_VERIF_ENVIRONNEMENT& env, const TLM
                                         uint32_t domain)
 {
     const std::string text = verification_key_text(env, key);
-    return verification_report("VER_domain_incompatible_with_operator",
+    return verification_report(msg::VER_domain_incompatible_with_operator,
                                verification_domain_text(env, domain).c_str(), text.c_str());
 }
 
@@ -179,7 +174,7 @@ uint32_t TLM1_OPERATOR::verify_conversion(const TLM1_EXPRESSION& expression, TLM
     if (!allowed) {
         const std::string from = verification_domain_text(env, actual);
         const std::string to = verification_domain_text(env, required);
-        return verification_report("VER_conversion_not_allowed", from.c_str(), to.c_str(),
+        return verification_report(msg::VER_conversion_not_allowed, from.c_str(), to.c_str(),
                                    verification_node_text(env, expression).c_str());
     }
     if (conversion != nullptr)
@@ -217,9 +212,9 @@ uint32_t TLM1_OPERATOR::verify_operand_domains(TLM1_EXPRESSION& list, TLM1_VERIF
     const char* context = env.name_table->text(context_name);
     const std::string obtained = verification_domain_text(env, actual);
     if (wanted == DOMAIN_BOOLEAN)
-        return verification_report("VER_non_boolean_expression", described.c_str(), context,
+        return verification_report(msg::VER_non_boolean_expression, described.c_str(), context,
                                    obtained.c_str());
-    return verification_report("VER_incorrect_domains", described.c_str(), context,
+    return verification_report(msg::VER_incorrect_domains, described.c_str(), context,
                                verification_domain_text(env, wanted).c_str(), obtained.c_str());
 }
 
@@ -236,7 +231,7 @@ uint32_t TLM1_OPERATOR::verify_expression_domain(const TLM1_EXPRESSION& node, TL
         (required > DOMAIN_OBJECT && actual < DOMAIN_ENUMERATED) ||
         (required == DOMAIN_OBJECT && actual != DOMAIN_OBJECT)) {
         const std::string wanted = verification_domain_text(env, required);
-        return verification_report("VER_incorrect_expr_domain", verification_node_text(env, node).c_str(),
+        return verification_report(msg::VER_incorrect_expr_domain, verification_node_text(env, node).c_str(),
                                    wanted.c_str(), verification_domain_text(env, actual).c_str());
     }
     return verify_conversion(node, out, env, actual, required);
@@ -482,7 +477,7 @@ uint32_t QOP_RESOLVE_SYSTEM::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVI
     const ALGORITHME_OD* algorithm = env.current_algorithm;
     const uint32_t system = node.key().w1;
     if (algorithm != nullptr && algorithm->find_equation_system(system) == nullptr)
-        errors = verification_report("VER_algo_system_not_defined", env.name_table->text(system),
+        errors = verification_report(msg::VER_algo_system_not_defined, env.name_table->text(system),
                                      env.name_table->text(algorithm->name));
     return errors + verify_named_leaf(node, env, out);
 }
@@ -502,7 +497,7 @@ uint32_t QOP_REAL_RND_FCT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRO
         for (uint32_t i = 1; i <= parameters.nb(); ++i)
             domains.add(parameters.item(i));
         errors = verify_function_call(env, verification_keyword_text(*this), FILE_READ_ELT(), arguments,
-                                      "INST_op_name_law", domains, repeat, env.numerator);
+                                      msg::INST_op_name_law, domains, repeat, env.numerator);
     }
     const FIXED_RECORD draw{DOMAIN_REAL, 0, 0};
     return errors + one_operand_steps(*this, arguments, env, out, &draw);
@@ -541,7 +536,7 @@ uint32_t QOP_UNARY_COMPUTATION::set_unknown_flag(TLM1_EXPRESSION_KEY& key, TLM1_
     env.has_unknown = 0;
     if (has_unknown == 0)
         return 0;
-    return verification_report("VER_expression_not_linear", verification_key_text(env, key).c_str());
+    return verification_report(msg::VER_expression_not_linear, verification_key_text(env, key).c_str());
 }
 
 // The items of the list are widened to the domain of the typed operator.
@@ -577,7 +572,7 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
             promoted = DOMAIN_NONE;
             const uint32_t word = domain1 == DOMAIN_NONE ? key.w1 : key.w2;
             const std::string text = verification_node_text(env, env.expression_table->node(word));
-            errors += verification_report("VER_domain_incompatible_with_operator",
+            errors += verification_report(msg::VER_domain_incompatible_with_operator,
                                           verification_domain_text(env, DOMAIN_NONE).c_str(), text.c_str());
         }
     } else {
@@ -594,12 +589,12 @@ uint32_t QOP_BINARY_COMPUTATION::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_
                 const std::string second = verification_domain_text(env, domain2);
                 // Values of two enumerations may still be compared for (in)equality.
                 if (both_symbolic && (typed == &qop_symbol_equal || typed == &qop_symbol_not_equal)) {
-                    errors += verification_report("VER_warning_incompatible_domains", first.c_str(),
+                    errors += verification_report(msg::VER_warning_incompatible_domains, first.c_str(),
                                                   second.c_str(), text.c_str());
                     promoted = DOMAIN_ENUMERATED;
                 } else {
-                    errors += verification_report("VER_incompatible_domains", first.c_str(), second.c_str(),
-                                                  text.c_str());
+                    errors += verification_report(msg::VER_incompatible_domains, first.c_str(),
+                                                  second.c_str(), text.c_str());
                 }
             }
         }
@@ -633,7 +628,7 @@ uint32_t QOP_GEN_IF::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRO
         const std::string described =
             verification_node_text(env, env.expression_table->node(key.w1)) + ", expression de choix";
         const std::string obtained = verification_domain_text(env, domain1);
-        return verification_report("VER_incorrect_domains", described.c_str(),
+        return verification_report(msg::VER_incorrect_domains, described.c_str(),
                                    verification_keyword_text(*this),
                                    verification_domain_text(env, DOMAIN_INTEGER).c_str(), obtained.c_str());
     }
@@ -654,7 +649,7 @@ uint32_t QOP_GEN_IF::combine_unknown_flags(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_
     env.has_unknown = flag2;
     if (flag1 == 0 && flag2 == 0)
         return 0;
-    return verification_report("VER_expression_not_linear", verification_key_text(env, key).c_str());
+    return verification_report(msg::VER_expression_not_linear, verification_key_text(env, key).c_str());
 }
 
 // ---------------------------------------------------------------- aggregates
@@ -697,7 +692,7 @@ uint32_t combine_flags_over_set(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEME
     }
     if (flag2 == 0)
         return 0;
-    return verification_report("VER_cardinality_too_high_for_linearity",
+    return verification_report(msg::VER_cardinality_too_high_for_linearity,
                                cardinality_text(static_cast<int32_t>(largest)).c_str(),
                                verification_node_text(env, set).c_str(), 1);
 }
@@ -729,7 +724,7 @@ uint32_t QOP_K_OUT_OF_N::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_EN
     if (domain1 == DOMAIN_INTEGER || domain1 == DOMAIN_ERROR)
         return 0;
     const std::string text = verification_key_text(env, key);
-    return verification_report("VER_k_is_not_an_integer_value", text.c_str(),
+    return verification_report(msg::VER_k_is_not_an_integer_value, text.c_str(),
                                verification_domain_text(env, domain1).c_str());
 }
 
@@ -741,13 +736,13 @@ uint32_t QOP_WITHIN::combine_domains(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRO
     if (domain1 != DOMAIN_INTEGER && domain1 != DOMAIN_ERROR) {
         env.result_domain = DOMAIN_ERROR;
         const std::string text = verification_node_text(env, env.expression_table->node(key.w1));
-        errors += verification_report("VER_k_is_not_an_integer_value", text.c_str(),
+        errors += verification_report(msg::VER_k_is_not_an_integer_value, text.c_str(),
                                       verification_domain_text(env, domain1).c_str());
     }
     if (domain2 != DOMAIN_BOOLEAN && domain2 != DOMAIN_ERROR) {
         env.result_domain = DOMAIN_ERROR;
         const std::string text = verification_node_text(env, env.expression_table->node(key.w2));
-        errors += verification_report("VER_expression_not_boolean", text.c_str(),
+        errors += verification_report(msg::VER_expression_not_boolean, text.c_str(),
                                       verification_domain_text(env, domain2).c_str());
     }
     return errors;
@@ -761,7 +756,7 @@ uint32_t QOP_GEN_MUL::combine_unknown_flags(TLM1_EXPRESSION_KEY& key, TLM1_VERIF
 {
     env.has_unknown = 0;
     if (flag1 != 0 && flag2 != 0)
-        return verification_report("VER_expression_not_linear", verification_key_text(env, key).c_str());
+        return verification_report(msg::VER_expression_not_linear, verification_key_text(env, key).c_str());
     env.has_unknown = flag1 != 0 || flag2 != 0 ? 1 : 0;
     return 0;
 }
@@ -775,7 +770,7 @@ uint32_t QOP_GEN_DIV::combine_unknown_flags(TLM1_EXPRESSION_KEY& key, TLM1_VERIF
     const uint8_t forbidden = in_numerator ? flag2 : flag1;
     env.has_unknown = 0;
     if (forbidden != 0)
-        return verification_report("VER_expression_not_linear", verification_key_text(env, key).c_str());
+        return verification_report(msg::VER_expression_not_linear, verification_key_text(env, key).c_str());
     env.has_unknown = in_numerator ? flag1 : flag2;
     return 0;
 }
@@ -788,7 +783,7 @@ uint32_t refuse_unknowns(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENVIRONNEMENT& env
     env.has_unknown = 0;
     if (flag1 == 0 && flag2 == 0)
         return 0;
-    return verification_report("VER_expression_not_linear", verification_key_text(env, key).c_str());
+    return verification_report(msg::VER_expression_not_linear, verification_key_text(env, key).c_str());
 }
 
 } // namespace
@@ -861,5 +856,5 @@ uint32_t QOP_EXPAND_ON_OBJECT_FAILURE::set_constancy(TLM1_EXPRESSION_KEY& key, T
         env.constancy = 0;
         return 0;
     }
-    return verification_report("VER_no_failure_in_type_or_object", env.name_table->text(owner->name));
+    return verification_report(msg::VER_no_failure_in_type_or_object, env.name_table->text(owner->name));
 }

@@ -25,16 +25,13 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = access_message_rows;
-
 const char* name_of(uint32_t symbol, const TLM1_ENVIRONNEMENT& env)
 {
     return env.name_table != nullptr ? env.name_table->text(symbol) : "";
 }
 
-uint32_t report(const char* key, const std::string& a) { return verification_report(key, a.c_str()); }
-uint32_t report(const char* key, const std::string& a, const std::string& b)
+uint32_t report(MESSAGE_NAME key, const std::string& a) { return verification_report(key, a.c_str()); }
+uint32_t report(MESSAGE_NAME key, const std::string& a, const std::string& b)
 {
     return verification_report(key, a.c_str(), b.c_str());
 }
@@ -134,13 +131,13 @@ uint32_t lookup_mode(uint32_t op_id)
     return 0;
 }
 
-const char* unresolved_key(uint32_t op_id)
+MESSAGE_NAME unresolved_key(uint32_t op_id)
 {
     if (op_id == unresolved_object_access_id)
-        return "VER_impossible_object_access";
+        return msg::VER_impossible_object_access;
     if (op_id == unresolved_constant_access_id)
-        return "VER_impossible_cpp_cst_access";
-    return "VER_impossible_access";
+        return msg::VER_impossible_cpp_cst_access;
+    return msg::VER_impossible_access;
 }
 
 // The checks on a variable that an expression reads: temporary elements
@@ -152,15 +149,15 @@ uint32_t check_variable_use(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_VARIABLE& 
 {
     const bool temporary = is_temporary(variable);
     if (env.current_algorithm == nullptr)
-        return temporary ? report("VER_expression_use_a_temporary_element", expression.str(),
+        return temporary ? report(msg::VER_expression_use_a_temporary_element, expression.str(),
                                   name_of(variable.name, env))
                          : 0;
     if (env.defining_access != 0 || temporary)
         return 0;
     if (variable.constant_kind() != 2)
-        return report("VER_not_conception_or_temporary_variable", expression.str(),
+        return report(msg::VER_not_conception_or_temporary_variable, expression.str(),
                       name_of(variable.name, env));
-    return env.check_algorithm_type("VER_use_of_built_type_variable", variable.owner, false);
+    return env.check_algorithm_type(msg::VER_use_of_built_type_variable, variable.owner, false);
 }
 
 } // namespace
@@ -176,9 +173,10 @@ uint32_t verify_single_object(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPRESSI
         return 0;
     const std::string text = verification_node_text(env, expression);
     if (most > 1 || most < 0)
-        return verification_report("VER_cardinality_too_high", cardinality_text(most).c_str(), text.c_str(),
-                                   1);
-    return verification_report("VER_cardinality_too_small", cardinality_text(least).c_str(), text.c_str(), 1);
+        return verification_report(msg::VER_cardinality_too_high, cardinality_text(most).c_str(),
+                                   text.c_str(), 1);
+    return verification_report(msg::VER_cardinality_too_small, cardinality_text(least).c_str(), text.c_str(),
+                               1);
 }
 
 bool verify_object_access(const TLM1_EXPRESSION& expression, TLM1_VERIF_ENVIRONNEMENT& env)
@@ -189,7 +187,7 @@ bool verify_object_access(const TLM1_EXPRESSION& expression, TLM1_VERIF_ENVIRONN
     case ACCESS_ALIAS:
         return verify_single_object(env, expression, expression) == 0;
     default:
-        report("VER_not_an_object_access_expression", verification_node_text(env, expression));
+        report(msg::VER_not_an_object_access_expression, verification_node_text(env, expression));
         return false;
     }
 }
@@ -217,7 +215,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
             // A prefix that is neither an object nor of a type, as the
             // argument of a function that does not exist: one error, named.
             if (!enter_designated_item(env))
-                return report("VER_impossible_object_access", verification_node_text(env, source_prefix));
+                return report(msg::VER_impossible_object_access, verification_node_text(env, source_prefix));
         }
         found.kind =
             env.resolve_identifier(name, found.scope, bool(source_prefix), found.item, lookup_mode(id()));
@@ -244,14 +242,15 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
         env.result_domain = single ? DOMAIN_OBJECT : DOMAIN_NONE;
         env.object_type_name = out.object_type(env);
         if (env.current_algorithm == nullptr && is_temporary(*static_cast<const TLM_INTER*>(found.item)))
-            errors += report("VER_expression_use_a_temporary_element", expression.str(), name_of(name, env));
+            errors +=
+                report(msg::VER_expression_use_a_temporary_element, expression.str(), name_of(name, env));
         break;
     }
     case FOUND_VARIABLE: {
         const auto* variable = static_cast<const TLM1_VARIABLE*>(found.item);
         uint32_t object_node = prefix_index;
         if (!prefix && found.scope == IN_GLOBAL_OBJECT) {
-            const uint32_t global = env.name_table->intern(display_word("INST_GLOBAL_OBJ_keyword"));
+            const uint32_t global = env.name_table->intern(display_word(msg::INST_GLOBAL_OBJ_keyword));
             object_node = table.make_access(&qop_object_access, global, 0).index();
         }
         out = table.make_access(&qop_variable_access, name, object_node);
@@ -270,7 +269,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
         env.object_type_name = object->type_name;
         env.object_name = name;
         if (object->kind() == 2 || object->kind() == 3)
-            errors += report("VER_explicit_DO_access", name_of(name, env));
+            errors += report(msg::VER_explicit_DO_access, name_of(name, env));
         break;
     }
     case FOUND_TYPE:
@@ -309,7 +308,7 @@ public:
     UNKNOWN_SCOPE(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& unknown_text)
         : defining_(env.defining_access, 1), depth_(main_catalogue.context_depth())
     {
-        main_catalogue.push_context(nullptr, 0, MESSAGE_KEY("VER_in_unknown_access"), unknown_text.c_str());
+        main_catalogue.push_context(nullptr, 0, msg::VER_in_unknown_access, unknown_text.c_str());
     }
     UNKNOWN_SCOPE(const UNKNOWN_SCOPE&) = delete;
     UNKNOWN_SCOPE& operator=(const UNKNOWN_SCOPE&) = delete;
@@ -337,7 +336,7 @@ uint32_t QOP_UNKNOWN_ACCESS::set_domain(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_ENV
     if (domain == DOMAIN_REAL)
         return 0;
     const TLM1_EXPRESSION operand = env.expression_table->node(key.w1);
-    return report("VER_not_a_real_unknown_variable", verification_node_text(env, operand),
+    return report(msg::VER_not_a_real_unknown_variable, verification_node_text(env, operand),
                   verification_domain_text(env, domain));
 }
 
@@ -348,9 +347,9 @@ uint32_t QOP_UNKNOWN_ACCESS::set_constancy(TLM1_EXPRESSION_KEY& key, TLM1_VERIF_
     env.constancy = constancy;
     const TLM1_EXPRESSION operand = env.expression_table->node(key.w1);
     if (constancy != 0 && env.current_algorithm == nullptr)
-        return report("VER_non_variable_expression", verification_node_text(env, operand));
+        return report(msg::VER_non_variable_expression, verification_node_text(env, operand));
     if (operand.op().access_kind() != ACCESS_VARIABLE)
-        return report("VER_not_a_variable_access", verification_node_text(env, operand));
+        return report(msg::VER_not_a_variable_access, verification_node_text(env, operand));
     return 0;
 }
 
@@ -360,7 +359,7 @@ uint32_t QOP_UNKNOWN_ACCESS::set_unknown_flag(TLM1_EXPRESSION_KEY& key, TLM1_VER
     env.has_unknown = 1;
     if (has_unknown == 0)
         return 0;
-    return report("VER_two_unknowns", verification_node_text(env, env.expression_table->node(key.w1)));
+    return report(msg::VER_two_unknowns, verification_node_text(env, env.expression_table->node(key.w1)));
 }
 
 // ---------------------------------------------------------------- contexts and sets
@@ -375,7 +374,7 @@ uint32_t QOP_CONTEXT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
     TLM1_EXPRESSION new_body = body;
     uint32_t errors = verify_operand(env, object, new_object);
     if (errors == 0 && env.result_domain != DOMAIN_OBJECT)
-        errors += report("VER_impossible_object_access", verification_node_text(env, object));
+        errors += report(msg::VER_impossible_object_access, verification_node_text(env, object));
     if (errors == 0) {
         if (env.object_name != 0) {
             env.current_object = environment_object(env, env.object_name);
@@ -420,12 +419,12 @@ uint32_t QOP_OF_TYPE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
         if (set.op().access_kind() == ACCESS_TYPE && !type) {
             type = set;
             set = TLM1_EXPRESSION();
-            verification_report("VER_old_fashion_type_access_expression", name_of(type.key().w1, env));
+            verification_report(msg::VER_old_fashion_type_access_expression, name_of(type.key().w1, env));
         } else if (set_type != 0 && set.op().access_kind() == ACCESS_INTERFACE) {
             if (top != nullptr)
                 top->value = set_type;
         } else if (errors == 0) {
-            errors += report("VER_not_a_set_access", verification_node_text(env, set));
+            errors += report(msg::VER_not_a_set_access, verification_node_text(env, set));
         }
     }
     uint32_t type_name = 0;
@@ -437,12 +436,13 @@ uint32_t QOP_OF_TYPE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
             type_name = type.object_type(env);
             const TLM1_TYPE* named = environment_type(env, type_name);
             if (named == nullptr) {
-                errors += report("VER_type_not_defined", name_of(type_name, env));
+                errors += report(msg::VER_type_not_defined, name_of(type_name, env));
             } else {
                 if (top != nullptr)
                     top->value = type_name;
                 if (set_type != 0 && errors == 0 && type_name != set_type && !named->is_a(set_type))
-                    errors += report("VER_not_a_sub_type", name_of(type_name, env), name_of(set_type, env));
+                    errors +=
+                        report(msg::VER_not_a_sub_type, name_of(type_name, env), name_of(set_type, env));
             }
         }
     }
@@ -464,7 +464,7 @@ uint32_t QOP_VERIFYING::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNE
     env.reset_record();
     errors += verify_expression_domain(condition, env, new_condition, DOMAIN_BOOLEAN);
     if (env.constancy == 0 && env.current_algorithm == nullptr)
-        errors += report("VER_non_constant_expression", verification_node_text(env, condition),
+        errors += report(msg::VER_non_constant_expression, verification_node_text(env, condition),
                          verification_keyword_text(*this));
     if (binding != 0)
         env.bindings.element(binding)->condition = new_condition.index();
@@ -488,7 +488,7 @@ uint32_t QOP_INCLUDED_IN::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
     const uint32_t set_op = new_set.key().op;
     if (set_errors == 0 &&
         (env.object_type_name == 0 || (set_op != qop_type_access_id && set_op != qop_interface_access_id)))
-        errors += report("VER_not_a_set_access", verification_node_text(env, set));
+        errors += report(msg::VER_not_a_set_access, verification_node_text(env, set));
     env.reset_record();
     env.result_domain = DOMAIN_BOOLEAN;
     out = env.expression_table->make_binary(this, new_element, new_set);
@@ -502,7 +502,7 @@ uint32_t QOP_CARDINAL::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEM
     TLM1_EXPRESSION new_operand;
     uint32_t errors = verify_operand(env, operand, new_operand);
     if (errors == 0 && new_operand.op().access_kind() != ACCESS_INTERFACE)
-        errors += report("VER_not_an_interface_access", verification_node_text(env, operand),
+        errors += report(msg::VER_not_an_interface_access, verification_node_text(env, operand),
                          verification_keyword_text(*this));
     env.reset_record();
     env.result_domain = DOMAIN_INTEGER;

@@ -21,12 +21,10 @@
 #include "operators/op_verification.h"
 #include "operators/op_verify_access.h"
 #include "operators/operator_classes.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
-
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = action_message_rows;
 
 const char* name_text(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t name)
 {
@@ -105,7 +103,7 @@ uint32_t format_domains(std::string_view format, std::vector<uint32_t>& domains)
         if (whole)
             return errors;
         const std::string_view rest = format.substr(scanned_length(pieces));
-        errors += verification_report("VER_unknown_format", std::string(rest).c_str());
+        errors += verification_report(msg::VER_unknown_format, std::string(rest).c_str());
         format = rest.substr(1);
     }
 }
@@ -131,15 +129,15 @@ uint32_t QOP_ASSIGNATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
 
     if (errors == 0) {
         if (target.op().access_kind() != ACCESS_VARIABLE) {
-            errors += verification_report("VER_not_a_variable_access",
+            errors += verification_report(msg::VER_not_a_variable_access,
                                           verification_node_text(env, node.operand1()).c_str());
         } else if (target_constancy != 0 && !in_algorithm(env)) {
-            errors += verification_report("VER_constant_assignation", text.c_str());
+            errors += verification_report(msg::VER_constant_assignation, text.c_str());
         } else if ((env.in_occurrence_rule != 0 || in_algorithm(env)) && assigned != nullptr &&
                    (assigned->kind == VARIABLE_EFFECT || assigned->reinitialisation == REINIT_TRUE)) {
             errors += verification_report(env.in_occurrence_rule != 0
-                                              ? "VER_reinit_attribute_assignation_in_occur_rule"
-                                              : "VER_reinit_attribute_assignation_in_algo",
+                                              ? msg::VER_reinit_attribute_assignation_in_occur_rule
+                                              : msg::VER_reinit_attribute_assignation_in_algo,
                                           text.c_str());
         }
     }
@@ -149,7 +147,7 @@ uint32_t QOP_ASSIGNATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
     const uint32_t value_domain = env.result_domain;
 
     const auto domain_report = [&](uint32_t obtained) {
-        return verification_report("VER_incorrect_assign_domain", text.c_str(),
+        return verification_report(msg::VER_incorrect_assign_domain, text.c_str(),
                                    verification_domain_text(env, target_domain).c_str(),
                                    verification_domain_text(env, obtained).c_str());
     };
@@ -168,7 +166,7 @@ uint32_t QOP_ASSIGNATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRON
             const uint32_t target_type = target.object_type(env);
             const uint32_t value_type = value.object_type(env);
             if (target_type != value_type)
-                errors += verification_report("VER_not_same_type", verification_keyword_text(*this),
+                errors += verification_report(msg::VER_not_same_type, verification_keyword_text(*this),
                                               name_text(env, target_type), name_text(env, value_type));
         }
     }
@@ -201,7 +199,7 @@ uint32_t QOP_SEPARATION::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONN
     errors += combine_domains(key, env, domain1, domain2);
     errors += combine_item_counts(key, env, count1, count2);
     if (unknown1 != 0 || unknown2 != 0)
-        errors += verification_report("VER_no_unknown_allowed", verification_node_text(env, node).c_str());
+        errors += verification_report(msg::VER_no_unknown_allowed, verification_node_text(env, node).c_str());
     out = env.expression_table->insert_node(key);
     return errors;
 }
@@ -225,14 +223,14 @@ uint32_t QOP_FORMAT::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMEN
         const size_t conversions = domains.size();
         if (!list) {
             if (conversions > 0)
-                errors += verification_report("VER_not_enough_expressions_to_format", format_text);
+                errors += verification_report(msg::VER_not_enough_expressions_to_format, format_text);
         } else {
             uint32_t position = 0;
             errors += verify_operand_domains(list, env, format, domains, position, false);
             if (items > conversions)
-                errors += verification_report("VER_too_many_expressions_to_format", format_text);
+                errors += verification_report(msg::VER_too_many_expressions_to_format, format_text);
             else if (items < conversions)
-                errors += verification_report("VER_not_enough_expressions_to_format", format_text);
+                errors += verification_report(msg::VER_not_enough_expressions_to_format, format_text);
         }
     }
     env.result_domain = DOMAIN_ENUMERATED;
@@ -280,7 +278,7 @@ uint32_t QOP_DESTROY::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEME
                              TLM1_EXPRESSION& out) const
 {
     const uint32_t errors = QOP_WITH_ONE_EXPR::verify(node, env, out);
-    return errors != 0 ? errors : built_object_errors(out.operand1(), env, "VER_destroy_object");
+    return errors != 0 ? errors : built_object_errors(out.operand1(), env, msg::VER_destroy_object);
 }
 
 // ---------------------------------------------------------------- two-operand actions
@@ -292,7 +290,7 @@ uint32_t QOP_NAME::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMENT&
     if (errors != 0)
         return errors;
     const TLM1_EXPRESSION object = out.operand1();
-    errors = built_object_errors(object, env, "VER_naming_object");
+    errors = built_object_errors(object, env, msg::VER_naming_object);
     TLM1_EXPRESSION name = out.operand2();
     const uint32_t name_domain = name.domain(env);
     if (name_domain != DOMAIN_ENUMERATED) {
@@ -313,9 +311,9 @@ uint32_t QOP_INTERFACE_MODIFY::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_EN
     errors = object_access_errors(object, env);
     const TLM1_INTERFACE* definition = nullptr;
     if (interface.op().access_kind() != ACCESS_INTERFACE) {
-        errors +=
-            verification_report("VER_not_an_interface_access", verification_node_text(env, interface).c_str(),
-                                verification_keyword_text(*this));
+        errors += verification_report(msg::VER_not_an_interface_access,
+                                      verification_node_text(env, interface).c_str(),
+                                      verification_keyword_text(*this));
     } else if (TLM1_INTERFACE* reached = interface_definition(interface, env)) {
         errors += reached->mark_action_modified(env.tables());
         definition = reached;
@@ -325,7 +323,7 @@ uint32_t QOP_INTERFACE_MODIFY::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_EN
     const uint32_t object_type_or_name = designated_type_or_object(object, env);
     const TLM1_TYPE* object_type = type_of_type_or_object(env, object_type_or_name);
     if (object_type != nullptr && !object_type->is_a(definition->kind))
-        errors += verification_report("VER_not_a_sub_type", name_text(env, object_type->name),
+        errors += verification_report(msg::VER_not_a_sub_type, name_text(env, object_type->name),
                                       name_text(env, definition->kind));
     return errors;
 }
@@ -342,6 +340,6 @@ uint32_t QOP_CREATE::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_ENVIRONNEMEN
     const TLM1_EXPRESSION set = out.operand1().operand2();
     const TLM1_EXPRESSION type = set.operand2();
     if (set.key().op == qop_of_type_id && !set.operand1() && type.key().op == qop_type_access_id)
-        return env.check_algorithm_type("VER_create_object", type.key().w1, true);
-    return verification_report("VER_only_type_must_be_defined");
+        return env.check_algorithm_type(msg::VER_create_object, type.key().w1, true);
+    return verification_report(msg::VER_only_type_must_be_defined);
 }

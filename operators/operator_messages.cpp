@@ -3,8 +3,6 @@
 #include "operators/operator_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW operator_message_rows[] = {
     {"INST_divison_by_zero", SEVERITY_ERROR, "Division par zero dans l'expression %s",
@@ -15,9 +13,3 @@ const MESSAGE_ROW operator_message_rows[] = {
      "Logarithm of a negative value in the expression %s."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION operator_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      operator_message_rows);
-} // namespace

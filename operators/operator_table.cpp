@@ -1,6 +1,7 @@
 // The rows of the operator table as data, and the keyword symbols that each
 // instance interns on first use.
 #include "operators/operator_classes.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -55,5 +56,5 @@ const uint32_t* QOP_PREFIXED::second_keyword() const
 {
     const char* key = row().second_keyword_key;
     return cached_key_symbol(second_keyword_words[id()], second_keyword_set[id()],
-                             key != nullptr ? key : "INST_op_no_name");
+                             key != nullptr ? key : msg::INST_op_no_name);
 }

@@ -6,8 +6,6 @@
 #include "operators/verification_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW verification_message_rows[] = {
     {"VER_conversion_not_allowed", SEVERITY_ERROR,
@@ -43,9 +41,3 @@ const MESSAGE_ROW verification_message_rows[] = {
      "The system %s is not defined in the algorithme %s."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION verification_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 3))) (main_catalogue, verification_message_rows);
-} // namespace

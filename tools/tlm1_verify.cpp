@@ -69,7 +69,7 @@ template <class WRITE> bool write_out(const char* path, WRITE write)
     if (out)
         write(out);
     if (!output.commit()) {
-        main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), path);
+        main_catalogue.report(msg::ALL_error_in_open_file, path);
         return false;
     }
     return true;

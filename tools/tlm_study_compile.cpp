@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         TEMPORARY_OUTPUT output(text_out);
         write_study_text(study, output.stream());
         if (!output.commit()) {
-            main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), text_out);
+            main_catalogue.report(msg::ALL_error_in_open_file, text_out);
             return 1;
         }
     }

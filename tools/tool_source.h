@@ -59,7 +59,7 @@ public:
         if (*destination == '\0' || !precompile_file(&main_catalogue, input, destination, "")) {
             // The preprocessor says nothing of a missing source.
             if (*destination == '\0' || access(input, R_OK) != 0)
-                main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), input);
+                main_catalogue.report(msg::ALL_error_in_open_file, input);
             return false;
         }
         path_ = destination;

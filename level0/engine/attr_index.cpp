@@ -11,6 +11,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_compiled.h"
 #include "support/binfile/binfile.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
@@ -444,8 +445,8 @@ void ATTR_VALUES::trace_modifications(ATTR_VALUES& before)
             there.print(text, a.domain, names);
             text << " -> ";
             here.print(text, a.domain, names);
-            l0_report_plain("TLM_free_info", text.str().c_str());
+            l0_report_plain(msg::TLM_free_info, text.str().c_str());
         }
     if (!any)
-        l0_report_plain("TLM_no_modified_attr");
+        l0_report_plain(msg::TLM_no_modified_attr);
 }

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "level0/engine/l0_services.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
@@ -704,7 +705,7 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                     } else {
                         int32_t factorial = 0;
                         if (!tlm_factorial(f.a.integer, factorial)) {
-                            l0_report("TLM_fact_error");
+                            l0_report(msg::TLM_fact_error);
                             factorial = 0;
                         }
                         give(integer_value(factorial));
@@ -730,7 +731,7 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                             break;
                         case OPC_INTEGER_MODULO:
                             if (b == 0) {
-                                l0_report("TLM_zero_divide");
+                                l0_report(msg::TLM_zero_divide);
                                 give(integer_value(0));
                             } else {
                                 // b == -1 also covers INT32_MIN % -1, which would trap.
@@ -779,7 +780,7 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                     if (step == 0) {
                         need(e.op1, EVAL_INTEGER);
                     } else if (f.a.integer < 0) {
-                        l0_report("TLM_fact_error");
+                        l0_report(msg::TLM_fact_error);
                         give(real_value(0.0));
                     } else {
                         give(real_value(tlm_ln_factorial(f.a.integer)));
@@ -807,7 +808,7 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                             break;
                         case OPC_REAL_POWER:
                             if ((a < 0.0 && std::fmod(b, 1.0) != 0.0) || (a == 0.0 && b <= 0.0)) {
-                                l0_report("TLM_pow_error");
+                                l0_report(msg::TLM_pow_error);
                                 give(real_value(0.0));
                             } else {
                                 give(real_value(std::pow(a, b)));
@@ -829,7 +830,7 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                     } else if (step == 1) {
                         f.b = f.a;
                         if (f.b.real == 0.0) {
-                            l0_report("TLM_zero_divide");
+                            l0_report(msg::TLM_zero_divide);
                             give(real_value(0.0));
                         } else {
                             need(e.op1, EVAL_REAL);
@@ -882,7 +883,7 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                     case OPC_REAL_LN:
                     case OPC_REAL_LOG:
                         if (!(f.a.real > 0.0)) {
-                            l0_report("TLM_log_error");
+                            l0_report(msg::TLM_log_error);
                             give(real_value(0.0));
                         } else {
                             give(real_value(e.opcode == OPC_REAL_LN ? std::log(f.a.real)
@@ -891,7 +892,7 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                         break;
                     default:
                         if (f.a.real < 0.0) {
-                            l0_report("TLM_sqrt_error");
+                            l0_report(msg::TLM_sqrt_error);
                             give(real_value(0.0));
                         } else {
                             give(real_value(std::sqrt(f.a.real)));
@@ -973,7 +974,7 @@ double ATTR_VALUES::draw_law(const TLM_EXPR& e)
     for (const TLM_OPERAND* item : leaves)
         parameters.push_back(item != nullptr ? real_operand(*item) : 0.0);
     double accumulator = 0.0;
-    if (const char* key =
+    if (const MESSAGE_NAME key =
             l0_draw_from_law(static_cast<int32_t>(e.opcode) - 69, parameters.data(), n, false, &accumulator))
         l0_report(key);
     return accumulator;

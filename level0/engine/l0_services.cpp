@@ -1,7 +1,7 @@
 // Binding of the level-0 engine to the processor foundation: the level-0
 // message and display catalogues, and the random generator with its law
-// draws.  The engine's own records are registered here, next to the code
-// that reports them.
+// draws.  The engine's own records are kept here, next to the code that
+// reports them.
 #include "level0/engine/l0_services.h"
 
 #include <cstdarg>
@@ -10,8 +10,6 @@
 #include "level0/engine/law_draw.h"
 #include "level0/engine/rng.h"
 #include "support/messages/message_catalogue.h"
-
-namespace {
 
 // Loading a compiled rules file (the other TLM_ records of the engine belong
 // to the level-0 table of the catalogue).
@@ -25,10 +23,6 @@ const MESSAGE_ROW engine_records[] = {
      "more than %llu instructions (limit: the file's number of instructions plus 65536)."},
     {nullptr, 0, nullptr, nullptr},
 };
-const MESSAGE_REGISTRATION engine_registration(level0_catalogue, engine_records);
-
-} // namespace
-
 const char* l0_display_text_in(const char* key, unsigned language)
 {
     return level0_display.text(MESSAGE_KEY(key), language);
@@ -39,7 +33,7 @@ const char* l0_display_text(const char* key) { return level0_display.text(MESSAG
 unsigned l0_language() { return level0_catalogue.language(); }
 void l0_set_language(unsigned language) { level0_catalogue.set_language(language); }
 
-bool l0_report(const char* key, ...)
+bool l0_report(MESSAGE_NAME key, ...)
 {
     va_list args;
     va_start(args, key);
@@ -48,7 +42,7 @@ bool l0_report(const char* key, ...)
     return error;
 }
 
-bool l0_report_plain(const char* key, ...)
+bool l0_report_plain(MESSAGE_NAME key, ...)
 {
     va_list args;
     va_start(args, key);
@@ -57,7 +51,7 @@ bool l0_report_plain(const char* key, ...)
     return error;
 }
 
-bool l0_report_main(const char* key, ...)
+bool l0_report_main(MESSAGE_NAME key, ...)
 {
     va_list args;
     va_start(args, key);
@@ -89,8 +83,8 @@ XML_NODE* l0_answer_node() { return level0_catalogue.answer_node; }
 
 double l0_uniform_draw() { return current_generator != nullptr ? current_generator->draw() : 0.0; }
 
-const char* l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
-                             double* accumulator)
+MESSAGE_NAME l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
+                              double* accumulator)
 {
-    return draw_from_law(kind, parameters, count, as_delay ? 1 : 0, accumulator);
+    return MESSAGE_NAME{draw_from_law(kind, parameters, count, as_delay ? 1 : 0, accumulator)};
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "support/messages/message_name.h"
 #include "support/messages/message_row.h"
 
 // Display text of a level-0 key (TLM0_...) in the current language of the
@@ -21,13 +22,16 @@ void l0_set_language(unsigned language);
 
 // Reports a key on level0_catalogue in the full form (printf arguments);
 // true when the key's severity is 6 (an error).
-bool l0_report(const char* key, ...);
+bool l0_report(MESSAGE_NAME key, ...);
 // The same in the plain form (no severity word).
-bool l0_report_plain(const char* key, ...);
+bool l0_report_plain(MESSAGE_NAME key, ...);
 // Reports a key on the main catalogue (records of the main table).
-bool l0_report_main(const char* key, ...);
+bool l0_report_main(MESSAGE_NAME key, ...);
 // Registers a table of records in the level-0 catalogue (a key present is replaced).
 void l0_register_messages(const MESSAGE_ROW* rows);
+// The engine's records (loading a compiled rules file), entered into the
+// level-0 catalogue at start-up.
+extern const MESSAGE_ROW engine_records[];
 // Number of errors the level-0 catalogue has output so far.
 uint32_t l0_error_count();
 // Number of errors and warnings the level-0 catalogue has output and of
@@ -47,6 +51,7 @@ XML_NODE* l0_answer_node();
 // A uniform draw of the current random generator.
 double l0_uniform_draw();
 // Draws a value of law kind 1..14 and adds it to *accumulator; returns null on
-// success, else the message key of the failed parameter check.
-const char* l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
-                             double* accumulator);
+// success (a name whose text is null), else the name of the failed parameter
+// check's message.
+MESSAGE_NAME l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
+                              double* accumulator);

@@ -8,6 +8,7 @@
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 bool affectation_list_contains(const TLM_AFFECTATION_LIST& list, uint32_t number)
@@ -108,11 +109,11 @@ void ATTR_VALUES::attribute_value(TLM_VALUE& out, TLM_ATTRIBUTE& a)
         }
         break;
     case INIT_RUNNING:
-        l0_report("TLM_init_loop", name);
+        l0_report(msg::TLM_init_loop, name);
         break;
     case INIT_NOT_DONE: {
         if (a.initial == 0) {
-            l0_report("TLM_attr_used_before_init", name);
+            l0_report(msg::TLM_attr_used_before_init, name);
             break;
         }
         // Evaluation recurses once per attribute of the chain.
@@ -121,7 +122,7 @@ void ATTR_VALUES::attribute_value(TLM_VALUE& out, TLM_ATTRIBUTE& a)
             init_stack_base_ = frame;
         if (init_depth_ >= MAX_INIT_DEPTH ||
             (init_stack_base_ > frame && init_stack_base_ - frame > MAX_INIT_STACK)) {
-            l0_report("TLM_init_loop", name);
+            l0_report(msg::TLM_init_loop, name);
             break;
         }
         a.init_state = INIT_RUNNING;

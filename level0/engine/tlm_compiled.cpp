@@ -7,6 +7,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "support/binfile/binfile.h"
+#include "support/messages/message_names.h"
 #include "support/system/sysutil.h"
 #include "support/system/temporary_output.h"
 #include "support/text/tlm_symbol.h"
@@ -339,7 +340,7 @@ bool TLM_COMPILED_TABLES::write_file(const char* file_name)
     TEMPORARY_OUTPUT output(file_name);
     BINFILE out;
     if (!output.ready() || !out.open_write(output.path())) {
-        l0_report("ALL_error_in_open_file", file_name);
+        l0_report(msg::ALL_error_in_open_file, file_name);
         return false;
     }
     const uint32_t errors = l0_error_count();
@@ -354,13 +355,13 @@ bool close_rules_file(BINFILE& stream, TEMPORARY_OUTPUT& output, uint32_t errors
     // a file that cannot be loaded: it is reported and discarded like a file
     // that drew an error, so that the rules file keeps its old content.
     if (!stream.close_written())
-        l0_report("ALL_error_in_create_file", output.target());
+        l0_report(msg::ALL_error_in_create_file, output.target());
     if (l0_error_count() != errors) {
         output.discard();
         return false;
     }
     if (output.commit())
         return true;
-    l0_report("ALL_error_in_create_file", output.target());
+    l0_report(msg::ALL_error_in_create_file, output.target());
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "support/binfile/binfile.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 // ---------------------------------------------------------------- values
@@ -66,7 +67,7 @@ void TLM_VALUE::print(std::ostream& out, int32_t domain, const SYMBOL_TAB* names
         tlm_assertion_failed("tlm_expr", 217, "incorrect_domain");
         return;
     case DOMAIN_BOOLEAN:
-        out << l0_display_text(boolean ? "TLM0_VRAI" : "TLM0_FAUX");
+        out << l0_display_text(boolean ? msg::TLM0_VRAI : msg::TLM0_FAUX);
         break;
     case DOMAIN_INTEGER:
         out << integer;
@@ -108,10 +109,10 @@ const char* tlm_symbol_text(const SYMBOL_TAB* names, uint32_t symbol)
 const char* tlm_domain_name(int32_t domain)
 {
     // Resolved once, at the first call, as the keys are.
-    static const char* const boolean = "TLM0_d_boolean";
-    static const char* const integer = "TLM0_d_integer";
-    static const char* const real = "TLM0_d_real";
-    static const char* const symbol = "TLM0_d_symbol";
+    static const char* const boolean = msg::TLM0_d_boolean;
+    static const char* const integer = msg::TLM0_d_integer;
+    static const char* const real = msg::TLM0_d_real;
+    static const char* const symbol = msg::TLM0_d_symbol;
     switch (domain) {
     case 0:
     case -1:

@@ -9,6 +9,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool TLM_RUNTIME_MODEL::initialise_attributes(ATTR_VALUES& values, EVAL_EXPR_TAB
         text += '\t';
         text += names.text(a.name);
         text += ' ';
-        text += l0_display_text("TLM0_DE");
+        text += l0_display_text(msg::TLM0_DE);
         text += ' ';
         text += names.text(o.name);
         text += '\n';
@@ -84,7 +85,7 @@ bool TLM_RUNTIME_MODEL::initialise_attributes(ATTR_VALUES& values, EVAL_EXPR_TAB
     values.set_expressions(previous);
     if (failed == 0)
         return true;
-    return !l0_report("TLM_attr_init_error", static_cast<int>(failed), text.c_str());
+    return !l0_report(msg::TLM_attr_init_error, static_cast<int>(failed), text.c_str());
 }
 
 // --------------------------------------------------------- writer index
@@ -202,7 +203,7 @@ bool TLM_RUNTIME_MODEL::stabilise_stage(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TA
             return true;
         if (turns >= limit || limit == 0) {
             // A lowered severity must not make the loop endless: the stage stops.
-            return !l0_report("TLM_stage_not_stable", name, static_cast<int>(limit));
+            return !l0_report(msg::TLM_stage_not_stable, name, static_cast<int>(limit));
         }
         if (stage.turn_limit != 0 && turns == stage.turn_limit)
             return true;
@@ -254,7 +255,7 @@ int TLM_RUNTIME_MODEL::fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& tab
     const bool pausing = step.mode >= STEP_EACH_RULE && step.mode <= STEP_EACH_STAGE;
     auto done = [&]() {
         if (options & FIRING_REPORT_STAGES) {
-            l0_report_plain("TLM_stage_stable", name, static_cast<int>(step.turn));
+            l0_report_plain(msg::TLM_stage_stable, name, static_cast<int>(step.turn));
             report_changes(values, step_entry_values);
         }
         step.begun = 0;
@@ -301,7 +302,7 @@ int TLM_RUNTIME_MODEL::fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& tab
         if (used != nullptr && used->entries.size() < used->capacity)
             used->entries.push_back(entry);
         if (options & FIRING_REPORT_RULES) {
-            l0_report_plain("TLM_used_rule", names.text(r.name), names.text(r.object),
+            l0_report_plain(msg::TLM_used_rule, names.text(r.name), names.text(r.object),
                             holds ? "THEN" : "ELSE");
             if (report_changed)
                 report_changes(values, *before);
@@ -366,7 +367,7 @@ int TLM_RUNTIME_MODEL::fire_rules(TLM_RUN_STAGE& stage, TLM_AFFECTATION_TAB& tab
         if (values.same_own_part(previous))
             return done();
         if (step.turn >= limit || limit == 0) {
-            if (l0_report("TLM_stage_not_stable", name, static_cast<int>(limit))) {
+            if (l0_report(msg::TLM_stage_not_stable, name, static_cast<int>(limit))) {
                 step.begun = 0;
                 return 0;
             }

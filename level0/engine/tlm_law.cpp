@@ -6,12 +6,13 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_opcode.h"
+#include "support/messages/message_names.h"
 
 const TLM_LAW_ROW TLM_LAW_TABLE[TLM_LAW_COUNT] = {
     {0, "INCONNU", 0, 0},
     {1, "INS", 1, 0},
     {2, "EXP", 1, 1},
-    {3, "TLM0_ctm", 1, 0},
+    {3, msg::TLM0_ctm, 1, 0},
     {4, "WEI", 4, 2},
     {5, "CYCLE", 2, 3},
     {6, "POINT", TLM_LAW_PAIRS, 4},
@@ -25,7 +26,7 @@ const TLM_LAW_ROW TLM_LAW_TABLE[TLM_LAW_COUNT] = {
     {14, "LGN", 3, 12},
     {15, "GAMMA", 4, 13},
     {16, "BETA", 4, 14},
-    {17, "TLM0_ctm_m", 1, 0},
+    {17, msg::TLM0_ctm_m, 1, 0},
     {18, "CYCLE_M", 2, 3},
     {19, "POINT_M", TLM_LAW_PAIRS, 4},
     {20, "UNI_M", 2, 5},

@@ -12,6 +12,7 @@
 #include "level0/engine/tlm_law.h"
 #include "level0/engine/tlm_matrix.h"
 #include "support/binfile/binfile.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ bool TLM_RUNTIME_MODEL::check_model(bool with_systems)
             }
         }
         if (v > max_visits) {
-            l0_report("TLMSEQ_error_rir_visit_limit", i, static_cast<unsigned long long>(max_visits));
+            l0_report(msg::TLMSEQ_error_rir_visit_limit, i, static_cast<unsigned long long>(max_visits));
             return fail("expression uses its sub-expressions too many times");
         }
         visits[i] = v;
@@ -451,7 +452,7 @@ bool TLM_RUNTIME_MODEL::select_groups(const std::vector<std::string>& list, bool
             const uint32_t symbol = names.find(name.c_str());
             TLM_GROUP* g = symbol != 0 ? find_group(symbol) : nullptr;
             if (g == nullptr) {
-                if (l0_report("TLM_unknown_group", name.c_str()))
+                if (l0_report(msg::TLM_unknown_group, name.c_str()))
                     return false;
                 continue;
             }
@@ -612,7 +613,7 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         const bool has_unknown = e.collect_unknowns(values, unknowns);
         const double rhs = e.evaluate_rhs(values);
         if (!has_unknown) {
-            if (rhs != 0.0 && l0_report("TLM_uncoherent_equation", tlm_symbol_text(names, e.name),
+            if (rhs != 0.0 && l0_report(msg::TLM_uncoherent_equation, tlm_symbol_text(names, e.name),
                                         tlm_symbol_text(names, e.object)))
                 ok = false;
             continue;
@@ -620,7 +621,7 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         active.push_back(&e);
     }
     if (active.size() != unknowns.size() &&
-        l0_report("TLM_not_square_matrix", tlm_symbol_text(names, name), static_cast<int>(active.size()),
+        l0_report(msg::TLM_not_square_matrix, tlm_symbol_text(names, name), static_cast<int>(active.size()),
                   static_cast<int>(unknowns.size())))
         ok = false;
     if (!ok || active.empty() || active.size() != unknowns.size())
@@ -638,7 +639,7 @@ bool TLM_SYSTEM::solve(ATTR_VALUES& values, std::vector<TLM_EQUATION>& table) co
         *m.rhs(i) = active[i]->rhs();
     }
     if (m.solve() != 0) {
-        if (l0_report("TLM_system_error", tlm_symbol_text(names, name)))
+        if (l0_report(msg::TLM_system_error, tlm_symbol_text(names, name)))
             return false;
         return ok;
     }
@@ -660,12 +661,12 @@ bool tlm_load_rules_file(TLM_RUNTIME_MODEL& model, const char* file_name)
 {
     BINFILE in;
     if (!in.open_read(file_name)) {
-        l0_report("TLMSEQ_error_in_loading_rir");
+        l0_report(msg::TLMSEQ_error_in_loading_rir);
         return false;
     }
     TLM_SECTION_FILE file(in);
     if (!model.load(file)) {
-        l0_report("TLMSEQ_error_in_loading_rir");
+        l0_report(msg::TLMSEQ_error_in_loading_rir);
         return false;
     }
     return true;

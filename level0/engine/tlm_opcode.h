@@ -9,6 +9,7 @@
 // catalogue, printed in the current language.
 #pragma once
 
+#include "support/messages/message_names.h"
 #include <cassert>
 #include <cstdint>
 
@@ -25,10 +26,10 @@
     X(OPC_BOOL_INTO_REAL, nullptr, nullptr, R, B, 1, 1)                                                      \
     X(OPC_BOOLEAN_EQUAL, nullptr, "=", B, B, 2, 1)                                                           \
     X(OPC_BOOLEAN_NOT_EQUAL, nullptr, "<>", B, B, 2, 1)                                                      \
-    X(OPC_BOOLEAN_AND, nullptr, "TLM0_ET", B, B, 2, 1)                                                       \
-    X(OPC_BOOLEAN_OR, nullptr, "TLM0_OU", B, B, 2, 1)                                                        \
-    X(OPC_BOOLEAN_NOT, "TLM0_NON", nullptr, B, B, 1, 1)                                                      \
-    X(OPC_AT_LEAST, "TLM0_AU_MOINS", "TLM0_PARMI", B, I, 2, 1)                                               \
+    X(OPC_BOOLEAN_AND, nullptr, msg::TLM0_ET, B, B, 2, 1)                                                    \
+    X(OPC_BOOLEAN_OR, nullptr, msg::TLM0_OU, B, B, 2, 1)                                                     \
+    X(OPC_BOOLEAN_NOT, msg::TLM0_NON, nullptr, B, B, 1, 1)                                                   \
+    X(OPC_AT_LEAST, msg::TLM0_AU_MOINS, msg::TLM0_PARMI, B, I, 2, 1)                                         \
     X(OPC_BOOLEAN_SELECT, nullptr, "?=", B, I, 3, 0)                                                         \
     X(OPC_BOOL_SEPARATION, nullptr, ",", B, B, 2, 0)                                                         \
     X(OPC_INTEGER_ACCESS, nullptr, nullptr, I, I, 1, 0)                                                      \
@@ -86,10 +87,10 @@
     X(OPC_SYMBOL_SELECT, nullptr, "?=", S, I, 3, 0)                                                          \
     X(OPC_SYMBOL_SEPARATION, nullptr, ",", S, S, 2, 0)                                                       \
     X(OPC_RAND, "RAND", nullptr, R, U, 0, 0)                                                                 \
-    X(OPC_CURRENT_DATE, "TLM0_DATE_COURANTE", nullptr, R, U, 0, 0)                                           \
-    X(OPC_INTEGRAL, "TLM0_INTEGRALE", nullptr, R, R, 1, 0)                                                   \
-    X(OPC_ALREADY_REALIZED, "TLM0_DEJA_REALISE", nullptr, B, B, 1, 0)                                        \
-    X(OPC_SOJOURN_TIME, "TLM0_TEMPS_DE_SEJOUR", nullptr, R, B, 1, 0)                                         \
+    X(OPC_CURRENT_DATE, msg::TLM0_DATE_COURANTE, nullptr, R, U, 0, 0)                                        \
+    X(OPC_INTEGRAL, msg::TLM0_INTEGRALE, nullptr, R, R, 1, 0)                                                \
+    X(OPC_ALREADY_REALIZED, msg::TLM0_DEJA_REALISE, nullptr, B, B, 1, 0)                                     \
+    X(OPC_SOJOURN_TIME, msg::TLM0_TEMPS_DE_SEJOUR, nullptr, R, B, 1, 0)                                      \
     X(OPC_RAND_EXP, "RAND_EXP", nullptr, R, R, 1, 0)                                                         \
     X(OPC_RAND_WEI, "RAND_WEI", nullptr, R, R, 1, 0)                                                         \
     X(OPC_RAND_CYCLE, "RAND_CYCLE", nullptr, R, R, 1, 0)                                                     \
@@ -116,10 +117,10 @@
     X(OPC_GEN_LESS_OR_EQ, nullptr, "<=", U, U, 2, 0)                                                         \
     X(OPC_GEN_GREATER, nullptr, ">", U, U, 2, 0)                                                             \
     X(OPC_GEN_GREATER_OR_EQ, nullptr, ">=", U, U, 2, 0)                                                      \
-    X(OPC_GEN_AND, nullptr, "TLM0_ET", U, U, 2, 0)                                                           \
-    X(OPC_GEN_OR, nullptr, "TLM0_OU", U, U, 2, 0)                                                            \
-    X(OPC_GEN_NOT, "TLM0_NON", nullptr, U, U, 1, 0)                                                          \
-    X(OPC_GEN_AT_LEAST, "TLM0_AU_MOINS", "TLM0_PARMI", U, U, 2, 0)                                           \
+    X(OPC_GEN_AND, nullptr, msg::TLM0_ET, U, U, 2, 0)                                                        \
+    X(OPC_GEN_OR, nullptr, msg::TLM0_OU, U, U, 2, 0)                                                         \
+    X(OPC_GEN_NOT, msg::TLM0_NON, nullptr, U, U, 1, 0)                                                       \
+    X(OPC_GEN_AT_LEAST, msg::TLM0_AU_MOINS, msg::TLM0_PARMI, U, U, 2, 0)                                     \
     X(OPC_GEN_SEPARATION, nullptr, ",", U, U, 2, 0)                                                          \
     X(OPC_GEN_MODULO, nullptr, "%", U, U, 2, 0)                                                              \
     X(OPC_GEN_POWER, nullptr, "**", U, U, 2, 0)                                                              \
@@ -141,10 +142,10 @@
     X(OPC_GEN_CEIL, "CEIL", nullptr, U, U, 1, 0)                                                             \
     X(OPC_GEN_FLOOR, "FLOOR", nullptr, U, U, 1, 0)                                                           \
     X(OPC_GEN_RAND, "RAND", nullptr, U, U, 0, 0)                                                             \
-    X(OPC_GEN_CURRENT_DATE, "TLM0_DATE_COURANTE", nullptr, U, U, 0, 0)                                       \
-    X(OPC_GEN_INTEGRAL, "TLM0_INTEGRALE", nullptr, U, U, 1, 0)                                               \
-    X(OPC_GEN_ALREADY_REALIZED, "TLM0_DEJA_REALISE", nullptr, U, U, 1, 0)                                    \
-    X(OPC_GEN_SOJOURN_TIME, "TLM0_TEMPS_DE_SEJOUR", nullptr, U, U, 1, 0)                                     \
+    X(OPC_GEN_CURRENT_DATE, msg::TLM0_DATE_COURANTE, nullptr, U, U, 0, 0)                                    \
+    X(OPC_GEN_INTEGRAL, msg::TLM0_INTEGRALE, nullptr, U, U, 1, 0)                                            \
+    X(OPC_GEN_ALREADY_REALIZED, msg::TLM0_DEJA_REALISE, nullptr, U, U, 1, 0)                                 \
+    X(OPC_GEN_SOJOURN_TIME, msg::TLM0_TEMPS_DE_SEJOUR, nullptr, U, U, 1, 0)                                  \
     X(OPC_GEN_RAND_EXP, "RAND_EXP", nullptr, U, U, 1, 0)                                                     \
     X(OPC_GEN_RAND_WEI, "RAND_WEI", nullptr, U, U, 1, 0)                                                     \
     X(OPC_GEN_RAND_CYCLE, "RAND_CYCLE", nullptr, U, U, 1, 0)                                                 \

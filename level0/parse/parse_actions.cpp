@@ -66,9 +66,9 @@ void start_item(uint32_t name, uint8_t kind)
 void set_value(TLM0_PARSE_ITEM& item, uint32_t expression, uint8_t reinitialisation, const char* qualifier)
 {
     if (item.reinitialisation) {
-        l0_report("SCAN_attribute_reinit_declared_twice", static_cast<int>(item.line), text_of(item.name));
+        l0_report(msg::SCAN_attribute_reinit_declared_twice, static_cast<int>(item.line), text_of(item.name));
     } else if (item.value != 0) {
-        l0_report("SCAN_attribute_value_declared_twice", static_cast<int>(item.line), text_of(item.name),
+        l0_report(msg::SCAN_attribute_value_declared_twice, static_cast<int>(item.line), text_of(item.name),
                   qualifier);
     } else {
         item.reinitialisation = reinitialisation;
@@ -82,7 +82,7 @@ void set_label(TLM0_PARSE_ITEM& item, uint32_t label)
     if (label == 0)
         return;
     if (item.label != 0)
-        l0_report("SCAN_attribute_label_declared_twice", static_cast<int>(item.line), text_of(item.name),
+        l0_report(msg::SCAN_attribute_label_declared_twice, static_cast<int>(item.line), text_of(item.name),
                   text_of(item.label));
     item.label = label;
 }
@@ -92,7 +92,7 @@ void set_domain(TLM0_PARSE_ITEM& item, int32_t domain)
     if (domain == 0)
         return;
     if (item.domain != 0)
-        l0_report("SCAN_attribute_domain_declared_twice", static_cast<int>(item.line), text_of(item.name));
+        l0_report(msg::SCAN_attribute_domain_declared_twice, static_cast<int>(item.line), text_of(item.name));
     item.domain = domain;
 }
 
@@ -101,11 +101,11 @@ void add_symbolic_value(TLM0_PARSE_ITEM& item, uint32_t symbol) { item.symbolic_
 void add_item(const TLM0_PARSE_ITEM& item)
 {
     if (current_object.find_attribute(item.name) != nullptr) {
-        l0_report("SCAN_attribute_declared_twice", static_cast<int>(item.line), text_of(item.name));
+        l0_report(msg::SCAN_attribute_declared_twice, static_cast<int>(item.line), text_of(item.name));
         return;
     }
     if (item.domain == 0 || item.domain == -1) {
-        l0_report("SCAN_attribute_domain_unknown", static_cast<int>(item.line), text_of(item.name));
+        l0_report(msg::SCAN_attribute_domain_unknown, static_cast<int>(item.line), text_of(item.name));
         return;
     }
     current_object.attributes.add(item);
@@ -116,7 +116,7 @@ void add_item(const TLM0_PARSE_ITEM& item)
 void set_object_description(uint32_t description, uint32_t line)
 {
     if (current_object.description != 0)
-        l0_report("SCAN_description_declared_twice", static_cast<int>(line));
+        l0_report(msg::SCAN_description_declared_twice, static_cast<int>(line));
     current_object.description = description;
 }
 
@@ -130,8 +130,8 @@ void init_group_sets(PARSE_PARAM& context)
         return;
     // The group of the rules that name no group is group 1, the group of all
     // rules group 2, as in the tables the instantiation fills.
-    context.group_without_name_key = context.symbols.intern("TLM0_group_without_name");
-    context.group_all_key = context.symbols.intern("TLM0_group_all");
+    context.group_without_name_key = context.symbols.intern(msg::TLM0_group_without_name);
+    context.group_all_key = context.symbols.intern(msg::TLM0_group_all);
     context.group_without_name = context.declare_group(context.group_without_name_key, 0, 0);
     context.group_all = context.declare_group(context.group_all_key, 0, 0);
 
@@ -151,7 +151,7 @@ void rename_standard_groups(PARSE_PARAM& context)
 {
     if (context.group_all_key == 0)
         return;
-    const char* keys[2] = {"TLM0_group_all", "TLM0_group_without_name"};
+    const char* keys[2] = {msg::TLM0_group_all, msg::TLM0_group_without_name};
     const uint32_t symbols[2] = {context.group_all_key, context.group_without_name_key};
     for (int i = 0; i < 2; ++i) {
         const char* word =
@@ -164,11 +164,11 @@ void add_group_to_list(uint32_t line, uint32_t name, PARSE_GROUP_SET& list)
 {
     const uint32_t group = tlm0_context->find_group(name);
     if (group == 0) {
-        l0_report("SCAN_unknown_subset", static_cast<int>(line), text_of(name));
+        l0_report(msg::SCAN_unknown_subset, static_cast<int>(line), text_of(name));
         return;
     }
     if (!list.groups.insert_sorted(group))
-        l0_report("SCAN_subset_added_twice", static_cast<int>(line), text_of(name));
+        l0_report(msg::SCAN_subset_added_twice, static_cast<int>(line), text_of(name));
 }
 
 uint32_t close_group_list(const PARSE_GROUP_SET& list)
@@ -189,7 +189,7 @@ uint32_t close_group_list(const PARSE_GROUP_SET& list)
 void set_rule_groups(PARSE_RULE& rule, uint32_t line, uint32_t group_set)
 {
     if (rule.group_set != 0) {
-        l0_report("SCAN_subset_declared_twice", static_cast<int>(line));
+        l0_report(msg::SCAN_subset_declared_twice, static_cast<int>(line));
         return;
     }
     rule.group_set = group_set != 0 ? group_set : tlm0_context->default_group_set;

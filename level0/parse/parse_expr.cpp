@@ -16,6 +16,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_opcode.h"
 #include "level0/scan/scanner.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
@@ -281,13 +282,13 @@ TLM0_PARSE_ITEM* PARSE_EXPR_TAB::resolve_variable(PARSE_OPERAND& name, const PAR
         else
             o = object(find_object(object_name));
         if (o == nullptr) {
-            l0_report("VER_unknown_object", static_cast<int>(line), symbols_->text(object_name));
+            l0_report(msg::VER_unknown_object, static_cast<int>(line), symbols_->text(object_name));
             return nullptr;
         }
     } else {
         o = context;
         if (o == nullptr) {
-            l0_report("VER_unknown_object", static_cast<int>(line), "");
+            l0_report(msg::VER_unknown_object, static_cast<int>(line), "");
             return nullptr;
         }
     }
@@ -300,7 +301,7 @@ TLM0_PARSE_ITEM* PARSE_EXPR_TAB::resolve_variable(PARSE_OPERAND& name, const PAR
         name.words[0] = o->name;
         return item;
     }
-    l0_report("VER_unknown_variable", static_cast<int>(line), symbols_->text(name.attribute_name()),
+    l0_report(msg::VER_unknown_variable, static_cast<int>(line), symbols_->text(name.attribute_name()),
               symbols_->text(o->name));
     return nullptr;
 }

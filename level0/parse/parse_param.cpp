@@ -9,6 +9,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_compiled.h"
 #include "level0/parse/parser_messages.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ bool PARSE_PARAM::declare_system(uint32_t name, uint32_t label)
 uint32_t PARSE_PARAM::declare_group(uint32_t name, uint32_t label, uint32_t line)
 {
     if (find_group(name) != 0) {
-        l0_report("SCAN_subset_defined_twice", static_cast<int>(line), symbols.text(name));
+        l0_report(msg::SCAN_subset_defined_twice, static_cast<int>(line), symbols.text(name));
         return 0;
     }
     PARSE_GROUP group;

@@ -36,13 +36,13 @@ const char* transition_word(int32_t kind)
 {
     switch (kind) {
     case 1:
-        return word("TLM0_transition_transition");
+        return word(msg::TLM0_transition_transition);
     case 2:
-        return word("TLM0_failure_transition");
+        return word(msg::TLM0_failure_transition);
     case 3:
-        return word("TLM0_repair_transition");
+        return word(msg::TLM0_repair_transition);
     case 4:
-        return word("TLM0_indispo_transition");
+        return word(msg::TLM0_indispo_transition);
     default:
         return nullptr;
     }
@@ -63,7 +63,7 @@ void PARSE_PARAM::write_group_line(std::ostream& out, uint32_t group_set) const
 {
     if (group_set == 0 || group_set == 1 || group_set > group_sets.nb())
         return;
-    out << "\n\t" << word("TLM0_group");
+    out << "\n\t" << word(msg::TLM0_group);
     const PARSE_LIST& groups_of_set = group_sets.item(group_set).groups;
     for (uint32_t i = 1; i <= groups_of_set.nb(); ++i) {
         const uint32_t g = groups_of_set.item(i);
@@ -74,45 +74,45 @@ void PARSE_PARAM::write_group_line(std::ostream& out, uint32_t group_set) const
 
 int PARSE_PARAM::write_text(std::ostream& out)
 {
-    out << word("TLM0_stage_order") << "\n";
+    out << word(msg::TLM0_stage_order) << "\n";
     for (uint32_t i = 1; i <= stages.nb(); ++i) {
         const PARSE_STAGE& s = stages.item(i);
         out << "\t" << symbols.text(s.names.nb() != 0 ? s.names.item(1) : 0);
         if (s.number != 0)
             out << " " << s.number;
         if (s.condition != 0) {
-            out << " " << word("TLM0_condition") << " ";
+            out << " " << word(msg::TLM0_condition) << " ";
             expressions.print_expression(out, s.condition, true);
         }
         out << ";\n";
     }
     if (groups.nb() > 2) {
-        out << word("TLM0_group_names") << "\n";
+        out << word(msg::TLM0_group_names) << "\n";
         for (uint32_t i = 3; i <= groups.nb(); ++i)
             out << "\t" << symbols.text(groups.item(i).name) << ";\n";
     }
     if (systems.nb() != 0) {
-        out << word("TLM0_system_names") << "\n\t";
+        out << word(msg::TLM0_system_names) << "\n\t";
         for (uint32_t i = 1; i <= systems.nb(); ++i)
             out << " " << symbols.text(systems.item(i).name);
         out << ";\n";
     }
     for (uint32_t o = 1; o <= objects.nb(); ++o) {
         const PARSE_OBJECT& object = objects.item(o);
-        out << "\n" << word("TLM0_object") << " " << symbols.text(object.name) << ";\n";
+        out << "\n" << word(msg::TLM0_object) << " " << symbols.text(object.name) << ";\n";
         for (uint32_t i = 1; i <= object.attributes.nb(); ++i) {
             const TLM0_PARSE_ITEM& item = object.attributes.item(i);
-            out << word(item.kind == PARSE_ITEM_ATTRIBUTE  ? "TLM0_attribute"
-                        : item.kind == PARSE_ITEM_CONSTANT ? "TLM0_constant"
-                                                           : "TLM0_law_parameter")
-                << " " << symbols.text(item.name) << " " << word("TLM0_domain") << " ";
+            out << word(item.kind == PARSE_ITEM_ATTRIBUTE  ? msg::TLM0_attribute
+                        : item.kind == PARSE_ITEM_CONSTANT ? msg::TLM0_constant
+                                                           : msg::TLM0_law_parameter)
+                << " " << symbols.text(item.name) << " " << word(msg::TLM0_domain) << " ";
             if (item.domain == DOMAIN_ENUMERATED)
                 for (uint32_t v = 1; v <= item.symbolic_values.nb(); ++v)
                     out << " '" << symbols.text(item.symbolic_values.item(v)) << "'";
             else
                 out << tlm_domain_name(item.domain);
             if (item.value != 0) {
-                out << " " << (item.reinitialisation != 0 ? word("TLM0_reinitialisation") : "=") << " ";
+                out << " " << (item.reinitialisation != 0 ? word(msg::TLM0_reinitialisation) : "=") << " ";
                 expressions.print_expression(out, item.value, true);
             }
             out << ";\n";
@@ -125,23 +125,23 @@ int PARSE_PARAM::write_text(std::ostream& out)
             if (rule.object != object.name)
                 continue;
             if (first)
-                out << word("TLM0_occurrence") << "\n";
+                out << word(msg::TLM0_occurrence) << "\n";
             first = false;
             out << "\t" << symbols.text(rule.name);
             write_group_line(out, rule.group_set);
             if (rule.condition != 0) {
-                out << "\n\t" << word("TLM0_if") << " ";
+                out << "\n\t" << word(msg::TLM0_if) << " ";
                 expressions.print_expression(out, rule.condition, true);
             }
-            out << "\n\t" << word("TLM0_may_occur");
+            out << "\n\t" << word(msg::TLM0_may_occur);
             for (uint32_t k = 1; k <= rule.transitions.nb_cur(); ++k) {
                 const PARSE_TRANSITION& t = *rule.transitions.element(k);
                 out << "\n\t";
                 if (k > 1)
-                    out << word("TLM0_or_else") << " ";
+                    out << word(msg::TLM0_or_else) << " ";
                 const char* kind = transition_word(t.kind);
                 out << (kind != nullptr ? kind : "ERREUR ") << " " << symbols.text(t.name) << " "
-                    << word("TLM0_law") << " " << tlm_law_name(static_cast<uint32_t>(t.law)) << "(";
+                    << word(msg::TLM0_law) << " " << tlm_law_name(static_cast<uint32_t>(t.law)) << "(";
                 for (uint32_t p = 1; p <= t.parameters.nb(); ++p) {
                     if (p > 1)
                         out << ",";
@@ -149,7 +149,7 @@ int PARSE_PARAM::write_text(std::ostream& out)
                 }
                 out << ")";
                 if (t.actions.nb() != 0) {
-                    out << "\n\t\t" << word("TLM0_inducing") << " ";
+                    out << "\n\t\t" << word(msg::TLM0_inducing) << " ";
                     write_consequents(out, t.actions, expressions);
                 }
             }
@@ -161,16 +161,16 @@ int PARSE_PARAM::write_text(std::ostream& out)
             if (e.object != object.name)
                 continue;
             if (first)
-                out << word("TLM0_equation") << "\n";
+                out << word(msg::TLM0_equation) << "\n";
             first = false;
-            out << "\t" << symbols.text(e.name) << "\n\t" << word("TLM0_equation_system");
+            out << "\t" << symbols.text(e.name) << "\n\t" << word(msg::TLM0_equation_system);
             for (uint32_t i = 1; i <= e.systems.nb(); ++i)
                 out << " " << symbols.text(e.systems.item(i));
             if (e.condition != 0) {
-                out << "\n\t" << word("TLM0_if") << " ";
+                out << "\n\t" << word(msg::TLM0_if) << " ";
                 expressions.print_expression(out, e.condition, true);
             }
-            out << "\n\t" << word("TLM0_formula") << " ";
+            out << "\n\t" << word(msg::TLM0_formula) << " ";
             for (uint32_t i = 1; i <= e.terms.nb(); ++i) {
                 const PARSE_TERM& term = e.terms.item(i);
                 out << (i == 1 ? " " : "+");
@@ -199,13 +199,13 @@ void PARSE_PARAM::write_interaction_rules(std::ostream& out, uint32_t object)
             if (rule.object != object)
                 continue;
             if (first)
-                out << word("TLM0_interaction") << "\n";
+                out << word(msg::TLM0_interaction) << "\n";
             first = false;
             write_interaction_rule(out, rule, 0);
         }
         return;
     }
-    out << word("TLM0_interaction") << "\n";
+    out << word(msg::TLM0_interaction) << "\n";
     for (uint32_t s = 1; s <= stages.nb(); ++s) {
         const PARSE_LIST& rules = stages.item(s).inter_rules;
         for (uint32_t i = 1; i <= rules.nb(); ++i)
@@ -223,26 +223,26 @@ void PARSE_PARAM::write_interaction_rule(std::ostream& out, const PARSE_INTER_RU
     if (rule.stages.nb() < 2 || stage == 0) {
         out << "\t" << symbols.text(rule.name) << "\n";
         if (rule.stages.nb() != 0) {
-            out << "\t" << word("TLM0_stage");
+            out << "\t" << word(msg::TLM0_stage);
             for (uint32_t i = 1; i <= rule.stages.nb(); ++i)
                 if (rule.stages.item(i) >= 1 && rule.stages.item(i) <= stages.nb())
                     out << " " << stage_name(rule.stages.item(i));
         }
     } else {
-        out << "\t" << symbols.text(rule.name) << "_" << stage_name(stage) << "\n\t" << word("TLM0_stage")
+        out << "\t" << symbols.text(rule.name) << "_" << stage_name(stage) << "\n\t" << word(msg::TLM0_stage)
             << " " << stage_name(stage);
     }
     write_group_line(out, rule.group_set);
     if (rule.condition != 0) {
-        out << "\n\t" << word("TLM0_if") << " ";
+        out << "\n\t" << word(msg::TLM0_if) << " ";
         expressions.print_expression(out, rule.condition, true);
     }
     if (rule.then_actions.nb() != 0) {
-        out << "\n\t" << word("TLM0_then") << " ";
+        out << "\n\t" << word(msg::TLM0_then) << " ";
         write_consequents(out, rule.then_actions, expressions);
     }
     if (rule.else_actions.nb() != 0) {
-        out << "\n\t" << word("TLM0_else") << " ";
+        out << "\n\t" << word(msg::TLM0_else) << " ";
         write_consequents(out, rule.else_actions, expressions);
     }
     out << ";\n";

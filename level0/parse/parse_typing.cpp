@@ -220,7 +220,7 @@ int32_t PARSE_EXPR_TAB::nature(uint32_t top)
         if (context_text != nullptr) {
             // "During the control of the operator ..." around its typing.
             f.contexts = level0_catalogue.context_depth();
-            level0_catalogue.push_context_unlocated(MESSAGE_KEY("SCAN_in_verifying_operator"), context_text);
+            level0_catalogue.push_context_unlocated(msg::SCAN_in_verifying_operator, context_text);
         }
         if (scope != -1) {
             f.scoped = true;
@@ -368,11 +368,11 @@ int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand, int32_t n
         tlm_assertion_failed(SOURCE, e.line, "incorrect_domain");
         return e.nature;
     }
-    const char* key = nullptr;
+    MESSAGE_NAME key{nullptr};
     if (n >= DOMAIN_ENUMERATED) {
         if (cand[CAND_SYMBOL] != NO)
             return set_typed(e, static_cast<uint16_t>(cand[CAND_SYMBOL]));
-        key = cand[CAND_REAL] != NO ? "VER_not_numeric_operand" : "VER_not_boolean_operand";
+        key = cand[CAND_REAL] != NO ? msg::VER_not_numeric_operand : msg::VER_not_boolean_operand;
     } else {
         // A boolean goes on to integer, an integer to real, when no
         // candidate takes it as it is.
@@ -386,7 +386,7 @@ int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand, int32_t n
             convert_operand(e.op1, DOMAIN_REAL);
             return set_typed(e, static_cast<uint16_t>(cand[CAND_REAL]));
         }
-        key = cand[CAND_INTEGER] == NO ? "VER_not_boolean_operand" : "VER_not_integer_operand";
+        key = cand[CAND_INTEGER] == NO ? msg::VER_not_boolean_operand : msg::VER_not_integer_operand;
     }
     l0_report(key, static_cast<int>(e.line), prefix_of(e.opcode));
     e.nature = -1;
@@ -402,9 +402,9 @@ int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand, int32_t 
     if (d1 >= DOMAIN_ENUMERATED && d2 >= DOMAIN_ENUMERATED && cand[CAND_SYMBOL] != NO)
         return set_typed(e, static_cast<uint16_t>(cand[CAND_SYMBOL]));
     const int32_t d = tlm_common_nature(d1, d2);
-    const char* key = nullptr;
+    MESSAGE_NAME key{nullptr};
     if (d < DOMAIN_BOOLEAN || d > DOMAIN_REAL) {
-        key = "VER_uncompatible_operands";
+        key = msg::VER_uncompatible_operands;
     } else {
         if (d == DOMAIN_BOOLEAN && cand[CAND_BOOLEAN] != NO)
             return set_typed(e, static_cast<uint16_t>(cand[CAND_BOOLEAN]));
@@ -418,7 +418,7 @@ int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand, int32_t 
             convert_operand(e.op2, DOMAIN_REAL);
             return set_typed(e, static_cast<uint16_t>(cand[CAND_REAL]));
         }
-        key = cand[CAND_INTEGER] == NO ? "VER_not_boolean_operands" : "VER_not_integer_operands";
+        key = cand[CAND_INTEGER] == NO ? msg::VER_not_boolean_operands : msg::VER_not_integer_operands;
     }
     l0_report(key, static_cast<int>(e.line), infix_of(e.opcode));
     e.nature = -1;
@@ -439,7 +439,7 @@ int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e, int32_t d1, int32_t d2)
             convert_operand(e.op2, DOMAIN_INTEGER);
             return set_typed(e, OPC_INTEGER_SEPARATION);
         }
-        l0_report("VER_not_boolean_operands", static_cast<int>(e.line), text_of(OPC_GEN_AT_LEAST));
+        l0_report(msg::VER_not_boolean_operands, static_cast<int>(e.line), text_of(OPC_GEN_AT_LEAST));
         e.nature = -1;
         return -1;
     }
@@ -468,13 +468,13 @@ int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e, int32_t d1, int32_t d2)
             e.nature = d1 > d2 ? d1 : d2;
         else {
             // Symbolic and numeric alternatives do not mix.
-            l0_report("VER_uncompatible_operands", static_cast<int>(e.line), text_of(OPC_GEN_SELECT));
+            l0_report(msg::VER_uncompatible_operands, static_cast<int>(e.line), text_of(OPC_GEN_SELECT));
             e.nature = -1;
         }
         return e.nature;
     }
-    l0_report("VER_error_nb_operands", static_cast<int>(e.line), op >= 0 ? text_of(op) : infix_of(e.opcode),
-              1);
+    l0_report(msg::VER_error_nb_operands, static_cast<int>(e.line),
+              op >= 0 ? text_of(op) : infix_of(e.opcode), 1);
     e.nature = -1;
     return -1;
 }
@@ -486,7 +486,7 @@ int32_t PARSE_EXPR_TAB::type_at_least(PARSE_EXPR& e, int32_t d1, int32_t d2)
         return set_typed(e, OPC_AT_LEAST);
     }
     if (d1 != -1 && known(d2))
-        l0_report("VER_at_least_operands", static_cast<int>(e.line));
+        l0_report(msg::VER_at_least_operands, static_cast<int>(e.line));
     e.nature = -1;
     return -1;
 }
@@ -506,7 +506,7 @@ int32_t PARSE_EXPR_TAB::type_select(PARSE_EXPR& e, int32_t d1, int32_t d2)
         return set_typed(e, typed);
     }
     if (known(d1) && known(d2))
-        l0_report("VER_if_operands", static_cast<int>(e.line));
+        l0_report(msg::VER_if_operands, static_cast<int>(e.line));
     e.nature = -1;
     return -1;
 }
@@ -527,7 +527,7 @@ int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e, int32_t n)
     }
     if (n >= DOMAIN_ENUMERATED) {
         // A single symbolic value has no minimum among numbers.
-        l0_report("VER_not_numeric_operand", static_cast<int>(e.line), prefix_of(e.opcode));
+        l0_report(msg::VER_not_numeric_operand, static_cast<int>(e.line), prefix_of(e.opcode));
         e.nature = -1;
         return -1;
     }
@@ -539,7 +539,7 @@ int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e, int32_t n)
 int32_t PARSE_EXPR_TAB::type_rounding(PARSE_EXPR& e, uint16_t typed, int32_t n)
 {
     if (n != DOMAIN_INTEGER && n != DOMAIN_REAL) {
-        l0_report("VER_not_numeric_operand", static_cast<int>(e.line), prefix_of(e.opcode));
+        l0_report(msg::VER_not_numeric_operand, static_cast<int>(e.line), prefix_of(e.opcode));
         e.nature = -1;
         return -1;
     }
@@ -553,7 +553,7 @@ int32_t PARSE_EXPR_TAB::type_special(PARSE_EXPR& e, uint16_t typed)
     const char* text = text_of(e.opcode);
     set_typed(e, typed);
     if (has_operand) {
-        l0_report("VER_error_nb_operands", static_cast<int>(e.line), text, 0);
+        l0_report(msg::VER_error_nb_operands, static_cast<int>(e.line), text, 0);
         e.nature = -1;
     }
     return e.nature;
@@ -566,7 +566,7 @@ int32_t PARSE_EXPR_TAB::type_law(PARSE_EXPR& e, int32_t n)
         return -1;
     }
     if (n > DOMAIN_REAL) {
-        l0_report("VER_rdn_fct_operands", static_cast<int>(e.line));
+        l0_report(msg::VER_rdn_fct_operands, static_cast<int>(e.line));
         e.nature = -1;
         return -1;
     }
@@ -576,7 +576,7 @@ int32_t PARSE_EXPR_TAB::type_law(PARSE_EXPR& e, int32_t n)
         (c > 0 && m == static_cast<uint32_t>(c)) || (c < 0 && m % static_cast<uint32_t>(-c) == 0);
     if (!accepted) {
         const int32_t expected = c > 0 ? c : static_cast<int32_t>(m - m % static_cast<uint32_t>(-c));
-        l0_report("SCAN_error_nb_law_parameters", static_cast<int>(e.line), expected, static_cast<int>(m));
+        l0_report(msg::SCAN_error_nb_law_parameters, static_cast<int>(e.line), expected, static_cast<int>(m));
         e.nature = -1;
         return -1;
     }
@@ -734,7 +734,7 @@ bool PARSE_EXPR_TAB::verify_expression(uint32_t& slot, const PARSE_OBJECT* objec
     if (!check(slot, object))
         return false;
     if (!convert_to_domain(slot, domain)) {
-        l0_report("VER_bad_expr_domain", static_cast<int>(node(slot).line), tlm_domain_name(domain));
+        l0_report(msg::VER_bad_expr_domain, static_cast<int>(node(slot).line), tlm_domain_name(domain));
         return false;
     }
     if (compile_it) {

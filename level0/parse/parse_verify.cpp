@@ -62,16 +62,16 @@ void report_constant(PARSE_PARAM& context, const ITEM_PAIR& pair)
     PARSE_OBJECT& object = context.objects.item(pair.object);
     TLM0_PARSE_ITEM& item = object.attributes.item(pair.item);
     MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), object.line,
-                                MESSAGE_KEY("SCAN_in_verifying_object"), text_of(context, object.name));
+                                msg::SCAN_in_verifying_object, text_of(context, object.name));
     PARSE_EXPR_TAB& expressions = context.expressions;
     if (!expressions.check(item.value, &object))
         return;
     const int32_t domain = item.domain != 0 ? item.domain : expressions.node(item.value).nature;
     const int line = static_cast<int>(expressions.node(item.value).line);
     if (expressions.convert_to_domain(item.value, domain))
-        l0_report("VER_expr_not_constant", line);
+        l0_report(msg::VER_expr_not_constant, line);
     else
-        l0_report("VER_bad_expr_domain", line, tlm_domain_name(domain));
+        l0_report(msg::VER_bad_expr_domain, line, tlm_domain_name(domain));
 }
 
 bool verify_constants(PARSE_PARAM& context)
@@ -111,7 +111,7 @@ bool verify_interface_names(PARSE_PARAM& context)
             for (uint32_t k = 1; k <= interface.objects.nb(); ++k) {
                 const uint32_t name = interface.objects.item(k);
                 if (context.find_object(name) == 0) {
-                    l0_report("SCAN_not_an_object_name", static_cast<int>(interface.line),
+                    l0_report(msg::SCAN_not_an_object_name, static_cast<int>(interface.line),
                               text_of(context, name));
                     ok = false;
                 }
@@ -148,7 +148,8 @@ bool verify_consequent(PARSE_PARAM& context, PARSE_CONSEQUENT& action, const PAR
         const uint32_t system = context.find_system(action.object);
         action.value = system;
         if (system == 0) {
-            l0_report("SCAN_unknown_system", static_cast<int>(action.line), text_of(context, action.object));
+            l0_report(msg::SCAN_unknown_system, static_cast<int>(action.line),
+                      text_of(context, action.object));
             ok = false;
         }
         affectation.object = action.object;
@@ -193,20 +194,19 @@ int32_t law_parameter_domain(int32_t law, uint32_t k)
 bool verify_transition(PARSE_PARAM& context, PARSE_TRANSITION& transition, const PARSE_OBJECT* object)
 {
     MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), transition.line,
-                                MESSAGE_KEY("SCAN_in_verifying_transition"),
-                                text_of(context, transition.name));
+                                msg::SCAN_in_verifying_transition, text_of(context, transition.name));
     bool ok = true;
     const int32_t expected = tlm_law_parameter_count(static_cast<uint32_t>(transition.law));
     const uint32_t given = transition.parameters.nb();
     const int line = static_cast<int>(transition.line);
     bool count_ok = true;
     if (expected > 0 && given != static_cast<uint32_t>(expected)) {
-        l0_report("SCAN_error_nb_law_parameters", line, expected, static_cast<int>(given));
+        l0_report(msg::SCAN_error_nb_law_parameters, line, expected, static_cast<int>(given));
         count_ok = false;
     } else if (expected < 0) {
         const uint32_t k = static_cast<uint32_t>(-expected);
         if (given % k != 0) {
-            l0_report("SCAN_error_nb_law_parameters", line, static_cast<int>(given - given % k),
+            l0_report(msg::SCAN_error_nb_law_parameters, line, static_cast<int>(given - given % k),
                       static_cast<int>(given));
             count_ok = false;
         }
@@ -214,7 +214,7 @@ bool verify_transition(PARSE_PARAM& context, PARSE_TRANSITION& transition, const
     ok = count_ok;
     if (count_ok) {
         if (law_parameter_domain(transition.law, 1) == 0) {
-            l0_report("SCAN_unknown_law", line, "");
+            l0_report(msg::SCAN_unknown_law, line, "");
             ok = false;
         } else {
             for (uint32_t k = 1; k <= given; ++k)
@@ -258,8 +258,8 @@ bool verify_occ_rule(PARSE_PARAM& context, PARSE_OCC_RULE& rule)
     const PARSE_OBJECT* object = object_named(context, rule.object);
     const uint32_t object_line = object != nullptr ? object->line : rule.line;
     MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), object_line,
-                                MESSAGE_KEY("SCAN_in_verifying_object"), text_of(context, rule.object));
-    guard.push(file_of_contexts(), object_line, MESSAGE_KEY("SCAN_in_verifying_occurrence_rule"),
+                                msg::SCAN_in_verifying_object, text_of(context, rule.object));
+    guard.push(file_of_contexts(), object_line, msg::SCAN_in_verifying_occurrence_rule,
                text_of(context, rule.name));
     bool ok = true;
     if (rule.condition != 0)
@@ -272,7 +272,7 @@ bool verify_occ_rule(PARSE_PARAM& context, PARSE_OCC_RULE& rule)
         for (uint32_t i = 1; i <= n; ++i) {
             const PARSE_TRANSITION& t = *transitions.element(i);
             if (t.law != 1 && !(i == n && t.law == 0)) {
-                l0_report("SCAN_transition_not_ins", static_cast<int>(t.line), text_of(context, t.name));
+                l0_report(msg::SCAN_transition_not_ins, static_cast<int>(t.line), text_of(context, t.name));
                 instantaneous = false;
             }
         }
@@ -317,7 +317,7 @@ bool verify_equation_systems(PARSE_PARAM& context, const PARSE_EQUATION& equatio
     for (uint32_t i = 1; i <= equation.systems.nb(); ++i) {
         const uint32_t name = equation.systems.item(i);
         if (context.find_system(name) == 0) {
-            l0_report("SCAN_unknown_system", static_cast<int>(equation.line), text_of(context, name));
+            l0_report(msg::SCAN_unknown_system, static_cast<int>(equation.line), text_of(context, name));
             ok = false;
         }
     }
@@ -346,7 +346,7 @@ bool verify_equation_terms(PARSE_PARAM& context, PARSE_EQUATION& equation)
         if (item->domain == DOMAIN_REAL) {
             ok = verify_slot(context, term.coefficient, object, DOMAIN_REAL) && ok;
         } else {
-            l0_report("SCAN_bad_unknown_domain", static_cast<int>(term.line),
+            l0_report(msg::SCAN_bad_unknown_domain, static_cast<int>(term.line),
                       text_of(context, term.attribute), text_of(context, name.object_name()));
             ok = false;
         }
@@ -389,7 +389,7 @@ bool verify_objects(PARSE_PARAM& context)
     for (uint32_t o = 1; o <= context.objects.nb(); ++o) {
         PARSE_OBJECT& object = context.objects.item(o);
         MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), object.line,
-                                    MESSAGE_KEY("SCAN_in_verifying_object"), text_of(context, object.name));
+                                    msg::SCAN_in_verifying_object, text_of(context, object.name));
         for (uint32_t i = 1; i <= object.attributes.nb(); ++i) {
             TLM0_PARSE_ITEM& item = object.attributes.item(i);
             if (item.value == 0)
@@ -420,7 +420,7 @@ bool verify_stages(PARSE_PARAM& context)
             const uint32_t name = stage.names.item(i);
             for (uint32_t j = 1; j < i; ++j)
                 if (stage.names.item(j) == name) {
-                    l0_report("SCAN_step_name_declared_twice", static_cast<int>(stage.line),
+                    l0_report(msg::SCAN_step_name_declared_twice, static_cast<int>(stage.line),
                               text_of(context, name));
                     break;
                 }
@@ -430,7 +430,7 @@ bool verify_stages(PARSE_PARAM& context)
             const uint32_t other = context.find_stage_except(name, s);
             if (other != 0) {
                 const PARSE_STAGE& o = context.stages.item(other);
-                l0_report("SCAN_step_declared_twice", static_cast<int>(o.line), text_of(context, name),
+                l0_report(msg::SCAN_step_declared_twice, static_cast<int>(o.line), text_of(context, name),
                           text_of(context, o.names.nb() != 0 ? o.names.item(1) : 0));
                 ok = false;
             }
@@ -455,8 +455,7 @@ bool verify_equations(PARSE_PARAM& context)
     for (uint32_t e = 1; e <= context.equations.nb(); ++e) {
         PARSE_EQUATION& equation = context.equations.item(e);
         MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), equation.line,
-                                    MESSAGE_KEY("SCAN_in_verifying_equation"),
-                                    text_of(context, equation.name));
+                                    msg::SCAN_in_verifying_equation, text_of(context, equation.name));
         if (!verify_equation_systems(context, equation) || !verify_equation_terms(context, equation)) {
             ok = false;
             continue;
@@ -474,8 +473,8 @@ bool verify_inter_rules(PARSE_PARAM& context)
         const PARSE_OBJECT* object = object_named(context, rule.object);
         const uint32_t object_line = object != nullptr ? object->line : rule.line;
         MESSAGE_CONTEXT_GUARD guard(level0_catalogue, file_of_contexts(), object_line,
-                                    MESSAGE_KEY("SCAN_in_verifying_object"), text_of(context, rule.object));
-        guard.push(file_of_contexts(), object_line, MESSAGE_KEY("SCAN_in_verifying_interaction_rule"),
+                                    msg::SCAN_in_verifying_object, text_of(context, rule.object));
+        guard.push(file_of_contexts(), object_line, msg::SCAN_in_verifying_interaction_rule,
                    text_of(context, rule.name));
         if (rule.condition != 0)
             ok = verify_slot(context, rule.condition, object, DOMAIN_BOOLEAN) && ok;

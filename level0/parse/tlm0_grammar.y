@@ -319,7 +319,7 @@ nom_systemes
     | nom_systemes ID libelleorrien FIN
         {
             if (!tlm0_context->declare_system($2.symbol, $3.symbol))
-                l0_report("SCAN_system_declared_twice", static_cast<int>(scan_line), symbol_text($2.symbol));
+                l0_report(msg::SCAN_system_declared_twice, static_cast<int>(scan_line), symbol_text($2.symbol));
         }
     ;
 
@@ -374,7 +374,7 @@ paragraphe_global
             current_object = PARSE_OBJECT();
             current_object.line = scan_line;
             current_object.name = current_object.type = global_symbol();
-            push_item_context("SCAN_in_scanning_object", current_object.name);
+            push_item_context(msg::SCAN_in_scanning_object, current_object.name);
         }
       champs
         {
@@ -389,7 +389,7 @@ paragraphe_objet
         {
             current_object = PARSE_OBJECT();
             current_object.line = scan_line;
-            push_item_context("SCAN_in_scanning_object", $2.symbol);
+            push_item_context(msg::SCAN_in_scanning_object, $2.symbol);
             current_object.name = $2.symbol;
         }
       estun FIN champs
@@ -574,7 +574,7 @@ equations
             current_equation.object = current_object.name;
             current_equation.name = $2.symbol;
             equation_unknowns.clear();
-            push_item_context("SCAN_in_scanning_equation", $2.symbol);
+            push_item_context(msg::SCAN_in_scanning_equation, $2.symbol);
         }
       facette_equations FIN
         {
@@ -606,7 +606,7 @@ equa_exp
         { $$.terms = $3.terms; add_constant_term($$.terms, +static_cast<int32_t>(grammar_store($1.expr))); }
     | expression EQ expression
         {
-            l0_report("SCAN_skiped_equation", static_cast<int>(scan_line));
+            l0_report(msg::SCAN_skiped_equation, static_cast<int>(scan_line));
             $$.terms = PARSE_LINEAR_FORM();
         }
     ;
@@ -685,7 +685,7 @@ occurrences
             current_occurrence_rule.line = scan_line;
             current_occurrence_rule.object = current_object.name;
             current_occurrence_rule.name = $2.symbol;
-            push_item_context("SCAN_in_scanning_occurrence_rule", $2.symbol);
+            push_item_context(msg::SCAN_in_scanning_occurrence_rule, $2.symbol);
         }
       facette_occurrence_list facette_action
         {
@@ -707,7 +707,7 @@ facette_occurrence
     : SI expression
         {
             if (current_occurrence_rule.condition != 0)
-                l0_report("SCAN_condition_declared_twice", static_cast<int>(scan_line));
+                l0_report(msg::SCAN_condition_declared_twice, static_cast<int>(scan_line));
             else
                 current_occurrence_rule.condition = grammar_store($2.expr);
         }
@@ -738,7 +738,7 @@ facette_action
     : POSSIBLE
         {
             if (current_occurrence_rule.transitions.nb_cur() != 0)
-                l0_report("SCAN_possible_declared_twice", static_cast<int>(scan_line));
+                l0_report(msg::SCAN_possible_declared_twice, static_cast<int>(scan_line));
         }
       evenement_list
     ;
@@ -780,7 +780,7 @@ facette_evenement
         {
             current_transition.law = static_cast<int32_t>(tlm_law_by_name(symbol_text($2.symbol)));
             if (current_transition.law == 0)
-                l0_report("SCAN_unknown_law", static_cast<int>(scan_line), symbol_text($2.symbol));
+                l0_report(msg::SCAN_unknown_law, static_cast<int>(scan_line), symbol_text($2.symbol));
         }
     | PROVOQUE consequent_list
     ;
@@ -902,7 +902,7 @@ ident
             } else if ($3.expr.kind == OPERAND_NAMED && $3.expr.object_name() == 0) {
                 $$.expr = grammar_name($3.expr.attribute_name(), $1.symbol, scan_line);
             } else {
-                l0_report("SCAN_unknown_operator", static_cast<int>(scan_line), symbol_text($1.symbol));
+                l0_report(msg::SCAN_unknown_operator, static_cast<int>(scan_line), symbol_text($1.symbol));
                 $$.expr = grammar_name(0, $1.symbol, 0);
             }
         }
@@ -935,12 +935,12 @@ interactions
             current_interaction_rule.name = $2.symbol;
             current_interaction_rule.object = current_object.name;
             current_interaction_rule.line = scan_line;
-            push_item_context("SCAN_in_scanning_interaction_rule", $2.symbol);
+            push_item_context(msg::SCAN_in_scanning_interaction_rule, $2.symbol);
         }
       facette_interaction_list FIN
         {
             if (current_interaction_rule.stages.nb() == 0) {
-                l0_report("SCAN_rule_without_step", static_cast<int>(scan_line));
+                l0_report(msg::SCAN_rule_without_step, static_cast<int>(scan_line));
                 current_interaction_rule.stages.add(1);
             }
             if (current_interaction_rule.group_set == 0)
@@ -962,7 +962,7 @@ facette_interaction
             for (uint32_t i = 1; i <= names.nb(); ++i) {
                 const uint32_t stage = tlm0_context->find_stage(names.item(i));
                 if (stage == 0)
-                    l0_report("SCAN_step_unknown", static_cast<int>(scan_line), symbol_text(names.item(i)));
+                    l0_report(msg::SCAN_step_unknown, static_cast<int>(scan_line), symbol_text(names.item(i)));
                 else
                     current_interaction_rule.stages.add(stage);
             }
@@ -979,7 +979,7 @@ facette_condition_interaction
     : SI expression
         {
             if (current_interaction_rule.condition != 0)
-                l0_report("SCAN_condition_declared_twice", static_cast<int>(scan_line));
+                l0_report(msg::SCAN_condition_declared_twice, static_cast<int>(scan_line));
             else
                 current_interaction_rule.condition = grammar_store($2.expr);
         }
@@ -990,7 +990,7 @@ facette_alors
         {
             action_target = &current_interaction_rule.then_actions;
             if (action_target->nb() != 0)
-                l0_report("SCAN_then_declared_twice", static_cast<int>(scan_line));
+                l0_report(msg::SCAN_then_declared_twice, static_cast<int>(scan_line));
         }
       consequent_list
     ;
@@ -1000,7 +1000,7 @@ facette_sinon
         {
             action_target = &current_interaction_rule.else_actions;
             if (action_target->nb() != 0)
-                l0_report("SCAN_else_declared_twice", static_cast<int>(scan_line));
+                l0_report(msg::SCAN_else_declared_twice, static_cast<int>(scan_line));
         }
       consequent_list
     ;
@@ -1031,10 +1031,10 @@ void tlm0_yyerror(const char* message)
     const char* token = scan_token_text() != nullptr ? scan_token_text() : "";
     bool error;
     if (scan_file != 0)
-        error = level0_catalogue.report_plain(MESSAGE_KEY("SCAN_parse_error"), symbol_text(scan_file),
+        error = level0_catalogue.report_plain(msg::SCAN_parse_error, symbol_text(scan_file),
                                               static_cast<int>(scan_line), token, message);
     else
-        error = level0_catalogue.report_plain(MESSAGE_KEY("SCAN_parse_error_expr"), token, message);
+        error = level0_catalogue.report_plain(msg::SCAN_parse_error_expr, token, message);
     if (error)
         scan_error = 1;
 }

@@ -74,7 +74,7 @@ uint32_t parse_tlm0_expression(PARSE_EXPR_TAB& expressions, SYMBOL_TAB& symbols,
     yy_set_input(nullptr, text != nullptr ? text : "");
 
     const uint32_t depth = level0_catalogue.context_depth();
-    level0_catalogue.push_context_unlocated(MESSAGE_KEY("SCAN_in_parsing"));
+    level0_catalogue.push_context_unlocated(msg::SCAN_in_parsing);
     // The start rule is reduced before the token after the expression is
     // read: an error there leaves an expression number in parse_result.
     const bool accepted = run_parser() == 0;
@@ -92,7 +92,7 @@ bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name)
     // a file that does not open.
     FILE* file = file_exists(file_name) ? std::fopen(file_name, "r") : nullptr;
     if (file == nullptr)
-        return !l0_report("ALL_error_in_open_file", file_name);
+        return !l0_report(msg::ALL_error_in_open_file, file_name);
     const uint32_t errors = l0_error_count();
     parse_stream(context, file, file_name);
     std::fclose(file);
@@ -104,13 +104,13 @@ bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name)
 bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name)
 {
     if (context.symbols.pool_size() == 0)
-        return !l0_report("VER_error_empty_model");
+        return !l0_report(msg::VER_error_empty_model);
     TEMPORARY_OUTPUT output(file_name);
     BINFILE stream;
     TLM_SECTION_FILE sections(stream);
     const uint32_t errors = l0_error_count();
     if (!output.ready() || !stream.open_write(output.path()))
-        return !l0_report("ALL_error_in_open_file", file_name);
+        return !l0_report(msg::ALL_error_in_open_file, file_name);
     sections.write_header();
     context.write_compiled(sections);
     sections.write_header();

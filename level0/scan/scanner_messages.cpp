@@ -1,11 +1,9 @@
-// The scanner's knowledge-base message records and their start-up
-// registration into main_catalogue (the step right after the catalogue
-// itself, before the operators' and the knowledge base's records).
+// The scanner's knowledge-base message records, entered into main_catalogue
+// at start-up right after the foundation's records, before the operators' and
+// the knowledge base's records.
 #include "level0/scan/scanner_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW scanner_knowledge_base_rows[] = {
     {"SCAN_syntax_error", SEVERITY_ERROR, "%s(%d) : Erreur de syntaxe. Caractere '%c' non reconnu.",
@@ -28,9 +26,3 @@ const MESSAGE_ROW scanner_knowledge_base_rows[] = {
      "The real %.200s is beyond the largest real."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION scanner_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 2))) (main_catalogue, scanner_knowledge_base_rows);
-} // namespace

@@ -8,6 +8,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/sim/tlm_state.h"
+#include "support/messages/message_names.h"
 #include "support/xml/xml_node.h"
 
 namespace {
@@ -119,7 +120,7 @@ void TLM_STATE::list_rules()
         return;
     auto* interactive = dynamic_cast<TLM_STATE_INT*>(this);
     if (interactive == nullptr || interactive->used_rules.entries.empty()) {
-        l0_report("TLMSEQ_info_no_used_rules");
+        l0_report(msg::TLMSEQ_info_no_used_rules);
         return;
     }
     XML_NODE* list = answer->add_child("LIST_RULES");
@@ -144,7 +145,7 @@ void TLM_STATE::list_modified_variables()
     std::vector<TLM_ATTRIBUTE*> changed;
     values_before(changed, true, nullptr);
     if (changed.empty()) {
-        l0_report("TLMSEQ_info_no_attributes_modified");
+        l0_report(msg::TLMSEQ_info_no_attributes_modified);
         return;
     }
     XML_NODE* list = answer->add_child("LIST_VARIABLES");
@@ -167,7 +168,7 @@ bool TLM_STATE::list_object_variables(const char* name)
     if (name != nullptr) {
         only = model->find_object(name);
         if (only == nullptr)
-            return !l0_report("TLMSEQ_error_object_not_defined", name);
+            return !l0_report(msg::TLMSEQ_error_object_not_defined, name);
     }
     XML_NODE* answer = l0_answer_node();
     if (answer == nullptr)
@@ -199,7 +200,7 @@ bool TLM_STATE::list_object_variables(const char* name)
     }
     if (list->nb_children() == 0) {
         answer->remove_child(answer->nb_children());
-        l0_report("TLMSEQ_info_no_variable");
+        l0_report(msg::TLMSEQ_info_no_variable);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "level0/sim/tlm_sequence.h"
 
 #include "level0/engine/l0_services.h"
+#include "support/messages/message_names.h"
 
 std::vector<TLM_TARGET> target_table;
 
@@ -31,7 +32,7 @@ bool TLM_SEQUENCE::start()
     if (!current_state->stabilise())
         return false;
     if (next_target(0, 1) != 0) {
-        l0_report("TLMSEQ_initial_state_is_a_target");
+        l0_report(msg::TLMSEQ_initial_state_is_a_target);
         return false;
     }
     backtrack_all();
@@ -50,7 +51,7 @@ void TLM_SEQUENCE::backtrack_all()
 bool TLM_SEQUENCE::backtrack()
 {
     if (current_state == first_state)
-        return !l0_report("TLMSEQ_error_no_backtrack");
+        return !l0_report(msg::TLMSEQ_error_no_backtrack);
     TLM_STATE* left = current_state;
     current_state = left->predecessor;
     delete left;

@@ -15,6 +15,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/rng.h"
 #include "level0/sim/tlm_simulation.h"
+#include "support/messages/message_names.h"
 
 double mission_time = 0.0;
 
@@ -31,15 +32,15 @@ TLM_SEQUENCE_MC* monte_carlo_sequence()
 {
     TLM_SIMULATION& session = simulation_session();
     if (session.model == nullptr) {
-        l0_report("TLMSEQ_error_model_not_loaded");
+        l0_report(msg::TLMSEQ_error_model_not_loaded);
         return nullptr;
     }
     if (session.sequence == nullptr) {
-        l0_report("TLMSEQ_error_model_not_completed");
+        l0_report(msg::TLMSEQ_error_model_not_completed);
         return nullptr;
     }
     if (session.sequence->kind() != 3) {
-        l0_report("TLMSEQ_error_function_not_available", "API_build_seq");
+        l0_report(msg::TLMSEQ_error_function_not_available, "API_build_seq");
         return nullptr;
     }
     return static_cast<TLM_SEQUENCE_MC*>(session.sequence);
@@ -511,8 +512,8 @@ bool TLM_SEQUENCE_MC::generate_history()
         auto* next = static_cast<TLM_STATE_MC*>(
             s.next_state(known != 0 ? static_cast<const ATTR_VALUES*>(store.element(known)) : nullptr));
         if (next == nullptr || l0_error_count() != errors) {
-            end_type =
-                std::strcmp(l0_last_key(), "TLM_stage_not_stable") == 0 ? STATE_MAX_RULE_TURNS : STATE_ERROR;
+            end_type = std::strcmp(l0_last_key(), msg::TLM_stage_not_stable) == 0 ? STATE_MAX_RULE_TURNS
+                                                                                  : STATE_ERROR;
             return false;
         }
         next->stored_number = known;

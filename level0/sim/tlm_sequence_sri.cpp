@@ -12,6 +12,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/sim/tlm_simulation.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -330,14 +331,14 @@ bool TLM_SEQUENCE_LR::target_probabilities(std::vector<double>& out)
                     continue;
                 target_states[t - 1].push_back(k);
                 if (target.kind == 0) {
-                    error |= l0_report("TLMSEQ_analyse_target_in_a_fast_state", std::to_string(t).c_str());
+                    error |= l0_report(msg::TLMSEQ_analyse_target_in_a_fast_state, std::to_string(t).c_str());
                     target.kind = 2;
                 }
             }
         }
         for (uint32_t t = 1; t <= targets; ++t)
             if (target_table[t - 1].kind == 0)
-                error |= l0_report("TLMSEQ_analyse_target_only_fast_state", std::to_string(t).c_str());
+                error |= l0_report(msg::TLMSEQ_analyse_target_only_fast_state, std::to_string(t).c_str());
     }
     auto component = [this](size_t i) { return i < distribution.size() ? distribution[i] : 0.0; };
     if (!out.empty())
@@ -450,7 +451,7 @@ bool TLM_SIMULATION::start_rate_graph()
         return false;
     }
     const uint32_t mask = model->law_mask >= 8 ? 9 : model->law_mask;
-    if (mask > 3 && l0_report("TLMSEQ_error_bad_model_type")) {
+    if (mask > 3 && l0_report(msg::TLMSEQ_error_bad_model_type)) {
         stop();
         return false;
     }

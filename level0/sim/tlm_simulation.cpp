@@ -16,6 +16,7 @@
 #include "level0/engine/section_reader.h"
 #include "level0/engine/tlm_compiled.h"
 #include "support/binfile/binfile.h"
+#include "support/messages/message_names.h"
 #include "support/messages/message_row.h"
 #include "support/startup/startup.h"
 #include "support/system/sysutil.h"
@@ -48,8 +49,6 @@ const MESSAGE_ROW simulation_records[] = {
      "The function %s is not available."},
     {"TLMSEQ_error_RIR_generation", SEVERITY_ERROR, "Erreur lors de la génération du fichier RIR",
      "Error during the generation of the RIR file."},
-    {"TLMSEQ_error_in_loading_rir", SEVERITY_ERROR, "Erreur lors du chargement du fichier RIR",
-     "Error during loading of the RIR file."},
     {"TLMSEQ_error_object_not_defined", SEVERITY_ERROR, "L'objet '%s' n'est pas défini",
      "The object'%s' is not defined."},
     {"TLMSEQ_error_empty_object_name", SEVERITY_ERROR, "Nom d'objet vide", "The object name is not defined."},
@@ -131,9 +130,9 @@ const char* group_text(const char* name)
     if (name == nullptr)
         return "";
     if (std::strcmp(name, "TOUT") == 0)
-        return l0_display_text("TLM0_group_all");
+        return l0_display_text(msg::TLM0_group_all);
     if (std::strcmp(name, "SANS_NOM") == 0)
-        return l0_display_text("TLM0_group_without_name");
+        return l0_display_text(msg::TLM0_group_without_name);
     return name;
 }
 
@@ -156,29 +155,29 @@ bool TLM_SIMULATION::load_model(const char* file_name)
 {
     simulation_register_messages();
     if (model != nullptr)
-        return !l0_report("TLMSEQ_error_model_already_loaded");
+        return !l0_report(msg::TLMSEQ_error_model_already_loaded);
     const char* name = file_name != nullptr ? file_name : "";
     for (int waits = 0; ::access(name, R_OK) != 0; ++waits) {
         if (waits == 50)
-            return !l0_report("TLMSEQ_error_RIR_generation");
+            return !l0_report(msg::TLMSEQ_error_RIR_generation);
         simulation_sleep(100);
     }
     struct stat st;
     if (::stat(name, &st) != 0 || st.st_size == 0)
-        return !l0_report("TLMSEQ_error_RIR_generation");
+        return !l0_report(msg::TLMSEQ_error_RIR_generation);
     model = new TLM_RUNTIME_MODEL();
     owns_model = true;
     BINFILE in;
     // The reader opens regular files only: a directory or a device passes the
     // test above but is no rules file.
     if (!in.open_read(name)) {
-        l0_report("TLMSEQ_error_in_loading_rir");
+        l0_report(msg::TLMSEQ_error_in_loading_rir);
         stop();
         return false;
     }
     TLM_SECTION_FILE file(in);
     if (!model->load(file)) {
-        l0_report("TLMSEQ_error_in_loading_rir");
+        l0_report(msg::TLMSEQ_error_in_loading_rir);
         stop();
         return false;
     }
@@ -187,7 +186,7 @@ bool TLM_SIMULATION::load_model(const char* file_name)
     // A damaged table is refused with the file: the sequences would read it.
     if ((file.section(SECTION_SESSION).length != 0 && !read_observations(file)) ||
         (file.section(SECTION_TARGETS).length != 0 && !read_targets(file))) {
-        l0_report("TLMSEQ_error_in_loading_rir");
+        l0_report(msg::TLMSEQ_error_in_loading_rir);
         stop();
         return false;
     }
@@ -197,9 +196,9 @@ bool TLM_SIMULATION::load_model(const char* file_name)
 bool TLM_SIMULATION::define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_rules)
 {
     if (model == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_loaded");
+        return !l0_report(msg::TLMSEQ_error_model_not_loaded);
     if (model->law_mask != 0)
-        return !l0_report("TLMSEQ_error_model_already_completed");
+        return !l0_report(msg::TLMSEQ_error_model_already_completed);
     model->writer_index_wanted = compiled_rules;
     std::vector<std::string> texts;
     bool unknown = false;
@@ -208,7 +207,7 @@ bool TLM_SIMULATION::define_groups(const BLOCTAB<ZSTRING>& names, bool compiled_
         const char* text = group_text(written);
         texts.emplace_back(text);
         if (model->names.find(text) == 0) {
-            l0_report("TLM_unknown_group", written != nullptr ? written : "");
+            l0_report(msg::TLM_unknown_group, written != nullptr ? written : "");
             unknown = true;
         }
     }
@@ -242,16 +241,16 @@ int32_t TLM_SIMULATION::register_variable(const char* object, const char* variab
 bool TLM_SIMULATION::print_model(const char* file_name)
 {
     if (model == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_loaded");
+        return !l0_report(msg::TLMSEQ_error_model_not_loaded);
     if (file_name == nullptr)
-        return !l0_report_main("ALL_error_in_open_file", "null");
+        return !l0_report_main(msg::ALL_error_in_open_file, "null");
     TEMPORARY_OUTPUT output(file_name);
     if (!output.ready() || !output.stream())
-        return !l0_report_main("ALL_error_in_open_file", file_name);
+        return !l0_report_main(msg::ALL_error_in_open_file, file_name);
     model->print(output.stream());
     // A text cut short by a full disk leaves the file as it was.
     if (!output.commit())
-        return !l0_report_main("ALL_error_in_create_file", file_name);
+        return !l0_report_main(msg::ALL_error_in_create_file, file_name);
     return true;
 }
 
@@ -280,7 +279,7 @@ bool TLM_SIMULATION::set_option(SIMULATION_OPTION option, ...)
 bool TLM_SIMULATION::set_option_v(SIMULATION_OPTION option, va_list args)
 {
     if (model == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_loaded");
+        return !l0_report(msg::TLMSEQ_error_model_not_loaded);
     const uint32_t c = static_cast<uint32_t>(option);
     if (c < static_cast<uint32_t>(SIMULATION_OPTION::RULE_TURNS) ||
         c > static_cast<uint32_t>(SIMULATION_OPTION::SECOND_SETTING))
@@ -340,9 +339,9 @@ bool TLM_SIMULATION::do_action(SIMULATION_ACTION action, ...)
 bool TLM_SIMULATION::do_action_v(SIMULATION_ACTION action, va_list args)
 {
     if (model == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_loaded");
+        return !l0_report(msg::TLMSEQ_error_model_not_loaded);
     if (sequence == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_completed");
+        return !l0_report(msg::TLMSEQ_error_model_not_completed);
     TLM_STATE* state = sequence->current_state;
     bool ok = true;
     switch (action) {
@@ -390,12 +389,12 @@ bool TLM_SIMULATION::do_action_v(SIMULATION_ACTION action, va_list args)
         break;
     }
     default:
-        l0_report("TLMSEQ_error_old_function_not_available");
+        l0_report(msg::TLMSEQ_error_old_function_not_available);
         break;
     }
     // A failed action has said why; it is not also reported as completed.
     if (ok)
-        l0_report("TLMSEQ_info_action_completed");
+        l0_report(msg::TLMSEQ_info_action_completed);
     return ok;
 }
 
@@ -404,13 +403,13 @@ bool TLM_SIMULATION::do_action_v(SIMULATION_ACTION action, va_list args)
 bool TLM_SIMULATION::may_start()
 {
     if (sequence != nullptr)
-        return !l0_report("TLMSEQ_error_simu_already_started");
+        return !l0_report(msg::TLMSEQ_error_simu_already_started);
     if (model == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_loaded");
+        return !l0_report(msg::TLMSEQ_error_model_not_loaded);
     // The values of a model are laid out when its groups are selected;
     // before that there is nothing to simulate.
     if (model->initial_values.expressions() == nullptr)
-        return !l0_report("TLMSEQ_error_model_not_completed");
+        return !l0_report(msg::TLMSEQ_error_model_not_completed);
     return true;
 }
 
@@ -423,7 +422,7 @@ bool TLM_SIMULATION::start_interactive()
         stop();
         return false;
     }
-    l0_report("TLMSEQ_info_simu_started");
+    l0_report(msg::TLMSEQ_info_simu_started);
     return true;
 }
 

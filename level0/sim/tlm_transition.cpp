@@ -11,6 +11,7 @@
 #include "level0/engine/rng.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/sim/tlm_state.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string rule_text(const TLM_RUNTIME_MODEL& m, const TLM_OCCUR_RULE& r)
 }
 
 // The report of a positive policy clears its flag; 2 reports the error key.
-bool report_policy(int32_t policy, bool& flag, const char* warning, const char* error,
+bool report_policy(int32_t policy, bool& flag, MESSAGE_NAME warning, MESSAGE_NAME error,
                    const std::string& text)
 {
     if (policy > 0)
@@ -145,7 +146,7 @@ bool TLM_OCCUR_RULE::interactive_date(TLM_STATE& state, double now, double& date
     const double delay = p.empty() ? 0.0 : p[0];
     if (law == 3 && delay < 0) {
         // A negative constant delay is refused as the draw of firing dates refuses it.
-        l0_report("TLM_TC_error");
+        l0_report(msg::TLM_TC_error);
         chosen = 0;
         date = -1.0;
         return false;
@@ -176,7 +177,7 @@ bool draw_firing_date(uint32_t law, const double* parameters, size_t count, doub
     if (is_constant_time(law)) {
         const double delay = count == 0 ? 0.0 : parameters[0];
         if (delay < 0) {
-            l0_report("TLM_TC_error");
+            l0_report(msg::TLM_TC_error);
             return false;
         }
         date += delay;
@@ -187,14 +188,14 @@ bool draw_firing_date(uint32_t law, const double* parameters, size_t count, doub
         const int32_t n = tlm_law_parameter_count(law);
         t0 = n >= 1 && static_cast<size_t>(n) <= count ? parameters[n - 1] : 0.0;
         if (t0 < 0) {
-            l0_report("TLM_T0_error", tlm_law_name(law));
+            l0_report(msg::TLM_T0_error, tlm_law_name(law));
             return false;
         }
     }
     double x;
     do {
         x = date - t0;
-        const char* key =
+        const MESSAGE_NAME key =
             l0_draw_from_law(tlm_law_draw_kind(law), parameters, static_cast<uint32_t>(count), true, &x);
         if (key != nullptr) {
             l0_report(key);
@@ -259,7 +260,7 @@ bool TLM_OCCUR_RULE::drawn_date(TLM_STATE& state, double now, double& date, uint
         chosen = 1;
         return true;
     }
-    l0_report("TLM_fire_error", tlm_law_name(law));
+    l0_report(msg::TLM_fire_error, tlm_law_name(law));
     return false;
 }
 
@@ -370,8 +371,8 @@ bool TLM_STATE::check_simultaneous(bool count_timed)
         }
     }
     if (due.size() < copy.size() && tlm_simultaneous_report)
-        return !report_policy(policy, tlm_simultaneous_report, "TLMSEQ_simultaneous_occurrences",
-                              "TLMSEQ_simultaneous_occurrences_error", text);
+        return !report_policy(policy, tlm_simultaneous_report, msg::TLMSEQ_simultaneous_occurrences,
+                              msg::TLMSEQ_simultaneous_occurrences_error, text);
     return true;
 }
 
@@ -649,7 +650,7 @@ uint32_t TLM_STATE::state_class()
 bool TLM_STATE::select_transition(uint32_t r, uint32_t t)
 {
     auto refuse = [] {
-        l0_report("TLMSEQ_error_choose_transition");
+        l0_report(msg::TLMSEQ_error_choose_transition);
         return false;
     };
     if (r == 0 || t == 0) {
@@ -679,7 +680,7 @@ bool TLM_STATE::select_transition(uint32_t r, uint32_t t)
         if (t > occ.transitions.size())
             return refuse();
         rec.chosen = t;
-        l0_report("TLMSEQ_info_transition_set", model->text(occ.transitions[t - 1].name));
+        l0_report(msg::TLMSEQ_info_transition_set, model->text(occ.transitions[t - 1].name));
     } else {
         if (t != 1)
             return refuse();
@@ -725,12 +726,12 @@ void TLM_STATE_INT::after_selection()
 bool TLM_STATE::choose_transition(const char* object, const char* rule_name, const char* transition)
 {
     if (mode == STATE_NOTHING_DUE)
-        return !l0_report("TLMSEQ_error_transition_not_fired");
+        return !l0_report(msg::TLMSEQ_error_transition_not_fired);
     if (object == nullptr)
         return select_transition(0, 0);
     TLM_OBJECT* o = model->find_object(object);
     if (o == nullptr)
-        return !l0_report("TLMSEQ_error_object_not_defined", object);
+        return !l0_report(msg::TLMSEQ_error_object_not_defined, object);
     const uint32_t rule_symbol = rule_name != nullptr ? model->names.find(rule_name) : 0;
     const uint32_t transition_symbol = transition != nullptr ? model->names.find(transition) : 0;
     for (uint32_t n : due) {
@@ -741,14 +742,14 @@ bool TLM_STATE::choose_transition(const char* object, const char* rule_name, con
             if (r.transitions[t - 1].name == transition_symbol)
                 return select_transition(n, t);
     }
-    return !l0_report("TLMSEQ_error_choose_transition_failed", transition != nullptr ? transition : "");
+    return !l0_report(msg::TLMSEQ_error_choose_transition_failed, transition != nullptr ? transition : "");
 }
 
 bool TLM_STATE::transition_duration(double d, bool report)
 {
     auto refuse = [report] {
         if (report)
-            l0_report("TLMSEQ_error_trans_duration");
+            l0_report(msg::TLMSEQ_error_trans_duration);
         return false;
     };
     if (mode == STATE_INSTANTANEOUS)
@@ -789,8 +790,8 @@ bool TLM_STATE::check_dependent(const TLM_OCCUR_RULE& r)
     const int32_t policy = model->settings[1];
     if (policy == 0 || !tlm_dependent_report || r.condition == 0 || r.condition_holds(*this))
         return true;
-    return !report_policy(policy, tlm_dependent_report, "TLMSEQ_dependent_occurrences",
-                          "TLMSEQ_dependent_occurrences_error", rule_text(*model, r));
+    return !report_policy(policy, tlm_dependent_report, msg::TLMSEQ_dependent_occurrences,
+                          msg::TLMSEQ_dependent_occurrences_error, rule_text(*model, r));
 }
 
 bool TLM_STATE::apply_affectations(const TLM_AFFECTATION_LIST& list, TLM_STATE& next)

@@ -29,8 +29,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = od_message_rows;
-
 bool traced(const TLM1_ENVIRONNEMENT& env)
 {
     return env.current_algorithm != nullptr && env.current_algorithm->trace_level >= 4;
@@ -83,7 +81,7 @@ uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, OD_EQUATION& equation, 
     if (equation.condition.verified != 0) {
         uint32_t node = equation.condition.verified;
         // A condition that fails counts: its row would otherwise be always active.
-        errors = env.instantiate_expression(owner, equation, node, "INST_op_name_condition");
+        errors = env.instantiate_expression(owner, equation, node, msg::INST_op_name_condition);
         if (errors == 0)
             condition_out = node;
         if (condition_out == false_index)
@@ -92,7 +90,7 @@ uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, OD_EQUATION& equation, 
     if (equation.formula.verified != 0) {
         uint32_t node = equation.formula.verified;
         if (const uint32_t formula_errors =
-                env.instantiate_expression(owner, equation, node, "INST_op_name_formula");
+                env.instantiate_expression(owner, equation, node, msg::INST_op_name_formula);
             formula_errors != 0)
             return errors + formula_errors;
         errors += table.node(node).linear_terms(env, env.terms, true);
@@ -106,7 +104,7 @@ uint32_t build(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
     const TLM1_EXPRESSION_TAB& table = *env.expression_table;
     TLM1_OBJECT_TAB& objects = *env.object_table;
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(system.file), system.line,
-                                        MESSAGE_KEY("OD_in_system_building"), names.text(system.name));
+                                        msg::OD_in_system_building, names.text(system.name));
     uint32_t errors = 0;
     {
         const SCOPED_VALUE<uint8_t> reduce(env.reduce, 1);
@@ -131,8 +129,7 @@ uint32_t build(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
                 OD_EQUATION& equation = *rules->equations.element(e);
                 if (equation.system != system.name)
                     continue;
-                const MESSAGE_CONTEXT_GUARD in_equation(main_catalogue,
-                                                        MESSAGE_KEY("OD_in_building_equation"),
+                const MESSAGE_CONTEXT_GUARD in_equation(main_catalogue, msg::OD_in_building_equation,
                                                         names.text(equation.name), names.text(object.name));
                 OD_EQUATION_ROW row;
                 row.equation_name = equation.name;
@@ -176,7 +173,7 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
     const SYMBOL_TAB& names = *env.name_table;
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(system.file), system.line,
-                                        MESSAGE_KEY("OD_in_system_resolution"), names.text(system.name));
+                                        msg::OD_in_system_resolution, names.text(system.name));
     for (uint32_t k = 1; k <= system.unknowns.nb_cur(); ++k)
         system.unknowns.element(k)->column = 0;
     uint32_t errors = 0;
@@ -186,7 +183,7 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
     std::vector<const OD_EQUATION_ROW*> active_rows;
     for (uint32_t r = 1; r <= system.rows.nb_cur(); ++r) {
         OD_EQUATION_ROW& row = *system.rows.element(r);
-        const MESSAGE_CONTEXT_GUARD in_equation(main_catalogue, MESSAGE_KEY("OD_in_building_equation"),
+        const MESSAGE_CONTEXT_GUARD in_equation(main_catalogue, msg::OD_in_building_equation,
                                                 names.text(row.equation_name), names.text(row.object_name));
         row.active = 1;
         if (row.condition != 0) {
@@ -195,7 +192,7 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
                 row.active = holds;
             } else {
                 row.active = 0;
-                main_catalogue.report(MESSAGE_KEY("VER_condition_not_evaluable"),
+                main_catalogue.report(msg::VER_condition_not_evaluable,
                                       printed(table, row.condition, names).c_str());
                 ++errors;
             }
@@ -208,9 +205,9 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
             const uint32_t coefficient = *row.coefficients.element(k);
             double value = 0.0;
             if (coefficient != 0 && !table.node(coefficient).real_value(env, value)) {
-                main_catalogue.report(
-                    MESSAGE_KEY(k == 1 ? "VER_constant_without_value" : "VER_coefficient_without_value"),
-                    printed(table, coefficient, names).c_str());
+                main_catalogue.report(MESSAGE_KEY(k == 1 ? msg::VER_constant_without_value
+                                                         : msg::VER_coefficient_without_value),
+                                      printed(table, coefficient, names).c_str());
                 ++errors;
                 value = 0.0;
             }
@@ -225,8 +222,7 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
     }
     const uint32_t order = static_cast<uint32_t>(values.size());
     if (order != columns) {
-        main_catalogue.report(MESSAGE_KEY("VER_not_square_matrix"), names.text(system.name), int(order),
-                              int(columns));
+        main_catalogue.report(msg::VER_not_square_matrix, names.text(system.name), int(order), int(columns));
         ++errors;
     }
     if (traced(env)) {
@@ -266,7 +262,7 @@ uint32_t solve(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
     };
     trace_matrix();
     if (matrix.solve() != 0) {
-        main_catalogue.report(MESSAGE_KEY("VER_system_inversion_error"));
+        main_catalogue.report(msg::VER_system_inversion_error);
         return errors + 1;
     }
     trace_matrix();

@@ -34,8 +34,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = od_message_rows;
-
 uint32_t running_trace_level(const TLM1_ENVIRONNEMENT& env)
 {
     return env.current_algorithm != nullptr ? env.current_algorithm->trace_level : 0;
@@ -84,9 +82,9 @@ int32_t execute(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
     int32_t result = 0;
     {
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(algorithm.file), algorithm.line,
-                                            MESSAGE_KEY("OD_in_algo_execution"), names.text(algorithm.name));
+                                            msg::OD_in_algo_execution, names.text(algorithm.name));
         if (algorithm.trace_level > 0)
-            main_catalogue.report_plain(MESSAGE_KEY("OD_in_algo_execution"), names.text(algorithm.name));
+            main_catalogue.report_plain(msg::OD_in_algo_execution, names.text(algorithm.name));
         if (algorithm.component_downstream_interface != 0) {
             result = static_cast<int32_t>(build_blocks(env, algorithm));
         } else {
@@ -130,12 +128,10 @@ int32_t execute_algorithm_rules(TLM1_OBJECT& object, TLM0_INST_ENVIRONNEMENT& en
     env.set_current_object(&object);
     const bool traced = running_trace_level(env) > 1;
     if (traced)
-        main_catalogue.report_plain(MESSAGE_KEY("OD_in_algo_rules_execution"), "DEBUT",
-                                    names.text(object.name));
+        main_catalogue.report_plain(msg::OD_in_algo_rules_execution, "DEBUT", names.text(object.name));
     const int32_t result = execute(env, *rules, first);
     if (traced)
-        main_catalogue.report_plain(MESSAGE_KEY("OD_in_algo_rules_execution"), "FIN",
-                                    names.text(object.name));
+        main_catalogue.report_plain(msg::OD_in_algo_rules_execution, "FIN", names.text(object.name));
     return result == -1 ? 0 : result;
 }
 
@@ -147,15 +143,15 @@ int32_t execute(TLM0_INST_ENVIRONNEMENT& env, OD_TYPE_RULES& rules, bool first)
     auto run = [&](const BLOCTAB<OD_RULE>& list, const char* keyword_key) {
         const char* word = display_word(keyword_key);
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(rules.file), rules.line,
-                                            MESSAGE_KEY("OD_in_algo_rules_execution"), word, object_name);
+                                            msg::OD_in_algo_rules_execution, word, object_name);
         for (uint32_t i = 1; i <= list.nb_cur() && result == 0; ++i)
             result = execute(env, *list.element(i), word);
     };
     if (first)
-        run(rules.start_rules, "TLM1_start_keyword");
+        run(rules.start_rules, msg::TLM1_start_keyword);
     else
-        run(rules.input_rules, "TLM1_input_keyword");
-    run(rules.output_rules, "TLM1_output_keyword");
+        run(rules.input_rules, msg::TLM1_input_keyword);
+    run(rules.output_rules, msg::TLM1_output_keyword);
     return result;
 }
 
@@ -182,13 +178,13 @@ int32_t execute(TLM0_INST_ENVIRONNEMENT& env, OD_RULE& rule, const char* list_wo
                 // of its reduction: that would report the same error twice.
                 rule.condition.resolved = 0;
                 const uint32_t failed = instantiate_deferred(env, rule.condition, names.text(rule.name), rule,
-                                                             "INST_op_name_condition");
+                                                             msg::INST_op_name_condition);
                 if (rule.condition.resolved == table.true_node().index()) {
                     fired = true;
                 } else if (rule.condition.resolved != table.false_node().index() && failed == 0) {
                     const ZSTRING text =
                         TLM1_EXPRESSION_TAB::expression_text(table.node(rule.condition.resolved), &names);
-                    main_catalogue.report(MESSAGE_KEY("VER_condition_not_evaluable"),
+                    main_catalogue.report(msg::VER_condition_not_evaluable,
                                           text.text() != nullptr ? text.text() : "");
                 }
                 rule.condition.resolved = 0;
@@ -199,8 +195,8 @@ int32_t execute(TLM0_INST_ENVIRONNEMENT& env, OD_RULE& rule, const char* list_wo
             if (part != 0) {
                 if (running_trace_level(env) > 2)
                     main_catalogue.report_plain(
-                        MESSAGE_KEY("OD_in_rule_execution"),
-                        display_word(fired ? "INST_op_name_then" : "INST_op_name_else"),
+                        msg::OD_in_rule_execution,
+                        display_word(fired ? msg::INST_op_name_then : msg::INST_op_name_else),
                         names.text(rule.name), list_word);
                 result = table.node(part).execute(env);
                 if (result != 0)

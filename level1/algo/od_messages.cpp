@@ -4,8 +4,6 @@
 #include "level1/algo/od_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW od_message_rows[] = {
     // Execution
@@ -35,9 +33,3 @@ const MESSAGE_ROW od_message_rows[] = {
      "Error during the system inversion."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION od_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
-                                                                                      od_message_rows);
-} // namespace

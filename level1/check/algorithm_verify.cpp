@@ -23,18 +23,13 @@
 #include "level1/kb/variable_messages.h"
 #include "level1/text/display_text.h"
 #include "operators/verification_messages.h"
+#include "support/messages/message_names.h"
 #include "utils/htable.h"
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const algorithm_rows = algorithm_message_rows;
-__attribute__((used)) const MESSAGE_ROW* const item_rows = item_verify_message_rows;          // equations
-__attribute__((used)) const MESSAGE_ROW* const variable_rows = variable_message_rows;         // unknown types
-__attribute__((used)) const MESSAGE_ROW* const verification_rows = verification_message_rows; // systems
-
-uint32_t report(const char* key) { return main_catalogue.report(MESSAGE_KEY(key)); }
-uint32_t report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
+uint32_t report(MESSAGE_NAME key) { return main_catalogue.report(MESSAGE_KEY(key)); }
+uint32_t report(MESSAGE_NAME key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
 // The block-building form's checks of one algorithm, on its block type.
 class BLOCK_CHECK {
@@ -62,19 +57,20 @@ private:
     {
         const TLM1_INTERFACE* component = block_.interfaces.find(algorithm_.block_component_interface);
         if (component == nullptr)
-            errors_ += report("VER_bo_int_comp_not_exist");
+            errors_ += report(msg::VER_bo_int_comp_not_exist);
         else if (component->cardinality_min != TLM1_INTERFACE::NOT_GIVEN &&
                  (component->cardinality_max != TLM1_INTERFACE::INFINITE || component->cardinality_min > 1))
-            errors_ += report("VER_bo_int_comp_cardinal_error");
-        link_interface(algorithm_.block_downstream_interface, "VER_bo_int_down_not_exist",
-                       "VER_bo_int_down_kind_error", "VER_bo_int_down_cardinal_error");
-        link_interface(algorithm_.block_upstream_interface, "VER_bo_int_up_not_exist",
-                       "VER_bo_int_up_kind_error", "VER_bo_int_up_cardinal_error");
+            errors_ += report(msg::VER_bo_int_comp_cardinal_error);
+        link_interface(algorithm_.block_downstream_interface, msg::VER_bo_int_down_not_exist,
+                       msg::VER_bo_int_down_kind_error, msg::VER_bo_int_down_cardinal_error);
+        link_interface(algorithm_.block_upstream_interface, msg::VER_bo_int_up_not_exist,
+                       msg::VER_bo_int_up_kind_error, msg::VER_bo_int_up_cardinal_error);
         return component;
     }
 
     // An interface between blocks: of the block type, with no lower bound.
-    void link_interface(uint32_t name, const char* absent_key, const char* kind_key, const char* cardinal_key)
+    void link_interface(uint32_t name, MESSAGE_NAME absent_key, MESSAGE_NAME kind_key,
+                        MESSAGE_NAME cardinal_key)
     {
         if (name == 0)
             return;
@@ -95,7 +91,7 @@ private:
     {
         const TLM1_TYPE* type = types_.find(algorithm_.component_type);
         if (type == nullptr && !component_type_reported_) {
-            errors_ += report("VER_type_not_defined", names_.text(algorithm_.component_type));
+            errors_ += report(msg::VER_type_not_defined, names_.text(algorithm_.component_type));
             component_type_reported_ = true;
         }
         return type;
@@ -107,27 +103,27 @@ private:
         if (type == nullptr)
             return;
         if (!type->is_a(component.kind))
-            errors_ += report("VER_bo_int_comp_type_error");
-        chain_interface(*type, algorithm_.component_downstream_interface, "VER_comp_int_down_type_error",
-                        "VER_comp_int_down_subtype_error");
-        chain_interface(*type, algorithm_.component_upstream_interface, "VER_comp_int_up_type_error",
-                        "VER_comp_int_up_subtype_error");
+            errors_ += report(msg::VER_bo_int_comp_type_error);
+        chain_interface(*type, algorithm_.component_downstream_interface, msg::VER_comp_int_down_type_error,
+                        msg::VER_comp_int_down_subtype_error);
+        chain_interface(*type, algorithm_.component_upstream_interface, msg::VER_comp_int_up_type_error,
+                        msg::VER_comp_int_up_subtype_error);
         if (algorithm_.component_block_interface == 0)
             return;
         const TLM1_INTERFACE* holder = type->interfaces.find(algorithm_.component_block_interface);
         if (holder == nullptr) {
-            errors_ += report("VER_comp_int_bo_definition_error");
+            errors_ += report(msg::VER_comp_int_bo_definition_error);
             return;
         }
         if (!block_.is_a(holder->kind))
-            errors_ += report("VER_comp_int_bo_type_error");
+            errors_ += report(msg::VER_comp_int_bo_type_error);
         if (holder->cardinality_min > 0 ||
             (holder->cardinality_max < 1 && holder->cardinality_max != TLM1_INTERFACE::INFINITE))
-            errors_ += report("VER_comp_int_bo_cardinal_error");
+            errors_ += report(msg::VER_comp_int_bo_cardinal_error);
     }
 
     // An interface between components: of the component type or one of its descendants.
-    void chain_interface(const TLM1_TYPE& type, uint32_t name, const char* absent_key, const char* kind_key)
+    void chain_interface(const TLM1_TYPE& type, uint32_t name, MESSAGE_NAME absent_key, MESSAGE_NAME kind_key)
     {
         const TLM1_INTERFACE* link = type.interfaces.find(name);
         if (link == nullptr)
@@ -142,14 +138,14 @@ private:
             return;
         const TLM1_TYPE* type = types_.find(algorithm_.naming_type);
         if (type == nullptr) {
-            errors_ += report("VER_naming_type_error");
+            errors_ += report(msg::VER_naming_type_error);
             return;
         }
         const TLM1_INTERFACE* naming = nullptr;
         if (algorithm_.naming_interface != 0) {
             naming = type->interfaces.find(algorithm_.naming_interface);
             if (naming == nullptr) {
-                errors_ += report("VER_naming_int_error");
+                errors_ += report(msg::VER_naming_int_error);
                 return;
             }
         } else if (type->interfaces.nb_cur() - type->interfaces.nb_released() == 1) {
@@ -158,7 +154,7 @@ private:
             naming = it.current();
             algorithm_.naming_interface = naming->name;
         } else {
-            errors_ += report("VER_explicit_naming_int_error");
+            errors_ += report(msg::VER_explicit_naming_int_error);
             return;
         }
         if (naming->cardinality_min == 1 && naming->cardinality_max == 1) {
@@ -166,9 +162,9 @@ private:
                 return; // no component to name: its absence is reported with the block's interfaces
             const TLM1_TYPE* component = component_type();
             if (component != nullptr && !component->is_a(naming->kind))
-                errors_ += report("VER_naming_type_comp_error");
+                errors_ += report(msg::VER_naming_type_comp_error);
         } else {
-            errors_ += report("VER_naming_cardinal_error");
+            errors_ += report(msg::VER_naming_cardinal_error);
         }
     }
 
@@ -200,7 +196,7 @@ bool precompilation_holds(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& co
     if (condition.read == 0)
         return true;
     TLM1_VERIF_ENVIRONNEMENT copy(env);
-    errors = verify_deferred(copy, condition, owner, position, "TLM1_if_cpp_keyword", DOMAIN_BOOLEAN, 1);
+    errors = verify_deferred(copy, condition, owner, position, msg::TLM1_if_cpp_keyword, DOMAIN_BOOLEAN, 1);
     if (errors == 0) {
         TLM0_INST_ENVIRONNEMENT resolution(copy, true);
         errors = resolve_deferred_expression(condition, resolution);
@@ -214,28 +210,29 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const TLM1_TYPE_TAB& types = *env.type_table;
-    const GR_CONTEXT context(algorithm, names, "VER_in_verify_OD_algorithme", names.text(algorithm.name));
+    const GR_CONTEXT context(algorithm, names, msg::VER_in_verify_OD_algorithme, names.text(algorithm.name));
     uint32_t errors = 0;
     if (algorithm.name == 0)
-        errors += report("VER_no_algo_name_defined");
+        errors += report(msg::VER_no_algo_name_defined);
     algorithm.built_objects.clear();
     const TLM1_TYPE* block = nullptr;
     if (algorithm.name != 0) {
         for (uint32_t i = algorithm.built_types.nb_cur(); i >= 1; --i) {
             const TLM1_TYPE* type = types.find(*algorithm.built_types.element(i));
             if (type == nullptr)
-                errors += report("VER_Built_Type_not_exist", names.text(*algorithm.built_types.element(i)));
+                errors +=
+                    report(msg::VER_Built_Type_not_exist, names.text(*algorithm.built_types.element(i)));
             else if (i == 1)
                 block = type;
         }
         if (errors == 0 && names_blocks(algorithm)) {
             if (block == nullptr)
-                errors += report("VER_no_built_type");
+                errors += report(msg::VER_no_built_type);
         } else {
             block = nullptr;
         }
         if (algorithm.loop != 0 && env.find_algorithm(algorithm.loop) == nullptr)
-            errors += report("VER_loop_algo_not_defined", names.text(algorithm.loop));
+            errors += report(msg::VER_loop_algo_not_defined, names.text(algorithm.loop));
     }
     if (errors != 0 || block == nullptr)
         return errors;
@@ -245,24 +242,24 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
 uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_TYPE_RULES& od_rules)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const GR_CONTEXT context(od_rules, names, "VER_in_verify_OD_algorithme", names.text(od_rules.name));
+    const GR_CONTEXT context(od_rules, names, msg::VER_in_verify_OD_algorithme, names.text(od_rules.name));
     const SCOPED_VALUE<ALGORITHME_OD*> algorithm(env.current_algorithm, nullptr);
     if (od_rules.name != 0 && env.find_algorithm(od_rules.name) == nullptr) {
-        od_rules.error_count += report("VER_algo_not_defined", names.text(od_rules.name));
+        od_rules.error_count += report(msg::VER_algo_not_defined, names.text(od_rules.name));
     } else {
         env.set_current_algorithm(od_rules.name);
         if (env.current_type != nullptr)
             od_rules.error_count +=
-                env.check_algorithm_type("VER_rules_in_built_type", env.current_type->name, false);
+                env.check_algorithm_type(msg::VER_rules_in_built_type, env.current_type->name, false);
     }
     for (uint32_t i = 1; i <= od_rules.equations.nb_cur(); ++i)
         od_rules.error_count += verify(env, *od_rules.equations.element(i));
     const struct {
         BLOCTAB<OD_RULE>& rules;
         const char* key;
-    } lists[] = {{od_rules.start_rules, "TLM1_start_keyword"},
-                 {od_rules.input_rules, "TLM1_input_keyword"},
-                 {od_rules.output_rules, "TLM1_output_keyword"}};
+    } lists[] = {{od_rules.start_rules, msg::TLM1_start_keyword},
+                 {od_rules.input_rules, msg::TLM1_input_keyword},
+                 {od_rules.output_rules, msg::TLM1_output_keyword}};
     for (const auto& list : lists) {
         const char* word = display_word(list.key);
         for (uint32_t i = 1; i <= list.rules.nb_cur(); ++i)
@@ -275,28 +272,28 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_EQUATION& e)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const char* equation = names.text(e.name);
-    const GR_CONTEXT context(e, names, "VER_in_verify_equation", equation);
+    const GR_CONTEXT context(e, names, msg::VER_in_verify_equation, equation);
     uint32_t errors = 0;
     if (!precompilation_holds(env, e.precompilation_condition, equation, e, errors))
         return errors;
     if (e.system == 0) {
-        errors += report("VER_no_equation_system_defined", equation);
+        errors += report(msg::VER_no_equation_system_defined, equation);
     } else if (env.current_algorithm == nullptr ||
                env.current_algorithm->find_equation_system(e.system) == nullptr) {
         // Without a current algorithm (the record names none that exists) no system is defined.
         const char* algorithm =
             env.current_algorithm != nullptr ? names.text(env.current_algorithm->name) : "";
-        errors += main_catalogue.report(MESSAGE_KEY("VER_algo_system_not_defined"), names.text(e.system),
-                                        algorithm);
+        errors += main_catalogue.report(msg::VER_algo_system_not_defined, names.text(e.system), algorithm);
     }
     if (e.condition.read != 0)
-        errors += verify_deferred(env, e.condition, equation, e, "INST_op_name_condition", DOMAIN_BOOLEAN, 0);
+        errors +=
+            verify_deferred(env, e.condition, equation, e, msg::INST_op_name_condition, DOMAIN_BOOLEAN, 0);
     if (e.formula.read != 0) {
         const uint32_t formula_errors =
-            verify_deferred(env, e.formula, equation, e, "INST_op_name_formula", DOMAIN_BOOLEAN, 1);
+            verify_deferred(env, e.formula, equation, e, msg::INST_op_name_formula, DOMAIN_BOOLEAN, 1);
         errors += formula_errors;
         if (formula_errors == 0 && env.has_unknown == 0)
-            main_catalogue.report(MESSAGE_KEY("VER_no_unknown_in_equation"), equation);
+            main_catalogue.report(msg::VER_no_unknown_in_equation, equation);
     }
     return errors;
 }
@@ -305,7 +302,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_RULE& r, const char* list_word
 {
     const SYMBOL_TAB& names = *env.name_table;
     const char* rule = names.text(r.name);
-    const GR_CONTEXT context(r, names, "VER_in_verify_algo_rule", list_word);
+    const GR_CONTEXT context(r, names, msg::VER_in_verify_algo_rule, list_word);
     uint32_t errors = 0;
     if (!precompilation_holds(env, r.precompilation_condition, rule, r, errors))
         return errors;
@@ -313,13 +310,13 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_RULE& r, const char* list_word
     env.next_level();
     if (r.given.read != 0) {
         r.given.verified = r.given.read;
-        errors += env.verify_binding_part(rule, r, r.given.verified, "INST_op_name_given", 1);
+        errors += env.verify_binding_part(rule, r, r.given.verified, msg::INST_op_name_given, 1);
     }
     if (r.condition.read != 0)
-        errors += verify_deferred(env, r.condition, rule, r, "INST_op_name_condition", DOMAIN_BOOLEAN, 1);
+        errors += verify_deferred(env, r.condition, rule, r, msg::INST_op_name_condition, DOMAIN_BOOLEAN, 1);
     if (r.then_part.read != 0)
-        errors += verify_deferred(env, r.then_part, rule, r, "INST_op_name_then", 0, 1);
+        errors += verify_deferred(env, r.then_part, rule, r, msg::INST_op_name_then, 0, 1);
     if (r.else_part.read != 0)
-        errors += verify_deferred(env, r.else_part, rule, r, "INST_op_name_else", 0, 1);
+        errors += verify_deferred(env, r.else_part, rule, r, msg::INST_op_name_else, 0, 1);
     return errors;
 }

@@ -4,8 +4,6 @@
 #include "level1/check/environment_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW environment_message_rows[] = {
     {"INST_loop_in_evaluation", SEVERITY_ERROR, "Boucle dans l'evaluation des variables suivantes : %s",
@@ -24,9 +22,3 @@ const MESSAGE_ROW environment_message_rows[] = {
      "the expression %s of %s has not enought parameters : %d instead of %d."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION environment_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 5))) (main_catalogue, environment_message_rows);
-} // namespace

@@ -31,10 +31,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 const char* file_of(const TLM1_ENVIRONNEMENT& env, const FILE_READ_ELT& position)
 {
     return position.file != 0 ? env.name_table->text(position.file) : nullptr;
@@ -75,7 +71,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use, bool req
 {
     const char* model = model_keyword(use.kind);
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, use.position), use.position.line,
-                                        MESSAGE_KEY("VER_in_verify_fiab_model"), model);
+                                        msg::VER_in_verify_fiab_model, model);
     const BLOCTAB<uint8_t> codes = fiab_model_parameters(use.kind);
     uint32_t errors = 0;
     for (uint32_t code = 1; code <= FIAB_LAST_PARAMETER; ++code) {
@@ -83,13 +79,12 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use, bool req
         uint32_t& value = use.parameters[code];
         if (!is_parameter_of(codes, code)) {
             if (value != 0)
-                errors += main_catalogue.report(MESSAGE_KEY("VER_unallowed_param_defined"), model, parameter);
+                errors += main_catalogue.report(msg::VER_unallowed_param_defined, model, parameter);
             continue;
         }
         if (value == 0) {
             if (required)
-                errors +=
-                    main_catalogue.report(MESSAGE_KEY("VER_compulsory_param_not_defined"), model, parameter);
+                errors += main_catalogue.report(msg::VER_compulsory_param_not_defined, model, parameter);
             continue;
         }
         const uint32_t source = value;
@@ -99,10 +94,10 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use, bool req
             continue;
         const uint32_t domain = env.result_domain;
         if (domain != DOMAIN_ERROR && domain > DOMAIN_REAL)
-            errors += main_catalogue.report(MESSAGE_KEY("VER_fiab_param_not_real_value"), parameter,
+            errors += main_catalogue.report(msg::VER_fiab_param_not_real_value, parameter,
                                             source_text(env, source).c_str());
         if (env.constancy != 2)
-            errors += main_catalogue.report(MESSAGE_KEY("VER_fiab_param_non_constant_value"), parameter,
+            errors += main_catalogue.report(msg::VER_fiab_param_non_constant_value, parameter,
                                             source_text(env, source).c_str());
     }
     return errors;
@@ -111,7 +106,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use, bool req
 uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_DATA& data, const TLM_FIAB_DATA* base)
 {
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, data.position()), data.line,
-                                        MESSAGE_KEY("VER_in_verify_fiab_data"));
+                                        msg::VER_in_verify_fiab_data);
     uint32_t errors = 0;
     if (base == nullptr)
         errors += verify_head(env, data);
@@ -125,22 +120,21 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_DATA& data, const TLM_FI
         const TLM1_VARIABLE* replaced =
             QOP_VARIABLE_ACCESS::variable_behind_unknowns(env.expression_table->node(replaced_failure), env);
         if (replaced == nullptr)
-            errors += main_catalogue.report(MESSAGE_KEY("VER_replace_failure_not_variable"),
+            errors += main_catalogue.report(msg::VER_replace_failure_not_variable,
                                             source_text(env, source).c_str());
         else if (replaced->kind != VARIABLE_FAILURE)
-            errors += main_catalogue.report(MESSAGE_KEY("VER_replace_failure_not_failure"),
-                                            source_text(env, source).c_str());
+            errors +=
+                main_catalogue.report(msg::VER_replace_failure_not_failure, source_text(env, source).c_str());
     }
 
     const TLM_FIAB_DATA& declared = base != nullptr ? *base : data;
     const uint32_t use_count = model_uses.nb_cur();
     if (default_model != 0) {
         if (declared.find_model_use(default_model) == nullptr)
-            errors += main_catalogue.report(MESSAGE_KEY("VER_default_model_undefined"),
-                                            model_keyword(default_model));
+            errors += main_catalogue.report(msg::VER_default_model_undefined, model_keyword(default_model));
     } else if (use_count > 1) {
         if (base == nullptr || base->default_model == 0)
-            errors += main_catalogue.report(MESSAGE_KEY("VER_no_default_fiab_model_defined"));
+            errors += main_catalogue.report(msg::VER_no_default_fiab_model_defined);
     } else if (use_count == 1) {
         default_model = model_uses.element(1)->kind;
     }
@@ -150,7 +144,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM_FIAB_DATA& data, const TLM_FI
         if (base == nullptr)
             errors += verify(env, use, true);
         else if (base->find_model_use(use.kind) == nullptr)
-            errors += main_catalogue.report(MESSAGE_KEY("CONFIG_overload_a_model_not_defined_in_BDC"),
+            errors += main_catalogue.report(msg::CONFIG_overload_a_model_not_defined_in_BDC,
                                             model_keyword(use.kind));
         else
             errors += verify(env, use, false);
@@ -167,7 +161,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_FIAB_MODEL_MODEL& model)
     uint32_t errors = 0;
     {
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(env, model), model.line,
-                                            MESSAGE_KEY("VER_in_type_control"), names.text(name));
+                                            msg::VER_in_type_control, names.text(name));
         const uint32_t level = env.level;
         env.current_fiab_model = &model;
         env.open_scope(name, 0); // the member expressions resolve their names in the model

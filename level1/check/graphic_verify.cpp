@@ -17,13 +17,11 @@
 #include "level1/kb/tlm1_model.h"
 #include "level1/kb/tlm1_type.h"
 #include "operators/tlm1_operator.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
-__attribute__((used))
-const MESSAGE_ROW* const messages_of_this_unit[] = {graphic_message_rows, inheritance_message_rows};
-
-bool report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
+bool report(MESSAGE_NAME key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
 // Whether a point of that kind may carry filling rules of that kind.
 bool rule_suits_point(uint32_t point_kind, uint32_t rule_kind)
@@ -108,7 +106,7 @@ uint32_t check_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const ACCEPTED_CONNECTI
     for (uint32_t k = 0; k <= GR_RULE_LAST; ++k) {
         if (connection.fill_rules[k].nb_cur() == 0)
             continue;
-        const GR_CONTEXT context(connection, names, "VER_in_verify_int_fill", graphic_rule_keyword(k),
+        const GR_CONTEXT context(connection, names, msg::VER_in_verify_int_fill, graphic_rule_keyword(k),
                                  names.text(other_end.name));
         const FILL_RULE_ENDS* e = ends_of(point.point_kind, k);
         if (e == nullptr)
@@ -119,9 +117,9 @@ uint32_t check_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const ACCEPTED_CONNECTI
             const uint32_t n = *connection.fill_rules[k].element(i);
             const TLM1_INTERFACE* interface = holder->interface_table().find(n);
             if (interface == nullptr)
-                errors += report("VER_interface_not_defined", names.text(n));
+                errors += report(msg::VER_interface_not_defined, names.text(n));
             else if (admitted != nullptr && !admitted->is_a(interface->kind))
-                errors += main_catalogue.report(MESSAGE_KEY("VER_not_a_sub_type"), names.text(admitted->name),
+                errors += main_catalogue.report(msg::VER_not_a_sub_type, names.text(admitted->name),
                                                 names.text(interface->kind));
         }
     }
@@ -159,8 +157,8 @@ uint32_t verify_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const ACCEPTED_CONNECT
         }
         if (to_sub_types && check.depth >= max_sub_type_depth) {
             if (!too_deep)
-                errors +=
-                    report("VER_loop_in_inheritance", names.text(controlled ? controlled->name : type.name));
+                errors += report(msg::VER_loop_in_inheritance,
+                                 names.text(controlled ? controlled->name : type.name));
             too_deep = true;
         } else if (to_sub_types) {
             for_each_held(type.sub_types, [&](const unsigned& sub_type) {
@@ -178,14 +176,14 @@ uint32_t verify_fill_rules(TLM1_VERIF_ENVIRONNEMENT& env, const ACCEPTED_CONNECT
 uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, GR_VARIANT& variant)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const GR_CONTEXT context(variant, names, "VER_in_verify_gr_variant", names.text(variant.name));
+    const GR_CONTEXT context(variant, names, msg::VER_in_verify_gr_variant, names.text(variant.name));
     if (variant.visualisation != 0 &&
         (env.visualisation_set == nullptr || !env.visualisation_set->find(variant.visualisation)))
-        variant.error_count += report("VER_visualisation_not_defined", names.text(variant.visualisation));
+        variant.error_count += report(msg::VER_visualisation_not_defined, names.text(variant.visualisation));
     if (variant.condition != 0) {
         uint32_t verified = variant.condition;
         variant.error_count += env.verify_expression(names.text(variant.name), variant, verified,
-                                                     "INST_op_name_condition", DOMAIN_BOOLEAN, 1);
+                                                     msg::INST_op_name_condition, DOMAIN_BOOLEAN, 1);
     }
     return variant.error_count;
 }
@@ -194,22 +192,23 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, const ACCEPTED_CONNECTION& connec
                 const GR_CONNECTION_POINT& point)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const GR_CONTEXT context(connection, names, "VER_in_verify_gr_connection", names.text(connection.name));
+    const GR_CONTEXT context(connection, names, msg::VER_in_verify_gr_connection,
+                             names.text(connection.name));
     const TLM1_TYPE* other_end =
         env.type_table != nullptr ? env.type_table->find(connection.point_class) : nullptr;
     if (other_end == nullptr)
-        return report("VER_type_not_defined", names.text(connection.point_class));
+        return report(msg::VER_type_not_defined, names.text(connection.point_class));
     uint32_t errors = 0;
     for (uint32_t k = 0; k <= GR_RULE_LAST && errors == 0; ++k)
         if (connection.fill_rules[k].nb_cur() != 0 && !rule_suits_point(point.point_kind, k))
-            errors = report("VER_incompatible_filling_rule", graphic_rule_keyword(k));
+            errors = report(msg::VER_incompatible_filling_rule, graphic_rule_keyword(k));
     return errors != 0 ? errors : verify_fill_rules(env, connection, point, *other_end);
 }
 
 uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, GR_CONNECTION_POINT& point)
 {
     const SYMBOL_TAB& names = *env.name_table;
-    const GR_CONTEXT context(point, names, "VER_in_verify_gr_connection_pt", names.text(point.name));
+    const GR_CONTEXT context(point, names, msg::VER_in_verify_gr_connection_pt, names.text(point.name));
     for (uint32_t i = 1; i <= point.accepted_connections.nb_cur(); ++i)
         point.error_count += verify(env, *point.accepted_connections.element(i), point);
     return point.error_count;
@@ -217,24 +216,24 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, GR_CONNECTION_POINT& point)
 
 uint32_t verify(const GR_FILTER& filter, const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names)
 {
-    const GR_CONTEXT context(filter, names, "VER_in_verify_gr_filter", names.text(filter.name));
+    const GR_CONTEXT context(filter, names, msg::VER_in_verify_gr_filter, names.text(filter.name));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= filter.type_names.nb_cur(); ++i)
         if (types.find(*filter.type_names.element(i)) == nullptr)
-            errors += report("VER_type_not_defined", names.text(*filter.type_names.element(i)));
+            errors += report(msg::VER_type_not_defined, names.text(*filter.type_names.element(i)));
     return errors;
 }
 
 uint32_t verify(const GR_PROCESSING_MODEL& model, const TLM_NAME_ENTRY_LIST& groups,
                 const TLM_HNAME_TAB& visualisations, const SYMBOL_TAB& names)
 {
-    const GR_CONTEXT context(model, names, "VER_in_verify_gr_processing", names.text(model.name));
+    const GR_CONTEXT context(model, names, msg::VER_in_verify_gr_processing, names.text(model.name));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= model.rule_groups.nb_cur(); ++i)
         if (groups.find(*model.rule_groups.element(i)) == nullptr)
-            errors += report("VER_group_not_defined", names.text(*model.rule_groups.element(i)));
+            errors += report(msg::VER_group_not_defined, names.text(*model.rule_groups.element(i)));
     for (uint32_t i = 1; i <= model.display_modes.nb_cur(); ++i)
         if (!visualisations.find(*model.display_modes.element(i)))
-            errors += report("VER_visualisation_not_defined", names.text(*model.display_modes.element(i)));
+            errors += report(msg::VER_visualisation_not_defined, names.text(*model.display_modes.element(i)));
     return errors;
 }

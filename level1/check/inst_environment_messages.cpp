@@ -4,17 +4,9 @@
 #include "level1/check/inst_environment_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW inst_environment_message_rows[] = {
     {"INST_no_value_for_expression", SEVERITY_ERROR, "Expression impossible a evaluer : %s.",
      "Impossible to valuate the expression : %s."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION inst_environment_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 5))) (main_catalogue, inst_environment_message_rows);
-} // namespace

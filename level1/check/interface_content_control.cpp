@@ -14,25 +14,19 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_control_message_rows;
-__attribute__((used)) const MESSAGE_ROW* const registered_count_rows = access_message_rows;
-
 // Reports a number of names outside the bounds (max INFINITE: no upper
 // bound); returns the report's result, or 0.
 uint32_t check_cardinality(const char* interface_name, int32_t min, int32_t max, int32_t n)
 {
     if (max == TLM1_INTERFACE::INFINITE)
-        return n < min ? main_catalogue.report(MESSAGE_KEY("VER_number_of_elements_too_small"),
-                                               interface_name, min, n)
+        return n < min ? main_catalogue.report(msg::VER_number_of_elements_too_small, interface_name, min, n)
                        : 0;
     if (min == max)
-        return n != min ? main_catalogue.report(MESSAGE_KEY("VER_number_of_elements_not_equal"),
-                                                interface_name, min, n)
+        return n != min ? main_catalogue.report(msg::VER_number_of_elements_not_equal, interface_name, min, n)
                         : 0;
-    return n < min || n > max ? main_catalogue.report(MESSAGE_KEY("VER_number_of_elements_out_of_range"),
-                                                      interface_name, min, max, n)
-                              : 0;
+    return n < min || n > max
+               ? main_catalogue.report(msg::VER_number_of_elements_out_of_range, interface_name, min, max, n)
+               : 0;
 }
 
 } // namespace
@@ -44,18 +38,17 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM0_INTERFACE& content, uint32_t
     const SYMBOL_TAB& names = *env.name_table;
     const char* interface_name = names.text(content.name);
     MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(content.file), content.line,
-                                  MESSAGE_KEY("VER_in_verify_interface"), interface_name);
+                                  msg::VER_in_verify_interface, interface_name);
     const TLM1_INTERFACE* definition =
         env.type_table != nullptr ? content.find_definition(*env.type_table) : nullptr;
     if (definition == nullptr) {
-        error_count +=
-            main_catalogue.report(MESSAGE_KEY("VER_interface_0_without_interface_1"), interface_name);
+        error_count += main_catalogue.report(msg::VER_interface_0_without_interface_1, interface_name);
         return error_count;
     }
 
     if (definition->kind == 0) {
         // Reported, not counted: the type's control counts the missing kind.
-        main_catalogue.report(MESSAGE_KEY("VER_interface_1_without_type"), interface_name);
+        main_catalogue.report(msg::VER_interface_1_without_type, interface_name);
     } else {
         int32_t min = definition->cardinality_min;
         int32_t max = definition->cardinality_max;
@@ -79,12 +72,11 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM0_INTERFACE& content, uint32_t
         const TLM1_OBJECT* object =
             env.object_table != nullptr ? env.object_table->find(object_name) : nullptr;
         if (object == nullptr)
-            error_count +=
-                main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), names.text(object_name));
+            error_count += main_catalogue.report(msg::VER_object_not_defined, names.text(object_name));
         else if (definition->kind != 0 && !object->is_of_type(env.tables(), definition->kind))
-            error_count += main_catalogue.report(MESSAGE_KEY("VER_object_not_of_good_type"),
-                                                 names.text(object_name), interface_name,
-                                                 names.text(definition->kind), names.text(object->type_name));
+            error_count += main_catalogue.report(msg::VER_object_not_of_good_type, names.text(object_name),
+                                                 interface_name, names.text(definition->kind),
+                                                 names.text(object->type_name));
     }
     return error_count;
 }

@@ -4,8 +4,6 @@
 #include "level1/check/item_verify_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW item_verify_message_rows[] = {
     // Equations
@@ -18,9 +16,3 @@ const MESSAGE_ROW item_verify_message_rows[] = {
      "The equation %s doesn't belong to any equations system."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION item_verify_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 5))) (main_catalogue, item_verify_message_rows);
-} // namespace

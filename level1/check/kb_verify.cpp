@@ -28,8 +28,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = kb_verify_message_rows;
-
 // The errors of step(type) over the types in that state, in table order.
 template <class STEP> uint32_t over_types(TLM1_TYPE_TAB& types, uint32_t state, STEP step)
 {
@@ -89,17 +87,16 @@ bool coherence_control(TLM1_MODEL& kb)
 {
     const SYMBOL_TAB& names = kb.names;
     MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(kb.file), kb.line,
-                                  MESSAGE_KEY("VER_in_coherence_control"));
+                                  msg::VER_in_coherence_control);
     uint32_t errors = 0;
     if (kb.types.nb_cur() - kb.types.nb_released() == 0)
-        errors += main_catalogue.report(MESSAGE_KEY("VER_no_type_defined"));
-    errors += report_unused(kb.systems, "VER_system_not_used_in_model", names);
-    errors += report_unused(kb.groups, "VER_group_not_used_in_model", names);
+        errors += main_catalogue.report(msg::VER_no_type_defined);
+    errors += report_unused(kb.systems, msg::VER_system_not_used_in_model, names);
+    errors += report_unused(kb.groups, msg::VER_group_not_used_in_model, names);
     for (uint32_t i = 1; i <= kb.stages.nb_cur(); ++i) {
         const TLM_STAGE& stage = *kb.stages.element(i);
         if (stage.used == 0 && stage.predefined == 0)
-            errors += main_catalogue.report(MESSAGE_KEY("VER_stage_not_used_in_model"),
-                                            names.text(stage.first_name()));
+            errors += main_catalogue.report(msg::VER_stage_not_used_in_model, names.text(stage.first_name()));
     }
     for (uint32_t i = 1; i <= kb.gr_filters.nb_cur(); ++i)
         errors += verify(*kb.gr_filters.element(i), kb.types, names);

@@ -4,8 +4,6 @@
 #include "level1/check/kb_verify_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW kb_verify_message_rows[] = {
     {"VER_in_coherence_control", SEVERITY_INFO, "Lors de la verification de la cohérence globale du modèle,",
@@ -20,9 +18,3 @@ const MESSAGE_ROW kb_verify_message_rows[] = {
      "The step %s is defined and not used !"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION kb_verify_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
-                                                                                      kb_verify_message_rows);
-} // namespace

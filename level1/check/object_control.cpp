@@ -19,9 +19,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_control_message_rows;
-
 // Every inherited rule of the object's table takes the verification of the
 // type's rule of the same name.
 template <class TABLE> void take_type_verification(TABLE& rules, const TABLE& type_rules)
@@ -46,7 +43,7 @@ uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& object)
     const SYMBOL_TAB& names = *env.name_table;
     {
         MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(object.file), object.line,
-                                      MESSAGE_KEY("VER_in_object_control"), names.text(object.name));
+                                      msg::VER_in_object_control, names.text(object.name));
         env.set_current_object(&object);
         env.open_scope(object.type_name, object.name);
 
@@ -87,7 +84,7 @@ uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& object)
 
         env.close_scope(object.name);
         if (rule_errors > 0 || state == OBJECT_FATAL_RULE_ERROR) {
-            error_count += main_catalogue.report(MESSAGE_KEY("VER_fatal_rule_error")) + rule_errors;
+            error_count += main_catalogue.report(msg::VER_fatal_rule_error) + rule_errors;
             state = OBJECT_FATAL_RULE_ERROR;
         } else {
             state = error_count == 0 ? OBJECT_CONTROLLED : OBJECT_WITH_ERRORS;

@@ -3,8 +3,6 @@
 #include "level1/check/object_control_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW object_control_message_rows[] = {
     // Object control.
@@ -38,9 +36,3 @@ const MESSAGE_ROW object_control_message_rows[] = {
      "class : %s"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION object_control_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 3))) (main_catalogue, object_control_message_rows);
-} // namespace

@@ -22,9 +22,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-
 const char* file_of(const SYMBOL_TAB& names, const FILE_READ_ELT& position)
 {
     return position.file != 0 ? names.text(position.file) : nullptr;
@@ -54,8 +51,8 @@ uint32_t verify_head(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_GROUP_COND& head)
     const char* owner = names.text(head.name());
     uint32_t errors = 0;
     if (env.groups_used != 0 && std::as_const(head).groups().nb_cur() == 0)
-        errors += main_catalogue.report(MESSAGE_KEY("VER_group_not_written"), owner);
-    errors += verify_part(env, owner, head.position(), head.condition_stages(), "INST_op_name_condition",
+        errors += main_catalogue.report(msg::VER_group_not_written, owner);
+    errors += verify_part(env, owner, head.position(), head.condition_stages(), msg::INST_op_name_condition,
                           DOMAIN_BOOLEAN);
     return errors;
 }
@@ -64,10 +61,10 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_INTER_RULE& r)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const char* rule = names.text(r.name_id());
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, r), r.line,
-                                  MESSAGE_KEY("VER_in_verify_inter_rule"), rule);
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, r), r.line, msg::VER_in_verify_inter_rule,
+                                  rule);
     if (env.stages_used != 0 && r.stages().nb() == 0)
-        r.error_count += main_catalogue.report(MESSAGE_KEY("VER_stage_not_written"), rule);
+        r.error_count += main_catalogue.report(msg::VER_stage_not_written, rule);
 
     r.set_saved_level(env.level);
     const TLM1_ENVIRONMENT_GUARD restore(env); // the names bound by GIVEN end with the rule
@@ -75,12 +72,12 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_INTER_RULE& r)
     DEFERRED_EXPRESSION& given = r.given_stages();
     given.verified = given.read;
     if (given.read != 0)
-        r.error_count += env.verify_binding_part(rule, r, given.verified, "INST_op_name_given", 1);
+        r.error_count += env.verify_binding_part(rule, r, given.verified, msg::INST_op_name_given, 1);
     r.error_count += verify_head(env, r);
-    r.error_count += verify_part(env, rule, r, r.then_stages(), "INST_op_name_then");
+    r.error_count += verify_part(env, rule, r, r.then_stages(), msg::INST_op_name_then);
     if (r.then_part() == 0)
-        r.error_count += main_catalogue.report(MESSAGE_KEY("VER_interaction_rule_empty"), rule);
-    r.error_count += verify_part(env, rule, r, r.else_stages(), "INST_op_name_else");
+        r.error_count += main_catalogue.report(msg::VER_interaction_rule_empty, rule);
+    r.error_count += verify_part(env, rule, r, r.else_stages(), msg::INST_op_name_else);
     return r.error_count;
 }
 
@@ -88,8 +85,8 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OCCUR_RULE& r)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const char* rule = names.text(r.name_id());
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, r), r.line,
-                                  MESSAGE_KEY("VER_in_verify_occur_rule"), r.name_id() != 0 ? rule : "\"\"");
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(names, r), r.line, msg::VER_in_verify_occur_rule,
+                                  r.name_id() != 0 ? rule : "\"\"");
     const SCOPED_VALUE<uint8_t> inside(env.in_occurrence_rule, 1);
     uint32_t& error_count = r.error_count;
     error_count += verify_head(env, r);
@@ -98,13 +95,13 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OCCUR_RULE& r)
     const uint32_t count = transitions.nb_cur();
     const uint32_t law_kind = count != 0 ? transitions.element(1)->law_code() : LAW_NONE;
     if (count == 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("VER_occurrence_rule_empty"), rule);
+        error_count += main_catalogue.report(msg::VER_occurrence_rule_empty, rule);
     else if (law_kind == LAW_INSTANTANEOUS && count == 1 &&
              !TLM1_OCCUR_RULE::single_instantaneous_transition) {
         if (!is_literal_one(*env.expression_table, transitions.element(1)->law_parameter()))
-            error_count += main_catalogue.report(MESSAGE_KEY("VER_not_enough_transitions"), rule);
+            error_count += main_catalogue.report(msg::VER_not_enough_transitions, rule);
     } else if (law_kind != LAW_NONE && law_kind != LAW_INSTANTANEOUS && count > 1)
-        error_count += main_catalogue.report(MESSAGE_KEY("VER_too_much_transitions"), rule);
+        error_count += main_catalogue.report(msg::VER_too_much_transitions, rule);
 
     r.set_complement(0);
     for (uint32_t p = 1; p <= count; ++p) {
@@ -114,12 +111,11 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OCCUR_RULE& r)
             if (law_kind == LAW_INSTANTANEOUS && p == count)
                 r.set_complement(1); // given one minus the others' probabilities when instantiated
             else
-                error_count +=
-                    main_catalogue.report(MESSAGE_KEY("VER_law_not_defined"), transition_name, rule);
+                error_count += main_catalogue.report(msg::VER_law_not_defined, transition_name, rule);
         } else if (transition.law_code() != LAW_NONE && transition.law_code() != law_kind) {
             error_count +=
-                main_catalogue.report(MESSAGE_KEY("VER_transitions_has_not_the_same_type"), transition_name,
-                                      rule, law_keyword(transition.law_code()), law_keyword(law_kind));
+                main_catalogue.report(msg::VER_transitions_has_not_the_same_type, transition_name, rule,
+                                      law_keyword(transition.law_code()), law_keyword(law_kind));
         }
         error_count += verify(env, transition);
     }

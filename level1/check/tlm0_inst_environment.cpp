@@ -16,8 +16,6 @@
 #include "support/text/tlm_symbol.h"
 
 namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = inst_environment_message_rows;
 
 // A word whose expression is constant becomes the literal of its value;
 // true when the value is known.
@@ -120,7 +118,7 @@ uint32_t TLM0_INST_ENVIRONNEMENT::next_value(uint32_t i)
         }
         std::ostringstream text;
         reduced.print(text, name_table, false);
-        main_catalogue.report(MESSAGE_KEY("INST_no_value_for_expression"), text.str().c_str());
+        main_catalogue.report(msg::INST_no_value_for_expression, text.str().c_str());
     }
     return 0;
 }
@@ -210,9 +208,8 @@ uint32_t TLM0_INST_ENVIRONNEMENT::instantiate_expression(const char* owner, cons
     const char* file = position.file != 0 ? name_table->text(position.file) : nullptr;
     uint32_t errors = 0;
     {
-        MESSAGE_CONTEXT_GUARD context(main_catalogue, file, position.line,
-                                      MESSAGE_KEY("VER_incorrect_expression"), display_word(keyword_key),
-                                      owner);
+        MESSAGE_CONTEXT_GUARD context(main_catalogue, file, position.line, msg::VER_incorrect_expression,
+                                      display_word(keyword_key), owner);
         errors = reduce_node(node);
     }
     // An expression whose reduction reported an error is not evaluated

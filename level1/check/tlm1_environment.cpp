@@ -11,11 +11,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = environment_message_rows;
-} // namespace
-
 TLM1_ENVIRONNEMENT::TLM1_ENVIRONNEMENT(const TLM1_ENVIRONMENT_TABLES& t)
     : type_table(t.types), fiab_models(t.fiab_models), domain_table(t.domains), algorithm_table(t.algorithms),
       precomputed_constants(t.precomputed_constants), expression_table(t.expressions), name_table(t.names),
@@ -161,7 +156,7 @@ int32_t TLM1_ENVIRONNEMENT::resolve_identifier(uint32_t name_id, int32_t& scope,
             }
     }
     if (mode == 0 && object_table != nullptr && name_table != nullptr) {
-        const uint32_t global_name = name_table->find(display_word("INST_GLOBAL_OBJ_keyword"));
+        const uint32_t global_name = name_table->find(display_word(msg::INST_GLOBAL_OBJ_keyword));
         if (const TLM1_OBJECT* global = global_name != 0 ? object_table->find(global_name) : nullptr)
             if (const TLM1_VARIABLE* variable = global->variables.find(name_id)) {
                 scope = 0;
@@ -219,7 +214,7 @@ uint32_t TLM1_ENVIRONNEMENT::enter_evaluation(TLM1_VARIABLE* variable)
         for (uint32_t i = p; i <= evaluation_chain.nb_cur(); ++i)
             chain.append(name_of(*evaluation_chain.element(i))).append(" <- ");
         chain.append(name_of(variable));
-        main_catalogue.report(MESSAGE_KEY("INST_loop_in_evaluation"), chain.c_str());
+        main_catalogue.report(msg::INST_loop_in_evaluation, chain.c_str());
         return 0;
     }
     return evaluation_chain.add(variable);
@@ -283,24 +278,24 @@ uint32_t check_domains(TLM1_VERIF_ENVIRONNEMENT& env, const char* kw, const char
         return 0;
     const uint32_t expected = *domains.element(1);
     if (n == 1 && expected == DOMAIN_BOOLEAN && d != DOMAIN_BOOLEAN)
-        return report_domains(env, "VER_non_boolean_expression", kw, owner, d, 0, false);
+        return report_domains(env, msg::VER_non_boolean_expression, kw, owner, d, 0, false);
     const TLM1_EXPRESSION verified = env.expression_table->node(node);
     const uint32_t count = verified.separation_count();
     if (n == 1 && count < 2) {
         if ((d <= expected && expected < DOMAIN_OBJECT) ||
             (d >= DOMAIN_ENUMERATED && expected >= DOMAIN_ENUMERATED))
             return 0;
-        return report_domains(env, "VER_incorrect_domains", kw, owner, expected, d, true);
+        return report_domains(env, msg::VER_incorrect_domains, kw, owner, expected, d, true);
     }
     if (!repeat && count > n)
-        return main_catalogue.report(MESSAGE_KEY("VER_too_many_parameters"), kw, owner,
-                                     static_cast<int>(count), static_cast<int>(n));
+        return main_catalogue.report(msg::VER_too_many_parameters, kw, owner, static_cast<int>(count),
+                                     static_cast<int>(n));
     if (count < n)
-        return main_catalogue.report(MESSAGE_KEY("VER_not_enought_parameters"), kw, owner,
-                                     static_cast<int>(count), static_cast<int>(n));
+        return main_catalogue.report(msg::VER_not_enought_parameters, kw, owner, static_cast<int>(count),
+                                     static_cast<int>(n));
     if (repeat && count % n != 0)
-        return main_catalogue.report(MESSAGE_KEY("VER_not_enought_parameters"), kw, owner,
-                                     static_cast<int>(count), static_cast<int>((count / n + 1) * n));
+        return main_catalogue.report(msg::VER_not_enought_parameters, kw, owner, static_cast<int>(count),
+                                     static_cast<int>((count / n + 1) * n));
     return 0;
 }
 
@@ -339,7 +334,7 @@ uint32_t verify_call_binding(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, c
     const uint32_t depth = main_catalogue.context_depth();
     if (position.file != 0)
         main_catalogue.push_context(env.name_table->text(position.file), position.line,
-                                    MESSAGE_KEY("VER_incorrect_expression"), kw, owner);
+                                    msg::VER_incorrect_expression, kw, owner);
     env.reset_record();
     env.numerator = numerator_value;
     bool abandoned = false;

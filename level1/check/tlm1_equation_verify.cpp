@@ -9,14 +9,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = item_verify_message_rows;
-
-} // namespace
-
 uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EQUATION& e)
 {
     const SYMBOL_TAB& names = *env.name_table;
@@ -28,20 +20,20 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EQUATION& e)
     uint32_t& error_count = e.error_count;
     const char* equation_name = name != 0 ? names.text(name) : "";
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, file != 0 ? names.text(file) : "", line,
-                                        MESSAGE_KEY("VER_in_verify_equation"), equation_name);
+                                        msg::VER_in_verify_equation, equation_name);
     if (condition != 0)
-        error_count +=
-            env.verify_expression(equation_name, e, condition, "INST_op_name_condition", DOMAIN_BOOLEAN, 0);
+        error_count += env.verify_expression(equation_name, e, condition, msg::INST_op_name_condition,
+                                             DOMAIN_BOOLEAN, 0);
     if (formula != 0) {
         const uint32_t errors =
-            env.verify_expression(equation_name, e, formula, "INST_op_name_formula", DOMAIN_BOOLEAN, 1);
+            env.verify_expression(equation_name, e, formula, msg::INST_op_name_formula, DOMAIN_BOOLEAN, 1);
         error_count += errors;
         if (errors == 0 && env.has_unknown == 0)
-            main_catalogue.report(MESSAGE_KEY("VER_no_unknown_in_equation"), equation_name);
+            main_catalogue.report(msg::VER_no_unknown_in_equation, equation_name);
     }
     if (e.kind == EQUATION_KIND_NOT_GIVEN)
         e.kind = EQUATION_LINEAR;
-    if (e.system == 0 && main_catalogue.report(MESSAGE_KEY("VER_no_equation_system_defined"), equation_name))
+    if (e.system == 0 && main_catalogue.report(msg::VER_no_equation_system_defined, equation_name))
         ++error_count;
     return error_count;
 }

@@ -11,10 +11,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 bool type_exists(const TLM1_VERIF_ENVIRONNEMENT& env, uint32_t name_id)
 {
     return env.type_table != nullptr && env.type_table->find(name_id) != nullptr;
@@ -32,22 +28,21 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_INTERFACE& definition)
     uint32_t& error_count = definition.error_count;
     const char* interface_name = name != 0 ? names.text(name) : "";
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, file != 0 ? names.text(file) : "", line,
-                                        MESSAGE_KEY("VER_in_verify_interface"), interface_name);
+                                        msg::VER_in_verify_interface, interface_name);
     auto count = [&](bool error) { error_count += error ? 1 : 0; };
 
     if (definition.origin == 0) {
         if (kind == 0) {
-            count(main_catalogue.report(MESSAGE_KEY("VER_type_of_interface_not_defined"), interface_name));
+            count(main_catalogue.report(msg::VER_type_of_interface_not_defined, interface_name));
         } else {
             if (!type_exists(env, kind))
-                count(main_catalogue.report(MESSAGE_KEY("VER_type_not_defined"), names.text(kind)));
+                count(main_catalogue.report(msg::VER_type_not_defined, names.text(kind)));
             if (type_exists(env, name))
-                count(main_catalogue.report(MESSAGE_KEY("VER_type_and_interface_has_same_name"),
-                                            interface_name));
+                count(main_catalogue.report(msg::VER_type_and_interface_has_same_name, interface_name));
         }
     }
     definition.complete_defaults();
     if ((definition.role & ROLE_DESIGN) != 0)
-        count(main_catalogue.report(MESSAGE_KEY("VER_interface_cannot_be_conception"), interface_name));
+        count(main_catalogue.report(msg::VER_interface_cannot_be_conception, interface_name));
     return error_count;
 }

@@ -19,10 +19,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 uint32_t counted(bool error) { return error ? 1 : 0; }
 
 const char* text_of(const TLM1_ENVIRONNEMENT& env, uint32_t symbol)
@@ -34,10 +30,10 @@ const char* text_of(const TLM1_ENVIRONNEMENT& env, uint32_t symbol)
 const char* facet_word(const TLM1_VARIABLE& v, const DEFERRED_EXPRESSION& values)
 {
     if (v.reinitialisation != REINIT_NOT_GIVEN)
-        return display_word("INST_reinitialisation_keyword");
+        return display_word(msg::INST_reinitialisation_keyword);
     if (values.resolved != 0)
-        return display_word("INST_op_name_default_or_init_value");
-    return display_word("INST_value_keyword");
+        return display_word(msg::INST_op_name_default_or_init_value);
+    return display_word(msg::INST_value_keyword);
 }
 
 // Whether a result of domain `actual` may stand for a variable of domain
@@ -61,11 +57,11 @@ const char* conception_role_key(uint32_t kind)
     case VARIABLE_CONSTANT:
         return nullptr;
     case VARIABLE_FAILURE:
-        return "VER_failure_cannot_be_conception";
+        return msg::VER_failure_cannot_be_conception;
     case VARIABLE_EFFECT:
-        return "VER_effect_cannot_be_conception";
+        return msg::VER_effect_cannot_be_conception;
     default:
-        return "VER_attribute_cannot_be_conception";
+        return msg::VER_attribute_cannot_be_conception;
     }
 }
 
@@ -83,23 +79,22 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v)
         return 0;
     const char* variable_name = text_of(env, v.name);
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, v.file), v.line,
-                                        MESSAGE_KEY("VER_in_verify_variable"), variable_name);
+                                        msg::VER_in_verify_variable, variable_name);
 
     const bool boolean_kind = kind == VARIABLE_FAILURE || kind == VARIABLE_EFFECT;
     if (boolean_kind && domain_code == DOMAIN_NONE)
         domain_code = DOMAIN_BOOLEAN;
     if (domain_code == DOMAIN_NONE)
-        error_count +=
-            counted(main_catalogue.report(MESSAGE_KEY("VER_variable_without_domain"), variable_name));
+        error_count += counted(main_catalogue.report(msg::VER_variable_without_domain, variable_name));
     else if (boolean_kind && domain_code != DOMAIN_BOOLEAN)
-        error_count += counted(main_catalogue.report(MESSAGE_KEY("VER_failure_and_effect_domain_error")));
+        error_count += counted(main_catalogue.report(msg::VER_failure_and_effect_domain_error));
 
     error_count += verify_values(env, v, v.value, true);
 
     if ((kind == VARIABLE_CONSTANT || kind == VARIABLE_FAILURE) && reinitialisation == REINIT_TRUE)
-        error_count += counted(main_catalogue.report(MESSAGE_KEY("VER_constant_failure_cannot_be_reinit")));
+        error_count += counted(main_catalogue.report(msg::VER_constant_failure_cannot_be_reinit));
     else if (kind == VARIABLE_EFFECT && reinitialisation == REINIT_FALSE)
-        error_count += counted(main_catalogue.report(MESSAGE_KEY("VER_effect_is_always_reinit")));
+        error_count += counted(main_catalogue.report(msg::VER_effect_is_always_reinit));
     else if (kind == VARIABLE_EFFECT)
         reinitialisation = REINIT_TRUE;
 
@@ -108,9 +103,9 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v)
     const uint8_t& role = v.role;
     const char* role_key = nullptr;
     if ((role & ROLE_REFERENCE) != 0)
-        role_key = "VER_variable_cannot_be_reference";
+        role_key = msg::VER_variable_cannot_be_reference;
     else if ((role & ROLE_TEMPORARY) != 0 && kind == VARIABLE_CONSTANT)
-        role_key = "VER_constant_cannot_be_temporary";
+        role_key = msg::VER_constant_cannot_be_temporary;
     else if ((role & ROLE_DESIGN) != 0)
         role_key = conception_role_key(kind);
     if (role_key != nullptr)
@@ -152,7 +147,7 @@ uint32_t verify_values(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v, DEFERRED
     int constancy = 2;
     if (verify_source && values.read != 0 && (values.verified == 0 || v.origin == 0)) {
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, value_file, where.line,
-                                            MESSAGE_KEY("VER_incorrect_expression"), facet, variable_name);
+                                            msg::VER_incorrect_expression, facet, variable_name);
         errors += check_deferred(env, values);
         result = env.result_domain;
         constancy = env.constancy;
@@ -165,9 +160,9 @@ uint32_t verify_values(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v, DEFERRED
         if (!accept_domain(env, verified, result, domain_code, errors)) {
             const std::string required_text = env.domain_table->domain_text(domain_code, env.name_table);
             const std::string result_text = env.domain_table->domain_text(result, env.name_table);
-            errors += counted(main_catalogue.report(MESSAGE_KEY("VER_incorrect_variable_domains"), facet,
-                                                    variable_name, value_file, value_line,
-                                                    required_text.c_str(), result_text.c_str()));
+            errors += counted(main_catalogue.report(msg::VER_incorrect_variable_domains, facet, variable_name,
+                                                    value_file, value_line, required_text.c_str(),
+                                                    result_text.c_str()));
         } else if (domain_code < DOMAIN_FIRST_ENUMERATED) {
             values.verified = verified.index();
             values.resolved = 0;
@@ -176,12 +171,12 @@ uint32_t verify_values(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v, DEFERRED
 
     if ((role & (ROLE_DESIGN | ROLE_TEMPORARY)) != 0) {
         if (constancy != 2)
-            errors += counted(main_catalogue.report(MESSAGE_KEY("VER_non_conception_constant_value"), facet,
+            errors += counted(main_catalogue.report(msg::VER_non_conception_constant_value, facet,
                                                     variable_name, value_file, value_line));
     } else if ((kind == VARIABLE_CONSTANT || v.reinitialisation == REINIT_TRUE) && constancy != 1 &&
                constancy != 2) {
-        errors += counted(main_catalogue.report(MESSAGE_KEY("VER_non_constant_value"), facet, variable_name,
-                                                value_file, value_line));
+        errors += counted(
+            main_catalogue.report(msg::VER_non_constant_value, facet, variable_name, value_file, value_line));
     }
     return errors;
 }

@@ -9,14 +9,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = rule_message_rows;
-
-} // namespace
-
 uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env, TLM_STAGE& stage)
 {
     stage.error_count = 0;
@@ -29,10 +21,10 @@ uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env, TLM_STAGE& stage)
         const char* owner = stage.first_name() != 0 ? names.text(stage.first_name()) : "";
         const MESSAGE_CONTEXT_GUARD context(main_catalogue,
                                             position.file != 0 ? names.text(position.file) : "",
-                                            position.line, MESSAGE_KEY("VER_in_stage_control"), owner);
+                                            position.line, msg::VER_in_stage_control, owner);
         condition.verified = condition.read;
         stage.error_count += env.verify_expression(owner, position, condition.verified,
-                                                   "INST_condition_keyword", DOMAIN_BOOLEAN, 0);
+                                                   msg::INST_condition_keyword, DOMAIN_BOOLEAN, 0);
     }
     stage.state = STAGE_CONTROLLED;
     return stage.error_count;

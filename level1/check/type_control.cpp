@@ -29,8 +29,6 @@
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = inheritance_message_rows;
-
 // How the pass verified a variable or interaction rule of a type, by entry index.
 constexpr uint8_t MEMBER_NOT_REUSABLE = 0; // verified with a message, or not verified
 constexpr uint8_t MEMBER_VERIFIED_QUIETLY = 1;
@@ -249,7 +247,7 @@ uint32_t control_type(TLM1_VERIF_ENVIRONNEMENT& env, const CONTROLLED_TYPE& c)
     const SYMBOL_TAB& names = *env.name_table;
     {
         MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(type.file), type.line,
-                                      MESSAGE_KEY("VER_in_type_control"), names.text(type.name));
+                                      msg::VER_in_type_control, names.text(type.name));
         const uint32_t level = env.level;
         env.current_type = &type;
         env.open_scope(type.name, 0); // the member expressions resolve their names in the type
@@ -279,7 +277,7 @@ uint32_t control_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_TYPE& type)
 {
     const SYMBOL_TAB& names = *env.name_table;
     MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(type.file), type.line,
-                                  MESSAGE_KEY("VER_in_interface_control"), names.text(type.name));
+                                  msg::VER_in_interface_control, names.text(type.name));
     type.error_count += verify_all(env, type.interfaces);
     type.state = type.error_count != 0 ? TYPE_FAILED : TYPE_INTERFACES_CONTROLLED;
     return type.error_count;

@@ -20,11 +20,6 @@
 
 namespace {
 
-// The messages reported here are registered by the units of their tables:
-// these references link them into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows[] = {
-    equation_message_rows, object_control_message_rows, compilation_message_rows};
-
 // The index of the hashed node with the words of node `index`; `index`
 // itself when no hashed node has them (a literal computed at run time).
 uint32_t hashed_index(const TLM1_EXPRESSION_TAB& table, uint32_t index)
@@ -47,8 +42,7 @@ bool compile_term(const TLM1_EXPRESSION_TAB& table, const LINEAR_TERM& term, TLM
         return false;
     if (place.kind != OPERAND_ATTRIBUTE) {
         const ZSTRING text = TLM1_EXPRESSION_TAB::expression_text(unknown, env.name_table);
-        main_catalogue.report(MESSAGE_KEY("INST_no_level0_instruction"),
-                              text.text() != nullptr ? text.text() : "");
+        main_catalogue.report(msg::INST_no_level0_instruction, text.text() != nullptr ? text.text() : "");
         return false;
     }
     out.object = place.first();
@@ -64,17 +58,16 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_EQUATION& equation)
     const SYMBOL_TAB& names = *env.name_table;
     const char* equation_name = names.text(equation.name);
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, equation.file != 0 ? names.text(equation.file) : "",
-                                        equation.line, MESSAGE_KEY("INST_in_equation_instanciation"),
-                                        equation_name);
+                                        equation.line, msg::INST_in_equation_instanciation, equation_name);
     equation.linear_terms.truncate(0);
     if (equation.condition != 0)
-        equation.error_count +=
-            env.instantiate_expression(equation_name, equation, equation.condition, "INST_op_name_condition");
+        equation.error_count += env.instantiate_expression(equation_name, equation, equation.condition,
+                                                           msg::INST_op_name_condition);
     if (equation.formula != 0) {
         env.terms.truncate(0);
         env.terms.add(TLM1_LINEAR_TERM{});
         equation.error_count +=
-            env.instantiate_expression(equation_name, equation, equation.formula, "INST_op_name_formula");
+            env.instantiate_expression(equation_name, equation, equation.formula, msg::INST_op_name_formula);
         if (equation.error_count == 0 && equation.formula != 0)
             equation.error_count += collect_linear_terms(env, equation);
         if (equation.error_count == 0 && equation.formula != 0)
@@ -142,7 +135,7 @@ uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM1_EQUATION& equation
     const uint32_t before = main_catalogue.error_count;
     TLM_MODEL_SYSTEM* equation_system = tables.systems.find(equation.system);
     if (equation_system == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"),
+        main_catalogue.report(msg::VER_object_not_defined,
                               equation.system != 0 ? env.name_table->text(equation.system) : "");
         return main_catalogue.error_count - before;
     }

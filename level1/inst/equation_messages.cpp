@@ -3,17 +3,9 @@
 #include "level1/inst/equation_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW equation_message_rows[] = {
     {"INST_in_equation_instanciation", SEVERITY_INFO, "Lors de l'instanciation de l'equation %s,",
      "During the instanciation of the equation %s,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION equation_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      equation_message_rows);
-} // namespace

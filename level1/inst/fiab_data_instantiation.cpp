@@ -10,19 +10,11 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
-} // namespace
-
 uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM_FIAB_MODEL_USE& use)
 {
     const MESSAGE_CONTEXT_GUARD context(
         main_catalogue, use.position.file != 0 ? env.name_table->text(use.position.file) : "",
-        use.position.line, MESSAGE_KEY("INST_in_model_instanciation"), fiab_model_keyword(use.kind));
+        use.position.line, msg::INST_in_model_instanciation, fiab_model_keyword(use.kind));
     uint32_t errors = 0;
     for (uint32_t code = 1; code <= FIAB_LAST_PARAMETER; ++code) {
         uint32_t& parameter = use.parameters[code];
@@ -47,8 +39,9 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM_FIAB_DATA& data, uint32_t
     if (condition.resolved == 0)
         condition.resolved = condition.verified != 0 ? condition.verified : condition.read;
     if (condition.resolved != 0) {
-        errors += env.instantiate_expression(failure_name != 0 ? env.name_table->text(failure_name) : "",
-                                             data.position(), condition.resolved, "INST_op_name_condition");
+        errors +=
+            env.instantiate_expression(failure_name != 0 ? env.name_table->text(failure_name) : "",
+                                       data.position(), condition.resolved, msg::INST_op_name_condition);
         if (env.reduce && condition.resolved == env.expression_table->false_node().index())
             data.model_uses.truncate(0);
     }

@@ -12,20 +12,12 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
-} // namespace
-
 uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_FIAB_MODEL_MODEL& model)
 {
     if (model.state > FIAB_MODEL_VERIFIED)
         return 0;
     const SCOPED_VALUE<TLM1_FIAB_MODEL_MODEL*> current(env.current_fiab_model, &model);
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_object_instanciation"),
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, msg::INST_in_object_instanciation,
                                         env.name_table->text(model.name));
     uint32_t errors = 0;
     for_each_held(model.variables, [&](TLM1_VARIABLE& variable) { errors += instantiate(env, variable); });

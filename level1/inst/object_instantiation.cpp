@@ -18,10 +18,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = object_control_message_rows;
-
 // Bit of the variable flags that keeps the reliability data of a failure
 // whose groups are all unselected.
 constexpr uint32_t KEEP_UNSELECTED_FIAB_DATA = 4;
@@ -86,7 +82,7 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& object, uint32_t
     const SYMBOL_TAB& names = *env.name_table;
     {
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, object.file != 0 ? names.text(object.file) : "",
-                                            object.line, MESSAGE_KEY("INST_in_object_instanciation"),
+                                            object.line, msg::INST_in_object_instanciation,
                                             names.text(object.name));
         const TLM1_ENVIRONMENT_GUARD restored(env);
         env.set_current_object(&object);
@@ -136,7 +132,7 @@ uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM1_OBJECT& object, bool dec
         for_each_held(object.variables, [&](TLM1_VARIABLE& variable) { emit_level0(env, variable, true); });
     } else if (const uint32_t number = env.level0_object_numbers.find(tables.objects, object.name);
                number == 0) {
-        main_catalogue.report(MESSAGE_KEY("VER_object_not_defined"), env.name_table->text(object.name));
+        main_catalogue.report(msg::VER_object_not_defined, env.name_table->text(object.name));
     } else {
         env.level0_object = &tables.objects[number - 1];
         for_each_held(object.variables, [&](TLM1_VARIABLE& variable) { emit_level0(env, variable, false); });

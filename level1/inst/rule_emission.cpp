@@ -23,10 +23,6 @@
 
 namespace {
 
-// The units that register the messages reported here are linked with this one.
-__attribute__((used))
-const MESSAGE_ROW* const messages_of_this_unit[] = {rule_message_rows, tlm1_parser_message_rows};
-
 // The node of a part that the emission compiles: its latest stage.
 uint32_t emitted(const DEFERRED_EXPRESSION& part) { return part.latest(); }
 
@@ -60,7 +56,7 @@ uint32_t list_in_stage(TLM_COMPILED_TABLES& tables, uint32_t stage, const char* 
 {
     const uint32_t index = stage != 0 ? tables.find_stage(stage) : 0;
     if (index == 0)
-        return main_catalogue.report(MESSAGE_KEY("VER_stage_not_defined"), stage_text);
+        return main_catalogue.report(msg::VER_stage_not_defined, stage_text);
     tables.stages[index - 1].rules.push_back(rule);
     return 0;
 }
@@ -135,7 +131,7 @@ uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, const TLM1_INTER_RULE& rule)
     for (uint32_t i = 1; i <= stages.nb(); ++i)
         errors += list_in_stage(tables, stages.item(i), names.text(stages.item(i)), number);
     if (stages.nb() == 0) {
-        const char* default_stage = display_word("INST_default_stage_keyword");
+        const char* default_stage = display_word(msg::INST_default_stage_keyword);
         errors += list_in_stage(tables, names.find(default_stage), default_stage, number);
     }
     return errors;

@@ -22,9 +22,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-
 // The node a part is resolved from: its verified stage, else the node read.
 void begin_resolution(DEFERRED_EXPRESSION& part)
 {
@@ -122,8 +119,7 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_TRANSITION& transition, 
 {
     const SYMBOL_TAB& names = *env.name_table;
     const uint32_t name = transition.name_id();
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_transition_instanciation"),
-                                  names.text(name));
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, msg::INST_in_transition_instanciation, names.text(name));
     DEFERRED_EXPRESSION& law_parameter = transition.law_parameter_stages();
     DEFERRED_EXPRESSION& action = transition.action_stages();
     uint32_t errors = reduce_part(env, law_parameter);
@@ -153,7 +149,7 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_TRANSITION& transition, 
 
     errors += reduce_part(env, action);
     if (!resolved(action))
-        main_catalogue.report(MESSAGE_KEY("VER_no_action"), names.text(name));
+        main_catalogue.report(msg::VER_no_action, names.text(name));
     transition.error_count += errors;
     return errors;
 }
@@ -170,7 +166,7 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE& rule, TLM1_I
 {
     SYMBOL_TAB& names = *env.name_table;
     const uint32_t errors_before = main_catalogue.error_count;
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_inter_rule_instanciation"),
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, msg::INST_in_inter_rule_instanciation,
                                   names.text(rule.name_id()));
     rule.set_saved_level(env.level);
     const BINDING_LEVEL_GUARD restore(env, rule.saved_level());
@@ -204,14 +200,14 @@ uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE& rule, 
     const char* rule_name = names.text(rule.name_id());
     std::optional<MESSAGE_CONTEXT_GUARD> context;
     if (context_pushed == 0)
-        context.emplace(main_catalogue, MESSAGE_KEY("INST_in_inter_rule_instanciation"), rule_name);
+        context.emplace(main_catalogue, msg::INST_in_inter_rule_instanciation, rule_name);
 
     DEFERRED_EXPRESSION& condition = rule.condition_stages();
     DEFERRED_EXPRESSION& then_part = rule.then_stages();
     DEFERRED_EXPRESSION& else_part = rule.else_stages();
     // What is known of the condition once reduced.
     enum { NONE, UNKNOWN, FALSE } known = NONE;
-    uint32_t errors = instantiate_part(env, rule_name, rule, condition, "INST_op_name_condition");
+    uint32_t errors = instantiate_part(env, rule_name, rule, condition, msg::INST_op_name_condition);
     const TLM1_EXPRESSION_TAB& table = *env.expression_table;
     if (resolved(condition)) {
         if (env.reduce && condition.resolved == table.true_node().index())
@@ -220,11 +216,11 @@ uint32_t instantiate_parts(TLM0_INST_ENVIRONNEMENT& env, TLM1_INTER_RULE& rule, 
             known = condition.resolved == table.false_node().index() ? FALSE : UNKNOWN;
     }
     if (known != FALSE)
-        errors += instantiate_part(env, rule_name, rule, then_part, "INST_op_name_then");
+        errors += instantiate_part(env, rule_name, rule, then_part, msg::INST_op_name_then);
     else
         then_part = {};
     if (known != NONE)
-        errors += instantiate_part(env, rule_name, rule, else_part, "INST_op_name_else");
+        errors += instantiate_part(env, rule_name, rule, else_part, msg::INST_op_name_else);
     else
         else_part = {};
     if (resolved(condition) && !resolved(then_part) && resolved(else_part)) {
@@ -242,7 +238,7 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_OCCUR_RULE& rule)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const char* rule_name = names.text(rule.name_id());
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("INST_in_occur_rule_instanciation"),
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, msg::INST_in_occur_rule_instanciation,
                                   rule.name_id() != 0 ? rule_name : "\"\"");
     TLM1_EXPRESSION_TAB& table = *env.expression_table;
     DEFERRED_EXPRESSION& condition = rule.condition_stages();
@@ -273,7 +269,7 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_OCCUR_RULE& rule)
     }
     if (resolved(condition)) {
         rule.error_count +=
-            env.instantiate_expression(rule_name, rule, condition.resolved, "INST_op_name_condition");
+            env.instantiate_expression(rule_name, rule, condition.resolved, msg::INST_op_name_condition);
         if (env.reduce && condition.resolved == table.false_node().index())
             transitions.clear();
     }

@@ -11,26 +11,18 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = rule_message_rows;
-
-} // namespace
-
 uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM_STAGE& stage)
 {
     stage.error_count = 0;
     if (stage.condition.read != 0) {
         const SYMBOL_TAB& names = *env.name_table;
         const char* owner = stage.first_name() != 0 ? names.text(stage.first_name()) : "";
-        const MESSAGE_CONTEXT_GUARD context(
-            main_catalogue, stage.position.file != 0 ? names.text(stage.position.file) : "",
-            stage.position.line, MESSAGE_KEY("INST_in_stage_instanciation"), owner);
+        const MESSAGE_CONTEXT_GUARD context(main_catalogue,
+                                            stage.position.file != 0 ? names.text(stage.position.file) : "",
+                                            stage.position.line, msg::INST_in_stage_instanciation, owner);
         stage.error_count += instantiate_item(env, [&] {
             return instantiate_deferred(env, stage.condition, owner, stage.position,
-                                        "INST_condition_keyword");
+                                        msg::INST_condition_keyword);
         });
     }
     stage.state = STAGE_INSTANTIATED;

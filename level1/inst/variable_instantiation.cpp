@@ -17,10 +17,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 const char* text_of(const TLM1_ENVIRONNEMENT& env, uint32_t symbol)
 {
     return symbol != 0 && env.name_table != nullptr ? env.name_table->text(symbol) : "";
@@ -38,14 +34,15 @@ uint32_t compute_initial_value(TLM1_ENVIRONNEMENT& env, TLM1_VARIABLE& variable,
     const uint32_t before = main_catalogue.error_count;
     const char* variable_name = text_of(env, variable.name);
     MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, variable.file), variable.line,
-                                  MESSAGE_KEY(object_name != 0 ? "INST_in_initial_value_computation"
-                                                               : "INST_in_global_initial_value_computation"),
+                                  MESSAGE_KEY(object_name != 0
+                                                  ? msg::INST_in_initial_value_computation
+                                                  : msg::INST_in_global_initial_value_computation),
                                   variable_name, text_of(env, object_name));
     if (variable.value.resolved != 0) {
         constant = fold_deferred(env, variable.value);
     } else {
         if ((variable.flags & VARIABLE_VALUE_ELSEWHERE) == 0)
-            main_catalogue.report(MESSAGE_KEY("INST_constant_without_value"), variable_name,
+            main_catalogue.report(msg::INST_constant_without_value, variable_name,
                                   text_of(env, variable.file), static_cast<int>(variable.line));
         constant = true;
     }
@@ -60,12 +57,12 @@ uint32_t instantiate(TLM0_INST_ENVIRONNEMENT& env, TLM1_VARIABLE& variable)
     const char* variable_name = text_of(env, variable.name);
     {
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, text_of(env, variable.file), variable.line,
-                                            MESSAGE_KEY("INST_in_variable_instanciation"), variable_name);
+                                            msg::INST_in_variable_instanciation, variable_name);
         variable.error_count += instantiate_item(env, [&] {
             uint32_t errors = 0;
             if (variable.value.verified != 0)
                 errors += instantiate_deferred(env, variable.value, variable_name, variable,
-                                               "INST_op_name_default_or_init_value");
+                                               msg::INST_op_name_default_or_init_value);
             if (TLM0_FIAB_DATA* data = variable.instantiated_fiab_data())
                 errors += instantiate(env, *data, variable.name);
             return errors;

@@ -21,15 +21,10 @@
 #include "level1/parse/expression_text.h"
 #include "level1/parse/tlm1_grammar.h"
 #include "level1/text/token_text.h"
+#include "support/messages/message_names.h"
 #include "support/xml/xml_node.h"
 
 namespace {
-
-// The units that register the messages reported here are linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const algorithm_rows = algorithm_message_rows;
-__attribute__((used)) const MESSAGE_ROW* const model_rows = model_message_rows;       // repeated names
-__attribute__((used)) const MESSAGE_ROW* const variable_rows = variable_message_rows; // unknown types
-__attribute__((used)) const MESSAGE_ROW* const grammar_rows = level1_grammar_rows;    // names, slots
 
 // The text of an element, null when it has none (or an empty one).
 const char* text_of(const XML_NODE& element)
@@ -86,7 +81,7 @@ struct PART_TAG {
     uint32_t mode;
 };
 
-const PART_TAG if_cpp_tag{"CONDITION_CPP", "TLM1_if_cpp_keyword", "ALL_in_if_cpp", 5};
+const PART_TAG if_cpp_tag{"CONDITION_CPP", msg::TLM1_if_cpp_keyword, msg::ALL_in_if_cpp, 5};
 
 // A child with a text and the tag of one of the parts, read into that part.
 // Returns the errors.
@@ -118,7 +113,7 @@ uint32_t read_rule_list(BLOCTAB<OD_RULE>& list, const XML_NODE& element, const c
         return 0;
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= group->nb_children(); ++i) {
-        if (!gr_tagged(*group->child(i), "REGLE", "TLM1_algo_rule_keyword"))
+        if (!gr_tagged(*group->child(i), "REGLE", msg::TLM1_algo_rule_keyword))
             continue;
         OD_RULE rule;
         errors += read_xml(*group->child(i), rule, names, expressions);
@@ -147,17 +142,17 @@ struct NAME_FIELD {
 // The first two come before the built types, the others after them.
 constexpr size_t HEAD_FIELD_COUNT = 2;
 const NAME_FIELD name_fields[] = {
-    {"NOM_ALGO", "TLM1_algo_name_keyword", &ALGORITHME_OD::name},
-    {"BOUCLE", "TLM1_loop_keyword", &ALGORITHME_OD::loop},
-    {"TYPE_COMPOSANT", "TLM1_comp_class_keyword", &ALGORITHME_OD::component_type},
-    {"BO_INTERFACE_COMP", "TLM1_ob_int_comp_keyword", &ALGORITHME_OD::block_component_interface},
-    {"BO_INTERFACE_AVAL", "TLM1_ob_int_down_keyword", &ALGORITHME_OD::block_downstream_interface},
-    {"BO_INTERFACE_AMONT", "TLM1_ob_int_up_keyword", &ALGORITHME_OD::block_upstream_interface},
-    {"COMP_INTERFACE_AVAL", "TLM1_comp_int_down_keyword", &ALGORITHME_OD::component_downstream_interface},
-    {"COMP_INTERFACE_AMONT", "TLM1_comp_int_up_keyword", &ALGORITHME_OD::component_upstream_interface},
-    {"COMP_INTERFACE_BO", "TLM1_comp_int_ob_keyword", &ALGORITHME_OD::component_block_interface},
-    {"TYPE_NOMMAGE", "TLM1_naming_class_keyword", &ALGORITHME_OD::naming_type},
-    {"INTERFACE_NOMMAGE", "TLM1_naming_int_keyword", &ALGORITHME_OD::naming_interface},
+    {"NOM_ALGO", msg::TLM1_algo_name_keyword, &ALGORITHME_OD::name},
+    {"BOUCLE", msg::TLM1_loop_keyword, &ALGORITHME_OD::loop},
+    {"TYPE_COMPOSANT", msg::TLM1_comp_class_keyword, &ALGORITHME_OD::component_type},
+    {"BO_INTERFACE_COMP", msg::TLM1_ob_int_comp_keyword, &ALGORITHME_OD::block_component_interface},
+    {"BO_INTERFACE_AVAL", msg::TLM1_ob_int_down_keyword, &ALGORITHME_OD::block_downstream_interface},
+    {"BO_INTERFACE_AMONT", msg::TLM1_ob_int_up_keyword, &ALGORITHME_OD::block_upstream_interface},
+    {"COMP_INTERFACE_AVAL", msg::TLM1_comp_int_down_keyword, &ALGORITHME_OD::component_downstream_interface},
+    {"COMP_INTERFACE_AMONT", msg::TLM1_comp_int_up_keyword, &ALGORITHME_OD::component_upstream_interface},
+    {"COMP_INTERFACE_BO", msg::TLM1_comp_int_ob_keyword, &ALGORITHME_OD::component_block_interface},
+    {"TYPE_NOMMAGE", msg::TLM1_naming_class_keyword, &ALGORITHME_OD::naming_type},
+    {"INTERFACE_NOMMAGE", msg::TLM1_naming_int_keyword, &ALGORITHME_OD::naming_interface},
 };
 
 // The child read into the name field its tag names; false when it names none.
@@ -176,16 +171,16 @@ bool read_name_field(ALGORITHME_OD& algorithm, const XML_NODE& child, SYMBOL_TAB
 bool read_type_rules(const ALGORITHME_OD& algorithm, const XML_NODE& element, SYMBOL_TAB& names,
                      TLM1_TYPE_TAB& types, TLM1_EXPRESSION_TAB& expressions, bool ok)
 {
-    const XML_NODE* type_name = gr_child(element, "NOM_TYPE", "TLM1_class_name_keyword");
+    const XML_NODE* type_name = gr_child(element, "NOM_TYPE", msg::TLM1_class_name_keyword);
     if (type_name == nullptr)
         return ok;
     const uint32_t name = algorithm.name;
-    const GR_CONTEXT in_algorithm(algorithm, names, "ALL_in_the_algo", names.text(name));
-    const GR_CONTEXT in_type(gr_position(*type_name, names), names, "ALL_in_the_type", type_name->value());
+    const GR_CONTEXT in_algorithm(algorithm, names, msg::ALL_in_the_algo, names.text(name));
+    const GR_CONTEXT in_type(gr_position(*type_name, names), names, msg::ALL_in_the_type, type_name->value());
     const uint32_t type_symbol = names.find(type_name->value());
     TLM1_TYPE* type = type_symbol != 0 ? types.find(type_symbol) : nullptr;
     if (type == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("VER_type_not_defined"), type_name->value());
+        main_catalogue.report(msg::VER_type_not_defined, type_name->value());
         return false;
     }
     OD_TYPE_RULES rules(name);
@@ -194,7 +189,7 @@ bool read_type_rules(const ALGORITHME_OD& algorithm, const XML_NODE& element, SY
     if (!ok)
         return false;
     if (find_type_rules(type->od_rules, name) != nullptr) {
-        main_catalogue.report(MESSAGE_KEY("SCAN_algo_rules_defined_twice"), names.text(name));
+        main_catalogue.report(msg::SCAN_algo_rules_defined_twice, names.text(name));
         return false;
     }
     rules.owner = type->name;
@@ -214,19 +209,19 @@ bool read_xml(const XML_NODE& element, ALGORITHME_OD& algorithm, SYMBOL_TAB& nam
     for (uint32_t c = 1; c <= element.nb_children(); ++c) {
         const XML_NODE& child = *element.child(c);
         if (read_name_field(algorithm, child, names)) {
-        } else if (gr_tagged(child, "TYPE_OD", "TLM1_do_class_keyword")) {
+        } else if (gr_tagged(child, "TYPE_OD", msg::TLM1_do_class_keyword)) {
             algorithm.built_types.add(name_of(child, names));
-        } else if (gr_tagged(child, "TRACE_LEVEL", "TLM1_trace_level_keyword")) {
+        } else if (gr_tagged(child, "TRACE_LEVEL", msg::TLM1_trace_level_keyword)) {
             algorithm.trace_level = decimal_value(child.value(false));
-        } else if (gr_tagged(child, "NOM_SYSTEME", "TLM1_system_name_keyword")) {
+        } else if (gr_tagged(child, "NOM_SYSTEME", msg::TLM1_system_name_keyword)) {
             const uint32_t system = check_tlm_name(child.value(), &names);
             if (system == 0)
                 ok = false;
             else if (algorithm.find_equation_system(system) != nullptr)
-                main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names.text(system));
+                main_catalogue.report(msg::SCAN_name_used_twice_warning, names.text(system));
             else
                 algorithm.equation_systems.add(TLM_EQUATION_SYSTEM(system));
-        } else if (gr_tagged(child, "REGLES_TYPE", "TLM1_class_rules_keyword")) {
+        } else if (gr_tagged(child, "REGLES_TYPE", msg::TLM1_class_rules_keyword)) {
             ok = read_type_rules(algorithm, child, names, types, expressions, ok);
         }
     }
@@ -261,26 +256,28 @@ uint32_t read_xml(const XML_NODE& element, OD_TYPE_RULES& rules, SYMBOL_TAB& nam
                   TLM1_EXPRESSION_TAB& expressions)
 {
     static_cast<FILE_READ_ELT&>(rules) = gr_position(element, names);
-    const GR_CONTEXT context(rules, names, "ALL_in_the_algo_rules", names.text(rules.name));
+    const GR_CONTEXT context(rules, names, msg::ALL_in_the_algo_rules, names.text(rules.name));
     uint32_t errors = 0;
-    if (const XML_NODE* group = gr_child(element, "EQUATIONS", "TLM1_equations_keyword")) {
+    if (const XML_NODE* group = gr_child(element, "EQUATIONS", msg::TLM1_equations_keyword)) {
         for (uint32_t i = 1; i <= group->nb_children(); ++i) {
-            if (!gr_tagged(*group->child(i), "EQUATION", "TLM1_equation_keyword"))
+            if (!gr_tagged(*group->child(i), "EQUATION", msg::TLM1_equation_keyword))
                 continue;
             OD_EQUATION equation;
             errors += read_xml(*group->child(i), equation, names, expressions);
             if (const OD_EQUATION* held = find_od_equation(rules.equations, equation.name)) {
-                main_catalogue.report(MESSAGE_KEY("SCAN_equation_name_used_twice"), names.text(equation.name),
+                main_catalogue.report(msg::SCAN_equation_name_used_twice, names.text(equation.name),
                                       names.text(held->file), static_cast<int>(held->line));
                 ++errors;
             }
             rules.equations.add(equation);
         }
     }
-    errors += read_rule_list(rules.start_rules, element, "DEPART", "TLM1_start_keyword", names, expressions);
-    errors += read_rule_list(rules.input_rules, element, "ENTREE", "TLM1_input_keyword", names, expressions);
     errors +=
-        read_rule_list(rules.output_rules, element, "SORTIE", "TLM1_output_keyword", names, expressions);
+        read_rule_list(rules.start_rules, element, "DEPART", msg::TLM1_start_keyword, names, expressions);
+    errors +=
+        read_rule_list(rules.input_rules, element, "ENTREE", msg::TLM1_input_keyword, names, expressions);
+    errors +=
+        read_rule_list(rules.output_rules, element, "SORTIE", msg::TLM1_output_keyword, names, expressions);
     return errors;
 }
 
@@ -303,8 +300,8 @@ namespace {
 
 const PART_TAG equation_tags[] = {
     if_cpp_tag,
-    {"CONDITION", "TLM1_if_keyword", "ALL_in_if", 1},
-    {"FORMULE", "TLM1_formula_keyword", "ALL_in_then", 2},
+    {"CONDITION", msg::TLM1_if_keyword, msg::ALL_in_if, 1},
+    {"FORMULE", msg::TLM1_formula_keyword, msg::ALL_in_then, 2},
 };
 DEFERRED_EXPRESSION OD_EQUATION::*const equation_parts[] = {
     &OD_EQUATION::precompilation_condition,
@@ -314,10 +311,10 @@ DEFERRED_EXPRESSION OD_EQUATION::*const equation_parts[] = {
 
 const PART_TAG rule_tags[] = {
     if_cpp_tag,
-    {"SOIT", "TLM1_given_keyword", "ALL_in_given", 1},
-    {"CONDITION", "TLM1_if_keyword", "ALL_in_if", 1},
-    {"ALORS", "TLM1_then_keyword", "ALL_in_then", 4},
-    {"SINON", "TLM1_else_keyword", "ALL_in_else", 4},
+    {"SOIT", msg::TLM1_given_keyword, msg::ALL_in_given, 1},
+    {"CONDITION", msg::TLM1_if_keyword, msg::ALL_in_if, 1},
+    {"ALORS", msg::TLM1_then_keyword, msg::ALL_in_then, 4},
+    {"SINON", msg::TLM1_else_keyword, msg::ALL_in_else, 4},
 };
 DEFERRED_EXPRESSION OD_RULE::*const rule_parts[] = {
     &OD_RULE::precompilation_condition,
@@ -333,16 +330,16 @@ uint32_t read_xml(const XML_NODE& element, OD_EQUATION& equation, SYMBOL_TAB& na
                   TLM1_EXPRESSION_TAB& expressions)
 {
     static_cast<FILE_READ_ELT&>(equation) = gr_position(element, names);
-    const GR_CONTEXT context(equation, names, "ALL_in_the_algo_equ", names.text(equation.name));
+    const GR_CONTEXT context(equation, names, msg::ALL_in_the_algo_equ, names.text(equation.name));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& child = *element.child(i);
         if (text_of(child) == nullptr)
             continue;
         errors += read_parts(equation, child, equation_tags, equation_parts, names, expressions);
-        if (gr_tagged(child, "NOM_EQUATION", "TLM1_equation_name_keyword"))
+        if (gr_tagged(child, "NOM_EQUATION", msg::TLM1_equation_name_keyword))
             equation.name = name_of(child, names);
-        else if (gr_tagged(child, "NOM_SYSTEME", "TLM1_system_name_keyword"))
+        else if (gr_tagged(child, "NOM_SYSTEME", msg::TLM1_system_name_keyword))
             equation.system = name_of(child, names);
     }
     return errors;
@@ -362,11 +359,11 @@ void write_xml(XML_NODE* parent, const OD_EQUATION& equation, const SYMBOL_TAB& 
 uint32_t read_xml(const XML_NODE& element, OD_RULE& rule, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
 {
     static_cast<FILE_READ_ELT&>(rule) = gr_position(element, names);
-    const GR_CONTEXT context(rule, names, "ALL_in_the_algo_rule", names.text(rule.name));
+    const GR_CONTEXT context(rule, names, msg::ALL_in_the_algo_rule, names.text(rule.name));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= element.nb_children(); ++i) {
         const XML_NODE& child = *element.child(i);
-        if (gr_tagged(child, "NOM_REGLE", "TLM1_rule_name_keyword"))
+        if (gr_tagged(child, "NOM_REGLE", msg::TLM1_rule_name_keyword))
             rule.name = name_of(child, names);
         else
             errors += read_parts(rule, child, rule_tags, rule_parts, names, expressions);

@@ -11,6 +11,7 @@
 #include "level1/text/quoted_text.h"
 #include "level1/text/text_indent.h"
 #include "support/keywords/keywords.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
@@ -56,7 +57,7 @@ public:
         write_position_comment(out_, names_,
                                definition != nullptr ? static_cast<const FILE_READ_ELT&>(*definition)
                                                      : static_cast<const FILE_READ_ELT&>(member));
-        out_ << ' ' << display_word("INST_inherited_from_keyword");
+        out_ << ' ' << display_word(msg::INST_inherited_from_keyword);
         write_comment_text(out_, names_.text(origin->name));
         out_ << "*)";
         if (line_after_comment_)
@@ -101,7 +102,7 @@ void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NA
         out << indent_levels[0];
         write_checked_tlm_name(out, names.text(entry.name));
         if (entry.label != 0) {
-            out << ' ' << display_word("INST_label_keyword") << ' ';
+            out << ' ' << display_word(msg::INST_label_keyword) << ' ';
             write_quoted_text(out, names.text(entry.label));
         }
         out << ";\n";
@@ -114,13 +115,13 @@ void write_text(std::ostream& out, const TLM1_TYPE& type, const TLM1_TYPE_TAB& t
                 const TLM_DOMAIN_TAB& domains, const SYMBOL_TAB& names,
                 const TLM1_EXPRESSION_TAB& expressions, uint32_t root_type)
 {
-    out << display_word("INST_type_keyword") << ' ';
+    out << display_word(msg::INST_type_keyword) << ' ';
     write_checked_tlm_name(out, names.text(type.name));
     out << ' ';
     bool other_parent = false;
     for_each_held(type.parents, [&](unsigned parent) { other_parent = other_parent || parent != root_type; });
     if (other_parent) {
-        out << display_word("INST_kind_of_keyword");
+        out << display_word(msg::INST_kind_of_keyword);
         for_each_held(type.parents, [&](unsigned parent) {
             if (const TLM1_TYPE* parent_type = types.find(parent)) {
                 out << '\n' << indent_levels[1];
@@ -136,13 +137,13 @@ void write_text(std::ostream& out, const TLM1_TYPE& type, const TLM1_TYPE_TAB& t
     }
     out << ";\n";
     if (type.description != 0) {
-        out << indent_levels[0] << display_word("INST_description_keyword") << ' ';
+        out << indent_levels[0] << display_word(msg::INST_description_keyword) << ' ';
         write_quoted_text(out, names.text(type.description));
         out << ";\n";
     }
 
     auto interface_section = member_section<TLM1_INTERFACE>(
-        out, names, types, display_word("INST_interface_keyword"), true,
+        out, names, types, display_word(msg::INST_interface_keyword), true,
         [](const TLM1_TYPE& t, uint32_t n) { return t.interfaces.find(n); },
         [&](std::ostream& os, const TLM1_INTERFACE& i) { i.write_text(os, names); });
     for_each_held(type.interfaces, [&](const TLM1_INTERFACE& i) { interface_section.add(i); });
@@ -161,20 +162,20 @@ void write_text(std::ostream& out, const TLM1_TYPE& type, const TLM1_TYPE_TAB& t
     }
 
     auto equation_section = member_section<TLM1_EQUATION>(
-        out, names, types, display_word("INST_equation_keyword"), true,
+        out, names, types, display_word(msg::INST_equation_keyword), true,
         [](const TLM1_TYPE& t, uint32_t n) { return find_equation(t.equations, n); },
         [&](std::ostream& os, const TLM1_EQUATION& e) { e.write_text(os, names, expressions); });
     for (uint32_t i = 1; i <= type.equations.nb_cur(); ++i)
         equation_section.add(*type.equations.element(i));
 
     auto interaction_section = member_section<TLM1_INTER_RULE>(
-        out, names, types, display_word("INST_interaction_keyword"), true,
+        out, names, types, display_word(msg::INST_interaction_keyword), true,
         [](const TLM1_TYPE& t, uint32_t n) { return t.interaction_rules.find(n); },
         [&](std::ostream& os, const TLM1_INTER_RULE& r) { r.write_text(os, names, expressions, true); });
     for_each_held(type.interaction_rules, [&](const TLM1_INTER_RULE& r) { interaction_section.add(r); });
 
     auto occurrence_section = member_section<TLM1_OCCUR_RULE>(
-        out, names, types, display_word("INST_occurrence_keyword"), true,
+        out, names, types, display_word(msg::INST_occurrence_keyword), true,
         [](const TLM1_TYPE& t, uint32_t n) { return t.occurrence_rules.find(n); },
         [&](std::ostream& os, const TLM1_OCCUR_RULE& r) { r.write_text(os, names, expressions); });
     for_each_held(type.occurrence_rules, [&](const TLM1_OCCUR_RULE& r) { occurrence_section.add(r); });
@@ -185,7 +186,7 @@ void write_text(std::ostream& out, TLM1_MODEL& kb, bool complete)
     const bool was_source_stream = is_source_text_stream(out);
     set_source_text_stream(out, true);
     if (kb.description != 0) {
-        out << display_word("INST_kb_description_keyword") << ' ';
+        out << display_word(msg::INST_kb_description_keyword) << ' ';
         write_quoted_text(out, kb.names.text(kb.description));
         out << ";\n";
     }
@@ -193,18 +194,18 @@ void write_text(std::ostream& out, TLM1_MODEL& kb, bool complete)
     const uint32_t tree = kb.declare_tree_stage(nullptr);
     kb.state = saved_state;
 
-    out << display_word("INST_order_stage_keyword") << '\n';
-    const uint32_t default_stage = kb.names.find(display_word("INST_default_stage_keyword"));
+    out << display_word(msg::INST_order_stage_keyword) << '\n';
+    const uint32_t default_stage = kb.names.find(display_word(msg::INST_default_stage_keyword));
     if (default_stage == 0 || kb.stages.find(default_stage) == nullptr)
-        out << indent_levels[0] << display_word("INST_default_stage_keyword") << ";\n";
+        out << indent_levels[0] << display_word(msg::INST_default_stage_keyword) << ";\n";
     for (uint32_t i = 1; i <= kb.stages.nb_cur(); ++i) {
         const TLM_STAGE& stage = *kb.stages.element(i);
         if (stage.first_name() != tree)
             stage.write_text(out, kb.names, kb.expressions, true);
     }
 
-    write_name_entries(out, "INST_system_name_keyword", kb.systems, kb.names);
-    write_name_entries(out, "INST_groups_name_keyword", kb.groups, kb.names);
+    write_name_entries(out, msg::INST_system_name_keyword, kb.systems, kb.names);
+    write_name_entries(out, msg::INST_groups_name_keyword, kb.groups, kb.names);
 
     const TLM1_TYPE_TAB no_types;
     const TLM1_TYPE_TAB& lookup = complete ? kb.types : no_types;
@@ -216,9 +217,9 @@ void write_text(std::ostream& out, TLM1_MODEL& kb, bool complete)
     for_each_held(kb.objects, [&](const TLM1_OBJECT& object) {
         if (!object.is_system_object())
             return;
-        out << display_word("INST_sys_object_keyword") << ' ';
+        out << display_word(msg::INST_sys_object_keyword) << ' ';
         write_checked_tlm_name(out, kb.names.text(object.name));
-        out << ' ' << display_word("INST_op_is_a_keyword") << ' ';
+        out << ' ' << display_word(msg::INST_op_is_a_keyword) << ' ';
         write_checked_tlm_name(out, kb.names.text(object.type_name));
         out << " ;\n";
     });

@@ -27,8 +27,6 @@
 #include "support/xml/xml_node.h"
 
 namespace {
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = graphic_message_rows;
 
 // A tag in its two spellings, as symbols of the XML name table (0 when the
 // table does not hold the text: then no element carries it).
@@ -49,18 +47,18 @@ struct TAG {
 
 // The tags of the document, looked up once the root has set the language.
 struct DOCUMENT_TAGS {
-    TAG precomp_cst{"PRECOMP_CST", "TLM1_precomp_cst_keyword"};
-    TAG cst_type{"CST_TYPE", "TLM1_cst_type_keyword"};
-    TAG name{"NAME", "TLM1_name_keyword"};
-    TAG algo_list{"LISTE_ALGO", "TLM1_algo_list_keyword"};
-    TAG algorithm{"ALGORITHME_OD", "TLM1_do_algo_keyword"};
-    TAG type{"TYPE", "TLM1_class_keyword"};
-    TAG visualisation{"VISUALISATION", "GR_visualisation_keyword"};
-    TAG filter_list{"LISTE_FILTRES_BDC", "GR_kb_filters_list_keyword"};
-    TAG filter{"FILTRE", "GR_filter_keyword"};
-    TAG ft_generation{"MODELE_GENERATION_ADD", "GR_ft_generation_model_keyword"};
-    TAG simulation{"MODELE_SIMULATION", "GR_simulation_model_keyword"};
-    TAG tlm0_inst{"MODELE_INST_TLM0", "GR_tlm0_inst_model_keyword"};
+    TAG precomp_cst{"PRECOMP_CST", msg::TLM1_precomp_cst_keyword};
+    TAG cst_type{"CST_TYPE", msg::TLM1_cst_type_keyword};
+    TAG name{"NAME", msg::TLM1_name_keyword};
+    TAG algo_list{"LISTE_ALGO", msg::TLM1_algo_list_keyword};
+    TAG algorithm{"ALGORITHME_OD", msg::TLM1_do_algo_keyword};
+    TAG type{"TYPE", msg::TLM1_class_keyword};
+    TAG visualisation{"VISUALISATION", msg::GR_visualisation_keyword};
+    TAG filter_list{"LISTE_FILTRES_BDC", msg::GR_kb_filters_list_keyword};
+    TAG filter{"FILTRE", msg::GR_filter_keyword};
+    TAG ft_generation{"MODELE_GENERATION_ADD", msg::GR_ft_generation_model_keyword};
+    TAG simulation{"MODELE_SIMULATION", msg::GR_simulation_model_keyword};
+    TAG tlm0_inst{"MODELE_INST_TLM0", msg::GR_tlm0_inst_model_keyword};
 
     bool processing_model(const XML_ITEM& item) const
     {
@@ -100,12 +98,12 @@ bool read_type_description(TLM1_MODEL& kb, const XML_NODE& element, const DOCUME
             name = element.child(i);
     if (name == nullptr)
         return true;
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(*name), name->line, MESSAGE_KEY("ALL_in_the_type"),
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(*name), name->line, msg::ALL_in_the_type,
                                   name->value());
     const uint32_t type_name = kb.names.find(name->value());
     TLM1_TYPE* type = type_name != 0 ? kb.types.find(type_name) : nullptr;
     if (type == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("VER_type_not_defined"), name->value());
+        main_catalogue.report(msg::VER_type_not_defined, name->value());
         return false;
     }
     return read_graphic_description(element, *type, kb.names, kb.expressions);
@@ -115,12 +113,12 @@ bool read_type_description(TLM1_MODEL& kb, const XML_NODE& element, const DOCUME
 
 bool read_xml_node(const XML_NODE& root, TLM1_MODEL& kb)
 {
-    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(root), root.line,
-                                  MESSAGE_KEY("ALL_in_the_xml_node"), root.name());
+    MESSAGE_CONTEXT_GUARD context(main_catalogue, file_of(root), root.line, msg::ALL_in_the_xml_node,
+                                  root.name());
 
     // The English keyword of the root switches the keywords to English, and
     // the messages while their language is unset; "BDC" leaves both as they are.
-    if (root.has_name(keyword_catalogue.text(MESSAGE_KEY("TLM1_kb_keyword"), LANGUAGE_ENGLISH))) {
+    if (root.has_name(keyword_catalogue.text(msg::TLM1_kb_keyword, LANGUAGE_ENGLISH))) {
         keyword_catalogue.language = LANGUAGE_ENGLISH;
         if (main_catalogue.display->language == LANGUAGE_UNSET)
             main_catalogue.set_language(LANGUAGE_ENGLISH);
@@ -142,7 +140,7 @@ bool read_xml_node(const XML_NODE& root, TLM1_MODEL& kb)
                 ok = false;
         } else if (tags.filter_list.matches(element)) {
             MESSAGE_CONTEXT_GUARD list_context(main_catalogue, file_of(element), element.line,
-                                               MESSAGE_KEY("ALL_in_the_xml_node"), element.name());
+                                               msg::ALL_in_the_xml_node, element.name());
             for (uint32_t f = 1; f <= element.nb_children(); ++f) {
                 if (!tags.filter.matches(*element.child(f)))
                     continue;
@@ -153,8 +151,8 @@ bool read_xml_node(const XML_NODE& root, TLM1_MODEL& kb)
         } else if (tags.visualisation.matches(element)) {
             const uint32_t name = kb.names.intern(element.value());
             if (kb.visualisation_set.find(name))
-                main_catalogue.report_at(file_of(element), element.line,
-                                         MESSAGE_KEY("SCAN_name_used_twice_warning"), kb.names.text(name));
+                main_catalogue.report_at(file_of(element), element.line, msg::SCAN_name_used_twice_warning,
+                                         kb.names.text(name));
             else
                 kb.visualisation_set.add(name);
         } else if (tags.type.matches(element)) {

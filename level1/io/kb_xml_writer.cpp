@@ -17,6 +17,7 @@
 #include "level1/kb/xml_flags.h"
 #include "level1/text/display_text.h"
 #include "support/keywords/keywords.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 
@@ -183,7 +184,7 @@ XML_NODE* add_setting(XML_NODE* model, const char* key, const char* value_key = 
                       const char* value = nullptr)
 {
     XML_NODE* setting = add_word_child(model, key);
-    add_word_child(setting, "GR_modifiable_value_keyword", boolean_word(true));
+    add_word_child(setting, msg::GR_modifiable_value_keyword, boolean_word(true));
     if (value_key != nullptr)
         add_word_child(setting, value_key, value);
     return setting;
@@ -191,46 +192,47 @@ XML_NODE* add_setting(XML_NODE* model, const char* key, const char* value_key = 
 
 void add_processing_models(XML_NODE* root)
 {
-    XML_NODE* ft = add_word_child(root, "GR_ft_generation_model_keyword");
-    add_word_value_child(ft, "TLM1_name_keyword", "GR_ft_generation_name_keyword");
-    add_setting(ft, "GR_gates_simplification_keyword", "GR_gates_simplification_value_keyword",
-                display_word("GR_total_keyword"));
-    add_setting(ft, "GR_max_sons_per_gate_keyword", "GR_int_value_keyword", "50");
-    add_setting(ft, "GR_loops_suppression_keyword", "GR_bool_value_keyword", boolean_word(false));
-    add_setting(ft, "GR_negations_suppression_keyword", "GR_negations_suppression_value_keyword",
-                display_word("GR_without_keyword"));
-    add_setting(ft, "GR_processing_rules_groups_keyword");
+    XML_NODE* ft = add_word_child(root, msg::GR_ft_generation_model_keyword);
+    add_word_value_child(ft, msg::TLM1_name_keyword, msg::GR_ft_generation_name_keyword);
+    add_setting(ft, msg::GR_gates_simplification_keyword, msg::GR_gates_simplification_value_keyword,
+                display_word(msg::GR_total_keyword));
+    add_setting(ft, msg::GR_max_sons_per_gate_keyword, msg::GR_int_value_keyword, "50");
+    add_setting(ft, msg::GR_loops_suppression_keyword, msg::GR_bool_value_keyword, boolean_word(false));
+    add_setting(ft, msg::GR_negations_suppression_keyword, msg::GR_negations_suppression_value_keyword,
+                display_word(msg::GR_without_keyword));
+    add_setting(ft, msg::GR_processing_rules_groups_keyword);
 
-    XML_NODE* simulation = add_word_child(root, "GR_simulation_model_keyword");
-    add_word_value_child(simulation, "TLM1_name_keyword", "GR_simulation_name_keyword");
-    add_setting(simulation, "GR_rules_cycles_nb_keyword", "GR_int_value_keyword", "200");
-    add_setting(simulation, "GR_take_faults_into_account_keyword", "GR_bool_value_keyword",
+    XML_NODE* simulation = add_word_child(root, msg::GR_simulation_model_keyword);
+    add_word_value_child(simulation, msg::TLM1_name_keyword, msg::GR_simulation_name_keyword);
+    add_setting(simulation, msg::GR_rules_cycles_nb_keyword, msg::GR_int_value_keyword, "200");
+    add_setting(simulation, msg::GR_take_faults_into_account_keyword, msg::GR_bool_value_keyword,
                 boolean_word(true));
-    add_setting(simulation, "GR_ensure_ft_consistency_keyword", "GR_bool_value_keyword", boolean_word(false));
-    add_setting(simulation, "GR_processing_rules_groups_keyword");
-    add_setting(simulation, "GR_allowed_display_modes_keyword", "GR_visualisation_keyword", "visu");
+    add_setting(simulation, msg::GR_ensure_ft_consistency_keyword, msg::GR_bool_value_keyword,
+                boolean_word(false));
+    add_setting(simulation, msg::GR_processing_rules_groups_keyword);
+    add_setting(simulation, msg::GR_allowed_display_modes_keyword, msg::GR_visualisation_keyword, "visu");
 
-    XML_NODE* tlm0 = add_word_child(root, "GR_tlm0_inst_model_keyword");
-    add_word_value_child(tlm0, "TLM1_name_keyword", "GR_tlm0_inst_name_keyword");
-    add_setting(tlm0, "GR_constants_resolution_keyword", "GR_bool_value_keyword", boolean_word(false));
-    add_setting(tlm0, "GR_attributes_resolution_keyword", "GR_bool_value_keyword", boolean_word(false));
-    add_setting(tlm0, "GR_rules_instanciation_keyword", "GR_bool_value_keyword", boolean_word(true));
-    add_setting(tlm0, "GR_processing_rules_groups_keyword");
+    XML_NODE* tlm0 = add_word_child(root, msg::GR_tlm0_inst_model_keyword);
+    add_word_value_child(tlm0, msg::TLM1_name_keyword, msg::GR_tlm0_inst_name_keyword);
+    add_setting(tlm0, msg::GR_constants_resolution_keyword, msg::GR_bool_value_keyword, boolean_word(false));
+    add_setting(tlm0, msg::GR_attributes_resolution_keyword, msg::GR_bool_value_keyword, boolean_word(false));
+    add_setting(tlm0, msg::GR_rules_instanciation_keyword, msg::GR_bool_value_keyword, boolean_word(true));
+    add_setting(tlm0, msg::GR_processing_rules_groups_keyword);
 }
 
 // An accepted connection: its name and the class of connection point.
 void add_accepted_connection(XML_NODE* parent, const char* name)
 {
-    XML_NODE* connection = add_word_child(parent, "GR_accepted_connection_keyword");
-    add_word_child(connection, "TLM1_name_keyword", name);
-    add_word_child(connection, "GR_connection_point_class_keyword", "TALMEK");
+    XML_NODE* connection = add_word_child(parent, msg::GR_accepted_connection_keyword);
+    add_word_child(connection, msg::TLM1_name_keyword, name);
+    add_word_child(connection, msg::GR_connection_point_class_keyword, "TALMEK");
 }
 
 void add_connection_point(XML_NODE* node, const char* name, const char* accepted_key)
 {
-    XML_NODE* point = add_word_child(node, "GR_connection_point_keyword");
-    add_word_child(point, "TLM1_name_keyword", name);
-    XML_NODE* position = add_word_child(point, "GR_position_keyword");
+    XML_NODE* point = add_word_child(node, msg::GR_connection_point_keyword);
+    add_word_child(point, msg::TLM1_name_keyword, name);
+    XML_NODE* position = add_word_child(point, msg::GR_position_keyword);
     position->add_child("X", "0");
     position->add_child("Y", "0");
     add_accepted_connection(point, display_word(accepted_key));
@@ -239,40 +241,40 @@ void add_connection_point(XML_NODE* node, const char* name, const char* accepted
 void add_link_graphics(XML_NODE* element, bool leaf)
 {
     if (!leaf) {
-        XML_NODE* link = add_word_child(element, "GR_link_keyword");
-        add_word_child(link, "GR_starting_point_keyword");
-        add_word_child(link, "GR_target_point_keyword");
+        XML_NODE* link = add_word_child(element, msg::GR_link_keyword);
+        add_word_child(link, msg::GR_starting_point_keyword);
+        add_word_child(link, msg::GR_target_point_keyword);
         return;
     }
-    XML_NODE* variant = add_word_child(element, "GR_default_graphic_variant_keyword");
-    add_word_child(add_word_child(variant, "GR_icon_keyword"), "GR_file_keyword", "link_name");
-    XML_NODE* gv_link = add_word_child(variant, "GR_gv_link_keyword");
-    add_word_value_child(gv_link, "GR_link_style_keyword", "GR_solid_keyword");
-    add_word_child(gv_link, "GR_link_thickness_keyword", "1");
-    add_word_child(gv_link, "GR_fg_color_keyword", "000000");
-    add_word_value_child(gv_link, "GR_arrow_style_keyword", "GR_line_arrow_keyword");
-    XML_NODE* link = add_word_child(element, "GR_link_keyword");
-    add_accepted_connection(add_word_child(link, "GR_starting_point_keyword"), "out");
-    add_accepted_connection(add_word_child(link, "GR_target_point_keyword"), "in");
+    XML_NODE* variant = add_word_child(element, msg::GR_default_graphic_variant_keyword);
+    add_word_child(add_word_child(variant, msg::GR_icon_keyword), msg::GR_file_keyword, "link_name");
+    XML_NODE* gv_link = add_word_child(variant, msg::GR_gv_link_keyword);
+    add_word_value_child(gv_link, msg::GR_link_style_keyword, msg::GR_solid_keyword);
+    add_word_child(gv_link, msg::GR_link_thickness_keyword, "1");
+    add_word_child(gv_link, msg::GR_fg_color_keyword, "000000");
+    add_word_value_child(gv_link, msg::GR_arrow_style_keyword, msg::GR_line_arrow_keyword);
+    XML_NODE* link = add_word_child(element, msg::GR_link_keyword);
+    add_accepted_connection(add_word_child(link, msg::GR_starting_point_keyword), "out");
+    add_accepted_connection(add_word_child(link, msg::GR_target_point_keyword), "in");
 }
 
 void add_node_graphics(XML_NODE* element, bool leaf)
 {
     if (!leaf) {
-        add_word_value_child(add_word_child(element, "GR_node_keyword"), "GR_graphic_instance_keyword",
-                             "GR_required_keyword");
+        add_word_value_child(add_word_child(element, msg::GR_node_keyword), msg::GR_graphic_instance_keyword,
+                             msg::GR_required_keyword);
         return;
     }
-    XML_NODE* variant = add_word_child(element, "GR_default_graphic_variant_keyword");
-    XML_NODE* icon = add_word_child(variant, "GR_icon_keyword");
-    add_word_child(icon, "GR_fg_color_keyword", "000000");
-    add_word_child(icon, "GR_line_thickness_keyword", "1");
-    add_word_child(icon, "GR_bg_color_keyword", "000000");
-    add_word_child(icon, "GR_file_keyword", "icon_name");
-    XML_NODE* node = add_word_child(element, "GR_node_keyword");
-    add_word_value_child(node, "GR_graphic_instance_keyword", "GR_required_keyword");
-    add_connection_point(node, "in", "GR_target_keyword");
-    add_connection_point(node, "out", "GR_starting_keyword");
+    XML_NODE* variant = add_word_child(element, msg::GR_default_graphic_variant_keyword);
+    XML_NODE* icon = add_word_child(variant, msg::GR_icon_keyword);
+    add_word_child(icon, msg::GR_fg_color_keyword, "000000");
+    add_word_child(icon, msg::GR_line_thickness_keyword, "1");
+    add_word_child(icon, msg::GR_bg_color_keyword, "000000");
+    add_word_child(icon, msg::GR_file_keyword, "icon_name");
+    XML_NODE* node = add_word_child(element, msg::GR_node_keyword);
+    add_word_value_child(node, msg::GR_graphic_instance_keyword, msg::GR_required_keyword);
+    add_connection_point(node, "in", msg::GR_target_keyword);
+    add_connection_point(node, "out", msg::GR_starting_keyword);
 }
 
 } // namespace
@@ -283,12 +285,12 @@ void write_schema_xml(XML_NODE* parent, const TLM1_TYPE& type, const SYMBOL_TAB&
         return;
     const bool leaf = type.sub_types.nb_cur() - type.sub_types.nb_released() == 0;
     const char* type_name = names.text(type.name);
-    XML_NODE* element = add_word_child(parent, "TLM1_class_keyword");
-    add_word_child(element, "TLM1_name_keyword", type_name);
-    add_word_child(element, "GR_viewable_keyword", boolean_word(leaf));
-    add_word_child(element, "GR_abbreviation_keyword", type_name);
+    XML_NODE* element = add_word_child(parent, msg::TLM1_class_keyword);
+    add_word_child(element, msg::TLM1_name_keyword, type_name);
+    add_word_child(element, msg::GR_viewable_keyword, boolean_word(leaf));
+    add_word_child(element, msg::GR_abbreviation_keyword, type_name);
     const std::string default_description = std::string("Description du type ") + type_name;
-    add_word_child(element, "GR_description_keyword",
+    add_word_child(element, msg::GR_description_keyword,
                    type.description != 0 ? names.text(type.description) : default_description.c_str());
     if (type.gr_kind == GR_KIND_LINK)
         add_link_graphics(element, leaf);
@@ -298,17 +300,17 @@ void write_schema_xml(XML_NODE* parent, const TLM1_TYPE& type, const SYMBOL_TAB&
 
 void write_schema_xml(XML_NODE* root, const TLM1_MODEL& kb)
 {
-    root->set_name(display_word("TLM1_kb_keyword"));
+    root->set_name(display_word(msg::TLM1_kb_keyword));
     root->add_attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
-    root->add_attribute("xsi:noNamespaceSchemaLocation", display_word("GR_schema_keyword"));
-    add_word_child(root, "TLM1_name_keyword", kb.names.text(kb.kb_name));
+    root->add_attribute("xsi:noNamespaceSchemaLocation", display_word(msg::GR_schema_keyword));
+    add_word_child(root, msg::TLM1_name_keyword, kb.names.text(kb.kb_name));
     if (kb.description != 0)
-        add_word_child(root, "GR_description_keyword", kb.names.text(kb.description));
-    add_word_child(root, "GR_author_keyword", "Bervin");
-    add_word_child(root, "GR_creation_date_keyword", schema_date_text().c_str());
+        add_word_child(root, msg::GR_description_keyword, kb.names.text(kb.description));
+    add_word_child(root, msg::GR_author_keyword, "Bervin");
+    add_word_child(root, msg::GR_creation_date_keyword, schema_date_text().c_str());
     add_processing_models(root);
-    add_word_child(root, "GR_kb_filters_list_keyword");
-    add_word_child(root, "GR_visualisation_keyword", "visu");
+    add_word_child(root, msg::GR_kb_filters_list_keyword);
+    add_word_child(root, msg::GR_visualisation_keyword, "visu");
     for_each_held(kb.types, [&](const TLM1_TYPE& type) { write_schema_xml(root, type, kb.names); });
-    add_word_child(root, "TLM1_algo_list_keyword");
+    add_word_child(root, msg::TLM1_algo_list_keyword);
 }

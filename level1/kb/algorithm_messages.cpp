@@ -4,8 +4,6 @@
 #include "level1/kb/algorithm_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW algorithm_message_rows[] = {
     // Reading
@@ -105,9 +103,3 @@ const MESSAGE_ROW algorithm_message_rows[] = {
      "During the control of the %s rule,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION algorithm_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
-                                                                                      algorithm_message_rows);
-} // namespace

@@ -17,10 +17,6 @@ FIAB_PARAM_VALUES fiab_param_values;
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 // The parameter codes of each kind, in order; 0 ends a row.
 constexpr uint8_t kind_parameters[FIAB_LAST_MODEL + 1][10] = {
     {},                             // unknown
@@ -93,7 +89,7 @@ uint32_t TLM_FIAB_MODEL_USE::set_parameter(uint32_t code, uint32_t node, bool ov
     if (code < 1 || code > FIAB_LAST_PARAMETER)
         return 0;
     if (!overwrite && parameters[code] != 0)
-        return main_catalogue.report(MESSAGE_KEY("SCAN_parameter_defined_twice"),
+        return main_catalogue.report(msg::SCAN_parameter_defined_twice,
                                      fiab_param_keyword(static_cast<int32_t>(code)));
     parameters[code] = node;
     return 0;
@@ -111,7 +107,7 @@ void TLM_FIAB_MODEL_USE::merge(const TLM_FIAB_MODEL_USE& other)
 uint32_t TLM_FIAB_DATA::set_default_model(uint8_t kind, bool overwrite)
 {
     if (!overwrite && default_model != 0)
-        return main_catalogue.report(MESSAGE_KEY("SCAN_default_model_defined_twice"));
+        return main_catalogue.report(msg::SCAN_default_model_defined_twice);
     default_model = kind;
     return 0;
 }
@@ -119,7 +115,7 @@ uint32_t TLM_FIAB_DATA::set_default_model(uint8_t kind, bool overwrite)
 uint32_t TLM_FIAB_DATA::set_replace_failure(uint32_t node, bool overwrite)
 {
     if (!overwrite && replaced_failure != 0)
-        return main_catalogue.report(MESSAGE_KEY("SCAN_replace_failure_defined_twice"));
+        return main_catalogue.report(msg::SCAN_replace_failure_defined_twice);
     replaced_failure = node;
     return 0;
 }
@@ -184,7 +180,7 @@ void TLM0_FIAB_DATA::merge_for_study(const TLM_FIAB_DATA& other)
 void TLM_FIAB_DATA::write_text(std::ostream& out, const SYMBOL_TAB& names,
                                const TLM1_EXPRESSION_TAB& table) const
 {
-    out << '\n' << I1 << display_word("INST_fiab_data_keyword");
+    out << '\n' << I1 << display_word(msg::INST_fiab_data_keyword);
     if (groups_->nb_cur() != 0) {
         out << '\n' << I2;
         write_groups_text(out, names);
@@ -196,16 +192,16 @@ void TLM_FIAB_DATA::write_text(std::ostream& out, const SYMBOL_TAB& names,
     }
     if (default_model != 0 && model_uses.nb_cur() >= 2)
         out << '\n'
-            << I2 << display_word("INST_default_model") << ' ' << display_word("INST_model_prefix")
+            << I2 << display_word(msg::INST_default_model) << ' ' << display_word(msg::INST_model_prefix)
             << fiab_model_keyword(default_model) << ' ';
     if (replaced_failure != 0) {
         out << '\n';
         TLM1_EXPRESSION_TAB::write_expression(out, &names, table, replaced_failure, 70, I1,
-                                              MESSAGE_KEY("INST_replace_failure").symbol, " ");
+                                              MESSAGE_KEY(msg::INST_replace_failure).symbol, " ");
     }
     for (uint32_t i = 1; i <= model_uses.nb_cur(); ++i) {
         const TLM_FIAB_MODEL_USE& use = *model_uses.element(i);
-        out << '\n' << I2 << display_word("INST_model_prefix") << fiab_model_keyword(use.kind);
+        out << '\n' << I2 << display_word(msg::INST_model_prefix) << fiab_model_keyword(use.kind);
         for_each_parameter(use.kind, [&](uint8_t code) {
             out << '\n' << I3 << fiab_param_keyword(code) << ' ';
             write_parameter_value(out, table, use.parameters[code], names);
@@ -217,7 +213,7 @@ void TLM_FIAB_DATA::write_instantiated_text(std::ostream& out, uint32_t failure,
                                             const TLM1_EXPRESSION_TAB& table) const
 {
     if (replaced_failure != 0) {
-        out << "(*" << display_word("INST_replaced_by");
+        out << "(*" << display_word(msg::INST_replaced_by);
         table.node(replaced_failure).print(out, &names, false);
         out << "*)";
     }
@@ -227,7 +223,7 @@ void TLM_FIAB_DATA::write_instantiated_text(std::ostream& out, uint32_t failure,
         use = model_uses.element(1);
     if (use == nullptr)
         return;
-    out << I1 << display_word("INST_macro_keyword") << fiab_model_keyword(use->kind) << '(';
+    out << I1 << display_word(msg::INST_macro_keyword) << fiab_model_keyword(use->kind) << '(';
     if (const uint32_t condition = shown_part(condition_); condition != 0)
         out << expression_source_text(table, condition, names);
     else

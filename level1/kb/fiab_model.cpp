@@ -5,6 +5,7 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/text/display_text.h"
 #include "support/keywords/keywords.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
@@ -39,10 +40,10 @@ void TLM1_FIAB_MODEL_MODEL::write_text(std::ostream& out, const SYMBOL_TAB& name
         previous_kind = v.kind;
         v.write_text(out, names, table, domains, name, true, false);
     }
-    write_rule_section(out, "INST_interaction_keyword", interaction_rules, [&](const TLM1_INTER_RULE& r) {
+    write_rule_section(out, msg::INST_interaction_keyword, interaction_rules, [&](const TLM1_INTER_RULE& r) {
         with_groups(r, groups, [&](const TLM1_INTER_RULE& c) { c.write_text(out, names, table, false); });
     });
-    write_rule_section(out, "INST_occurrence_keyword", occurrence_rules, [&](const TLM1_OCCUR_RULE& r) {
+    write_rule_section(out, msg::INST_occurrence_keyword, occurrence_rules, [&](const TLM1_OCCUR_RULE& r) {
         with_groups(r, groups, [&](const TLM1_OCCUR_RULE& c) { c.write_text(out, names, table); });
     });
 }
@@ -81,7 +82,7 @@ void write_instantiated_fiab_data(std::ostream& out, const TLM_FIAB_DATA& data, 
         return;
     }
     if (data.replaced_failure != 0) {
-        out << "(*" << display_word("INST_replaced_by");
+        out << "(*" << display_word(msg::INST_replaced_by);
         table.node(data.replaced_failure).print(out, &names, false);
         out << "*)";
     }

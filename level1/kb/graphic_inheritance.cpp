@@ -12,10 +12,7 @@
 
 namespace {
 
-__attribute__((used))
-const MESSAGE_ROW* const messages_of_this_unit[] = {graphic_message_rows, inheritance_message_rows};
-
-bool report(const char* key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
+bool report(MESSAGE_NAME key, const char* text) { return main_catalogue.report(MESSAGE_KEY(key), text); }
 
 // Takes over the member of the same name of the type it inherits from (take
 // copies what passes); each report is counted in the member.
@@ -28,15 +25,15 @@ uint32_t inherit_member(T& member, const char* context_key, BLOCTAB<T> TLM1_TYPE
         return member.error_count;
     const TLM1_TYPE* source = types.find(member.inherits_from);
     if (source == nullptr)
-        member.error_count += report("VER_type_not_defined", names.text(member.inherits_from));
+        member.error_count += report(msg::VER_type_not_defined, names.text(member.inherits_from));
     else if (!source->descendants.find(member.owner))
-        member.error_count += main_catalogue.report(MESSAGE_KEY("VER_not_a_sub_type"),
-                                                    names.text(member.owner), names.text(source->name));
+        member.error_count += main_catalogue.report(msg::VER_not_a_sub_type, names.text(member.owner),
+                                                    names.text(source->name));
     else if (const T* held = gr_member_named(source->*list, member.name))
         take(*held);
     else
-        member.error_count += main_catalogue.report(MESSAGE_KEY("VER_no_inherited_element"),
-                                                    names.text(member.name), names.text(source->name));
+        member.error_count += main_catalogue.report(msg::VER_no_inherited_element, names.text(member.name),
+                                                    names.text(source->name));
     return member.error_count;
 }
 
@@ -44,7 +41,7 @@ uint32_t inherit_member(T& member, const char* context_key, BLOCTAB<T> TLM1_TYPE
 
 uint32_t GR_VARIANT::inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names)
 {
-    return inherit_member(*this, "VER_in_gr_variant_inheritance", &TLM1_TYPE::gr_variants, types, names,
+    return inherit_member(*this, msg::VER_in_gr_variant_inheritance, &TLM1_TYPE::gr_variants, types, names,
                           [this](const GR_VARIANT& held) {
                               condition = held.condition;
                               visualisation = held.visualisation;
@@ -53,8 +50,8 @@ uint32_t GR_VARIANT::inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names
 
 uint32_t GR_CONNECTION_POINT::inherit(const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names)
 {
-    return inherit_member(*this, "VER_in_gr_cnx_pt_inheritance", &TLM1_TYPE::connection_points, types, names,
-                          [this](const GR_CONNECTION_POINT& held) {
+    return inherit_member(*this, msg::VER_in_gr_cnx_pt_inheritance, &TLM1_TYPE::connection_points, types,
+                          names, [this](const GR_CONNECTION_POINT& held) {
                               x = held.x;
                               y = held.y;
                               point_kind = held.point_kind;

@@ -55,15 +55,12 @@ const MESSAGE_ROW graphic_message_rows[] = {
 
 namespace {
 
-// Enters the messages and hands the filling of the graphic rule keys to the
-// message registration of the processing server (the keywords themselves are
-// rows of the keyword catalogue's own table).
+// Hands the filling of the graphic rule keys to the message registration of
+// the processing server (the keywords themselves are rows of the keyword
+// catalogue's own table; the messages are entered from the list of
+// level1/study/message_tables.cpp).
 struct GRAPHIC_REGISTRATION {
-    GRAPHIC_REGISTRATION()
-    {
-        main_catalogue.add_records(graphic_message_rows);
-        set_graphic_keywords_filler(&init_graphic_rule_keywords);
-    }
+    GRAPHIC_REGISTRATION() { set_graphic_keywords_filler(&init_graphic_rule_keywords); }
 };
 const GRAPHIC_REGISTRATION graphic_registration TLM_STARTUP(STARTUP_GRAPHIC_RULE_KEYS);
 

@@ -7,14 +7,13 @@
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_type.h"
 #include "support/keywords/keywords.h"
+#include "support/messages/message_names.h"
 #include "support/xml/xml_node.h"
 
 namespace {
 
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = graphic_message_rows;
-
 // Reports a member named like a held one: (name, file, line of the held one).
-uint32_t report_held_member(const char* key, const GR_TYPE_MEMBER& member, const GR_TYPE_MEMBER& held,
+uint32_t report_held_member(MESSAGE_NAME key, const GR_TYPE_MEMBER& member, const GR_TYPE_MEMBER& held,
                             const SYMBOL_TAB& names)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(member.name), names.text(held.file),
@@ -61,7 +60,7 @@ uint32_t TLM1_TYPE::add_gr_variant(GR_VARIANT variant, const SYMBOL_TAB& names)
     variant.owner = name;
     const GR_VARIANT* held = variant.name != 0 ? gr_member_named(gr_variants, variant.name) : nullptr;
     if (held != nullptr)
-        error_count += report_held_member("SCAN_gr_variant_name_used_twice", variant, *held, names);
+        error_count += report_held_member(msg::SCAN_gr_variant_name_used_twice, variant, *held, names);
     else
         gr_variants.add(variant);
     return error_count;
@@ -71,7 +70,7 @@ uint32_t TLM1_TYPE::add_connection_point(GR_CONNECTION_POINT point, const SYMBOL
 {
     point.owner = name;
     if (const GR_CONNECTION_POINT* held = gr_member_named(connection_points, point.name))
-        error_count += report_held_member("SCAN_gr_cnx_pt_name_used_twice", point, *held, names);
+        error_count += report_held_member(msg::SCAN_gr_cnx_pt_name_used_twice, point, *held, names);
     else
         connection_points.add(point);
     return error_count;

@@ -7,6 +7,7 @@
 #include "level1/expr/tlm1_expression.h"
 #include "level1/kb/kb_xml.h"
 #include "level1/text/display_text.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 
@@ -32,7 +33,7 @@ void TLM1_GROUP_COND::write_xml(XML_NODE* node, const SYMBOL_TAB& names,
 
 void TLM1_GROUP_COND::write_groups_text(std::ostream& out, const SYMBOL_TAB& names) const
 {
-    out << display_word("INST_group_keyword");
+    out << display_word(msg::INST_group_keyword);
     const TLM_NAME_LIST& groups = groups_.get();
     for (uint32_t i = 1; i <= groups.nb_cur(); ++i)
         out << ' ' << names.text(*groups.element(i));

@@ -29,10 +29,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = inheritance_message_rows;
-
 // Whether a redefinition's domain dv fits the inherited de (both set).
 bool compatible_domains(uint32_t de, uint32_t dv, const TLM_DOMAIN_TAB& domains)
 {
@@ -118,20 +114,18 @@ uint32_t next_parent(const TLM1_TYPE& type, uint32_t next)
 // The context under which a type's inheritance is worked on.
 void push_context(MESSAGE_CONTEXT_GUARD& context, const TLM1_TYPE& type, const SYMBOL_TAB& names)
 {
-    context.push(names.text(type.file), type.line, MESSAGE_KEY("VER_in_inheritance_resolving"),
-                 names.text(type.name));
+    context.push(names.text(type.file), type.line, msg::VER_in_inheritance_resolving, names.text(type.name));
 }
 
 uint32_t report_loop(TLM1_TYPE& type, const SYMBOL_TAB& names)
 {
     type.state = TYPE_IN_LOOP;
-    return type.error_count +=
-           main_catalogue.report(MESSAGE_KEY("VER_loop_in_inheritance"), names.text(type.name));
+    return type.error_count += main_catalogue.report(msg::VER_loop_in_inheritance, names.text(type.name));
 }
 
 uint32_t report_missing_parent(TLM1_TYPE& type, uint32_t parent, const SYMBOL_TAB& names)
 {
-    return type.error_count += main_catalogue.report(MESSAGE_KEY("VER_type_not_defined"), names.text(parent));
+    return type.error_count += main_catalogue.report(msg::VER_type_not_defined, names.text(parent));
 }
 
 // ---------------------------------------------------------------- the walk
@@ -161,7 +155,7 @@ public:
     uint32_t run(TLM1_TYPE& start)
     {
         MESSAGE_CONTEXT_GUARD context(main_catalogue, names_.text(start.file), start.line,
-                                      MESSAGE_KEY("VER_in_inheritance_resolving"), names_.text(start.name));
+                                      msg::VER_in_inheritance_resolving, names_.text(start.name));
         walk_.push_back(WALK_STEP{&start, 1, nullptr});
         begin(walk_.back());
         while (!walk_.empty()) {
@@ -352,7 +346,7 @@ protected:
             type.copied_redefined = redefined;
         }
         if (heir.gr_kind != GR_KIND_NONE && type.gr_kind != GR_KIND_NONE && heir.gr_kind != type.gr_kind)
-            type.error_count += main_catalogue.report(MESSAGE_KEY("VER_node_link_mix"));
+            type.error_count += main_catalogue.report(msg::VER_node_link_mix);
         else if (type.gr_kind == GR_KIND_NONE)
             type.gr_kind = heir.gr_kind;
         type.error_count += inherit_graphic_list(type.gr_variants, types_, names_);
@@ -417,7 +411,7 @@ uint32_t TLM1_TYPE::merge_parent(const TLM1_TYPE& parent, const TLM1_TYPE_TAB& t
     overload_od_rules(parent.od_rules, names, false);
     if (parent.gr_kind != GR_KIND_NONE) {
         if (gr_kind != GR_KIND_NONE && gr_kind != parent.gr_kind)
-            error_count += main_catalogue.report(MESSAGE_KEY("VER_node_link_mix"));
+            error_count += main_catalogue.report(msg::VER_node_link_mix);
         else
             gr_kind = parent.gr_kind;
     }
@@ -439,11 +433,11 @@ uint32_t TLM_TYPOBJ::overload_variables(const TLM1_VARIABLE_TAB& source, const S
         }
         if (e->kind != v.kind)
             error_count +=
-                main_catalogue.report(MESSAGE_KEY("VER_types_of_variable_different"), names.text(e->name),
+                main_catalogue.report(msg::VER_types_of_variable_different, names.text(e->name),
                                       characteristic_keyword(e->kind), characteristic_keyword(v.kind));
         if (forbid) {
             MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(v.file), v.line,
-                                          MESSAGE_KEY("VER_in_variable_overload"), names.text(v.name));
+                                          msg::VER_in_variable_overload, names.text(v.name));
             error_count += e->overload_by_object(v, names);
         } else {
             const uint32_t de = e->domain_code;
@@ -451,7 +445,7 @@ uint32_t TLM_TYPOBJ::overload_variables(const TLM1_VARIABLE_TAB& source, const S
             if (de != DOMAIN_NONE && dv != DOMAIN_NONE && !compatible_domains(de, dv, domains)) {
                 const bool enumerated = de >= DOMAIN_FIRST_ENUMERATED && dv >= DOMAIN_FIRST_ENUMERATED;
                 error_count += main_catalogue.report(
-                    MESSAGE_KEY(enumerated ? "VER_enumerated_domain_overload" : "VER_domain_overload"),
+                    MESSAGE_KEY(enumerated ? msg::VER_enumerated_domain_overload : msg::VER_domain_overload),
                     domains.domain_text(de, nullptr).c_str(), names.text(e->name),
                     domains.domain_text(dv, nullptr).c_str());
             }
@@ -477,7 +471,7 @@ uint32_t TLM1_TYPE::overload_interfaces(const TLM1_INTERFACE_TAB& source, const 
         const uint32_t ki = i.kind;
         const TLM1_TYPE* narrowed = ki != 0 && ke != 0 && ki != ke ? types.find(ki) : nullptr;
         if (narrowed != nullptr && !narrowed->ancestors.find(ke)) {
-            error_count += main_catalogue.report(MESSAGE_KEY("VER_interface_overload_error"), names.text(ki),
+            error_count += main_catalogue.report(msg::VER_interface_overload_error, names.text(ki),
                                                  names.text(ke), names.text(i.name));
             TLM1_INTERFACE without_kind = i;
             without_kind.kind = 0;
@@ -496,8 +490,7 @@ uint32_t TLM_TYPOBJ::overload_equations(const TLM1_EQUATION_LIST& source, const 
 {
     overload_list(equations, source, name, own, [&](TLM1_EQUATION& e, const TLM1_EQUATION& q) {
         if (forbid)
-            error_count +=
-                main_catalogue.report(MESSAGE_KEY("VER_equation_overload_forbidden"), names.text(q.name));
+            error_count += main_catalogue.report(msg::VER_equation_overload_forbidden, names.text(q.name));
         else
             e.merge(q);
     });
@@ -518,7 +511,7 @@ void overload_rule(TLM_TYPOBJ& receiver, TABLE& table, const RULE& r, const SYMB
     }
     if (forbid)
         receiver.error_count +=
-            main_catalogue.report(MESSAGE_KEY("VER_rule_overload_forbidden"), names.text(r.name_id()));
+            main_catalogue.report(msg::VER_rule_overload_forbidden, names.text(r.name_id()));
     else
         e->merge(r);
     if (own)
@@ -527,8 +520,7 @@ void overload_rule(TLM_TYPOBJ& receiver, TABLE& table, const RULE& r, const SYMB
 
 void report_rule_kinds(TLM_TYPOBJ& receiver, uint32_t rule_name, const SYMBOL_TAB& names)
 {
-    receiver.error_count +=
-        main_catalogue.report(MESSAGE_KEY("VER_type_of_rules_different"), names.text(rule_name));
+    receiver.error_count += main_catalogue.report(msg::VER_type_of_rules_different, names.text(rule_name));
 }
 
 } // namespace
@@ -568,7 +560,7 @@ uint32_t TLM_TYPOBJ::overload_rules(const TLM1_INTER_RULE_TAB& interaction_sourc
         for (uint32_t k = 1; k <= b.transitions().nb_cur(); ++k) {
             const uint32_t t = b.transitions().element(k)->name;
             if (a.find_transition(t) != nullptr)
-                error_count += main_catalogue.report(MESSAGE_KEY("VER_same_transitions_name"), names.text(t),
+                error_count += main_catalogue.report(msg::VER_same_transitions_name, names.text(t),
                                                      names.text(a.name_id()), static_cast<int>(a.line),
                                                      names.text(b.name_id()), static_cast<int>(b.line));
         }

@@ -4,8 +4,6 @@
 #include "level1/kb/inheritance_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW inheritance_message_rows[] = {
     // Inheritance
@@ -35,9 +33,3 @@ const MESSAGE_ROW inheritance_message_rows[] = {
      "During the control of the class %s interfaces,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION inheritance_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 5))) (main_catalogue, inheritance_message_rows);
-} // namespace

@@ -20,9 +20,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_message_rows;
-
 // The errors of step(type) over the types in that state, in table order.
 template <class STEP> uint32_t over_types(TLM1_TYPE_TAB& types, uint32_t state, STEP step)
 {
@@ -75,11 +72,10 @@ uint32_t TLM1_OBJECT::build_from_type(const TLM1_TYPE_TAB& types, const SYMBOL_T
     const TLM1_TYPE* type = types.find(type_name);
     {
         MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(file), line,
-                                      MESSAGE_KEY("INST_object_inherite_from_type"), names.text(name),
+                                      msg::INST_object_inherite_from_type, names.text(name),
                                       names.text(type_name));
         if (type == nullptr) {
-            error_count +=
-                main_catalogue.report(MESSAGE_KEY("INST_type_of_object_unknown"), names.text(type_name));
+            error_count += main_catalogue.report(msg::INST_type_of_object_unknown, names.text(type_name));
         } else {
             // Inherited members, then the object's own: these may not redefine
             // what the type defines (the overloads report it).

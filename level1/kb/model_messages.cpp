@@ -4,13 +4,9 @@
 #include "level1/kb/model_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW model_message_rows[] = {
     // Declarations on types and objects
-    {"SCAN_label_defined_twice", SEVERITY_ERROR, "Duplication du libelle dans %s.",
-     "Label duplication in %s."},
     {"SCAN_gr_kind_defined_twice", SEVERITY_ERROR, "La forme graphique du type est definie deux fois",
      "The graphical form of the class is defined twice."},
     {"VER_no_overload_on_system_object", SEVERITY_ERROR,
@@ -67,9 +63,3 @@ const MESSAGE_ROW model_message_rows[] = {
      "No reliability-model set is being defined: %s is ignored."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION model_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
-                                                                                      model_message_rows);
-} // namespace

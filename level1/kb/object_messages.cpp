@@ -4,8 +4,6 @@
 #include "level1/kb/object_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW object_message_rows[] = {
     // Equations.
@@ -21,23 +19,9 @@ const MESSAGE_ROW object_message_rows[] = {
      "L'objet '%s' a deja ete defini dans l'interface %s",
      "The object '%s' has already been defined in the interface %s"},
 
-    // Objects.
-    {"SCAN_interface_name_used_twice", SEVERITY_ERROR,
-     "Le nom de cette interface '%s' est deja defini en %s(%d)",
-     "The interface '%s' name has already been defined in %s(%d)."},
-    {"VER_same_name_for_interface_and_variable", SEVERITY_ERROR,
-     "Le nom de cette interface %s est identique a celui de la variable en %s(%d)",
-     "The interface %s name has already been used for a variable in %s(%d)."},
-
     // Building an object from its type.
     {"INST_object_inherite_from_type", SEVERITY_INFO, "Lors de l'heritage de l'objet '%s' du type '%s',",
      "During the inheritance of the object %s of the class '%s',"},
     {"INST_type_of_object_unknown", SEVERITY_ERROR, "Le type '%s' est inconnu", "The class '%s' is unknown."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION object_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      object_message_rows);
-} // namespace

@@ -4,8 +4,6 @@
 #include "level1/kb/rule_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW rule_message_rows[] = {
     // Rules.
@@ -77,9 +75,3 @@ const MESSAGE_ROW rule_message_rows[] = {
      "During the instanciation of the step %s,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION rule_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 4))) (main_catalogue,
-                                                                                      rule_message_rows);
-} // namespace

@@ -12,24 +12,17 @@
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 
-namespace {
-
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_message_rows;
-
-} // namespace
-
 uint32_t TLM0_INTERFACE::set_kind(uint32_t, const SYMBOL_TAB& names)
 {
-    error_count += main_catalogue.report(MESSAGE_KEY("SCAN_define_kind_not_allowed"), names.text(name));
+    error_count += main_catalogue.report(msg::SCAN_define_kind_not_allowed, names.text(name));
     return error_count;
 }
 
 uint32_t TLM0_INTERFACE::add_object(uint32_t object_name, const SYMBOL_TAB& names)
 {
     if (holds(object_name))
-        return main_catalogue.report(MESSAGE_KEY("SCAN_object_defined_twice_in_interface"),
-                                     names.text(object_name), names.text(name));
+        return main_catalogue.report(msg::SCAN_object_defined_twice_in_interface, names.text(object_name),
+                                     names.text(name));
     objects_.add(object_name);
     modified_ = 1;
     return 0;
@@ -108,7 +101,7 @@ void TLM0_INTERFACE::write_text(std::ostream& out, const SYMBOL_TAB& names) cons
         return;
     out << "\t  " << names.text(name);
     write_label("\t\t", out, names);
-    out << "\n\t\t" << display_word("INST_op_init_value_keyword") << ' ';
+    out << "\n\t\t" << display_word(msg::INST_op_init_value_keyword) << ' ';
     for (uint32_t i = 1; i <= objects_.nb_cur(); ++i)
         out << (i > 1 ? " " : "") << names.text(*objects_.element(i));
     out << ";\n";

@@ -8,16 +8,10 @@
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-// SCAN_label_defined_twice is registered with the messages of variables: this
-// reference links that unit with every holder of a label.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-} // namespace
-
 uint32_t TLM1_CHARACTERISTIC::set_label(uint32_t new_label, const SYMBOL_TAB& names)
 {
     if (label != 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_label_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_label_defined_twice, names.text(name));
     label = new_label;
     return error_count;
 }
@@ -34,7 +28,7 @@ void TLM1_CHARACTERISTIC::write_label(const char* indent, std::ostream& out, con
 {
     if (label == 0)
         return;
-    out << '\n' << indent << display_word("INST_label_keyword") << ' ';
+    out << '\n' << indent << display_word(msg::INST_label_keyword) << ' ';
     write_quoted_text(out, names.text(label));
 }
 

@@ -16,11 +16,6 @@
 
 namespace {
 
-// The units that register the messages reported here (a condition or a kind
-// given twice share their texts with rules and interfaces) are linked with this one.
-__attribute__((used))
-const MESSAGE_ROW* const registered_rows[] = {object_message_rows, rule_message_rows, variable_message_rows};
-
 // Indentation of the part lines of an equation.
 constexpr const char* part_indent = "\t\t";
 
@@ -37,25 +32,25 @@ void write_part(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSIO
 
 uint32_t TLM1_EQUATION::set_condition(uint32_t node, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(condition, node, "SCAN_condition_defined_twice", names, name);
+    error_count += replace_part(condition, node, msg::SCAN_condition_defined_twice, names, name);
     return error_count;
 }
 
 uint32_t TLM1_EQUATION::set_kind(uint32_t new_kind, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(kind, new_kind, "SCAN_kind_defined_twice", names, name);
+    error_count += replace_part(kind, new_kind, msg::SCAN_kind_defined_twice, names, name);
     return error_count;
 }
 
 uint32_t TLM1_EQUATION::set_formula(uint32_t node, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(formula, node, "SCAN_formula_defined_twice", names, name);
+    error_count += replace_part(formula, node, msg::SCAN_formula_defined_twice, names, name);
     return error_count;
 }
 
 uint32_t TLM1_EQUATION::set_system(uint32_t system_name, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(system, system_name, "SCAN_system_defined_twice", names, name);
+    error_count += replace_part(system, system_name, msg::SCAN_system_defined_twice, names, name);
     return error_count;
 }
 
@@ -78,8 +73,8 @@ void TLM1_EQUATION::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
     add_name_child(element, "NAME", names, name);
     add_name_child(element, "SYSTEM", names, system);
     if (kind != 0)
-        element->add_child(
-            "KIND", display_word(kind == EQUATION_LINEAR ? "INST_linear_keyword" : "ALL_unknown_keyword"));
+        element->add_child("KIND", display_word(kind == EQUATION_LINEAR ? msg::INST_linear_keyword
+                                                                        : msg::ALL_unknown_keyword));
     add_expression_child(element, "CONDITION", names, expressions, condition);
     add_expression_child(element, "FORMULA", names, expressions, formula);
 }
@@ -93,14 +88,15 @@ std::ostream& TLM1_EQUATION::write_text(std::ostream& out, const SYMBOL_TAB& nam
         out << "\t  " << names.text(name);
     // Linear is the only kind there is: the text always says so.
     out << '\n'
-        << part_indent << display_word("INST_kind_keyword") << ' ' << display_word("INST_linear_keyword");
-    out << '\n' << part_indent << display_word("INST_equation_system_keyword") << ' ';
+        << part_indent << display_word(msg::INST_kind_keyword) << ' '
+        << display_word(msg::INST_linear_keyword);
+    out << '\n' << part_indent << display_word(msg::INST_equation_system_keyword) << ' ';
     if (system != 0)
         out << names.text(system);
     write_label(part_indent, out, names);
     if (condition != 0)
-        write_part(out, names, expressions, condition, "INST_op_name_condition");
-    write_part(out, names, expressions, formula, "INST_op_name_formula");
+        write_part(out, names, expressions, condition, msg::INST_op_name_condition);
+    write_part(out, names, expressions, formula, msg::INST_op_name_formula);
     return out << ";\n";
 }
 

@@ -12,14 +12,6 @@
 #include "support/text/tlm_symbol.h"
 #include "support/xml/xml_node.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
-} // namespace
-
 uint32_t TLM_INTER::set_kind(uint32_t, const SYMBOL_TAB&) { return error_count; }
 
 uint32_t TLM_INTER::set_cardinality(int32_t, int32_t, const SYMBOL_TAB&) { return error_count; }
@@ -37,7 +29,7 @@ void TLM_INTER::write_xml_common(XML_NODE* element, const SYMBOL_TAB& names, uin
 uint32_t TLM1_INTERFACE::set_kind(uint32_t kind_name, const SYMBOL_TAB& names)
 {
     if (kind != 0 && kind_name != 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_kind_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_kind_defined_twice, names.text(name));
     kind = kind_name;
     return error_count;
 }
@@ -45,7 +37,7 @@ uint32_t TLM1_INTERFACE::set_kind(uint32_t kind_name, const SYMBOL_TAB& names)
 uint32_t TLM1_INTERFACE::set_cardinality(int32_t min, int32_t max, const SYMBOL_TAB& names)
 {
     if (cardinality_min >= 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_min_max_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_min_max_defined_twice, names.text(name));
     cardinality_min = min;
     cardinality_max = max;
     return error_count;
@@ -85,13 +77,14 @@ void TLM1_INTERFACE::write_text(std::ostream& out, const SYMBOL_TAB& names) cons
         out << "\t  " << names.text(name) << ' ';
     else
         out << "\t\t";
-    out << display_word("INST_kind_keyword") << ' ' << names.text(kind);
+    out << display_word(msg::INST_kind_keyword) << ' ' << names.text(kind);
     if (cardinality_min != NOT_GIVEN) {
-        out << "\n\t\t" << display_word("INST_cardinal_keyword") << ' ' << cardinality_min;
+        out << "\n\t\t" << display_word(msg::INST_cardinal_keyword) << ' ' << cardinality_min;
         if (cardinality_max == INFINITE)
-            out << ' ' << display_word("INST_until_keyword") << ' ' << display_word("INST_infinite_keyword");
+            out << ' ' << display_word(msg::INST_until_keyword) << ' '
+                << display_word(msg::INST_infinite_keyword);
         else if (cardinality_max != cardinality_min)
-            out << ' ' << display_word("INST_until_keyword") << ' ' << cardinality_max;
+            out << ' ' << display_word(msg::INST_until_keyword) << ' ' << cardinality_max;
     }
     write_edition_and_role(out, "\t\t", edition, role);
     write_label("\t\t", out, names);

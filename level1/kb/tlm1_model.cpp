@@ -14,14 +14,10 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = model_message_rows;
-
 const char* const TREE_STAGE_NAME = "__ARBRE__";
 
 // Reports a name held by an item: (name, file, line of the item).
-uint32_t report_held(const char* key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
+uint32_t report_held(MESSAGE_NAME key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(held.file),
                                  static_cast<int>(held.line));
@@ -36,7 +32,7 @@ uint32_t report_stage_names_held(const TLM_NAME_LIST& stage_names, const TLM_STA
     for (uint32_t i = 1; i <= stage_names.nb_cur(); ++i) {
         const uint32_t n = *stage_names.element(i);
         if (first.position(n) != 0 || (second != nullptr && second->position(n) != 0))
-            errors += main_catalogue.report(MESSAGE_KEY("SCAN_stage_name_defined_twice"), names.text(n));
+            errors += main_catalogue.report(msg::SCAN_stage_name_defined_twice, names.text(n));
     }
     return errors;
 }
@@ -67,8 +63,8 @@ TLM1_MODEL::TLM1_MODEL(bool create_global_items)
 {
     if (!create_global_items)
         return;
-    const uint32_t type_name = names.intern(display_word("INST_GLOBAL_keyword"));
-    const uint32_t object_name = names.intern(display_word("INST_GLOBAL_OBJ_keyword"));
+    const uint32_t type_name = names.intern(display_word(msg::INST_GLOBAL_keyword));
+    const uint32_t object_name = names.intern(display_word(msg::INST_GLOBAL_OBJ_keyword));
     types.add(TLM1_TYPE(type_name));
     objects.add(TLM1_OBJECT(object_name, type_name, true));
 }
@@ -78,7 +74,7 @@ TLM1_MODEL::TLM1_MODEL(bool create_global_items)
 uint32_t TLM1_MODEL::add_type(const TLM1_TYPE& type)
 {
     if (const TLM1_TYPE* held = types.find(type.name))
-        return report_held("SCAN_type_name_defined_twice", type.name, *held, names);
+        return report_held(msg::SCAN_type_name_defined_twice, type.name, *held, names);
     TLM1_TYPE* stored = types.element(types.add(type));
     if (stored->parents.nb_cur() == 0 && root_type != 0 && stored->name != root_type)
         stored->add_parent(root_type);
@@ -98,9 +94,9 @@ uint32_t TLM1_MODEL::add_object(const TLM1_OBJECT& object)
         return 0;
     }
     if (!held->is_system_object())
-        return report_held("SCAN_object_name_used_twice", object.name, *held, names);
+        return report_held(msg::SCAN_object_name_used_twice, object.name, *held, names);
     if (!object.is_system_object())
-        return report_held("VER_object_overload_system_object", object.name, *held, names);
+        return report_held(msg::VER_object_overload_system_object, object.name, *held, names);
     held->merge_system_object(object, names, domains);
     mark_modified();
     return 0;
@@ -192,7 +188,7 @@ uint32_t TLM1_MODEL::add_set_stage(const FILE_READ_ELT& position, const TLM_NAME
 uint32_t TLM1_MODEL::add_name_entry(TLM_NAME_ENTRY_LIST& list, uint32_t name_id, uint32_t label)
 {
     if (list.find(name_id) != nullptr)
-        return main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names.text(name_id));
+        return main_catalogue.report(msg::SCAN_name_used_twice_warning, names.text(name_id));
     list.add(TLM_NAME_ENTRY{name_id, label, 0});
     mark_modified();
     return 0;
@@ -212,7 +208,7 @@ uint32_t TLM1_MODEL::set_description(uint32_t description_symbol, const SYMBOL_T
 {
     uint32_t result = 0;
     if (description != 0)
-        result = main_catalogue.report(MESSAGE_KEY("SCAN_label_defined_twice"), names_table.text(kb_name));
+        result = main_catalogue.report(msg::SCAN_label_defined_twice, names_table.text(kb_name));
     description = description_symbol;
     return result;
 }
@@ -233,7 +229,7 @@ uint32_t TLM1_MODEL::add_algorithm(const ALGORITHME_OD& algorithm)
 {
     // This key has no record: the catalogue reports it as an unknown message.
     if (const ALGORITHME_OD* held = algorithms.find(algorithm.name))
-        return report_held("SCAN_algo_name_used_twice", algorithm.name, *held, names);
+        return report_held(msg::SCAN_algo_name_used_twice, algorithm.name, *held, names);
     algorithms.add(algorithm);
     mark_modified();
     return 0;
@@ -243,7 +239,8 @@ uint32_t TLM1_MODEL::add_gr_filter(const GR_FILTER& filter)
 {
     for (uint32_t i = 1; i <= gr_filters.nb_cur(); ++i)
         if (gr_filters.element(i)->name == filter.name)
-            return report_held("SCAN_gr_filter_name_used_twice", filter.name, *gr_filters.element(i), names);
+            return report_held(msg::SCAN_gr_filter_name_used_twice, filter.name, *gr_filters.element(i),
+                               names);
     gr_filters.add(filter);
     return 0;
 }
@@ -255,7 +252,7 @@ uint32_t TLM1_MODEL::add_fiab_model_model(const TLM1_FIAB_MODEL_MODEL& model)
         return report_no_current_set(model.name);
     uint32_t result = 0;
     if (const TLM1_FIAB_MODEL_MODEL* held = set->models.find_by_name(model.name))
-        result = report_held("SCAN_type_name_defined_twice", model.name, *held, names);
+        result = report_held(msg::SCAN_type_name_defined_twice, model.name, *held, names);
     set->models.add(model);
     return result;
 }
@@ -292,7 +289,7 @@ void TLM1_MODEL::drop_fiab_model_set(uint32_t position)
 
 uint32_t TLM1_MODEL::report_no_current_set(uint32_t item_name) const
 {
-    return main_catalogue.report(MESSAGE_KEY("SCAN_no_current_fiab_model_set"), names.text(item_name));
+    return main_catalogue.report(msg::SCAN_no_current_fiab_model_set, names.text(item_name));
 }
 
 // ---------------------------------------------------------------- queries

@@ -20,15 +20,12 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = object_message_rows;
-
 // Indentation of the heading lines of an object's text.
 constexpr const char* I0 = "\t";
 
 // Reports a name that the element at `where` holds already: the name, then
 // the element's file and line.  Returns the report's result.
-uint32_t report_clash(const char* key, const SYMBOL_TAB& names, uint32_t name, const FILE_READ_ELT& where)
+uint32_t report_clash(MESSAGE_NAME key, const SYMBOL_TAB& names, uint32_t name, const FILE_READ_ELT& where)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(where.file),
                                  static_cast<int>(where.line));
@@ -110,9 +107,9 @@ void TLM1_OBJECT::assign_interfaces_from(const TLM1_OBJECT& other)
 uint32_t TLM1_OBJECT::add_interface_content(const TLM0_INTERFACE& content, const SYMBOL_TAB& names)
 {
     if (const TLM0_INTERFACE* held = interfaces.find(content.name))
-        return report_clash("SCAN_interface_name_used_twice", names, content.name, *held);
+        return report_clash(msg::SCAN_interface_name_used_twice, names, content.name, *held);
     if (const TLM1_VARIABLE* variable = variables.find(content.name))
-        return report_clash("VER_same_name_for_interface_and_variable", names, content.name, *variable);
+        return report_clash(msg::VER_same_name_for_interface_and_variable, names, content.name, *variable);
     interfaces.element(interfaces.add(content))->owner = name;
     return 0;
 }
@@ -197,23 +194,24 @@ void TLM1_OBJECT::write_text(std::ostream& out, const TLM1_ENVIRONMENT_TABLES& t
     const SYMBOL_TAB& names = *tables.names;
     const TLM1_EXPRESSION_TAB& expressions = *tables.expressions;
 
-    out << display_word(kind_ == OBJECT_SYSTEM && D ? "INST_sys_object_keyword" : "INST_op_object_keyword")
-        << ' ' << names.text(name) << ' ' << display_word("INST_op_is_a_keyword") << ' '
+    out << display_word(kind_ == OBJECT_SYSTEM && D ? msg::INST_sys_object_keyword
+                                                    : msg::INST_op_object_keyword)
+        << ' ' << names.text(name) << ' ' << display_word(msg::INST_op_is_a_keyword) << ' '
         << names.text(type_name) << ";\n";
     if (description != 0) {
-        out << I0 << display_word("INST_description_keyword") << ' ';
+        out << I0 << display_word(msg::INST_description_keyword) << ' ';
         write_quoted_text(out, names.text(description));
         out << ";\n";
     }
 
-    SECTION contents(out, "INST_interface_keyword");
+    SECTION contents(out, msg::INST_interface_keyword);
     for_each_held(interfaces, [&](const TLM0_INTERFACE& content) {
         contents.add([&](std::ostream& os) { content.write_text(os, names); });
     });
 
     write_variables_text(out, tables, D, constants_as_attributes);
 
-    SECTION equation_section(out, "INST_equation_keyword");
+    SECTION equation_section(out, msg::INST_equation_keyword);
     const TLM1_EQUATION_LIST& shown_equations = D ? equations : inst_equations;
     for (uint32_t i = 1; i <= shown_equations.nb_cur(); ++i) {
         const TLM1_EQUATION& equation = *shown_equations.element(i);
@@ -221,13 +219,13 @@ void TLM1_OBJECT::write_text(std::ostream& out, const TLM1_ENVIRONMENT_TABLES& t
             equation_section.add([&](std::ostream& os) { equation.write_text(os, names, expressions); });
     }
 
-    SECTION interactions(out, "INST_interaction_keyword");
+    SECTION interactions(out, msg::INST_interaction_keyword);
     for_each_held(D ? interaction_rules : inst_interaction_rules, [&](const TLM1_INTER_RULE& rule) {
         if (!D || rule.origin == 0)
             interactions.add([&](std::ostream& os) { rule.write_text(os, names, expressions, D); });
     });
 
-    SECTION occurrences(out, "INST_occurrence_keyword");
+    SECTION occurrences(out, msg::INST_occurrence_keyword);
     for_each_held(D ? occurrence_rules : inst_occurrence_rules, [&](const TLM1_OCCUR_RULE& rule) {
         if (!D || rule.origin == 0)
             occurrences.add([&](std::ostream& os) { rule.write_text(os, names, expressions); });
@@ -253,8 +251,8 @@ void TLM1_OBJECT::write_variables_text(std::ostream& out, const TLM1_ENVIRONMENT
         shown_kind = kind;
         const bool failure = variable.kind == VARIABLE_FAILURE;
         if (failure && kind == VARIABLE_ATTRIBUTE && !after_failure)
-            out << I0 << display_word("INST_begin_comment") << characteristic_keyword(VARIABLE_FAILURE)
-                << display_word("INST_end_comment") << '\n';
+            out << I0 << display_word(msg::INST_begin_comment) << characteristic_keyword(VARIABLE_FAILURE)
+                << display_word(msg::INST_end_comment) << '\n';
         after_failure = failure;
         after_fiab_data = D ? variable.fiab_data() != nullptr : variable.instantiated_fiab_data() != nullptr;
         variable.write_text(out, *tables.names, *tables.expressions, *tables.domains, name, D, false,

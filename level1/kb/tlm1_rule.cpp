@@ -16,9 +16,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-
 // The counter of generated rule names (process-wide, reset with the study).
 uint32_t unique_name_counter = 0;
 
@@ -27,7 +24,7 @@ constexpr const char* rule_indent = "\t  ";
 constexpr const char* part_indent = "\t\t";
 
 // Reports a part given twice with the rule's name.
-uint32_t report_twice(const char* key, const SYMBOL_TAB& names, uint32_t rule_name)
+uint32_t report_twice(MESSAGE_NAME key, const SYMBOL_TAB& names, uint32_t rule_name)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(rule_name));
 }
@@ -38,7 +35,8 @@ uint32_t report_twice(const char* key, const SYMBOL_TAB& names, uint32_t rule_na
 
 uint32_t TLM1_RULE::set_condition(uint32_t condition, const SYMBOL_TAB& names)
 {
-    uint32_t result = replace_part(condition_, condition, "SCAN_condition_defined_twice", names, name_id());
+    uint32_t result =
+        replace_part(condition_, condition, msg::SCAN_condition_defined_twice, names, name_id());
     error_count += result;
     return result;
 }
@@ -47,7 +45,7 @@ uint32_t TLM1_RULE::set_groups(const TLM_NAME_LIST& groups, const SYMBOL_TAB& na
 {
     uint32_t result = 0;
     if (groups_->nb_cur() != 0)
-        result = report_twice("SCAN_groups_defined_twice", names, name_id());
+        result = report_twice(msg::SCAN_groups_defined_twice, names, name_id());
     groups_.assign(groups);
     error_count += result;
     return result;
@@ -109,26 +107,26 @@ void TLM1_RULE::write_part(std::ostream& os, const SYMBOL_TAB& names, const TLM1
 
 uint32_t TLM1_INTER_RULE::set_given(uint32_t given, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(given_, given, "SCAN_given_defined_twice", names, name_id());
+    error_count += replace_part(given_, given, msg::SCAN_given_defined_twice, names, name_id());
     return error_count;
 }
 
 uint32_t TLM1_INTER_RULE::set_then(uint32_t then_part, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(then_, then_part, "SCAN_then_defined_twice", names, name_id());
+    error_count += replace_part(then_, then_part, msg::SCAN_then_defined_twice, names, name_id());
     return error_count;
 }
 
 uint32_t TLM1_INTER_RULE::set_else(uint32_t else_part, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(else_, else_part, "SCAN_else_defined_twice", names, name_id());
+    error_count += replace_part(else_, else_part, msg::SCAN_else_defined_twice, names, name_id());
     return error_count;
 }
 
 uint32_t TLM1_INTER_RULE::set_stage(uint32_t stage, const SYMBOL_TAB& names)
 {
     if (stages_->index_of(stage) != 0)
-        error_count += report_twice("SCAN_stage_defined_twice", names, name_id());
+        error_count += report_twice(msg::SCAN_stage_defined_twice, names, name_id());
     else
         stages_.edit().add(stage);
     return error_count;
@@ -168,18 +166,18 @@ void TLM1_INTER_RULE::write_text(std::ostream& os, const SYMBOL_TAB& names,
         return;
     write_text_head(os, names);
     if (stages_->nb() != 0) {
-        os << '\n' << part_indent << display_word("INST_stage_keyword");
+        os << '\n' << part_indent << display_word(msg::INST_stage_keyword);
         for (uint32_t i = 1; i <= stages_->nb(); ++i)
             os << ' ' << names.text(stages_->item(i));
     } else if (!skip_default_stage) {
         os << '\n'
-           << part_indent << display_word("INST_stage_keyword") << ' '
-           << display_word("INST_default_stage_keyword");
+           << part_indent << display_word(msg::INST_stage_keyword) << ' '
+           << display_word(msg::INST_default_stage_keyword);
     }
-    write_part(os, names, expressions, shown_part(given_), "INST_op_name_given");
-    write_part(os, names, expressions, shown_part(condition_), "INST_op_name_condition");
-    write_part(os, names, expressions, shown_part(then_), "INST_op_name_then");
-    write_part(os, names, expressions, shown_part(else_), "INST_op_name_else");
+    write_part(os, names, expressions, shown_part(given_), msg::INST_op_name_given);
+    write_part(os, names, expressions, shown_part(condition_), msg::INST_op_name_condition);
+    write_part(os, names, expressions, shown_part(then_), msg::INST_op_name_then);
+    write_part(os, names, expressions, shown_part(else_), msg::INST_op_name_else);
     os << ";\n";
 }
 
@@ -196,7 +194,7 @@ TLM1_TRANSITION* TLM1_OCCUR_RULE::find_transition(uint32_t name) const
 uint32_t TLM1_OCCUR_RULE::add_transition(const TLM1_TRANSITION& transition, const SYMBOL_TAB& names)
 {
     if (find_transition(transition.name_id()) != nullptr)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_transition_defined_twice"),
+        error_count += main_catalogue.report(msg::SCAN_transition_defined_twice,
                                              names.text(transition.name_id()), names.text(name_id()));
     transitions_.add(transition);
     return error_count;
@@ -222,12 +220,12 @@ void TLM1_OCCUR_RULE::write_text(std::ostream& os, const SYMBOL_TAB& names,
                                  const TLM1_EXPRESSION_TAB& expressions) const
 {
     write_text_head(os, names);
-    write_part(os, names, expressions, shown_part(condition_), "INST_op_name_condition");
+    write_part(os, names, expressions, shown_part(condition_), msg::INST_op_name_condition);
     if (transitions_.nb_cur() != 0)
-        os << '\n' << part_indent << display_word("INST_op_name_action");
+        os << '\n' << part_indent << display_word(msg::INST_op_name_action);
     for (uint32_t i = 1; i <= transitions_.nb_cur(); ++i) {
         if (i > 1)
-            os << '\n' << part_indent << display_word("INST_or_else_keyword");
+            os << '\n' << part_indent << display_word(msg::INST_or_else_keyword);
         transitions_.element(i)->write_text(os, names, expressions, false);
     }
     os << ";\n";

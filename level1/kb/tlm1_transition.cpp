@@ -19,11 +19,6 @@
 
 namespace {
 
-// The unit that registers the messages reported here is linked with this one.
-__attribute__((used)) const MESSAGE_ROW* const registered_rows = rule_message_rows;
-// SCAN_name_used_twice_error is registered with the messages of variables.
-__attribute__((used)) const MESSAGE_ROW* const registered_variable_rows = variable_message_rows;
-
 // clang-format off
 const TLM_LAW law_rows[LAW_LAST + 1] = {
     /*  0 unknown  */ {"",      false, LAW_CHECK::none},
@@ -82,7 +77,7 @@ uint32_t check_interval(const LAW_VALUE* v, double low, double high)
 {
     if (v == nullptr || (v->value >= low && v->value <= high))
         return 0;
-    return main_catalogue.report(MESSAGE_KEY("INST_law_value_out_of_bounds"), 1, low, high, v->value);
+    return main_catalogue.report(msg::INST_law_value_out_of_bounds, 1, low, high, v->value);
 }
 
 uint32_t check_not_negative(const LAW_VALUE* values, uint32_t count, uint32_t n)
@@ -90,7 +85,7 @@ uint32_t check_not_negative(const LAW_VALUE* values, uint32_t count, uint32_t n)
     const LAW_VALUE* v = value_of(values, count, n, DOMAIN_REAL);
     if (v == nullptr || !(v->value < 0))
         return 0;
-    return main_catalogue.report(MESSAGE_KEY("INST_law_value_negative"), static_cast<int>(n), v->value);
+    return main_catalogue.report(msg::INST_law_value_negative, static_cast<int>(n), v->value);
 }
 
 } // namespace
@@ -117,7 +112,7 @@ uint32_t check_law_values(uint32_t code, const LAW_VALUE* values, uint32_t count
         const LAW_VALUE* v = value_of(values, count, 1, DOMAIN_REAL);
         if (v == nullptr || !(v->value < 0))
             return 0;
-        return main_catalogue.report(MESSAGE_KEY("INST_negative_law_value"), v->value);
+        return main_catalogue.report(msg::INST_negative_law_value, v->value);
     }
     case LAW_CHECK::weibull:
         return check_interval(value_of(values, count, 1, DOMAIN_INTEGER), 1.0, 3.0) +
@@ -134,13 +129,13 @@ uint32_t check_law_values(uint32_t code, const LAW_VALUE* values, uint32_t count
 
 uint32_t TLM1_TRANSITION::set_action(uint32_t action, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(action_, action, "SCAN_action_defined_twice", names, name);
+    error_count += replace_part(action_, action, msg::SCAN_action_defined_twice, names, name);
     return error_count;
 }
 
 uint32_t TLM1_TRANSITION::set_law(uint32_t code, uint32_t parameter, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(law_code_, code, "SCAN_law_defined_twice", names, name);
+    error_count += replace_part(law_code_, code, msg::SCAN_law_defined_twice, names, name);
     law_parameter_ = {parameter, 0, 0};
     return error_count;
 }
@@ -150,8 +145,8 @@ uint32_t TLM1_TRANSITION::set_repaired(const TLM_NAME_LIST& list, const SYMBOL_T
     for (uint32_t i = 1; i <= list.nb_cur(); ++i)
         for (uint32_t j = i + 1; j <= list.nb_cur(); ++j)
             if (*list.element(i) == *list.element(j))
-                error_count += main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_error"),
-                                                     names.text(*list.element(i)));
+                error_count +=
+                    main_catalogue.report(msg::SCAN_name_used_twice_error, names.text(*list.element(i)));
     repaired_ = list;
     return error_count;
 }
@@ -178,22 +173,23 @@ void TLM1_TRANSITION::write_text(std::ostream& os, const SYMBOL_TAB& names,
        << transition_indent << transition_kind_keyword(static_cast<int32_t>(kind_)) << ' '
        << expand_nm(name_id(), names);
     if (kind_ == TRANSITION_REPAIR && repaired_.nb_cur() != 0 && !skip_repaired) {
-        os << '\n' << transition_indent << display_word("INST_repair_keyword");
+        os << '\n' << transition_indent << display_word(msg::INST_repair_keyword);
         for (uint32_t i = 1; i <= repaired_.nb_cur(); ++i)
             os << ' ' << names.text(*repaired_.element(i));
     }
     write_label(transition_indent, os, names);
     if (const uint32_t parameters = shown_part(law_parameter_); parameters != 0) {
         os << '\n';
-        std::string law_indent = std::string(transition_indent) + display_word("INST_op_name_law") + ' ' +
+        std::string law_indent = std::string(transition_indent) + display_word(msg::INST_op_name_law) + ' ' +
                                  law_keyword(static_cast<int32_t>(law_code_));
         TLM1_EXPRESSION_TAB::write_expression(os, &names, expressions, parameters, 70, law_indent.c_str(),
-                                              MESSAGE_KEY("INST_op_no_name").symbol, " (");
+                                              MESSAGE_KEY(msg::INST_op_no_name).symbol, " (");
         os << ")\n";
     }
     if (const uint32_t action = shown_part(action_); action != 0)
         TLM1_EXPRESSION_TAB::write_expression(os, &names, expressions, action, 70, transition_indent,
-                                              MESSAGE_KEY("INST_op_transition_action_keyword").symbol, " ");
+                                              MESSAGE_KEY(msg::INST_op_transition_action_keyword).symbol,
+                                              " ");
 }
 
 void TLM1_TRANSITION::take_verification(const TLM1_TRANSITION& verified)

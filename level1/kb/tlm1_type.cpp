@@ -10,12 +10,8 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = model_message_rows;
-
 // Reports a name clashing with a held element: (name, file, line of the element).
-bool report_clash(const char* key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
+bool report_clash(MESSAGE_NAME key, uint32_t name, const FILE_READ_ELT& held, const SYMBOL_TAB& names)
 {
     return main_catalogue.report(MESSAGE_KEY(key), names.text(name), names.text(held.file),
                                  static_cast<int>(held.line));
@@ -48,7 +44,7 @@ uint32_t declare_rule(TLM_TYPOBJ& item, TABLE& table, const RULE& rule, bool occ
     item.error_count += item.check_rule_name(rule, occurrence, names);
     const bool empty = is_empty_rule(rule);
     if (empty)
-        main_catalogue.report(MESSAGE_KEY("SCAN_rule_empty"));
+        main_catalogue.report(msg::SCAN_rule_empty);
     item.error_count += item.check_system_object(rule, names);
     if (!empty)
         table.element(table.add(rule))->owner = item.name;
@@ -78,7 +74,7 @@ void TLM_TYPOBJ::set_owner_name(uint32_t name_id)
 uint32_t TLM_TYPOBJ::set_description(uint32_t description_symbol, const SYMBOL_TAB& names)
 {
     if (description != 0)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_label_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_label_defined_twice, names.text(name));
     description = description_symbol;
     return error_count;
 }
@@ -88,7 +84,7 @@ uint32_t TLM_TYPOBJ::declare_variable(const TLM1_VARIABLE& v, const SYMBOL_TAB& 
     TLM1_VARIABLE* e = variables.find(v.name);
     if (e == nullptr) {
         if (const TLM_INTER* i = find_interface(v.name))
-            return report_clash("VER_same_name_for_variable_and_interface", v.name, *i, names);
+            return report_clash(msg::VER_same_name_for_variable_and_interface, v.name, *i, names);
         variables.element(variables.add(v))->owner = name;
         return 0;
     }
@@ -97,13 +93,13 @@ uint32_t TLM_TYPOBJ::declare_variable(const TLM1_VARIABLE& v, const SYMBOL_TAB& 
         e->origin = name;
         return 0;
     }
-    return report_clash("SCAN_variable_name_used_twice", v.name, *e, names);
+    return report_clash(msg::SCAN_variable_name_used_twice, v.name, *e, names);
 }
 
 uint32_t TLM_TYPOBJ::declare_equation(const TLM1_EQUATION& q, const SYMBOL_TAB& names)
 {
     if (const TLM1_EQUATION* held = find_equation(equations, q.name))
-        error_count += report_clash("SCAN_equation_name_used_twice", q.name, *held, names);
+        error_count += report_clash(msg::SCAN_equation_name_used_twice, q.name, *held, names);
     else
         equations.element(equations.add(q))->owner = name;
     error_count += check_system_object(q, names);
@@ -128,7 +124,7 @@ uint32_t TLM_TYPOBJ::check_rule_name(const TLM1_RULE& rule, bool occurrence, con
     // An unnamed holder takes the rule into the held one; a named one refuses the name.
     auto held_rule = [&](auto* e, const auto& r) -> uint32_t {
         if (name != 0)
-            return report_clash("SCAN_rule_name_used_twice", n, *e, names);
+            return report_clash(msg::SCAN_rule_name_used_twice, n, *e, names);
         e->merge(r);
         e->origin = 0;
         return 0;
@@ -147,7 +143,7 @@ uint32_t TLM_TYPOBJ::check_system_object(const FILE_READ_ELT& position, const SY
     if (kind() != OBJECT_KIND_SYSTEM)
         return 0;
     return main_catalogue.report_at(names.text(position.file), position.line,
-                                    MESSAGE_KEY("VER_no_overload_on_system_object"));
+                                    msg::VER_no_overload_on_system_object);
 }
 
 uint32_t TLM_TYPOBJ::rename_variable(uint32_t old_name, uint32_t new_name)
@@ -178,7 +174,7 @@ uint32_t TLM1_TYPE::set_parents(const TLM_NAME_LIST& parent_names, const SYMBOL_
     for (uint32_t i = 1; i <= parent_names.nb_cur(); ++i) {
         const uint32_t p = *parent_names.element(i);
         if (ancestors.find(p))
-            error_count += main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_warning"), names.text(p));
+            error_count += main_catalogue.report(msg::SCAN_name_used_twice_warning, names.text(p));
         else
             ancestors.add(p);
     }
@@ -189,9 +185,9 @@ uint32_t TLM1_TYPE::set_parents(const TLM_NAME_LIST& parent_names, const SYMBOL_
 uint32_t TLM1_TYPE::declare_interface(const TLM1_INTERFACE& i, const SYMBOL_TAB& names)
 {
     if (const TLM1_INTERFACE* held = interfaces.find(i.name))
-        return report_clash("SCAN_interface_name_used_twice", i.name, *held, names);
+        return report_clash(msg::SCAN_interface_name_used_twice, i.name, *held, names);
     if (const TLM1_VARIABLE* v = variables.find(i.name))
-        return report_clash("VER_same_name_for_interface_and_variable", i.name, *v, names);
+        return report_clash(msg::VER_same_name_for_interface_and_variable, i.name, *v, names);
     interfaces.element(interfaces.add(i))->owner = name;
     return 0;
 }
@@ -199,7 +195,7 @@ uint32_t TLM1_TYPE::declare_interface(const TLM1_INTERFACE& i, const SYMBOL_TAB&
 uint32_t TLM1_TYPE::set_gr_kind(uint32_t kind, const SYMBOL_TAB&)
 {
     if (gr_kind != GR_KIND_NONE && gr_kind != kind)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_gr_kind_defined_twice"));
+        error_count += main_catalogue.report(msg::SCAN_gr_kind_defined_twice);
     gr_kind = kind;
     return error_count;
 }

@@ -16,10 +16,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = variable_message_rows;
-
 uint32_t first_set(uint32_t a, uint32_t b, uint32_t c) { return a != 0 ? a : b != 0 ? b : c; }
 
 const char* element_tag(uint32_t kind)
@@ -46,7 +42,7 @@ TLM1_VARIABLE::TLM1_VARIABLE(const FILE_READ_ELT& position, uint32_t name_id, ui
 uint32_t TLM1_VARIABLE::set_var_type(uint32_t new_kind, const SYMBOL_TAB& names)
 {
     if (kind != 0 && new_kind != kind)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_var_type_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_var_type_defined_twice, names.text(name));
     kind = new_kind;
     return error_count;
 }
@@ -54,7 +50,7 @@ uint32_t TLM1_VARIABLE::set_var_type(uint32_t new_kind, const SYMBOL_TAB& names)
 uint32_t TLM1_VARIABLE::set_domain(uint32_t code, const SYMBOL_TAB& names)
 {
     if (domain_code != 0 && code != 0 && code != domain_code)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_domain_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_domain_defined_twice, names.text(name));
     domain_code = code;
     return error_count;
 }
@@ -66,7 +62,7 @@ uint32_t TLM1_VARIABLE::set_enumerated_domain(uint32_t code, const SYMBOL_TAB& n
         for (uint32_t i = 1; i <= values->nb_cur(); ++i) {
             for (uint32_t j = i + 1; j <= values->nb_cur(); ++j) {
                 if (*values->element(j) == *values->element(i)) {
-                    error_count += main_catalogue.report(MESSAGE_KEY("SCAN_name_used_twice_error"),
+                    error_count += main_catalogue.report(msg::SCAN_name_used_twice_error,
                                                          names.text(*values->element(i)));
                     break;
                 }
@@ -79,7 +75,7 @@ uint32_t TLM1_VARIABLE::set_enumerated_domain(uint32_t code, const SYMBOL_TAB& n
 uint32_t TLM1_VARIABLE::set_value(const FILE_READ_ELT& position, uint32_t node, const SYMBOL_TAB& names)
 {
     if (value.read != 0 && node != value.read)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_value_defined_twice"), names.text(name));
+        error_count += main_catalogue.report(msg::SCAN_value_defined_twice, names.text(name));
     value = {node, 0, 0};
     value_position = position;
     return error_count;
@@ -102,11 +98,11 @@ uint32_t TLM1_VARIABLE::set_reinitialised(bool reinitialised)
 uint32_t TLM1_VARIABLE::set_fiab_data(const TLM_FIAB_DATA& data)
 {
     if (kind != VARIABLE_FAILURE) {
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_fiab_data_only_on_failures"));
+        error_count += main_catalogue.report(msg::SCAN_fiab_data_only_on_failures);
         return error_count;
     }
     if (fiab_data_)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_fiab_data_defined_twice"));
+        error_count += main_catalogue.report(msg::SCAN_fiab_data_defined_twice);
     fiab_data_.emplace(data);
     return error_count;
 }
@@ -117,7 +113,7 @@ uint32_t TLM1_VARIABLE::set_instantiated_fiab_data(const TLM_FIAB_DATA* data)
     if (data == nullptr)
         return error_count;
     if (kind != VARIABLE_FAILURE)
-        error_count += main_catalogue.report(MESSAGE_KEY("SCAN_fiab_data_only_on_failures"));
+        error_count += main_catalogue.report(msg::SCAN_fiab_data_only_on_failures);
     else
         instantiated_fiab_data_.emplace(*data);
     return error_count;
@@ -157,8 +153,7 @@ uint32_t TLM1_VARIABLE::overload_by_object(const TLM1_VARIABLE& other, const SYM
 {
     error_count = 0;
     if (other.domain_code != 0 && other.domain_code != domain_code)
-        error_count +=
-            main_catalogue.report(MESSAGE_KEY("VER_variable_overload_forbidden"), names.text(name));
+        error_count += main_catalogue.report(msg::VER_variable_overload_forbidden, names.text(name));
     merge(other);
     return error_count;
 }
@@ -230,7 +225,7 @@ void TLM1_VARIABLE::write_text(std::ostream& out, const SYMBOL_TAB& names, const
     if (!object_mode || own) {
         const bool skip = failure_or_effect && (type_mode || object_mode);
         if (!skip)
-            out << P << display_word("INST_domain_keyword") << ' '
+            out << P << display_word(msg::INST_domain_keyword) << ' '
                 << domains.domain_text(domain_code, &names);
     }
     if (type_mode)
@@ -242,11 +237,11 @@ void TLM1_VARIABLE::write_text(std::ostream& out, const SYMBOL_TAB& names, const
     if (value_set && !hidden) {
         out << P;
         if (reinitialisation == REINIT_TRUE)
-            out << display_word("INST_reinitialisation_keyword");
+            out << display_word(msg::INST_reinitialisation_keyword);
         else if (type_mode)
-            out << display_word("INST_op_name_default_or_init_value");
+            out << display_word(msg::INST_op_name_default_or_init_value);
         else
-            out << display_word("INST_op_init_value_keyword");
+            out << display_word(msg::INST_op_init_value_keyword);
         out << ' ';
         const bool declared = type_mode || (object_mode && !given_here);
         const uint32_t shown = declared ? first_set(value.verified, value.read, 0) : value.latest();

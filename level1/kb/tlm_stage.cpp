@@ -32,11 +32,11 @@ void TLM_STAGE::write_text(std::ostream& os, const SYMBOL_TAB& names_table,
     for (uint32_t i = 1; i <= names.nb_cur(); ++i)
         os << (i > 1 ? ", " : "") << names_table.text(*names.element(i));
     if (label != 0) {
-        os << ' ' << keyword_catalogue.text(MESSAGE_KEY("INST_label_keyword")) << ' ';
+        os << ' ' << keyword_catalogue.text(msg::INST_label_keyword) << ' ';
         write_quoted_text(os, names_table.text(label));
     }
     if (condition.read != 0) {
-        os << ' ' << keyword_catalogue.text(MESSAGE_KEY("INST_condition_keyword")) << ' ';
+        os << ' ' << keyword_catalogue.text(msg::INST_condition_keyword) << ' ';
         expressions.node(source_form ? condition.read : condition.latest()).print(os, &names_table, true);
     }
     os << ";\n";

@@ -4,8 +4,6 @@
 #include "level1/kb/variable_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW variable_message_rows[] = {
     // Variables and characteristics
@@ -137,9 +135,3 @@ const MESSAGE_ROW variable_message_rows[] = {
      "During the instanciation of the object %s,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION variable_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      variable_message_rows);
-} // namespace

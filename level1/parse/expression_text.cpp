@@ -13,7 +13,7 @@ bool empty_text(const char* text)
 {
     if (text != nullptr && text[0] != '\0')
         return false;
-    main_catalogue.report(MESSAGE_KEY("SCAN_no_string_to_parse"));
+    main_catalogue.report(msg::SCAN_no_string_to_parse);
     return true;
 }
 
@@ -55,7 +55,7 @@ uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* tex
         yy_set_input(nullptr, text);
     } else {
         // The word in the language the scanner reads, so that it is a keyword.
-        const MESSAGE_KEY word(mode == 2 ? "INST_op_name_formula" : "INST_op_name_then");
+        const MESSAGE_KEY word(mode == 2 ? msg::INST_op_name_formula : msg::INST_op_name_then);
         std::string working = keyword_catalogue.text(word, static_cast<uint32_t>(yy_parse_mode()));
         working += ' ';
         working += text;

@@ -20,7 +20,7 @@ void TLM_GENERAL_PARSER::use_system(uint32_t) {}
     void TLM_GENERAL_PARSER::operation parameters                                                            \
     {                                                                                                        \
         (void)std::forward_as_tuple arguments;                                                               \
-        report_not_allowed(MESSAGE_KEY("SCAN_instruction_not_allowed"), MESSAGE_KEY(construct));             \
+        report_not_allowed(msg::SCAN_instruction_not_allowed, MESSAGE_KEY(construct));                       \
     }
 TLM_PARSER_OPERATIONS(TLM_PARSER_REFUSE)
 #undef TLM_PARSER_REFUSE

@@ -1,12 +1,9 @@
 // The process-wide state of the level-1 grammar, and the message records of
 // the grammar, of the parser action interface and of the name and
 // expression-text entries, entered into main_catalogue at start-up (the
-// construct words are keywords of keyword_catalogue).  Whatever reads the
-// state links this unit, and so registers the records.
+// construct words are keywords of keyword_catalogue).
 #include "level1/parse/tlm1_grammar.h"
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 LEVEL1_PARSE_STATE level1_parse;
 
@@ -32,9 +29,3 @@ const MESSAGE_ROW level1_grammar_rows[] = {
      "In the definition of class fathers,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION level1_grammar_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 3))) (main_catalogue,
-                                                                                      level1_grammar_rows);
-} // namespace

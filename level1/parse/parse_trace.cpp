@@ -8,6 +8,7 @@
 #include "level1/expr/tlm1_expression.h"
 #include "operators/operator_table.h"
 #include "operators/tlm1_operator.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
@@ -102,7 +103,7 @@ bool TRACE_PARSER::scan_file(const char* file_name)
 {
     FILE* file = std::fopen(file_name, "r");
     if (file == nullptr)
-        return !main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), file_name);
+        return !main_catalogue.report(msg::ALL_error_in_open_file, file_name);
     const bool ok = parse(file, file_name);
     std::fclose(file);
     return ok;

@@ -141,7 +141,7 @@ void locate(TLM1_VALUE& out, const TLM1_VALUE& at)
 void expression_text_read(const TLM1_VALUE& value)
 {
     if (level1_parse.mode == 0) {
-        catalogue().report(MESSAGE_KEY("VER_not_able_to_scan_expr"));
+        catalogue().report(msg::VER_not_able_to_scan_expr);
         scan_error = 1;
     }
     level1_parse.result = value.expression;
@@ -373,7 +373,7 @@ debut
     : liste
         {
             if (level1_parse.mode != 0) {
-                catalogue().report(MESSAGE_KEY("VER_must_scan_expr"));
+                catalogue().report(msg::VER_must_scan_expr);
                 scan_error = 1;
             }
         }
@@ -412,14 +412,14 @@ libelle_string
 
 /* ------------------------------------------------------------ contexts */
 
-push_if      : %empty { ZERO($$); $$.context_depth = push_context("ALL_in_if"); } ;
-push_given   : %empty { ZERO($$); $$.context_depth = push_context("ALL_in_given"); } ;
-push_then    : %empty { ZERO($$); $$.context_depth = push_context("ALL_in_then"); } ;
-push_else    : %empty { ZERO($$); $$.context_depth = push_context("ALL_in_else"); } ;
-push_stages  : %empty { ZERO($$); $$.context_depth = push_context("ALL_def_stages"); } ;
-push_groups  : %empty { ZERO($$); $$.context_depth = push_context("ALL_def_groups"); } ;
-push_systems : %empty { ZERO($$); $$.context_depth = push_context("ALL_def_systems"); } ;
-push_sort_of : %empty { ZERO($$); $$.context_depth = push_context("ALL_in_SORT_OF"); } ;
+push_if      : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_in_if); } ;
+push_given   : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_in_given); } ;
+push_then    : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_in_then); } ;
+push_else    : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_in_else); } ;
+push_stages  : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_def_stages); } ;
+push_groups  : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_def_groups); } ;
+push_systems : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_def_systems); } ;
+push_sort_of : %empty { ZERO($$); $$.context_depth = push_context(msg::ALL_in_SORT_OF); } ;
 
 /* --------------------------------------------------------------- stages */
 
@@ -1232,10 +1232,10 @@ void report_parse_error(const char* text)
     bool error;
     if (scan_file != 0) {
         const char* file = scan_symbols != nullptr ? scan_symbols->text(scan_file) : "";
-        error = catalogue().report_plain(MESSAGE_KEY("SCAN_parse_error"), file, static_cast<int>(scan_line), token,
+        error = catalogue().report_plain(msg::SCAN_parse_error, file, static_cast<int>(scan_line), token,
                                          text);
     } else {
-        error = catalogue().report_plain(MESSAGE_KEY("SCAN_parse_error_expr"), token, text);
+        error = catalogue().report_plain(msg::SCAN_parse_error_expr, token, text);
     }
     if (error)
         scan_error = 1;

@@ -12,12 +12,10 @@
 #include "level1/parse/tlm1_parser_messages.h"
 #include "level1/text/display_text.h"
 #include "support/keywords/keywords.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace {
-
-// The parser's messages are linked wherever the parser is.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = tlm1_parser_message_rows;
 
 // Key texts of the message contexts.
 MESSAGE_KEY context_key(const char* key) { return MESSAGE_KEY(key); }
@@ -96,11 +94,11 @@ bool TLM1_PARSER::scan_file(const char* file_name)
         file = nullptr;
     }
     if (file == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("ALL_error_in_open_file"), file_name != nullptr ? file_name : "");
+        main_catalogue.report(msg::ALL_error_in_open_file, file_name != nullptr ? file_name : "");
         return false;
     }
     const uint32_t depth = main_catalogue.context_depth();
-    main_catalogue.push_context_unlocated(context_key("VER_in_scanning_control"));
+    main_catalogue.push_context_unlocated(context_key(msg::VER_in_scanning_control));
     bool accepted = parse(file, file_name);
     main_catalogue.pop_context_to(depth);
     std::fclose(file);
@@ -115,7 +113,7 @@ void TLM1_PARSER::use_system(uint32_t system)
 {
     TLM_NAME_ENTRY* entry = model_->systems.find(system);
     if (entry == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("VER_system_not_defined"), names()->text(system));
+        main_catalogue.report(msg::VER_system_not_defined, names()->text(system));
         mark_failed();
         return;
     }
@@ -154,7 +152,7 @@ void TLM1_PARSER::set_value(const TOKEN_VALUE* location, uint32_t value)
     if (!variable_)
         return TLM_GENERAL_PARSER::set_value(location, value);
     if (type_) {
-        main_catalogue.report(MESSAGE_KEY("VER_illegal_init_slot"));
+        main_catalogue.report(msg::VER_illegal_init_slot);
         mark_failed();
         return;
     }
@@ -270,8 +268,7 @@ void TLM1_PARSER::set_cardinality(int32_t minimum, int32_t maximum)
     if (item == nullptr)
         return TLM_GENERAL_PARSER::set_cardinality(minimum, maximum);
     if (maximum >= 1 && minimum > maximum) {
-        main_catalogue.report(MESSAGE_KEY("SCAN_min_sup_max"), static_cast<int>(minimum),
-                              static_cast<int>(maximum));
+        main_catalogue.report(msg::SCAN_min_sup_max, static_cast<int>(minimum), static_cast<int>(maximum));
         mark_failed();
         return;
     }
@@ -282,7 +279,7 @@ void TLM1_PARSER::set_interface_objects(const NAME_LIST* list)
 {
     if (interface_) {
         // "= names" belongs to an object's content, not to a definition.
-        main_catalogue.report(MESSAGE_KEY("VER_illegal_init_slot"));
+        main_catalogue.report(msg::VER_illegal_init_slot);
         mark_failed();
         return;
     }
@@ -316,7 +313,7 @@ void TLM1_PARSER::set_stage(uint32_t stage)
 {
     TLM_STAGE* entry = model_->find_stage(stage);
     if (entry == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("VER_stage_not_defined"), names()->text(stage));
+        main_catalogue.report(msg::VER_stage_not_defined, names()->text(stage));
         mark_failed();
         return;
     }
@@ -336,7 +333,7 @@ void TLM1_PARSER::set_groups(const NAME_LIST* list)
         const uint32_t group = *list->element(i);
         TLM_NAME_ENTRY* entry = model_->groups.find(group);
         if (entry == nullptr) {
-            main_catalogue.report(MESSAGE_KEY("VER_group_not_defined"), names()->text(group));
+            main_catalogue.report(msg::VER_group_not_defined, names()->text(group));
             mark_failed();
             all_present = false;
             continue;
@@ -381,7 +378,7 @@ void TLM1_PARSER::set_law(uint32_t law, uint32_t parameters)
     const char* text = names()->text(law);
     const int32_t code = law_code(text);
     if (code <= 0) {
-        main_catalogue.report(MESSAGE_KEY("SCAN_unknown_law"), text != nullptr ? text : "");
+        main_catalogue.report(msg::SCAN_unknown_law, text != nullptr ? text : "");
         mark_failed();
         return;
     }
@@ -438,7 +435,7 @@ void TLM1_PARSER::set_model_parameter(uint32_t name, uint32_t value)
     const char* text = names()->text(name);
     const int32_t code = xml_fiab_param_code(text);
     if (code <= 0 || code > FIAB_LAST_PARAMETER) {
-        main_catalogue.report(MESSAGE_KEY("XML_fiab_param_unknown"), text != nullptr ? text : "");
+        main_catalogue.report(msg::XML_fiab_param_unknown, text != nullptr ? text : "");
         mark_failed();
         return;
     }
@@ -474,29 +471,29 @@ void TLM1_PARSER::drop_variable()
 
 void TLM1_PARSER::begin_attribute(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key("ALL_in_the_attribute"), location, name, VARIABLE_ATTRIBUTE);
+    begin_variable(context_key(msg::ALL_in_the_attribute), location, name, VARIABLE_ATTRIBUTE);
 }
 
 void TLM1_PARSER::begin_constant(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key("ALL_in_the_constant"), location, name, VARIABLE_CONSTANT);
+    begin_variable(context_key(msg::ALL_in_the_constant), location, name, VARIABLE_CONSTANT);
 }
 
 void TLM1_PARSER::begin_effect(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key("ALL_in_the_effect"), location, name, VARIABLE_EFFECT);
+    begin_variable(context_key(msg::ALL_in_the_effect), location, name, VARIABLE_EFFECT);
     check(variable_->set_domain(DOMAIN_BOOLEAN, *names()));
     check(variable_->set_reinitialised(true));
 }
 
 void TLM1_PARSER::begin_failure(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key("ALL_in_the_failure"), location, name, VARIABLE_FAILURE);
+    begin_variable(context_key(msg::ALL_in_the_failure), location, name, VARIABLE_FAILURE);
 }
 
 void TLM1_PARSER::begin_law_parameter(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key("ALL_in_the_law_parameter"), location, name, VARIABLE_CONSTANT);
+    begin_variable(context_key(msg::ALL_in_the_law_parameter), location, name, VARIABLE_CONSTANT);
 }
 
 void TLM1_PARSER::end_attribute() { end_variable(); }
@@ -514,7 +511,7 @@ void TLM1_PARSER::drop_law_parameter() { drop_variable(); }
 
 void TLM1_PARSER::begin_reliability_data(const TOKEN_VALUE* location)
 {
-    const uint32_t depth = push_item_context(context_key("ALL_in_the_fiab_data"), location, "");
+    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_fiab_data), location, "");
     fiab_data_.hold(std::make_unique<TLM_FIAB_DATA>(position_of(location)), depth);
     model_use_ = nullptr;
 }
@@ -532,7 +529,7 @@ void TLM1_PARSER::begin_model_use(const TOKEN_VALUE* location, uint32_t kind)
     if (!fiab_data_)
         return TLM_GENERAL_PARSER::begin_model_use(location, kind);
     const char* word = fiab_model_keyword(static_cast<int32_t>(kind));
-    model_use_depth_ = push_item_context(context_key("ALL_in_the_fiab_model"), location, word);
+    model_use_depth_ = push_item_context(context_key(msg::ALL_in_the_fiab_model), location, word);
     model_use_ = fiab_data_->add_model_use(position_of(location), static_cast<uint8_t>(kind));
 }
 
@@ -548,7 +545,7 @@ void TLM1_PARSER::end_model_use()
 
 void TLM1_PARSER::begin_equation(const TOKEN_VALUE* location, uint32_t name)
 {
-    const uint32_t depth = push_item_context(context_key("ALL_in_the_equation"), location, name);
+    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_equation), location, name);
     equation_.hold(std::make_unique<TLM1_EQUATION>(position_of(location), name), depth);
 }
 
@@ -582,7 +579,7 @@ template <class RULE> void TLM1_PARSER::drop_rule(TLM1_HELD_ITEM<RULE>& held)
 
 void TLM1_PARSER::begin_interaction_rule(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_rule(inter_rule_, context_key("ALL_in_the_interaction_rule"), location, name);
+    begin_rule(inter_rule_, context_key(msg::ALL_in_the_interaction_rule), location, name);
 }
 
 void TLM1_PARSER::end_interaction_rule()
@@ -596,7 +593,7 @@ void TLM1_PARSER::drop_interaction_rule() { drop_rule(inter_rule_); }
 
 void TLM1_PARSER::begin_occurrence_rule(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_rule(occur_rule_, context_key("ALL_in_the_occurrence_rule"), location, name);
+    begin_rule(occur_rule_, context_key(msg::ALL_in_the_occurrence_rule), location, name);
 }
 
 void TLM1_PARSER::end_occurrence_rule()
@@ -623,23 +620,23 @@ void TLM1_PARSER::begin_transition_of(MESSAGE_KEY context, const TOKEN_VALUE* lo
 
 void TLM1_PARSER::begin_failure_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key("ALL_in_the_failure_transition"), location, name, TRANSITION_FAILURE);
+    begin_transition_of(context_key(msg::ALL_in_the_failure_transition), location, name, TRANSITION_FAILURE);
 }
 
 void TLM1_PARSER::begin_unavailability_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key("ALL_in_the_indisp_transition"), location, name,
+    begin_transition_of(context_key(msg::ALL_in_the_indisp_transition), location, name,
                         TRANSITION_UNAVAILABILITY);
 }
 
 void TLM1_PARSER::begin_repair_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key("ALL_in_the_repair_transition"), location, name, TRANSITION_REPAIR);
+    begin_transition_of(context_key(msg::ALL_in_the_repair_transition), location, name, TRANSITION_REPAIR);
 }
 
 void TLM1_PARSER::begin_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key("ALL_in_the_transition_transition"), location, name, TRANSITION_PLAIN);
+    begin_transition_of(context_key(msg::ALL_in_the_transition_transition), location, name, TRANSITION_PLAIN);
 }
 
 void TLM1_PARSER::end_transition()
@@ -655,13 +652,12 @@ void TLM1_PARSER::drop_transition() { transition_.drop(); }
 
 void TLM1_PARSER::begin_interface(const TOKEN_VALUE* location, uint32_t name)
 {
-    const uint32_t depth = push_item_context(context_key("ALL_in_the_interface"), location, name);
+    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_interface), location, name);
     interface_unheld_ = false;
     if (type_ || !object_) {
         if (!type_) {
             // In a reliability model: nothing could hold the content.
-            report_not_allowed(MESSAGE_KEY("SCAN_instruction_not_allowed"),
-                               MESSAGE_KEY("INST_interface_keyword"));
+            report_not_allowed(msg::SCAN_instruction_not_allowed, msg::INST_interface_keyword);
             interface_unheld_ = true;
         }
         interface_.hold(std::make_unique<TLM1_INTERFACE>(position_of(location), name), depth);
@@ -694,7 +690,7 @@ void TLM1_PARSER::drop_interface()
 void TLM1_PARSER::begin_reliability_model(const TOKEN_VALUE* location, uint32_t kind)
 {
     const char* word = fiab_model_keyword(static_cast<int32_t>(kind));
-    const uint32_t depth = push_item_context(context_key("ALL_in_the_type"), location, word);
+    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_type), location, word);
     const uint32_t name = names()->intern(word != nullptr ? word : "");
     reliability_model_.hold(
         std::make_unique<TLM1_FIAB_MODEL_MODEL>(position_of(location), name, static_cast<uint8_t>(kind)),
@@ -721,14 +717,14 @@ void TLM1_PARSER::drop_reliability_model()
 void TLM1_PARSER::begin_object(const TOKEN_VALUE* location, uint32_t name, uint32_t type, uint32_t kind)
 {
     restore_global_type();
-    const uint32_t depth = push_item_context(context_key("ALL_in_the_object"), location, name);
+    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_object), location, name);
     auto object = std::make_unique<TLM1_OBJECT>(position_of(location), name, type, kind == OBJECT_SYSTEM);
     object->set_kind(kind);
     hold_object(std::move(object), depth);
     object_refused_ = kind == OBJECT_ORDINARY;
     if (object_refused_) {
-        main_catalogue.report(MESSAGE_KEY("VER_only_system_objects_BDC"),
-                              name != 0 ? names()->text(name) : "", type != 0 ? names()->text(type) : "");
+        main_catalogue.report(msg::VER_only_system_objects_BDC, name != 0 ? names()->text(name) : "",
+                              type != 0 ? names()->text(type) : "");
         mark_failed();
     }
 }
@@ -752,14 +748,14 @@ void TLM1_PARSER::begin_type(const TOKEN_VALUE* location, uint32_t name)
 {
     restore_global_type();
     if (name != 0) {
-        const uint32_t depth = push_item_context(context_key("ALL_in_the_type"), location, name);
+        const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_type), location, name);
         hold_type(std::make_unique<TLM1_TYPE>(position_of(location), name), depth);
         return;
     }
     // GLOBAL: every block adds to the one global type and its system object.
-    const uint32_t type_name = names()->intern(display_word("INST_GLOBAL_keyword"));
-    const uint32_t object_name = names()->intern(display_word("INST_GLOBAL_OBJ_keyword"));
-    const uint32_t depth = push_item_context(context_key("ALL_in_the_type"), location, type_name);
+    const uint32_t type_name = names()->intern(display_word(msg::INST_GLOBAL_keyword));
+    const uint32_t object_name = names()->intern(display_word(msg::INST_GLOBAL_OBJ_keyword));
+    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_type), location, type_name);
     check(model_->add_object(TLM1_OBJECT(position_of(location), object_name, type_name, true)));
     std::unique_ptr<TLM1_TYPE> type;
     const TLM1_TYPE* held = model_->types.find(type_name);

@@ -4,8 +4,6 @@
 #include "level1/parse/tlm1_parser_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW tlm1_parser_message_rows[] = {
     {"VER_system_not_defined", SEVERITY_ERROR, "Le systeme %s n'est pas defini dans NOMS_DES_SYSTEMES",
@@ -51,9 +49,3 @@ const MESSAGE_ROW tlm1_parser_message_rows[] = {
     {"ALL_in_the_type", SEVERITY_INFO, "Dans le type %s,", "In the class %s,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION parser_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) +
-                                 5))) (main_catalogue, tlm1_parser_message_rows);
-} // namespace

@@ -1,14 +1,7 @@
 // Configuration blocks of a level-1 text.
 #include "level1/study/config_parser.h"
 #include "level1/study/study_messages.h"
-
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
-} // namespace
+#include "support/messages/message_names.h"
 
 TLM0_CONFIG_PARSER::TLM0_CONFIG_PARSER(TLM0_MODEL* model) : TLM1_PARSER(model), study_(model) {}
 
@@ -26,7 +19,7 @@ void TLM0_CONFIG_PARSER::begin_configuration(const TOKEN_VALUE* location, uint32
     // One is current here only when an earlier parse was abandoned inside
     // it; its contexts went with that parse.
     in_values_ = false;
-    const uint32_t depth = push_item_context(MESSAGE_KEY("ALL_in_the_configuration"), location, name);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_configuration, location, name);
     const FILE_READ_ELT position = position_of(location);
     configuration_.item = std::make_unique<TLM0_CONFIGURATION>(position.file, position.line, name);
     configuration_.depth = depth;
@@ -34,7 +27,7 @@ void TLM0_CONFIG_PARSER::begin_configuration(const TOKEN_VALUE* location, uint32
 
 void TLM0_CONFIG_PARSER::begin_values(const TOKEN_VALUE* location)
 {
-    values_depth_ = push_item_context(MESSAGE_KEY("ALL_in_the_definitions_of_values"), location, 0u);
+    values_depth_ = push_item_context(msg::ALL_in_the_definitions_of_values, location, 0u);
     in_values_ = true;
 }
 

@@ -29,10 +29,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
 // Loop-backs that one run of the algorithms may take.
 constexpr uint32_t MAX_LOOP_BACKS = 30;
 
@@ -66,7 +62,7 @@ std::string pending_list(const std::vector<PENDING_VALUE>& pending, const SYMBOL
         list += names.text(record.variable->name);
         if (record.object != nullptr) {
             list += ' ';
-            list += display_word("INST_op_of_keyword");
+            list += display_word(msg::INST_op_of_keyword);
             list += ' ';
             list += names.text(record.object->name);
         }
@@ -81,7 +77,7 @@ bool TLM0_MODEL::instantiate()
 {
     bool ok = false;
     if (objects.nb_cur() - objects.nb_released() == 0) {
-        ok = !main_catalogue.report(MESSAGE_KEY("VER_no_object_defined"));
+        ok = !main_catalogue.report(msg::VER_no_object_defined);
     } else {
         ok = compute_initial_values((instantiation_options & INST_OPTION_RESOLVE_CONSTANTS) != 0, false,
                                     false);
@@ -112,7 +108,7 @@ bool TLM0_MODEL::instantiate()
 
 bool TLM0_MODEL::compute_initial_values(bool resolve, bool constants, bool attributes)
 {
-    const MESSAGE_CONTEXT_GUARD context(main_catalogue, MESSAGE_KEY("ALL_in_initial_value_computation"));
+    const MESSAGE_CONTEXT_GUARD context(main_catalogue, msg::ALL_in_initial_value_computation);
     std::vector<PENDING_VALUE> pending;
     bool flag_variable_of_kind = false;
     for_each_held(objects, [&](TLM1_OBJECT& object) {
@@ -161,7 +157,7 @@ bool TLM0_MODEL::compute_initial_values(bool resolve, bool constants, bool attri
         }
     }
     if (remaining != 0 && !flag_variable_of_kind &&
-        main_catalogue.report(MESSAGE_KEY("INST_loop_in_the_constant_evaluation"),
+        main_catalogue.report(msg::INST_loop_in_the_constant_evaluation,
                               pending_list(pending, names).c_str()))
         ++errors;
     return errors == 0;
@@ -187,7 +183,7 @@ bool TLM0_MODEL::instantiate_configurations(bool check_only)
             instantiate_and_apply(configuration, check_only, 0);
         }
     if (!base_found && configurations.nb_cur() != 0 && !check_only)
-        main_catalogue.report(MESSAGE_KEY("VER_no_base_configuration_defined"));
+        main_catalogue.report(msg::VER_no_base_configuration_defined);
 
     for (uint32_t i = 1; i <= configurations.nb_cur(); ++i)
         if (TLM0_CONFIGURATION& configuration = *configurations.element(i);
@@ -253,7 +249,7 @@ uint32_t TLM0_MODEL::run_od_algorithms()
             // An error stop has said why; the answer also says that it ended
             // the treatment.
             if (env.error_stopped)
-                main_catalogue.report(MESSAGE_KEY("OD_algo_stopped_treatment"), names.text(algorithm.name));
+                main_catalogue.report(msg::OD_algo_stopped_treatment, names.text(algorithm.name));
         }
 
         for (uint32_t& kept : set_aside) {
@@ -283,7 +279,7 @@ uint32_t TLM0_MODEL::run_od_algorithms()
                 if (const uint32_t target = algorithms.find_index(&probe); target != 0)
                     next = target;
                 ++loop_backs;
-            } else if (main_catalogue.report(MESSAGE_KEY("VER_too_many_loops"))) {
+            } else if (main_catalogue.report(msg::VER_too_many_loops)) {
                 ++errors;
             }
         }

@@ -4,8 +4,6 @@
 #include "level1/study/study_messages.h"
 
 #include "support/messages/message_catalogue.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW study_message_rows[] = {
     // Configurations
@@ -74,9 +72,3 @@ const MESSAGE_ROW study_message_rows[] = {
      "In the definition of configuration values,"},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-const MESSAGE_REGISTRATION study_rows_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 5))) (main_catalogue,
-                                                                                      study_message_rows);
-} // namespace

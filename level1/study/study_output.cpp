@@ -56,21 +56,22 @@ void TLM0_MODEL::write_text(std::ostream& out)
     const TLM1_FIAB_MODEL_SET* set = current_fiab_model_set();
     if (!study_file) {
         const bool macro = (output_form & OUTPUT_MACRO) != 0 && set == nullptr;
-        out << display_word(macro ? "INST_order_stage_keyword_macro" : "INST_order_stage_keyword") << '\n';
-        const char* default_word = display_word("INST_default_stage_keyword");
+        out << display_word(macro ? msg::INST_order_stage_keyword_macro : msg::INST_order_stage_keyword)
+            << '\n';
+        const char* default_word = display_word(msg::INST_default_stage_keyword);
         for_each_stage_in_order(
             stages, set, names.find(default_word),
             [&](const TLM_STAGE& stage) { stage.write_text(out, names, expressions, false); },
             [&] { out << '\t' << default_word << ";\n"; });
     }
-    write_name_entries(out, "INST_system_name_keyword", systems, names);
+    write_name_entries(out, msg::INST_system_name_keyword, systems, names);
     out.flush();
     bool other_group = false;
     HTABLE_ITERATOR<unsigned> it(&selected_groups);
     while (!other_group && it.next() != 0)
         other_group = *it.current() != 0;
     if (!study_file && other_group)
-        write_name_entries(out, "INST_groups_name_keyword", groups, names, &selected_groups);
+        write_name_entries(out, msg::INST_groups_name_keyword, groups, names, &selected_groups);
 
     const bool flag_form =
         (instantiation_options & INST_OPTION_KEPT) != 0 && has_configuration_of_kind(CONFIG_KIND_FLAG);
@@ -90,12 +91,12 @@ bool TLM0_MODEL::compile(BINFILE& file)
     const auto set_builtin_groups = [&](uint32_t without_group, uint32_t all) {
         compiled.fill(all, without_group);
     };
-    set_builtin_groups(names.intern(display_word("INST_group_all_keyword")),
-                       names.intern(display_word("INST_group_without_name_keyword")));
+    set_builtin_groups(names.intern(display_word(msg::INST_group_all_keyword)),
+                       names.intern(display_word(msg::INST_group_without_name_keyword)));
 
     for_each_object_added_last([&](TLM1_OBJECT& object) { ::emit_level0(env, object, true); });
 
-    const uint32_t default_name = names.intern(display_word("INST_default_stage_keyword"));
+    const uint32_t default_name = names.intern(display_word(msg::INST_default_stage_keyword));
     for_each_stage_in_order(
         stages, current_fiab_model_set(), default_name,
         [&](const TLM_STAGE& stage) { ::emit_level0(env, stage); },

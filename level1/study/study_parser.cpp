@@ -5,21 +5,14 @@
 
 #include "level1/study/study_messages.h"
 #include "level1/text/display_text.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
-
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
-} // namespace
 
 TLM0_PARSER::TLM0_PARSER(TLM0_MODEL* model) : TLM0_CONFIG_PARSER(model) {}
 
 void TLM0_PARSER::begin_object(const TOKEN_VALUE* location, uint32_t name, uint32_t type, uint32_t kind)
 {
-    const uint32_t depth = push_item_context(MESSAGE_KEY("ALL_in_the_object"), location, name);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_object, location, name);
     hold_object(std::make_unique<TLM1_OBJECT>(position_of(location), name, type, kind == 1), depth);
 }
 
@@ -28,15 +21,15 @@ void TLM0_PARSER::begin_type(const TOKEN_VALUE* location, uint32_t name)
     const FILE_READ_ELT position = position_of(location);
     if (name != 0) {
         main_catalogue.report_at(names()->text(position.file), position.line,
-                                 MESSAGE_KEY("ALL_no_type_definition_in_BDF"), names()->text(name));
+                                 msg::ALL_no_type_definition_in_BDF, names()->text(name));
         mark_failed();
         hold_type(std::make_unique<TLM1_TYPE>(position, name), main_catalogue.context_depth());
         return;
     }
-    const char* object_text = display_word("INST_GLOBAL_OBJ_keyword");
-    const uint32_t depth = push_item_context(MESSAGE_KEY("ALL_in_the_object"), location, object_text);
+    const char* object_text = display_word(msg::INST_GLOBAL_OBJ_keyword);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_object, location, object_text);
     const uint32_t object_name = names()->intern(object_text);
-    const uint32_t type_name = names()->intern(display_word("INST_GLOBAL_keyword"));
+    const uint32_t type_name = names()->intern(display_word(msg::INST_GLOBAL_keyword));
     hold_object(std::make_unique<TLM1_OBJECT>(position, object_name, type_name, true), depth);
 }
 

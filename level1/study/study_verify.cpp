@@ -32,7 +32,7 @@ uint32_t control_object_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& o
 {
     const SYMBOL_TAB& names = *env.name_table;
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(object.file), object.line,
-                                        MESSAGE_KEY("VER_in_object_control"), names.text(object.name));
+                                        msg::VER_in_object_control, names.text(object.name));
     env.set_current_object(&object);
     const uint32_t verify_mode = static_cast<uint32_t>(mode);
     uint32_t errors = 0;
@@ -139,8 +139,7 @@ uint32_t TLM0_MODEL::declare_configuration_variables(uint32_t object_name)
     tree_object = object_name;
     TLM1_OBJECT* object = objects.find(object_name);
     if (object == nullptr)
-        return main_catalogue.report(MESSAGE_KEY("CONFIG_object_not_defined"), names.text(object_name)) ? 1
-                                                                                                        : 0;
+        return main_catalogue.report(msg::CONFIG_object_not_defined, names.text(object_name)) ? 1 : 0;
     const uint32_t false_value = expressions.false_node().index();
     const uint32_t true_value = expressions.true_node().index();
     uint32_t errors = 0;

@@ -22,10 +22,6 @@
 
 namespace {
 
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
 // The role of a design variable, which a check-only pass alone sets.
 constexpr uint8_t DESIGN_ROLE = 2;
 // What TLM1_VARIABLE::constant_kind gives for a design constant.
@@ -79,7 +75,7 @@ uint32_t present_or_neutral_value(TLM1_EXPRESSION_TAB& table, const TLM1_VARIABL
 uint32_t TLM0_CONFIG_ASSOCIATION::designated_object(SYMBOL_TAB& names)
 {
     if (object == 0)
-        object = names.intern(display_word("INST_GLOBAL_OBJ_keyword"));
+        object = names.intern(display_word(msg::INST_GLOBAL_OBJ_keyword));
     return object;
 }
 
@@ -92,19 +88,18 @@ bool TLM0_CONFIG_ASSOCIATION::resolve(TLM1_ENVIRONNEMENT& env, TLM1_OBJECT** obj
     TLM1_OBJECT* holder = env.object_table->find(designated_object(names));
     if (holder == nullptr) {
         if (report)
-            main_catalogue.report(MESSAGE_KEY("CONFIG_object_not_defined"), names.text(object));
+            main_catalogue.report(msg::CONFIG_object_not_defined, names.text(object));
         return false;
     }
     *object_found = holder;
     if (holder->kind() == OBJECT_OF_ALGORITHM && has_deduced_object_prefix(names.text(object))) {
-        main_catalogue.report(MESSAGE_KEY("CONFIG_OD_modif_loosed"), name_text(names, variable),
-                              names.text(object));
+        main_catalogue.report(msg::CONFIG_OD_modif_loosed, name_text(names, variable), names.text(object));
         return false;
     }
     *variable_found = holder->variables.find(variable);
     if (*variable_found == nullptr) {
         if (report)
-            main_catalogue.report(MESSAGE_KEY("CONFIG_variable_not_defined"), name_text(names, variable),
+            main_catalogue.report(msg::CONFIG_variable_not_defined, name_text(names, variable),
                                   names.text(object));
         return false;
     }
@@ -119,7 +114,7 @@ uint32_t TLM0_CONFIGURATION::set_description(uint32_t label_id, const SYMBOL_TAB
         label = label_id;
         return 0;
     }
-    return main_catalogue.report(MESSAGE_KEY("CONFIG_description_defined_twice"), names.text(label),
+    return main_catalogue.report(msg::CONFIG_description_defined_twice, names.text(label),
                                  names.text(label_id))
                ? 1
                : 0;
@@ -139,9 +134,7 @@ void TLM0_CONFIGURATION::add_assignment(uint32_t object, uint32_t variable, cons
 uint32_t TLM0_CONFIGURATION::add_manual_rule(uint32_t rule_name, const SYMBOL_TAB& names)
 {
     if (has_manual_rule(rule_name))
-        return main_catalogue.report(MESSAGE_KEY("CONFIG_manual_rule_defined_twice"), names.text(rule_name))
-                   ? 1
-                   : 0;
+        return main_catalogue.report(msg::CONFIG_manual_rule_defined_twice, names.text(rule_name)) ? 1 : 0;
     manual_rules.add(rule_name);
     return 0;
 }
@@ -159,7 +152,7 @@ uint32_t TLM0_CONFIGURATION::add_config_fiab(const TLM0_CONFIG_FIAB& data, const
     for (uint32_t i = 1; i <= fiab_assignments.nb_cur(); ++i) {
         const TLM0_CONFIG_ASSOCIATION& held = fiab_assignments.element(i)->target;
         if (held.object == data.target.object && held.variable == data.target.variable)
-            main_catalogue.report(MESSAGE_KEY("CONFIG_config_fiab_defined_twice_on_same_object_failure"),
+            main_catalogue.report(msg::CONFIG_config_fiab_defined_twice_on_same_object_failure,
                                   name_text(names, data.target.variable),
                                   name_text(names, data.target.object));
     }
@@ -196,7 +189,7 @@ struct CHECKED_TARGET {
 
 uint32_t TLM0_CONFIG_AFFECTATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
 {
-    const CHECKED_TARGET checked(env, target, FILE_READ_ELT(file, line), "VER_in_verify_config_value");
+    const CHECKED_TARGET checked(env, target, FILE_READ_ELT(file, line), msg::VER_in_verify_config_value);
     if (!checked.resolved)
         return 1;
     const TLM1_ENVIRONMENT_GUARD restore(env);
@@ -211,12 +204,12 @@ uint32_t TLM0_CONFIG_AFFECTATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
 
 uint32_t TLM0_CONFIG_FIAB::verify(TLM1_VERIF_ENVIRONNEMENT& env)
 {
-    const CHECKED_TARGET checked(env, target, *this, "VER_in_verify_config_fiab");
+    const CHECKED_TARGET checked(env, target, *this, msg::VER_in_verify_config_fiab);
     if (!checked.resolved)
         return 1;
     const TLM1_VARIABLE& failure = *checked.variable;
-    const char* refusal = failure.kind != VARIABLE_FAILURE ? "CONFIG_variable_is_not_a_failure"
-                          : failure.fiab_data() == nullptr ? "CONFIG_overload_non_fiabilistic_failure"
+    const char* refusal = failure.kind != VARIABLE_FAILURE ? msg::CONFIG_variable_is_not_a_failure.text
+                          : failure.fiab_data() == nullptr ? msg::CONFIG_overload_non_fiabilistic_failure.text
                                                            : nullptr;
     if (refusal != nullptr)
         return main_catalogue.report(MESSAGE_KEY(refusal), name_text(checked.names, target.variable),
@@ -232,7 +225,7 @@ uint32_t TLM0_CONFIGURATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
 {
     SYMBOL_TAB& names = *env.name_table;
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(names, file), line,
-                                        MESSAGE_KEY("VER_in_verify_configuration"), name_text(names, name));
+                                        msg::VER_in_verify_configuration, name_text(names, name));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= assignments.nb_cur(); ++i) {
         TLM0_CONFIG_AFFECTATION& assignment = *assignments.element(i);
@@ -245,7 +238,7 @@ uint32_t TLM0_CONFIGURATION::verify(TLM1_VERIF_ENVIRONNEMENT& env)
         TLM1_VARIABLE* variable = nullptr;
         if (assignment.target.resolve(env, &object, &variable, true) &&
             variable->constant_kind() == DESIGN_CONSTANT &&
-            main_catalogue.report(MESSAGE_KEY("VER_flag_modif_concept_const"), names.text(variable->name),
+            main_catalogue.report(msg::VER_flag_modif_concept_const, names.text(variable->name),
                                   names.text(object->name), name_text(names, name)))
             ++errors;
     }
@@ -287,8 +280,7 @@ uint32_t TLM0_CONFIGURATION::instantiate(TLM0_INST_ENVIRONNEMENT& env, bool chec
 {
     SYMBOL_TAB& names = *env.name_table;
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(names, file), line,
-                                        MESSAGE_KEY("CONFIG_in_instanciating_configuration"),
-                                        name_text(names, file));
+                                        msg::CONFIG_in_instanciating_configuration, name_text(names, file));
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= assignments.nb_cur(); ++i)
         errors += assignments.element(i)->instantiate(env, check_only);
@@ -307,7 +299,7 @@ uint32_t TLM0_CONFIG_AFFECTATION::set_value(TLM1_ENVIRONNEMENT& env, bool check_
                                             uint32_t flag)
 {
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(*env.name_table, file), line,
-                                        MESSAGE_KEY("CONFIG_in_set_value"), name_text(*env.name_table, file),
+                                        msg::CONFIG_in_set_value, name_text(*env.name_table, file),
                                         static_cast<int>(line));
     TLM1_OBJECT* object = nullptr;
     TLM1_VARIABLE* variable = nullptr;
@@ -355,8 +347,7 @@ uint32_t TLM0_CONFIGURATION::apply(TLM1_ENVIRONNEMENT& env, bool check_only, uin
 {
     SYMBOL_TAB& names = *env.name_table;
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, name_text(names, file), line,
-                                        MESSAGE_KEY("CONFIG_in_applying_configuration"),
-                                        name_text(names, file));
+                                        msg::CONFIG_in_applying_configuration, name_text(names, file));
     uint32_t errors = 0;
     if (kind != CONFIG_KIND_FLAG) {
         const bool base_pass = kind == CONFIG_KIND_BASE && !check_only;

@@ -9,14 +9,6 @@
 #include "support/messages/message_catalogue.h"
 #include "support/xml/xml_node.h"
 
-namespace {
-
-// The messages reported here are registered by the unit of their table:
-// this reference links it into every program that links this unit.
-__attribute__((used)) const MESSAGE_ROW* const messages_of_this_unit = study_message_rows;
-
-} // namespace
-
 TLM0_MODEL::TLM0_MODEL(bool create_global_items) : TLM1_MODEL(create_global_items) {}
 
 // The knowledge-base part's copy is deep (every table holds its elements by
@@ -27,8 +19,7 @@ uint32_t TLM0_MODEL::add_configuration(const TLM0_CONFIGURATION& configuration)
 {
     uint32_t errors = 0;
     if (configuration.name != 0 && find_configuration(configuration.name) != nullptr)
-        errors = main_catalogue.report(MESSAGE_KEY("SCAN_configuration_defined_twice"),
-                                       names.text(configuration.name))
+        errors = main_catalogue.report(msg::SCAN_configuration_defined_twice, names.text(configuration.name))
                      ? 1
                      : 0;
     TLM0_CONFIGURATION* added = configurations.element(configurations.add(configuration));

@@ -16,7 +16,8 @@ const char* display_word(const char* key) { return keyword_catalogue.text(MESSAG
 void write_edition_and_role(std::ostream& out, const char* indent, uint8_t edition, uint8_t role)
 {
     if (edition != 0)
-        out << '\n' << indent << display_word("INST_edition_keyword") << ' ' << edition_keyword(edition, 0);
+        out << '\n'
+            << indent << display_word(msg::INST_edition_keyword) << ' ' << edition_keyword(edition, 0);
     if (role != 0 && role != 1)
-        out << '\n' << indent << display_word("INST_role_keyword") << ' ' << role_keyword(role, 0);
+        out << '\n' << indent << display_word(msg::INST_role_keyword) << ' ' << role_keyword(role, 0);
 }

@@ -164,7 +164,7 @@ bool write_checked_tlm_name(std::ostream& os, std::string_view name)
 {
     if (write_tlm_name(os, name))
         return true;
-    main_catalogue.report(MESSAGE_KEY("SCAN_not_a_tlm_name"), std::string(name).c_str());
+    main_catalogue.report(msg::SCAN_not_a_tlm_name, std::string(name).c_str());
     return false;
 }
 

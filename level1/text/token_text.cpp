@@ -10,7 +10,7 @@
 int scan_single_token(const char* text, SYMBOL_TAB* table)
 {
     if (text == nullptr || text[0] == '\0') {
-        main_catalogue.report(MESSAGE_KEY("SCAN_no_string_to_parse"));
+        main_catalogue.report(msg::SCAN_no_string_to_parse);
         return 0;
     }
     // The scanner would read them as a line marker or a comment.
@@ -44,6 +44,6 @@ uint32_t check_tlm_name(const char* text, SYMBOL_TAB* table)
     if (scan_single_token(text, table) == scan_token::ID && table != nullptr)
         symbol = table->find(text); // 0 when blanks surround the name
     if (symbol == 0)
-        main_catalogue.report(MESSAGE_KEY("SCAN_not_a_tlm_name"), text != nullptr ? text : "");
+        main_catalogue.report(msg::SCAN_not_a_tlm_name, text != nullptr ? text : "");
     return symbol;
 }

@@ -19,6 +19,7 @@
 // requests file (batch) removes both dialogue files as it always did.
 #include "server/dialog/dialog_system.h"
 #include "server/dialog/message_handler.h"
+#include "support/messages/message_names.h"
 #include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 
@@ -61,17 +62,17 @@ bool MESSAGE_HANDLER::wait_request_file()
             return false; // asked to stop while no document is served
         news = system.wait_complete(request, period);
     }
-    print(false, "MH_REQUEST_FILE_DETECTED");
+    print(false, msg::MH_REQUEST_FILE_DETECTED);
 
     take_ = REQUEST_TAKE::not_taken;
     for (uint32_t retries = 0; !system.rename(request, working); ++retries) {
         if (retries == most_retries) {
-            print(true, "MH_FILE_NOT_MOVED", request, working);
+            print(true, msg::MH_FILE_NOT_MOVED, request, working);
             return false;
         }
         system.sleep(static_cast<uint32_t>(tempo_));
         if (system.is_read_write(working) && !system.remove(working))
-            print(true, "MH_FILE_NOT_DELETED", working);
+            print(true, msg::MH_FILE_NOT_DELETED, working);
     }
     take_ = REQUEST_TAKE::taken;
     semaphore_taken_ = system.is_read_write(input_semaphore_path_.c_str());
@@ -79,12 +80,12 @@ bool MESSAGE_HANDLER::wait_request_file()
     uint32_t periods = 0;
     for (; !system.is_read_write(working); ++periods) {
         if (periods == most_periods) {
-            print(true, "MH_REQUEST_FILE_NOT_REACHABLE", working);
+            print(true, msg::MH_REQUEST_FILE_NOT_REACHABLE, working);
             return false;
         }
         system.sleep(static_cast<uint32_t>(tempo_));
     }
-    print(false, "MH_REQUEST_FILE_MOVED", static_cast<int>(periods));
+    print(false, msg::MH_REQUEST_FILE_MOVED, static_cast<int>(periods));
     return true;
 }
 
@@ -92,7 +93,7 @@ void MESSAGE_HANDLER::remove_dialogue_file(const std::string& path)
 {
     DIALOG_SYSTEM& system = dialog_system();
     if (system.is_read_write(path.c_str()) && !system.remove(path.c_str()))
-        print(true, "MH_FILE_NOT_DELETED", path.c_str());
+        print(true, msg::MH_FILE_NOT_DELETED, path.c_str());
 }
 
 void MESSAGE_HANDLER::finish_answer()
@@ -125,8 +126,8 @@ bool MESSAGE_HANDLER::deliver_working_file(const char* working, const char* answ
     DIALOG_SYSTEM& system = dialog_system();
     // The reason of the last failed rename, reported with the failure.
     const auto not_delivered = [&](int reason) {
-        print(true, "MH_FILE_NOT_MOVED", working, answer);
-        print(true, "MH_ANSWER_NOT_DELIVERED", answer,
+        print(true, msg::MH_FILE_NOT_MOVED, working, answer);
+        print(true, msg::MH_ANSWER_NOT_DELIVERED, answer,
               reason != 0 ? error_text(static_cast<uint32_t>(reason)) : "?");
         return false;
     };
@@ -137,7 +138,7 @@ bool MESSAGE_HANDLER::deliver_working_file(const char* working, const char* answ
             return not_delivered(reason);
         if (system.is_read_write(answer)) {
             if (!system.remove(answer)) {
-                print(true, "MH_FILE_NOT_DELETED", answer);
+                print(true, msg::MH_FILE_NOT_DELETED, answer);
                 return not_delivered(reason);
             }
         } else if (retries > most_waiting_retries) {

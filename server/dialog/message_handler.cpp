@@ -264,12 +264,12 @@ bool MESSAGE_HANDLER::set_language(const char* text)
 {
     if (text == nullptr || text[0] == '\0') {
         main_catalogue.set_language(LANGUAGE_UNSET);
-        report("XML_info_lang_reinit");
+        report(msg::XML_info_lang_reinit);
     } else if (text[0] == 'f' || text[0] == 'a' || text[0] == 'e') {
         main_catalogue.set_language(text[0] == 'f' ? LANGUAGE_FRENCH : LANGUAGE_ENGLISH);
-        report("XML_info_lang_set");
+        report(msg::XML_info_lang_set);
     } else {
-        report("XML_error_lang");
+        report(msg::XML_error_lang);
     }
     return true;
 }
@@ -278,13 +278,13 @@ bool MESSAGE_HANDLER::set_tempo(const char* text)
 {
     const int32_t value = text != nullptr ? decimal_value(text) : 0;
     if (value < 0) {
-        report("XML_error_tempo");
+        report(msg::XML_error_tempo);
     } else if (value > 0) {
         tempo_ = value;
-        report("XML_info_tempo_set");
+        report(msg::XML_info_tempo_set);
     } else if (tempo_ != 100) {
         tempo_ = 100;
-        report("XML_info_tempo_reinit");
+        report(msg::XML_info_tempo_reinit);
     }
     return true;
 }
@@ -296,12 +296,12 @@ bool MESSAGE_HANDLER::set_debug(const char* text)
         debug_level_ = decimal_value(text);
         if (debug_level_ < 0) {
             debug_level_ = 0;
-            report("XML_error_debug");
+            report(msg::XML_error_debug);
         } else {
-            report("XML_info_debug_set");
+            report(msg::XML_info_debug_set);
         }
     } else if (debug_level_ != 0) {
-        report("XML_info_debug_reinit");
+        report(msg::XML_info_debug_reinit);
         timing_enabled = false;
         debug_level_ = 0;
     }
@@ -312,11 +312,11 @@ bool MESSAGE_HANDLER::set_message_level(char level)
 {
     static const int32_t minimum[] = {1, 2, 3, 6};
     if (level < '0' || level > '3') {
-        report("XML_error_error_level");
+        report(msg::XML_error_error_level);
         return false;
     }
     main_catalogue.set_minimum_severity(minimum[level - '0']);
-    report("XML_error_level_set");
+    report(msg::XML_error_level_set);
     return true;
 }
 
@@ -417,7 +417,8 @@ bool MESSAGE_HANDLER::read_parameters(const char* file_name)
     root_type_name_ = root_type;
     for (const std::string* path : {&output_semaphore_path_, &answer_path_})
         if (dialog_system().is_read_write(path->c_str()))
-            print(true, dialog_system().remove(path->c_str()) ? "MH_FILE_DELETED" : "MH_FILE_NOT_DELETED",
+            print(true,
+                  dialog_system().remove(path->c_str()) ? msg::MH_FILE_DELETED : msg::MH_FILE_NOT_DELETED,
                   path->c_str());
     return true;
 }

@@ -72,10 +72,10 @@ const char* MESSAGE_HANDLER::read_secondary_tag(const char* name, bool required)
     const XML_NODE* child = current_request_->find_child(name);
     if (child == nullptr) {
         if (required)
-            main_catalogue.report(MESSAGE_KEY("XML_node_not_found"), name);
+            main_catalogue.report(msg::XML_node_not_found, name);
         return nullptr;
     }
-    print(false, "MH_READ_SECONDARY_TAG", name);
+    print(false, msg::MH_READ_SECONDARY_TAG, name);
     return item_text(*child, required);
 }
 
@@ -85,7 +85,7 @@ const char* MESSAGE_HANDLER::read_secondary_attribute(const char* name, bool req
         current_request_ != nullptr ? current_request_->find_attribute(name) : nullptr;
     if (attribute == nullptr) {
         if (required)
-            main_catalogue.report(MESSAGE_KEY("XML_attr_not_found"), name);
+            main_catalogue.report(msg::XML_attr_not_found, name);
         return nullptr;
     }
     return item_text(*attribute, required);
@@ -138,7 +138,7 @@ bool MESSAGE_HANDLER::name_pool_overflowed()
         return false;
     // The answer must still be able to say it: the report may use the reserve.
     name_table.use_reserve(true);
-    main_catalogue.report(MESSAGE_KEY("XML_name_pool_full"), name_table.pool_limit());
+    main_catalogue.report(msg::XML_name_pool_full, name_table.pool_limit());
     name_table.use_reserve(false);
     name_table.clear_overflow();
     return true;
@@ -172,11 +172,11 @@ bool MESSAGE_HANDLER::read_document(XML_PARSER& parser, const char* file_name, b
     if (!read && parser.open_failed())
         return false;
     if (!read || parser.root() == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("XML_error_on_loading_file"), source);
+        main_catalogue.report(msg::XML_error_on_loading_file, source);
         return false;
     }
     if (!parser.root()->has_name("REQUESTS")) {
-        main_catalogue.report(MESSAGE_KEY("XML_wrong_start_tag"), parser.root()->name());
+        main_catalogue.report(msg::XML_wrong_start_tag, parser.root()->name());
         return false;
     }
     return true;
@@ -200,13 +200,13 @@ bool MESSAGE_HANDLER::deliver_answers(const XML_NODE& answers)
         std::cout.flush();
     } else if (append_answers_) {
         if (!write_document_in_place(answer_path_, true, answers)) {
-            print(false, "MH_FILE_NOT_OPENED", answer_path_.c_str());
+            print(false, msg::MH_FILE_NOT_OPENED, answer_path_.c_str());
             delivery_failed_ = true;
         }
     } else {
         std::ofstream out(working_file_path_, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!out) {
-            print(false, "MH_FILE_NOT_OPENED", working_file_path_.c_str());
+            print(false, msg::MH_FILE_NOT_OPENED, working_file_path_.c_str());
             delivery_failed_ = true;
         } else {
             answers.write_document(out, nullptr, nullptr);
@@ -248,7 +248,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
             }
             answers.remove_child(1);
             set_answer_element(nullptr);
-            print(false, "MH_BEGIN_REQUEST_FILE");
+            print(false, msg::MH_BEGIN_REQUEST_FILE);
             CHRONO document;
             document.clear();
             document.start();
@@ -257,7 +257,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
             for (uint32_t i = 1; i <= root->nb_children(); ++i) {
                 current_request_ = root->child(i);
                 const std::string tag = current_request_->name();
-                print(false, "MH_BEGIN_REQUEST", tag.c_str());
+                print(false, msg::MH_BEGIN_REQUEST, tag.c_str());
                 if (tag.empty() || tag == "CMT")
                     continue;
                 CHRONO timer;
@@ -273,9 +273,9 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                     set_message_level(c->value(true)[0]);
                 REQUEST_OUTCOME outcome = dispatch_(*this, tag.c_str());
                 if (outcome == REQUEST_OUTCOME::unknown)
-                    main_catalogue.report(MESSAGE_KEY("XML_wrong_start_tag"), tag.c_str());
+                    main_catalogue.report(msg::XML_wrong_start_tag, tag.c_str());
                 else if (outcome == REQUEST_OUTCOME::failed)
-                    main_catalogue.report(MESSAGE_KEY("XML_request_error"), tag.c_str());
+                    main_catalogue.report(msg::XML_request_error, tag.c_str());
                 // A request failed when it reported an error (its settings
                 // attributes included), whatever its handler answered.
                 if (main_catalogue.error_count + level0_catalogue.error_count != errors_before)
@@ -284,7 +284,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
                 if (outcome != REQUEST_OUTCOME::stop && name_pool_overflowed())
                     outcome = REQUEST_OUTCOME::unknown;
                 timer.stop();
-                print(false, "MH_END_REQUEST", tag.c_str(), timer.text());
+                print(false, msg::MH_END_REQUEST, tag.c_str(), timer.text());
                 set_answer_element(nullptr);
                 if (outcome == REQUEST_OUTCOME::stop)
                     stop = true;
@@ -293,7 +293,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
             }
             current_request_ = nullptr;
             document.stop();
-            print(false, "MH_END_REQUEST_FILE", document.text());
+            print(false, msg::MH_END_REQUEST_FILE, document.text());
         }
         set_answer_element(nullptr);
         name_table.clear_overflow();
@@ -305,7 +305,7 @@ bool MESSAGE_HANDLER::process_requests(const char* file_name)
         if (debug_level_ >= 5) {
             const std::string copy = "result" + std::to_string(result_copies_++) + ".xml";
             if (!write_document_in_place(copy, false, answers))
-                print(false, "MH_FILE_NOT_OPENED", copy.c_str());
+                print(false, msg::MH_FILE_NOT_OPENED, copy.c_str());
             if (debug_level_ >= 9) {
                 answers.write_document(std::cout, nullptr, nullptr);
                 std::cout.flush();

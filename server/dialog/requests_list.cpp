@@ -2,6 +2,7 @@
 #include "server/dialog/requests_list.h"
 
 #include "server/dialog/message_handler.h"
+#include "support/messages/message_names.h"
 #include "support/system/stop_signal.h"
 #include "support/system/sysutil.h"
 
@@ -20,7 +21,7 @@ bool refused_name(MESSAGE_HANDLER& handler, const std::string& name)
     std::string shown;
     for (const char c : name)
         shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    handler.print(true, "MH_NAME_WITH_NUL", shown.c_str());
+    handler.print(true, msg::MH_NAME_WITH_NUL, shown.c_str());
     return true;
 }
 
@@ -42,7 +43,7 @@ bool process_requests_list(MESSAGE_HANDLER& handler, std::istream& list)
             all_named = false;
             continue;
         }
-        handler.print(false, "MH_READ_REQUEST_FILE", line.c_str());
+        handler.print(false, msg::MH_READ_REQUEST_FILE, line.c_str());
         handler.process_requests(line.c_str());
         if (stop_signal() != 0)
             break;
@@ -57,7 +58,7 @@ bool process_list_file(MESSAGE_HANDLER& handler, const char* list_file)
     if (!is_device(list_file))
         list.open(list_file, std::ios::binary);
     if (!list.is_open()) {
-        handler.print(false, "MH_FILE_NOT_OPENED", list_file);
+        handler.print(false, msg::MH_FILE_NOT_OPENED, list_file);
         return false;
     }
     return process_requests_list(handler, list);

@@ -41,7 +41,7 @@ bool MESSAGE_HANDLER::peer_is_own(int32_t port)
     if (found == LISTENER_OWNER::own)
         return true;
     const std::string who = found == LISTENER_OWNER::other ? "uid " + std::to_string(owner) : "?";
-    main_catalogue.report(MESSAGE_KEY("XML_socket_peer_refused"), static_cast<int>(port), who.c_str());
+    main_catalogue.report(msg::XML_socket_peer_refused, static_cast<int>(port), who.c_str());
     return false;
 }
 
@@ -65,12 +65,12 @@ bool MESSAGE_HANDLER::init_socket(const char* port, const char* buffer_size)
         }
         if (buffer_size != nullptr)
             set_socket_buffer_size(static_cast<int32_t>(clamped_value(buffer_size, 256, largest_buffer)));
-        print(false, "MH_INIT_SOCKET", static_cast<int>(number));
+        print(false, msg::MH_INIT_SOCKET, static_cast<int>(number));
         return true;
     } catch (const sockerr& e) {
-        main_catalogue.report(MESSAGE_KEY("XML_init_socket_error"), e.operation(), e.system_text());
+        main_catalogue.report(msg::XML_init_socket_error, e.operation(), e.system_text());
     } catch (...) {
-        main_catalogue.report(MESSAGE_KEY("XML_init_socket_error"), "unknown", "unknown");
+        main_catalogue.report(msg::XML_init_socket_error, "unknown", "unknown");
     }
     delete socket_;
     socket_ = nullptr;

@@ -165,7 +165,7 @@ COMMAND_LINE examine(int argc, char** argv, MESSAGE_HANDLER& handler)
         for (const char* option : value_options)
             takes_value = takes_value || is_option(a, option);
         if (takes_value && next == nullptr) {
-            handler.print(true, "MH_PARAMETER_ERROR", i, a);
+            handler.print(true, msg::MH_PARAMETER_ERROR, i, a);
             c.usage_error = true;
             break;
         }
@@ -215,7 +215,7 @@ COMMAND_LINE examine(int argc, char** argv, MESSAGE_HANDLER& handler)
         } else if (c.knowledge_base == nullptr) {
             c.knowledge_base = a;
         } else {
-            handler.print(true, "MH_PARAMETER_ERROR", i, a);
+            handler.print(true, msg::MH_PARAMETER_ERROR, i, a);
             c.usage_error = true;
             break;
         }
@@ -247,7 +247,7 @@ int end_at_stop_signal(MESSAGE_HANDLER& handler)
     const int signal_number = stop_signal();
     if (signal_number == 0)
         return 0;
-    handler.print(false, "MH_STOP_SIGNAL", signal_number);
+    handler.print(false, msg::MH_STOP_SIGNAL, signal_number);
     handler.remove_working_file();
     return 128 + signal_number;
 }
@@ -259,7 +259,7 @@ int end_at_stop_signal(MESSAGE_HANDLER& handler)
 bool run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
 {
     if (c.knowledge_base != nullptr) {
-        handler.print(false, "MH_LOAD_BDC_FILE", relative_to_here(c.knowledge_base).c_str());
+        handler.print(false, msg::MH_LOAD_BDC_FILE, relative_to_here(c.knowledge_base).c_str());
         if (!load_knowledge_base("", c.knowledge_base, "TALMEK"))
             return false;
     }
@@ -267,7 +267,7 @@ bool run_batch(MESSAGE_HANDLER& handler, const COMMAND_LINE& c)
         return false;
     bool ok = true;
     if (c.requests_file != nullptr && stop_signal() == 0) {
-        handler.print(false, "MH_READ_REQUEST_FILE", c.requests_file);
+        handler.print(false, msg::MH_READ_REQUEST_FILE, c.requests_file);
         handler.process_requests(c.requests_file);
     }
     if (c.list_file != nullptr && stop_signal() == 0)
@@ -327,7 +327,7 @@ int main(int argc, char** argv)
 
     int exit_code = 0;
     if (c.usage_error || c.help_asked) {
-        handler->print(true, "MH_SYNTAX", process_version(), argc > 0 ? argv[0] : "tlmp");
+        handler->print(true, msg::MH_SYNTAX, process_version(), argc > 0 ? argv[0] : "tlmp");
         exit_code = c.usage_error ? usage_error_exit : 0;
     } else if (!handler->read_parameters(c.parameter_file)) {
         exit_code = failure_exit;
@@ -336,7 +336,7 @@ int main(int argc, char** argv)
             c.knowledge_base != nullptr || c.requests_file != nullptr || c.list_file != nullptr;
         if (c.requests_file != nullptr || c.knowledge_base != nullptr)
             handler->print(false, nullptr); // a new trace file
-        handler->print(false, "MH_NEW_SESSION", process_version());
+        handler->print(false, msg::MH_NEW_SESSION, process_version());
         if (c.port != nullptr)
             handler->init_socket(c.port, c.buffer_size);
         if (no_workbench)
@@ -361,7 +361,7 @@ int main(int argc, char** argv)
             if (!run_batch(*handler, c))
                 exit_code = failure_exit;
         } else if (c.print_requested) {
-            handler->print(true, "MH_MIX_BATCH_INTERACTIV");
+            handler->print(true, msg::MH_MIX_BATCH_INTERACTIV);
             exit_code = usage_error_exit;
         } else {
             while (!handler->process_requests(nullptr)) {

@@ -55,7 +55,7 @@ bool REQUEST_HANDLERS::load_knowledge_base()
     for (uint32_t i = 1; i <= request.nb_children(); ++i) {
         const XML_NODE& constant = *request.child(i);
         if (constant.has_name("PRECOMP_CST") && constant.find_attribute("NAME") == nullptr) {
-            main_catalogue.report(MESSAGE_KEY("XML_attr_not_found"), "NAME");
+            main_catalogue.report(msg::XML_attr_not_found, "NAME");
             return false;
         }
     }

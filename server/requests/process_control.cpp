@@ -9,7 +9,7 @@ namespace {
 
 // Reports a key through the main catalogue in the plain form, whatever the
 // message level.
-void report_always(const char* key, const char* text)
+void report_always(MESSAGE_NAME key, const char* text)
 {
     const int32_t minimum = main_catalogue.minimum_severity();
     main_catalogue.set_minimum_severity(0);
@@ -21,12 +21,12 @@ void report_always(const char* key, const char* text)
 
 bool REQUEST_HANDLERS::version_process()
 {
-    report_always("XML_free_info", process_version());
+    report_always(msg::XML_free_info, process_version());
     return true;
 }
 
 bool REQUEST_HANDLERS::stop_process()
 {
-    report_always("XML_info_end_process", "");
+    report_always(msg::XML_info_end_process, "");
     return true;
 }

@@ -27,7 +27,7 @@ uint32_t mode_status(const char* word)
         return STATUS_EVAL_MODE;
     if (std::strcmp(word, "SIMU") == 0)
         return STATUS_SIMU_MODE;
-    main_catalogue.report(MESSAGE_KEY("XML_unknown_mode"), word);
+    main_catalogue.report(msg::XML_unknown_mode, word);
     return 0;
 }
 
@@ -86,7 +86,7 @@ bool REQUEST_HANDLERS::end_mode()
     remove_temporary_files();
     if (mode == STATUS_SIMU_MODE)
         simulation_stop();
-    main_catalogue.report(MESSAGE_KEY("XML_mode_stopped"), word);
+    main_catalogue.report(msg::XML_mode_stopped, word);
     return true;
 }
 

@@ -96,12 +96,12 @@ bool REQUEST_HANDLERS::run_treatment()
         inputs.groups = &groups;
         inputs.standalone = true;
         if (generate_tlm0(inputs))
-            main_catalogue.report(MESSAGE_KEY("XML_TLM0_generated"));
+            main_catalogue.report(msg::XML_TLM0_generated);
         return true;
     }
     if (same(treatment.c_str(), "GENERER_BDF")) {
         if (generate_study(file.c_str(), config_is_xml, or_null(config), or_null(event_tree)))
-            main_catalogue.report(MESSAGE_KEY("XML_TLM0_generated"));
+            main_catalogue.report(msg::XML_TLM0_generated);
         return true;
     }
     if (same(treatment.c_str(), "GENERER_ARBRE") || same(treatment.c_str(), "GENERATE_TREE")) {

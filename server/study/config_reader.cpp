@@ -45,7 +45,7 @@ bool XML_CONFIG_PARSER::read_document(bool loaded)
 {
     bool ok = loaded;
     file_id_ = study_->names.intern(file_name_);
-    catalogue_->push_context(file_name_, 0, MESSAGE_KEY("XML_WHILE_LOADING_CONFIG_FILE"));
+    catalogue_->push_context(file_name_, 0, msg::XML_WHILE_LOADING_CONFIG_FILE);
     if (ok && root_ != nullptr) {
         for (uint32_t i = 1; i <= root_->nb_children() && ok; ++i) {
             const XML_NODE& child = *root_->child(i);
@@ -63,19 +63,19 @@ uint32_t XML_CONFIG_PARSER::read_configuration(const XML_NODE& element)
     const char* label = child_text(element, "LABEL");
     const char* type = child_text(element, "TYPE");
     const uint32_t depth = catalogue_->context_depth();
-    catalogue_->push_context(file_name_, element.line, MESSAGE_KEY("ALL_in_the_configuration"),
+    catalogue_->push_context(file_name_, element.line, msg::ALL_in_the_configuration,
                              name != nullptr ? name : "");
     uint32_t errors = 0;
     uint32_t name_symbol = 0;
     int32_t kind = 0;
     if (name == nullptr) {
-        errors += counted(catalogue_->report(MESSAGE_KEY("XML_NO_CONFIG_NAME_DEFINED"), element.line));
+        errors += counted(catalogue_->report(msg::XML_NO_CONFIG_NAME_DEFINED, element.line));
     } else if ((name_symbol = check_tlm_name(name, &name_table)) == 0) {
         errors = 1;
     } else if (type == nullptr) {
-        errors += counted(catalogue_->report(MESSAGE_KEY("XML_NO_CONFIG_TYPE_DEFINED"), element.line));
+        errors += counted(catalogue_->report(msg::XML_NO_CONFIG_TYPE_DEFINED, element.line));
     } else if ((kind = config_kind_code(type)) == 0) {
-        errors += counted(catalogue_->report(MESSAGE_KEY("XML_NO_GOOD_CONFIG_TYPE"), element.line, type));
+        errors += counted(catalogue_->report(msg::XML_NO_GOOD_CONFIG_TYPE, element.line, type));
     }
     if (errors != 0 || name_symbol == 0 || kind == 0) {
         catalogue_->pop_context_to(depth);
@@ -95,8 +95,7 @@ uint32_t XML_CONFIG_PARSER::read_configuration(const XML_NODE& element)
         else if (child.has_name("AFFECT_FIAB"))
             errors += counted(read_config_fiab(child, configuration) != 0);
         else if (!child.has_name("NAME") && !child.has_name("TYPE") && !child.has_name("LABEL"))
-            errors +=
-                counted(catalogue_->report(MESSAGE_KEY("XML_TAG_NOT_ALLOWED"), child.line, child.name()));
+            errors += counted(catalogue_->report(msg::XML_TAG_NOT_ALLOWED, child.line, child.name()));
     }
     errors += study_->add_configuration(configuration);
     catalogue_->pop_context_to(depth);
@@ -120,7 +119,7 @@ uint32_t XML_CONFIG_PARSER::read_affectation(const XML_NODE& element, TLM0_CONFI
         break;
     }
     if (node == 0)
-        return counted(catalogue_->report(MESSAGE_KEY("XML_CONFIG_AFFECT_VALUE_NOT_OK"), element.line,
+        return counted(catalogue_->report(msg::XML_CONFIG_AFFECT_VALUE_NOT_OK, element.line,
                                           value != nullptr ? value : ""));
     const char* object = child_text(element, "OBJECT");
     const char* variable = child_text(element, "VARIABLE");
@@ -135,9 +134,9 @@ uint32_t XML_CONFIG_PARSER::read_config_fiab(const XML_NODE& element, TLM0_CONFI
     const char* object = child_text(element, "OBJECT");
     const char* failure = child_text(element, "FAILURE");
     if (object == nullptr)
-        return counted(catalogue_->report(MESSAGE_KEY("XML_NO_OBJECT_IN_CONFIG_FIAB"), element.line));
+        return counted(catalogue_->report(msg::XML_NO_OBJECT_IN_CONFIG_FIAB, element.line));
     if (failure == nullptr)
-        return counted(catalogue_->report(MESSAGE_KEY("XML_NO_FAILURE_IN_CONFIG_FIAB"), element.line));
+        return counted(catalogue_->report(msg::XML_NO_FAILURE_IN_CONFIG_FIAB, element.line));
 
     TLM0_CONFIG_FIAB data(FILE_READ_ELT(file_id_, element.line));
     data.target.set(study_->names.intern(object), study_->names.intern(failure));
@@ -147,8 +146,8 @@ uint32_t XML_CONFIG_PARSER::read_config_fiab(const XML_NODE& element, TLM0_CONFI
         if (child.has_name("DEFAULT_MODEL")) {
             const int32_t model = xml_fiab_model_code(child.value());
             if (model == 0)
-                errors += counted(catalogue_->report(MESSAGE_KEY("XML_UNKNOWN_FIAB_MODEL_USED"), child.line,
-                                                     child.value()));
+                errors +=
+                    counted(catalogue_->report(msg::XML_UNKNOWN_FIAB_MODEL_USED, child.line, child.value()));
             else
                 errors += data.set_default_model(static_cast<uint8_t>(model), false);
         } else if (child.has_name("FIAB_MODELS")) {
@@ -167,8 +166,7 @@ uint32_t XML_CONFIG_PARSER::read_fiab_models(const XML_NODE& element, TLM0_CONFI
         const XML_NODE& model = *element.child(i);
         const int32_t kind = xml_fiab_model_code(model.name());
         if (kind == 0) {
-            errors += counted(
-                catalogue_->report(MESSAGE_KEY("XML_UNKNOWN_FIAB_MODEL_USED"), model.line, model.name()));
+            errors += counted(catalogue_->report(msg::XML_UNKNOWN_FIAB_MODEL_USED, model.line, model.name()));
             continue;
         }
         TLM_FIAB_MODEL_USE* use =
@@ -178,13 +176,13 @@ uint32_t XML_CONFIG_PARSER::read_fiab_models(const XML_NODE& element, TLM0_CONFI
             const int32_t code = xml_fiab_param_code(parameter.name());
             const char* value = parameter.value();
             if (code == 0) {
-                errors += counted(catalogue_->report(MESSAGE_KEY("XML_UNKNOWN_FIAB_PARAM_USED"),
-                                                     parameter.line, parameter.name()));
+                errors += counted(
+                    catalogue_->report(msg::XML_UNKNOWN_FIAB_PARAM_USED, parameter.line, parameter.name()));
             } else if (!is_empty(value)) {
                 const uint32_t node = parse_expression_text(study_->expressions, value, &study_->names, 1);
                 if (node == 0)
-                    errors += counted(catalogue_->report(MESSAGE_KEY("XML_CONFIG_FIAB_PARAM_NOT_OK"),
-                                                         parameter.line, parameter.name(), value));
+                    errors += counted(catalogue_->report(msg::XML_CONFIG_FIAB_PARAM_NOT_OK, parameter.line,
+                                                         parameter.name(), value));
                 else if (use != nullptr)
                     errors += use->set_parameter(static_cast<uint32_t>(code), node, false);
             }
@@ -198,8 +196,7 @@ uint32_t XML_CONFIG_PARSER::read_replace_failure(const XML_NODE& element, TLM0_C
     const char* text = element.value();
     const uint32_t node = parse_expression_text(study_->expressions, text, &study_->names, 1);
     if (node == 0)
-        return counted(
-            catalogue_->report(MESSAGE_KEY("XML_CONFIG_REPLACE_FAILURE_NOT_OK"), element.line, text));
+        return counted(catalogue_->report(msg::XML_CONFIG_REPLACE_FAILURE_NOT_OK, element.line, text));
     return data.set_replace_failure(tree_failure(node), false);
 }
 
@@ -237,7 +234,7 @@ bool read_text_configuration(const char* file_name)
         TLM0_CONFIG_PARSER parser(current_study());
         ok = parser.scan_file(file_name);
         if (ok)
-            main_catalogue.report(MESSAGE_KEY("XML_info_configuration_ok"), file_name);
+            main_catalogue.report(msg::XML_info_configuration_ok, file_name);
     }
     main_catalogue.pop_context_to(0);
     return ok;

@@ -58,9 +58,9 @@ bool XML_EIRM_PARSER::read_document(bool loaded)
 {
     uint32_t errors = counted(!loaded);
     const uint32_t depth = catalogue_->context_depth();
-    catalogue_->push_context(file_name_, 0, MESSAGE_KEY("XML_WHILE_LOADING_EIRM_FILE"));
+    catalogue_->push_context(file_name_, 0, msg::XML_WHILE_LOADING_EIRM_FILE);
     if (root_ != nullptr && !root_->has_name("TREE")) {
-        errors += failed(catalogue_->report(MESSAGE_KEY("XML_node_not_found"), "TREE"));
+        errors += failed(catalogue_->report(msg::XML_node_not_found, "TREE"));
     } else if (root_ != nullptr) {
         const uint32_t tree =
             tree_object(child_text(*root_, "NAME"), child_text(*root_, "CLASS"), root_->line, 0, errors);
@@ -82,8 +82,7 @@ bool XML_EIRM_PARSER::read_document(bool loaded)
             errors += loop_errors;
             if (const char* stage = child_text(*root_, "FLAG_STAGE");
                 stage != nullptr && study_->declare_tree_stage(stage) == 0)
-                errors += failed(
-                    catalogue_->report(MESSAGE_KEY("XML_STAGE_NOT_DEFINED_IN_BDC"), root_->line, stage));
+                errors += failed(catalogue_->report(msg::XML_STAGE_NOT_DEFINED_IN_BDC, root_->line, stage));
         }
     }
     catalogue_->pop_context_to(depth);
@@ -96,10 +95,10 @@ uint32_t XML_EIRM_PARSER::tree_object(const char* name, const char* class_text, 
     uint32_t type = 0;
     if (given == 0) {
         if (name == nullptr)
-            errors += counted(catalogue_->report(MESSAGE_KEY("XML_NO_TREE_NAME_DEFINED"), line));
+            errors += counted(catalogue_->report(msg::XML_NO_TREE_NAME_DEFINED, line));
         type = class_text != nullptr ? study_->names.intern(class_text) : study_->root_type;
         if (type == 0)
-            errors += counted(catalogue_->report(MESSAGE_KEY("XML_NO_TYPE_DEFINED"), line));
+            errors += counted(catalogue_->report(msg::XML_NO_TYPE_DEFINED, line));
     } else if (const TLM1_OBJECT* object = study_->find_object(given); object != nullptr) {
         type = object->type_name;
     }
@@ -114,13 +113,13 @@ uint32_t XML_EIRM_PARSER::tree_object(const char* name, const char* class_text, 
     const char* type_text = type != 0 ? study_->names.text(type) : "";
     if (const TLM1_OBJECT* object = study_->find_object(object_name); object != nullptr) {
         if (object->type_name != type)
-            errors += counted(catalogue_->report(MESSAGE_KEY("XML_NOT_ABLE_TO_CREATE_TREE_OBJECT"), line,
+            errors += counted(catalogue_->report(msg::XML_NOT_ABLE_TO_CREATE_TREE_OBJECT, line,
                                                  symbol_text(symbol), type_text));
         return object_name;
     }
     if (study_->add_object(TLM1_OBJECT(FILE_READ_ELT(origin_name_, 0), object_name, type, false)) != 0 ||
         study_->find_object(object_name) == nullptr) {
-        errors += failed(catalogue_->report(MESSAGE_KEY("XML_NOT_ABLE_TO_CREATE_TREE_OBJECT"), line,
+        errors += failed(catalogue_->report(msg::XML_NOT_ABLE_TO_CREATE_TREE_OBJECT, line,
                                             symbol_text(symbol), type_text));
         return 0;
     }
@@ -148,12 +147,12 @@ uint32_t XML_EIRM_PARSER::declare_gate_variable(const XML_NODE& gate, uint32_t o
     uint32_t errors = 0;
     const char* page = child_text(gate, "PAGE");
     if (page != nullptr && !same(page, "STANDARD") && !same(page, "EI") && !same(page, "RM"))
-        errors += counted(catalogue_->report(MESSAGE_KEY("XML_UNKNOWN_PAGE_TYPE"), gate.line, page));
+        errors += counted(catalogue_->report(msg::XML_UNKNOWN_PAGE_TYPE, gate.line, page));
     else if (same(page, "RM") && gate.find_child("ASSIGN") == nullptr)
-        errors += counted(catalogue_->report(MESSAGE_KEY("XML_RM_PAGE_WITHOUT_ASSIGN"), gate.line));
+        errors += counted(catalogue_->report(msg::XML_RM_PAGE_WITHOUT_ASSIGN, gate.line));
     const char* name = child_text(gate, "NAME");
     if (name == nullptr)
-        return errors + counted(catalogue_->report(MESSAGE_KEY("XML_NO_GATE_NAME"), gate.line));
+        return errors + counted(catalogue_->report(msg::XML_NO_GATE_NAME, gate.line));
     const uint32_t symbol = gate_identifier(name);
     if (symbol == 0)
         return errors + 1;
@@ -210,12 +209,11 @@ bool XML_EIRM_PARSER::daughter_operand(const XML_NODE& daughter, std::string& op
             operand += ')';
         }
     } else {
-        errors +=
-            counted(catalogue_->report(MESSAGE_KEY("XML_TAG_NOT_ALLOWED"), daughter.line, daughter.name()));
+        errors += counted(catalogue_->report(msg::XML_TAG_NOT_ALLOWED, daughter.line, daughter.name()));
         return false;
     }
     if (is_true_word(child_text(daughter, "NEGATED")))
-        operand = keyword("INST_op_not_keyword") + "(" + operand + ")";
+        operand = keyword(msg::INST_op_not_keyword) + "(" + operand + ")";
     return true;
 }
 
@@ -225,18 +223,18 @@ uint32_t XML_EIRM_PARSER::daughters_condition(const XML_NODE& gate, const XML_NO
     const char* type = symbol_text(gate_type_);
     bool built = true;
     if (!same(type, "OU") && !same(type, "ET") && !same(type, "K_SUR_N")) {
-        errors += counted(catalogue_->report(MESSAGE_KEY("XML_UNKNOWN_GATE_TYPE"), daughters.line, type));
+        errors += counted(catalogue_->report(msg::XML_UNKNOWN_GATE_TYPE, daughters.line, type));
         built = false;
     }
     std::string separator;
     std::string text;
     if (gate_k_ != 0) {
-        text = keyword("INST_op_at_least_keyword") + " " + symbol_text(gate_k_) + " " +
-               keyword("INST_op_within_keyword") + "(";
+        text = keyword(msg::INST_op_at_least_keyword) + " " + symbol_text(gate_k_) + " " +
+               keyword(msg::INST_op_within_keyword) + "(";
         separator = ", ";
     } else {
         separator = ' ';
-        separator += keyword(same(type, "OU") ? "INST_op_or_keyword" : "INST_op_and_keyword");
+        separator += keyword(same(type, "OU") ? msg::INST_op_or_keyword : msg::INST_op_and_keyword);
         separator += ' ';
     }
     bool first = true;
@@ -252,8 +250,7 @@ uint32_t XML_EIRM_PARSER::daughters_condition(const XML_NODE& gate, const XML_NO
     const uint32_t node =
         built ? parse_expression_text(study_->expressions, text.c_str(), &study_->names, 1) : 0;
     if (node == 0)
-        errors += failed(
-            catalogue_->report(MESSAGE_KEY("XML_UNABLE_TO_GENERATE_CONDITION"), gate.line, text.c_str()));
+        errors += failed(catalogue_->report(msg::XML_UNABLE_TO_GENERATE_CONDITION, gate.line, text.c_str()));
     return node;
 }
 
@@ -264,11 +261,11 @@ uint32_t XML_EIRM_PARSER::generate_rules(const XML_NODE& gate, uint32_t tree)
     gate_type_ = type != nullptr ? type->value_symbol() : 0;
     gate_k_ = k != nullptr ? k->value_symbol() : 0;
     if (type == nullptr)
-        return failed(catalogue_->report(MESSAGE_KEY("XML_GATE_HAS_NO_TYPE"), gate.line));
+        return failed(catalogue_->report(msg::XML_GATE_HAS_NO_TYPE, gate.line));
     const char* stage = child_text(gate, "STAGE");
     const uint32_t stage_name = stage != nullptr ? study_->names.intern(stage) : 0;
     if (stage != nullptr && study_->find_stage(stage_name) == nullptr)
-        return failed(catalogue_->report(MESSAGE_KEY("XML_STAGE_NOT_DEFINED_IN_BDC"), gate.line, stage));
+        return failed(catalogue_->report(msg::XML_STAGE_NOT_DEFINED_IN_BDC, gate.line, stage));
     const char* name = child_text(gate, "NAME");
     const uint32_t symbol = name != nullptr ? gate_identifier(name) : 0;
     if (symbol == 0)
@@ -284,7 +281,7 @@ uint32_t XML_EIRM_PARSER::generate_rules(const XML_NODE& gate, uint32_t tree)
     else if (is_false_word(type->value()))
         condition = study_->expressions.false_node().index();
     else
-        errors += failed(catalogue_->report(MESSAGE_KEY("XML_GATE_WITHOUT_DAUGHTERS"), gate.line, name));
+        errors += failed(catalogue_->report(msg::XML_GATE_WITHOUT_DAUGHTERS, gate.line, name));
     if (condition != 0)
         errors += rule.set_condition(condition, study_->names);
     if (errors != 0)
@@ -295,8 +292,7 @@ uint32_t XML_EIRM_PARSER::generate_rules(const XML_NODE& gate, uint32_t tree)
     const uint32_t action =
         parse_expression_text(study_->expressions, symbol_text(symbol), &study_->names, 3);
     if (action == 0)
-        return errors +
-               failed(catalogue_->report(MESSAGE_KEY("XML_UNABLE_TO_GENERATE_ACTION"), gate.line, name));
+        return errors + failed(catalogue_->report(msg::XML_UNABLE_TO_GENERATE_ACTION, gate.line, name));
     errors += rule.set_then(action, study_->names);
 
     if (const XML_NODE* assign = gate.find_child("ASSIGN"); assign != nullptr && errors == 0) {
@@ -326,9 +322,8 @@ uint32_t XML_EIRM_PARSER::manual_rule(const XML_NODE& gate, const XML_NODE& assi
                              or_empty(child_text(assign, "OBJECT")) + ") <-- " + value;
     const uint32_t action = parse_expression_text(study_->expressions, text.c_str(), &study_->names, 3);
     if (action == 0)
-        return errors +
-               failed(catalogue_->report(MESSAGE_KEY("XML_UNABLE_TO_GENERATE_MANUAL_RULE_ACTION"), gate.line,
-                                         or_empty(child_text(gate, "NAME")).c_str(), text.c_str()));
+        return errors + failed(catalogue_->report(msg::XML_UNABLE_TO_GENERATE_MANUAL_RULE_ACTION, gate.line,
+                                                  or_empty(child_text(gate, "NAME")).c_str(), text.c_str()));
     errors += manual.set_then(action, study_->names);
     if (TLM1_OBJECT* object = study_->find_object(tree); object != nullptr)
         errors += object->declare_inter_rule(manual, study_->names);

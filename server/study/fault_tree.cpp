@@ -49,7 +49,7 @@ bool compile_text_route()
     level0_keyword_catalogue.language = keyword_catalogue.language;
     if (!compile_level0_text(text_file, rules_file, 1))
         return false;
-    main_catalogue.report(MESSAGE_KEY("XML_TLM0_generated"));
+    main_catalogue.report(msg::XML_TLM0_generated);
     return true;
 }
 
@@ -73,14 +73,14 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
 
     XML_PARSER parser(&main_catalogue);
     if (parameter_file == nullptr || !parser.load(parameter_file) || parser.root() == nullptr) {
-        main_catalogue.report(MESSAGE_KEY("XML_error_in_HALVEK_PARAM_file"));
+        main_catalogue.report(msg::XML_error_in_HALVEK_PARAM_file);
         return false;
     }
     XML_NODE parameters(*parser.root());
     parser.clear();
     TEMPORARY_OUTPUT parameters_output(parameters_file);
     if (!parameters_output.ready() || !parameters_output.stream()) {
-        main_catalogue.report(MESSAGE_KEY("XML_error_in_HALVEK_PARAM_generation"));
+        main_catalogue.report(msg::XML_error_in_HALVEK_PARAM_generation);
         return false;
     }
 
@@ -104,7 +104,7 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
     study->reset();
     parameters.write(parameters_output.stream(), 0);
     if (!parameters_output.commit()) {
-        main_catalogue.report(MESSAGE_KEY("XML_error_in_HALVEK_PARAM_generation"));
+        main_catalogue.report(msg::XML_error_in_HALVEK_PARAM_generation);
         return false;
     }
     if (!treated)
@@ -116,7 +116,7 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
     // old tree only once the new one is there.
     TEMPORARY_OUTPUT tree(output_file);
     if (!tree.ready()) {
-        main_catalogue.report(MESSAGE_KEY("ALL_error_in_create_file"), output_file);
+        main_catalogue.report(msg::ALL_error_in_create_file, output_file);
         return false;
     }
     const std::string program = std::string(program_folder()) + FAULT_TREE_PROGRAM;
@@ -132,14 +132,14 @@ bool generate_fault_tree(const char* output_file, bool config_is_xml, const char
     // A failed generator and a missing or empty tree alike leave its
     // messages for the user.
     if (exit_code != 0 || !non_empty_file(tree.path())) {
-        main_catalogue.report(MESSAGE_KEY("XML_error_in_ADD_generation"), errors_file);
+        main_catalogue.report(msg::XML_error_in_ADD_generation, errors_file);
         return false;
     }
     if (!tree.commit()) {
-        main_catalogue.report(MESSAGE_KEY("ALL_error_in_create_file"), output_file);
+        main_catalogue.report(msg::ALL_error_in_create_file, output_file);
         return false;
     }
     std::remove(errors_file);
-    main_catalogue.report(MESSAGE_KEY("XML_info_ADD_generated"));
+    main_catalogue.report(msg::XML_info_ADD_generated);
     return true;
 }

@@ -51,9 +51,9 @@ const char* name_text(uint32_t name)
     return text != nullptr && text[0] != '\0' ? text : "ERROR_INDEX_NULL";
 }
 
-bool report(const char* key) { return main_catalogue.report(MESSAGE_KEY(key)); }
-bool report(const char* key, const char* a) { return main_catalogue.report(MESSAGE_KEY(key), a); }
-bool report(const char* key, const char* a, const char* b)
+bool report(MESSAGE_NAME key) { return main_catalogue.report(MESSAGE_KEY(key)); }
+bool report(MESSAGE_NAME key, const char* a) { return main_catalogue.report(MESSAGE_KEY(key), a); }
+bool report(MESSAGE_NAME key, const char* a, const char* b)
 {
     return main_catalogue.report(MESSAGE_KEY(key), a, b);
 }
@@ -140,13 +140,13 @@ void clear_edit_context() { context = EDIT_CONTEXT(); }
 bool edit_select_class(const char* name)
 {
     if (is_empty(name)) {
-        report("XML_no_type_name_specified");
+        report(msg::XML_no_type_name_specified);
         return false;
     }
     const uint32_t id = known_name(name);
     context.current_class = id != 0 ? study().types.find(id) : nullptr;
     if (context.current_class == nullptr) {
-        report("XML_type_unknown", name);
+        report(msg::XML_type_unknown, name);
         return false;
     }
     return true;
@@ -155,7 +155,7 @@ bool edit_select_class(const char* name)
 bool edit_select_object(const char* name, const char* class_name)
 {
     if (is_empty(name)) {
-        report("XML_no_object_name_specified");
+        report(msg::XML_no_object_name_specified);
         return false;
     }
     TLM0_MODEL& kb = study();
@@ -163,14 +163,14 @@ bool edit_select_object(const char* name, const char* class_name)
         context.current_object = kb.find_object(id);
     if (is_empty(class_name)) {
         if (context.current_object == nullptr) {
-            report("XML_object_unknown", name);
+            report(msg::XML_object_unknown, name);
             return false;
         }
         return true;
     }
 
     if (context.current_object != nullptr) {
-        report("XML_object_already_exists", name);
+        report(msg::XML_object_already_exists, name);
         context.current_object = nullptr;
         return false;
     }
@@ -179,23 +179,23 @@ bool edit_select_object(const char* name, const char* class_name)
         return false;
     const uint32_t type_name = known_name(class_name);
     if (type_name == 0) {
-        report("XML_type_unknown", class_name);
+        report(msg::XML_type_unknown, class_name);
         return false;
     }
     const TLM1_OBJECT object(origin_position(), object_name, type_name, false);
     if (kb.add_object(object) != 0 || kb.find_object(object_name) == nullptr) {
-        report("XML_unable_to_create_object", name);
+        report(msg::XML_unable_to_create_object, name);
         return false;
     }
     TLM1_OBJECT* added = kb.find_object(object_name);
     if (added->build_from_type(kb.types, kb.names, kb.domains) != 0) {
-        report("XML_error_during_object_inheritance", name, class_name);
+        report(msg::XML_error_during_object_inheritance, name, class_name);
         kb.remove_object(added);
         context.current_object = nullptr;
         return false;
     }
     context.current_object = added;
-    report("XML_info_object_created", name);
+    report(msg::XML_info_object_created, name);
     return true;
 }
 
@@ -204,7 +204,7 @@ bool edit_select_variable(const char* name, bool for_modification, uint32_t crea
     drop_working_variable();
     if (is_empty(name)) {
         // No record: the catalogue's default one answers.
-        report("XML_no_var_name_specified");
+        report(msg::XML_no_var_name_specified);
         return false;
     }
     TLM1_VARIABLE_TAB* variables = searched_variables();
@@ -216,7 +216,7 @@ bool edit_select_variable(const char* name, bool for_modification, uint32_t crea
     if (creation_kind != 0) {
         uint32_t new_name = 0;
         if (context.selected_variable != nullptr) {
-            report("XML_attribute_already_exists", owner, name);
+            report(msg::XML_attribute_already_exists, owner, name);
             failed = true;
         } else if ((new_name = identifier(name)) == 0) {
             failed = true;
@@ -226,15 +226,14 @@ bool edit_select_variable(const char* name, bool for_modification, uint32_t crea
             context.working_copy->owner = owner_name();
         }
     } else if (context.selected_variable == nullptr) {
-        report("XML_attribute_undefined", owner, name);
+        report(msg::XML_attribute_undefined, owner, name);
         failed = true;
     } else if (for_modification) {
         const TLM1_VARIABLE& selected = *context.selected_variable;
         if (selected.origin != 0) {
             const uint32_t class_name =
                 context.current_object != nullptr ? context.current_object->type_name : owner_name();
-            main_catalogue.report(MESSAGE_KEY("XML_var_modif_not_allowed"), name, name_text(class_name),
-                                  owner);
+            main_catalogue.report(msg::XML_var_modif_not_allowed, name, name_text(class_name), owner);
             failed = true;
         } else {
             context.working_copy =
@@ -266,17 +265,17 @@ bool edit_rename_object(const char* new_name)
         return true;
     TLM0_MODEL& kb = study();
     if (kb.find_object(id) != nullptr) {
-        report("XML_object_already_exists", new_name);
+        report(msg::XML_object_already_exists, new_name);
         return false;
     }
     const uint32_t old_name = object->name;
     if (object->is_system_object()) {
-        report("XML_modify_system_object_name", name_text(old_name));
+        report(msg::XML_modify_system_object_name, name_text(old_name));
         return false;
     }
     kb.rename_object(old_name, id);
     context.current_object = kb.find_object(id);
-    report("XML_info_object_name_modified", name_text(old_name));
+    report(msg::XML_info_object_name_modified, name_text(old_name));
     return true;
 }
 
@@ -289,12 +288,12 @@ bool edit_delete_object()
     // Kept before the removal, which may move another object into its place.
     const uint32_t name = object->name;
     if (object->is_system_object()) {
-        report("XML_delete_system_object", name_text(name));
+        report(msg::XML_delete_system_object, name_text(name));
         return false;
     }
     if (study().remove_object(object) != 0)
         return false;
-    report("XML_info_object_deleted", name_text(name));
+    report(msg::XML_info_object_deleted, name_text(name));
     return true;
 }
 
@@ -311,18 +310,18 @@ bool edit_rename_variable(const char* new_name)
     if (id == old_name)
         return true;
     if (object->variables.find(id) != nullptr) {
-        report("XML_attribute_already_exists", name_text(object->name), new_name);
+        report(msg::XML_attribute_already_exists, name_text(object->name), new_name);
         return false;
     }
     if (variable->origin != 0) {
-        main_catalogue.report(MESSAGE_KEY("XML_var_modif_not_allowed"), name_text(old_name),
+        main_catalogue.report(msg::XML_var_modif_not_allowed, name_text(old_name),
                               name_text(object->type_name), name_text(object->name));
         return false;
     }
     if (object->rename_variable(old_name, id) != 0)
         return false;
     context.selected_variable = object->variables.find(id);
-    report("XML_variable_renamed_ok", name_text(old_name), new_name);
+    report(msg::XML_variable_renamed_ok, name_text(old_name), new_name);
     if (context.working_copy)
         context.working_copy->name = id;
     return true;
@@ -337,7 +336,7 @@ bool edit_delete_variable()
     const uint32_t name = variable->name;
     object->remove_variable(variable);
     drop_working_variable();
-    report("XML_variable_deleted_ok", name_text(name));
+    report(msg::XML_variable_deleted_ok, name_text(name));
     return true;
 }
 
@@ -373,7 +372,7 @@ bool edit_set_role(const char* text)
     return set_working_copy(text, [text](TLM1_VARIABLE& copy) {
         const int32_t code = role_code(text);
         if (code == 0) {
-            report("XML_role_type_unknown", text);
+            report(msg::XML_role_type_unknown, text);
             return false;
         }
         return counts_no_error(copy, [&] { return copy.set_role(static_cast<uint8_t>(code)); });
@@ -385,7 +384,7 @@ bool edit_set_reinit(const char* text)
     return set_working_copy(text, [text](TLM1_VARIABLE& copy) {
         const bool on = std::strcmp(text, "VRAI") == 0 || std::strcmp(text, "TRUE") == 0;
         if (!on && std::strcmp(text, "FAUX") != 0 && std::strcmp(text, "FALSE") != 0) {
-            report("XML_reinit_type_unknown", text);
+            report(msg::XML_reinit_type_unknown, text);
             return false;
         }
         return counts_no_error(copy, [&] { return copy.set_reinitialised(on); });
@@ -406,7 +405,7 @@ bool edit_set_edition(const char* text)
     return set_working_copy(text, [text](TLM1_VARIABLE& copy) {
         const int32_t code = edition_code(text);
         if (code == 0) {
-            report("XML_edition_type_unknown", text);
+            report(msg::XML_edition_type_unknown, text);
             return false;
         }
         copy.edition |= static_cast<uint8_t>(code);
@@ -428,7 +427,7 @@ bool set_pending_domain(const char* type_word, const BLOCTAB<ZSTRING>& values)
         if (code != 0)
             return counts_no_error(copy, [&] { return copy.set_domain(code, kb.names); });
         if (std::strncmp(type_word, "ENUM", 4) != 0) {
-            report("XML_domain_type_unknown", type_word);
+            report(msg::XML_domain_type_unknown, type_word);
             return false;
         }
         BLOCTAB<uint32_t> symbols(TLM_DOMAIN_VALUES::BLOCK);
@@ -460,7 +459,7 @@ bool edit_set_default_model(const char* text)
         return false;
     const int32_t code = xml_fiab_model_code(or_empty(text));
     if (!is_empty(text) && code == 0) {
-        report("XML_fiab_model_unknown", text);
+        report(msg::XML_fiab_model_unknown, text);
         return false;
     }
     return context.current_fiab_data->set_default_model(static_cast<uint8_t>(code), true) == 0;
@@ -482,7 +481,7 @@ bool edit_set_model_parameter(const char* model, const char* parameter, const ch
         return false;
     const int32_t kind = xml_fiab_model_code(or_empty(model));
     if (kind == 0) {
-        report("XML_fiab_model_unknown", or_empty(model));
+        report(msg::XML_fiab_model_unknown, or_empty(model));
         return false;
     }
     TLM_FIAB_MODEL_USE* use =
@@ -493,7 +492,7 @@ bool edit_set_model_parameter(const char* model, const char* parameter, const ch
         return true;
     const int32_t code = xml_fiab_param_code(or_empty(parameter));
     if (code == 0) {
-        report("XML_fiab_param_unknown", or_empty(parameter));
+        report(msg::XML_fiab_param_unknown, or_empty(parameter));
         return false;
     }
     const uint32_t node = parsed_expression(value);
@@ -521,7 +520,7 @@ bool select_interface(const char* name, bool make_working_copy)
     const uint32_t id = known_name(name);
     context.selected_interface = object != nullptr && id != 0 ? object->interfaces.find(id) : nullptr;
     if (context.selected_interface == nullptr) {
-        report("XML_object_has_no_interface", name_text(object != nullptr ? object->name : 0),
+        report(msg::XML_object_has_no_interface, name_text(object != nullptr ? object->name : 0),
                or_empty(name));
         return false;
     }
@@ -542,7 +541,7 @@ bool edit_pending_interface(const BLOCTAB<ZSTRING>& names, bool replace, bool re
         const char* text = or_empty(names.element(i)->text());
         const uint32_t id = known_name(text);
         if (id == 0) {
-            report("XML_object_unknown", text);
+            report(msg::XML_object_unknown, text);
             return false;
         }
         objects.add(id);
@@ -606,7 +605,7 @@ bool commit_pending_variable(bool discard)
         if (object == nullptr || object->declare_variable(copy, kb.names) != 0)
             committed = false;
         else
-            report("XML_variable_created_ok", name_text(copy.name));
+            report(msg::XML_variable_created_ok, name_text(copy.name));
     } else {
         copy.edition = edition;
         copy.role = role;
@@ -616,7 +615,7 @@ bool commit_pending_variable(bool discard)
         selected->value = {copy.value.read, 0, 0};
         selected->value_position = copy.value_position;
         selected->merge(copy);
-        report("XML_variable_modified_ok", name_text(selected->name));
+        report(msg::XML_variable_modified_ok, name_text(selected->name));
     }
     drop_working_variable();
     return committed;
@@ -632,7 +631,7 @@ bool commit_pending_interface(bool discard)
         if (kb.control_interfaces(object, &content, false, 1) == 0) {
             if (TLM0_INTERFACE* held = object->interfaces.find(content.name))
                 held->assign_elements(&content);
-            report("XML_objects_interface_modified", name_text(content.name));
+            report(msg::XML_objects_interface_modified, name_text(content.name));
         } else {
             committed = false;
         }
@@ -684,5 +683,5 @@ void edit_verify_expression(const char* text, uint32_t domain)
             expected = DOMAIN_FIRST_ENUMERATED;
     }
     if (kb.verify_expression(node, context.current_object, type, variable, expected))
-        report("XML_verif_ok");
+        report(msg::XML_verif_ok);
 }

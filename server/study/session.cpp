@@ -63,7 +63,7 @@ bool new_session()
     origin = 0;
     study.reset(new (std::nothrow) TLM0_MODEL(false));
     if (study)
-        origin = study->names.intern(display_word("INST_API_defined_element"));
+        origin = study->names.intern(display_word(msg::INST_API_defined_element));
     return study != nullptr;
 }
 
@@ -73,7 +73,7 @@ bool new_session(const TLM1_MODEL& knowledge_base)
     origin = 0;
     study.reset(new (std::nothrow) TLM0_MODEL(knowledge_base));
     if (study)
-        origin = study->names.intern(display_word("INST_API_defined_element"));
+        origin = study->names.intern(display_word(msg::INST_API_defined_element));
     return study != nullptr;
 }
 
@@ -111,7 +111,7 @@ bool require_status(uint32_t required, bool exact)
     char message[STATUS_TEXT_SIZE];
     format_to_buffer(message, sizeof message, "%s%s",
                      mode_error ? " STATUS MODE ERROR : " : " STATUS ERROR : ", text);
-    main_catalogue.report(MESSAGE_KEY("XML_free_error"), message);
+    main_catalogue.report(msg::XML_free_error, message);
     return false;
 }
 
@@ -122,14 +122,14 @@ void report_status()
     if (main_catalogue.answer_node != nullptr)
         main_catalogue.answer_node->add_child("STATUS")->add_child("LABEL", text);
     else
-        main_catalogue.report_plain(MESSAGE_KEY("XML_free_message"), text);
+        main_catalogue.report_plain(msg::XML_free_message, text);
 }
 
 bool require_knowledge_base()
 {
     if (status_text(nullptr) >= STATUS_KB_LOADED)
         return true;
-    main_catalogue.report(MESSAGE_KEY("XML_no_bdc_loaded"));
+    main_catalogue.report(msg::XML_no_bdc_loaded);
     return false;
 }
 
@@ -138,7 +138,7 @@ void verify_name(const char* text)
     SYMBOL_TAB scratch;
     const uint32_t errors = main_catalogue.error_count;
     if (check_tlm_name(text, &scratch) != 0)
-        main_catalogue.report(MESSAGE_KEY("XML_verif_ok"));
+        main_catalogue.report(msg::XML_verif_ok);
     else if (main_catalogue.error_count == errors)
-        main_catalogue.report(MESSAGE_KEY("SCAN_not_a_tlm_name"), text != nullptr ? text : "");
+        main_catalogue.report(msg::SCAN_not_a_tlm_name, text != nullptr ? text : "");
 }

@@ -57,11 +57,11 @@ uint32_t start_mode(uint32_t mode, TREATMENT_INPUTS treatment)
     if (!ok) {
         // Nothing ends a mode that did not start: its working files go now.
         remove_temporary_files();
-        main_catalogue.report(MESSAGE_KEY("XML_cannot_start_mode"));
+        main_catalogue.report(msg::XML_cannot_start_mode);
         return STATUS_KB_VERIFIED;
     }
     main_catalogue.report(
-        MESSAGE_KEY(simulation ? "XML_info_simu_mode_started" : "XML_info_eval_mode_started"));
+        MESSAGE_KEY(simulation ? msg::XML_info_simu_mode_started : msg::XML_info_eval_mode_started));
     return mode;
 }
 
@@ -73,10 +73,10 @@ bool start_simulation(const BLOCTAB<ZSTRING>& groups, bool compiled_rules, int32
                          simulation_set_option(SIMULATION_OPTION::SESSION_FLAG, 1) &&
                          simulation_start_interactive() && register_study_variables();
     if (started) {
-        main_catalogue.report(MESSAGE_KEY("XML_tlmseq_mapping_completed"));
+        main_catalogue.report(msg::XML_tlmseq_mapping_completed);
         return true;
     }
-    main_catalogue.report(MESSAGE_KEY("XML_start_mode_failed"));
+    main_catalogue.report(msg::XML_start_mode_failed);
     simulation_stop();
     remove_temporary_files();
     return false;

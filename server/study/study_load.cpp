@@ -65,7 +65,7 @@ bool has_tk_extension(const char* file, const FILE_NAME_PARTS& parts)
 {
     if (parts.extension == ".tk")
         return true;
-    main_catalogue.report(MESSAGE_KEY("XML_waiting_for_tk_extension"), file != nullptr ? file : "");
+    main_catalogue.report(msg::XML_waiting_for_tk_extension, file != nullptr ? file : "");
     return false;
 }
 
@@ -158,7 +158,7 @@ bool read_knowledge_base(TLM0_MODEL& study, XML_Z1MODEL_PARSER& companion_reader
     const std::vector<std::string> options = knowledge_base_options(study);
     const WORKING_FILE output(parts.base);
     if (output.path()[0] == '\0') {
-        main_catalogue.report(MESSAGE_KEY("RPG_error_in_create_file"), "tmpgcc.txt", error_text(0));
+        main_catalogue.report(msg::RPG_error_in_create_file, "tmpgcc.txt", error_text(0));
         return false;
     }
     if (!precompile_file(&main_catalogue, file, output.path(), options))
@@ -174,7 +174,7 @@ bool read_knowledge_base(TLM0_MODEL& study, XML_Z1MODEL_PARSER& companion_reader
 void define_precompiled_constant(const char* name, const char* value)
 {
     if (!require_status(STATUS_NO_KB, true)) {
-        main_catalogue.report(MESSAGE_KEY("XML_BDC_already_loaded"));
+        main_catalogue.report(msg::XML_BDC_already_loaded);
         return;
     }
     current_study()->define_precomp_cst(name, value, PRECOMP_SYMBOLIC);
@@ -185,7 +185,7 @@ void report_restart_needed()
     // A failed load keeps its partial knowledge base: only a new process loads another.
     const uint32_t status = status_text(nullptr);
     if (status == STATUS_KB_FATAL || status == STATUS_KB_LOADED)
-        main_catalogue.report(MESSAGE_KEY("XML_BDC_restart_needed"));
+        main_catalogue.report(msg::XML_BDC_restart_needed);
 }
 
 bool load_knowledge_base(const char* companion, const char* file, const char* root_type)
@@ -194,7 +194,7 @@ bool load_knowledge_base(const char* companion, const char* file, const char* ro
     if (!has_tk_extension(file, parts))
         return false;
     if (!require_status(STATUS_NO_KB, true)) {
-        main_catalogue.report(MESSAGE_KEY("XML_BDC_already_loaded"));
+        main_catalogue.report(msg::XML_BDC_already_loaded);
         report_restart_needed();
         return false;
     }
@@ -205,9 +205,9 @@ bool load_knowledge_base(const char* companion, const char* file, const char* ro
 
     bool ok = read_knowledge_base(study, companion_reader, companion, file, parts);
     if (!ok) {
-        main_catalogue.report(MESSAGE_KEY("XML_BDC_loading_error"), file);
+        main_catalogue.report(msg::XML_BDC_loading_error, file);
     } else if (!verify_knowledge_base(study)) {
-        main_catalogue.report(MESSAGE_KEY("XML_BDC_verification_error"));
+        main_catalogue.report(msg::XML_BDC_verification_error);
         ok = false;
     }
     main_catalogue.pop_context_to(0);
@@ -216,14 +216,14 @@ bool load_knowledge_base(const char* companion, const char* file, const char* ro
     if (main_catalogue.answer_node != nullptr)
         TLM1_MODEL::write_language_attribute(main_catalogue.answer_node);
     else
-        main_catalogue.report(MESSAGE_KEY("XML_BDC_loaded_verified"), file);
+        main_catalogue.report(msg::XML_BDC_loaded_verified, file);
     return true;
 }
 
 bool load_study(const char* file)
 {
     if (study_was_loaded) {
-        main_catalogue.report(MESSAGE_KEY("XML_BDF_already_loaded"));
+        main_catalogue.report(msg::XML_BDF_already_loaded);
         return false;
     }
     if (!require_knowledge_base())
@@ -238,7 +238,7 @@ bool load_study(const char* file)
     if (!readable_file(&main_catalogue, file))
         return false;
     if (!file_is_read_write(file)) {
-        main_catalogue.report(MESSAGE_KEY("XML_file_does_not_exist"), file);
+        main_catalogue.report(msg::XML_file_does_not_exist, file);
         return false;
     }
 
@@ -249,25 +249,25 @@ bool load_study(const char* file)
         if (!output.fallback())
             options.emplace_back("-P");
         if (output.path()[0] == '\0') {
-            main_catalogue.report(MESSAGE_KEY("RPG_error_in_create_file"), "tmpgcc.txt", error_text(0));
+            main_catalogue.report(msg::RPG_error_in_create_file, "tmpgcc.txt", error_text(0));
         } else if (precompile_file(&main_catalogue, file, output.path(), options)) {
             ok = parser.scan_file(output.path());
             if (!ok) {
                 study.compute_fatal_flag();
-                main_catalogue.report(MESSAGE_KEY("XML_BDF_loading_error"));
+                main_catalogue.report(msg::XML_BDF_loading_error);
             }
         }
     }
     if (ok && !study.verify_study()) {
         study.compute_fatal_flag();
-        main_catalogue.report(MESSAGE_KEY("XML_BDF_verification_error"));
+        main_catalogue.report(msg::XML_BDF_verification_error);
         ok = false;
     }
     study.reset();
     main_catalogue.pop_context_to(0);
     if (!ok)
         return false;
-    main_catalogue.report(MESSAGE_KEY("XML_BDF_loaded_verified"), file);
+    main_catalogue.report(msg::XML_BDF_loaded_verified, file);
     study_was_loaded = true;
     return true;
 }

@@ -41,7 +41,7 @@ constexpr const char* NO_GROUP_NAME = "SANS_NOM";
 
 bool report_create_error(const char* file)
 {
-    return main_catalogue.report(MESSAGE_KEY("ALL_error_in_create_file"), file);
+    return main_catalogue.report(msg::ALL_error_in_create_file, file);
 }
 
 // A file of the treatment, written under a temporary name beside it; false
@@ -157,7 +157,7 @@ bool select_groups(TLM0_MODEL& study, const BLOCTAB<ZSTRING>* groups, bool insta
         }
         const uint32_t id = study.names.find(name);
         if (id == 0 || !study.select_group(static_cast<int32_t>(id))) {
-            main_catalogue.report(MESSAGE_KEY("VER_group_not_defined"), name);
+            main_catalogue.report(msg::VER_group_not_defined, name);
             ok = false;
         }
     }
@@ -251,11 +251,12 @@ bool generate_tlm0(const TREATMENT_INPUTS& inputs)
     // 12-14. Output.
     bool include_written = false;
     if (instantiation_failed) {
-        main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciation_failed"));
+        main_catalogue.report(msg::XML_BDF_instanciation_failed);
     } else if (ok && rules_open) {
         rules_open = false;
         ok = write_rules_file(study, rules, *rules_output);
-        main_catalogue.report(MESSAGE_KEY(ok ? "XML_BDF_instanciated" : "XML_BDF_instanciation_failed"));
+        main_catalogue.report(
+            MESSAGE_KEY(ok ? msg::XML_BDF_instanciated : msg::XML_BDF_instanciation_failed));
     } else if (ok && text_open) {
         std::ostream& text = text_output->stream();
         if (include_macro) {
@@ -265,9 +266,9 @@ bool generate_tlm0(const TREATMENT_INPUTS& inputs)
         study.write_text(text);
         ok = include_written ? preprocess_text(*text_output) : commit_output(*text_output);
         if (ok)
-            main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciated"));
+            main_catalogue.report(msg::XML_BDF_instanciated);
     } else if (ok && !inputs.standalone) {
-        main_catalogue.report(MESSAGE_KEY("XML_BDF_instanciated"));
+        main_catalogue.report(msg::XML_BDF_instanciated);
     }
     if (rules_open)
         rules.close_written();
@@ -302,7 +303,7 @@ bool generate_study(const char* study_file, bool config_is_xml, const char* conf
         study.write_text(output->stream());
         ok = commit_output(*output);
         if (ok)
-            main_catalogue.report(MESSAGE_KEY("XML_BDF_generated"));
+            main_catalogue.report(msg::XML_BDF_generated);
     }
     study.reset();
     return ok;
@@ -333,7 +334,7 @@ void write_knowledge_base(const char* file, bool xml, bool hierarchy, bool inher
         write_text(out, base, false);
     out.flush();
     if (file != nullptr && commit_output(*output))
-        main_catalogue.report(MESSAGE_KEY("XML_BDC_generated"));
+        main_catalogue.report(msg::XML_BDC_generated);
 }
 
 void write_study(const char* file, bool xml)
@@ -352,5 +353,5 @@ void write_study(const char* file, bool xml)
         study.write_text(out);
     }
     if (commit_output(*output))
-        main_catalogue.report(MESSAGE_KEY("XML_BDF_generated"));
+        main_catalogue.report(msg::XML_BDF_generated);
 }

@@ -133,7 +133,6 @@ const DISPLAY_ROW keyword_table[] = {
     {"INST_op_minimum_last_keyword", "DES_TERMES", "OF_TERMS"},
     {"INST_op_included_in_keyword", "INCLUS_DANS", "INCLUDED_IN"},
     {"INST_op_it_exists_keyword", "IL_EXISTE", "IT_EXISTS"},
-    {"INST_op_at_least_keyword", "AU_MOINS", "AT_LEAST"},
     {"INST_op_it_exists_last_keyword", "TEL_QUE", "SUCH_THAT"},
     {"INST_op_of_type_keyword", "DE_TYPE", "OF_CLASS"},
     {"INST_op_resolve_system_keyword", "RESOUDRE_SYSTEME", "SOLVE_SYSTEM"},

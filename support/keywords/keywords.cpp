@@ -41,82 +41,88 @@ const char* const config_kind_names[6] = {"UNKNOWN", "PROFIL", "BASE", "SURCHARG
 namespace {
 
 // The keys of each slot table, by code; null: no key.
-const char* const domain_key_texts[6] = {"ALL_unknown_keyword",    "INST_d_boolean_keyword",
-                                         "INST_d_integer_keyword", "INST_d_real_keyword",
-                                         "INST_d_object_keyword",  "INST_d_symbol_keyword"};
+const char* const domain_key_texts[6] = {msg::ALL_unknown_keyword,    msg::INST_d_boolean_keyword,
+                                         msg::INST_d_integer_keyword, msg::INST_d_real_keyword,
+                                         msg::INST_d_object_keyword,  msg::INST_d_symbol_keyword};
 
 const char* const edition_key_texts[2][16] = {
-    {"ALL_unknown_keyword", "INST_ed_not_visible_keyword", "INST_ed_visible_keyword",
-     "INST_ed_visible_keyword", "INST_ed_changeable_keyword", "INST_ed_changeable_keyword",
-     "INST_ed_changeable_keyword", "INST_ed_changeable_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword"},
-    {"ALL_unknown_keyword", "INST_ed_invisible_keyword", "INST_ed_visible_keyword", "INST_ed_visible_keyword",
-     "INST_ed_changeable_keyword", "INST_ed_changeable_keyword", "INST_ed_changeable_keyword",
-     "INST_ed_changeable_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword", "INST_ed_forced_keyword",
-     "INST_ed_forced_keyword", "INST_ed_forced_keyword"},
+    {msg::ALL_unknown_keyword, msg::INST_ed_not_visible_keyword, msg::INST_ed_visible_keyword,
+     msg::INST_ed_visible_keyword, msg::INST_ed_changeable_keyword, msg::INST_ed_changeable_keyword,
+     msg::INST_ed_changeable_keyword, msg::INST_ed_changeable_keyword, msg::INST_ed_forced_keyword,
+     msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword,
+     msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword,
+     msg::INST_ed_forced_keyword},
+    {msg::ALL_unknown_keyword, msg::INST_ed_invisible_keyword, msg::INST_ed_visible_keyword,
+     msg::INST_ed_visible_keyword, msg::INST_ed_changeable_keyword, msg::INST_ed_changeable_keyword,
+     msg::INST_ed_changeable_keyword, msg::INST_ed_changeable_keyword, msg::INST_ed_forced_keyword,
+     msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword,
+     msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword, msg::INST_ed_forced_keyword,
+     msg::INST_ed_forced_keyword},
 };
 
-const char* const role_key_texts[15] = {"ALL_unknown_keyword",
-                                        "INST_ro_simple_keyword",
-                                        "INST_ro_conception_keyword",
+const char* const role_key_texts[15] = {msg::ALL_unknown_keyword,
+                                        msg::INST_ro_simple_keyword,
+                                        msg::INST_ro_conception_keyword,
                                         nullptr,
-                                        "INST_ro_reference_keyword",
+                                        msg::INST_ro_reference_keyword,
                                         nullptr,
                                         nullptr,
                                         nullptr,
-                                        "INST_ro_temporary_keyword"};
+                                        msg::INST_ro_temporary_keyword};
 
 const char* const characteristic_key_texts[6] = {
-    "ALL_unknown_keyword", "INST_constant_keyword",  nullptr,
-    "INST_effect_keyword", "INST_attribute_keyword", "INST_failure_keyword"};
+    msg::ALL_unknown_keyword, msg::INST_constant_keyword,  nullptr,
+    msg::INST_effect_keyword, msg::INST_attribute_keyword, msg::INST_failure_keyword};
 
 const char* const transition_kind_key_texts[5] = {
-    "ALL_unknown_keyword", "INST_transition_transition_keyword", "INST_failure_transition_keyword",
-    "INST_reparation_keyword", "INST_indisp_transition_keyword"};
+    msg::ALL_unknown_keyword, msg::INST_transition_transition_keyword, msg::INST_failure_transition_keyword,
+    msg::INST_reparation_keyword, msg::INST_indisp_transition_keyword};
 
-const char* const linear_key_texts[2] = {"ALL_unknown_keyword", "INST_linear_keyword"};
+const char* const linear_key_texts[2] = {msg::ALL_unknown_keyword, msg::INST_linear_keyword};
 
-const char* const boolean_key_texts[2] = {"INST_op_false_keyword", "INST_op_true_keyword"};
+const char* const boolean_key_texts[2] = {msg::INST_op_false_keyword, msg::INST_op_true_keyword};
 
 const char* const model_kind_key_texts[9] = {
-    "ALL_unknown_keyword",  "INST_fm_fige_keyword", "INST_fm_glm_keyword",
-    "INST_fm_gltm_keyword", "INST_fm_g_keyword",    "INST_fm_f_keyword",
-    "INST_fm_ta_keyword",   "INST_fm_tpe_keyword",  "INST_fm_wb_keyword"};
+    msg::ALL_unknown_keyword,  msg::INST_fm_fige_keyword, msg::INST_fm_glm_keyword,
+    msg::INST_fm_gltm_keyword, msg::INST_fm_g_keyword,    msg::INST_fm_f_keyword,
+    msg::INST_fm_ta_keyword,   msg::INST_fm_tpe_keyword,  msg::INST_fm_wb_keyword};
 
-const char* const law_parameter_key_texts[16] = {"ALL_unknown_keyword",
-                                                 "INST_p_gamma_keyword",
-                                                 "INST_p_lambda_keyword",
-                                                 "INST_p_mu_keyword",
-                                                 "INST_p_tm_keyword",
-                                                 "INST_p_frequence_keyword",
-                                                 "INST_p_gamma_test_keyword",
-                                                 "INST_p_gamma_non_detection_keyword",
-                                                 "INST_p_gamma_reconfig_keyword",
-                                                 "INST_p_lambda_test_keyword",
-                                                 "INST_p_t_init_test_keyword",
-                                                 "INST_p_t_inter_test_keyword",
-                                                 "INST_p_t_test_keyword",
-                                                 "INST_p_alpha_keyword",
-                                                 "INST_p_beta_keyword",
-                                                 "INST_p_t0_keyword"};
+const char* const law_parameter_key_texts[16] = {msg::ALL_unknown_keyword,
+                                                 msg::INST_p_gamma_keyword,
+                                                 msg::INST_p_lambda_keyword,
+                                                 msg::INST_p_mu_keyword,
+                                                 msg::INST_p_tm_keyword,
+                                                 msg::INST_p_frequence_keyword,
+                                                 msg::INST_p_gamma_test_keyword,
+                                                 msg::INST_p_gamma_non_detection_keyword,
+                                                 msg::INST_p_gamma_reconfig_keyword,
+                                                 msg::INST_p_lambda_test_keyword,
+                                                 msg::INST_p_t_init_test_keyword,
+                                                 msg::INST_p_t_inter_test_keyword,
+                                                 msg::INST_p_t_test_keyword,
+                                                 msg::INST_p_alpha_keyword,
+                                                 msg::INST_p_beta_keyword,
+                                                 msg::INST_p_t0_keyword};
 
 const char* const law_key_texts[40] = {
-    "ALL_unknown_keyword",    "INST_inst_keyword",       "INST_exp_keyword",       "INST_ctm_keyword",
-    "INST_wei_keyword",       "INST_cycle_keyword",      "INST_point_keyword",     "INST_uniform_keyword",
-    "INST_triangle_keyword",  "INST_gumbel_keyword",     "INST_frechet_keyword",   "INST_pareto_keyword",
-    "INST_normal_keyword",    "INST_erlang_keyword",     "INST_lgn_keyword",       "INST_gamma_keyword",
-    "INST_beta_keyword",      "INST_ctm_m_keyword",      "INST_cycle_m_keyword",   "INST_point_m_keyword",
-    "INST_uniform_m_keyword", "INST_triangle_m_keyword", "INST_weibull_m_keyword", "INST_gumbel_m_keyword",
-    "INST_frechet_m_keyword", "INST_pareto_m_keyword",   "INST_normal_m_keyword",  "INST_erlang_m_keyword",
-    "INST_lgn_m_keyword",     "INST_gamma_m_keyword",    "INST_beta_m_keyword",    "INST_triangle_c_keyword",
-    "INST_weibull_c_keyword", "INST_gumbel_c_keyword",   "INST_frechet_c_keyword", "INST_pareto_c_keyword",
-    "INST_normal_c_keyword",  "INST_lgn_c_keyword",      "INST_gamma_c_keyword",   "INST_beta_c_keyword"};
+    msg::ALL_unknown_keyword,     msg::INST_inst_keyword,       msg::INST_exp_keyword,
+    msg::INST_ctm_keyword,        msg::INST_wei_keyword,        msg::INST_cycle_keyword,
+    msg::INST_point_keyword,      msg::INST_uniform_keyword,    msg::INST_triangle_keyword,
+    msg::INST_gumbel_keyword,     msg::INST_frechet_keyword,    msg::INST_pareto_keyword,
+    msg::INST_normal_keyword,     msg::INST_erlang_keyword,     msg::INST_lgn_keyword,
+    msg::INST_gamma_keyword,      msg::INST_beta_keyword,       msg::INST_ctm_m_keyword,
+    msg::INST_cycle_m_keyword,    msg::INST_point_m_keyword,    msg::INST_uniform_m_keyword,
+    msg::INST_triangle_m_keyword, msg::INST_weibull_m_keyword,  msg::INST_gumbel_m_keyword,
+    msg::INST_frechet_m_keyword,  msg::INST_pareto_m_keyword,   msg::INST_normal_m_keyword,
+    msg::INST_erlang_m_keyword,   msg::INST_lgn_m_keyword,      msg::INST_gamma_m_keyword,
+    msg::INST_beta_m_keyword,     msg::INST_triangle_c_keyword, msg::INST_weibull_c_keyword,
+    msg::INST_gumbel_c_keyword,   msg::INST_frechet_c_keyword,  msg::INST_pareto_c_keyword,
+    msg::INST_normal_c_keyword,   msg::INST_lgn_c_keyword,      msg::INST_gamma_c_keyword,
+    msg::INST_beta_c_keyword};
 
-const char* const law_alias_key_texts[5] = {"ALL_unknown_keyword", "INST_instantaneous_keyword",
-                                            "INST_exponentiel_keyword", "INST_constant_time_keyword",
-                                            "INST_weibull_keyword"};
+const char* const law_alias_key_texts[5] = {msg::ALL_unknown_keyword, msg::INST_instantaneous_keyword,
+                                            msg::INST_exponentiel_keyword, msg::INST_constant_time_keyword,
+                                            msg::INST_weibull_keyword};
 
 uint32_t key_of(const char* text) { return text ? MESSAGE_KEY(text).symbol : 0; }
 
@@ -189,7 +195,7 @@ void clear_keyword_tables()
     clear_with_empty_key(boolean_keys);
     for (uint32_t& s : graphic_rule_keys)
         s = 0;
-    graphic_rule_keys[0] = key_of("ALL_unknown_keyword");
+    graphic_rule_keys[0] = key_of(msg::ALL_unknown_keyword);
 }
 
 void fill_keyword_tables()

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-extern const DISPLAY_ROW keyword_table[];        // 364 records, level 1
+extern const DISPLAY_ROW keyword_table[];        // 363 records, level 1
 extern const DISPLAY_ROW level0_keyword_table[]; // 58 records, level 0
 
 // Slot tables: key symbols of message_keys() indexed by code; 0 = no keyword.

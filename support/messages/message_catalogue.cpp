@@ -16,7 +16,7 @@ const char* const undefined_message_text = "Undefined message";
 
 const char* message_key_text(uint32_t symbol) { return symbol == 0 ? "" : message_keys().text(symbol); }
 
-MESSAGE_KEY::MESSAGE_KEY(const char* text, bool add)
+MESSAGE_KEY::MESSAGE_KEY(const char* text, bool add, int)
 {
     if (text != nullptr)
         symbol = add ? message_keys().add(text) : message_keys().intern(text);
@@ -166,12 +166,19 @@ void set_mark(char (&mark)[5], const char* text) { std::snprintf(mark, sizeof ma
 
 MESSAGE_CATALOGUE::MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display_catalogue, const MESSAGE_ROW* table,
                                      std::ostream* out)
+    : MESSAGE_CATALOGUE(display_catalogue, table, nullptr, out)
+{
+}
+
+MESSAGE_CATALOGUE::MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display_catalogue, const MESSAGE_ROW* table,
+                                     const MESSAGE_ROW* second_table, std::ostream* out)
     : display(display_catalogue), stream(out)
 {
     assert(display != nullptr);
     display->add_texts(severity_words);
     add_records(own_records);
     add_records(table);
+    add_records(second_table);
 }
 
 void MESSAGE_CATALOGUE::add_records(const MESSAGE_ROW* table)

@@ -9,12 +9,15 @@
 // (INFO / ERROR) in the current answer.  A display catalogue holds records
 // without severity: keywords and the severity words.
 //
-// Registration: each component keeps its table of rows next to its code and
-// enters it with add_records / add_texts (or a MESSAGE_REGISTRATION object at
-// start-up).  Texts are written in UTF-8 in the sources; they are converted to
+// Registration: each component keeps its table of rows next to its code.  The
+// catalogues enter the foundation's tables when they are built, the other
+// tables entered at start-up are entered from one list
+// (level1/study/message_tables.cpp), the rest with add_records / add_texts
+// when their component is set up.  Texts are written in UTF-8 in the sources; they are converted to
 // ISO-8859-1 once, when registered, and kept for the life of the process.
 #pragma once
 
+#include "support/messages/message_names.h"
 #include "support/messages/message_row.h"
 #include "support/text/tlm_symbol.h"
 #include "support/text/zstring.h"
@@ -25,6 +28,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class XML_NODE;
@@ -32,13 +36,26 @@ class XML_NODE;
 // Text of a key symbol ("" for 0).
 const char* message_key_text(uint32_t symbol);
 
+// A key's text held at run time: a character pointer (a string literal is an
+// array, and no run-time text).
+template <class T>
+concept RUN_TIME_KEY_TEXT =
+    std::is_pointer_v<std::remove_cvref_t<T>> || std::is_null_pointer_v<std::remove_cvref_t<T>>;
+
 // A message key: the symbol of its text in the message-key table.
 struct MESSAGE_KEY {
     uint32_t symbol = 0;
 
     MESSAGE_KEY() = default;
-    // Interns the text (with add, a new symbol without lookup); null gives 0.
-    explicit MESSAGE_KEY(const char* text, bool add = false);
+    // The key of a name of the tables, msg::KEY (interned as its text).
+    MESSAGE_KEY(MESSAGE_NAME name) : MESSAGE_KEY(name.text, false, 0) {}
+    // The key of a text known at run time (a key read from a file or held in
+    // a variable): interns the text (with add, a new symbol without lookup);
+    // null gives 0.  A string literal is refused: name the key msg::KEY.
+    template <RUN_TIME_KEY_TEXT TEXT>
+    explicit MESSAGE_KEY(TEXT&& text, bool add = false) : MESSAGE_KEY(static_cast<const char*>(text), add, 0)
+    {
+    }
     static MESSAGE_KEY from_symbol(uint32_t symbol)
     {
         MESSAGE_KEY k;
@@ -48,6 +65,9 @@ struct MESSAGE_KEY {
     const char* text() const { return message_key_text(symbol); }
     bool operator==(const MESSAGE_KEY& o) const { return symbol == o.symbol; }
     bool operator!=(const MESSAGE_KEY& o) const { return symbol != o.symbol; }
+
+private:
+    MESSAGE_KEY(const char* text, bool add, int);
 };
 
 // Languages: 0 unset (prints French), 1 French, 2 English.
@@ -157,6 +177,9 @@ public:
     // Registers the severity words into display and the catalogue's own four
     // records, then the table when one is given.
     MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display, const MESSAGE_ROW* table, std::ostream* stream);
+    // The same with two tables, entered in their order.
+    MESSAGE_CATALOGUE(DISPLAY_CATALOGUE* display, const MESSAGE_ROW* table, const MESSAGE_ROW* second_table,
+                      std::ostream* stream);
     MESSAGE_CATALOGUE(const MESSAGE_CATALOGUE&) = delete;
     MESSAGE_CATALOGUE& operator=(const MESSAGE_CATALOGUE&) = delete;
 
@@ -266,17 +289,6 @@ private:
     uint32_t depth_;
 };
 
-// Registers a table of records when the program starts, after the catalogues
-// are built: `static const MESSAGE_REGISTRATION r(main_catalogue, my_rows);`
-// next to the component's code (in a file that the program links anyway).
-struct MESSAGE_REGISTRATION {
-    MESSAGE_REGISTRATION(MESSAGE_CATALOGUE& catalogue, const MESSAGE_ROW* rows)
-    {
-        catalogue.add_records(rows);
-    }
-    MESSAGE_REGISTRATION(DISPLAY_CATALOGUE& catalogue, const DISPLAY_ROW* rows) { catalogue.add_texts(rows); }
-};
-
 // Bounded printf into a caller buffer: the text is cut to size - 1 characters
 // and always terminated.  Returns the number of characters written.
 uint32_t format_to_buffer(char* buffer, uint32_t size, const char* format, ...)
@@ -310,6 +322,7 @@ extern MESSAGE_CATALOGUE main_catalogue;           // knowledge base, server, XM
 extern MESSAGE_CATALOGUE level0_catalogue;         // level-0 parser, engine, simulation
 extern MESSAGE_CATALOGUE spare_catalogue;          // nothing reports through it
 
-// The message tables registered at start-up.
+// The foundation's message tables, entered by the construction of
+// main_catalogue (after the XML reader's rows) and of level0_catalogue.
 extern const MESSAGE_ROW main_table[];
 extern const MESSAGE_ROW level0_table[];

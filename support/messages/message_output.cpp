@@ -158,9 +158,9 @@ bool MESSAGE_CATALOGUE::output(MESSAGE_FORM form, int32_t severity, const char* 
     char text[text_size];
     format_to_buffer_v(text, text_size, format, args);
 
-    static const MESSAGE_KEY info_key("ERR_info_keyword");
-    static const MESSAGE_KEY warning_key("ERR_warning_keyword");
-    static const MESSAGE_KEY error_key("ERR_error_keyword");
+    static const MESSAGE_KEY info_key(msg::ERR_info_keyword);
+    static const MESSAGE_KEY warning_key(msg::ERR_warning_keyword);
+    static const MESSAGE_KEY error_key(msg::ERR_error_keyword);
     const char* word = nullptr;
     const char* mark = "";
     if (severity == SEVERITY_INFO) {

@@ -29,3 +29,8 @@ struct DISPLAY_ROW {
     const char* french;
     const char* english;
 };
+
+// An entry of a table of keys that are reported but have no record (each
+// prints the text of unknown keys), ended by a null key: it gives them their
+// names.
+using UNRECORDED_KEY = const char*;

@@ -7,6 +7,7 @@
 // that it cannot write much past it between two polls.
 #include "support/runner/precompiler_limits.h"
 
+#include "support/messages/message_names.h"
 #include "support/runner/program_runner.h"
 #include "support/runner/runner_messages.h"
 #include "support/system/stop_signal.h"
@@ -89,7 +90,7 @@ int32_t run_precompiler_within_limits(PROGRAM_RUNNER& runner, const std::vector<
     }
     const uint64_t deadline = monotonic_now_ms() + uint64_t(limits.seconds) * 1000;
     uint32_t pause = 1;
-    const char* passed = nullptr;
+    MESSAGE_NAME passed{nullptr};
     int status = 0;
     for (;;) {
         const pid_t r = reap(pid, &status, WNOHANG);
@@ -98,12 +99,12 @@ int32_t run_precompiler_within_limits(PROGRAM_RUNNER& runner, const std::vector<
         if (r < 0)
             return -1;
         if (limits.output_bytes > 0 && size_of(output) >= limits.output_bytes) {
-            passed = "RPG_precompiling_output_limit";
+            passed = msg::RPG_precompiling_output_limit;
             break;
         }
         const uint64_t now = monotonic_now_ms();
         if (limits.seconds > 0 && now >= deadline) {
-            passed = "RPG_precompiling_time_limit";
+            passed = msg::RPG_precompiling_time_limit;
             break;
         }
         sleep_ms(
@@ -112,7 +113,7 @@ int32_t run_precompiler_within_limits(PROGRAM_RUNNER& runner, const std::vector<
     }
     // A child that ended on its size limit has written up to it.
     if (passed == nullptr && limits.output_bytes > 0 && size_of(output) >= limits.output_bytes)
-        passed = "RPG_precompiling_output_limit";
+        passed = msg::RPG_precompiling_output_limit;
     if (passed == nullptr)
         return result_of(status);
     if (reap(pid, &status, WNOHANG) == 0) {
@@ -120,7 +121,7 @@ int32_t run_precompiler_within_limits(PROGRAM_RUNNER& runner, const std::vector<
         kill(pid, SIGKILL);
         reap(pid, &status, 0);
     }
-    const bool time = std::string(passed) == "RPG_precompiling_time_limit";
+    const bool time = std::string(passed.text) == msg::RPG_precompiling_time_limit.text;
     const std::string figure = time ? std::to_string(limits.seconds) : std::to_string(limits.output_bytes);
     runner_report(runner.catalogue, passed, figure.c_str());
     return -2;

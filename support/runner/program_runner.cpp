@@ -6,6 +6,7 @@
 // the limit passes; then the whole group is killed and the child reaped.
 #include "support/runner/program_runner.h"
 
+#include "support/messages/message_names.h"
 #include "support/runner/precompiler_limits.h"
 #include "support/runner/runner_messages.h"
 #include "support/system/stop_signal.h"
@@ -178,7 +179,7 @@ bool PROGRAM_RUNNER::link_file(const char* file_name, bool output)
 {
     int& slot = output ? output_file : input_file;
     if (slot >= 0) {
-        runner_report(catalogue, "RPG_file_already_linked", output ? "out" : "in");
+        runner_report(catalogue, msg::RPG_file_already_linked, output ? "out" : "in");
         return false;
     }
     const int attempts = 5;
@@ -198,7 +199,7 @@ bool PROGRAM_RUNNER::link_file(const char* file_name, bool output)
         }
     }
     if (fd < 0) {
-        runner_report(catalogue, "RPG_error_in_create_file", file_name ? file_name : "", error_text(0));
+        runner_report(catalogue, msg::RPG_error_in_create_file, file_name ? file_name : "", error_text(0));
         return false;
     }
     slot = fd;
@@ -327,7 +328,7 @@ int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (err != 0) {
-        runner_report(catalogue, "RPG_system_error", command_line.c_str(),
+        runner_report(catalogue, msg::RPG_system_error, command_line.c_str(),
                       error_text(static_cast<uint32_t>(err)));
         return -1;
     }
@@ -365,7 +366,7 @@ int32_t PROGRAM_RUNNER::start_and_wait(const std::vector<std::string>& arguments
         sleep_ms(static_cast<uint32_t>(std::min<uint64_t>(pause, deadline - now)));
         pause = std::min<uint32_t>(pause * 2, 20);
     }
-    runner_report(catalogue, "RPG_error_waiting_too_long");
+    runner_report(catalogue, msg::RPG_error_waiting_too_long);
     kill_group(pid);
     wait_child(pid, &status, 0);
     return -2;
@@ -488,7 +489,7 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
     std::string cpp_tmp = folder + "cpp.tmp";
     std::string cpp_out = folder + "cpp_out.tmp";
     if (folder.empty()) {
-        runner_report(catalogue, "RPG_error_in_create_file", "cpp.tmp", error_text(0));
+        runner_report(catalogue, msg::RPG_error_in_create_file, "cpp.tmp", error_text(0));
         return false;
     }
     unlink(cpp_tmp.c_str()); // a stale result must not pass for a new one
@@ -503,7 +504,7 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
     off_t produced = file_size(cpp_tmp.c_str());
     bool failed = result != 0 || produced < 0 || (produced == 0 && file_size(short_source) != 0);
     if (failed) {
-        runner_report(catalogue, "RPG_error_in_precompiling", cpp_out.c_str());
+        runner_report(catalogue, msg::RPG_error_in_precompiling, cpp_out.c_str());
         runner.unlink_file(true);
         return false;
     }
@@ -527,11 +528,11 @@ bool precompile_file(MESSAGE_CATALOGUE* catalogue, const char* source, const cha
     if (!exists && rename(cpp_tmp.c_str(), destination) == 0)
         return true;
     if (exists && !file_is_read_write(destination)) {
-        runner_report(catalogue, "RPG_error_in_renaming_file", cpp_tmp.c_str(), destination);
+        runner_report(catalogue, msg::RPG_error_in_renaming_file, cpp_tmp.c_str(), destination);
         return false;
     }
     if (!copy_file(cpp_tmp.c_str(), destination, produced > 0)) {
-        runner_report(catalogue, "RPG_error_in_renaming_file", cpp_tmp.c_str(), destination);
+        runner_report(catalogue, msg::RPG_error_in_renaming_file, cpp_tmp.c_str(), destination);
         return false;
     }
     return true;

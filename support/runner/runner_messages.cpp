@@ -38,7 +38,7 @@ void register_runner_messages(MESSAGE_CATALOGUE* catalogue)
         catalogue->add_records(runner_table);
 }
 
-void runner_report(MESSAGE_CATALOGUE* catalogue, const char* key, const char* first, const char* second)
+void runner_report(MESSAGE_CATALOGUE* catalogue, MESSAGE_NAME key, const char* first, const char* second)
 {
     if (catalogue != nullptr)
         catalogue->report(MESSAGE_KEY(key), first ? first : "", second ? second : "");
@@ -49,7 +49,7 @@ RUNNER_CONTEXT::RUNNER_CONTEXT(MESSAGE_CATALOGUE* catalogue, const char* program
     if (catalogue_ == nullptr)
         return;
     depth_ = catalogue_->context_depth();
-    catalogue_->push_context(nullptr, 0, MESSAGE_KEY("RPG_in_running_prog"), program ? program : "");
+    catalogue_->push_context(nullptr, 0, msg::RPG_in_running_prog, program ? program : "");
 }
 
 RUNNER_CONTEXT::~RUNNER_CONTEXT()

@@ -5,6 +5,8 @@
 // catalogue reports nothing.
 #pragma once
 
+#include "support/messages/message_name.h"
+
 #include <cstdint>
 
 class MESSAGE_CATALOGUE;
@@ -14,7 +16,7 @@ class MESSAGE_CATALOGUE;
 void register_runner_messages(MESSAGE_CATALOGUE* catalogue);
 
 // Reports an RPG_ key with up to two text arguments.
-void runner_report(MESSAGE_CATALOGUE* catalogue, const char* key, const char* first = nullptr,
+void runner_report(MESSAGE_CATALOGUE* catalogue, MESSAGE_NAME key, const char* first = nullptr,
                    const char* second = nullptr);
 
 // Holds the context "while running <program>" for the length of a run.

@@ -5,8 +5,8 @@
 // them; all three message catalogues write their text form on the error
 // stream.  main_table holds the records of the main catalogue whose texts
 // belong to the foundation: it follows the XML reader's rows, which the main
-// catalogue enters first.  Other components register their own records next
-// to their code.
+// catalogue enters first.  The other components' records are entered from the
+// start-up list of level1/study/message_tables.cpp.
 #include "support/messages/message_catalogue.h"
 
 #include "support/keywords/keywords.h"
@@ -17,8 +17,6 @@
 
 const MESSAGE_ROW main_table[] = {
     {"ALL_error_in_open_file", SEVERITY_ERROR, "Ouverture du fichier %s impossible.", "Can't open file %s"},
-    {"ALL_error_in_create_file", SEVERITY_ERROR, "Creation du fichier %s impossible.",
-     "The file %s can't be created."},
     {"ALL_in_the_object", SEVERITY_INFO, "Dans l'objet %s,", "In the object %s,"},
     {"INST_law_value_out_of_bounds", SEVERITY_ERROR,
      "Le parametre de loi n°%d est hors de l'intervalle [%g ; %g] : %g",
@@ -125,12 +123,7 @@ MESSAGE_CATALOGUE spare_catalogue TLM_STARTUP(STARTUP_SPARE_CATALOGUE)(&spare_di
 DISPLAY_CATALOGUE keyword_catalogue TLM_STARTUP(STARTUP_KEYWORD_CATALOGUE)(keyword_table);
 DISPLAY_CATALOGUE message_display TLM_STARTUP(STARTUP_MESSAGE_DISPLAY);
 MESSAGE_CATALOGUE main_catalogue TLM_STARTUP(STARTUP_MAIN_CATALOGUE)(&message_display, xml_reader_table,
-                                                                     &std::cerr);
-namespace {
-const MESSAGE_REGISTRATION main_table_registration
-    __attribute__((init_priority(TLM_STARTUP_PRIORITY(STARTUP_MAIN_CATALOGUE) + 1))) (main_catalogue,
-                                                                                      main_table);
-} // namespace
+                                                                     main_table, &std::cerr);
 DISPLAY_CATALOGUE
 level0_keyword_catalogue TLM_STARTUP(STARTUP_LEVEL0_KEYWORD_CATALOGUE)(level0_keyword_table);
 DISPLAY_CATALOGUE level0_display TLM_STARTUP(STARTUP_LEVEL0_DISPLAY)(level0_keyword_table);

@@ -27,8 +27,6 @@ const MESSAGE_ROW request_table[] = {
      "The failure is inherited from the class."},
     {"XML_fiab_model_unknown", SEVERITY_ERROR, "Type inconnu pour le modele: %s.",
      "The reliability model %s type is unknown."},
-    {"XML_fiab_param_unknown", SEVERITY_ERROR, "Type inconnu pour le parametre de fiabilite : %s.",
-     "The reliability parameter %s type is unknown."},
     {"XML_modif_on_system_object", SEVERITY_ERROR, "Modification interdite sur un objet systeme.",
      "The system objects can't be modified."},
     {"XML_error_in_precompiling", SEVERITY_ERROR,

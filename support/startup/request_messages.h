@@ -8,7 +8,7 @@
 
 #include "support/messages/message_row.h"
 
-// 111 error records, all keys beginning with XML_, ended by a null key.
+// 114 records, all keys beginning with XML_, ended by a null key.
 extern const MESSAGE_ROW request_table[];
 
 // Fills graphic_rule_keys; the graphic-description code installs it (the

@@ -3,14 +3,15 @@
 // statistics flag. The catalogues, the name tables, the generator and the
 // keyword tables are defined with their code under the same steps.
 #include "support/startup/startup.h"
+#include "support/messages/message_names.h"
 
 #include <cstdlib>
 
-const MESSAGE_KEY op_name_condition_key TLM_STARTUP(STARTUP_CACHED_KEYS)("INST_op_name_condition");
-const MESSAGE_KEY op_name_given_key TLM_STARTUP(STARTUP_CACHED_KEYS, 1)("INST_op_name_given");
-const MESSAGE_KEY op_name_then_key TLM_STARTUP(STARTUP_CACHED_KEYS, 2)("INST_op_name_then");
-const MESSAGE_KEY op_name_else_key TLM_STARTUP(STARTUP_CACHED_KEYS, 3)("INST_op_name_else");
-const MESSAGE_KEY op_name_formula_key TLM_STARTUP(STARTUP_CACHED_KEYS, 4)("INST_op_name_formula");
+const MESSAGE_KEY op_name_condition_key TLM_STARTUP(STARTUP_CACHED_KEYS)(msg::INST_op_name_condition);
+const MESSAGE_KEY op_name_given_key TLM_STARTUP(STARTUP_CACHED_KEYS, 1)(msg::INST_op_name_given);
+const MESSAGE_KEY op_name_then_key TLM_STARTUP(STARTUP_CACHED_KEYS, 2)(msg::INST_op_name_then);
+const MESSAGE_KEY op_name_else_key TLM_STARTUP(STARTUP_CACHED_KEYS, 3)(msg::INST_op_name_else);
+const MESSAGE_KEY op_name_formula_key TLM_STARTUP(STARTUP_CACHED_KEYS, 4)(msg::INST_op_name_formula);
 
 BINFILE process_binary_file TLM_STARTUP(STARTUP_BINARY_FILE);
 

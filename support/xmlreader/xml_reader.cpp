@@ -9,6 +9,7 @@
 // read before the fault.
 #include "support/xmlreader/xml_reader.h"
 
+#include "support/messages/message_names.h"
 #include "support/system/sysutil.h"
 #include "support/xml/xml_node.h"
 
@@ -214,7 +215,7 @@ public:
         }
         decode(t);
         if (t.find('\0') != std::string::npos) {
-            fail("XML_nul_byte");
+            fail(msg::XML_nul_byte);
             return 0;
         }
         return t.empty() ? 0 : intern_value(t);
@@ -236,16 +237,16 @@ public:
                     } while (is_blank(s));
                     if (s == '>')
                         return true;
-                    return fail("XML_no_tag_ending");
+                    return fail(msg::XML_no_tag_ending);
                 }
             }
             if (c != '/' && c != '>' && c != '=')
                 skip_blanks();
             if (c != '=')
-                return fail("XML_attr_without_value");
+                return fail(msg::XML_attr_without_value);
             skip_blanks();
             if (c != '"')
-                return fail("XML_attr_without_value"); // single quotes are not accepted
+                return fail(msg::XML_attr_without_value); // single quotes are not accepted
             uint32_t value = read_text('"');
             if (stopped)
                 return false;
@@ -278,7 +279,7 @@ public:
             }
             if (n.symbol != 0 && open.empty() && p.root_children_limit_ != 0 &&
                 top->nb_children() >= p.root_children_limit_)
-                return fail("XML_too_many_elements", p.root_children_limit_, top->name());
+                return fail(msg::XML_too_many_elements, p.root_children_limit_, top->name());
             if (n.symbol != 0 && c == '/') {
                 node->append_child(new_node(n.symbol));
                 continue;
@@ -292,7 +293,7 @@ public:
                     continue;
                 }
                 if (open.size() + 1 >= max_depth)
-                    return fail("XML_no_ending_tag", child->name());
+                    return fail(msg::XML_no_ending_tag, child->name());
                 open.push_back(std::move(child));
                 open.back()->set_value_symbol(read_text('<'));
                 continue;
@@ -309,11 +310,11 @@ public:
                     (open.empty() ? top : open.back().get())->append_child(done);
                     continue;
                 }
-                return fail("XML_no_good_ending_tag", symbol_text(end.symbol), node->name());
+                return fail(msg::XML_no_good_ending_tag, symbol_text(end.symbol), node->name());
             }
             if (c == '>')
                 continue; // a skipped comment or declaration
-            return fail("XML_no_ending_tag", node->name());
+            return fail(msg::XML_no_ending_tag, node->name());
         }
     }
 
@@ -352,9 +353,9 @@ public:
                     break;
                 if (c == '\n') {
                     if (in_string)
-                        return fail("XML_end_of_line_in_string");
+                        return fail(msg::XML_end_of_line_in_string);
                     if (in_pipe)
-                        return fail("XML_end_of_line_in_pipe_string");
+                        return fail(msg::XML_end_of_line_in_pipe_string);
                     comment = false;
                 }
                 if (comment)
@@ -385,7 +386,7 @@ public:
                 }
                 if (c == '\'') {
                     if (++quotes >= 2)
-                        return fail("XML_to_many_quotes");
+                        return fail(msg::XML_to_many_quotes);
                     continue;
                 }
                 if (c == '"') {
@@ -401,7 +402,7 @@ public:
             if (c == END) { // the token being read is dropped
                 if (list == root)
                     return true;
-                reported = p.catalogue_->report(MESSAGE_KEY("XML_end_of_file"), p.file_name_);
+                reported = p.catalogue_->report(msg::XML_end_of_file, p.file_name_);
                 stopped = true;
                 return false;
             }
@@ -425,7 +426,7 @@ public:
             case '[': {
                 name_if_unnamed(list);
                 if (depth + 1 >= max_depth)
-                    return fail("XML_no_ending_tag", list->name());
+                    return fail(msg::XML_no_ending_tag, list->name());
                 XML_NODE* child = new_node(end == '[' ? name_table.intern("BRAQUET") : 0);
                 list->append_child(child);
                 if (!read_list(child, root, depth + 1))
@@ -434,12 +435,12 @@ public:
             }
             case ')':
                 if (list == root || list->has_name("BRAQUET"))
-                    return fail("XML_to_many_closing_parenthesis");
+                    return fail(msg::XML_to_many_closing_parenthesis);
                 name_if_unnamed(list);
                 return true;
             case ']':
                 if (list == root || !list->has_name("BRAQUET"))
-                    return fail("XML_to_many_closing_braquets");
+                    return fail(msg::XML_to_many_closing_braquets);
                 return true;
             case ';':
                 comment = true;
@@ -487,10 +488,9 @@ bool readable_file(MESSAGE_CATALOGUE* catalogue, const char* file_name)
 {
     const int error = file_read_error(file_name);
     if (error == ENOENT)
-        catalogue->report(MESSAGE_KEY("XML_file_does_not_exist"), file_name);
+        catalogue->report(msg::XML_file_does_not_exist, file_name);
     else if (error != 0)
-        catalogue->report(MESSAGE_KEY("XML_file_not_readable"), file_name,
-                          error_text(static_cast<uint32_t>(error)));
+        catalogue->report(msg::XML_file_not_readable, file_name, error_text(static_cast<uint32_t>(error)));
     return error == 0;
 }
 
@@ -505,7 +505,7 @@ bool XML_PARSER::load(const char* file_name, bool list_syntax)
     open_failed_ = false;
     std::ifstream in;
     if (file_name == nullptr) {
-        catalogue_->report(MESSAGE_KEY("XML_error_on_loading_file"), file_name_);
+        catalogue_->report(msg::XML_error_on_loading_file, file_name_);
         open_failed_ = true;
         return false;
     }
@@ -515,7 +515,7 @@ bool XML_PARSER::load(const char* file_name, bool list_syntax)
     }
     // A device is never read: one like /dev/zero has no end.
     if (is_device(file_name)) {
-        catalogue_->report(MESSAGE_KEY("XML_file_is_device"), file_name);
+        catalogue_->report(msg::XML_file_is_device, file_name);
         open_failed_ = true;
         return false;
     }
@@ -531,7 +531,7 @@ bool XML_PARSER::parse_stream(std::istream& in, bool clear_file_name)
     if (clear_file_name)
         file_name_[0] = '\0';
     if (root_ != nullptr)
-        return !catalogue_->report(MESSAGE_KEY("XML_parser_not_empty"));
+        return !catalogue_->report(msg::XML_parser_not_empty);
     READER r(*this, in);
     line_ = 1;
 
@@ -542,7 +542,7 @@ bool XML_PARSER::parse_stream(std::istream& in, bool clear_file_name)
         visible = visible || !is_blank(n);
     }
     if (visible)
-        catalogue_->report_at(file_name_, line_, MESSAGE_KEY("XML_unknown_char"));
+        catalogue_->report_at(file_name_, line_, msg::XML_unknown_char);
 
     READER::NAME name;
     for (;;) {
@@ -550,7 +550,7 @@ bool XML_PARSER::parse_stream(std::istream& in, bool clear_file_name)
         if (name.symbol != 0 && !name.cdata)
             break;
         if (r.c == END) {
-            r.fail("XML_no_tag_ending");
+            r.fail(msg::XML_no_tag_ending);
             return r.result();
         }
     }
@@ -568,7 +568,7 @@ bool XML_PARSER::parse_list_stream(std::istream& in, bool clear_file_name)
     if (clear_file_name)
         file_name_[0] = '\0';
     if (root_ != nullptr)
-        return !catalogue_->report(MESSAGE_KEY("XML_parser_not_empty"));
+        return !catalogue_->report(msg::XML_parser_not_empty);
     READER r(*this, in);
     line_ = 1;
     root_ = r.new_node(name_table.intern("ROOT"));

@@ -8,6 +8,7 @@
 #include "level0/engine/eval_expr.h"
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
+#include "support/messages/message_names.h"
 #include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
@@ -62,13 +63,13 @@ TEST(Eval, RealArithmeticFaults)
         double value;
         const char* key;
     } cases[] = {
-        {OPC_REAL_DIV, 5, 0.0, 0.0, "TLM_zero_divide"},
-        {OPC_REAL_DIV, 5, -0.0, 0.0, "TLM_zero_divide"},
+        {OPC_REAL_DIV, 5, 0.0, 0.0, msg::TLM_zero_divide},
+        {OPC_REAL_DIV, 5, -0.0, 0.0, msg::TLM_zero_divide},
         {OPC_REAL_DIV, 5, 2, 2.5, ""},
-        {OPC_REAL_POWER, -8, 1.0 / 3, 0.0, "TLM_pow_error"},
+        {OPC_REAL_POWER, -8, 1.0 / 3, 0.0, msg::TLM_pow_error},
         {OPC_REAL_POWER, -8, 3, -512, ""},
-        {OPC_REAL_POWER, 0, 0, 0.0, "TLM_pow_error"},
-        {OPC_REAL_POWER, 0, -1, 0.0, "TLM_pow_error"},
+        {OPC_REAL_POWER, 0, 0, 0.0, msg::TLM_pow_error},
+        {OPC_REAL_POWER, 0, -1, 0.0, msg::TLM_pow_error},
         {OPC_REAL_POWER, 0, 2, 0.0, ""},
         {OPC_REAL_MIN, 1, 2, 1, ""},
         {OPC_REAL_MAX, 1, 2, 2, ""},
@@ -86,9 +87,9 @@ TEST(Eval, RealArithmeticFaults)
         double value;
         const char* key;
     } unary[] = {
-        {OPC_REAL_LN, 0, 0.0, "TLM_log_error"},     {OPC_REAL_LOG, -1, 0.0, "TLM_log_error"},
-        {OPC_REAL_LN, NaN, 0.0, "TLM_log_error"},   {OPC_REAL_LOG, 100, 2.0, ""},
-        {OPC_REAL_SQRT, -1, 0.0, "TLM_sqrt_error"}, {OPC_REAL_SQRT, 4, 2.0, ""},
+        {OPC_REAL_LN, 0, 0.0, msg::TLM_log_error},     {OPC_REAL_LOG, -1, 0.0, msg::TLM_log_error},
+        {OPC_REAL_LN, NaN, 0.0, msg::TLM_log_error},   {OPC_REAL_LOG, 100, 2.0, ""},
+        {OPC_REAL_SQRT, -1, 0.0, msg::TLM_sqrt_error}, {OPC_REAL_SQRT, 4, 2.0, ""},
     };
     for (const Unary& c : unary) {
         Eval e;
@@ -118,7 +119,7 @@ TEST(Eval, IntegerArithmeticWrapsAndHasNoUndefinedResult)
         {OPC_INTEGER_MINUS, INT_MIN32, 1, INT_MAX32, ""},
         {OPC_INTEGER_MUL, INT_MIN32, -1, INT_MIN32, ""},
         {OPC_INTEGER_MUL, 65536, 65536, 0, ""},
-        {OPC_INTEGER_MODULO, 7, 0, 0, "TLM_zero_divide"},
+        {OPC_INTEGER_MODULO, 7, 0, 0, msg::TLM_zero_divide},
         {OPC_INTEGER_MODULO, INT_MIN32, -1, 0, ""},
         {OPC_INTEGER_MODULO, -7, 3, -1, ""},
         {OPC_INTEGER_MODULO, 7, -3, 1, ""},
@@ -150,9 +151,9 @@ TEST(Eval, FactorialsAndConversions)
         {2, 2, ""},
         {5, 120, ""},
         {12, 479001600, ""},
-        {13, 0, "TLM_fact_error"},
-        {-1, 0, "TLM_fact_error"},
-        {INT_MAX32, 0, "TLM_fact_error"},
+        {13, 0, msg::TLM_fact_error},
+        {-1, 0, msg::TLM_fact_error},
+        {INT_MAX32, 0, msg::TLM_fact_error},
     };
     for (const Fact& f : facts) {
         Eval e;
@@ -164,7 +165,7 @@ TEST(Eval, FactorialsAndConversions)
     EXPECT_DOUBLE_EQ(e.eval(ins(OPC_INTEGER_LNFACT, integer(3))).real, std::log(6.0));
     EXPECT_DOUBLE_EQ(e.eval(ins(OPC_INTEGER_LNFACT, integer(1))).real, 0.0);
     EXPECT_NEAR(e.eval(ins(OPC_INTEGER_LNFACT, integer(100000))).real, std::lgamma(100001.0), 1e-6);
-    EXPECT_EQ(reported([&] { e.eval(ins(OPC_INTEGER_LNFACT, integer(-2))); }), "TLM_fact_error");
+    EXPECT_EQ(reported([&] { e.eval(ins(OPC_INTEGER_LNFACT, integer(-2))); }), msg::TLM_fact_error.text);
     // Folding and evaluation share these helpers.
     int32_t f = 0;
     EXPECT_TRUE(tlm_factorial(5, f));
@@ -231,7 +232,8 @@ TEST(Eval, ShortCircuitsAndComparisons)
     EXPECT_EQ(reported([&] { EXPECT_FALSE(e.eval(ins(OPC_BOOLEAN_AND, boolean(false), faulty)).boolean); }),
               "");
     EXPECT_EQ(reported([&] { EXPECT_TRUE(e.eval(ins(OPC_BOOLEAN_OR, boolean(true), faulty)).boolean); }), "");
-    EXPECT_EQ(reported([&] { e.eval(ins(OPC_BOOLEAN_AND, boolean(true), faulty)); }), "TLM_zero_divide");
+    EXPECT_EQ(reported([&] { e.eval(ins(OPC_BOOLEAN_AND, boolean(true), faulty)); }),
+              msg::TLM_zero_divide.text);
 
     EXPECT_FALSE(e.eval(ins(OPC_REAL_EQUAL, real(NaN), real(NaN))).boolean);
     EXPECT_TRUE(e.eval(ins(OPC_REAL_NOT_EQUAL, real(NaN), real(NaN))).boolean);
@@ -260,7 +262,7 @@ TEST(Eval, RandomDraws)
         EXPECT_TRUE(x >= 1.0 && x <= 3.0) << x;
     }
     TLM_VALUE v;
-    EXPECT_EQ(reported([&] { v = e.eval(ins(OPC_RAND_EXP, real(-1.0))); }), "TLM_exp_error");
+    EXPECT_EQ(reported([&] { v = e.eval(ins(OPC_RAND_EXP, real(-1.0))); }), msg::TLM_exp_error.text);
     EXPECT_EQ(v.real, 0.0);
 }
 
@@ -289,7 +291,7 @@ TEST(Eval, InitialisationOnFirstUse)
     TLM_VALUE v;
     values.attribute_value(v, o.attributes[0]);
     EXPECT_EQ(l0_error_count(), before + 1); // the loop is reported once
-    EXPECT_STREQ(l0_last_key(), "TLM_init_loop");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_init_loop);
     EXPECT_EQ(o.attributes[0].init_state, INIT_FAILED);
     EXPECT_EQ(o.attributes[1].init_state, INIT_FAILED);
     values.attribute_value(v, o.attributes[0]);
@@ -298,7 +300,7 @@ TEST(Eval, InitialisationOnFirstUse)
     values.attribute_value(v, o.attributes[2]);
     values.attribute_value(v, o.attributes[2]);
     EXPECT_EQ(l0_error_count(), before + 3);
-    EXPECT_STREQ(l0_last_key(), "TLM_attr_used_before_init");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_attr_used_before_init);
     EXPECT_EQ(o.attributes[2].init_state, INIT_NOT_DONE);
 
     values.attribute_value(v, o.attributes[3]);
@@ -328,7 +330,7 @@ TEST(Eval, LongInitialisationChainsStopInsteadOfExhaustingTheStack)
     const uint32_t errors = l0_error_count();
     values.attribute_value(v, objects[0].attributes[0]);
     EXPECT_EQ(l0_error_count(), errors + 1);
-    EXPECT_STREQ(l0_last_key(), "TLM_init_loop");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_init_loop);
     // The attribute where the chain stopped was never started: read on its
     // own, the rest of the chain is short enough.
     EXPECT_EQ(objects[0].attributes[MAX_INIT_DEPTH].init_state, INIT_NOT_DONE);
@@ -360,5 +362,5 @@ TEST(Eval, ChainsOfDeepInitialValuesStopToo)
     const uint32_t errors = l0_error_count();
     values.attribute_value(v, objects[0].attributes[0]);
     EXPECT_EQ(l0_error_count(), errors + 1);
-    EXPECT_STREQ(l0_last_key(), "TLM_init_loop");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_init_loop);
 }

@@ -2,6 +2,7 @@
 // parameters, accumulator handling and the parameter-count guard.
 #include "level0/engine/law_draw.h"
 #include "level0/engine/rng.h"
+#include "support/messages/message_names.h"
 #include "tests/level0/scripted_rng.h"
 
 #include <gtest/gtest.h>
@@ -49,38 +50,38 @@ TEST_F(LawDraw, RefusedParametersGiveTheirKeyAndLeaveTheAccumulator)
         const char* key;
     };
     const Case cases[] = {
-        {1, {0.0}, false, "TLM_exp_error"},
-        {1, {nan}, false, "TLM_exp_error"},
-        {2, {4, 0, 10, 1}, false, "TLM_weibull_S_error"},
-        {2, {1e300, 0, 10, 1}, false, "TLM_weibull_S_error"},
-        {2, {nan, 0, 10, 1}, false, "TLM_weibull_S_error"},
-        {2, {1, -1, 10, 1}, false, "TLM_weibull_TAbeta_error"},
-        {2, {1, 0, 10, 0}, false, "TLM_weibull_TAbeta_error"},
-        {2, {3, 10, 10, 1}, false, "TLM_weibull_AT_error"},
-        {3, {0, 5}, false, "TLM_cycle_T_error"},
-        {3, {1e-300, 0}, false, "TLM_cycle_T_error"}, // cycle count beyond 32 bits
-        {5, {-1, 1}, true, "TLM_uniform_AB_error"},
-        {5, {2, 1}, false, "TLM_uniform_AB_error"},
-        {6, {0, 10, 11}, false, "TLM_triang_ABM_error"},
-        {6, {-1, 10, 5}, true, "TLM_triang_ABM_error"},
-        {7, {-1, 1}, false, "TLM_gumbel_error"},
-        {8, {0, 0, 1}, false, "TLM_frechet_error"},
-        {9, {0, 0, 1, 0}, false, "TLM_pareto_error"},
-        {10, {0, 0}, false, "TLM_normal_error"},
-        {12, {0, 1, 1}, false, "TLM_lgn_S_error"},
-        {12, {1, 0, 1}, false, "TLM_lgn_AT_error"},
-        {12, {1, 1, 0}, false, "TLM_lgn_ABT_error"},
-        {13, {3, 0, 1, 1}, false, "TLM_gamma_S_error"},
-        {13, {-3e9, 0, 1, 1}, false, "TLM_gamma_S_error"},
-        {13, {2, 1, 1, 1}, false, "TLM_gamma_AT_error"},
-        {14, {1, 1, 2, 1}, false, "TLM_beta_ab_error"},
-        {14, {0, 1, 0, 1}, false, "TLM_beta_ab_error"}, // would never end
-        {14, {1, -2, 0, 1}, false, "TLM_beta_ab_error"},
-        {14, {inf, 1, 0, 1}, false, "TLM_beta_ab_error"},
+        {1, {0.0}, false, msg::TLM_exp_error},
+        {1, {nan}, false, msg::TLM_exp_error},
+        {2, {4, 0, 10, 1}, false, msg::TLM_weibull_S_error},
+        {2, {1e300, 0, 10, 1}, false, msg::TLM_weibull_S_error},
+        {2, {nan, 0, 10, 1}, false, msg::TLM_weibull_S_error},
+        {2, {1, -1, 10, 1}, false, msg::TLM_weibull_TAbeta_error},
+        {2, {1, 0, 10, 0}, false, msg::TLM_weibull_TAbeta_error},
+        {2, {3, 10, 10, 1}, false, msg::TLM_weibull_AT_error},
+        {3, {0, 5}, false, msg::TLM_cycle_T_error},
+        {3, {1e-300, 0}, false, msg::TLM_cycle_T_error}, // cycle count beyond 32 bits
+        {5, {-1, 1}, true, msg::TLM_uniform_AB_error},
+        {5, {2, 1}, false, msg::TLM_uniform_AB_error},
+        {6, {0, 10, 11}, false, msg::TLM_triang_ABM_error},
+        {6, {-1, 10, 5}, true, msg::TLM_triang_ABM_error},
+        {7, {-1, 1}, false, msg::TLM_gumbel_error},
+        {8, {0, 0, 1}, false, msg::TLM_frechet_error},
+        {9, {0, 0, 1, 0}, false, msg::TLM_pareto_error},
+        {10, {0, 0}, false, msg::TLM_normal_error},
+        {12, {0, 1, 1}, false, msg::TLM_lgn_S_error},
+        {12, {1, 0, 1}, false, msg::TLM_lgn_AT_error},
+        {12, {1, 1, 0}, false, msg::TLM_lgn_ABT_error},
+        {13, {3, 0, 1, 1}, false, msg::TLM_gamma_S_error},
+        {13, {-3e9, 0, 1, 1}, false, msg::TLM_gamma_S_error},
+        {13, {2, 1, 1, 1}, false, msg::TLM_gamma_AT_error},
+        {14, {1, 1, 2, 1}, false, msg::TLM_beta_ab_error},
+        {14, {0, 1, 0, 1}, false, msg::TLM_beta_ab_error}, // would never end
+        {14, {1, -2, 0, 1}, false, msg::TLM_beta_ab_error},
+        {14, {inf, 1, 0, 1}, false, msg::TLM_beta_ab_error},
         // Too few parameter values: refused before reading.
-        {1, {}, false, "TLM_exp_error"},
-        {2, {1, 0, 10}, false, "TLM_weibull_S_error"},
-        {14, {1, 1, 0}, false, "TLM_beta_ab_error"},
+        {1, {}, false, msg::TLM_exp_error},
+        {2, {1, 0, 10}, false, msg::TLM_weibull_S_error},
+        {14, {1, 1, 0}, false, msg::TLM_beta_ab_error},
     };
     for (const Case& c : cases) {
         double acc = 7.0;
@@ -124,13 +125,13 @@ TEST_F(LawDraw, PointLaw)
     const Case cases[] = {
         {{1, 0.5, 2, 1}, 0.3, "", 1},
         {{1, 0.5, 2, 1}, 0.7, "", 2},
-        {{1, 0.5, 2, 0.8}, 0.85, "TLM_point_F_error", 2}, // the date is added before the error
-        {{1, 0.5, 2, 0.8}, 0.8, "TLM_point_F_error", 2},
-        {{1, 1.2}, 0.1, "TLM_point_F_error", 0},
-        {{3, 0.2, 2, 0.9}, 0.5, "TLM_point_T_error", 0},
+        {{1, 0.5, 2, 0.8}, 0.85, msg::TLM_point_F_error, 2}, // the date is added before the error
+        {{1, 0.5, 2, 0.8}, 0.8, msg::TLM_point_F_error, 2},
+        {{1, 1.2}, 0.1, msg::TLM_point_F_error, 0},
+        {{3, 0.2, 2, 0.9}, 0.5, msg::TLM_point_T_error, 0},
         {{1, 0.5, 2, 0.2}, 0.1, "", 1}, // pairs beyond u are not examined
-        {{}, 0.1, "TLM_point_F_error", -1e-20},
-        {{1, 0.5, 2}, 0.7, "TLM_point_F_error", 1}, // odd last value ignored
+        {{}, 0.1, msg::TLM_point_F_error, -1e-20},
+        {{1, 0.5, 2}, 0.7, msg::TLM_point_F_error, 1}, // odd last value ignored
     };
     for (const Case& c : cases) {
         script({c.u});
@@ -148,10 +149,10 @@ TEST_F(LawDraw, ErlangPairs)
     EXPECT_NEAR(acc, 3 * -std::log(0.5) / 2, 1e-12);
     for (double k : {0.5, -2.0, 1e10, nan}) {
         acc = 0.0;
-        EXPECT_EQ(draw(11, {1, k}, &acc), "TLM_erlang_k_error") << k;
+        EXPECT_EQ(draw(11, {1, k}, &acc), msg::TLM_erlang_k_error.text) << k;
     }
     acc = 0.0;
-    EXPECT_EQ(draw(11, {1, 1, 0, 1}, &acc), "TLM_erlang_lambda_error");
+    EXPECT_EQ(draw(11, {1, 1, 0, 1}, &acc), msg::TLM_erlang_lambda_error.text);
     EXPECT_NEAR(acc, -std::log(0.5), 1e-12); // the first pair's draws stay
 }
 

@@ -149,29 +149,31 @@ TEST_F(ParseExpr, OperatorTypingTable)
         {"boolean plus integer", [&] { return op(OPC_GEN_PLUS, B(true), I(1)); }, OPC_INTEGER_PLUS, "",
          OPC_BOOL_INTO_INTEGER},
         {"symbol plus integer", [&] { return op(OPC_GEN_PLUS, S("red"), I(1)); }, -1,
-         "VER_uncompatible_operands", -1},
+         msg::VER_uncompatible_operands, -1},
         {"integer division", [&] { return op(OPC_GEN_DIV, I(7), I(2)); }, OPC_REAL_DIV, "",
          OPC_INTEGER_INTO_REAL},
         {"symbols compared", [&] { return op(OPC_GEN_EQUAL, S("red"), N("col")); }, OPC_SYMBOL_EQUAL, "", -1},
-        {"AND of integers", [&] { return op(OPC_GEN_AND, I(1), I(2)); }, -1, "VER_not_boolean_operands", -1},
-        {"modulo of reals", [&] { return op(OPC_GEN_MODULO, R(1), R(2)); }, -1, "VER_not_integer_operands",
+        {"AND of integers", [&] { return op(OPC_GEN_AND, I(1), I(2)); }, -1, msg::VER_not_boolean_operands,
+         -1},
+        {"modulo of reals", [&] { return op(OPC_GEN_MODULO, R(1), R(2)); }, -1, msg::VER_not_integer_operands,
          -1},
         {"booleans ordered", [&] { return op(OPC_GEN_LESS, B(true), B(false)); }, OPC_INTEGER_LESS, "",
          OPC_BOOL_INTO_INTEGER},
         {"power of integers", [&] { return op(OPC_GEN_POWER, I(2), N("x")); }, OPC_REAL_POWER, "",
          OPC_INTEGER_INTO_REAL},
-        {"NOT of an integer", [&] { return op(OPC_GEN_NOT, I(1)); }, -1, "VER_not_boolean_operand", -1},
+        {"NOT of an integer", [&] { return op(OPC_GEN_NOT, I(1)); }, -1, msg::VER_not_boolean_operand, -1},
         {"minus of a boolean", [&] { return op(OPC_GEN_UNARY_MINUS, B(true)); }, OPC_INTEGER_UNARY_MINUS, "",
          OPC_BOOL_INTO_INTEGER},
         {"SIN of an integer", [&] { return op(OPC_GEN_SIN, N("x")); }, OPC_REAL_SIN, "",
          OPC_INTEGER_INTO_REAL},
-        {"FACT of a real", [&] { return op(OPC_GEN_FACT, R(2)); }, -1, "VER_not_integer_operand", -1},
-        {"SIN of a symbol", [&] { return op(OPC_GEN_SIN, S("red")); }, -1, "VER_not_numeric_operand", -1},
-        {"NOT of a symbol", [&] { return op(OPC_GEN_NOT, N("col")); }, -1, "VER_not_boolean_operand", -1},
+        {"FACT of a real", [&] { return op(OPC_GEN_FACT, R(2)); }, -1, msg::VER_not_integer_operand, -1},
+        {"SIN of a symbol", [&] { return op(OPC_GEN_SIN, S("red")); }, -1, msg::VER_not_numeric_operand, -1},
+        {"NOT of a symbol", [&] { return op(OPC_GEN_NOT, N("col")); }, -1, msg::VER_not_boolean_operand, -1},
         {"NINT of an integer", [&] { return op(OPC_GEN_NINT, I(3)); }, OPC_REAL_NINT, "",
          OPC_INTEGER_INTO_REAL},
-        {"CEIL of a boolean", [&] { return op(OPC_GEN_CEIL, B(true)); }, -1, "VER_not_numeric_operand", -1},
-        {"RAND with an operand", [&] { return op(OPC_GEN_RAND, I(1)); }, -1, "VER_error_nb_operands", -1},
+        {"CEIL of a boolean", [&] { return op(OPC_GEN_CEIL, B(true)); }, -1, msg::VER_not_numeric_operand,
+         -1},
+        {"RAND with an operand", [&] { return op(OPC_GEN_RAND, I(1)); }, -1, msg::VER_error_nb_operands, -1},
         {"RAND", [&] { return op(OPC_GEN_RAND, PARSE_OPERAND()); }, OPC_RAND, "", -1},
         {"MIN of integer and real",
          [&] {
@@ -180,12 +182,13 @@ TEST_F(ParseExpr, OperatorTypingTable)
          OPC_REAL_MIN, "", OPC_INTEGER_INTO_REAL},
         {"MAX of one integer", [&] { return op(OPC_GEN_MAX, N("x")); }, OPC_INTEGER_ACCESS, "", -1},
         {"MIN of one boolean", [&] { return op(OPC_GEN_MIN, B(true)); }, OPC_BOOL_INTO_INTEGER, "", -1},
-        {"MIN of one symbol", [&] { return op(OPC_GEN_MIN, S("red")); }, -1, "VER_not_numeric_operand", -1},
+        {"MIN of one symbol", [&] { return op(OPC_GEN_MIN, S("red")); }, -1, msg::VER_not_numeric_operand,
+         -1},
         {"SIN of two operands",
          [&] {
              return op(OPC_GEN_SIN, list({R(1), R(2)}));
          },
-         -1, "VER_error_nb_operands", -1},
+         -1, msg::VER_error_nb_operands, -1},
         {"history operator", [&] { return op(OPC_GEN_ALREADY_REALIZED, N("b1")); }, OPC_ALREADY_REALIZED, "",
          -1},
         {"integral of an integer", [&] { return op(OPC_GEN_INTEGRAL, N("x")); }, OPC_INTEGRAL, "",
@@ -256,7 +259,7 @@ TEST_F(ParseExpr, LawParameterCounts)
     // A symbolic parameter is refused, not read as a number.
     const uint32_t sym = store(op(OPC_GEN_RAND_UNI, list({S("red"), R(1)})));
     EXPECT_FALSE(x().check(sym, object("O")));
-    EXPECT_TRUE(reported("VER_rdn_fct_operands"));
+    EXPECT_TRUE(reported(msg::VER_rdn_fct_operands));
 }
 
 TEST_F(ParseExpr, AtLeastCountsTheTrueElements)
@@ -269,11 +272,11 @@ TEST_F(ParseExpr, AtLeastCountsTheTrueElements)
 
     const uint32_t bad = store(op(OPC_GEN_AT_LEAST, I(2), list({N("b1"), R(1.0)})));
     EXPECT_FALSE(x().check(bad, object("O")));
-    EXPECT_TRUE(reported("VER_not_boolean_operands"));
+    EXPECT_TRUE(reported(msg::VER_not_boolean_operands));
 
     const uint32_t real_count = store(op(OPC_GEN_AT_LEAST, R(2), list({N("b1"), N("b2")})));
     EXPECT_FALSE(x().check(real_count, object("O")));
-    EXPECT_TRUE(reported("VER_at_least_operands"));
+    EXPECT_TRUE(reported(msg::VER_at_least_operands));
 }
 
 TEST_F(ParseExpr, SelectionTypesAndFolds)
@@ -342,7 +345,7 @@ TEST_F(ParseExpr, SelectionTypesAndFolds)
     EXPECT_EQ(l0_error_count(), errors + 1); // refused with a message
     const uint32_t real_selector = store(op(OPC_GEN_SELECT, R(1), list({I(1), I(2)})));
     EXPECT_FALSE(x().check(real_selector, object("O")));
-    EXPECT_TRUE(reported("VER_if_operands"));
+    EXPECT_TRUE(reported(msg::VER_if_operands));
 }
 
 // Every folded value equals the value that evaluation gives the unfolded
@@ -364,22 +367,22 @@ TEST_F(ParseExpr, FoldingAgreesWithEvaluation)
         {"wrapping product", [](ParseExpr& t) { return t.op(OPC_GEN_MUL, I(65536), I(65536)); }, true, ""},
         {"FACT 5", [](ParseExpr& t) { return t.op(OPC_GEN_FACT, I(5)); }, true, ""},
         {"FACT 0", [](ParseExpr& t) { return t.op(OPC_GEN_FACT, I(0)); }, true, ""},
-        {"FACT 13", [](ParseExpr& t) { return t.op(OPC_GEN_FACT, I(13)); }, true, "TLM_fact_error"},
-        {"FACT -1", [](ParseExpr& t) { return t.op(OPC_GEN_FACT, I(-1)); }, true, "TLM_fact_error"},
+        {"FACT 13", [](ParseExpr& t) { return t.op(OPC_GEN_FACT, I(13)); }, true, msg::TLM_fact_error},
+        {"FACT -1", [](ParseExpr& t) { return t.op(OPC_GEN_FACT, I(-1)); }, true, msg::TLM_fact_error},
         {"LNFACT 1", [](ParseExpr& t) { return t.op(OPC_GEN_LNFACT, I(1)); }, true, ""},
         {"LNFACT 10", [](ParseExpr& t) { return t.op(OPC_GEN_LNFACT, I(10)); }, true, ""},
-        {"LN 0", [](ParseExpr& t) { return t.op(OPC_GEN_LN, R(0.0)); }, true, "TLM_log_error"},
+        {"LN 0", [](ParseExpr& t) { return t.op(OPC_GEN_LN, R(0.0)); }, true, msg::TLM_log_error},
         {"LOG 100", [](ParseExpr& t) { return t.op(OPC_GEN_LOG, I(100)); }, true, ""},
-        {"SQRT -1", [](ParseExpr& t) { return t.op(OPC_GEN_SQRT, R(-1.0)); }, true, "TLM_sqrt_error"},
+        {"SQRT -1", [](ParseExpr& t) { return t.op(OPC_GEN_SQRT, R(-1.0)); }, true, msg::TLM_sqrt_error},
         {"NINT -1.7", [](ParseExpr& t) { return t.op(OPC_GEN_NINT, R(-1.7)); }, true, ""},
         {"NINT 2.5", [](ParseExpr& t) { return t.op(OPC_GEN_NINT, R(2.5)); }, true, ""},
         {"NINT of a huge real", [](ParseExpr& t) { return t.op(OPC_GEN_NINT, R(1e300)); }, true, ""},
         {"CEIL -0.5", [](ParseExpr& t) { return t.op(OPC_GEN_CEIL, R(-0.5)); }, true, ""},
         {"power", [](ParseExpr& t) { return t.op(OPC_GEN_POWER, I(2), R(0.5)); }, true, ""},
         {"power of a negative", [](ParseExpr& t) { return t.op(OPC_GEN_POWER, R(-2), R(0.5)); }, true,
-         "TLM_pow_error"},
+         msg::TLM_pow_error},
         {"zero to the zero", [](ParseExpr& t) { return t.op(OPC_GEN_POWER, R(0), I(0)); }, true,
-         "TLM_pow_error"},
+         msg::TLM_pow_error},
         {"ABS INT_MIN", [](ParseExpr& t) { return t.op(OPC_GEN_ABS, I(INT32_MIN)); }, true, ""},
         {"MAX of three",
          [](ParseExpr& t) {
@@ -404,9 +407,9 @@ TEST_F(ParseExpr, FoldingAgreesWithEvaluation)
         {"nested", [](ParseExpr& t) { return t.op(OPC_GEN_MINUS, t.op(OPC_GEN_UNARY_MINUS, I(3)), B(true)); },
          true, ""},
         {"division by zero", [](ParseExpr& t) { return t.op(OPC_GEN_DIV, R(1), R(0)); }, false,
-         "TLM_zero_divide"},
+         msg::TLM_zero_divide},
         {"remainder by zero", [](ParseExpr& t) { return t.op(OPC_GEN_MODULO, I(5), I(0)); }, false,
-         "TLM_zero_divide"},
+         msg::TLM_zero_divide},
     };
     for (const Case& c : cases) {
         // Evaluation of the unfolded expression.
@@ -543,13 +546,13 @@ TEST_F(ParseExpr, NamesResolveThroughTheGlobalObject)
 
     PARSE_OPERAND bare = N("x");
     EXPECT_EQ(x().resolve_variable(bare, nullptr, true, 5), nullptr);
-    EXPECT_TRUE(reported("VER_unknown_object"));
+    EXPECT_TRUE(reported(msg::VER_unknown_object));
 
     // Constants may be read in expressions, not written.
     PARSE_OPERAND c1 = N("c"), c2 = N("c");
     EXPECT_NE(x().resolve_variable(c1, object("O"), true, 1), nullptr);
     EXPECT_EQ(x().resolve_variable(c2, object("O"), false, 1), nullptr);
-    EXPECT_TRUE(reported("VER_unknown_variable"));
+    EXPECT_TRUE(reported(msg::VER_unknown_variable));
 
     // A name of another object, written with its object.
     PARSE_OPERAND other = N("A", "GLOBAL");
@@ -718,7 +721,7 @@ TEST_F(ParseExpr, DeepExpressionsHaveNoDepthLimit)
         uint32_t wrong = sum(left, op(OPC_GEN_PLUS, S("red"), I(1)), I(1));
         EXPECT_FALSE(x().verify_expression(wrong, object("O"), DOMAIN_INTEGER, true));
         EXPECT_EQ(l0_error_count(), errors + 1);
-        EXPECT_TRUE(reported("VER_uncompatible_operands"));
+        EXPECT_TRUE(reported(msg::VER_uncompatible_operands));
     }
 }
 

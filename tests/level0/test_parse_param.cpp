@@ -26,8 +26,8 @@ TEST(ParseParam, FreshContextHoldsOnlyTheEmptyText)
     EXPECT_EQ(ctx.expressions.fold_level(), 1);
     EXPECT_EQ(&ctx.system_equations, &ctx.equations);
     // The level-0 parser's messages are registered.
-    EXPECT_STREQ(level0_catalogue.record(MESSAGE_KEY("SCAN_in_parsing")).texts[1], "While parsing");
-    EXPECT_EQ(level0_catalogue.record(MESSAGE_KEY("SCAN_skiped_equation")).severity, 3);
+    EXPECT_STREQ(level0_catalogue.record(msg::SCAN_in_parsing).texts[1], "While parsing");
+    EXPECT_EQ(level0_catalogue.record(msg::SCAN_skiped_equation).severity, 3);
 }
 
 TEST(ParseParam, GrowingTablesKeepRecordsAndTheirOwnLists)
@@ -95,7 +95,7 @@ TEST(ParseParam, FindingByName)
     EXPECT_EQ(ctx.declare_group(c, 0, 9), 0u);
     level0_catalogue.stream = saved;
     EXPECT_EQ(l0_error_count(), errors + 1);
-    EXPECT_STREQ(l0_last_key(), "SCAN_subset_defined_twice");
+    EXPECT_STREQ(l0_last_key(), msg::SCAN_subset_defined_twice);
     EXPECT_EQ(ctx.find_group(c), 1u);
 
     PARSE_TYPE t;

@@ -296,7 +296,7 @@ TEST(RulesFile, RefusesDamagedFiles)
         c.damage(bytes);
         const uint32_t errors = l0_error_count();
         EXPECT_FALSE(loads(bytes, dir)) << c.what;
-        EXPECT_STREQ(l0_last_key(), "TLMSEQ_error_in_loading_rir") << c.what;
+        EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_error_in_loading_rir) << c.what;
         EXPECT_EQ(l0_error_count(), errors + 1) << c.what;
     }
 }
@@ -335,13 +335,13 @@ TEST(RulesFile, UnwritableFileIsReported)
     TempDir dir;
     const uint32_t errors = l0_error_count();
     EXPECT_FALSE(m.tables.write_file(dir.file("no/such/folder/model.rir").c_str()));
-    EXPECT_STREQ(l0_last_key(), "ALL_error_in_open_file");
+    EXPECT_STREQ(l0_last_key(), msg::ALL_error_in_open_file);
     EXPECT_EQ(l0_error_count(), errors + 1);
 
     // The full device, then a full disk: opened, then every byte refused; a
     // regular file left incomplete is removed.
     EXPECT_FALSE(m.tables.write_file("/dev/full"));
-    EXPECT_STREQ(l0_last_key(), "ALL_error_in_create_file");
+    EXPECT_STREQ(l0_last_key(), msg::ALL_error_in_create_file);
     EXPECT_EQ(l0_error_count(), errors + 2);
     struct stat st;
     EXPECT_TRUE(test_common::full_device_intact());
@@ -351,14 +351,14 @@ TEST(RulesFile, UnwritableFileIsReported)
         GTEST_SKIP() << "no small file system can be mounted here";
     const std::string full = disk.file("model.rir");
     EXPECT_FALSE(m.tables.write_file(full.c_str()));
-    EXPECT_STREQ(l0_last_key(), "ALL_error_in_create_file");
+    EXPECT_STREQ(l0_last_key(), msg::ALL_error_in_create_file);
     EXPECT_EQ(l0_error_count(), errors + 3);
     EXPECT_NE(::lstat(full.c_str(), &st), 0);
 }
 
 TEST(RulesFile, LoadingErrorIsARegisteredRecord)
 {
-    const ERROR_MESSAGE& r = level0_catalogue.record(MESSAGE_KEY("TLMSEQ_error_in_loading_rir"));
+    const ERROR_MESSAGE& r = level0_catalogue.record(msg::TLMSEQ_error_in_loading_rir);
     EXPECT_EQ(r.severity, 6);
     EXPECT_STREQ(r.texts[1], "Error during loading of the RIR file.");
 }

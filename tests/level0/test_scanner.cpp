@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/messages/message_names.h"
 #include "tests/level0/scanner_fixture.h"
 
 using namespace scan_token;
@@ -395,9 +396,9 @@ TEST_F(Scanner, NoInputGivesTheEndWithoutReading)
 
 TEST_F(Scanner, KnowledgeBaseCatalogueHoldsItsOwnWords)
 {
-    EXPECT_STREQ(main_catalogue.record(MESSAGE_KEY("SCAN_syntax_error")).texts[1],
+    EXPECT_STREQ(main_catalogue.record(msg::SCAN_syntax_error).texts[1],
                  "%s(%d) : Syntax error. The character '%c' is unknown.");
-    EXPECT_STREQ(main_catalogue.record(MESSAGE_KEY("SCAN_eof_during_parenthesis_expr")).texts[1],
+    EXPECT_STREQ(main_catalogue.record(msg::SCAN_eof_during_parenthesis_expr).texts[1],
                  "End of string during parenthesis");
 }
 

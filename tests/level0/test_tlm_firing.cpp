@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level0/engine/tlm_model.h"
+#include "support/messages/message_names.h"
 #include "tests/level0/l0_study.h"
 
 using namespace l0test;
@@ -67,7 +68,7 @@ TEST(Firing, StageTurnLimitsAndRuleTurnLimit)
         r.m.rule_turn_limit = 0;
         ATTR_VALUES v(r.m.initial_values);
         EXPECT_FALSE(r.m.stabilise(v));
-        EXPECT_STREQ(l0_last_key(), "TLM_stage_not_stable");
+        EXPECT_STREQ(l0_last_key(), msg::TLM_stage_not_stable);
         EXPECT_EQ(r.integer(v, c.o, c.x), 1);
     }
     { // The rule-turn limit wins over a larger stage limit.
@@ -203,7 +204,7 @@ TEST(Firing, InitialisationFailures)
     Runtime r(s);
     EXPECT_FALSE(r.init_ok);
     EXPECT_FALSE(r.m.initialised);
-    EXPECT_STREQ(l0_last_key(), "TLM_attr_init_error");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_attr_init_error);
     EXPECT_EQ(r.a(o, 1).init_state, INIT_FAILED);
     EXPECT_EQ(r.a(o, 2).init_state, INIT_DONE);
 }

@@ -4,6 +4,7 @@
 
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_model.h"
+#include "support/messages/message_names.h"
 #include "tests/level0/l0_fixture.h"
 
 using namespace l0test;
@@ -76,7 +77,7 @@ TEST(Selection, ByGroups)
     Groups g;
     const uint32_t errors = l0_error_count();
     EXPECT_FALSE(g.model.select_groups({"G", "nope"}, true));
-    EXPECT_STREQ(l0_last_key(), "TLM_unknown_group");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_unknown_group);
     EXPECT_EQ(l0_error_count(), errors + 1);
 
     // Without the flag only the law mask is computed.
@@ -168,10 +169,10 @@ TEST(EquationSystem, SolvesAndReportsItsFaults)
         bool ok;
         const char* key;
     } cases[] = {
-        {singular, false, "TLM_system_error"},
-        {wide, false, "TLM_not_square_matrix"},
+        {singular, false, msg::TLM_system_error},
+        {wide, false, msg::TLM_not_square_matrix},
         {empty, true, ""},
-        {uncoherent, false, "TLM_uncoherent_equation"},
+        {uncoherent, false, msg::TLM_uncoherent_equation},
     };
     for (const Case& c : cases) {
         const uint32_t errors = l0_error_count();
@@ -213,9 +214,9 @@ TEST(Affectations, ListsApplyInOrderAndToTheEnd)
 
     ATTR_VALUES before(s.values);
     s.values.trace_modifications(before);
-    EXPECT_STREQ(l0_last_key(), "TLM_no_modified_attr");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_no_modified_attr);
     TLM_AFFECTATION_TAB::apply_list({1}, s.affectations, before);
     s.values.set_real(s.objects[0].attributes[0].place, 4.0);
     s.values.trace_modifications(before);
-    EXPECT_STREQ(l0_last_key(), "TLM_free_info");
+    EXPECT_STREQ(l0_last_key(), msg::TLM_free_info);
 }

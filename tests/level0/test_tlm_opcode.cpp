@@ -8,6 +8,7 @@
 #include "level0/engine/l0_services.h"
 #include "level0/engine/tlm_law.h"
 #include "level0/engine/tlm_opcode.h"
+#include "support/messages/message_names.h"
 
 namespace {
 
@@ -97,9 +98,9 @@ TEST(LawTable, NamesResolveExactlyInEitherLanguage)
         const char* name;
         uint32_t code;
     } cases[] = {
-        {"T_C", 3}, {"C_T", 3},           {"TLM0_ctm", 3}, {"T_C_M", 17},  {"C_T_M", 17},
-        {"EXP", 2}, {"EXPONENTIELLE", 2}, {"exp", 0},      {"Weibull", 0}, {"WEIBULL", 4},
-        {"INS", 1}, {"CONSTANT_TIME", 3}, {"BETA_C", 39},  {"INCONNU", 0}, {"", 0},
+        {"T_C", 3}, {"C_T", 3},           {msg::TLM0_ctm, 3}, {"T_C_M", 17},  {"C_T_M", 17},
+        {"EXP", 2}, {"EXPONENTIELLE", 2}, {"exp", 0},         {"Weibull", 0}, {"WEIBULL", 4},
+        {"INS", 1}, {"CONSTANT_TIME", 3}, {"BETA_C", 39},     {"INCONNU", 0}, {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tlm_law_by_name(c.name), c.code) << c.name;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "level0/sim/tlm_sequence.h"
+#include "support/messages/message_names.h"
 #include "tests/common/full_disk.h"
 #include "tests/common/program_runner.h"
 #include "tests/level0/l0_study.h"
@@ -468,7 +469,7 @@ TEST(Session, DirectoryIsNoRulesFile)
 
     TLM_RUNTIME_MODEL model;
     EXPECT_FALSE(tlm_load_rules_file(model, folder.c_str()));
-    EXPECT_STREQ(l0_last_key(), "TLMSEQ_error_in_loading_rir");
+    EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_error_in_loading_rir);
 }
 
 // The model printed onto the full device, onto a full disk, into a folder,
@@ -640,7 +641,7 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     PumpStudy study;
     Session s;
     EXPECT_FALSE(simulation_start_interactive());
-    EXPECT_STREQ(l0_last_key(), "TLMSEQ_error_model_not_loaded");
+    EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_error_model_not_loaded);
     ASSERT_TRUE(s.start(study));
     EXPECT_TRUE(target_table.empty());
     EXPECT_TRUE(observation_table.dates.empty());

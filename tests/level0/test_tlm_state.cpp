@@ -7,6 +7,7 @@
 
 #include "level0/engine/tlm_law.h"
 #include "level0/sim/tlm_state.h"
+#include "support/messages/message_names.h"
 #include "tests/level0/l0_study.h"
 
 using namespace l0test;
@@ -198,7 +199,7 @@ TEST(State, DueRulesByLaw)
         Runtime r(s);
         TLM_STATE st(&r.m);
         EXPECT_FALSE(st.successors());
-        EXPECT_STREQ(l0_last_key(), "TLM_TC_error");
+        EXPECT_STREQ(l0_last_key(), msg::TLM_TC_error);
         EXPECT_TRUE(st.due.empty());
     }
 }
@@ -217,7 +218,7 @@ TEST(State, ChoiceAndDuration)
         EXPECT_EQ(st.record(1).date, TLM_NEVER);
         EXPECT_EQ(st.step_probability, 0.75);
         EXPECT_FALSE(st.select_transition(2, 2));
-        EXPECT_STREQ(l0_last_key(), "TLMSEQ_error_choose_transition");
+        EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_error_choose_transition);
         // A duration of 0.5 moves the chosen rule and the next date.
         st.entry_date = 10;
         st.record(2).date = st.next_date = 10;
@@ -238,7 +239,7 @@ TEST(State, ChoiceAndDuration)
         ASSERT_TRUE(st.successors());
         EXPECT_EQ(st.next_constant_date, 12.0);
         EXPECT_FALSE(st.transition_duration(0.5, true));
-        EXPECT_STREQ(l0_last_key(), "TLMSEQ_error_trans_duration");
+        EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_error_trans_duration);
         EXPECT_TRUE(st.transition_duration(2.0, false));
         EXPECT_FALSE(st.transition_duration(-1.0, false));
     }
@@ -255,7 +256,7 @@ TEST(State, SimultaneousOccurrencesReportOnce)
     EXPECT_TRUE(st.successors());
     EXPECT_EQ(st.due, (std::vector<uint32_t>{1}));
     EXPECT_EQ(st.record(2).chosen, 0u);
-    EXPECT_STREQ(l0_last_key(), "TLMSEQ_simultaneous_occurrences");
+    EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_simultaneous_occurrences);
     EXPECT_FALSE(tlm_simultaneous_report);
     EXPECT_TRUE(st.successors());
     EXPECT_EQ(st.due, (std::vector<uint32_t>{1}));
@@ -264,7 +265,7 @@ TEST(State, SimultaneousOccurrencesReportOnce)
     tlm_simultaneous_report = true;
     r.m.settings[0] = 2;
     EXPECT_FALSE(st.successors());
-    EXPECT_STREQ(l0_last_key(), "TLMSEQ_simultaneous_occurrences_error");
+    EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_simultaneous_occurrences_error);
 }
 
 TEST(State, DependentOccurrences)
@@ -289,14 +290,14 @@ TEST(State, DependentOccurrences)
         TLM_VALUE v;
         next->attribute_value(v, r.m.objects[0].attributes[y - 1]);
         EXPECT_EQ(v.integer, 1);
-        EXPECT_STREQ(l0_last_key(), "TLMSEQ_dependent_occurrences");
+        EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_dependent_occurrences);
         EXPECT_FALSE(tlm_dependent_report);
     }
     { // Policy 2 stops the firing.
         tlm_dependent_report = true;
         r.m.settings[1] = 2;
         EXPECT_EQ(st.apply_transitions(nullptr), nullptr);
-        EXPECT_STREQ(l0_last_key(), "TLMSEQ_dependent_occurrences_error");
+        EXPECT_STREQ(l0_last_key(), msg::TLMSEQ_dependent_occurrences_error);
         EXPECT_EQ(st.successor, nullptr);
     }
 }
@@ -329,6 +330,6 @@ TEST(State, MonteCarloDates)
         p.back() = -1.0;
         double date = 0;
         EXPECT_FALSE(draw_firing_date(law, p, date, 1000));
-        EXPECT_STREQ(l0_last_key(), "TLM_T0_error");
+        EXPECT_STREQ(l0_last_key(), msg::TLM_T0_error);
     }
 }

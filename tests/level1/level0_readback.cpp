@@ -6,6 +6,7 @@
 #include "level0/engine/tlm_compiled.h"
 #include "level0/engine/tlm_model.h"
 #include "level1/text/display_text.h"
+#include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
 namespace readback {
@@ -33,8 +34,8 @@ void operand(std::ostream& out, const TLM_OPERAND& o)
 LEVEL0_TABLES::LEVEL0_TABLES(SYMBOL_TAB& names)
     : tables_(std::make_unique<TLM_COMPILED_TABLES>(&names)), names_(names)
 {
-    tables_->fill(names.intern(display_word("INST_group_all_keyword")),
-                  names.intern(display_word("INST_group_without_name_keyword")));
+    tables_->fill(names.intern(display_word(msg::INST_group_all_keyword)),
+                  names.intern(display_word(msg::INST_group_without_name_keyword)));
 }
 
 LEVEL0_TABLES::~LEVEL0_TABLES() = default;

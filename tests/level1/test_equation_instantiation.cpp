@@ -80,8 +80,8 @@ protected:
     std::unique_ptr<LEVEL0_TABLES> level0_tables(std::initializer_list<const char*> systems)
     {
         auto tables = std::make_unique<LEVEL0_TABLES>(&study.names);
-        tables->prepare(id(display_word("INST_group_without_name_keyword")),
-                        id(display_word("INST_group_all_keyword")), {});
+        tables->prepare(id(display_word(msg::INST_group_without_name_keyword)),
+                        id(display_word(msg::INST_group_all_keyword)), {});
         for (const char* s : systems)
             readback::add_system(tables->tables(), id(s));
         return tables;

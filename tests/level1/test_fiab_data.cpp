@@ -11,6 +11,7 @@
 
 #include "level1/text/display_text.h"
 #include "operators/tlm1_operator.h"
+#include "support/messages/message_names.h"
 #include "tests/level1/kb_fixture.h"
 
 namespace {
@@ -383,7 +384,7 @@ TEST_F(FiabData, XmlUnderEachSelection)
 
 TEST_F(FiabData, DisplayTextOfAKey)
 {
-    const uint32_t key = MESSAGE_KEY("INST_fiab_data_keyword").symbol;
+    const uint32_t key = MESSAGE_KEY(msg::INST_fiab_data_keyword).symbol;
     std::ostringstream os;
     set_language(LANGUAGE_UNSET);
     print_display_text(os, key);

@@ -77,9 +77,9 @@ protected:
             errors += instantiate(env, o, 1, selection({"", "mech", "elec"}));
         });
         EXPECT_EQ(errors, 0u) << messages();
-        tables.prepare(id(display_word("INST_group_without_name_keyword")),
-                       id(display_word("INST_group_all_keyword")),
-                       {id(display_word("INST_default_stage_keyword"))});
+        tables.prepare(id(display_word(msg::INST_group_without_name_keyword)),
+                       id(display_word(msg::INST_group_all_keyword)),
+                       {id(display_word(msg::INST_default_stage_keyword))});
         env.level0_tables = &tables.tables();
         for (bool declaration : {true, false})
             for_each_held(study.objects, [&](TLM1_OBJECT& o) { errors += emit_level0(env, o, declaration); });

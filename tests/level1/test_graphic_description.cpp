@@ -14,6 +14,7 @@
 #include "level1/kb/graphic_rules.h"
 #include "level1/kb/od_records.h"
 #include "level1/kb/tlm1_type.h"
+#include "support/messages/message_names.h"
 #include "support/xml/xml_node.h"
 #include "support/xmlreader/xml_reader.h"
 #include "tests/level1/kb_text_fixture.h"
@@ -323,7 +324,7 @@ TEST_F(GraphicDescriptions, AFailedVariantOrConnectionIsLeftOut)
 TEST_F(GraphicDescriptions, AConnectionThatFailsKeepsTheLaterOnesOut)
 {
     // With the repeat warning made an error, the first connection fails.
-    main_catalogue.set_severity(MESSAGE_KEY("SCAN_name_used_twice_warning"), SEVERITY_ERROR);
+    main_catalogue.set_severity(msg::SCAN_name_used_twice_warning, SEVERITY_ERROR);
     const bool ok =
         read_descriptions("<DOC><T type=\"composant\"><NOEUD><POINT_CONNEXION>"
                           "<CONNEXION_ACCEPTEE><REGLE_NOEUD_LIEN><I>i</I><I>i</I></REGLE_NOEUD_LIEN>"
@@ -331,7 +332,7 @@ TEST_F(GraphicDescriptions, AConnectionThatFailsKeepsTheLaterOnesOut)
                           "<CONNEXION_ACCEPTEE><NOM>fine</NOM></CONNEXION_ACCEPTEE>"
                           "</POINT_CONNEXION><POINT_CONNEXION><NOM>q</NOM></POINT_CONNEXION>"
                           "</NOEUD></T></DOC>");
-    main_catalogue.set_severity(MESSAGE_KEY("SCAN_name_used_twice_warning"), SEVERITY_WARNING);
+    main_catalogue.set_severity(msg::SCAN_name_used_twice_warning, SEVERITY_WARNING);
     EXPECT_FALSE(ok);
     messages();
     const TLM1_TYPE* t = type("composant");

@@ -8,6 +8,7 @@
 
 #include "level1/kb/od_records.h"
 #include "support/keywords/keywords.h"
+#include "support/messages/message_names.h"
 #include "tests/level1/kb_fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(GraphicRules, KindOfATextInEachLanguage)
         {LANGUAGE_ENGLISH, "RULE_TARGET_STARTING", GR_RULE_TARGET_START},
         {LANGUAGE_ENGLISH, "RULE_LINK_NODE", GR_RULE_LINK_NODE},
         // Neither a text nor a keyword, nor the key itself.
-        {LANGUAGE_ENGLISH, "GR_dep_link_keyword", GR_RULE_NONE},
+        {LANGUAGE_ENGLISH, msg::GR_dep_link_keyword, GR_RULE_NONE},
         {LANGUAGE_FRENCH, "regle_noeud_lien", GR_RULE_NONE},
         {LANGUAGE_FRENCH, "", GR_RULE_NONE},
         {LANGUAGE_FRENCH, nullptr, GR_RULE_NONE},

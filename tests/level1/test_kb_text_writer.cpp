@@ -129,7 +129,7 @@ TEST_F(KnowledgeBaseWriters, TheTextReadsBackAsTheSameDeclarations)
             const l1test::OUTCOME outcome = parse(text(complete));
             EXPECT_TRUE(outcome.accepted) << outcome.messages;
             EXPECT_EQ(outcome.messages, "");
-            const std::string default_stage = display_word("INST_default_stage_keyword");
+            const std::string default_stage = display_word(msg::INST_default_stage_keyword);
             CALLS expected = {"add_stage_level(f.tk:2, [" + default_stage + "], -, -)",
                               "add_stage_level(f.tk:3, [e1], -, -)", "define_system(S1, le systeme)",
                               "define_group(g1, -)"};

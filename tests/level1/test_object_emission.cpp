@@ -85,8 +85,8 @@ protected:
     std::unique_ptr<LEVEL0_TABLES> level0_tables()
     {
         auto tables = std::make_unique<LEVEL0_TABLES>(&study.names);
-        tables->prepare(id(display_word("INST_group_without_name_keyword")),
-                        id(display_word("INST_group_all_keyword")), {});
+        tables->prepare(id(display_word(msg::INST_group_without_name_keyword)),
+                        id(display_word(msg::INST_group_all_keyword)), {});
         return tables;
     }
     std::string objects(LEVEL0_TABLES& t) { return t.objects(); }

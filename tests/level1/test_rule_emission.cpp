@@ -9,6 +9,7 @@
 
 #include "level1/inst/rule_instantiation.h"
 #include "level1/text/display_text.h"
+#include "support/messages/message_names.h"
 #include "tests/common/temp_dir.h"
 #include "tests/level1/level0_tables.h"
 #include "tests/level1/rule_inst_fixture.h"
@@ -48,9 +49,9 @@ protected:
         o.inst_occurrence_rules.add(copy);
         ASSERT_EQ(messages(), "");
 
-        level0.prepare(id(display_word("INST_group_without_name_keyword")),
-                       id(display_word("INST_group_all_keyword")),
-                       {id("first"), id("second"), id(display_word("INST_default_stage_keyword"))});
+        level0.prepare(id(display_word(msg::INST_group_without_name_keyword)),
+                       id(display_word(msg::INST_group_all_keyword)),
+                       {id("first"), id("second"), id(display_word(msg::INST_default_stage_keyword))});
         e.level0_tables = &level0.tables();
         e.level0_object = level0.add_object(id("x"), id("c"), {{id("a"), 2}, {id("fa"), 1}, {id("fb"), 1}});
     }

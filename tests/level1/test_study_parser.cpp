@@ -4,6 +4,7 @@
 #include "level1/study/study_parser.h"
 
 #include "level1/parse/tlm1_parser.h"
+#include "support/messages/message_names.h"
 #include "tests/level1/study_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
     bool load_base(const std::string& text) { return load<TLM1_PARSER>(text, "b.tk"); }
 
     const TLM1_OBJECT* object(const char* name) { return study.objects.find(study_sym(name)); }
-    const TLM1_OBJECT* global_object() { return object(display_word("INST_GLOBAL_OBJ_keyword")); }
+    const TLM1_OBJECT* global_object() { return object(display_word(msg::INST_GLOBAL_OBJ_keyword)); }
 };
 
 TEST_F(StudyParse, OrdinaryObjectsAreAcceptedInAStudyAndRefusedInAKnowledgeBase)

@@ -9,6 +9,7 @@
 #include "level1/kb/tlm1_object.h"
 #include "level1/kb/tlm1_variable.h"
 #include "operators/operator_classes.h"
+#include "support/messages/message_names.h"
 #include "tests/level1/study_fixture.h"
 
 namespace {
@@ -107,8 +108,8 @@ TEST_F(Configurations, ResolutionOfObjectAndVariable)
     add_variable("OD_7", "v", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
     add_object("kept", OBJECT_OF_ALGORITHM); // of the algorithms, but not deduced
     add_variable("kept", "v", VARIABLE_ATTRIBUTE, DOMAIN_INTEGER);
-    add_object(display_word("INST_GLOBAL_OBJ_keyword"), OBJECT_SYSTEM);
-    add_variable(display_word("INST_GLOBAL_OBJ_keyword"), "g", VARIABLE_CONSTANT, DOMAIN_INTEGER);
+    add_object(display_word(msg::INST_GLOBAL_OBJ_keyword), OBJECT_SYSTEM);
+    add_variable(display_word(msg::INST_GLOBAL_OBJ_keyword), "g", VARIABLE_CONSTANT, DOMAIN_INTEGER);
 
     struct CASE {
         const char* object;
@@ -151,7 +152,7 @@ TEST_F(Configurations, ResolutionOfObjectAndVariable)
     TLM1_OBJECT* object = nullptr;
     TLM1_VARIABLE* variable = nullptr;
     ASSERT_TRUE(global.resolve(env, &object, &variable, true));
-    EXPECT_EQ(global.object, study_sym(display_word("INST_GLOBAL_OBJ_keyword"))); // replaced for good
+    EXPECT_EQ(global.object, study_sym(display_word(msg::INST_GLOBAL_OBJ_keyword))); // replaced for good
     EXPECT_TRUE(object->is_system_object());
 }
 

@@ -269,10 +269,10 @@ TEST_F(InstEnvironment, ConstantsAreFoldedOnlyWhenAsked)
         TLM0_INST_ENVIRONNEMENT env(kb, fold);
         EXPECT_EQ(env.reduce, fold ? 1 : 0);
         uint32_t node = comparison;
-        EXPECT_EQ(env.instantiate_expression("pompe", at(4), node, "INST_op_name_condition"), 0u);
+        EXPECT_EQ(env.instantiate_expression("pompe", at(4), node, msg::INST_op_name_condition), 0u);
         EXPECT_EQ(node, fold ? true_literal : comparison) << fold;
         uint32_t open = unknown();
-        env.instantiate_expression("pompe", FILE_READ_ELT(), open, "INST_op_name_condition");
+        env.instantiate_expression("pompe", FILE_READ_ELT(), open, msg::INST_op_name_condition);
         EXPECT_EQ(open, unknown()) << "an expression without value stays";
         EXPECT_EQ(main_catalogue.context_depth(), depth);
     }
@@ -286,7 +286,7 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     TLM1_VERIF_ENVIRONNEMENT verif(kb);
     DEFERRED_EXPRESSION e;
     e.read = comparison;
-    EXPECT_EQ(verify_deferred(verif, e, "pompe", at(4), "INST_op_name_condition", 0, 1), 0u);
+    EXPECT_EQ(verify_deferred(verif, e, "pompe", at(4), msg::INST_op_name_condition, 0, 1), 0u);
     const uint32_t verified = e.verified;
     EXPECT_NE(verified, 0u);
     EXPECT_EQ(e.read, comparison);
@@ -316,7 +316,8 @@ TEST_F(InstEnvironment, DeferredExpressionStages)
     for (const CASE& c : cases) {
         TLM0_INST_ENVIRONNEMENT env(kb, c.fold);
         DEFERRED_EXPRESSION by_instantiation{comparison, comparison, c.resolved_before};
-        EXPECT_EQ(instantiate_deferred(env, by_instantiation, "pompe", at(4), "INST_op_name_condition"), 0u);
+        EXPECT_EQ(instantiate_deferred(env, by_instantiation, "pompe", at(4), msg::INST_op_name_condition),
+                  0u);
         EXPECT_EQ(by_instantiation.resolved, c.expected) << c.what;
         DEFERRED_EXPRESSION by_resolution{comparison, comparison, c.resolved_before};
         EXPECT_EQ(resolve_deferred_expression(by_resolution, env), 0u);

@@ -89,7 +89,7 @@ TEST_F(Environment, ResolvingAnIdentifier)
     build_small_base();
     kb.define_precomp_cst("MODE", "rapide", PRECOMP_SYMBOLIC);
     kb.define_precomp_cst("N", "3", PRECOMP_INTEGER);
-    TLM1_OBJECT global(at(1), id(display_word("INST_GLOBAL_OBJ_keyword")), id("GLOBAL"), true);
+    TLM1_OBJECT global(at(1), id(display_word(msg::INST_GLOBAL_OBJ_keyword)), id("GLOBAL"), true);
     global.declare_variable(variable("g", VARIABLE_CONSTANT, 1, "GLOBAL_TYPE_OBJ"), kb.names);
     kb.add_object(global);
     TLM1_ENVIRONNEMENT env(kb.environment_tables());
@@ -138,7 +138,7 @@ TEST_F(Environment, AlgorithmTypes)
     algorithm.built_types.add(id("pompe"));
     kb.add_algorithm(algorithm);
     TLM1_ENVIRONNEMENT env(kb.environment_tables());
-    const char* key = "SCAN_no_current_fiab_model_set";              // a registered key of one name
+    const char* key = msg::SCAN_no_current_fiab_model_set;           // a registered key of one name
     EXPECT_EQ(env.check_algorithm_type(key, id("pompe"), true), 1u); // no current algorithm
     EXPECT_EQ(env.check_algorithm_type(key, id("pompe"), false), 0u);
     env.set_current_algorithm(id("blocs"));
@@ -207,7 +207,7 @@ TEST_F(Environment, VerifyingAnExpressionLeavesNoContextBehind)
     const uint32_t literal = kb.expressions.make_integer_constant(4).index();
     uint32_t node = literal;
     const uint32_t depth = main_catalogue.context_depth();
-    env.verify_expression("t", at(3), node, "INST_op_name_condition", 0, 1);
+    env.verify_expression("t", at(3), node, msg::INST_op_name_condition, 0, 1);
     EXPECT_EQ(env.numerator, 1);
     EXPECT_EQ(env.constancy, 2);
     EXPECT_EQ(node, literal);

@@ -137,7 +137,7 @@ protected:
         homonym.declare_variable(typed("vitesse", VARIABLE_ATTRIBUTE, DOMAIN_REAL, "moteur"), kb.names);
         kb.add_object(homonym);
 
-        TLM1_OBJECT global(at(15), id(display_word("INST_GLOBAL_OBJ_keyword")), id("GLOBAL"), true);
+        TLM1_OBJECT global(at(15), id(display_word(msg::INST_GLOBAL_OBJ_keyword)), id("GLOBAL"), true);
         global.declare_variable(typed("g", VARIABLE_CONSTANT, DOMAIN_REAL, "GLOBAL"), kb.names);
         kb.add_object(global);
 

@@ -75,11 +75,11 @@ TEST(Computation, RealFunctionsReportTheirDomainErrors)
         double result;
     };
     const CASE cases[] = {
-        {&qop_real_sqrt, -1.0, "INST_negative_sqrt", 0},
+        {&qop_real_sqrt, -1.0, msg::INST_negative_sqrt, 0},
         {&qop_real_sqrt, 0.0, "", 0.0},
-        {&qop_real_ln, 0.0, "INST_negative_log", 0},
-        {&qop_real_log, 0.0, "INST_negative_log", 0},
-        {&qop_real_log, -3.0, "INST_negative_log", 0},
+        {&qop_real_ln, 0.0, msg::INST_negative_log, 0},
+        {&qop_real_log, 0.0, msg::INST_negative_log, 0},
+        {&qop_real_log, -3.0, msg::INST_negative_log, 0},
         {&qop_real_log, 100.0, "", 2.0},
         {&qop_real_ln, 1.0, "", 0.0},
         {&qop_real_exp, 0.0, "", 1.0},

@@ -475,7 +475,7 @@ TEST_F(Instantiation, QuantifiersOverAHundredThousandObjects)
         TLM0_INST_ENVIRONNEMENT env(kb, true);
         env.current_object = object("a");
         uint32_t node = any;
-        EXPECT_EQ(env.instantiate_expression("a", FILE_READ_ELT(), node, "INST_op_no_name"), 0u);
+        EXPECT_EQ(env.instantiate_expression("a", FILE_READ_ELT(), node, msg::INST_op_no_name), 0u);
         EXPECT_EQ(node, kb.expressions.true_node().index());
     }
     EXPECT_EQ(messages(), "");

@@ -18,6 +18,7 @@
 #include "level1/parse/expression_text.h"
 #include "level1/text/quoted_text.h"
 #include "operators/operator_classes.h"
+#include "support/messages/message_names.h"
 #include "support/runner/program_runner.h"
 #include "tests/level1/level1_parse_fixture.h"
 
@@ -322,7 +323,7 @@ TEST_F(Printing, HostileTextsSurviveThePreprocessor)
         expressions.make_binary(&qop_assignation, name("ET"), name("v")));
     std::ostringstream written;
     TLM1_EXPRESSION_TAB::write_expression(written, &names, expressions, action.index(), 70, "",
-                                          message_keys().intern("INST_op_no_name"), "");
+                                          message_keys().intern(msg::INST_op_no_name), "");
 
     char folder[] = "/tmp/printing_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -448,7 +449,7 @@ TEST_F(Printing, WriteExpressionIndentsContinuationLines)
         text += std::string(" + ") + c + c + c;
     const TLM1_EXPRESSION node = parsed(text, 1);
     ASSERT_TRUE(node);
-    const uint32_t key = message_keys().intern("INST_condition_keyword");
+    const uint32_t key = message_keys().intern(msg::INST_condition_keyword);
     std::ostringstream out;
     TLM1_EXPRESSION_TAB::write_expression(out, &names, expressions, node.index(), 70, "\t\t  ", key, " ");
     const std::string written = out.str();

@@ -603,7 +603,7 @@ TEST_F(AccessVerification, AbandonmentRestoresTheEnvironment)
 
     // Through the entry point: one error, and the environment as it was.
     uint32_t node = unknown.index();
-    EXPECT_EQ(env.verify_expression("pompe", at(7), node, "TLM1_if_keyword", 0, 1), 1u);
+    EXPECT_EQ(env.verify_expression("pompe", at(7), node, msg::TLM1_if_keyword, 0, 1), 1u);
     EXPECT_EQ(node, unknown.index());
     EXPECT_EQ(main_catalogue.context_depth(), depth);
     EXPECT_EQ(env.level, level);

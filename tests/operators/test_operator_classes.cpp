@@ -52,7 +52,7 @@ TEST(OperatorClasses, EveryInstanceAnswersFromItsRow)
         EXPECT_EQ(&operator_of(op.id()), &op);
         ids.insert(op.id());
         EXPECT_STREQ(message_key_text(*op.keyword()), row.keyword_key);
-        const bool nameless = std::strcmp(row.keyword_key, "INST_op_no_name") == 0;
+        const bool nameless = std::strcmp(row.keyword_key, msg::INST_op_no_name) == 0;
         for (const uint32_t language : {LANGUAGE_FRENCH, LANGUAGE_ENGLISH})
             EXPECT_EQ(std::strlen(word(*op.keyword(), language)) == 0, nameless);
         if (row.domain != DOMAIN_COMPUTED) {
@@ -122,7 +122,7 @@ TEST(OperatorClasses, RandomDrawsHoldTheirLaw)
         EXPECT_EQ(draws[law]->law(), law);
         EXPECT_EQ(draws[law]->opcode(), int32_t(70 + law));
     }
-    EXPECT_STREQ(message_key_text(*qop_rnd_beta.keyword()), "INST_op_rnd_beta_keyword");
+    EXPECT_STREQ(message_key_text(*qop_rnd_beta.keyword()), msg::INST_op_rnd_beta_keyword);
     EXPECT_STREQ(tlm_opcode_prefix(uint32_t(qop_rnd_erl.opcode())), "RAND_ERLANG");
 }
 
@@ -196,7 +196,7 @@ TEST(OperatorClasses, BaseOperationsAnswerThatTheyDoNotApply)
     const TLM1_EXPRESSION node = t.make_leaf(&qop_object_access, 5);
 
     // A class without a keyword of its own: the empty word.
-    EXPECT_STREQ(message_key_text(*qop_integer_into_real.keyword()), "INST_op_no_name");
+    EXPECT_STREQ(message_key_text(*qop_integer_into_real.keyword()), msg::INST_op_no_name);
     EXPECT_STREQ(word(*qop_integer_into_real.keyword(), LANGUAGE_FRENCH), "");
 
     // reduce_list of a node that is no list designates the node itself.

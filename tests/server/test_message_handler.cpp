@@ -83,14 +83,14 @@ TEST(MessageHandler, TraceLines)
     test_common::TempDir dir;
     test_common::CurrentFolder here(dir.path());
     MESSAGE_HANDLER h(dispatch_request);
-    h.print(true, "MH_LOAD_BDC_FILE", "kb.tk"); // no trace path yet: console only
+    h.print(true, msg::MH_LOAD_BDC_FILE, "kb.tk"); // no trace path yet: console only
     EXPECT_FALSE(std::filesystem::exists("process.log"));
     ASSERT_TRUE(h.set_log_dir("logs"));
     EXPECT_EQ(h.trace_path(), dir.path() + "/logs/process.log");
     std::filesystem::create_directory("logs");
     testing::internal::CaptureStdout();
-    h.print(false, "MH_READ_SECONDARY_TAG", "FILE"); // a text indented by two tabs
-    h.print(false, "MH_INIT_SOCKET", 4000);
+    h.print(false, msg::MH_READ_SECONDARY_TAG, "FILE"); // a text indented by two tabs
+    h.print(false, msg::MH_INIT_SOCKET, 4000);
     h.print(true, "NOT_A_KEY %d", 7);
     h.print(false, std::string(3000, 'x').c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "NOT_A_KEY 7\n");

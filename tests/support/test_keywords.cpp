@@ -91,7 +91,7 @@ TEST_F(Keywords, TextToCode)
         {edition_code("UNVISIBLE"), 1},
         {edition_code("NOT VISIBLE"), 1},
         {edition_code("INVISIBLE"), 1},
-        {edition_code("INST_ed_invisible_keyword"), 1},
+        {edition_code(msg::INST_ed_invisible_keyword), 1},
         {edition_code("visible"), 0},
         {edition_code("MANDATORY"), 8},
         {edition_code("MODIFIABLE"), 4},

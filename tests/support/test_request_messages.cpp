@@ -63,11 +63,11 @@ TEST(RequestMessages, TableHoldsItsRecordsWithBothTexts)
         else
             ADD_FAILURE() << row->key << " severity " << row->severity;
     }
-    EXPECT_EQ(keys.size(), 115u);
-    EXPECT_EQ(errors, 80);
+    EXPECT_EQ(keys.size(), 114u);
+    EXPECT_EQ(errors, 79);
     EXPECT_EQ(infos, 35);
-    EXPECT_STREQ(request_table[0].key, "XML_wrong_start_tag");
-    EXPECT_STREQ(request_table[114].key, "XML_WHILE_LOADING_CONFIG_FILE");
+    EXPECT_STREQ(request_table[0].key, msg::XML_wrong_start_tag);
+    EXPECT_STREQ(request_table[113].key, msg::XML_WHILE_LOADING_CONFIG_FILE);
 }
 
 namespace {
@@ -100,21 +100,21 @@ TEST(RequestMessages, TextsPrintOnceRegistered)
         const char* text;
         bool error;
     } cases[] = {
-        {"XML_no_bdc_loaded", 2, "No knowledge base is loaded !", true},
-        {"XML_no_bdc_loaded", 1, "Aucune BDC chargee !", true},
-        {"XML_no_bdc_loaded", 0, "Aucune BDC chargee !", true},
-        {"XML_init_socket_error", 2, "Socket error during A : B", true},
-        {"XML_init_socket_error", 1, "Erreur socket lors de l'op\xE9ration A : B.", true},
-        {"XML_unknown_mode", 2, "Error on mode requested : A \n", true},
-        {"XML_start_mode_failed", 1, "Demarrage du mode rat\xE9", false},
-        {"XML_in_running_prog", 1,
+        {msg::XML_no_bdc_loaded, 2, "No knowledge base is loaded !", true},
+        {msg::XML_no_bdc_loaded, 1, "Aucune BDC chargee !", true},
+        {msg::XML_no_bdc_loaded, 0, "Aucune BDC chargee !", true},
+        {msg::XML_init_socket_error, 2, "Socket error during A : B", true},
+        {msg::XML_init_socket_error, 1, "Erreur socket lors de l'op\xE9ration A : B.", true},
+        {msg::XML_unknown_mode, 2, "Error on mode requested : A \n", true},
+        {msg::XML_start_mode_failed, 1, "Demarrage du mode rat\xE9", false},
+        {msg::XML_in_running_prog, 1,
          "Pendant l'ex\xE9"
          "cution de 'A'",
          false},
-        {"XML_WHILE_LOADING_EIRM_FILE", 2, "While loading UE/MR file", false},
-        {"XML_info_end_process", 2, "End of process.exe", false},
-        {"XML_domain_type_unknown", 2, "The domain 'A' type is unsuitable.", true},
-        {"XML_BDC_already_loaded", 1, "La BDC est deja chargee.", true},
+        {msg::XML_WHILE_LOADING_EIRM_FILE, 2, "While loading UE/MR file", false},
+        {msg::XML_info_end_process, 2, "End of process.exe", false},
+        {msg::XML_domain_type_unknown, 2, "The domain 'A' type is unsuitable.", true},
+        {msg::XML_BDC_already_loaded, 1, "La BDC est deja chargee.", true},
     };
     for (const Case& c : cases) {
         Report r = report(c.key, c.language);
@@ -127,7 +127,7 @@ TEST(RequestMessages, TextsPrintOnceRegistered)
     std::ostream* old_stream = main_catalogue.stream;
     main_catalogue.stream = &out;
     main_catalogue.set_language(2);
-    main_catalogue.report(MESSAGE_KEY("XML_TAG_NOT_ALLOWED"), 12, "GATE");
+    main_catalogue.report(msg::XML_TAG_NOT_ALLOWED, 12, "GATE");
     main_catalogue.stream = old_stream;
     main_catalogue.set_language(0);
     EXPECT_TRUE(contains(out.str(), "Line 12 : GATE tag is not allowed")) << out.str();
@@ -148,7 +148,7 @@ TEST(RequestMessages, SocketFailureAsTheServerReportsIt)
         stream->rdbuf()->connect("127.0.0.1", std::atoi(port.c_str()));
         ADD_FAILURE() << "connected to a closed port";
     } catch (const sockerr& e) {
-        text = report("XML_init_socket_error", 2, e.operation(), e.system_text()).text;
+        text = report(msg::XML_init_socket_error, 2, e.operation(), e.system_text()).text;
     }
     delete stream;
     EXPECT_TRUE(contains(text, "Socket error during sockbuf::connect : Connection refused")) << text;

@@ -5,6 +5,7 @@
 #include "support/startup/startup.h"
 
 #include "support/keywords/keywords.h"
+#include "support/messages/message_names.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +35,15 @@ std::string report_text(MESSAGE_KEY key, uint32_t language, const char* argument
 struct BEFORE_MAIN {
     BEFORE_MAIN()
     {
-        known = report_text(MESSAGE_KEY("ALL_error_in_open_file"), 2, "base.tk");
-        request = report_text(MESSAGE_KEY("XML_no_bdc_loaded"), 2);
+        known = report_text(msg::ALL_error_in_open_file, 2, "base.tk");
+        request = report_text(msg::XML_no_bdc_loaded, 2);
         keyword = domain_keyword(1, 2);
     }
     ~BEFORE_MAIN()
     {
         // At exit the catalogues built before this object still work.
         if (exit_pipe >= 0) {
-            std::string text = report_text(MESSAGE_KEY("ALL_error_in_open_file"), 2, "at_exit.tk");
+            std::string text = report_text(msg::ALL_error_in_open_file, 2, "at_exit.tk");
             // Everything, also after a short write; a failed write ends it.
             for (size_t done = 0; done < text.size();) {
                 ssize_t n = write(exit_pipe, text.data() + done, text.size() - done);
@@ -69,12 +70,12 @@ TEST(Startup, CataloguesWorkBeforeMainAndRequestTextsWaitForTheHandler)
 TEST(Startup, PartWordKeysAreCachedInTheMessageKeyTable)
 {
     EXPECT_NE(op_name_condition_key.symbol, 0u);
-    EXPECT_EQ(op_name_condition_key, MESSAGE_KEY("INST_op_name_condition"));
-    EXPECT_EQ(op_name_given_key, MESSAGE_KEY("INST_op_name_given"));
-    EXPECT_EQ(op_name_then_key, MESSAGE_KEY("INST_op_name_then"));
-    EXPECT_EQ(op_name_else_key, MESSAGE_KEY("INST_op_name_else"));
-    EXPECT_EQ(op_name_formula_key, MESSAGE_KEY("INST_op_name_formula"));
-    EXPECT_STREQ(op_name_formula_key.text(), "INST_op_name_formula");
+    EXPECT_EQ(op_name_condition_key, msg::INST_op_name_condition);
+    EXPECT_EQ(op_name_given_key, msg::INST_op_name_given);
+    EXPECT_EQ(op_name_then_key, msg::INST_op_name_then);
+    EXPECT_EQ(op_name_else_key, msg::INST_op_name_else);
+    EXPECT_EQ(op_name_formula_key, msg::INST_op_name_formula);
+    EXPECT_STREQ(op_name_formula_key.text(), msg::INST_op_name_formula);
     EXPECT_FALSE(process_binary_file.is_open());
 }
 
