@@ -1,6 +1,7 @@
 // Binary file stream: fixed-size values in the file's byte order.
 #include "support/binfile/binfile.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -72,10 +73,20 @@ void BINFILE::reverse_bytes(void* bytes, unsigned n)
     }
 }
 
+// A value that lies whole in the get area (or fits whole in the put area)
+// is copied there directly, as the buffer's own copy would do, without the
+// virtual call; the buffer's routines handle the rest.
 BINFILE& BINFILE::read_value(void* value, unsigned n)
 {
     unsigned char buf[8];
-    std::streamsize got = get_bytes(reinterpret_cast<char*>(buf), n);
+    std::streamsize got;
+    if (n != 0 && egptr() - gptr() >= std::ptrdiff_t(n)) {
+        std::memcpy(buf, gptr(), n);
+        gbump(int(n));
+        got = n;
+    } else {
+        got = get_bytes(reinterpret_cast<char*>(buf), n);
+    }
     if (got != std::streamsize(n)) {
         failed = true;
         end_met = true;
@@ -93,8 +104,12 @@ BINFILE& BINFILE::write_value(const void* value, unsigned n)
     std::memcpy(buf, value, n);
     if (swap)
         reverse_bytes(buf, n);
-    if (sputn(reinterpret_cast<const char*>(buf), n) != std::streamsize(n))
+    if (n != 0 && epptr() - pptr() >= std::ptrdiff_t(n)) {
+        std::memcpy(pptr(), buf, n);
+        pbump(int(n));
+    } else if (sputn(reinterpret_cast<const char*>(buf), n) != std::streamsize(n)) {
         failed = true;
+    }
     return *this;
 }
 

@@ -73,6 +73,66 @@ TEST(Binfile, ValueLayoutInBothOrders)
     EXPECT_TRUE(BINFILE(2).swapping());
 }
 
+// Values of 1, 4 and 8 bytes in turn, with texts between them, over many
+// buffer lengths: values fall across every buffer boundary, in both orders.
+TEST(Binfile, ValuesAcrossBufferBoundariesRoundTrip)
+{
+    TempDir dir("binfile_");
+    for (const int order : {1, 2}) {
+        const std::string path = dir.file("many.bin");
+        std::string expected;
+        const auto append = [&](uint64_t v, unsigned n) {
+            for (unsigned i = 0; i < n; ++i)
+                expected += char((v >> (8 * (order == 1 ? i : n - 1 - i))) & 0xff);
+        };
+        constexpr uint32_t COUNT = 30000;
+        {
+            BINFILE f(order);
+            ASSERT_TRUE(f.open_write(path.c_str()));
+            for (uint32_t i = 0; i < COUNT; ++i) {
+                f.write_uchar(static_cast<unsigned char>(i));
+                append(i & 0xff, 1);
+                f.write_u32(i * 2654435761u);
+                append(i * 2654435761u, 4);
+                double d = i + 0.25;
+                uint64_t bits = 0;
+                std::memcpy(&bits, &d, 8);
+                f.write_double(d);
+                append(bits, 8);
+                if (i % 1000 == 0) {
+                    f.write_text("ab");
+                    expected += std::string("ab\0", 3);
+                }
+            }
+            ASSERT_TRUE(f.close_written());
+        }
+        ASSERT_EQ(slurp(path), expected) << "order " << order;
+
+        BINFILE f(order);
+        ASSERT_TRUE(f.open_read(path.c_str()));
+        for (uint32_t i = 0; i < COUNT; ++i) {
+            unsigned char c = 0;
+            uint32_t u = 0;
+            double d = 0;
+            f.read_uchar(c).read_u32(u).read_double(d);
+            ASSERT_EQ(c, static_cast<unsigned char>(i));
+            ASSERT_EQ(u, i * 2654435761u);
+            ASSERT_EQ(d, i + 0.25);
+            if (i % 1000 == 0) {
+                char* text = nullptr;
+                f.read_text(text);
+                ASSERT_STREQ(text, "ab");
+                std::free(text);
+            }
+        }
+        EXPECT_TRUE(f.ok());
+        uint32_t past = 7;
+        f.read_u32(past);
+        EXPECT_FALSE(f.ok());
+        EXPECT_EQ(past, 7u);
+    }
+}
+
 TEST(Binfile, ReverseBytes)
 {
     unsigned char b[5] = {1, 2, 3, 4, 5};
