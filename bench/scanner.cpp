@@ -12,6 +12,7 @@
 #include "level0/parse/parse_param.h"
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner.h"
+#include "level0/scan/scanner_messages.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
@@ -42,6 +43,7 @@ struct Scan {
 
     Scan()
     {
+        catalogue.add_records(scanner_shared_rows);
         scan_catalogue = &catalogue;
         scan_symbols = &symbols;
     }

@@ -6,8 +6,7 @@ message rows (`MESSAGE_ROW name[] = {...}`), of display rows
 (`DISPLAY_ROW name[] = {...}`) and of keys without a record
 (`UNRECORDED_KEY name[] = {...}`), and writes one constexpr name per key,
 `msg::KEY`, carrying the key's text.  A key held by two tables is reported and
-the header is not written, so that each key has one row (but for the keys
-given as known duplicates).  The rows are read
+the header is not written, so that each key has one row.  The rows are read
 as they stand: the first string literal of each row is its key.
 
     message_names.py --output HEADER [--root DIR] SOURCE...
@@ -83,15 +82,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--output', required=True)
     parser.add_argument('--root', default='.')
-    parser.add_argument('--known-duplicate', action='append', default=[], metavar='KEY',
-                        help='a key that two tables hold, each entered into another catalogue')
     parser.add_argument('sources', nargs='+')
     args = parser.parse_args()
 
     keys = {}  # key -> (file, line, table)
     order = []
     faults = []
-    duplicates = []
     for path in args.sources:
         with open(path, encoding='utf-8') as f:
             text = strip_comments(f.read())
@@ -105,7 +101,7 @@ def main():
                     continue
                 if key in keys:
                     first = keys[key]
-                    (duplicates if key in args.known_duplicate else faults).append(f'{rel}:{line}: the key {key} of {m.group(2)} is already a row of '
+                    faults.append(f'{rel}:{line}: the key {key} of {m.group(2)} is already a row of '
                                   f'{first[2]} ({first[0]}:{first[1]})')
                     continue
                 keys[key] = (rel, line, m.group(2))

@@ -13,6 +13,7 @@
 
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner.h"
+#include "level0/scan/scanner_messages.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DISPLAY_CATALOGUE display;
     static std::ostream discard(nullptr); // reports are formatted, then dropped
     static MESSAGE_CATALOGUE catalogue(&display, level0_parser_rows, &discard);
+    static const bool shared_rows = (catalogue.add_records(scanner_shared_rows), true);
+    (void)shared_rows;
 
     SYMBOL_TAB symbols;
     scan_symbols = &symbols;

@@ -340,7 +340,7 @@ bool TLM_COMPILED_TABLES::write_file(const char* file_name)
     TEMPORARY_OUTPUT output(file_name);
     BINFILE out;
     if (!output.ready() || !out.open_write(output.path())) {
-        l0_report(msg::ALL_error_in_open_file, file_name);
+        l0_report(msg::ALL_file_cant_be_open, file_name);
         return false;
     }
     const uint32_t errors = l0_error_count();

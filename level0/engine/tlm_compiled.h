@@ -224,7 +224,7 @@ public:
     TLM_COMPILED_ATTRIBUTE* find_attribute(TLM_COMPILED_OBJECT& object, uint32_t name) const;
 
     // Writes the model into a temporary beside the file, which replaces the
-    // file once complete; reports ALL_error_in_open_file when it cannot be
+    // file once complete; reports ALL_file_cant_be_open when it cannot be
     // opened, ALL_error_in_create_file when a write failed; the file stays as
     // it was when the write failed or drew an error.
     bool write_file(const char* file_name);

@@ -214,7 +214,7 @@ bool verify_transition(PARSE_PARAM& context, PARSE_TRANSITION& transition, const
     ok = count_ok;
     if (count_ok) {
         if (law_parameter_domain(transition.law, 1) == 0) {
-            l0_report(msg::SCAN_unknown_law, line, "");
+            l0_report(msg::SCAN_model_unknown_law, line, "");
             ok = false;
         } else {
             for (uint32_t k = 1; k <= given; ++k)

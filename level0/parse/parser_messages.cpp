@@ -3,32 +3,22 @@
 // level0_catalogue by every parse context.
 #include "level0/parse/parser_messages.h"
 
+#include "level0/scan/scanner_messages.h"
+
 #include "support/messages/message_catalogue.h"
 
 const MESSAGE_ROW level0_parser_rows[] = {
     {"SCAN_in_parsing", SEVERITY_INFO, "Pendant l'analyse syntaxique", "While parsing"},
-    {"SCAN_parse_error", SEVERITY_ERROR, "%s(%d) : Erreur sur '%s'. %s.", "%s(%d) : Error on '%s'. %s."},
-    {"SCAN_parse_error_expr", SEVERITY_ERROR, "Erreur sur '%s'. %s.", "Error on '%s'. %s."},
-    {"SCAN_syntax_error", SEVERITY_ERROR, "%s(%d) : Erreur de syntaxe. Caractere '%c' non reconnu.",
+    {"SCAN_model_syntax_error", SEVERITY_ERROR, "%s(%d) : Erreur de syntaxe. Caractere '%c' non reconnu.",
      "%s(%d) : syntax error. The character '%c' is not recognized."},
-    {"SCAN_syntax_error_expr", SEVERITY_ERROR, "Erreur de syntaxe. Caractere '%c' non reconnu.",
+    {"SCAN_model_syntax_error_expr", SEVERITY_ERROR, "Erreur de syntaxe. Caractere '%c' non reconnu.",
      "Syntax error : the character '%c' is not recognized."},
-    {"SCAN_eof_during_comment", SEVERITY_ERROR, "%s(%d) : Fin de fichier dans un commentaire.",
-     "%s(%d) : end of file during comment."},
     {"SCAN_eof_during_comment_expr", SEVERITY_ERROR, "Fin de fichier dans un commentaire.",
      "End of file during comment."},
-    {"SCAN_eof_during_parenthesis", SEVERITY_ERROR, "%s(%d) : Fin de fichier dans une parenthese.",
+    {"SCAN_model_eof_during_parenthesis", SEVERITY_ERROR, "%s(%d) : Fin de fichier dans une parenthese.",
      "%s(%d) : end of file in parenthesis."},
-    {"SCAN_eof_during_parenthesis_expr", SEVERITY_ERROR, "Fin de lecture dans une parenthese.",
+    {"SCAN_model_eof_during_parenthesis_expr", SEVERITY_ERROR, "Fin de lecture dans une parenthese.",
      "End of string in parenthesis"},
-    {"SCAN_integer_out_of_range", SEVERITY_ERROR, "%s(%d) : L'entier %.200s depasse 2147483647.",
-     "%s(%d) : The integer %.200s is greater than 2147483647."},
-    {"SCAN_integer_out_of_range_expr", SEVERITY_ERROR, "L'entier %.200s depasse 2147483647.",
-     "The integer %.200s is greater than 2147483647."},
-    {"SCAN_real_out_of_range", SEVERITY_ERROR, "%s(%d) : Le reel %.200s depasse le plus grand reel.",
-     "%s(%d) : The real %.200s is beyond the largest real."},
-    {"SCAN_real_out_of_range_expr", SEVERITY_ERROR, "Le reel %.200s depasse le plus grand reel.",
-     "The real %.200s is beyond the largest real."},
     {"SCAN_system_declared_twice", SEVERITY_WARNING, "Ligne %d : Systeme %s deja declare",
      "Line %d : the system %s has already been defined"},
     {"SCAN_unknown_system", SEVERITY_ERROR, "Ligne %d : Systeme %s non defini",
@@ -95,7 +85,7 @@ const MESSAGE_ROW level0_parser_rows[] = {
      "Line %d : the slot THEN has already been defined in the event %s."},
     {"SCAN_Evt_label_declared_twice", SEVERITY_ERROR, "Ligne %d : L'evenement %s a deja un libelle : %s",
      "Line %d : the event %s has already included the label %s."},
-    {"SCAN_unknown_law", SEVERITY_ERROR, "Ligne %d : La loi %s est inconnue",
+    {"SCAN_model_unknown_law", SEVERITY_ERROR, "Ligne %d : La loi %s est inconnue",
      "Line %d : the law %s is unknown"},
     {"SCAN_unknown_operator", SEVERITY_ERROR, "Ligne %d : L'operateur %s est inconnu",
      "Line %d : the operator %s is unknown"},
@@ -156,4 +146,8 @@ const MESSAGE_ROW level0_parser_rows[] = {
     {nullptr, 0, nullptr, nullptr},
 };
 
-void add_level0_parser_messages() { level0_catalogue.add_records(level0_parser_rows); }
+void add_level0_parser_messages()
+{
+    level0_catalogue.add_records(scanner_shared_rows);
+    level0_catalogue.add_records(level0_parser_rows);
+}

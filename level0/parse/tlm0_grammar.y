@@ -780,7 +780,7 @@ facette_evenement
         {
             current_transition.law = static_cast<int32_t>(tlm_law_by_name(symbol_text($2.symbol)));
             if (current_transition.law == 0)
-                l0_report(msg::SCAN_unknown_law, static_cast<int>(scan_line), symbol_text($2.symbol));
+                l0_report(msg::SCAN_model_unknown_law, static_cast<int>(scan_line), symbol_text($2.symbol));
         }
     | PROVOQUE consequent_list
     ;

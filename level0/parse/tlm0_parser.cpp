@@ -92,7 +92,7 @@ bool parse_tlm0_file(PARSE_PARAM& context, const char* file_name)
     // a file that does not open.
     FILE* file = file_exists(file_name) ? std::fopen(file_name, "r") : nullptr;
     if (file == nullptr)
-        return !l0_report(msg::ALL_error_in_open_file, file_name);
+        return !l0_report(msg::ALL_file_cant_be_open, file_name);
     const uint32_t errors = l0_error_count();
     parse_stream(context, file, file_name);
     std::fclose(file);
@@ -110,7 +110,7 @@ bool compile_tlm0_model(PARSE_PARAM& context, const char* file_name)
     TLM_SECTION_FILE sections(stream);
     const uint32_t errors = l0_error_count();
     if (!output.ready() || !stream.open_write(output.path()))
-        return !l0_report(msg::ALL_error_in_open_file, file_name);
+        return !l0_report(msg::ALL_file_cant_be_open, file_name);
     sections.write_header();
     context.write_compiled(sections);
     sections.write_header();

@@ -8,8 +8,6 @@
 LEVEL1_PARSE_STATE level1_parse;
 
 const MESSAGE_ROW level1_grammar_rows[] = {
-    {"SCAN_parse_error", SEVERITY_ERROR, "%s(%d) : Erreur sur '%s'. %s.", "%s(%d) : Error on '%s'. %s."},
-    {"SCAN_parse_error_expr", SEVERITY_ERROR, "Erreur sur '%s'. %s.", "Error on '%s'. %s."},
     {"VER_must_scan_expr", SEVERITY_ERROR, "L'expression est incorrecte", "The expression is unsuitable."},
     {"VER_not_able_to_scan_expr", SEVERITY_ERROR, "Erreur dans l'analyse du fichier",
      "Error in expression analysis."},

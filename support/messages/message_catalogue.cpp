@@ -142,7 +142,7 @@ const char* DISPLAY_CATALOGUE::format(MESSAGE_KEY key, ...)
 namespace {
 
 const MESSAGE_ROW own_records[] = {
-    {"ALL_error_in_open_file", SEVERITY_ERROR, "Ouverture du fichier %s impossible.",
+    {"ALL_file_cant_be_open", SEVERITY_ERROR, "Ouverture du fichier %s impossible.",
      "The file %s can't be open."},
     {"ALL_error_in_create_file", SEVERITY_ERROR, "Creation du fichier %s impossible.",
      "The file %s can't be created."},

@@ -12,6 +12,7 @@
 
 #include "level0/parse/parser_messages.h"
 #include "level0/scan/scanner.h"
+#include "level0/scan/scanner_messages.h"
 #include "support/messages/message_catalogue.h"
 #include "support/text/tlm_symbol.h"
 
@@ -31,6 +32,7 @@ protected:
         saved_symbols_ = scan_symbols;
         saved_language_word_ = scan_language_word;
         saved_mode_ = yy_parse_mode();
+        catalogue.add_records(scanner_shared_rows);
         catalogue.add_records(level0_parser_rows);
         scan_catalogue = &catalogue;
         scan_symbols = &symbols;

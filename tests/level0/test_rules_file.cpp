@@ -335,7 +335,7 @@ TEST(RulesFile, UnwritableFileIsReported)
     TempDir dir;
     const uint32_t errors = l0_error_count();
     EXPECT_FALSE(m.tables.write_file(dir.file("no/such/folder/model.rir").c_str()));
-    EXPECT_STREQ(l0_last_key(), msg::ALL_error_in_open_file);
+    EXPECT_STREQ(l0_last_key(), msg::ALL_file_cant_be_open);
     EXPECT_EQ(l0_error_count(), errors + 1);
 
     // The full device, then a full disk: opened, then every byte refused; a

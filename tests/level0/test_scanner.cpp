@@ -402,6 +402,38 @@ TEST_F(Scanner, KnowledgeBaseCatalogueHoldsItsOwnWords)
                  "End of string during parenthesis");
 }
 
+// The same reports word as the catalogue they go to: the level-0 wording
+// above, the knowledge-base wording in main_catalogue, in both languages.
+TEST_F(Scanner, MainCatalogueReportsInItsOwnWording)
+{
+    std::ostringstream main_out;
+    std::ostream* saved_stream = main_catalogue.stream;
+    const uint32_t saved_language = main_catalogue.language();
+    main_catalogue.stream = &main_out;
+    scan_catalogue = &main_catalogue;
+    const auto scan_faults = [&] {
+        codes("a\n$", with_file(french1()));
+        codes("$", french1());
+        codes("a\n(b\n", with_file(french1()));
+        codes("(a", french1());
+    };
+    main_catalogue.set_language(2);
+    scan_faults();
+    main_catalogue.set_language(1);
+    scan_faults();
+    main_catalogue.set_language(saved_language);
+    main_catalogue.stream = saved_stream;
+    EXPECT_EQ(main_out.str(), "f.tk(2) : Syntax error. The character '$' is unknown.\n"
+                              "Syntax error. The character '$' is unknown.\n"
+                              "f.tk(2) : end of file during parenthesis.\n"
+                              "End of string during parenthesis\n"
+                              "f.tk(2) : Erreur de syntaxe. Caractere '$' non reconnu.\n"
+                              "Erreur de syntaxe. Caractere '$' non reconnu.\n"
+                              "f.tk(2) : Fin de fichier dans une parenthese.\n"
+                              "Fin de lecture dans une parenthese.\n");
+    EXPECT_EQ(messages(), "");
+}
+
 TEST(ScannerDeathTest, ReadErrorEndsTheProcessWithCode2)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

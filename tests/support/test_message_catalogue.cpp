@@ -459,7 +459,7 @@ TEST(GlobalCatalogues, TablesRegisteredAtStartUp)
     saved = level0_catalogue.stream;
     level0_catalogue.stream = &out0;
     level0_catalogue.set_language(2);
-    level0_catalogue.report(msg::ALL_error_in_open_file, "a.rir");
+    level0_catalogue.report(msg::ALL_file_cant_be_open, "a.rir");
     level0_catalogue.set_language(1);
     level0_catalogue.report(msg::TLM_zero_divide);
     level0_catalogue.report(msg::ALL_parameter_error, 2, "x");
