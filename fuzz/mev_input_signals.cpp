@@ -7,19 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_mev_runtime.h"
 #include "fuzz/fuzz_temp_file.h"
 #include "simrun/context/runtime_context.h"
 #include "simrun/integration/input_signals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        RuntimeContext& c = *getRuntimeContext();
-        c.messageStream = std::fopen("/dev/null", "w");
-        c.errorStream = c.messageStream;
-        return true;
-    }();
-    (void)quiet;
+    mev_fuzz_quiet();
     const std::string path = fuzz_temp_file("mev_input_signals", "qxu.txt", data, size);
     if (path.empty())
         return 0;

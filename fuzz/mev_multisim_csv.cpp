@@ -9,34 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_mev_runtime.h"
 #include "fuzz/fuzz_temp_file.h"
 #include "simrun/inputfile/input_file.h"
 #include "simrun/multisim/multi_simulation.h"
 
 namespace {
-
-// A record of its own with one row of each category.
-InputRecord* modelRecord()
-{
-    static const char* const names[] = {"p", "x", "der(x)", "y", "u", "w", "s"};
-    static const uint8_t categories[] = {svParameter, svState,     svDerivative, svOutput,
-                                         svInput,     svAuxiliary, svString};
-    InputRecord* r = newInputRecord();
-    if (r == nullptr)
-        return nullptr;
-    r->nRows = 7;
-    r->ownsTables = 1;
-    r->names = static_cast<char**>(std::calloc(7, sizeof(char*)));
-    r->descriptions = static_cast<char**>(std::calloc(7, sizeof(char*)));
-    r->rows = static_cast<StartValueRow*>(std::calloc(7, sizeof(StartValueRow)));
-    for (int i = 0; i < 7; ++i) {
-        r->names[i] = strdup(names[i]);
-        r->descriptions[i] = strdup("");
-        r->rows[i].category = categories[i];
-        r->rows[i].value = i;
-    }
-    return r;
-}
 
 // The reader ends the process on a name of its first line that does not fit
 // its buffer (a documented limit, not a fault): such inputs are not read.
@@ -76,19 +54,13 @@ bool holdsOverlongName(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        RuntimeContext& c = *getRuntimeContext();
-        c.messageStream = std::fopen("/dev/null", "w");
-        c.errorStream = c.messageStream;
-        return true;
-    }();
-    (void)quiet;
+    mev_fuzz_quiet();
     if (holdsOverlongName(data, size))
         return 0;
     const std::string path = fuzz_temp_file("mev_multisim_csv", "multIn.csv", data, size);
     if (path.empty())
         return 0;
-    InputRecord* record = modelRecord();
+    InputRecord* record = mev_fuzz_record();
     if (record == nullptr)
         return 0;
     MultiSimRecord ms;
@@ -98,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         multiSimWriteRow(&ms, row % 2);
     }
     multiSimClose(&ms);
-    freeInputRecord(record);
-    std::free(record);
+    mev_fuzz_release(record);
     return 0;
 }

@@ -39,6 +39,31 @@ enum : uint32_t {
     HENTRY_RELEASED = 3,
 };
 
+// The six labelled lines of chain statistics of a table of nb_buckets
+// buckets, chain_length(b) giving the length of the chain of bucket b.
+template <class LENGTH>
+void print_chain_statistics(std::ostream& os, uint32_t nb_buckets, LENGTH chain_length)
+{
+    uint32_t total = 0, chains = 0, longest = 0, last = 0, collisions = 0;
+    for (uint32_t b = 0; b < nb_buckets; ++b) {
+        const uint32_t len = chain_length(b);
+        if (len == 0)
+            continue;
+        total += len;
+        ++chains;
+        if (len > longest)
+            longest = len;
+        last = b;
+        collisions += len - 1;
+    }
+    os << "Nb objects                       = " << total << '\n'
+       << "Size of Hash-table               = " << nb_buckets << '\n'
+       << "Nb chained list not null         = " << chains << '\n'
+       << "Size of max chained list         = " << longest << '\n'
+       << "Higher indice for non empty list = " << last << '\n'
+       << "Nb collisions                    = " << collisions << '\n';
+}
+
 template <class T> struct HTABLE_ENTRY {
     uint32_t index = 0;
     uint32_t code = 0;
@@ -422,28 +447,13 @@ public:
     // Chain statistics, six labelled lines.
     void print_statistics(std::ostream& os) const
     {
-        uint32_t total = 0, chains = 0, longest = 0, last = 0, collisions = 0;
-        if (buckets_) {
-            for (uint32_t b = 0; b < nb_buckets_; ++b) {
-                uint32_t len = 0;
+        print_chain_statistics(os, nb_buckets_, [this](uint32_t b) {
+            uint32_t len = 0;
+            if (buckets_)
                 for (const ENTRY* e = buckets_[b]; e; e = e->next)
                     ++len;
-                if (!len)
-                    continue;
-                total += len;
-                ++chains;
-                if (len > longest)
-                    longest = len;
-                last = b;
-                collisions += len - 1;
-            }
-        }
-        os << "Nb objects                       = " << total << '\n'
-           << "Size of Hash-table               = " << nb_buckets_ << '\n'
-           << "Nb chained list not null         = " << chains << '\n'
-           << "Size of max chained list         = " << longest << '\n'
-           << "Higher indice for non empty list = " << last << '\n'
-           << "Nb collisions                    = " << collisions << '\n';
+            return len;
+        });
     }
 
     // Exchanges the contents (entries, chains, free list, shape and key

@@ -234,6 +234,31 @@ EVAL_KIND kind_of_nature(int32_t nature)
     }
 }
 
+// The comparison an integer or real comparison opcode makes of its two
+// operands.
+template <class T> bool compared(uint16_t opcode, T a, T b)
+{
+    switch (opcode) {
+    case OPC_INTEGER_EQUAL:
+    case OPC_REAL_EQUAL:
+        return a == b;
+    case OPC_INTEGER_NOT_EQUAL:
+    case OPC_REAL_NOT_EQUAL:
+        return a != b;
+    case OPC_INTEGER_LESS:
+    case OPC_REAL_LESS:
+        return a < b;
+    case OPC_INTEGER_LESS_OR_EQ:
+    case OPC_REAL_LESS_OR_EQ:
+        return a <= b;
+    case OPC_INTEGER_GREATER:
+    case OPC_REAL_GREATER:
+        return a > b;
+    default:
+        return a >= b;
+    }
+}
+
 TLM_VALUE boolean_value(bool b)
 {
     TLM_VALUE v;
@@ -614,31 +639,10 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                 case OPC_INTEGER_LESS_OR_EQ:
                 case OPC_INTEGER_GREATER:
                 case OPC_INTEGER_GREATER_OR_EQ:
-                    if (step < 2) {
+                    if (step < 2)
                         need(step == 0 ? e.op1 : e.op2, EVAL_INTEGER);
-                    } else {
-                        const int32_t a = f.a.integer, b = f.b.integer;
-                        switch (e.opcode) {
-                        case OPC_INTEGER_EQUAL:
-                            give(boolean_value(a == b));
-                            break;
-                        case OPC_INTEGER_NOT_EQUAL:
-                            give(boolean_value(a != b));
-                            break;
-                        case OPC_INTEGER_LESS:
-                            give(boolean_value(a < b));
-                            break;
-                        case OPC_INTEGER_LESS_OR_EQ:
-                            give(boolean_value(a <= b));
-                            break;
-                        case OPC_INTEGER_GREATER:
-                            give(boolean_value(a > b));
-                            break;
-                        default:
-                            give(boolean_value(a >= b));
-                            break;
-                        }
-                    }
+                    else
+                        give(boolean_value(compared(e.opcode, f.a.integer, f.b.integer)));
                     break;
                 case OPC_REAL_EQUAL:
                 case OPC_REAL_NOT_EQUAL:
@@ -646,31 +650,10 @@ TLM_VALUE ATTR_VALUES::evaluate(const TLM_EXPR& top, uint8_t top_kind)
                 case OPC_REAL_LESS_OR_EQ:
                 case OPC_REAL_GREATER:
                 case OPC_REAL_GREATER_OR_EQ:
-                    if (step < 2) {
+                    if (step < 2)
                         need(step == 0 ? e.op1 : e.op2, EVAL_REAL);
-                    } else {
-                        const double a = f.a.real, b = f.b.real;
-                        switch (e.opcode) {
-                        case OPC_REAL_EQUAL:
-                            give(boolean_value(a == b));
-                            break;
-                        case OPC_REAL_NOT_EQUAL:
-                            give(boolean_value(a != b));
-                            break;
-                        case OPC_REAL_LESS:
-                            give(boolean_value(a < b));
-                            break;
-                        case OPC_REAL_LESS_OR_EQ:
-                            give(boolean_value(a <= b));
-                            break;
-                        case OPC_REAL_GREATER:
-                            give(boolean_value(a > b));
-                            break;
-                        default:
-                            give(boolean_value(a >= b));
-                            break;
-                        }
-                    }
+                    else
+                        give(boolean_value(compared(e.opcode, f.a.real, f.b.real)));
                     break;
                 case OPC_SYMBOL_EQUAL:
                 case OPC_SYMBOL_NOT_EQUAL:

@@ -564,24 +564,7 @@ void TLM1_EXPRESSION_TAB::print_statistics(std::ostream& out) const
     for (uint32_t i = 1; i <= nb_cur(); ++i)
         if (state_at(i) == HENTRY_LINKED)
             ++lengths[expression_hash(&key_at(i)) % nb_buckets_];
-    uint32_t total = 0, chains = 0, longest = 0, last = 0, collisions = 0;
-    for (uint32_t b = 0; b < nb_buckets_; ++b) {
-        const uint32_t len = lengths[b];
-        if (len == 0)
-            continue;
-        total += len;
-        ++chains;
-        if (len > longest)
-            longest = len;
-        last = b;
-        collisions += len - 1;
-    }
-    out << "Nb objects                       = " << total << '\n'
-        << "Size of Hash-table               = " << nb_buckets_ << '\n'
-        << "Nb chained list not null         = " << chains << '\n'
-        << "Size of max chained list         = " << longest << '\n'
-        << "Higher indice for non empty list = " << last << '\n'
-        << "Nb collisions                    = " << collisions << '\n';
+    print_chain_statistics(out, nb_buckets_, [&lengths](uint32_t b) { return lengths[b]; });
     out.flush();
     out << dashes << std::endl;
 }
