@@ -12,13 +12,13 @@
 // The start-up steps, in order. A step shared by several objects of one
 // component is the first of its range.
 enum STARTUP_STEP : int {
-    STARTUP_STANDARD_STREAMS = 0,   // the error stream exists before any catalogue
-    STARTUP_SIMULATION_SESSION = 1, // the simulation session
-    STARTUP_SIMULATION_ARRAY = 2,   // a dynamic array of the simulation
-    STARTUP_SEQUENCE_ARRAYS = 3,    // two arrays of the simulation and its Monte Carlo sequences
-    STARTUP_SPARE_DISPLAY = 4,
-    STARTUP_SPARE_CATALOGUE = 5,
-    STARTUP_NAME_TABLE = 6,
+    STARTUP_NAME_TABLE = 0,         // the process's name table, which any later object may intern into
+    STARTUP_STANDARD_STREAMS = 1,   // the error stream exists before any catalogue
+    STARTUP_SIMULATION_SESSION = 2, // the simulation session
+    STARTUP_SIMULATION_ARRAY = 3,   // a dynamic array of the simulation
+    STARTUP_SEQUENCE_ARRAYS = 4,    // two arrays of the simulation and its Monte Carlo sequences
+    STARTUP_SPARE_DISPLAY = 5,
+    STARTUP_SPARE_CATALOGUE = 6,
     STARTUP_DRAW_SCALE = 7,
     STARTUP_DEFAULT_GENERATOR = 8,
     STARTUP_KEYWORD_CATALOGUE = 9,

@@ -2,12 +2,13 @@
 #include "support/text/tlm_symbol.h"
 
 #include "support/binfile/dyntab_file.h"
+#include "support/system/startup_priority.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-__attribute__((init_priority(101))) SYMBOL_TAB name_table;
+SYMBOL_TAB name_table TLM_STARTUP(STARTUP_NAME_TABLE);
 SYMBOL_TAB* message_key_table = nullptr;
 
 SYMBOL_TAB& message_keys()
