@@ -1,13 +1,9 @@
 // The messages of the graphic descriptions of types and of the workbench's
-// filters and processing models, and the keywords of the graphic rule kinds.
+// filters and processing models.
 // The texts are the system's own, as users know them.
 #include "level1/kb/graphic_messages.h"
 
-#include "level1/kb/graphic_rules.h"
 #include "support/messages/message_catalogue.h"
-#include "support/startup/request_messages.h"
-#include "support/startup/startup.h"
-#include "support/system/startup_priority.h"
 
 const MESSAGE_ROW graphic_message_rows[] = {
     // Reading
@@ -52,16 +48,3 @@ const MESSAGE_ROW graphic_message_rows[] = {
      "The interface %s is not defined."},
     {nullptr, 0, nullptr, nullptr},
 };
-
-namespace {
-
-// Hands the filling of the graphic rule keys to the message registration of
-// the processing server (the keywords themselves are rows of the keyword
-// catalogue's own table; the messages are entered from the list of
-// level1/study/message_tables.cpp).
-struct GRAPHIC_REGISTRATION {
-    GRAPHIC_REGISTRATION() { set_graphic_keywords_filler(&init_graphic_rule_keywords); }
-};
-const GRAPHIC_REGISTRATION graphic_registration TLM_STARTUP(STARTUP_GRAPHIC_RULE_KEYS);
-
-} // namespace

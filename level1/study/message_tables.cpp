@@ -15,6 +15,7 @@
 #include "level1/inst/equation_messages.h"
 #include "level1/kb/algorithm_messages.h"
 #include "level1/kb/graphic_messages.h"
+#include "level1/kb/graphic_rules.h"
 #include "level1/kb/inheritance_messages.h"
 #include "level1/kb/model_messages.h"
 #include "level1/kb/object_messages.h"
@@ -32,6 +33,7 @@
 #include "operators/operator_messages.h"
 #include "operators/verification_messages.h"
 #include "support/messages/message_catalogue.h"
+#include "support/startup/request_messages.h"
 
 void register_message_tables()
 {
@@ -54,6 +56,9 @@ void register_message_tables()
     for (const MESSAGE_ROW* table : main_tables)
         main_catalogue.add_records(table);
     level0_catalogue.add_records(engine_records);
+    // The graphic rule keys are filled with the keyword tables, when the
+    // request messages are entered.
+    set_graphic_keywords_filler(&init_graphic_rule_keywords);
 }
 
 namespace {

@@ -6,5 +6,6 @@
 // catalogues have entered their own tables when they were built; the tables
 // of the request handlers, of the level-0 parser, of the simulation and of the
 // preprocessor run are entered later, when their components are set up.
+// It also hands the filling of the graphic rule keys to the request messages.
 // Every program that links level 1 runs it once at start-up, before main.
 void register_message_tables();

@@ -37,7 +37,6 @@ enum STARTUP_STEP : int {
     STARTUP_KEYWORD_SLOT_TABLES = 36,  // the slot tables whose slot 0 is the empty-text key
     STARTUP_KNOWLEDGE_BASE_WORDS = 37, // a 16-word table and a flag of the knowledge base
     STARTUP_HASH_STATISTICS_FLAG = 38,
-    STARTUP_GRAPHIC_RULE_KEYS = 39,
 };
 
 // The priority of a step, or of the step `later` steps after it (a component
