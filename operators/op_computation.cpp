@@ -32,7 +32,7 @@ int32_t wrapped(uint32_t value) { return static_cast<int32_t>(value); }
 int32_t to_integer(double value) { return tlm_real_to_integer(value); }
 
 // The message-key words of the functions' domain errors, interned once.
-const uint32_t* domain_error(const char* key, uint32_t& word, bool& set)
+const uint32_t* domain_error(MESSAGE_NAME key, uint32_t& word, bool& set)
 {
     return cached_key_symbol(word, set, key);
 }

@@ -34,7 +34,7 @@ bool line_breaking = true;
 const char* word(const uint32_t* key_symbol) { return keyword_text(*key_symbol); }
 
 struct KEY_WORD {
-    const char* key;
+    MESSAGE_NAME key;
     uint32_t symbol = 0;
     bool set = false;
 
@@ -106,7 +106,7 @@ std::ostream& print_infix(std::ostream& out, const TLM1_EXPRESSION& node, const 
     return out;
 }
 
-bool has_keyword_key(const TLM1_OPERATOR& op, const char* key)
+bool has_keyword_key(const TLM1_OPERATOR& op, MESSAGE_NAME key)
 {
     return std::strcmp(op.row().keyword_key, key) == 0;
 }

@@ -59,7 +59,7 @@ const char* verification_keyword_text(const TLM1_OPERATOR& op)
     return text != nullptr ? text : "";
 }
 
-uint32_t verification_report(const char* key, ...)
+uint32_t verification_report(MESSAGE_NAME key, ...)
 {
     va_list args;
     va_start(args, key);

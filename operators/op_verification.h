@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level1/expr/tlm1_expression.h"
+#include "support/messages/message_name.h"
 #include "utils/dyntab.h"
 
 class TLM1_OPERATOR;
@@ -49,7 +50,7 @@ std::string verification_key_text(TLM1_VERIF_ENVIRONNEMENT& env, const TLM1_EXPR
 // The keyword of an operator in the current language.
 const char* verification_keyword_text(const TLM1_OPERATOR& op);
 // Reports a key of the main catalogue: 1 when it counts as an error, else 0.
-uint32_t verification_report(const char* key, ...);
+uint32_t verification_report(MESSAGE_NAME key, ...);
 // Resets the record and verifies the operand (none: nothing, no error);
 // `verified` receives the verified node, the operand itself when the
 // operation makes none.  Returns the errors.

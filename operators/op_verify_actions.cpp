@@ -49,7 +49,7 @@ uint32_t designated_type_or_object(const TLM1_EXPRESSION& operand, TLM1_VERIF_EN
 
 // The check of an operand that must designate one object of a type the
 // current algorithm builds (`key` reports a type it does not build).
-uint32_t built_object_errors(const TLM1_EXPRESSION& operand, TLM1_VERIF_ENVIRONNEMENT& env, const char* key)
+uint32_t built_object_errors(const TLM1_EXPRESSION& operand, TLM1_VERIF_ENVIRONNEMENT& env, MESSAGE_NAME key)
 {
     if (!verify_object_access(operand, env))
         return 1;

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr OPERATOR_ROW operator_rows[OPERATOR_ID_COUNT] = {
-    {"no_operator", "NO_OPERATOR", "INST_op_no_name", nullptr, DOMAIN_NONE, DOMAIN_NONE, 0, NO_OPCODE,
+    {"no_operator", "NO_OPERATOR", msg::INST_op_no_name, nullptr, DOMAIN_NONE, DOMAIN_NONE, 0, NO_OPCODE,
      ACCESS_NONE, 0},
 #define TLM1_OPERATOR_ROW(instance, cls, key, key2, domain, operand_domain, operands, opcode, access, flags) \
     {#instance, #cls, key, key2, domain, operand_domain, operands, opcode, access, flags},
@@ -54,7 +54,7 @@ const uint32_t* TLM1_OPERATOR::keyword() const
 
 const uint32_t* QOP_PREFIXED::second_keyword() const
 {
-    const char* key = row().second_keyword_key;
+    const MESSAGE_NAME key = row().second_keyword_key;
     return cached_key_symbol(second_keyword_words[id()], second_keyword_set[id()],
                              key != nullptr ? key : msg::INST_op_no_name);
 }

@@ -12,7 +12,7 @@
 #include "operators/operator_classes.h"
 #include "support/messages/message_catalogue.h"
 
-const uint32_t* cached_key_symbol(uint32_t& word, bool& set, const char* key)
+const uint32_t* cached_key_symbol(uint32_t& word, bool& set, MESSAGE_NAME key)
 {
     if (!set) {
         set = true;

@@ -71,8 +71,8 @@ enum : uint32_t {
 struct OPERATOR_ROW {
     const char* instance_name;
     const char* class_name;
-    const char* keyword_key;
-    const char* second_keyword_key; // prefixed operators only
+    MESSAGE_NAME keyword_key;
+    MESSAGE_NAME second_keyword_key; // prefixed operators only
     uint32_t domain;
     uint32_t operand_domain;
     uint32_t operand_count;
@@ -227,7 +227,7 @@ inline const TLM1_OPERATOR& operator_of(uint32_t id)
 // The symbol of a key text in the message-key table, interned into `word` on
 // first use; returns the word.  A failed interning leaves the word unset, so
 // that the next call tries again.
-const uint32_t* cached_key_symbol(uint32_t& word, bool& set, const char* key);
+const uint32_t* cached_key_symbol(uint32_t& word, bool& set, MESSAGE_NAME key);
 
 // The display word of a keyword symbol in the current language.
 const char* keyword_text(uint32_t key_symbol);

@@ -23,12 +23,12 @@ const MESSAGE_ROW engine_records[] = {
      "more than %llu instructions (limit: the file's number of instructions plus 65536)."},
     {nullptr, 0, nullptr, nullptr},
 };
-const char* l0_display_text_in(const char* key, unsigned language)
+const char* l0_display_text_in(MESSAGE_NAME key, unsigned language)
 {
     return level0_display.text(MESSAGE_KEY(key), language);
 }
 
-const char* l0_display_text(const char* key) { return level0_display.text(MESSAGE_KEY(key), 0); }
+const char* l0_display_text(MESSAGE_NAME key) { return level0_display.text(MESSAGE_KEY(key), 0); }
 
 unsigned l0_language() { return level0_catalogue.language(); }
 void l0_set_language(unsigned language) { level0_catalogue.set_language(language); }
@@ -86,5 +86,5 @@ double l0_uniform_draw() { return current_generator != nullptr ? current_generat
 MESSAGE_NAME l0_draw_from_law(int32_t kind, const double* parameters, uint32_t count, bool as_delay,
                               double* accumulator)
 {
-    return MESSAGE_NAME{draw_from_law(kind, parameters, count, as_delay ? 1 : 0, accumulator)};
+    return draw_from_law(kind, parameters, count, as_delay ? 1 : 0, accumulator);
 }

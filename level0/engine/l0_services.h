@@ -12,9 +12,9 @@
 
 // Display text of a level-0 key (TLM0_...) in the current language of the
 // level-0 catalogue (0 or 1 French, 2 English).
-const char* l0_display_text(const char* key);
+const char* l0_display_text(MESSAGE_NAME key);
 // The same in a given language (1 French, 2 English).
-const char* l0_display_text_in(const char* key, unsigned language);
+const char* l0_display_text_in(MESSAGE_NAME key, unsigned language);
 
 // Current language of the level-0 messages and display texts.
 unsigned l0_language();

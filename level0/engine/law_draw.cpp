@@ -14,7 +14,7 @@ namespace {
 // caller passes fewer parameter values than the law reads.
 struct LAW_DRAW_ROW {
     int32_t count;
-    const char* count_key;
+    MESSAGE_NAME count_key;
 };
 
 constexpr LAW_DRAW_ROW law_draw_table[] = {
@@ -66,7 +66,7 @@ double gamma_function(double x)
     return std::exp(-(t - (x - 0.5) * std::log(t))) * 2.50662827465 * ser;
 }
 
-const char* draw_from_law(int32_t kind, const double* p, uint32_t count, uint8_t as_delay, double* acc)
+MESSAGE_NAME draw_from_law(int32_t kind, const double* p, uint32_t count, uint8_t as_delay, double* acc)
 {
     if (kind < 1 || kind >= law_draw_kinds)
         return nullptr;

@@ -6,6 +6,8 @@
 // returns the message key that the caller reports.
 #pragma once
 
+#include "support/messages/message_name.h"
+
 #include <cstdint>
 
 // Draw kinds, in the order of the random-law functions of expressions.
@@ -32,8 +34,8 @@ enum LAW_DRAW_KIND : int32_t {
 // check (the accumulator then unchanged, except for the point and Erlang laws,
 // which may have added to it already).  A kind outside 1 to 14 succeeds and
 // does nothing.  as_delay adds the non-negativity demands of firing delays.
-const char* draw_from_law(int32_t kind, const double* parameters, uint32_t count, uint8_t as_delay,
-                          double* accumulator);
+MESSAGE_NAME draw_from_law(int32_t kind, const double* parameters, uint32_t count, uint8_t as_delay,
+                           double* accumulator);
 
 // Number of parameter values a kind takes (0 to 14); -k: any positive multiple of k.
 int32_t law_operand_count(int32_t kind);

@@ -109,10 +109,10 @@ const char* tlm_symbol_text(const SYMBOL_TAB* names, uint32_t symbol)
 const char* tlm_domain_name(int32_t domain)
 {
     // Resolved once, at the first call, as the keys are.
-    static const char* const boolean = msg::TLM0_d_boolean;
-    static const char* const integer = msg::TLM0_d_integer;
-    static const char* const real = msg::TLM0_d_real;
-    static const char* const symbol = msg::TLM0_d_symbol;
+    static const MESSAGE_NAME boolean = msg::TLM0_d_boolean;
+    static const MESSAGE_NAME integer = msg::TLM0_d_integer;
+    static const MESSAGE_NAME real = msg::TLM0_d_real;
+    static const MESSAGE_NAME symbol = msg::TLM0_d_symbol;
     switch (domain) {
     case 0:
     case -1:

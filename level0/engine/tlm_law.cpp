@@ -63,8 +63,6 @@ const long_name long_names[] = {
     {"TEMPS_CONSTANT", 3}, {"CONSTANT_TIME", 3}, {"WEIBULL", 4},
 };
 
-bool is_key(const char* name) { return std::strlen(name) >= 4 && name[3] == '0'; }
-
 } // namespace
 
 int32_t tlm_law_parameter_count(uint32_t code)
@@ -75,7 +73,7 @@ int32_t tlm_law_parameter_count(uint32_t code)
 const char* tlm_law_name(uint32_t code)
 {
     if (code >= TLM_LAW_COUNT)
-        return TLM_LAW_TABLE[0].name;
+        return TLM_LAW_TABLE[0].name.text();
     return tlm_translate_table_text(TLM_LAW_TABLE[code].name);
 }
 
@@ -84,11 +82,11 @@ uint32_t tlm_law_by_name(const char* text)
     if (text == nullptr)
         return 0;
     for (uint32_t code = 1; code < TLM_LAW_COUNT; ++code) {
-        const char* name = TLM_LAW_TABLE[code].name;
-        if (std::strcmp(name, text) == 0)
+        const TLM_TABLE_WORD& name = TLM_LAW_TABLE[code].name;
+        if (std::strcmp(name.text(), text) == 0)
             return code;
-        if (is_key(name) && (std::strcmp(l0_display_text_in(name, 1), text) == 0 ||
-                             std::strcmp(l0_display_text_in(name, 2), text) == 0))
+        if (name.key.text != nullptr && (std::strcmp(l0_display_text_in(name.key, 1), text) == 0 ||
+                                         std::strcmp(l0_display_text_in(name.key, 2), text) == 0))
             return code;
     }
     for (const auto& n : long_names)

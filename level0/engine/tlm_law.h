@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "level0/engine/tlm_opcode.h"
+
 constexpr uint32_t TLM_LAW_COUNT = 40;
 
 // A parameter count of -2 accepts any positive multiple of 2 (lists of pairs).
@@ -13,7 +15,7 @@ constexpr int32_t TLM_LAW_PAIRS = -2;
 
 struct TLM_LAW_ROW {
     int32_t code;            // equal to the row index
-    const char* name;        // a text, or a TLM0_ key of the display catalogue
+    TLM_TABLE_WORD name;     // a fixed text, or a TLM0_ key of the display catalogue
     int32_t parameter_count; // exact count, or TLM_LAW_PAIRS
     int32_t draw_kind;       // kind of the law draw; 0 draws nothing
 };

@@ -27,15 +27,9 @@ const TLM_OPCODE_ROW TLM_OPCODE_TABLE[TLM_OPCODE_COUNT] = {
 
 static const TLM_OPCODE_ROW& row(unsigned opcode) { return tlm_opcode_row(opcode); }
 
-const char* tlm_translate_table_text(const char* text)
+const char* tlm_translate_table_text(TLM_TABLE_WORD word)
 {
-    if (text == nullptr)
-        return nullptr;
-    // A key has its '0' in the fourth position (TLM0_...); no other table
-    // text has.  Shorter texts cannot be keys.
-    if (std::strlen(text) >= 4 && text[3] == '0')
-        return l0_display_text(text);
-    return text;
+    return word.key.text != nullptr ? l0_display_text(word.key) : word.fixed;
 }
 
 const char* tlm_opcode_prefix_text(unsigned opcode) { return tlm_translate_table_text(row(opcode).prefix); }

@@ -4,16 +4,31 @@
 // compiled rules files and never change.
 //
 // Rows 0 to 83 are typed; rows 84 to 138 are the generic opcodes the parser
-// creates before the operand types are known.  A prefix or infix text whose
-// fourth character is '0' (the TLM0_ keys) is a key of the level-0 display
-// catalogue, printed in the current language.
+// creates before the operand types are known.  A prefix or infix is a fixed
+// text or the name of a key of the level-0 display catalogue (msg::TLM0_...),
+// printed in the current language.
 #pragma once
 
 #include "support/messages/message_names.h"
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "level0/engine/vocabulary.h"
+
+// A word of the level-0 tables: a fixed text (a string literal), the name of
+// a key of the level-0 display catalogue, or none (nullptr).
+struct TLM_TABLE_WORD {
+    const char* fixed = nullptr; // the fixed text
+    MESSAGE_NAME key;            // or the key
+
+    constexpr TLM_TABLE_WORD(std::nullptr_t) {}
+    template <size_t N> constexpr TLM_TABLE_WORD(const char (&text)[N]) : fixed(text) {}
+    constexpr TLM_TABLE_WORD(MESSAGE_NAME name) : key(name) {}
+
+    // The fixed text or the key's text; null for none.
+    constexpr const char* text() const { return fixed != nullptr ? fixed : key.text; }
+};
 
 // X(name, prefix, infix, result nature, operand nature, operand count,
 //   computed)
@@ -173,9 +188,9 @@ static_assert(TLM_OPCODE_COUNT == 139, "the level-0 operator table has 139 rows"
 constexpr uint16_t TLM_FIRST_GENERIC_OPCODE = OPC_GEN_EMPTY;
 
 struct TLM_OPCODE_ROW {
-    uint16_t opcode;    // equal to the row index
-    const char* prefix; // printed before the operands, or null
-    const char* infix;  // printed between two operands, or null
+    uint16_t opcode;       // equal to the row index
+    TLM_TABLE_WORD prefix; // printed before the operands, or null
+    TLM_TABLE_WORD infix;  // printed between two operands, or null
     int32_t result_nature;
     int32_t operand_nature; // for three-operand rows, of the first operand
     int32_t operand_count;  // 0 to 3
@@ -192,16 +207,16 @@ inline const TLM_OPCODE_ROW& tlm_opcode_row(unsigned opcode)
     return TLM_OPCODE_TABLE[opcode];
 }
 inline uint16_t tlm_opcode_code(unsigned opcode) { return tlm_opcode_row(opcode).opcode; }
-inline const char* tlm_opcode_prefix(unsigned opcode) { return tlm_opcode_row(opcode).prefix; }
-inline const char* tlm_opcode_infix(unsigned opcode) { return tlm_opcode_row(opcode).infix; }
+inline const char* tlm_opcode_prefix(unsigned opcode) { return tlm_opcode_row(opcode).prefix.text(); }
+inline const char* tlm_opcode_infix(unsigned opcode) { return tlm_opcode_row(opcode).infix.text(); }
 inline int32_t tlm_opcode_result_nature(unsigned opcode) { return tlm_opcode_row(opcode).result_nature; }
 inline int32_t tlm_opcode_operand_nature(unsigned opcode) { return tlm_opcode_row(opcode).operand_nature; }
 inline int32_t tlm_opcode_operand_count(unsigned opcode) { return tlm_opcode_row(opcode).operand_count; }
 inline bool tlm_opcode_computed(unsigned opcode) { return tlm_opcode_row(opcode).computed; }
 
-// A table text ready for printing: null stays null, a TLM0_ key becomes its
-// display text in the current language, any other text is returned as is.
-const char* tlm_translate_table_text(const char* text);
+// A table word ready for printing: none gives null, a key its display text
+// in the current language, a fixed text itself.
+const char* tlm_translate_table_text(TLM_TABLE_WORD word);
 
 // Prefix / infix texts of an opcode, translated as above.
 const char* tlm_opcode_prefix_text(unsigned opcode);

@@ -26,7 +26,7 @@
 namespace {
 
 // The word of a TLM0_ key: French for the language words 0 and 1, English for 2.
-const char* word(const char* key)
+const char* word(MESSAGE_NAME key)
 {
     const uint32_t language = level0_keyword_catalogue.language == 2 ? 2 : 1;
     return level0_keyword_catalogue.text(MESSAGE_KEY(key), language);

@@ -76,9 +76,9 @@ void name_parts(const PARSE_OPERAND& operand, uint32_t& object, uint32_t& attrib
     }
 }
 
-void push_item_context(const char* key, uint32_t name)
+void push_item_context(MESSAGE_NAME key, uint32_t name)
 {
-    level0_catalogue.push_context(symbol_text(scan_file), scan_line, MESSAGE_KEY(key), symbol_text(name));
+    level0_catalogue.push_context(symbol_text(scan_file), scan_line, key, symbol_text(name));
 }
 
 void pop_item_context() { level0_catalogue.pop_context(); }

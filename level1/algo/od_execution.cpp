@@ -140,7 +140,7 @@ int32_t execute(TLM0_INST_ENVIRONNEMENT& env, OD_TYPE_RULES& rules, bool first)
     const SYMBOL_TAB& names = *env.name_table;
     const char* object_name = env.current_object != nullptr ? names.text(env.current_object->name) : "";
     int32_t result = 0;
-    auto run = [&](const BLOCTAB<OD_RULE>& list, const char* keyword_key) {
+    auto run = [&](const BLOCTAB<OD_RULE>& list, MESSAGE_NAME keyword_key) {
         const char* word = display_word(keyword_key);
         const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(rules.file), rules.line,
                                             msg::OD_in_algo_rules_execution, word, object_name);

@@ -256,7 +256,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, OD_TYPE_RULES& od_rules)
         od_rules.error_count += verify(env, *od_rules.equations.element(i));
     const struct {
         BLOCTAB<OD_RULE>& rules;
-        const char* key;
+        MESSAGE_NAME key;
     } lists[] = {{od_rules.start_rules, msg::TLM1_start_keyword},
                  {od_rules.input_rules, msg::TLM1_input_keyword},
                  {od_rules.output_rules, msg::TLM1_output_keyword}};

@@ -40,12 +40,12 @@ template <class STEP> uint32_t over_types(TLM1_TYPE_TAB& types, uint32_t state, 
 }
 
 // One warning per entry that no rule names.
-uint32_t report_unused(const TLM_NAME_ENTRY_LIST& entries, const char* key, const SYMBOL_TAB& names)
+uint32_t report_unused(const TLM_NAME_ENTRY_LIST& entries, MESSAGE_NAME key, const SYMBOL_TAB& names)
 {
     uint32_t errors = 0;
     for (uint32_t i = 1; i <= entries.nb_cur(); ++i)
         if (entries.element(i)->used == 0)
-            errors += main_catalogue.report(MESSAGE_KEY(key), names.text(entries.element(i)->name));
+            errors += main_catalogue.report(key, names.text(entries.element(i)->name));
     return errors;
 }
 

@@ -30,7 +30,7 @@ const char* file_of(const SYMBOL_TAB& names, const FILE_READ_ELT& position)
 // A part of a rule (none when nothing was read), verified from the node read
 // into its verified stage.
 uint32_t verify_part(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
-                     DEFERRED_EXPRESSION& part, const char* keyword_key, uint32_t expected_domain = 0)
+                     DEFERRED_EXPRESSION& part, MESSAGE_NAME keyword_key, uint32_t expected_domain = 0)
 {
     part.verified = 0;
     return part.read != 0 ? verify_deferred(env, part, owner, position, keyword_key, expected_domain, 1) : 0;

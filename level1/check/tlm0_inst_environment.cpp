@@ -203,7 +203,7 @@ uint32_t TLM0_INST_ENVIRONNEMENT::reduce_node(uint32_t& node)
 }
 
 uint32_t TLM0_INST_ENVIRONNEMENT::instantiate_expression(const char* owner, const FILE_READ_ELT& position,
-                                                         uint32_t& node, const char* keyword_key)
+                                                         uint32_t& node, MESSAGE_NAME keyword_key)
 {
     const char* file = position.file != 0 ? name_table->text(position.file) : nullptr;
     uint32_t errors = 0;
@@ -222,7 +222,7 @@ uint32_t TLM0_INST_ENVIRONNEMENT::instantiate_expression(const char* owner, cons
 // ---------------------------------------------------------------- deferred expressions
 
 uint32_t verify_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner,
-                         const FILE_READ_ELT& position, const char* keyword_key, uint32_t expected_domain,
+                         const FILE_READ_ELT& position, MESSAGE_NAME keyword_key, uint32_t expected_domain,
                          uint8_t numerator)
 {
     part.verified = part.read;
@@ -244,7 +244,7 @@ uint32_t check_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part
 }
 
 uint32_t instantiate_deferred(TLM0_INST_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner,
-                              const FILE_READ_ELT& position, const char* keyword_key)
+                              const FILE_READ_ELT& position, MESSAGE_NAME keyword_key)
 {
     if (part.resolved == 0)
         part.resolved = part.verified;

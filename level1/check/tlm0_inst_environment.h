@@ -94,7 +94,7 @@ public:
     // folded, a constant result of a reduction without error becomes its
     // literal.  Returns the errors.
     uint32_t instantiate_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
-                                    const char* keyword_key);
+                                    MESSAGE_NAME keyword_key);
     // Reduces the node in this environment with no message context (node:
     // in, the reduced node out).  An access to the one object of an interface
     // that abandons the work leaves the node as it was, with one error.
@@ -113,7 +113,7 @@ private:
 // The read node verified into the verified word under the context of its
 // keyword and owner, against the expected domain (0: any).  Returns the errors.
 uint32_t verify_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner_name,
-                         const FILE_READ_ELT& position, const char* keyword_key, uint32_t expected_domain,
+                         const FILE_READ_ELT& position, MESSAGE_NAME keyword_key, uint32_t expected_domain,
                          uint8_t numerator);
 // The same with no context and no domain check; the record starts again
 // with its numerator unchanged.  An object verification abandoned inside
@@ -123,7 +123,7 @@ uint32_t check_deferred(TLM1_VERIF_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part
 // The verified node, unless already resolved, reduced into the resolved
 // word under the context of its keyword and owner.  Returns the errors.
 uint32_t instantiate_deferred(TLM0_INST_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part, const char* owner_name,
-                              const FILE_READ_ELT& position, const char* keyword_key);
+                              const FILE_READ_ELT& position, MESSAGE_NAME keyword_key);
 // True when the resolved expression's value is known; the resolved word
 // then becomes the literal of that value.
 bool fold_deferred(TLM1_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part);

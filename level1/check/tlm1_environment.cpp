@@ -176,7 +176,7 @@ int32_t TLM1_ENVIRONNEMENT::resolve_identifier(uint32_t name_id, int32_t& scope,
     return -1;
 }
 
-uint32_t TLM1_ENVIRONNEMENT::check_algorithm_type(const char* key, uint32_t name_id, bool listed_only) const
+uint32_t TLM1_ENVIRONNEMENT::check_algorithm_type(MESSAGE_NAME key, uint32_t name_id, bool listed_only) const
 {
     const TLM1_TYPE* type = type_table != nullptr ? type_table->find(name_id) : nullptr;
     if (type == nullptr && object_table != nullptr)
@@ -258,7 +258,7 @@ TLM1_ENVIRONMENT_GUARD::~TLM1_ENVIRONMENT_GUARD()
 namespace {
 
 // Reports with the keyword, the owner and the two domains' texts.
-uint32_t report_domains(const TLM1_VERIF_ENVIRONNEMENT& env, const char* key, const char* keyword,
+uint32_t report_domains(const TLM1_VERIF_ENVIRONNEMENT& env, MESSAGE_NAME key, const char* keyword,
                         const char* owner, uint32_t first, uint32_t second, bool two)
 {
     const std::string first_text = env.domain_table->domain_text(first, env.name_table);
@@ -327,7 +327,7 @@ uint32_t verify_node_binding(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool
 }
 
 uint32_t verify_call_binding(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
-                             uint32_t& node, const char* keyword_key, const BLOCTAB<uint32_t>& domains,
+                             uint32_t& node, MESSAGE_NAME keyword_key, const BLOCTAB<uint32_t>& domains,
                              bool repeat, uint8_t numerator_value, BLOCTAB<TLM1_BINDING>* bound)
 {
     const char* kw = display_word(keyword_key);
@@ -353,7 +353,7 @@ uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abando
 }
 
 uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
-                              uint32_t& node, const char* keyword_key, const BLOCTAB<uint32_t>& domains,
+                              uint32_t& node, MESSAGE_NAME keyword_key, const BLOCTAB<uint32_t>& domains,
                               bool repeat, uint8_t numerator_value)
 {
     return verify_call_binding(env, owner, position, node, keyword_key, domains, repeat, numerator_value,
@@ -361,7 +361,7 @@ uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner, 
 }
 
 uint32_t TLM1_VERIF_ENVIRONNEMENT::verify_binding_part(const char* owner, const FILE_READ_ELT& position,
-                                                       uint32_t& node, const char* keyword_key,
+                                                       uint32_t& node, MESSAGE_NAME keyword_key,
                                                        uint8_t numerator_value)
 {
     const BLOCTAB<uint32_t> no_domain(1);
@@ -384,7 +384,7 @@ void TLM1_VERIF_ENVIRONNEMENT::reset_record()
 }
 
 uint32_t TLM1_VERIF_ENVIRONNEMENT::verify_expression(const char* owner, const FILE_READ_ELT& position,
-                                                     uint32_t& node, const char* keyword_key,
+                                                     uint32_t& node, MESSAGE_NAME keyword_key,
                                                      uint32_t expected_domain, uint8_t numerator_value)
 {
     BLOCTAB<uint32_t> domains(1);

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "level1/kb/kb_tables.h"
+#include "support/messages/message_name.h"
 #include "utils/bloctab.h"
 
 class SYMBOL_TAB;
@@ -111,7 +112,7 @@ public:
     // Whether the type (or the type of the object) of that name may be used
     // here by the current algorithm; reports `key` with the type name when it
     // may not.  Returns the report's result, or 0.
-    uint32_t check_algorithm_type(const char* key, uint32_t name_id, bool listed_only) const;
+    uint32_t check_algorithm_type(MESSAGE_NAME key, uint32_t name_id, bool listed_only) const;
 
     // Pushes the variable and returns the new length; 0 (the loop reported,
     // nothing pushed) when it is being evaluated already.
@@ -194,12 +195,12 @@ public:
 
     // verify_function_call with the one expected domain (none for 0), not repeated.
     uint32_t verify_expression(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
-                               const char* keyword_key, uint32_t expected_domain, uint8_t numerator_value);
+                               MESSAGE_NAME keyword_key, uint32_t expected_domain, uint8_t numerator_value);
     // verify_expression without expected domain, for a part that binds names
     // for the parts after it (a GIVEN part): the entries it bound stay on the
     // stack, for the caller to pop.
     uint32_t verify_binding_part(const char* owner_name, const FILE_READ_ELT& position, uint32_t& node,
-                                 const char* keyword_key, uint8_t numerator_value);
+                                 MESSAGE_NAME keyword_key, uint8_t numerator_value);
 };
 
 // Verifies the node (in; the verified node out) with no message context; the
@@ -214,5 +215,5 @@ uint32_t verify_node(TLM1_VERIF_ENVIRONNEMENT& env, uint32_t& node, bool& abando
 // abandoned object ends the expression's verification with one error.
 // Returns the errors.
 uint32_t verify_function_call(TLM1_VERIF_ENVIRONNEMENT& env, const char* owner_name,
-                              const FILE_READ_ELT& position, uint32_t& node, const char* keyword_key,
+                              const FILE_READ_ELT& position, uint32_t& node, MESSAGE_NAME keyword_key,
                               const BLOCTAB<uint32_t>& domains, bool repeat, uint8_t numerator_value);

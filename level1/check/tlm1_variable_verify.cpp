@@ -51,7 +51,7 @@ bool accept_domain(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_EXPRESSION& verified, uin
 }
 
 // The key refusing the design role for the kind, null when it is allowed.
-const char* conception_role_key(uint32_t kind)
+MESSAGE_NAME conception_role_key(uint32_t kind)
 {
     switch (kind) {
     case VARIABLE_CONSTANT:
@@ -101,7 +101,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v)
     v.complete_defaults();
 
     const uint8_t& role = v.role;
-    const char* role_key = nullptr;
+    MESSAGE_NAME role_key;
     if ((role & ROLE_REFERENCE) != 0)
         role_key = msg::VER_variable_cannot_be_reference;
     else if ((role & ROLE_TEMPORARY) != 0 && kind == VARIABLE_CONSTANT)
@@ -109,7 +109,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_VARIABLE& v)
     else if ((role & ROLE_DESIGN) != 0)
         role_key = conception_role_key(kind);
     if (role_key != nullptr)
-        error_count += counted(main_catalogue.report(MESSAGE_KEY(role_key), variable_name));
+        error_count += counted(main_catalogue.report(role_key, variable_name));
 
     if (v.fiab_data() != nullptr && v.instantiated_fiab_data() == nullptr) {
         const TLM_FIAB_DATA& data = *v.fiab_data();

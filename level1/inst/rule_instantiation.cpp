@@ -47,7 +47,7 @@ uint32_t reduce_part(TLM0_INST_ENVIRONNEMENT& env, DEFERRED_EXPRESSION& part)
 
 // Reduces a part under the context of its keyword and of the rule.
 uint32_t instantiate_part(TLM0_INST_ENVIRONNEMENT& env, const char* owner, const FILE_READ_ELT& position,
-                          DEFERRED_EXPRESSION& part, const char* keyword_key)
+                          DEFERRED_EXPRESSION& part, MESSAGE_NAME keyword_key)
 {
     begin_resolution(part);
     return part.resolved != 0 ? env.instantiate_expression(owner, position, part.resolved, keyword_key) : 0;

@@ -62,7 +62,7 @@ uint32_t decimal_value(const char* text)
 // context of its slot located at the owner's file and the child's line.  The
 // read stage is the parsed node, the later stages 0.  Returns the errors.
 uint32_t read_part(DEFERRED_EXPRESSION& part, const XML_NODE& child, const char* text, uint32_t mode,
-                   const char* context_key, uint32_t file, SYMBOL_TAB& names,
+                   MESSAGE_NAME context_key, uint32_t file, SYMBOL_TAB& names,
                    TLM1_EXPRESSION_TAB& expressions)
 {
     const GR_CONTEXT context(FILE_READ_ELT(file, child.line), names, context_key);
@@ -76,8 +76,8 @@ uint32_t read_part(DEFERRED_EXPRESSION& part, const XML_NODE& child, const char*
 // The expression children of an equation or a rule, read and written alike.
 struct PART_TAG {
     const char* literal;
-    const char* key;
-    const char* context_key;
+    MESSAGE_NAME key;
+    MESSAGE_NAME context_key;
     uint32_t mode;
 };
 
@@ -105,8 +105,8 @@ void write_part(XML_NODE* element, const char* tag, const DEFERRED_EXPRESSION& p
 }
 
 // The rules of each REGLE child of the first child so tagged, appended to the list.
-uint32_t read_rule_list(BLOCTAB<OD_RULE>& list, const XML_NODE& element, const char* literal, const char* key,
-                        SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
+uint32_t read_rule_list(BLOCTAB<OD_RULE>& list, const XML_NODE& element, const char* literal,
+                        MESSAGE_NAME key, SYMBOL_TAB& names, TLM1_EXPRESSION_TAB& expressions)
 {
     const XML_NODE* group = gr_child(element, literal, key);
     if (group == nullptr)
@@ -135,7 +135,7 @@ void write_rule_list(XML_NODE* parent, const char* tag, const BLOCTAB<OD_RULE>& 
 // The name fields of an algorithm in the order they are written.
 struct NAME_FIELD {
     const char* literal;
-    const char* key;
+    MESSAGE_NAME key;
     uint32_t ALGORITHME_OD::*field;
 };
 

@@ -47,7 +47,7 @@ private:
 // The texts of the children of each child so tagged, but those tagged
 // MODIFIABLE and those without text, appended once to the list.  False when a
 // repeat was reported as an error.
-bool read_name_values(const XML_NODE& element, const char* literal, const char* key, BLOCTAB<uint32_t>& list,
+bool read_name_values(const XML_NODE& element, const char* literal, MESSAGE_NAME key, BLOCTAB<uint32_t>& list,
                       SYMBOL_TAB& names)
 {
     bool ok = true;

@@ -88,7 +88,7 @@ MEMBER_SECTION<MEMBER, FIND, WRITE> member_section(std::ostream& out, const SYMB
 
 } // namespace
 
-void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NAME_ENTRY_LIST& list,
+void write_name_entries(std::ostream& out, MESSAGE_NAME heading_key, const TLM_NAME_ENTRY_LIST& list,
                         const SYMBOL_TAB& names, const TLM_HNAME_TAB* selected)
 {
     bool heading = false;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "support/messages/message_name.h"
+
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
 class TLM1_MODEL;
@@ -17,7 +19,7 @@ class TLM_NAME_ENTRY_LIST;
 // The word of the heading key and a line per entry ("\t", the name, its label
 // and ";\n"), then a line end; with a selection, only the entries it holds.
 // Nothing when no entry is written.
-void write_name_entries(std::ostream& out, const char* heading_key, const TLM_NAME_ENTRY_LIST& list,
+void write_name_entries(std::ostream& out, MESSAGE_NAME heading_key, const TLM_NAME_ENTRY_LIST& list,
                         const SYMBOL_TAB& names, const TLM_HNAME_TAB* selected = nullptr);
 // The type in level-1 text.  The members inherited from types of `types` are
 // written too, each behind a comment naming where it comes from; the KIND_OF

@@ -34,7 +34,7 @@ struct TAG {
     uint32_t fixed = 0;
     uint32_t word = 0;
 
-    TAG(const char* fixed_text, const char* keyword_key)
+    TAG(const char* fixed_text, MESSAGE_NAME keyword_key)
         : fixed(name_table.find(fixed_text)), word(name_table.find(display_word(keyword_key)))
     {
     }

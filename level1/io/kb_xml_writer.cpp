@@ -167,12 +167,12 @@ void write_xml(XML_NODE* root, TLM1_MODEL& kb)
 namespace {
 
 // A child named by the display word of the key.
-XML_NODE* add_word_child(XML_NODE* parent, const char* key, const char* value = nullptr)
+XML_NODE* add_word_child(XML_NODE* parent, MESSAGE_NAME key, const char* value = nullptr)
 {
     return parent->add_child(display_word(key), value);
 }
 
-XML_NODE* add_word_value_child(XML_NODE* parent, const char* key, const char* value_key)
+XML_NODE* add_word_value_child(XML_NODE* parent, MESSAGE_NAME key, MESSAGE_NAME value_key)
 {
     return add_word_child(parent, key, display_word(value_key));
 }
@@ -180,7 +180,7 @@ XML_NODE* add_word_value_child(XML_NODE* parent, const char* key, const char* va
 const char* boolean_word(bool value) { return boolean_keyword(value ? 1 : 0, 0); }
 
 // One setting of a processing model: MODIFIABLE true, then its value element when it has one.
-XML_NODE* add_setting(XML_NODE* model, const char* key, const char* value_key = nullptr,
+XML_NODE* add_setting(XML_NODE* model, MESSAGE_NAME key, MESSAGE_NAME value_key = nullptr,
                       const char* value = nullptr)
 {
     XML_NODE* setting = add_word_child(model, key);
@@ -228,7 +228,7 @@ void add_accepted_connection(XML_NODE* parent, const char* name)
     add_word_child(connection, msg::GR_connection_point_class_keyword, "TALMEK");
 }
 
-void add_connection_point(XML_NODE* node, const char* name, const char* accepted_key)
+void add_connection_point(XML_NODE* node, const char* name, MESSAGE_NAME accepted_key)
 {
     XML_NODE* point = add_word_child(node, msg::GR_connection_point_keyword);
     add_word_child(point, msg::TLM1_name_keyword, name);

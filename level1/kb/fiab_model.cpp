@@ -12,7 +12,7 @@ namespace {
 
 // A tab, the keyword of the key and a line end, then each rule of the table.
 template <class T, class WRITE>
-void write_rule_section(std::ostream& out, const char* keyword_key, const HTABLE<T>& rules, WRITE write)
+void write_rule_section(std::ostream& out, MESSAGE_NAME keyword_key, const HTABLE<T>& rules, WRITE write)
 {
     HTABLE_ITERATOR<T> it(&rules);
     if (it.next() == 0)

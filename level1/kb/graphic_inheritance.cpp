@@ -17,7 +17,7 @@ bool report(MESSAGE_NAME key, const char* text) { return main_catalogue.report(M
 // Takes over the member of the same name of the type it inherits from (take
 // copies what passes); each report is counted in the member.
 template <class T, class TAKE>
-uint32_t inherit_member(T& member, const char* context_key, BLOCTAB<T> TLM1_TYPE::*list,
+uint32_t inherit_member(T& member, MESSAGE_NAME context_key, BLOCTAB<T> TLM1_TYPE::*list,
                         const TLM1_TYPE_TAB& types, const SYMBOL_TAB& names, TAKE take)
 {
     const GR_CONTEXT context(member, names, context_key, names.text(member.name));

@@ -9,7 +9,7 @@ namespace {
 
 // The keyword of each kind, in the order of the kinds; the fixed text of a
 // kind is the French word of its keyword.
-const char* const kind_keys[GR_RULE_LAST] = {
+const MESSAGE_NAME kind_keys[GR_RULE_LAST] = {
     msg::GR_node_link_keyword, msg::GR_link_node_keyword, msg::GR_dep_link_keyword, msg::GR_link_dep_keyword,
     msg::GR_arr_link_keyword,  msg::GR_link_arr_keyword,  msg::GR_arr_dep_keyword,  msg::GR_dep_arr_keyword,
 };

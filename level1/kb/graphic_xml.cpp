@@ -28,12 +28,12 @@ bool gr_has_text(const XML_NODE& element)
     return text != nullptr && *text != '\0';
 }
 
-bool gr_tagged(const XML_NODE& element, const char* literal, const char* key)
+bool gr_tagged(const XML_NODE& element, const char* literal, MESSAGE_NAME key)
 {
     return element.has_name(literal) || element.has_name(keyword_catalogue.text(MESSAGE_KEY(key)));
 }
 
-const XML_NODE* gr_child(const XML_NODE& parent, const char* literal, const char* key)
+const XML_NODE* gr_child(const XML_NODE& parent, const char* literal, MESSAGE_NAME key)
 {
     for (uint32_t i = 1; i <= parent.nb_children(); ++i)
         if (gr_tagged(*parent.child(i), literal, key))
@@ -41,7 +41,7 @@ const XML_NODE* gr_child(const XML_NODE& parent, const char* literal, const char
     return nullptr;
 }
 
-uint32_t gr_child_name(const XML_NODE& parent, const char* literal, const char* key, SYMBOL_TAB& names)
+uint32_t gr_child_name(const XML_NODE& parent, const char* literal, MESSAGE_NAME key, SYMBOL_TAB& names)
 {
     const XML_NODE* child = gr_child(parent, literal, key);
     return child != nullptr && gr_has_text(*child) ? names.intern(child->value()) : 0;

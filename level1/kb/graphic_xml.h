@@ -15,12 +15,12 @@ class XML_NODE;
 bool gr_has_text(const XML_NODE& element);
 // Whether the element's tag is the literal or the word of the keyword key in
 // the current language.
-bool gr_tagged(const XML_NODE& element, const char* literal, const char* key);
+bool gr_tagged(const XML_NODE& element, const char* literal, MESSAGE_NAME key);
 // The first child so tagged, null when none.
-const XML_NODE* gr_child(const XML_NODE& parent, const char* literal, const char* key);
+const XML_NODE* gr_child(const XML_NODE& parent, const char* literal, MESSAGE_NAME key);
 // The text of the first child so tagged interned in the names; 0 when there
 // is no such child or it has no text.
-uint32_t gr_child_name(const XML_NODE& parent, const char* literal, const char* key, SYMBOL_TAB& names);
+uint32_t gr_child_name(const XML_NODE& parent, const char* literal, MESSAGE_NAME key, SYMBOL_TAB& names);
 // The element's file (interned in the names) and line.
 FILE_READ_ELT gr_position(const XML_NODE& element, SYMBOL_TAB& names);
 
@@ -38,7 +38,7 @@ template <class T> const T* gr_member_named(const BLOCTAB<T>& list, uint32_t nam
 class GR_CONTEXT {
 public:
     template <typename... ARGS>
-    GR_CONTEXT(const FILE_READ_ELT& position, const SYMBOL_TAB& names, const char* key, ARGS... args)
+    GR_CONTEXT(const FILE_READ_ELT& position, const SYMBOL_TAB& names, MESSAGE_NAME key, ARGS... args)
         : guard_(main_catalogue, names.text(position.file), position.line, MESSAGE_KEY(key), args...)
     {
     }

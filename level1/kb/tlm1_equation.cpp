@@ -21,7 +21,7 @@ constexpr const char* part_indent = "\t\t";
 
 // A line end and the part written with its keyword.
 void write_part(std::ostream& out, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,
-                uint32_t node, const char* keyword_key)
+                uint32_t node, MESSAGE_NAME keyword_key)
 {
     out << '\n';
     TLM1_EXPRESSION_TAB::write_expression(out, &names, expressions, node, 70, part_indent,

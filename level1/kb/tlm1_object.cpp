@@ -35,7 +35,7 @@ uint32_t report_clash(MESSAGE_NAME key, const SYMBOL_TAB& names, uint32_t name, 
 // member that writes something, so that a section never stands empty.
 class SECTION {
 public:
-    SECTION(std::ostream& out, const char* keyword_key) : out_(out), keyword_key_(keyword_key) {}
+    SECTION(std::ostream& out, MESSAGE_NAME keyword_key) : out_(out), keyword_key_(keyword_key) {}
 
     template <class WRITE> void add(WRITE write)
     {
@@ -51,7 +51,7 @@ public:
 
 private:
     std::ostream& out_;
-    const char* keyword_key_;
+    MESSAGE_NAME keyword_key_;
     bool open_ = false;
 };
 

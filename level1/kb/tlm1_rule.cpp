@@ -94,7 +94,7 @@ void TLM1_RULE::write_text_head(std::ostream& os, const SYMBOL_TAB& names) const
 }
 
 void TLM1_RULE::write_part(std::ostream& os, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,
-                           uint32_t node, const char* keyword_key)
+                           uint32_t node, MESSAGE_NAME keyword_key)
 {
     if (node == 0)
         return;

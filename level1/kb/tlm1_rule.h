@@ -22,6 +22,7 @@
 #include "level1/kb/shared_copy.h"
 #include "level1/kb/tlm1_characteristic.h"
 #include "level1/kb/tlm1_transition.h"
+#include "support/messages/message_name.h"
 #include "utils/bloctab.h"
 #include "utils/dyntab.h"
 #include "utils/hash_tables.h"
@@ -79,7 +80,7 @@ protected:
     void write_text_head(std::ostream& os, const SYMBOL_TAB& names) const;
     // A line end and a part written with its keyword, when the part is set.
     static void write_part(std::ostream& os, const SYMBOL_TAB& names, const TLM1_EXPRESSION_TAB& expressions,
-                           uint32_t node, const char* keyword_key);
+                           uint32_t node, MESSAGE_NAME keyword_key);
 };
 
 // The stage list of a rule that has none.

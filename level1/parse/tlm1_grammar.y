@@ -60,10 +60,10 @@ namespace {
 MESSAGE_CATALOGUE& catalogue() { return level1_parse.catalogue != nullptr ? *level1_parse.catalogue : main_catalogue; }
 
 // The depth before the push, kept in the push symbol's record.
-uint32_t push_context(const char* key)
+uint32_t push_context(MESSAGE_NAME key)
 {
     const uint32_t depth = catalogue().context_depth();
-    catalogue().push_context_unlocated(MESSAGE_KEY(key));
+    catalogue().push_context_unlocated(key);
     return depth;
 }
 

@@ -15,13 +15,6 @@
 #include "support/messages/message_names.h"
 #include "support/text/tlm_symbol.h"
 
-namespace {
-
-// Key texts of the message contexts.
-MESSAGE_KEY context_key(const char* key) { return MESSAGE_KEY(key); }
-
-} // namespace
-
 TLM1_PARSER::TLM1_PARSER(TLM1_MODEL* model)
     : TLM_GENERAL_PARSER(&model->names, &model->expressions), model_(model)
 {
@@ -98,7 +91,7 @@ bool TLM1_PARSER::scan_file(const char* file_name)
         return false;
     }
     const uint32_t depth = main_catalogue.context_depth();
-    main_catalogue.push_context_unlocated(context_key(msg::VER_in_scanning_control));
+    main_catalogue.push_context_unlocated(msg::VER_in_scanning_control);
     bool accepted = parse(file, file_name);
     main_catalogue.pop_context_to(depth);
     std::fclose(file);
@@ -471,29 +464,29 @@ void TLM1_PARSER::drop_variable()
 
 void TLM1_PARSER::begin_attribute(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key(msg::ALL_in_the_attribute), location, name, VARIABLE_ATTRIBUTE);
+    begin_variable(msg::ALL_in_the_attribute, location, name, VARIABLE_ATTRIBUTE);
 }
 
 void TLM1_PARSER::begin_constant(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key(msg::ALL_in_the_constant), location, name, VARIABLE_CONSTANT);
+    begin_variable(msg::ALL_in_the_constant, location, name, VARIABLE_CONSTANT);
 }
 
 void TLM1_PARSER::begin_effect(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key(msg::ALL_in_the_effect), location, name, VARIABLE_EFFECT);
+    begin_variable(msg::ALL_in_the_effect, location, name, VARIABLE_EFFECT);
     check(variable_->set_domain(DOMAIN_BOOLEAN, *names()));
     check(variable_->set_reinitialised(true));
 }
 
 void TLM1_PARSER::begin_failure(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key(msg::ALL_in_the_failure), location, name, VARIABLE_FAILURE);
+    begin_variable(msg::ALL_in_the_failure, location, name, VARIABLE_FAILURE);
 }
 
 void TLM1_PARSER::begin_law_parameter(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_variable(context_key(msg::ALL_in_the_law_parameter), location, name, VARIABLE_CONSTANT);
+    begin_variable(msg::ALL_in_the_law_parameter, location, name, VARIABLE_CONSTANT);
 }
 
 void TLM1_PARSER::end_attribute() { end_variable(); }
@@ -511,7 +504,7 @@ void TLM1_PARSER::drop_law_parameter() { drop_variable(); }
 
 void TLM1_PARSER::begin_reliability_data(const TOKEN_VALUE* location)
 {
-    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_fiab_data), location, "");
+    const uint32_t depth = push_item_context(msg::ALL_in_the_fiab_data, location, "");
     fiab_data_.hold(std::make_unique<TLM_FIAB_DATA>(position_of(location)), depth);
     model_use_ = nullptr;
 }
@@ -529,7 +522,7 @@ void TLM1_PARSER::begin_model_use(const TOKEN_VALUE* location, uint32_t kind)
     if (!fiab_data_)
         return TLM_GENERAL_PARSER::begin_model_use(location, kind);
     const char* word = fiab_model_keyword(static_cast<int32_t>(kind));
-    model_use_depth_ = push_item_context(context_key(msg::ALL_in_the_fiab_model), location, word);
+    model_use_depth_ = push_item_context(msg::ALL_in_the_fiab_model, location, word);
     model_use_ = fiab_data_->add_model_use(position_of(location), static_cast<uint8_t>(kind));
 }
 
@@ -545,7 +538,7 @@ void TLM1_PARSER::end_model_use()
 
 void TLM1_PARSER::begin_equation(const TOKEN_VALUE* location, uint32_t name)
 {
-    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_equation), location, name);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_equation, location, name);
     equation_.hold(std::make_unique<TLM1_EQUATION>(position_of(location), name), depth);
 }
 
@@ -579,7 +572,7 @@ template <class RULE> void TLM1_PARSER::drop_rule(TLM1_HELD_ITEM<RULE>& held)
 
 void TLM1_PARSER::begin_interaction_rule(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_rule(inter_rule_, context_key(msg::ALL_in_the_interaction_rule), location, name);
+    begin_rule(inter_rule_, msg::ALL_in_the_interaction_rule, location, name);
 }
 
 void TLM1_PARSER::end_interaction_rule()
@@ -593,7 +586,7 @@ void TLM1_PARSER::drop_interaction_rule() { drop_rule(inter_rule_); }
 
 void TLM1_PARSER::begin_occurrence_rule(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_rule(occur_rule_, context_key(msg::ALL_in_the_occurrence_rule), location, name);
+    begin_rule(occur_rule_, msg::ALL_in_the_occurrence_rule, location, name);
 }
 
 void TLM1_PARSER::end_occurrence_rule()
@@ -620,23 +613,22 @@ void TLM1_PARSER::begin_transition_of(MESSAGE_KEY context, const TOKEN_VALUE* lo
 
 void TLM1_PARSER::begin_failure_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key(msg::ALL_in_the_failure_transition), location, name, TRANSITION_FAILURE);
+    begin_transition_of(msg::ALL_in_the_failure_transition, location, name, TRANSITION_FAILURE);
 }
 
 void TLM1_PARSER::begin_unavailability_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key(msg::ALL_in_the_indisp_transition), location, name,
-                        TRANSITION_UNAVAILABILITY);
+    begin_transition_of(msg::ALL_in_the_indisp_transition, location, name, TRANSITION_UNAVAILABILITY);
 }
 
 void TLM1_PARSER::begin_repair_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key(msg::ALL_in_the_repair_transition), location, name, TRANSITION_REPAIR);
+    begin_transition_of(msg::ALL_in_the_repair_transition, location, name, TRANSITION_REPAIR);
 }
 
 void TLM1_PARSER::begin_transition(const TOKEN_VALUE* location, uint32_t name)
 {
-    begin_transition_of(context_key(msg::ALL_in_the_transition_transition), location, name, TRANSITION_PLAIN);
+    begin_transition_of(msg::ALL_in_the_transition_transition, location, name, TRANSITION_PLAIN);
 }
 
 void TLM1_PARSER::end_transition()
@@ -652,7 +644,7 @@ void TLM1_PARSER::drop_transition() { transition_.drop(); }
 
 void TLM1_PARSER::begin_interface(const TOKEN_VALUE* location, uint32_t name)
 {
-    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_interface), location, name);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_interface, location, name);
     interface_unheld_ = false;
     if (type_ || !object_) {
         if (!type_) {
@@ -690,7 +682,7 @@ void TLM1_PARSER::drop_interface()
 void TLM1_PARSER::begin_reliability_model(const TOKEN_VALUE* location, uint32_t kind)
 {
     const char* word = fiab_model_keyword(static_cast<int32_t>(kind));
-    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_type), location, word);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_type, location, word);
     const uint32_t name = names()->intern(word != nullptr ? word : "");
     reliability_model_.hold(
         std::make_unique<TLM1_FIAB_MODEL_MODEL>(position_of(location), name, static_cast<uint8_t>(kind)),
@@ -717,7 +709,7 @@ void TLM1_PARSER::drop_reliability_model()
 void TLM1_PARSER::begin_object(const TOKEN_VALUE* location, uint32_t name, uint32_t type, uint32_t kind)
 {
     restore_global_type();
-    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_object), location, name);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_object, location, name);
     auto object = std::make_unique<TLM1_OBJECT>(position_of(location), name, type, kind == OBJECT_SYSTEM);
     object->set_kind(kind);
     hold_object(std::move(object), depth);
@@ -748,14 +740,14 @@ void TLM1_PARSER::begin_type(const TOKEN_VALUE* location, uint32_t name)
 {
     restore_global_type();
     if (name != 0) {
-        const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_type), location, name);
+        const uint32_t depth = push_item_context(msg::ALL_in_the_type, location, name);
         hold_type(std::make_unique<TLM1_TYPE>(position_of(location), name), depth);
         return;
     }
     // GLOBAL: every block adds to the one global type and its system object.
     const uint32_t type_name = names()->intern(display_word(msg::INST_GLOBAL_keyword));
     const uint32_t object_name = names()->intern(display_word(msg::INST_GLOBAL_OBJ_keyword));
-    const uint32_t depth = push_item_context(context_key(msg::ALL_in_the_type), location, type_name);
+    const uint32_t depth = push_item_context(msg::ALL_in_the_type, location, type_name);
     check(model_->add_object(TLM1_OBJECT(position_of(location), object_name, type_name, true)));
     std::unique_ptr<TLM1_TYPE> type;
     const TLM1_TYPE* held = model_->types.find(type_name);

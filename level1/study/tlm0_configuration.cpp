@@ -169,7 +169,7 @@ namespace {
 // for the life of the record.
 struct CHECKED_TARGET {
     CHECKED_TARGET(TLM1_ENVIRONNEMENT& env, TLM0_CONFIG_ASSOCIATION& target, const FILE_READ_ELT& position,
-                   const char* context_key)
+                   MESSAGE_NAME context_key)
         : names(*env.name_table), object_name(target.designated_object(names)),
           context(main_catalogue, name_text(names, position.file), position.line, MESSAGE_KEY(context_key),
                   name_text(names, target.variable), names.text(object_name)),
@@ -208,11 +208,12 @@ uint32_t TLM0_CONFIG_FIAB::verify(TLM1_VERIF_ENVIRONNEMENT& env)
     if (!checked.resolved)
         return 1;
     const TLM1_VARIABLE& failure = *checked.variable;
-    const char* refusal = failure.kind != VARIABLE_FAILURE ? msg::CONFIG_variable_is_not_a_failure.text
-                          : failure.fiab_data() == nullptr ? msg::CONFIG_overload_non_fiabilistic_failure.text
-                                                           : nullptr;
-    if (refusal != nullptr)
-        return main_catalogue.report(MESSAGE_KEY(refusal), name_text(checked.names, target.variable),
+    const MESSAGE_NAME refusal = failure.kind != VARIABLE_FAILURE ? msg::CONFIG_variable_is_not_a_failure
+                                 : failure.fiab_data() == nullptr
+                                     ? msg::CONFIG_overload_non_fiabilistic_failure
+                                     : MESSAGE_NAME{};
+    if (refusal.text != nullptr)
+        return main_catalogue.report(refusal, name_text(checked.names, target.variable),
                                      checked.names.text(checked.object_name))
                    ? 1
                    : 0;

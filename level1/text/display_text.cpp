@@ -11,7 +11,7 @@ void print_display_text(std::ostream& out, uint32_t key_symbol)
     out << keyword_catalogue.text(MESSAGE_KEY::from_symbol(key_symbol));
 }
 
-const char* display_word(const char* key) { return keyword_catalogue.text(MESSAGE_KEY(key)); }
+const char* display_word(MESSAGE_NAME key) { return keyword_catalogue.text(key); }
 
 void write_edition_and_role(std::ostream& out, const char* indent, uint8_t edition, uint8_t role)
 {

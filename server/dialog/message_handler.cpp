@@ -153,7 +153,7 @@ int32_t decimal_value(const char* text)
     return static_cast<int32_t>(v);
 }
 
-void report(const char* key) { main_catalogue.report(MESSAGE_KEY(key)); }
+void report(MESSAGE_NAME key) { main_catalogue.report(key); }
 
 // The path made absolute against the current directory; "" when that cannot
 // be read.
@@ -202,7 +202,7 @@ void MESSAGE_HANDLER::set_loaded_files(const char* knowledge_base, const char* c
 
 // ---------------------------------------------------------------- trace
 
-void MESSAGE_HANDLER::print(bool console, const char* key, ...)
+void MESSAGE_HANDLER::print(bool console, MESSAGE_NAME key, ...)
 {
     if (!trace_.is_open() && !trace_path_.empty()) {
         trace_.clear();

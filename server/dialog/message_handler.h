@@ -16,6 +16,7 @@
 #pragma once
 
 #include "server/dialog/request_dispatch.h"
+#include "support/messages/message_name.h"
 #include "support/messages/message_row.h"
 #include "support/text/zstring.h"
 #include "utils/bloctab.h"
@@ -52,7 +53,7 @@ public:
     // is not written.  A null key only opens the trace file, truncated, when
     // it is not open yet.  The key is a literal of the caller, never a text
     // from outside.
-    void print(bool console, const char* key, ...);
+    void print(bool console, MESSAGE_NAME key, ...);
 
     // Reads the XML parameter file (null: none) and sets up the dialogue
     // paths; false when the file cannot be read or has no INIT_PARAMETERS.

@@ -41,7 +41,7 @@ uint32_t counted(bool error) { return error ? 1 : 0; }
 uint32_t failed(bool /*reported*/) { return 1; }
 
 // The operator word of the key in the current keyword language.
-std::string keyword(const char* key) { return or_empty(keyword_catalogue.text(MESSAGE_KEY(key))); }
+std::string keyword(MESSAGE_NAME key) { return or_empty(keyword_catalogue.text(key)); }
 
 } // namespace
 

@@ -41,11 +41,11 @@ const char* const config_kind_names[6] = {"UNKNOWN", "PROFIL", "BASE", "SURCHARG
 namespace {
 
 // The keys of each slot table, by code; null: no key.
-const char* const domain_key_texts[6] = {msg::ALL_unknown_keyword,    msg::INST_d_boolean_keyword,
-                                         msg::INST_d_integer_keyword, msg::INST_d_real_keyword,
-                                         msg::INST_d_object_keyword,  msg::INST_d_symbol_keyword};
+const MESSAGE_NAME domain_key_texts[6] = {msg::ALL_unknown_keyword,    msg::INST_d_boolean_keyword,
+                                          msg::INST_d_integer_keyword, msg::INST_d_real_keyword,
+                                          msg::INST_d_object_keyword,  msg::INST_d_symbol_keyword};
 
-const char* const edition_key_texts[2][16] = {
+const MESSAGE_NAME edition_key_texts[2][16] = {
     {msg::ALL_unknown_keyword, msg::INST_ed_not_visible_keyword, msg::INST_ed_visible_keyword,
      msg::INST_ed_visible_keyword, msg::INST_ed_changeable_keyword, msg::INST_ed_changeable_keyword,
      msg::INST_ed_changeable_keyword, msg::INST_ed_changeable_keyword, msg::INST_ed_forced_keyword,
@@ -60,51 +60,51 @@ const char* const edition_key_texts[2][16] = {
      msg::INST_ed_forced_keyword},
 };
 
-const char* const role_key_texts[15] = {msg::ALL_unknown_keyword,
-                                        msg::INST_ro_simple_keyword,
-                                        msg::INST_ro_conception_keyword,
-                                        nullptr,
-                                        msg::INST_ro_reference_keyword,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        msg::INST_ro_temporary_keyword};
+const MESSAGE_NAME role_key_texts[15] = {msg::ALL_unknown_keyword,
+                                         msg::INST_ro_simple_keyword,
+                                         msg::INST_ro_conception_keyword,
+                                         nullptr,
+                                         msg::INST_ro_reference_keyword,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         msg::INST_ro_temporary_keyword};
 
-const char* const characteristic_key_texts[6] = {
+const MESSAGE_NAME characteristic_key_texts[6] = {
     msg::ALL_unknown_keyword, msg::INST_constant_keyword,  nullptr,
     msg::INST_effect_keyword, msg::INST_attribute_keyword, msg::INST_failure_keyword};
 
-const char* const transition_kind_key_texts[5] = {
+const MESSAGE_NAME transition_kind_key_texts[5] = {
     msg::ALL_unknown_keyword, msg::INST_transition_transition_keyword, msg::INST_failure_transition_keyword,
     msg::INST_reparation_keyword, msg::INST_indisp_transition_keyword};
 
-const char* const linear_key_texts[2] = {msg::ALL_unknown_keyword, msg::INST_linear_keyword};
+const MESSAGE_NAME linear_key_texts[2] = {msg::ALL_unknown_keyword, msg::INST_linear_keyword};
 
-const char* const boolean_key_texts[2] = {msg::INST_op_false_keyword, msg::INST_op_true_keyword};
+const MESSAGE_NAME boolean_key_texts[2] = {msg::INST_op_false_keyword, msg::INST_op_true_keyword};
 
-const char* const model_kind_key_texts[9] = {
+const MESSAGE_NAME model_kind_key_texts[9] = {
     msg::ALL_unknown_keyword,  msg::INST_fm_fige_keyword, msg::INST_fm_glm_keyword,
     msg::INST_fm_gltm_keyword, msg::INST_fm_g_keyword,    msg::INST_fm_f_keyword,
     msg::INST_fm_ta_keyword,   msg::INST_fm_tpe_keyword,  msg::INST_fm_wb_keyword};
 
-const char* const law_parameter_key_texts[16] = {msg::ALL_unknown_keyword,
-                                                 msg::INST_p_gamma_keyword,
-                                                 msg::INST_p_lambda_keyword,
-                                                 msg::INST_p_mu_keyword,
-                                                 msg::INST_p_tm_keyword,
-                                                 msg::INST_p_frequence_keyword,
-                                                 msg::INST_p_gamma_test_keyword,
-                                                 msg::INST_p_gamma_non_detection_keyword,
-                                                 msg::INST_p_gamma_reconfig_keyword,
-                                                 msg::INST_p_lambda_test_keyword,
-                                                 msg::INST_p_t_init_test_keyword,
-                                                 msg::INST_p_t_inter_test_keyword,
-                                                 msg::INST_p_t_test_keyword,
-                                                 msg::INST_p_alpha_keyword,
-                                                 msg::INST_p_beta_keyword,
-                                                 msg::INST_p_t0_keyword};
+const MESSAGE_NAME law_parameter_key_texts[16] = {msg::ALL_unknown_keyword,
+                                                  msg::INST_p_gamma_keyword,
+                                                  msg::INST_p_lambda_keyword,
+                                                  msg::INST_p_mu_keyword,
+                                                  msg::INST_p_tm_keyword,
+                                                  msg::INST_p_frequence_keyword,
+                                                  msg::INST_p_gamma_test_keyword,
+                                                  msg::INST_p_gamma_non_detection_keyword,
+                                                  msg::INST_p_gamma_reconfig_keyword,
+                                                  msg::INST_p_lambda_test_keyword,
+                                                  msg::INST_p_t_init_test_keyword,
+                                                  msg::INST_p_t_inter_test_keyword,
+                                                  msg::INST_p_t_test_keyword,
+                                                  msg::INST_p_alpha_keyword,
+                                                  msg::INST_p_beta_keyword,
+                                                  msg::INST_p_t0_keyword};
 
-const char* const law_key_texts[40] = {
+const MESSAGE_NAME law_key_texts[40] = {
     msg::ALL_unknown_keyword,     msg::INST_inst_keyword,       msg::INST_exp_keyword,
     msg::INST_ctm_keyword,        msg::INST_wei_keyword,        msg::INST_cycle_keyword,
     msg::INST_point_keyword,      msg::INST_uniform_keyword,    msg::INST_triangle_keyword,
@@ -120,13 +120,21 @@ const char* const law_key_texts[40] = {
     msg::INST_normal_c_keyword,   msg::INST_lgn_c_keyword,      msg::INST_gamma_c_keyword,
     msg::INST_beta_c_keyword};
 
-const char* const law_alias_key_texts[5] = {msg::ALL_unknown_keyword, msg::INST_instantaneous_keyword,
-                                            msg::INST_exponentiel_keyword, msg::INST_constant_time_keyword,
-                                            msg::INST_weibull_keyword};
+const MESSAGE_NAME law_alias_key_texts[5] = {msg::ALL_unknown_keyword, msg::INST_instantaneous_keyword,
+                                             msg::INST_exponentiel_keyword, msg::INST_constant_time_keyword,
+                                             msg::INST_weibull_keyword};
 
-uint32_t key_of(const char* text) { return text ? MESSAGE_KEY(text).symbol : 0; }
+uint32_t key_of(MESSAGE_NAME name) { return name != nullptr ? MESSAGE_KEY(name).symbol : 0; }
 
-template <size_t N> void fill(uint32_t (&slots)[N], const char* const (&texts)[N])
+// The key of the empty text (no name of the tables), held by slot 0 of the
+// tables at start-up.
+uint32_t empty_key()
+{
+    const char* const empty = "";
+    return MESSAGE_KEY(empty).symbol;
+}
+
+template <size_t N> void fill(uint32_t (&slots)[N], const MESSAGE_NAME (&texts)[N])
 {
     for (size_t i = 0; i < N; ++i)
         slots[i] = key_of(texts[i]);
@@ -136,7 +144,7 @@ template <size_t N> void clear_with_empty_key(uint32_t (&slots)[N])
 {
     for (size_t i = 0; i < N; ++i)
         slots[i] = 0;
-    slots[0] = key_of("");
+    slots[0] = empty_key();
 }
 
 // The keyword of a key symbol: explicit language l gives record[l - 1], 0 the

@@ -114,7 +114,7 @@ public:
     uint32_t intern_value(const std::string& t) { return name_table.intern_transient(t.c_str()); }
 
     // Reports a fault at the current line and stops the parse.
-    template <class... A> bool fail(const char* key, A... args)
+    template <class... A> bool fail(MESSAGE_NAME key, A... args)
     {
         reported = p.catalogue_->report_at(p.file_name_, p.line_, MESSAGE_KEY(key), args...);
         stopped = true;

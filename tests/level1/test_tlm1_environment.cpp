@@ -138,7 +138,7 @@ TEST_F(Environment, AlgorithmTypes)
     algorithm.built_types.add(id("pompe"));
     kb.add_algorithm(algorithm);
     TLM1_ENVIRONNEMENT env(kb.environment_tables());
-    const char* key = msg::SCAN_no_current_fiab_model_set;           // a registered key of one name
+    const MESSAGE_NAME key = msg::SCAN_no_current_fiab_model_set;    // a registered key of one name
     EXPECT_EQ(env.check_algorithm_type(key, id("pompe"), true), 1u); // no current algorithm
     EXPECT_EQ(env.check_algorithm_type(key, id("pompe"), false), 0u);
     env.set_current_algorithm(id("blocs"));

@@ -91,8 +91,9 @@ TEST(MessageHandler, TraceLines)
     testing::internal::CaptureStdout();
     h.print(false, msg::MH_READ_SECONDARY_TAG, "FILE"); // a text indented by two tabs
     h.print(false, msg::MH_INIT_SOCKET, 4000);
-    h.print(true, "NOT_A_KEY %d", 7);
-    h.print(false, std::string(3000, 'x').c_str());
+    // Texts that are no key print as formats.
+    h.print(true, MESSAGE_NAME{"NOT_A_KEY %d"}, 7);
+    h.print(false, MESSAGE_NAME{std::string(3000, 'x').c_str()});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "NOT_A_KEY 7\n");
     // Time-stamped lines; the warning that replaces a too long text has none.
     const std::string log = slurp("logs/process.log");
