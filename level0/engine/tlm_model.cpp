@@ -210,7 +210,9 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
             return fail("equation count");
         equations.equations.assign(n, TLM_EQUATION());
         for (TLM_EQUATION& e : equations.equations) {
-            r.u32(e.name), r.u32(e.object), r.u32(e.label), r.u32(e.kind), r.u32(e.condition), r.u32(e.right);
+            uint32_t kind = 0;
+            r.u32(e.name), r.u32(e.object), r.u32(e.label), r.u32(kind), r.u32(e.condition), r.u32(e.right);
+            e.kind = static_cast<EQUATION_KIND>(kind); // kept as the file gives it
             uint32_t nt = 0;
             if (!r.count(nt, 12))
                 return fail("term count");

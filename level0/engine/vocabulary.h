@@ -1,4 +1,4 @@
-// The codes that both languages share: value domains and transition kinds,
+// The codes that both languages share: value domains, transition kinds and equation kinds,
 // one list that the level-0 runtime and parser, the level-1 knowledge base,
 // its domain table and its operators read.  The numbers are stored in files
 // and never change.
@@ -47,4 +47,10 @@ enum TRANSITION_KIND : int32_t {
     TRANSITION_FAILURE = 2,
     TRANSITION_REPAIR = 3,
     TRANSITION_UNAVAILABILITY = 4,
+};
+
+// Equation kinds: the words GENRE LINEAIRE give the one kind there is.
+enum EQUATION_KIND : uint32_t {
+    EQUATION_KIND_NOT_GIVEN = 0,
+    EQUATION_LINEAR = 1,
 };

@@ -128,7 +128,7 @@ struct PARSE_EQUATION {
     PARSE_LIST systems; // system names
     uint32_t object = 0;
     uint32_t label = 0;
-    int32_t kind = 0; // 1: declared linear
+    EQUATION_KIND kind = EQUATION_KIND_NOT_GIVEN; // EQUATION_LINEAR when declared linear
     uint32_t condition = 0;
     uint32_t rhs = 0;
 };
