@@ -11,8 +11,9 @@ class TLM1_VERIF_ENVIRONNEMENT;
 // Where a content is verified.  A study fills a content that is not
 // temporary as it goes: only its maximum holds there.
 enum CONTENT_CHECK : uint32_t {
-    CONTENT_OF_KNOWLEDGE_BASE = 0, // every content held to its cardinality
-    CONTENT_OF_RUNNING_STUDY = 1,  // as in a study, and a content that an action modifies only to its maximum
+    CONTENT_OF_KNOWLEDGE_BASE = 0, // every content held to its whole cardinality
+    CONTENT_OF_RUNNING_STUDY = 1,  // a study between its algorithms, in an edit or a treatment:
+                                   // a content that an action modifies, too, only to its maximum
     CONTENT_OF_STUDY = 2,          // a study after its last algorithm
 };
 
