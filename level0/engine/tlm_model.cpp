@@ -567,7 +567,7 @@ double TLM_TERM::evaluate(ATTR_VALUES& values)
 {
     unknown = values.expressions()->attribute(object, attribute);
     TLM_VALUE v;
-    value = values.value_of_expression(v, coefficient).kind != 0 ? v.real : 0.0;
+    value = values.value_of_expression(v, coefficient).kind != OPERAND_UNSET ? v.real : 0.0;
     return value;
 }
 
@@ -582,7 +582,7 @@ bool TLM_EQUATION::holds(ATTR_VALUES& values) const
 double TLM_EQUATION::evaluate_rhs(ATTR_VALUES& values)
 {
     TLM_VALUE v;
-    rhs_value = right != 0 && values.value_of_expression(v, right).kind != 0 ? v.real : 0.0;
+    rhs_value = right != 0 && values.value_of_expression(v, right).kind != OPERAND_UNSET ? v.real : 0.0;
     return rhs_value;
 }
 

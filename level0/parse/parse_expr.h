@@ -27,7 +27,7 @@
 
 class SYMBOL_TAB;
 
-// An operand of a node (24 bytes): absent (kind 0), a constant, an
+// An operand of a node (24 bytes): absent (OPERAND_UNSET), a constant, an
 // expression (a node number) or a name (object symbol or 0, attribute symbol).
 struct PARSE_OPERAND {
     uint8_t kind = 0;
@@ -47,7 +47,7 @@ struct PARSE_OPERAND {
     uint32_t node() const { return words[0]; }
     uint32_t object_name() const { return words[0]; }
     uint32_t attribute_name() const { return words[1]; }
-    bool is_absent() const { return kind == 0; }
+    bool is_absent() const { return kind == OPERAND_UNSET; }
 };
 static_assert(sizeof(PARSE_OPERAND) == 24, "an operand is 24 bytes");
 

@@ -277,7 +277,7 @@ void TLM_MC_SHARED::find_fixed_values(const TLM_RUNTIME_MODEL& model, const ATTR
             continue;
         TLM_VALUE v;
         scratch.value_of_expression(v, a.value);
-        if (v.kind == 0)
+        if (v.kind == OPERAND_UNSET)
             continue;
         fixed_values[i] = v;
         fixed_targets[i] = target;
