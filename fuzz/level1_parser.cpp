@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (main_catalogue.context_depth() != 0)
             std::abort();
 
-        for (uint32_t mode = 1; mode <= 5; ++mode) {
+        for (TEXT_MODE mode :
+             {TEXT_TERM, TEXT_FORMULA, TEXT_ACTION, TEXT_ACTION_KEYWORDS, TEXT_CONSTANT_TERM}) {
             const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode);
             if (node > expressions.nb_cur() || main_catalogue.context_depth() != 0)
                 std::abort();

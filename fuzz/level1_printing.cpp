@@ -37,10 +37,10 @@ std::string source_form(const TLM1_EXPRESSION& node, const SYMBOL_TAB& names)
 // front or not, as the node, or as a node that prints as the same text (an
 // integral real prints without a point, and reads back as an integer).
 bool reads_back(TLM1_EXPRESSION_TAB& expressions, SYMBOL_TAB& names, uint32_t node, const std::string& text,
-                uint32_t mode, const char* given_word)
+                TEXT_MODE mode, const char* given_word)
 {
     const std::string given = std::string(given_word) + " " + text;
-    for (uint32_t again : {mode, 4u, 3u})
+    for (TEXT_MODE again : {mode, TEXT_ACTION_KEYWORDS, TEXT_ACTION})
         for (const std::string* candidate : {&text, &given}) {
             const uint32_t read = parse_expression_text(expressions, candidate->c_str(), &names, again);
             if (read == node || (read != 0 && source_form(expressions.node(read), names) == text))
@@ -68,14 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* given_word = language == 1 ? "SOIT" : "GIVEN";
         SYMBOL_TAB names;
         TLM1_EXPRESSION_TAB expressions;
-        for (uint32_t mode = 1; mode <= 5; ++mode) {
+        for (TEXT_MODE mode :
+             {TEXT_TERM, TEXT_FORMULA, TEXT_ACTION, TEXT_ACTION_KEYWORDS, TEXT_CONSTANT_TERM}) {
             const uint32_t node = parse_expression_text(expressions, bytes.c_str(), &names, mode);
             if (node == 0)
                 continue;
             const std::string printed = source_form(expressions.node(node), names);
             if (!reads_back(expressions, names, node, printed, mode, given_word)) {
                 std::fprintf(stderr, "language %u, mode %u: the print does not read back:\n%s\n", language,
-                             mode, printed.c_str());
+                             static_cast<unsigned>(mode), printed.c_str());
                 std::abort();
             }
         }

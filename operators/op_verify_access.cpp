@@ -103,32 +103,23 @@ int32_t precompilation_integer(const char* text)
     return static_cast<int32_t>(value);
 }
 
-// Resolution kinds of TLM1_ENVIRONNEMENT::resolve_identifier.
-enum : int32_t {
-    FOUND_BINDING = 1,
-    FOUND_INTERFACE = 2,
-    FOUND_VARIABLE = 3,
-    FOUND_OBJECT = 4,
-    FOUND_TYPE = 5,
-    FOUND_CONSTANT = 6,
-};
 // Where resolve_identifier found a variable: in the global object.
 constexpr int32_t IN_GLOBAL_OBJECT = 0;
 
 // What a lookup found.
 struct LOOKUP {
-    int32_t kind = -1;
+    IDENTIFIER_KIND kind = FOUND_NOTHING;
     int32_t scope = -1;
     const void* item = nullptr;
 };
 
-uint32_t lookup_mode(uint32_t op_id)
+IDENTIFIER_LOOKUP lookup_mode(uint32_t op_id)
 {
     if (op_id == unresolved_object_access_id)
-        return 4;
+        return LOOKUP_OBJECT;
     if (op_id == unresolved_constant_access_id)
-        return 6;
-    return 0;
+        return LOOKUP_CONSTANT;
+    return LOOKUP_NAME;
 }
 
 MESSAGE_NAME unresolved_key(uint32_t op_id)

@@ -25,7 +25,8 @@ inline bool read_study_files(TLM0_MODEL& study, const char* base_file, const cha
 // every group, constants resolved when asked.  True without error.
 inline bool instantiate_study(TLM0_MODEL& study, bool resolve_constants)
 {
-    if (!study.verify_study() || study.control_interfaces(nullptr, nullptr, true, 1) != 0 ||
+    if (!study.verify_study() ||
+        study.control_interfaces(nullptr, nullptr, true, CONTENT_OF_RUNNING_STUDY) != 0 ||
         study.verify_configurations(nullptr) != 0)
         return false;
     study.mark_expressions();

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     if (tool_help_asked(argc, argv))
         return tool_help(usage);
     uint32_t language = 0;
-    long mode = 0;
+    TEXT_MODE mode = TEXT_DECLARATIONS; // a declaration file unless -x
     const char* input = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-f") == 0) {
@@ -44,9 +44,10 @@ int main(int argc, char** argv)
             language = LANGUAGE_ENGLISH;
         } else if (std::strcmp(argv[i], "-x") == 0 && i + 1 < argc) {
             char* end = nullptr;
-            mode = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || mode < 1 || mode > 5)
+            const long number = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || number < TEXT_TERM || number > TEXT_CONSTANT_TERM)
                 return tool_usage_error(usage);
+            mode = static_cast<TEXT_MODE>(number);
         } else if (input == nullptr && (argv[i][0] != '-' || argv[i][1] == '\0')) {
             input = argv[i];
         } else {
@@ -60,9 +61,8 @@ int main(int argc, char** argv)
 
     SYMBOL_TAB names;
     TLM1_EXPRESSION_TAB expressions;
-    if (mode != 0) {
-        const TLM1_EXPRESSION node =
-            parse_expression_node(expressions, input, &names, static_cast<uint32_t>(mode));
+    if (mode != TEXT_DECLARATIONS) {
+        const TLM1_EXPRESSION node = parse_expression_node(expressions, input, &names, mode);
         std::printf("%s\n", console_text(expression_term(expressions, &names, node.index()).c_str()).c_str());
         return node ? 0 : 1;
     }

@@ -25,7 +25,7 @@ bool TLM_AFFECTATION_TAB::apply(uint32_t number, ATTR_VALUES& values)
     case AFFECTATION_ASSIGNMENT: {
         TLM_VALUE v;
         values.value_of_expression(v, a.value);
-        if (v.kind == 0)
+        if (v.kind == OPERAND_UNSET)
             return false;
         TLM_ATTRIBUTE* target = values.expressions()->attribute(a.object, a.attribute);
         if (target == nullptr)

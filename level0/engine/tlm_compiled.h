@@ -178,7 +178,7 @@ struct TLM_COMPILED_EQUATION {
     uint32_t label = 0;
     uint32_t condition = 0;
     uint32_t rhs = 0;
-    uint32_t kind = 1; // 1: declared linear (always so from the instantiation)
+    EQUATION_KIND kind = EQUATION_LINEAR; // always so from the instantiation
 };
 
 // An equation system under construction.

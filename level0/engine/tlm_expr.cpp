@@ -114,8 +114,8 @@ const char* tlm_domain_name(int32_t domain)
     static const MESSAGE_NAME real = msg::TLM0_d_real;
     static const MESSAGE_NAME symbol = msg::TLM0_d_symbol;
     switch (domain) {
-    case 0:
-    case -1:
+    case DOMAIN_NONE:
+    case DOMAIN_ERROR_SIGNED:
         tlm_assertion_failed("tlm_expr", 154, "incorrect_domain");
         return "ERREUR";
     case DOMAIN_BOOLEAN:

@@ -75,7 +75,7 @@ static_assert(sizeof(TLM_OPERAND) == 16, "an operand is 16 bytes");
 // always a symbol).
 const char* tlm_symbol_text(const SYMBOL_TAB* names, uint32_t symbol);
 
-// Display name of a domain ("ERREUR" with an assertion for 0 and -1).
+// Display name of a domain ("ERREUR" with an assertion for 0 and the error code).
 const char* tlm_domain_name(int32_t domain);
 
 // One compiled instruction.

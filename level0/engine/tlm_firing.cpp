@@ -68,7 +68,7 @@ bool TLM_RUNTIME_MODEL::initialise_attributes(ATTR_VALUES& values, EVAL_EXPR_TAB
             if (a.initial != 0 && a.init_state == INIT_NOT_DONE) {
                 a.init_state = INIT_RUNNING;
                 TLM_VALUE v;
-                if (values.evaluate_checked(a.initial, v) && v.kind != 0) {
+                if (values.evaluate_checked(a.initial, v) && v.kind != OPERAND_UNSET) {
                     values.set_value(a, v);
                 } else {
                     a.init_state = INIT_FAILED;

@@ -210,7 +210,9 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
             return fail("equation count");
         equations.equations.assign(n, TLM_EQUATION());
         for (TLM_EQUATION& e : equations.equations) {
-            r.u32(e.name), r.u32(e.object), r.u32(e.label), r.u32(e.kind), r.u32(e.condition), r.u32(e.right);
+            uint32_t kind = 0;
+            r.u32(e.name), r.u32(e.object), r.u32(e.label), r.u32(kind), r.u32(e.condition), r.u32(e.right);
+            e.kind = static_cast<EQUATION_KIND>(kind); // kept as the file gives it
             uint32_t nt = 0;
             if (!r.count(nt, 12))
                 return fail("term count");
@@ -565,7 +567,7 @@ double TLM_TERM::evaluate(ATTR_VALUES& values)
 {
     unknown = values.expressions()->attribute(object, attribute);
     TLM_VALUE v;
-    value = values.value_of_expression(v, coefficient).kind != 0 ? v.real : 0.0;
+    value = values.value_of_expression(v, coefficient).kind != OPERAND_UNSET ? v.real : 0.0;
     return value;
 }
 
@@ -580,7 +582,7 @@ bool TLM_EQUATION::holds(ATTR_VALUES& values) const
 double TLM_EQUATION::evaluate_rhs(ATTR_VALUES& values)
 {
     TLM_VALUE v;
-    rhs_value = right != 0 && values.value_of_expression(v, right).kind != 0 ? v.real : 0.0;
+    rhs_value = right != 0 && values.value_of_expression(v, right).kind != OPERAND_UNSET ? v.real : 0.0;
     return rhs_value;
 }
 

@@ -122,7 +122,7 @@ struct TLM_EQUATION {
     uint32_t name = 0;
     uint32_t object = 0;
     uint32_t label = 0;
-    uint32_t kind = 0;
+    EQUATION_KIND kind = EQUATION_KIND_NOT_GIVEN;
     uint32_t condition = 0;
     uint32_t right = 0; // right-hand-side expression
     std::vector<TLM_TERM> terms;

@@ -104,7 +104,7 @@ void add_item(const TLM0_PARSE_ITEM& item)
         l0_report(msg::SCAN_attribute_declared_twice, static_cast<int>(item.line), text_of(item.name));
         return;
     }
-    if (item.domain == 0 || item.domain == -1) {
+    if (item.domain == DOMAIN_NONE || item.domain == DOMAIN_ERROR_SIGNED) {
         l0_report(msg::SCAN_attribute_domain_unknown, static_cast<int>(item.line), text_of(item.name));
         return;
     }

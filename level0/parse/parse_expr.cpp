@@ -58,7 +58,7 @@ bool is_select(uint16_t opcode)
            opcode == OPC_SYMBOL_SELECT;
 }
 
-bool known(int32_t domain) { return domain != 0 && domain != -1; }
+bool known(int32_t domain) { return domain != 0 && domain != DOMAIN_ERROR_SIGNED; }
 
 // The instruction operand of a constant: the same eight bytes.
 TLM_OPERAND value_operand(const PARSE_OPERAND& constant)
@@ -326,7 +326,7 @@ std::pair<uint32_t, uint32_t> PARSE_EXPR_TAB::attribute_names(uint32_t object_nu
 PARSE_OPERAND PARSE_EXPR_TAB::named_constant(uint32_t object_name, uint32_t attribute_name)
 {
     PARSE_OPERAND none;
-    none.domain = -1;
+    none.domain = NOT_FOLDED;
     PARSE_OPERAND name = make_name(object_name, attribute_name, 0);
     const TLM0_PARSE_ITEM* item = resolve_variable(name, nullptr, true, 0);
     if (item == nullptr || !item->is_constant())
@@ -351,15 +351,15 @@ bool PARSE_EXPR_TAB::fold_leaf(PARSE_OPERAND& op, int32_t& domain, uint32_t& chi
         return true;
     case OPERAND_EXPRESSION:
         if (op.node() < 1 || op.node() > nb_nodes()) {
-            domain = -1;
+            domain = NOT_FOLDED;
             return true;
         }
         child = op.node();
         return false;
     case OPERAND_NAMED: {
         const PARSE_OPERAND c = named_constant(op.object_name(), op.attribute_name());
-        if (c.domain == -1) {
-            domain = -1;
+        if (c.domain == NOT_FOLDED) {
+            domain = NOT_FOLDED;
             return true;
         }
         const uint32_t line = op.line;
@@ -369,7 +369,7 @@ bool PARSE_EXPR_TAB::fold_leaf(PARSE_OPERAND& op, int32_t& domain, uint32_t& chi
         return true;
     }
     default:
-        domain = -1;
+        domain = NOT_FOLDED;
         return true;
     }
 }
@@ -377,8 +377,8 @@ bool PARSE_EXPR_TAB::fold_leaf(PARSE_OPERAND& op, int32_t& domain, uint32_t& chi
 int32_t PARSE_EXPR_TAB::take_folded(PARSE_OPERAND& op, int32_t folded)
 {
     // The operand's node became a constant access: the operand becomes the constant.
-    if (folded == -1)
-        return -1;
+    if (folded == NOT_FOLDED)
+        return NOT_FOLDED;
     const uint32_t line = op.line;
     op = node(op.node()).op1;
     op.line = line;
@@ -387,7 +387,7 @@ int32_t PARSE_EXPR_TAB::take_folded(PARSE_OPERAND& op, int32_t folded)
 
 int32_t PARSE_EXPR_TAB::fold_operand(PARSE_OPERAND& op)
 {
-    int32_t d = -1;
+    int32_t d = NOT_FOLDED;
     uint32_t child = 0;
     if (fold_leaf(op, d, child))
         return d;
@@ -397,7 +397,7 @@ int32_t PARSE_EXPR_TAB::fold_operand(PARSE_OPERAND& op)
 int32_t PARSE_EXPR_TAB::fold(uint32_t top)
 {
     if (fold_level_ == 0 || top < 1 || top > nb_nodes())
-        return -1;
+        return NOT_FOLDED;
     // The nodes below are folded on a stack of this walk: a node asks for the
     // folding of its first operand, of its second when the first folded, and
     // of the chosen alternative of a selection; the folding of an operand's
@@ -408,8 +408,8 @@ int32_t PARSE_EXPR_TAB::fold(uint32_t top)
         PARSE_OPERAND* asked; // the operand being folded
         int32_t d;
     };
-    std::vector<FRAME> stack{FRAME{top, 0, nullptr, -1}};
-    int32_t given = -1; // the folding of the node last finished
+    std::vector<FRAME> stack{FRAME{top, 0, nullptr, NOT_FOLDED}};
+    int32_t given = NOT_FOLDED; // the folding of the node last finished
     bool returning = false;
     for (;;) {
         FRAME& f = stack.back();
@@ -418,7 +418,7 @@ int32_t PARSE_EXPR_TAB::fold(uint32_t top)
             f.d = take_folded(*f.asked, given);
             returning = false;
         }
-        int32_t result = -1;
+        int32_t result = NOT_FOLDED;
         bool done = false;
         PARSE_OPERAND* ask = nullptr;
         switch (f.step) {
@@ -428,7 +428,7 @@ int32_t PARSE_EXPR_TAB::fold(uint32_t top)
                 if (e.op1.kind == OPERAND_NAMED) {
                     if (fold_level_ >= 2) {
                         const PARSE_OPERAND c = named_constant(e.op1.object_name(), e.op1.attribute_name());
-                        if (c.domain != -1) {
+                        if (c.domain != NOT_FOLDED) {
                             e.replace_by_constant(c);
                             result = e.nature;
                         }
@@ -477,7 +477,7 @@ int32_t PARSE_EXPR_TAB::fold(uint32_t top)
             f.asked = ask;
             uint32_t child = 0;
             if (!fold_leaf(*ask, f.d, child))
-                stack.push_back(FRAME{child, 0, nullptr, -1});
+                stack.push_back(FRAME{child, 0, nullptr, NOT_FOLDED});
             continue;
         }
         stack.pop_back();
@@ -493,9 +493,9 @@ int32_t PARSE_EXPR_TAB::fold_value(PARSE_EXPR& e)
     const TLM_OPERAND a = value_operand(e.op1);
     const TLM_OPERAND b = value_operand(e.op2);
     if (e.opcode == OPC_REAL_DIV && b.real == 0.0)
-        return -1;
+        return NOT_FOLDED;
     if (e.opcode == OPC_INTEGER_MODULO && b.integer == 0)
-        return -1;
+        return NOT_FOLDED;
     const bool two = tlm_opcode_operand_count(e.opcode) == 2;
     const TLM_EXPR instruction(e.opcode, &a, two ? &b : nullptr);
     ATTR_VALUES evaluator;

@@ -8,8 +8,9 @@
 // folds constant sub-expressions by the fold level, and compiles the tree
 // into TLM_EXPR instructions of PARSE_TLM_EXPR_TAB.
 //
-// A node's nature is its result domain: 0 while not typed, -1 after a typing
-// error (a failed node is typed again, and reports again, at each request).
+// A node's nature is its result domain: 0 while not typed, DOMAIN_ERROR_SIGNED
+// after a typing error (a failed node is typed again, and reports again, at
+// each request).
 // Nodes live in blocks and never move, so operands may be updated in place
 // while the table grows.  Typing is in parse_typing.cpp; building, name
 // resolution, folding, compilation, printing and copying in parse_expr.cpp.
@@ -26,7 +27,7 @@
 
 class SYMBOL_TAB;
 
-// An operand of a node (24 bytes): absent (kind 0), a constant, an
+// An operand of a node (24 bytes): absent (OPERAND_UNSET), a constant, an
 // expression (a node number) or a name (object symbol or 0, attribute symbol).
 struct PARSE_OPERAND {
     uint8_t kind = 0;
@@ -38,7 +39,7 @@ struct PARSE_OPERAND {
         uint32_t words[2];
     };
     uint32_t line = 0;
-    int32_t domain = 0; // a constant's domain; for the others 0 until typed, -1 after an error
+    int32_t domain = 0; // a constant's domain; for the others 0 until typed, the error code after an error
 
     PARSE_OPERAND() : real(0.0) {}
     // An expression operand to node n, domain 0.
@@ -46,7 +47,7 @@ struct PARSE_OPERAND {
     uint32_t node() const { return words[0]; }
     uint32_t object_name() const { return words[0]; }
     uint32_t attribute_name() const { return words[1]; }
-    bool is_absent() const { return kind == 0; }
+    bool is_absent() const { return kind == OPERAND_UNSET; }
 };
 static_assert(sizeof(PARSE_OPERAND) == 24, "an operand is 24 bytes");
 
@@ -57,6 +58,11 @@ PARSE_OPERAND make_integer_constant(int32_t value, uint32_t line);
 PARSE_OPERAND make_real_constant(double value, uint32_t line);
 PARSE_OPERAND make_symbol_constant(uint32_t symbol, uint32_t line);
 PARSE_OPERAND make_name(uint32_t object, uint32_t attribute, uint32_t line);
+
+// What folding answers for an expression that does not fold (and the domain
+// of a name that is no constant): the error code, so that no test of a known
+// domain takes it.
+constexpr int32_t NOT_FOLDED = DOMAIN_ERROR_SIGNED;
 
 // One node.
 struct PARSE_EXPR {
@@ -70,8 +76,8 @@ struct PARSE_EXPR {
     void replace_by_constant(const PARSE_OPERAND& constant);
 };
 
-// The common nature of two operand natures: -1 when one is -1; 0 when one
-// is 0 or symbolic; else the larger.
+// The common nature of two operand natures: the error code when one is the
+// error code; 0 when one is 0 or symbolic; else the larger.
 int32_t tlm_common_nature(int32_t d1, int32_t d2);
 // The opcode converting a value of domain `from` into domain `to`.
 uint16_t tlm_conversion_opcode(int32_t from, int32_t to);
@@ -134,7 +140,7 @@ public:
     // {object number, attribute number} of a name, 0 where not found.
     std::pair<uint32_t, uint32_t> attribute_numbers(uint32_t object_name, uint32_t attribute_name) const;
     // The constant value of a named constant or law parameter, or an operand
-    // of domain -1.
+    // of domain NOT_FOLDED.
     PARSE_OPERAND named_constant(uint32_t object_name, uint32_t attribute_name);
     // false: records the node and instruction counts; true: truncates both
     // tables back to them.
@@ -161,7 +167,7 @@ public:
 
     // ---- folding
     // Folds node n by the fold level: its nature when it became (or is) a
-    // constant access, -1 otherwise.
+    // constant access, NOT_FOLDED otherwise.
     int32_t fold(uint32_t n);
     int32_t fold_operand(PARSE_OPERAND& operand);
 
@@ -184,7 +190,7 @@ private:
     // The folding of an operand that needs no walk (true, with its domain),
     // or the node to fold for it (false).
     bool fold_leaf(PARSE_OPERAND& operand, int32_t& domain, uint32_t& child);
-    // The operand after its node folded as `folded`: the constant, or -1.
+    // The operand after its node folded as `folded`: the constant, or NOT_FOLDED.
     int32_t take_folded(PARSE_OPERAND& operand, int32_t folded);
     int32_t fold_value(PARSE_EXPR& e);
 

@@ -128,7 +128,7 @@ struct PARSE_EQUATION {
     PARSE_LIST systems; // system names
     uint32_t object = 0;
     uint32_t label = 0;
-    int32_t kind = 0; // 1: declared linear
+    EQUATION_KIND kind = EQUATION_KIND_NOT_GIVEN; // EQUATION_LINEAR when declared linear
     uint32_t condition = 0;
     uint32_t rhs = 0;
 };
@@ -168,7 +168,7 @@ struct PARSE_INTER_RULE : PARSE_RULE {
 
 struct PARSE_TRANSITION {
     uint32_t line = 0;
-    int32_t kind = 0;
+    TRANSITION_KIND kind{}; // 0 until the transition's word is read
     uint32_t name = 0;
     uint32_t label = 0;
     int32_t law = 0;       // law code, 0 when none

@@ -124,7 +124,7 @@ const TYPING_ROW* typing_row(unsigned opcode)
     return &typing_table[opcode - TLM_FIRST_GENERIC_OPCODE];
 }
 
-bool known(int32_t domain) { return domain != 0 && domain != -1; }
+bool known(int32_t domain) { return domain != 0 && domain != DOMAIN_ERROR_SIGNED; }
 
 const char* text_or_empty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -147,8 +147,8 @@ bool is_separation(uint16_t opcode)
 
 int32_t tlm_common_nature(int32_t d1, int32_t d2)
 {
-    if (d1 == -1 || d2 == -1)
-        return -1;
+    if (d1 == DOMAIN_ERROR_SIGNED || d2 == DOMAIN_ERROR_SIGNED)
+        return DOMAIN_ERROR_SIGNED;
     if (d1 == 0 || d2 == 0 || d1 >= DOMAIN_ENUMERATED || d2 >= DOMAIN_ENUMERATED)
         return 0;
     return d1 > d2 ? d1 : d2;
@@ -182,7 +182,7 @@ int32_t PARSE_EXPR_TAB::nature(uint32_t top)
     };
     constexpr uint32_t NO_CONTEXT = UINT32_MAX;
     auto enter = [&](uint32_t n) {
-        FRAME f{n, 0, 0, false, current_operator_, NO_CONTEXT, {-1, -1}};
+        FRAME f{n, 0, 0, false, current_operator_, NO_CONTEXT, {DOMAIN_ERROR_SIGNED, DOMAIN_ERROR_SIGNED}};
         const PARSE_EXPR& e = node(n);
         const TYPING_ROW* row = typing_row(e.opcode);
         if (row == nullptr)
@@ -229,7 +229,7 @@ int32_t PARSE_EXPR_TAB::nature(uint32_t top)
         return f;
     };
     std::vector<FRAME> stack{enter(top)};
-    int32_t given = -1; // the nature of the node last typed
+    int32_t given = DOMAIN_ERROR_SIGNED; // the nature of the node last typed
     bool returning = false;
     for (;;) {
         FRAME& f = stack.back();
@@ -247,7 +247,7 @@ int32_t PARSE_EXPR_TAB::nature(uint32_t top)
                 f.d[f.asked - 1] = op.domain;
                 continue;
             }
-            int32_t d = -1;
+            int32_t d = DOMAIN_ERROR_SIGNED;
             if (op.kind == OPERAND_EXPRESSION) {
                 if (op.node() >= 1 && op.node() <= nb_nodes()) {
                     if (!known(node(op.node()).nature)) {
@@ -282,10 +282,10 @@ int32_t PARSE_EXPR_TAB::operand_nature(PARSE_OPERAND& op)
 {
     if (known(op.domain))
         return op.domain;
-    int32_t d = -1;
+    int32_t d = DOMAIN_ERROR_SIGNED;
     switch (op.kind) {
     case OPERAND_EXPRESSION:
-        d = op.node() >= 1 && op.node() <= nb_nodes() ? nature(op.node()) : -1;
+        d = op.node() >= 1 && op.node() <= nb_nodes() ? nature(op.node()) : DOMAIN_ERROR_SIGNED;
         break;
     case OPERAND_NAMED:
         if (const TLM0_PARSE_ITEM* item = resolve_variable(op, current_object_, true, op.line))
@@ -309,8 +309,8 @@ int32_t PARSE_EXPR_TAB::type_node(PARSE_EXPR& e, int32_t d1, int32_t d2)
 {
     const TYPING_ROW* row = typing_row(e.opcode);
     if (row == nullptr) {
-        e.nature = -1;
-        return -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     switch (row->kind) {
     case TYPE_ACCESS:
@@ -334,7 +334,7 @@ int32_t PARSE_EXPR_TAB::type_node(PARSE_EXPR& e, int32_t d1, int32_t d2)
     case TYPE_LAW:
         return type_law(e, d1);
     }
-    return -1;
+    return DOMAIN_ERROR_SIGNED;
 }
 
 // ------------------------------------------------------------------ typings
@@ -342,9 +342,9 @@ int32_t PARSE_EXPR_TAB::type_node(PARSE_EXPR& e, int32_t d1, int32_t d2)
 int32_t PARSE_EXPR_TAB::type_access(PARSE_EXPR& e, int32_t d)
 {
     switch (d) {
-    case -1:
-        e.nature = -1; // the operand has reported
-        return -1;
+    case DOMAIN_ERROR_SIGNED:
+        e.nature = DOMAIN_ERROR_SIGNED; // the operand has reported
+        return DOMAIN_ERROR_SIGNED;
     case 0:
         return e.nature;
     case DOMAIN_BOOLEAN:
@@ -360,9 +360,9 @@ int32_t PARSE_EXPR_TAB::type_access(PARSE_EXPR& e, int32_t d)
 
 int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand, int32_t n)
 {
-    if (n == -1) {
-        e.nature = -1;
-        return -1;
+    if (n == DOMAIN_ERROR_SIGNED) {
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     if (n == 0 || n == DOMAIN_OBJECT) {
         tlm_assertion_failed(SOURCE, e.line, "incorrect_domain");
@@ -389,15 +389,15 @@ int32_t PARSE_EXPR_TAB::type_unary(PARSE_EXPR& e, const int16_t* cand, int32_t n
         key = cand[CAND_INTEGER] == NO ? msg::VER_not_boolean_operand : msg::VER_not_integer_operand;
     }
     l0_report(key, static_cast<int>(e.line), prefix_of(e.opcode));
-    e.nature = -1;
-    return -1;
+    e.nature = DOMAIN_ERROR_SIGNED;
+    return DOMAIN_ERROR_SIGNED;
 }
 
 int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand, int32_t d1, int32_t d2)
 {
-    if (d1 == -1 || d2 == -1) {
-        e.nature = -1;
-        return -1;
+    if (d1 == DOMAIN_ERROR_SIGNED || d2 == DOMAIN_ERROR_SIGNED) {
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     if (d1 >= DOMAIN_ENUMERATED && d2 >= DOMAIN_ENUMERATED && cand[CAND_SYMBOL] != NO)
         return set_typed(e, static_cast<uint16_t>(cand[CAND_SYMBOL]));
@@ -421,15 +421,15 @@ int32_t PARSE_EXPR_TAB::type_binary(PARSE_EXPR& e, const int16_t* cand, int32_t 
         key = cand[CAND_INTEGER] == NO ? msg::VER_not_boolean_operands : msg::VER_not_integer_operands;
     }
     l0_report(key, static_cast<int>(e.line), infix_of(e.opcode));
-    e.nature = -1;
-    return -1;
+    e.nature = DOMAIN_ERROR_SIGNED;
+    return DOMAIN_ERROR_SIGNED;
 }
 
 int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e, int32_t d1, int32_t d2)
 {
-    if (d1 == -1 || d2 == -1) {
-        e.nature = -1;
-        return -1;
+    if (d1 == DOMAIN_ERROR_SIGNED || d2 == DOMAIN_ERROR_SIGNED) {
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     const int32_t op = current_operator_;
     if (op == OPC_GEN_AT_LEAST) {
@@ -440,8 +440,8 @@ int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e, int32_t d1, int32_t d2)
             return set_typed(e, OPC_INTEGER_SEPARATION);
         }
         l0_report(msg::VER_not_boolean_operands, static_cast<int>(e.line), text_of(OPC_GEN_AT_LEAST));
-        e.nature = -1;
-        return -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     if (op == OPC_GEN_MIN || op == OPC_GEN_MAX) {
         // The list of a minimum or maximum is typed as the operator itself.
@@ -469,14 +469,14 @@ int32_t PARSE_EXPR_TAB::type_separation(PARSE_EXPR& e, int32_t d1, int32_t d2)
         else {
             // Symbolic and numeric alternatives do not mix.
             l0_report(msg::VER_uncompatible_operands, static_cast<int>(e.line), text_of(OPC_GEN_SELECT));
-            e.nature = -1;
+            e.nature = DOMAIN_ERROR_SIGNED;
         }
         return e.nature;
     }
     l0_report(msg::VER_error_nb_operands, static_cast<int>(e.line),
               op >= 0 ? text_of(op) : infix_of(e.opcode), 1);
-    e.nature = -1;
-    return -1;
+    e.nature = DOMAIN_ERROR_SIGNED;
+    return DOMAIN_ERROR_SIGNED;
 }
 
 int32_t PARSE_EXPR_TAB::type_at_least(PARSE_EXPR& e, int32_t d1, int32_t d2)
@@ -485,10 +485,10 @@ int32_t PARSE_EXPR_TAB::type_at_least(PARSE_EXPR& e, int32_t d1, int32_t d2)
         convert_operand(e.op2, DOMAIN_INTEGER);
         return set_typed(e, OPC_AT_LEAST);
     }
-    if (d1 != -1 && known(d2))
+    if (d1 != DOMAIN_ERROR_SIGNED && known(d2))
         l0_report(msg::VER_at_least_operands, static_cast<int>(e.line));
-    e.nature = -1;
-    return -1;
+    e.nature = DOMAIN_ERROR_SIGNED;
+    return DOMAIN_ERROR_SIGNED;
 }
 
 int32_t PARSE_EXPR_TAB::type_select(PARSE_EXPR& e, int32_t d1, int32_t d2)
@@ -507,8 +507,8 @@ int32_t PARSE_EXPR_TAB::type_select(PARSE_EXPR& e, int32_t d1, int32_t d2)
     }
     if (known(d1) && known(d2))
         l0_report(msg::VER_if_operands, static_cast<int>(e.line));
-    e.nature = -1;
-    return -1;
+    e.nature = DOMAIN_ERROR_SIGNED;
+    return DOMAIN_ERROR_SIGNED;
 }
 
 int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e, int32_t n)
@@ -522,14 +522,14 @@ int32_t PARSE_EXPR_TAB::type_min_max(PARSE_EXPR& e, int32_t n)
         return n;
     }
     if (!known(n)) {
-        e.nature = -1;
-        return -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     if (n >= DOMAIN_ENUMERATED) {
         // A single symbolic value has no minimum among numbers.
         l0_report(msg::VER_not_numeric_operand, static_cast<int>(e.line), prefix_of(e.opcode));
-        e.nature = -1;
-        return -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     return set_typed(e, n == DOMAIN_BOOLEAN   ? OPC_BOOL_INTO_INTEGER
                         : n == DOMAIN_INTEGER ? OPC_INTEGER_ACCESS
@@ -540,8 +540,8 @@ int32_t PARSE_EXPR_TAB::type_rounding(PARSE_EXPR& e, uint16_t typed, int32_t n)
 {
     if (n != DOMAIN_INTEGER && n != DOMAIN_REAL) {
         l0_report(msg::VER_not_numeric_operand, static_cast<int>(e.line), prefix_of(e.opcode));
-        e.nature = -1;
-        return -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     convert_operand(e.op1, DOMAIN_REAL);
     return set_typed(e, typed);
@@ -554,21 +554,21 @@ int32_t PARSE_EXPR_TAB::type_special(PARSE_EXPR& e, uint16_t typed)
     set_typed(e, typed);
     if (has_operand) {
         l0_report(msg::VER_error_nb_operands, static_cast<int>(e.line), text, 0);
-        e.nature = -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
     }
     return e.nature;
 }
 
 int32_t PARSE_EXPR_TAB::type_law(PARSE_EXPR& e, int32_t n)
 {
-    if (n == -1 || n == 0) {
-        e.nature = -1;
-        return -1;
+    if (n == DOMAIN_ERROR_SIGNED || n == 0) {
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     if (n > DOMAIN_REAL) {
         l0_report(msg::VER_rdn_fct_operands, static_cast<int>(e.line));
-        e.nature = -1;
-        return -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     const uint32_t m = list_length(e.op1);
     const int32_t c = law_operand_count(static_cast<int32_t>(e.opcode) - 124);
@@ -577,8 +577,8 @@ int32_t PARSE_EXPR_TAB::type_law(PARSE_EXPR& e, int32_t n)
     if (!accepted) {
         const int32_t expected = c > 0 ? c : static_cast<int32_t>(m - m % static_cast<uint32_t>(-c));
         l0_report(msg::SCAN_error_nb_law_parameters, static_cast<int>(e.line), expected, static_cast<int>(m));
-        e.nature = -1;
-        return -1;
+        e.nature = DOMAIN_ERROR_SIGNED;
+        return DOMAIN_ERROR_SIGNED;
     }
     // A single parameter is read as a real by the draw: convert it.
     if (m == 1)
@@ -691,7 +691,7 @@ PARSE_OPERAND* PARSE_EXPR_TAB::list_element(PARSE_OPERAND& op, int64_t counter)
 bool PARSE_EXPR_TAB::check(uint32_t n, const PARSE_OBJECT* object)
 {
     current_object_ = object;
-    const int32_t d = n >= 1 && n <= nb_nodes() ? nature(n) : -1;
+    const int32_t d = n >= 1 && n <= nb_nodes() ? nature(n) : DOMAIN_ERROR_SIGNED;
     current_object_ = nullptr;
     return known(d);
 }

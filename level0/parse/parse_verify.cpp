@@ -54,7 +54,7 @@ bool try_constant(PARSE_PARAM& context, const ITEM_PAIR& pair)
         return false;
     if (expressions.fold_level() < 2)
         return true;
-    return expressions.fold(item.value) != -1;
+    return expressions.fold(item.value) != NOT_FOLDED;
 }
 
 void report_constant(PARSE_PARAM& context, const ITEM_PAIR& pair)

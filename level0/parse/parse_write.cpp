@@ -76,7 +76,7 @@ void copy_equations(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
         ce.name = equation.name;
         ce.object = equation.object;
         ce.label = equation.label;
-        ce.kind = static_cast<uint32_t>(equation.kind);
+        ce.kind = equation.kind;
         ce.condition = equation.condition;
         ce.rhs = equation.rhs;
         for (uint32_t i = 1; i <= equation.terms.nb(); ++i) {

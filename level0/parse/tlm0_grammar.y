@@ -590,7 +590,7 @@ facette_equations
     ;
 
 facette_equation
-    : GENRE LINEAIRE            { current_equation.kind = 1; }
+    : GENRE LINEAIRE            { current_equation.kind = EQUATION_LINEAR; }
     | SI expression             { current_equation.condition = grammar_store($2.expr); }
     | SYSTEME_EQUATIONS id_list { current_equation.systems = *$2.names; }
     | FORMULE equa_exp          { set_formula($2.terms, current_equation); }

@@ -31,7 +31,7 @@ bool TLM_SEQUENCE::start()
         first_state = current_state = new TLM_STATE(model);
     if (!current_state->stabilise())
         return false;
-    if (next_target(0, 1) != 0) {
+    if (next_target(0, TARGET_STOP) != 0) {
         l0_report(msg::TLMSEQ_initial_state_is_a_target);
         return false;
     }
@@ -83,13 +83,13 @@ bool TLM_SEQUENCE::restart()
     return start();
 }
 
-uint32_t TLM_SEQUENCE::next_target(uint32_t from, int32_t wanted)
+uint32_t TLM_SEQUENCE::next_target(uint32_t from, TARGET_KIND wanted)
 {
     if (current_state == nullptr)
         return 0;
     for (size_t i = from; i < target_table.size(); ++i) {
         const TLM_TARGET& t = target_table[i];
-        if (wanted != 0 && static_cast<int32_t>(t.kind) != wanted)
+        if (wanted != TARGET_ANY_KIND && t.kind != wanted)
             continue;
         if (!filter_accepts(t.filter))
             continue;

@@ -39,7 +39,7 @@ TLM_SEQUENCE_MC* monte_carlo_sequence()
         l0_report(msg::TLMSEQ_error_model_not_completed);
         return nullptr;
     }
-    if (session.sequence->kind() != 3) {
+    if (session.sequence->kind() != SEQUENCE_MONTE_CARLO) {
         l0_report(msg::TLMSEQ_error_function_not_available, "API_build_seq");
         return nullptr;
     }
@@ -277,7 +277,7 @@ void TLM_MC_SHARED::find_fixed_values(const TLM_RUNTIME_MODEL& model, const ATTR
             continue;
         TLM_VALUE v;
         scratch.value_of_expression(v, a.value);
-        if (v.kind == 0)
+        if (v.kind == OPERAND_UNSET)
             continue;
         fixed_values[i] = v;
         fixed_targets[i] = target;
@@ -477,7 +477,7 @@ bool TLM_SEQUENCE_MC::generate_history()
     const uint32_t depth = static_cast<uint32_t>(std::abs(memorisation_depth));
     for (;;) {
         TLM_STATE_MC& s = current();
-        if (next_target(0, 1) != 0) {
+        if (next_target(0, TARGET_STOP) != 0) {
             end_type = STATE_TARGET;
             break;
         }

@@ -26,7 +26,7 @@ class TLM_SEQUENCE_MC : public TLM_SEQUENCE {
 public:
     explicit TLM_SEQUENCE_MC(TLM_RUNTIME_MODEL* model);
 
-    int32_t kind() const override { return 3; }
+    SEQUENCE_KIND kind() const override { return SEQUENCE_MONTE_CARLO; }
     // The base start on a Monte Carlo state; the initial state is memorised
     // when memorisation_depth is not 0.
     bool start() override;

@@ -109,7 +109,7 @@ bool TLM_SEQUENCE_SRI::explore()
             end_type = static_cast<int32_t>(10 * q + STATE_LOOP);
             return true;
         }
-        if (const uint32_t t = next_target(0, 1); t != 0) {
+        if (const uint32_t t = next_target(0, TARGET_STOP); t != 0) {
             add_mass(s.target_mass, t - 1, p);
             end_type = static_cast<int32_t>(10 * t + STATE_TARGET);
             return true;
@@ -138,8 +138,8 @@ bool TLM_SEQUENCE_SRI::explore()
         }
         // Deeper: the new state's own branches.
         next.clear_lists(static_cast<uint32_t>(steps.size() + 1), target_count(), END_TYPES);
-        for (uint32_t t; (t = next_target(0, 2)) != 0;)
-            target_table[t - 1].kind = 0;
+        for (uint32_t t; (t = next_target(0, TARGET_OBSERVED)) != 0;)
+            target_table[t - 1].kind = TARGET_MET_IN_FAST;
         p = next.first_branch();
     }
 }
@@ -327,24 +327,24 @@ bool TLM_SEQUENCE_LR::target_probabilities(std::vector<double>& out)
             for (uint32_t t = 1; t <= targets; ++t) {
                 TLM_TARGET& target = target_table[t - 1];
                 TLM_VALUE v;
-                if (target.kind == 1 || s.value_of_expression(v, target.condition).boolean == 0)
+                if (target.kind == TARGET_STOP || s.value_of_expression(v, target.condition).boolean == 0)
                     continue;
                 target_states[t - 1].push_back(k);
-                if (target.kind == 0) {
+                if (target.kind == TARGET_MET_IN_FAST) {
                     error |= l0_report(msg::TLMSEQ_analyse_target_in_a_fast_state, std::to_string(t).c_str());
-                    target.kind = 2;
+                    target.kind = TARGET_OBSERVED;
                 }
             }
         }
         for (uint32_t t = 1; t <= targets; ++t)
-            if (target_table[t - 1].kind == 0)
+            if (target_table[t - 1].kind == TARGET_MET_IN_FAST)
                 error |= l0_report(msg::TLMSEQ_analyse_target_only_fast_state, std::to_string(t).c_str());
     }
     auto component = [this](size_t i) { return i < distribution.size() ? distribution[i] : 0.0; };
     if (!out.empty())
         out[0] = component(targets + 1);
     for (uint32_t t = 1; t <= targets && t < out.size(); ++t) {
-        if (target_table[t - 1].kind == 1) {
+        if (target_table[t - 1].kind == TARGET_STOP) {
             out[t] = component(t);
             continue;
         }

@@ -25,7 +25,7 @@ class TLM_SEQUENCE_SRI : public TLM_SEQUENCE {
 public:
     explicit TLM_SEQUENCE_SRI(TLM_RUNTIME_MODEL* model) : TLM_SEQUENCE(model) {}
 
-    int32_t kind() const override { return 4; }
+    SEQUENCE_KIND kind() const override { return SEQUENCE_EXPLORATION; }
     bool fire() override;
     bool start() override;
     void backtrack_all() override;
@@ -71,7 +71,7 @@ class TLM_SEQUENCE_LR : public TLM_SEQUENCE_SRI {
 public:
     explicit TLM_SEQUENCE_LR(TLM_RUNTIME_MODEL* model) : TLM_SEQUENCE_SRI(model) {}
 
-    int32_t kind() const override { return 5; }
+    SEQUENCE_KIND kind() const override { return SEQUENCE_RATE_GRAPH; }
     // The exploration's start, then the initial state memorised as state 1.
     bool start() override;
     // A slow state (no instantaneous transition due, total rate below the

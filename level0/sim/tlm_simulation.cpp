@@ -119,8 +119,13 @@ bool read_observations(TLM_SECTION_FILE& file)
 bool read_targets(TLM_SECTION_FILE& file)
 {
     SECTION_READER r(file, SECTION_TARGETS);
+    // The kind number is kept as the file gives it.
     return r.list(target_table, 16, [&](TLM_TARGET& t) {
-        return r.u32(t.unused) && r.u32(t.condition) && r.u32(t.kind) && r.u32(t.filter);
+        uint32_t kind = 0;
+        if (!(r.u32(t.unused) && r.u32(t.condition) && r.u32(kind) && r.u32(t.filter)))
+            return false;
+        t.kind = static_cast<TARGET_KIND>(kind);
+        return true;
     });
 }
 

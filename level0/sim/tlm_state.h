@@ -66,6 +66,13 @@ extern uint32_t used_rules_capacity;
 // (a boolean as 1 or 0, a symbol as its number); 0.0 for no expression.
 double real_value_of(ATTR_VALUES& values, uint32_t expression);
 
+// Kinds of state, the answer of kind(); the interactive state is of the base kind.
+enum STATE_KIND : int32_t {
+    STATE_KIND_BASE = 1,
+    STATE_KIND_MONTE_CARLO = 3,
+    STATE_KIND_GRAPH = 4, // the states of the state-graph sequences
+};
+
 class TLM_STATE : public ATTR_VALUES {
 public:
     // A first state: the model's initial values.
@@ -80,7 +87,7 @@ public:
     bool foreign_boolean(const TLM_EXPR& instruction) override;
     double foreign_real(const TLM_EXPR& instruction) override;
 
-    virtual int32_t kind() const { return 1; }
+    virtual STATE_KIND kind() const { return STATE_KIND_BASE; }
     virtual TLM_STATE* clone(const ATTR_VALUES* values) const { return new TLM_STATE(*this, values); }
     // Computes which rules are due and when; false after a reported error.
     virtual bool successors();
@@ -379,7 +386,7 @@ public:
     {
     }
 
-    int32_t kind() const override { return 3; }
+    STATE_KIND kind() const override { return STATE_KIND_MONTE_CARLO; }
     // A spare state of the sequence rebuilt, or a new one.
     TLM_STATE* clone(const ATTR_VALUES* values) const override;
     // Draws the dates of the due rules.  A rule whose record was drawn in the
@@ -400,7 +407,7 @@ public:
     explicit TLM_STATE_SRI(TLM_RUNTIME_MODEL* model) : TLM_STATE(model), sequence_probability(1.0) {}
     TLM_STATE_SRI(const TLM_STATE_SRI& source, const ATTR_VALUES* values) : TLM_STATE(source, values) {}
 
-    int32_t kind() const override { return 4; }
+    STATE_KIND kind() const override { return STATE_KIND_GRAPH; }
     TLM_STATE* clone(const ATTR_VALUES* values) const override { return new TLM_STATE_SRI(*this, values); }
     bool successors() override;
     TLM_STATE* next_state(const ATTR_VALUES* values) override;

@@ -115,7 +115,7 @@ uint32_t build(TLM0_INST_ENVIRONNEMENT& env, TLM_EQUATION_SYSTEM& system)
             if (objects.entry(i)->state == HENTRY_RELEASED)
                 continue;
             TLM1_OBJECT& object = *objects.element(i);
-            if (object.kind() == 4 || object.destroyed())
+            if (object.kind() == OBJECT_ADDED_FOR_INSTANTIATION || object.destroyed())
                 continue;
             const TLM1_TYPE* type = env.type_table->find(object.type_name);
             OD_TYPE_RULES* rules = type != nullptr ? find_type_rules(type->od_rules, algorithm) : nullptr;

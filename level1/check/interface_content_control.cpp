@@ -31,7 +31,7 @@ uint32_t check_cardinality(const char* interface_name, int32_t min, int32_t max,
 
 } // namespace
 
-uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM0_INTERFACE& content, uint32_t mode)
+uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM0_INTERFACE& content, CONTENT_CHECK mode)
 {
     uint32_t& error_count = content.error_count;
     error_count = 0;
@@ -52,10 +52,12 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM0_INTERFACE& content, uint32_t
     } else {
         int32_t min = definition->cardinality_min;
         int32_t max = definition->cardinality_max;
-        // A study fills a content that is not temporary as it goes, and in
-        // mode 1 one that an action modifies: only its maximum holds then.
-        const bool relaxed = mode != 0 && ((content.role & ROLE_TEMPORARY) == 0 ||
-                                           (mode == 1 && (content.role & ROLE_ACTION_MODIFIED) != 0));
+        // A study fills a content that is not temporary as it goes, and while
+        // it runs one that an action modifies: only its maximum holds then.
+        const bool relaxed =
+            mode != CONTENT_OF_KNOWLEDGE_BASE &&
+            ((content.role & ROLE_TEMPORARY) == 0 ||
+             (mode == CONTENT_OF_RUNNING_STUDY && (content.role & ROLE_ACTION_MODIFIED) != 0));
         if (relaxed) {
             if (min == TLM1_INTERFACE::NOT_GIVEN)
                 max = TLM1_INTERFACE::INFINITE;

@@ -63,8 +63,9 @@ uint32_t control(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& object)
 
         uint32_t rule_errors = 0;
         if (first_control) {
-            for_each_held(object.interfaces,
-                          [&](TLM0_INTERFACE& content) { error_count += verify(env, content, 0); });
+            for_each_held(object.interfaces, [&](TLM0_INTERFACE& content) {
+                error_count += verify(env, content, CONTENT_OF_KNOWLEDGE_BASE);
+            });
             // The type's control verified what the object inherits, but for a
             // system object.
             const bool every_member = object.is_system_object();

@@ -123,57 +123,57 @@ ALGORITHME_OD* TLM1_ENVIRONNEMENT::find_algorithm(uint32_t name_id) const
     return algorithm_table != nullptr ? algorithm_table->find(name_id) : nullptr;
 }
 
-int32_t TLM1_ENVIRONNEMENT::resolve_identifier(uint32_t name_id, int32_t& scope, bool qualified,
-                                               const void*& result, uint32_t mode) const
+IDENTIFIER_KIND TLM1_ENVIRONNEMENT::resolve_identifier(uint32_t name_id, int32_t& scope, bool qualified,
+                                                       const void*& result, IDENTIFIER_LOOKUP mode) const
 {
     scope = -1;
     result = nullptr;
-    if (mode == 6) {
+    if (mode == LOOKUP_CONSTANT) {
         if (qualified || precomputed_constants == nullptr)
-            return -1;
+            return FOUND_NOTHING;
         const TLM1_PRECOMP_CST* constant = precomputed_constants->find(name_id);
         if (constant == nullptr ||
             (constant->domain != PRECOMP_SYMBOLIC && constant->domain != PRECOMP_INTEGER))
-            return -1;
+            return FOUND_NOTHING;
         result = constant;
-        return 6;
+        return FOUND_CONSTANT;
     }
     if (const TLM1_BINDING* binding = find_binding(name_id)) {
         result = binding;
-        return 1;
+        return FOUND_BINDING;
     }
     if (const TLM_TYPOBJ* holder = variable_holder(*this)) {
         scope = holder == current_object ? 1 : 2;
         if (holder != current_fiab_model)
             if (const TLM_INTER* interface = holder->find_interface(name_id)) {
                 result = interface;
-                return 2;
+                return FOUND_INTERFACE;
             }
-        if (mode == 0)
+        if (mode == LOOKUP_NAME)
             if (const TLM1_VARIABLE* variable = holder->variables.find(name_id)) {
                 result = variable;
-                return 3;
+                return FOUND_VARIABLE;
             }
     }
-    if (mode == 0 && object_table != nullptr && name_table != nullptr) {
+    if (mode == LOOKUP_NAME && object_table != nullptr && name_table != nullptr) {
         const uint32_t global_name = name_table->find(display_word(msg::INST_GLOBAL_OBJ_keyword));
         if (const TLM1_OBJECT* global = global_name != 0 ? object_table->find(global_name) : nullptr)
             if (const TLM1_VARIABLE* variable = global->variables.find(name_id)) {
                 scope = 0;
                 result = variable;
-                return 3;
+                return FOUND_VARIABLE;
             }
     }
     if (const TLM1_OBJECT* object = object_table != nullptr ? object_table->find(name_id) : nullptr) {
         result = object;
-        return 4;
+        return FOUND_OBJECT;
     }
     if (const TLM1_TYPE* type = type_table != nullptr ? type_table->find(name_id) : nullptr) {
         result = type;
-        return 5;
+        return FOUND_TYPE;
     }
     scope = -1;
-    return -1;
+    return FOUND_NOTHING;
 }
 
 uint32_t TLM1_ENVIRONNEMENT::check_algorithm_type(MESSAGE_NAME key, uint32_t name_id, bool listed_only) const

@@ -42,6 +42,24 @@ struct TLM1_BINDING {
     uint32_t condition = 0; // node filtering the name's values while instantiating; 0 = none
 };
 
+// What TLM1_ENVIRONNEMENT::resolve_identifier looks for.
+enum IDENTIFIER_LOOKUP : uint32_t {
+    LOOKUP_NAME = 0,     // any name, the variables of the item and of the global object included
+    LOOKUP_OBJECT = 4,   // an object access: passes over the variables
+    LOOKUP_CONSTANT = 6, // a precomputed constant only
+};
+
+// What a name stands for where it is verified.
+enum IDENTIFIER_KIND : int32_t {
+    FOUND_NOTHING = -1,
+    FOUND_BINDING = 1,
+    FOUND_INTERFACE = 2,
+    FOUND_VARIABLE = 3,
+    FOUND_OBJECT = 4,
+    FOUND_TYPE = 5,
+    FOUND_CONSTANT = 6,
+};
+
 class TLM1_ENVIRONNEMENT {
 public:
     // Level 0, no current item, flags clear, empty stacks.
@@ -101,14 +119,13 @@ public:
     ALGORITHME_OD* find_algorithm(uint32_t name_id) const;
     void set_current_algorithm(uint32_t name_id) { current_algorithm = find_algorithm(name_id); }
 
-    // What a name stands for where it is verified: 1 bound name, 2 interface,
-    // 3 variable, 4 object, 5 type, 6 precomputed constant, -1 unknown.  scope:
-    // -1 not applicable, 0 the global object, 1 an object, 2 a type or
-    // reliability model.  A mode other than 0 passes over the item's variables
-    // and the global object's; mode 6 looks for a precomputed constant only
+    // What a name stands for where it is verified.  scope: -1 not applicable,
+    // 0 the global object, 1 an object, 2 a type or reliability model.  A
+    // lookup other than LOOKUP_NAME passes over the item's variables and the
+    // global object's; LOOKUP_CONSTANT looks for a precomputed constant only
     // (symbolic or integer: verification turns the integer ones into literals).
-    int32_t resolve_identifier(uint32_t name_id, int32_t& scope, bool qualified, const void*& result,
-                               uint32_t mode) const;
+    IDENTIFIER_KIND resolve_identifier(uint32_t name_id, int32_t& scope, bool qualified, const void*& result,
+                                       IDENTIFIER_LOOKUP mode) const;
     // Whether the type (or the type of the object) of that name may be used
     // here by the current algorithm; reports `key` with the type name when it
     // may not.  Returns the report's result, or 0.

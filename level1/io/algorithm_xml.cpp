@@ -61,7 +61,7 @@ uint32_t decimal_value(const char* text)
 // An expression part read from the child's text in the parse mode, under the
 // context of its slot located at the owner's file and the child's line.  The
 // read stage is the parsed node, the later stages 0.  Returns the errors.
-uint32_t read_part(DEFERRED_EXPRESSION& part, const XML_NODE& child, const char* text, uint32_t mode,
+uint32_t read_part(DEFERRED_EXPRESSION& part, const XML_NODE& child, const char* text, TEXT_MODE mode,
                    MESSAGE_NAME context_key, uint32_t file, SYMBOL_TAB& names,
                    TLM1_EXPRESSION_TAB& expressions)
 {
@@ -78,10 +78,10 @@ struct PART_TAG {
     const char* literal;
     MESSAGE_NAME key;
     MESSAGE_NAME context_key;
-    uint32_t mode;
+    TEXT_MODE mode;
 };
 
-const PART_TAG if_cpp_tag{"CONDITION_CPP", msg::TLM1_if_cpp_keyword, msg::ALL_in_if_cpp, 5};
+const PART_TAG if_cpp_tag{"CONDITION_CPP", msg::TLM1_if_cpp_keyword, msg::ALL_in_if_cpp, TEXT_CONSTANT_TERM};
 
 // A child with a text and the tag of one of the parts, read into that part.
 // Returns the errors.
@@ -300,8 +300,8 @@ namespace {
 
 const PART_TAG equation_tags[] = {
     if_cpp_tag,
-    {"CONDITION", msg::TLM1_if_keyword, msg::ALL_in_if, 1},
-    {"FORMULE", msg::TLM1_formula_keyword, msg::ALL_in_then, 2},
+    {"CONDITION", msg::TLM1_if_keyword, msg::ALL_in_if, TEXT_TERM},
+    {"FORMULE", msg::TLM1_formula_keyword, msg::ALL_in_then, TEXT_FORMULA},
 };
 DEFERRED_EXPRESSION OD_EQUATION::*const equation_parts[] = {
     &OD_EQUATION::precompilation_condition,
@@ -311,10 +311,10 @@ DEFERRED_EXPRESSION OD_EQUATION::*const equation_parts[] = {
 
 const PART_TAG rule_tags[] = {
     if_cpp_tag,
-    {"SOIT", msg::TLM1_given_keyword, msg::ALL_in_given, 1},
-    {"CONDITION", msg::TLM1_if_keyword, msg::ALL_in_if, 1},
-    {"ALORS", msg::TLM1_then_keyword, msg::ALL_in_then, 4},
-    {"SINON", msg::TLM1_else_keyword, msg::ALL_in_else, 4},
+    {"SOIT", msg::TLM1_given_keyword, msg::ALL_in_given, TEXT_TERM},
+    {"CONDITION", msg::TLM1_if_keyword, msg::ALL_in_if, TEXT_TERM},
+    {"ALORS", msg::TLM1_then_keyword, msg::ALL_in_then, TEXT_ACTION_KEYWORDS},
+    {"SINON", msg::TLM1_else_keyword, msg::ALL_in_else, TEXT_ACTION_KEYWORDS},
 };
 DEFERRED_EXPRESSION OD_RULE::*const rule_parts[] = {
     &OD_RULE::precompilation_condition,

@@ -130,7 +130,8 @@ bool read_xml(const XML_NODE& element, GR_VARIANT& variant, SYMBOL_TAB& names,
         const GR_CONTEXT context(gr_position(*text, names), names, msg::ALL_in_the_gr_var,
                                  names.text(variant.name));
         if (gr_has_text(*text)) {
-            const TLM1_EXPRESSION parsed = parse_expression_node(expressions, text->value(), &names, 1);
+            const TLM1_EXPRESSION parsed =
+                parse_expression_node(expressions, text->value(), &names, TEXT_TERM);
             if (parsed)
                 variant.condition = parsed.index();
             else

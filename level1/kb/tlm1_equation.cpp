@@ -36,9 +36,11 @@ uint32_t TLM1_EQUATION::set_condition(uint32_t node, const SYMBOL_TAB& names)
     return error_count;
 }
 
-uint32_t TLM1_EQUATION::set_kind(uint32_t new_kind, const SYMBOL_TAB& names)
+uint32_t TLM1_EQUATION::set_kind(EQUATION_KIND new_kind, const SYMBOL_TAB& names)
 {
-    error_count += replace_part(kind, new_kind, msg::SCAN_kind_defined_twice, names, name);
+    uint32_t part = kind;
+    error_count += replace_part(part, new_kind, msg::SCAN_kind_defined_twice, names, name);
+    kind = static_cast<EQUATION_KIND>(part);
     return error_count;
 }
 
@@ -59,8 +61,9 @@ uint32_t TLM1_EQUATION::merge(const TLM1_EQUATION& other)
     TLM1_CHARACTERISTIC::merge(other);
     file = other.file;
     line = other.line;
-    for (auto part :
-         {&TLM1_EQUATION::kind, &TLM1_EQUATION::formula, &TLM1_EQUATION::condition, &TLM1_EQUATION::system})
+    if (other.kind != EQUATION_KIND_NOT_GIVEN)
+        kind = other.kind;
+    for (auto part : {&TLM1_EQUATION::formula, &TLM1_EQUATION::condition, &TLM1_EQUATION::system})
         if (other.*part != 0)
             this->*part = other.*part;
     return 0;
@@ -72,7 +75,7 @@ void TLM1_EQUATION::write_xml(XML_NODE* parent, const SYMBOL_TAB& names,
     XML_NODE* element = parent->add_child("EQUATION");
     add_name_child(element, "NAME", names, name);
     add_name_child(element, "SYSTEM", names, system);
-    if (kind != 0)
+    if (kind != EQUATION_KIND_NOT_GIVEN)
         element->add_child("KIND", display_word(kind == EQUATION_LINEAR ? msg::INST_linear_keyword
                                                                         : msg::ALL_unknown_keyword));
     add_expression_child(element, "CONDITION", names, expressions, condition);

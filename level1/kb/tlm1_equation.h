@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "level0/engine/vocabulary.h"
 #include "level1/kb/file_read_elt.h"
 #include "level1/kb/tlm1_characteristic.h"
 #include "utils/bloctab.h"
@@ -19,11 +20,6 @@
 class SYMBOL_TAB;
 class TLM1_EXPRESSION_TAB;
 class XML_NODE;
-
-enum : uint32_t {
-    EQUATION_KIND_NOT_GIVEN = 0,
-    EQUATION_LINEAR = 1,
-};
 
 // One term of an instantiated equation: the variable access of the unknown
 // (0 for the constant term, always the first) and its coefficient (0 = none).
@@ -48,7 +44,7 @@ public:
     // counted; the new value is stored in either case.  Each returns the
     // equation's error count.
     uint32_t set_condition(uint32_t node, const SYMBOL_TAB& names);
-    uint32_t set_kind(uint32_t new_kind, const SYMBOL_TAB& names);
+    uint32_t set_kind(EQUATION_KIND new_kind, const SYMBOL_TAB& names);
     uint32_t set_formula(uint32_t node, const SYMBOL_TAB& names);
     uint32_t set_system(uint32_t system_name, const SYMBOL_TAB& names);
 
@@ -64,7 +60,7 @@ public:
     std::ostream& write_text(std::ostream& out, const SYMBOL_TAB& names,
                              const TLM1_EXPRESSION_TAB& expressions) const;
 
-    uint32_t kind = EQUATION_KIND_NOT_GIVEN;
+    EQUATION_KIND kind = EQUATION_KIND_NOT_GIVEN;
     uint32_t formula = 0;   // node index, 0 = none
     uint32_t condition = 0; // node index, 0 = none
     uint32_t system = 0;    // name of the equation system, 0 = none

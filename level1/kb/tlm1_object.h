@@ -39,7 +39,12 @@ enum : uint32_t {
 enum : uint32_t {
     OBJECT_ORDINARY = 0,
     OBJECT_SYSTEM = OBJECT_KIND_SYSTEM,
-    OBJECT_OF_ALGORITHM = 2,      // of a type the algorithms build, or built by one
+    OBJECT_OF_ALGORITHM = 2, // of a type the algorithms build, or built by one
+    // Set aside by the OD algorithms and produced again by one of them.
+    OBJECT_MATCHED = 3,
+    // Added to the study for an instantiation, written after all others and
+    // removed by the reset.
+    OBJECT_ADDED_FOR_INSTANTIATION = 4,
     OBJECT_CREATED_BY_ACTION = 5, // by the creation action of a running algorithm
 };
 

@@ -18,7 +18,7 @@ bool empty_text(const char* text)
 }
 
 // The grammar's state for a text read without a parser object.
-void bind_text(SYMBOL_TAB* names, TLM1_EXPRESSION_TAB* expressions, uint32_t mode)
+void bind_text(SYMBOL_TAB* names, TLM1_EXPRESSION_TAB* expressions, TEXT_MODE mode)
 {
     level1_parse.parser = nullptr;
     level1_parse.names = names;
@@ -45,23 +45,23 @@ void release_text(uint32_t depth)
 } // namespace
 
 uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
-                               uint32_t mode)
+                               TEXT_MODE mode)
 {
     if (empty_text(text))
         return 0;
     const uint32_t depth = main_catalogue.context_depth();
     bind_text(names, &expressions, mode);
-    if (mode == 1 || mode == 5) {
+    if (mode == TEXT_TERM || mode == TEXT_CONSTANT_TERM) {
         yy_set_input(nullptr, text);
     } else {
         // The word in the language the scanner reads, so that it is a keyword.
-        const MESSAGE_KEY word(mode == 2 ? msg::INST_op_name_formula : msg::INST_op_name_then);
+        const MESSAGE_KEY word(mode == TEXT_FORMULA ? msg::INST_op_name_formula : msg::INST_op_name_then);
         std::string working = keyword_catalogue.text(word, static_cast<uint32_t>(yy_parse_mode()));
         working += ' ';
         working += text;
-        level1_parse.equation_unknowns = mode == 2;
+        level1_parse.equation_unknowns = mode == TEXT_FORMULA;
         yy_set_input(nullptr, working.c_str());
-        scan_actions = mode == 4;
+        scan_actions = mode == TEXT_ACTION_KEYWORDS;
     }
     const bool accepted = parse_level1() == 0 && scan_error == 0;
     const uint32_t result = accepted ? level1_parse.result : 0;

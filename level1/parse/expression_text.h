@@ -11,21 +11,26 @@
 
 class SYMBOL_TAB;
 
-// Expression texts, by mode:
-//   1 a term, SOIT ..., ALORS with an action or FORMULE with a formula;
-//   2 the two sides of a formula (the formula word is put in front, and
-//     ? name unknowns are accepted);
-//   3 an action of assignments (the then word is put in front);
-//   4 an action with the action keywords CONSTRUIRE, ARRET ... (the same);
-//   5 as 1, names in terms read as constant accesses;
-//   any other mode behaves as 3.
-// The words put in front are those of the scanner's keyword language.
+// What the level-1 grammar reads: a declaration text, or an expression text
+// of one of five modes.  The words put in front of an expression text are
+// those of the scanner's keyword language.
+enum TEXT_MODE : uint32_t {
+    TEXT_DECLARATIONS = 0,    // a declaration text, whose constructs go to a parser object
+    TEXT_TERM = 1,            // a term, SOIT ..., ALORS with an action or FORMULE with a formula
+    TEXT_FORMULA = 2,         // the two sides of a formula (the formula word is put in
+                              // front, and ? name unknowns are accepted)
+    TEXT_ACTION = 3,          // an action of assignments (the then word is put in front)
+    TEXT_ACTION_KEYWORDS = 4, // an action with the action keywords CONSTRUIRE, ARRET ... (the same)
+    TEXT_CONSTANT_TERM = 5,   // as TEXT_TERM, names in terms read as constant accesses
+};
+
+// An expression text read in its mode (TEXT_TERM to TEXT_CONSTANT_TERM).
 // The top node built in `expressions`, or 0 after a reported failure.
 uint32_t parse_expression_text(TLM1_EXPRESSION_TAB& expressions, const char* text, SYMBOL_TAB* names,
-                               uint32_t mode);
+                               TEXT_MODE mode);
 // The same as a node of `expressions` (its node 0 after a failure).
 inline TLM1_EXPRESSION parse_expression_node(TLM1_EXPRESSION_TAB& expressions, const char* text,
-                                             SYMBOL_TAB* names, uint32_t mode)
+                                             SYMBOL_TAB* names, TEXT_MODE mode)
 {
     return expressions.node(parse_expression_text(expressions, text, names, mode));
 }

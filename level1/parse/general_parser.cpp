@@ -48,7 +48,7 @@ TLM1_EXPRESSION TLM_GENERAL_PARSER::expression(uint32_t index) const
 
 bool TLM_GENERAL_PARSER::parse(FILE* file, const char* file_name)
 {
-    level1_parse.mode = 0;
+    level1_parse.mode = TEXT_DECLARATIONS;
     level1_parse.catalogue = &main_catalogue;
     level1_parse.parser = this;
     level1_parse.names = names_;

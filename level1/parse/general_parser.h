@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "level0/engine/vocabulary.h"
 #include "level0/scan/scanner.h"
 #include "support/messages/message_catalogue.h"
 #include "utils/bloctab.h"
@@ -47,7 +48,7 @@ using NAME_LIST = BLOCTAB<uint32_t>;
     X(clear_edition_flag, (uint8_t flag), (flag), "n", msg::INST_op_no_name) \
     X(set_role, (uint32_t role), (role), "n", msg::INST_role_keyword) \
     X(set_graphic_kind, (uint32_t kind), (kind), "n", msg::INST_gr_kind_keyword) \
-    X(set_equation_kind, (uint32_t kind), (kind), "n", msg::INST_op_no_name) \
+    X(set_equation_kind, (EQUATION_KIND kind), (kind), "n", msg::INST_op_no_name) \
     X(set_else, (uint32_t action), (action), "e", msg::INST_op_name_else) \
     X(set_formula, (uint32_t formula), (formula), "e", msg::INST_op_name_formula) \
     X(set_given, (uint32_t given), (given), "e", msg::INST_op_name_given) \

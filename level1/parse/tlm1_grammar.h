@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "level0/scan/scanner.h"
+#include "level1/parse/expression_text.h"
 #include "level1/parse/general_parser.h"
 
 class TLM1_EXPRESSION_TAB;
@@ -34,14 +35,12 @@ static_assert(std::is_trivially_copyable_v<TLM1_VALUE>, "the parser's stacks are
 // native stack.
 constexpr uint32_t TLM1_MAX_EXPRESSION_DEPTH = 10000;
 
-// Expression modes: 0 declaration text, 1 to 5 expression texts (5 reads
-// names in terms as constant accesses).
 struct LEVEL1_PARSE_STATE {
     TLM_GENERAL_PARSER* parser = nullptr; // null in expression texts: no operation is called
     SYMBOL_TAB* names = nullptr;
     TLM1_EXPRESSION_TAB* expressions = nullptr; // where the nodes are built
     MESSAGE_CATALOGUE* catalogue = nullptr;     // the grammar's and the scanner's reports
-    uint32_t mode = 0;
+    TEXT_MODE mode = TEXT_DECLARATIONS;
     bool equation_unknowns = false; // ? name is accepted
     uint32_t result = 0;            // top node of an expression text
     NAME_LIST name_list{16};        // every name list of the grammar

@@ -124,10 +124,10 @@ uint32_t intern(const char* text) { return level1_parse.names != nullptr ? level
 
 const char* name_text(uint32_t symbol) { return level1_parse.names != nullptr ? level1_parse.names->text(symbol) : ""; }
 
-// Names in terms: constant accesses in expression mode 5.
+// Names in terms: constant accesses in TEXT_CONSTANT_TERM.
 uint32_t term_name_access()
 {
-    return level1_parse.mode == 5 ? unresolved_constant_access_id : unresolved_name_access_id;
+    return level1_parse.mode == TEXT_CONSTANT_TERM ? unresolved_constant_access_id : unresolved_name_access_id;
 }
 
 // The location of a value taken from another's.
@@ -140,7 +140,7 @@ void locate(TLM1_VALUE& out, const TLM1_VALUE& at)
 // The start rule of an expression text.
 void expression_text_read(const TLM1_VALUE& value)
 {
-    if (level1_parse.mode == 0) {
+    if (level1_parse.mode == TEXT_DECLARATIONS) {
         catalogue().report(msg::VER_not_able_to_scan_expr);
         scan_error = 1;
     }
@@ -372,7 +372,7 @@ void expression_text_read(const TLM1_VALUE& value)
 debut
     : liste
         {
-            if (level1_parse.mode != 0) {
+            if (level1_parse.mode != TEXT_DECLARATIONS) {
                 catalogue().report(msg::VER_must_scan_expr);
                 scan_error = 1;
             }
@@ -938,7 +938,7 @@ fequation
     ;
 
 genre_eq
-    : GENRE LINEAIRE    { CALL(set_equation_kind(1)); }
+    : GENRE LINEAIRE    { CALL(set_equation_kind(EQUATION_LINEAR)); }
     ;
 
 systeme_eq

@@ -385,7 +385,7 @@ void TLM1_PARSER::set_repaired(const NAME_LIST* list)
     check(transition_->set_repaired(*list, *names()));
 }
 
-void TLM1_PARSER::set_equation_kind(uint32_t kind)
+void TLM1_PARSER::set_equation_kind(EQUATION_KIND kind)
 {
     if (!equation_)
         return TLM_GENERAL_PARSER::set_equation_kind(kind);

@@ -100,7 +100,7 @@ public:
     void add_numbered_stage(const TOKEN_VALUE* location, const NAME_LIST* names, int32_t number) override;
     void set_law(uint32_t law, uint32_t parameters) override;
     void set_repaired(const NAME_LIST* names) override;
-    void set_equation_kind(uint32_t kind) override;
+    void set_equation_kind(EQUATION_KIND kind) override;
     void set_formula(uint32_t formula) override;
     void set_equation_system(uint32_t system) override;
     void set_default_model(uint32_t kind) override;

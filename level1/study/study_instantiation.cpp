@@ -284,7 +284,8 @@ uint32_t TLM0_MODEL::run_od_algorithms()
             }
         }
         if (errors == 0)
-            errors = control_interfaces(nullptr, nullptr, last, last ? 2 : 1);
+            errors = control_interfaces(nullptr, nullptr, last,
+                                        last ? CONTENT_OF_STUDY : CONTENT_OF_RUNNING_STUDY);
         algorithm.built_objects.clear();
         removal.clear();
         i = next;

@@ -13,7 +13,8 @@ TLM0_PARSER::TLM0_PARSER(TLM0_MODEL* model) : TLM0_CONFIG_PARSER(model) {}
 void TLM0_PARSER::begin_object(const TOKEN_VALUE* location, uint32_t name, uint32_t type, uint32_t kind)
 {
     const uint32_t depth = push_item_context(msg::ALL_in_the_object, location, name);
-    hold_object(std::make_unique<TLM1_OBJECT>(position_of(location), name, type, kind == 1), depth);
+    hold_object(std::make_unique<TLM1_OBJECT>(position_of(location), name, type, kind == OBJECT_SYSTEM),
+                depth);
 }
 
 void TLM0_PARSER::begin_type(const TOKEN_VALUE* location, uint32_t name)

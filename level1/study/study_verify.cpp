@@ -28,21 +28,20 @@
 namespace {
 
 uint32_t control_object_interfaces(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_OBJECT& object,
-                                   TLM0_INTERFACE* content, bool empty_deduced, int32_t mode)
+                                   TLM0_INTERFACE* content, bool empty_deduced, CONTENT_CHECK mode)
 {
     const SYMBOL_TAB& names = *env.name_table;
     const MESSAGE_CONTEXT_GUARD context(main_catalogue, names.text(object.file), object.line,
                                         msg::VER_in_object_control, names.text(object.name));
     env.set_current_object(&object);
-    const uint32_t verify_mode = static_cast<uint32_t>(mode);
     uint32_t errors = 0;
     if (content != nullptr) {
-        errors = verify(env, *content, verify_mode);
+        errors = verify(env, *content, mode);
     } else {
         // A deduced content is verified as the algorithms left it, then made
         // empty for their next run.
         for_each_held(object.interfaces, [&](TLM0_INTERFACE& held) {
-            errors += verify(env, held, verify_mode);
+            errors += verify(env, held, mode);
             if (empty_deduced && (held.role & ROLE_TEMPORARY) != 0) {
                 held.assign_elements(nullptr);
                 held.set_modified(0);
@@ -72,7 +71,7 @@ bool TLM0_MODEL::verify_study()
 }
 
 uint32_t TLM0_MODEL::control_interfaces(TLM1_OBJECT* object, TLM0_INTERFACE* content, bool empty_deduced,
-                                        int32_t mode)
+                                        CONTENT_CHECK mode)
 {
     TLM1_VERIF_ENVIRONNEMENT env(*this);
     if (object != nullptr)

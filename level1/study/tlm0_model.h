@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "level1/check/interface_content_control.h"
 #include "level1/kb/held_elements.h"
 #include "level1/kb/tlm1_model.h"
 #include "level1/study/tlm0_configuration.h"
@@ -32,15 +33,6 @@ enum SESSION_STATUS : uint32_t {
     STATUS_KB_VERIFIED = 5, // verified, no mode or treatment holds the study
     STATUS_EVAL_MODE = 6,   // a mode or treatment holds the study
     STATUS_SIMU_MODE = 7,   // the SIMU mode has bound the study to its simulation
-};
-
-// Object kinds that the study gives: an object set aside by the OD
-// algorithms and produced again by one of them (3), an object added to the
-// study for an instantiation, written after all others and removed by the
-// reset (4).
-enum : uint32_t {
-    OBJECT_MATCHED = 3,
-    OBJECT_ADDED_FOR_INSTANTIATION = 4,
 };
 
 // Bits of the instantiation options word, set by the treatments.
@@ -97,7 +89,7 @@ public:
     // (temporary) content is emptied, its modified mark cleared, once it is
     // verified.  Returns the error count.
     uint32_t control_interfaces(TLM1_OBJECT* object, TLM0_INTERFACE* content, bool empty_deduced,
-                                int32_t mode);
+                                CONTENT_CHECK mode);
     // The configuration given, else every configuration in table order.
     // Returns the error count.
     uint32_t verify_configurations(TLM0_CONFIGURATION* configuration);

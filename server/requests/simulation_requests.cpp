@@ -19,16 +19,16 @@
 
 namespace {
 
-// The status of a mode word: 6 for "EVAL", 7 for "SIMU"; otherwise 0 after
-// XML_unknown_mode.
-uint32_t mode_status(const char* word)
+// The status of a mode word: STATUS_EVAL_MODE for "EVAL", STATUS_SIMU_MODE
+// for "SIMU"; otherwise STATUS_NO_STUDY after XML_unknown_mode.
+SESSION_STATUS mode_status(const char* word)
 {
     if (std::strcmp(word, "EVAL") == 0)
         return STATUS_EVAL_MODE;
     if (std::strcmp(word, "SIMU") == 0)
         return STATUS_SIMU_MODE;
     main_catalogue.report(msg::XML_unknown_mode, word);
-    return 0;
+    return STATUS_NO_STUDY;
 }
 
 // A limit of rule turns: the decimal number the text begins with; 0 (no
@@ -50,8 +50,8 @@ bool REQUEST_HANDLERS::start_mode()
     const char* word = dialog_.read_secondary_tag("MODE", true);
     if (word == nullptr)
         return false;
-    const uint32_t mode = mode_status(word);
-    if (mode == 0)
+    const SESSION_STATUS mode = mode_status(word);
+    if (mode == STATUS_NO_STUDY)
         return true;
     const bool compiled_rules = is_true_text(dialog_.read_secondary_tag("USE_COMPILED_RULES", false));
     const int32_t turns = rule_turns(dialog_.read_secondary_tag("NB_RULE_TURNS", false));
@@ -80,8 +80,8 @@ bool REQUEST_HANDLERS::end_mode()
     const char* word = dialog_.read_secondary_tag("MODE", true);
     if (word == nullptr)
         return false;
-    const uint32_t mode = mode_status(word);
-    if (mode == 0 || !require_status(mode, true))
+    const SESSION_STATUS mode = mode_status(word);
+    if (mode == STATUS_NO_STUDY || !require_status(mode, true))
         return true;
     remove_temporary_files();
     if (mode == STATUS_SIMU_MODE)

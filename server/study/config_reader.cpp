@@ -115,7 +115,7 @@ uint32_t XML_CONFIG_PARSER::read_affectation(const XML_NODE& element, TLM0_CONFI
         break;
     default:
         if (!is_empty(value))
-            node = parse_expression_text(study_->expressions, value, &study_->names, 1);
+            node = parse_expression_text(study_->expressions, value, &study_->names, TEXT_TERM);
         break;
     }
     if (node == 0)
@@ -179,7 +179,8 @@ uint32_t XML_CONFIG_PARSER::read_fiab_models(const XML_NODE& element, TLM0_CONFI
                 errors += counted(
                     catalogue_->report(msg::XML_UNKNOWN_FIAB_PARAM_USED, parameter.line, parameter.name()));
             } else if (!is_empty(value)) {
-                const uint32_t node = parse_expression_text(study_->expressions, value, &study_->names, 1);
+                const uint32_t node =
+                    parse_expression_text(study_->expressions, value, &study_->names, TEXT_TERM);
                 if (node == 0)
                     errors += counted(catalogue_->report(msg::XML_CONFIG_FIAB_PARAM_NOT_OK, parameter.line,
                                                          parameter.name(), value));
@@ -194,7 +195,7 @@ uint32_t XML_CONFIG_PARSER::read_fiab_models(const XML_NODE& element, TLM0_CONFI
 uint32_t XML_CONFIG_PARSER::read_replace_failure(const XML_NODE& element, TLM0_CONFIG_FIAB& data)
 {
     const char* text = element.value();
-    const uint32_t node = parse_expression_text(study_->expressions, text, &study_->names, 1);
+    const uint32_t node = parse_expression_text(study_->expressions, text, &study_->names, TEXT_TERM);
     if (node == 0)
         return counted(catalogue_->report(msg::XML_CONFIG_REPLACE_FAILURE_NOT_OK, element.line, text));
     return data.set_replace_failure(tree_failure(node), false);

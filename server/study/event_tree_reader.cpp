@@ -248,7 +248,7 @@ uint32_t XML_EIRM_PARSER::daughters_condition(const XML_NODE& gate, const XML_NO
     if (gate_k_ != 0)
         text += ")";
     const uint32_t node =
-        built ? parse_expression_text(study_->expressions, text.c_str(), &study_->names, 1) : 0;
+        built ? parse_expression_text(study_->expressions, text.c_str(), &study_->names, TEXT_TERM) : 0;
     if (node == 0)
         errors += failed(catalogue_->report(msg::XML_UNABLE_TO_GENERATE_CONDITION, gate.line, text.c_str()));
     return node;
@@ -290,7 +290,7 @@ uint32_t XML_EIRM_PARSER::generate_rules(const XML_NODE& gate, uint32_t tree)
     if (stage != nullptr)
         errors += rule.set_stage(stage_name, study_->names);
     const uint32_t action =
-        parse_expression_text(study_->expressions, symbol_text(symbol), &study_->names, 3);
+        parse_expression_text(study_->expressions, symbol_text(symbol), &study_->names, TEXT_ACTION);
     if (action == 0)
         return errors + failed(catalogue_->report(msg::XML_UNABLE_TO_GENERATE_ACTION, gate.line, name));
     errors += rule.set_then(action, study_->names);
@@ -320,7 +320,8 @@ uint32_t XML_EIRM_PARSER::manual_rule(const XML_NODE& gate, const XML_NODE& assi
         value = boolean_keyword(0, 0);
     const std::string text = or_empty(child_text(assign, "VARIABLE")) + "(" +
                              or_empty(child_text(assign, "OBJECT")) + ") <-- " + value;
-    const uint32_t action = parse_expression_text(study_->expressions, text.c_str(), &study_->names, 3);
+    const uint32_t action =
+        parse_expression_text(study_->expressions, text.c_str(), &study_->names, TEXT_ACTION);
     if (action == 0)
         return errors + failed(catalogue_->report(msg::XML_UNABLE_TO_GENERATE_MANUAL_RULE_ACTION, gate.line,
                                                   or_empty(child_text(gate, "NAME")).c_str(), text.c_str()));

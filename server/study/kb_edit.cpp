@@ -70,7 +70,7 @@ uint32_t identifier(const char* text) { return check_tlm_name(or_empty(text), &s
 // The node of an expression text (mode 1), 0 after the parser's report.
 uint32_t parsed_expression(const char* text)
 {
-    return parse_expression_text(study().expressions, text, &study().names, 1);
+    return parse_expression_text(study().expressions, text, &study().names, TEXT_TERM);
 }
 
 // The variable table that selections search: the current object's, else the
@@ -628,7 +628,7 @@ bool commit_pending_interface(bool discard)
     if (!discard && context.working_interface && object != nullptr) {
         TLM0_INTERFACE& content = *context.working_interface;
         TLM0_MODEL& kb = study();
-        if (kb.control_interfaces(object, &content, false, 1) == 0) {
+        if (kb.control_interfaces(object, &content, false, CONTENT_OF_RUNNING_STUDY) == 0) {
             if (TLM0_INTERFACE* held = object->interfaces.find(content.name))
                 held->assign_elements(&content);
             report(msg::XML_objects_interface_modified, name_text(content.name));

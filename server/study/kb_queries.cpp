@@ -173,7 +173,7 @@ void evaluate_expression(const char* text)
     TLM0_MODEL& model = study();
     const uint32_t nodes = model.expressions.nb_cur();
     const SYMBOL_TAB::MARK names = model.names.mark();
-    const uint32_t expression = parse_expression_text(model.expressions, text, &model.names, 1);
+    const uint32_t expression = parse_expression_text(model.expressions, text, &model.names, TEXT_TERM);
     std::string value = text; // repeated when the text does not parse
     if (expression != 0)
         value = model.evaluate_expression(expression, edit_current_object()).value_or("");

@@ -32,7 +32,7 @@ const char* name_or_error(const TLM0_MODEL& study, uint32_t name)
 
 } // namespace
 
-uint32_t start_mode(uint32_t mode, TREATMENT_INPUTS treatment)
+SESSION_STATUS start_mode(SESSION_STATUS mode, TREATMENT_INPUTS treatment)
 {
     level0_catalogue.set_language(main_catalogue.language());
     level0_keyword_catalogue.language = keyword_catalogue.language;

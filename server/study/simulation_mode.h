@@ -13,6 +13,8 @@
 
 #include "server/study/treatments.h"
 
+enum SESSION_STATUS : uint32_t;
+
 // Instantiates the study for the mode (STATUS_EVAL_MODE or STATUS_SIMU_MODE)
 // with the configuration, event tree, macro file and groups of the inputs
 // (the mode sets the rest) and, for SIMU, writes "tmptlm0.rir": directly when
@@ -20,7 +22,7 @@
 // "tmptlm0.tk", parsed and compiled.  Returns the mode status reached, or
 // STATUS_KB_VERIFIED after XML_cannot_start_mode (the working files removed,
 // the study reset).
-uint32_t start_mode(uint32_t mode, TREATMENT_INPUTS inputs);
+SESSION_STATUS start_mode(SESSION_STATUS mode, TREATMENT_INPUTS inputs);
 
 // After start_mode reached SIMU: loads "tmptlm0.rir" into the simulation
 // session, selects the groups (compiled_rules kept by the model), sets the

@@ -98,7 +98,8 @@ bool read_macro_source(TLM0_MODEL& study, const char* macro_file)
 // interfaces of all objects, every configuration.
 bool verify_for_treatment(TLM0_MODEL& study)
 {
-    return study.verify_study() && study.control_interfaces(nullptr, nullptr, true, 1) == 0 &&
+    return study.verify_study() &&
+           study.control_interfaces(nullptr, nullptr, true, CONTENT_OF_RUNNING_STUDY) == 0 &&
            study.verify_configurations(nullptr) == 0;
 }
 

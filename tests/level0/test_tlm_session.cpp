@@ -646,7 +646,7 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     EXPECT_TRUE(target_table.empty());
     EXPECT_TRUE(observation_table.dates.empty());
     EXPECT_TRUE(observation_table.records.empty());
-    EXPECT_EQ(sequence().next_target(0, 0), 0u);
+    EXPECT_EQ(sequence().next_target(0, TARGET_ANY_KIND), 0u);
     EXPECT_EQ(sequence().find_equal_state(nullptr), nullptr);
     // Targets read the current state: the pump working, of kind 2 then 1.
     TLM_RUNTIME_MODEL* m = simulation_runtime_model();
@@ -658,10 +658,11 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
             break;
         }
     ASSERT_NE(working, 0u);
-    target_table = {{0, working, 2, 0}, {0, working, 1, 1}, {0, working, 1, 0}};
-    EXPECT_EQ(sequence().next_target(0, 0), 1u);
-    EXPECT_EQ(sequence().next_target(0, 1), 3u); // the filter of 1 wants an instantaneous state
-    EXPECT_EQ(sequence().next_target(1, 2), 0u);
+    target_table = {
+        {0, working, TARGET_OBSERVED, 0}, {0, working, TARGET_STOP, 1}, {0, working, TARGET_STOP, 0}};
+    EXPECT_EQ(sequence().next_target(0, TARGET_ANY_KIND), 1u);
+    EXPECT_EQ(sequence().next_target(0, TARGET_STOP), 3u); // the filter of 1 wants an instantaneous state
+    EXPECT_EQ(sequence().next_target(1, TARGET_OBSERVED), 0u);
     // A path back to an equal state.
     EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::CHOOSE_TRANSITION, "pump", nullptr, "fails"));
     EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
@@ -669,7 +670,7 @@ TEST(Session, TargetsEqualStatesAndBoundedNames)
     EXPECT_TRUE(simulation_do_action(SIMULATION_ACTION::FIRE));
     uint32_t position = 0;
     EXPECT_EQ(sequence().find_equal_state(&position), nullptr); // failures counts 1 now
-    EXPECT_EQ(sequence().next_target(0, 2), 1u);
+    EXPECT_EQ(sequence().next_target(0, TARGET_OBSERVED), 1u);
     target_table.clear();
     // Names from requests are cut by the catalogue's formatting.
     const std::string long_name(5000, 'n');

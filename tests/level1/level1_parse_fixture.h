@@ -69,7 +69,7 @@ protected:
     }
 
     // The term of the expression of a text, or "null".
-    std::string expression(const std::string& text, uint32_t mode = 1)
+    std::string expression(const std::string& text, TEXT_MODE mode = TEXT_TERM)
     {
         const TLM1_EXPRESSION node = parse_expression_node(expressions, text.c_str(), &names, mode);
         return node ? expression_term(expressions, &names, node.index()) : std::string("null");

@@ -19,112 +19,115 @@ using l1test::Level1Parse;
 TEST_F(Level1Parse, ExpressionNodes)
 {
     struct CASE {
-        uint32_t mode;
+        TEXT_MODE mode;
         const char* text;
         const char* node;
     };
     const CASE cases[] = {
-        {1, "a + b * c", "gen_plus(name(a), gen_mul(name(b), name(c)))"},
-        {1, "a - b - c", "gen_minus(gen_minus(name(a), name(b)), name(c))"},
-        {1, "a / b % c", "integer_modulo(gen_div(name(a), name(b)), name(c))"},
-        {1, "(a = b) = c", "gen_equal(gen_equal(name(a), name(b)), name(c))"},
-        {1, "a <> b ET c >= d OU e <= f ET g < h",
+        {TEXT_TERM, "a + b * c", "gen_plus(name(a), gen_mul(name(b), name(c)))"},
+        {TEXT_TERM, "a - b - c", "gen_minus(gen_minus(name(a), name(b)), name(c))"},
+        {TEXT_TERM, "a / b % c", "integer_modulo(gen_div(name(a), name(b)), name(c))"},
+        {TEXT_TERM, "(a = b) = c", "gen_equal(gen_equal(name(a), name(b)), name(c))"},
+        {TEXT_TERM, "a <> b ET c >= d OU e <= f ET g < h",
          "boolean_or(boolean_and(gen_not_equal(name(a), name(b)), "
          "gen_greater_or_eq(name(c), name(d))), boolean_and("
          "gen_less_or_eq(name(e), name(f)), gen_less(name(g), name(h))))"},
-        {1, "NON a ** b", "boolean_not(real_power(name(a), name(b)))"},
-        {1, "NON a ET b", "boolean_and(boolean_not(name(a)), name(b))"},
-        {1, "- a ** b", "gen_unary_minus(real_power(name(a), name(b)))"},
-        {1, "- a * b", "gen_mul(gen_unary_minus(name(a)), name(b))"},
-        {1, "a ** b ** c", "real_power(real_power(name(a), name(b)), name(c))"},
-        {1, "a ** b ?= ( 1 , 2 )", "real_power(name(a), gen_if(name(b), free_separation(1, 2)))"},
-        {1, "x ?= ( 1 , 2 )", "gen_if(name(x), free_separation(1, 2))"},
-        {1, "a :: b :: c", "context(name(a), context(name(b), name(c)))"},
-        {1, "QQSOIT x UN T ON_A a OU b :: c",
+        {TEXT_TERM, "NON a ** b", "boolean_not(real_power(name(a), name(b)))"},
+        {TEXT_TERM, "NON a ET b", "boolean_and(boolean_not(name(a)), name(b))"},
+        {TEXT_TERM, "- a ** b", "gen_unary_minus(real_power(name(a), name(b)))"},
+        {TEXT_TERM, "- a * b", "gen_mul(gen_unary_minus(name(a)), name(b))"},
+        {TEXT_TERM, "a ** b ** c", "real_power(real_power(name(a), name(b)), name(c))"},
+        {TEXT_TERM, "a ** b ?= ( 1 , 2 )", "real_power(name(a), gen_if(name(b), free_separation(1, 2)))"},
+        {TEXT_TERM, "x ?= ( 1 , 2 )", "gen_if(name(x), free_separation(1, 2))"},
+        {TEXT_TERM, "a :: b :: c", "context(name(a), context(name(b), name(c)))"},
+        {TEXT_TERM, "QQSOIT x UN T ON_A a OU b :: c",
          "context(for_any(alias_creation(x, of_type(object(T))), boolean_or(name(a), name(b))), name(c))"},
-        {1, "IL_EXISTE x UN T TELLE_QUE a", "it_exists(alias_creation(x, of_type(object(T))), name(a))"},
-        {1, "IL_EXISTE AU_MOINS 2 x INCLUS_DANS o TEL_QUE a",
+        {TEXT_TERM, "IL_EXISTE x UN T TELLE_QUE a",
+         "it_exists(alias_creation(x, of_type(object(T))), name(a))"},
+        {TEXT_TERM, "IL_EXISTE AU_MOINS 2 x INCLUS_DANS o TEL_QUE a",
          "it_exists(k_out_of_n(2, k_out_of_n_alias_creation(x, of_type(object(o)))), name(a))"},
-        {1, "AU_MOINS 2 PARMI ( a , b , c )",
+        {TEXT_TERM, "AU_MOINS 2 PARMI ( a , b , c )",
          "within(2, bool_separation(bool_separation(name(a), name(b)), name(c)))"},
-        {1, "SOMME POUR_TOUT x UN T DES_TERMES a * b",
+        {TEXT_TERM, "SOMME POUR_TOUT x UN T DES_TERMES a * b",
          "gen_mul(gen_sum(alias_creation(x, of_type(object(T))), name(a)), name(b))"},
-        {1, "PRODUIT POUR_TOUT x UN T DES_TERMES a",
+        {TEXT_TERM, "PRODUIT POUR_TOUT x UN T DES_TERMES a",
          "gen_product(alias_creation(x, of_type(object(T))), name(a))"},
-        {1, "v INCLUS_DANS o", "included_in(name(v), object(o))"},
-        {1, "CARDINAL DE o", "cardinal(object(o))"},
-        {1, "CARDINAL ( o DE p )", "cardinal(object(o, object(p)))"},
-        {1, "MARCHE ( o )", "working(object(o))"},
-        {1, "PANNE", "failure()"},
-        {1, "PANNE DE MOI_MEME", "failure(object())"},
-        {1, "RAND + DATE_COURANTE", "gen_plus(rand(), date())"},
-        {1, "INTEGRALE ( a ) + TEMPS_DE_SEJOUR ( b )",
+        {TEXT_TERM, "v INCLUS_DANS o", "included_in(name(v), object(o))"},
+        {TEXT_TERM, "CARDINAL DE o", "cardinal(object(o))"},
+        {TEXT_TERM, "CARDINAL ( o DE p )", "cardinal(object(o, object(p)))"},
+        {TEXT_TERM, "MARCHE ( o )", "working(object(o))"},
+        {TEXT_TERM, "PANNE", "failure()"},
+        {TEXT_TERM, "PANNE DE MOI_MEME", "failure(object())"},
+        {TEXT_TERM, "RAND + DATE_COURANTE", "gen_plus(rand(), date())"},
+        {TEXT_TERM, "INTEGRALE ( a ) + TEMPS_DE_SEJOUR ( b )",
          "gen_plus(real_integral(name(a)), boolean_st_time(name(b)))"},
-        {1, "DEJA_REALISE ( a )", "boolean_realized(name(a))"},
-        {1, "'rouge' = c", "gen_equal('rouge', name(c))"},
-        {1, "2.5 + 3 + VRAI + FAUX", "gen_plus(gen_plus(gen_plus(real(2.5), 3), true), false)"},
-        {1, "MOI_MEME", "object()"},
+        {TEXT_TERM, "DEJA_REALISE ( a )", "boolean_realized(name(a))"},
+        {TEXT_TERM, "'rouge' = c", "gen_equal('rouge', name(c))"},
+        {TEXT_TERM, "2.5 + 3 + VRAI + FAUX", "gen_plus(gen_plus(gen_plus(real(2.5), 3), true), false)"},
+        {TEXT_TERM, "MOI_MEME", "object()"},
         // Calls: a function, a variable of an object, a name over its argument.
-        {1, "EXP ( x )", "real_exp(name(x))"},
-        {1, "MAX ( x , 1 )", "gen_max(free_separation(name(x), 1))"},
-        {1, "RAND_EXP ( 2 ) + Exp ( x )", "gen_plus(rnd_exp(2), name(Exp, object(x)))"},
-        {1, "v ( o )", "name(v, object(o))"},
-        {1, "v DE o", "name(v, object(o))"},
-        {1, "v ( o DE p )", "name(v, object(o, object(p)))"},
-        {1, "f ( 1 , 2 )", "name(f, free_separation(1, 2))"},
-        {1, "f ( a + 1 )", "name(f, gen_plus(name(a), 1))"},
+        {TEXT_TERM, "EXP ( x )", "real_exp(name(x))"},
+        {TEXT_TERM, "MAX ( x , 1 )", "gen_max(free_separation(name(x), 1))"},
+        {TEXT_TERM, "RAND_EXP ( 2 ) + Exp ( x )", "gen_plus(rnd_exp(2), name(Exp, object(x)))"},
+        {TEXT_TERM, "v ( o )", "name(v, object(o))"},
+        {TEXT_TERM, "v DE o", "name(v, object(o))"},
+        {TEXT_TERM, "v ( o DE p )", "name(v, object(o, object(p)))"},
+        {TEXT_TERM, "f ( 1 , 2 )", "name(f, free_separation(1, 2))"},
+        {TEXT_TERM, "f ( a + 1 )", "name(f, gen_plus(name(a), 1))"},
         // Given parts.
-        {1, "SOIT x UN T ET y UN U",
+        {TEXT_TERM, "SOIT x UN T ET y UN U",
          "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, "
          "of_type(object(U))))"},
-        {1, "SOIT x UN T , SOIT y UN U",
+        {TEXT_TERM, "SOIT x UN T , SOIT y UN U",
          "gen_cartesian_product(alias_creation(x, of_type(object(T))), alias_creation(y, "
          "of_type(object(U))))"},
-        {1, "SOIT x UN OBJET DE_TYPE T", "alias_creation(x, of_type(-, type_access(T)))"},
-        {1, "SOIT x UN o DE_TYPE T VERIFIANT a > 1",
+        {TEXT_TERM, "SOIT x UN OBJET DE_TYPE T", "alias_creation(x, of_type(-, type_access(T)))"},
+        {TEXT_TERM, "SOIT x UN o DE_TYPE T VERIFIANT a > 1",
          "alias_creation(x, verifying(of_type(object(o), type_access(T)), gen_greater(name(a), 1)))"},
         // Actions.
-        {1, "ALORS a , b , c",
+        {TEXT_TERM, "ALORS a , b , c",
          "action_separation(action_separation(assignation(name(a), true), assignation(name(b), true)), "
          "assignation(name(c), true))"},
-        {3, "a <-- 1 , NON b", "action_separation(assignation(name(a), 1), assignation(name(b), false))"},
-        {3, "o :: a <-- 1", "context(object(o), assignation(name(a), 1))"},
-        {3, "( a , b )", "action_separation(assignation(name(a), true), assignation(name(b), true))"},
-        {3, "v ( o ) <-- x DE p", "assignation(name(v, object(o)), name(x, object(p)))"},
-        {4, "CONSTRUIRE c UN T FAIRE x <-- 1",
+        {TEXT_ACTION, "a <-- 1 , NON b",
+         "action_separation(assignation(name(a), 1), assignation(name(b), false))"},
+        {TEXT_ACTION, "o :: a <-- 1", "context(object(o), assignation(name(a), 1))"},
+        {TEXT_ACTION, "( a , b )",
+         "action_separation(assignation(name(a), true), assignation(name(b), true))"},
+        {TEXT_ACTION, "v ( o ) <-- x DE p", "assignation(name(v, object(o)), name(x, object(p)))"},
+        {TEXT_ACTION_KEYWORDS, "CONSTRUIRE c UN T FAIRE x <-- 1",
          "create(alias_creation(c, of_type(object(T))), assignation(name(x), 1))"},
-        {4, "POUR_TOUT x UN T FAIRE a , b",
+        {TEXT_ACTION_KEYWORDS, "POUR_TOUT x UN T FAIRE a , b",
          "action_separation(for_all(alias_creation(x, of_type(object(T))), assignation(name(a), true)), "
          "assignation(name(b), true))"},
-        {4, "ARRET_ALGO", "stop(1)"},
-        {4, "ARRET_ALGOS", "stop(2)"},
-        {4, "ARRET", "stop()"},
-        {4, "ARRET ( a > 1 )", "stop(gen_greater(name(a), 1))"},
-        {4, "ARRET ( \"m\" ( ) )", "stop(format(m))"},
-        {4, "ARRET_ERREUR \"m\" ( )", "stop(format(m))"},
-        {4, "ECRIRE \"v=%d\" ( v )", "write(format(v=%d, name(v)))"},
-        {4, "NOMMER o \"n%d\" ( i )", "name(object(o), format(n%d, name(i)))"},
-        {4, "DETRUIRE o , TRANSFERT_VERS p",
+        {TEXT_ACTION_KEYWORDS, "ARRET_ALGO", "stop(1)"},
+        {TEXT_ACTION_KEYWORDS, "ARRET_ALGOS", "stop(2)"},
+        {TEXT_ACTION_KEYWORDS, "ARRET", "stop()"},
+        {TEXT_ACTION_KEYWORDS, "ARRET ( a > 1 )", "stop(gen_greater(name(a), 1))"},
+        {TEXT_ACTION_KEYWORDS, "ARRET ( \"m\" ( ) )", "stop(format(m))"},
+        {TEXT_ACTION_KEYWORDS, "ARRET_ERREUR \"m\" ( )", "stop(format(m))"},
+        {TEXT_ACTION_KEYWORDS, "ECRIRE \"v=%d\" ( v )", "write(format(v=%d, name(v)))"},
+        {TEXT_ACTION_KEYWORDS, "NOMMER o \"n%d\" ( i )", "name(object(o), format(n%d, name(i)))"},
+        {TEXT_ACTION_KEYWORDS, "DETRUIRE o , TRANSFERT_VERS p",
          "action_separation(destroy(object(o)), transfert_to(object(p)))"},
-        {4, "AJOUTER o DANS i DE p , SUPPRIMER o DANS j",
+        {TEXT_ACTION_KEYWORDS, "AJOUTER o DANS i DE p , SUPPRIMER o DANS j",
          "action_separation(interface_add(object(o), object(i, object(p))), interface_del(object(o), "
          "object(j)))"},
-        {4, "RESOUDRE_SYSTEME ( S )", "resolve_system(S)"},
-        {3, "CONSTRUIRE c UN T FAIRE x <-- 1", "null"}, // CONSTRUIRE is a name here
+        {TEXT_ACTION_KEYWORDS, "RESOUDRE_SYSTEME ( S )", "resolve_system(S)"},
+        {TEXT_ACTION, "CONSTRUIRE c UN T FAIRE x <-- 1", "null"}, // CONSTRUIRE is a name here
         // Formulas.
-        {2, "a = b", "gen_equal(name(a), name(b))"},
-        {2, "? x = 2 * y", "gen_equal(unknown_access(name(x)), gen_mul(2, name(y)))"},
-        {1, "FORMULE a = b", "gen_equal(name(a), name(b))"},
-        {1, "? x = 2 * y", "null"},
+        {TEXT_FORMULA, "a = b", "gen_equal(name(a), name(b))"},
+        {TEXT_FORMULA, "? x = 2 * y", "gen_equal(unknown_access(name(x)), gen_mul(2, name(y)))"},
+        {TEXT_TERM, "FORMULE a = b", "gen_equal(name(a), name(b))"},
+        {TEXT_TERM, "? x = 2 * y", "null"},
         // Mode 5: names in terms are constants.
-        {5, "a + b DE o", "gen_plus(constant(a), constant(b, object(o)))"},
-        {5, "v ( o )", "constant(v, constant(o))"},
+        {TEXT_CONSTANT_TERM, "a + b DE o", "gen_plus(constant(a), constant(b, object(o)))"},
+        {TEXT_CONSTANT_TERM, "v ( o )", "constant(v, constant(o))"},
         // Syntax errors and misplaced texts.
-        {1, "a = b = c", "null"},
-        {1, "a < b < c", "null"},
-        {1, "( a + ) * 2", "null"},
-        {1, "TYPE t ;", "null"},
-        {1, "a b", "null"},
+        {TEXT_TERM, "a = b = c", "null"},
+        {TEXT_TERM, "a < b < c", "null"},
+        {TEXT_TERM, "( a + ) * 2", "null"},
+        {TEXT_TERM, "TYPE t ;", "null"},
+        {TEXT_TERM, "a b", "null"},
     };
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
     for (const CASE& c : cases) {
@@ -138,7 +141,7 @@ TEST_F(Level1Parse, ExpressionNodes)
 TEST_F(Level1Parse, NodesAreThoseOfTheTable)
 {
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
-    const TLM1_EXPRESSION sum = parse_expression_node(expressions, "a + b * 1", &names, 1);
+    const TLM1_EXPRESSION sum = parse_expression_node(expressions, "a + b * 1", &names, TEXT_TERM);
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum.table(), &expressions);
     EXPECT_EQ(sum.key().op, qop_gen_plus_id);
@@ -148,16 +151,17 @@ TEST_F(Level1Parse, NodesAreThoseOfTheTable)
     EXPECT_EQ(product.operand1().key().op, unresolved_name_access_id);
     EXPECT_EQ(product.operand2(), expressions.integer_one_node());
 
-    const TLM1_EXPRESSION call = parse_expression_node(expressions, "SIN ( a )", &names, 1);
+    const TLM1_EXPRESSION call = parse_expression_node(expressions, "SIN ( a )", &names, TEXT_TERM);
     ASSERT_TRUE(call);
     EXPECT_EQ(call.key().op, TLM1_OPERATOR::function_by_name("SIN")->id());
     EXPECT_EQ(call.operand1(), sum.operand1());
     EXPECT_EQ(call.key().w2, 0u);
 
-    const TLM1_EXPRESSION stop = parse_expression_node(expressions, "ARRET_ALGOS", &names, 4);
+    const TLM1_EXPRESSION stop =
+        parse_expression_node(expressions, "ARRET_ALGOS", &names, TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(stop.key().op, qop_stop_id);
     EXPECT_EQ(stop.operand1().key(), integer_key(2));
-    const TLM1_EXPRESSION set = parse_expression_node(expressions, "NON b", &names, 3);
+    const TLM1_EXPRESSION set = parse_expression_node(expressions, "NON b", &names, TEXT_ACTION);
     EXPECT_EQ(set.key().op, qop_assignation_id);
     EXPECT_EQ(set.operand2(), expressions.false_node());
 }
@@ -165,33 +169,35 @@ TEST_F(Level1Parse, NodesAreThoseOfTheTable)
 TEST_F(Level1Parse, EqualTextsAreOneNode)
 {
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
-    const uint32_t a = parse_expression_text(expressions, "ARRET ( \"m\" ( ) )", &names, 4);
-    const uint32_t b = parse_expression_text(expressions, "ARRET_ERREUR \"m\" ( )", &names, 4);
+    const uint32_t a =
+        parse_expression_text(expressions, "ARRET ( \"m\" ( ) )", &names, TEXT_ACTION_KEYWORDS);
+    const uint32_t b =
+        parse_expression_text(expressions, "ARRET_ERREUR \"m\" ( )", &names, TEXT_ACTION_KEYWORDS);
     EXPECT_NE(a, 0u);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(parse_expression_text(expressions, "v ( o )", &names, 1),
-              parse_expression_text(expressions, "v DE o", &names, 1));
+    EXPECT_EQ(parse_expression_text(expressions, "v ( o )", &names, TEXT_TERM),
+              parse_expression_text(expressions, "v DE o", &names, TEXT_TERM));
     // The node entry gives the node of the index entry.
-    EXPECT_EQ(parse_expression_node(expressions, "v DE o", &names, 1).index(),
-              parse_expression_text(expressions, "v ( o )", &names, 1));
-    EXPECT_FALSE(parse_expression_node(expressions, "a +", &names, 1));
+    EXPECT_EQ(parse_expression_node(expressions, "v DE o", &names, TEXT_TERM).index(),
+              parse_expression_text(expressions, "v ( o )", &names, TEXT_TERM));
+    EXPECT_FALSE(parse_expression_node(expressions, "a +", &names, TEXT_TERM));
     take_messages();
 }
 
 TEST_F(Level1Parse, ExpressionTextMessages)
 {
     struct CASE {
-        uint32_t mode;
+        TEXT_MODE mode;
         const char* text;
         const char* message;
     };
     const CASE cases[] = {
-        {1, "TYPE t ;", "L'expression est incorrecte"},
-        {1, "? x = 1", "Erreur sur '?'. syntax error."},
-        {1, "a = b = c", "Erreur sur '='. parse error"},
-        {3, "CONSTRUIRE c UN T FAIRE x", "Erreur sur 'c'. parse error"},
-        {1, "", "Undefined message"},
-        {1, "a +", "Erreur sur ''. parse error"},
+        {TEXT_TERM, "TYPE t ;", "L'expression est incorrecte"},
+        {TEXT_TERM, "? x = 1", "Erreur sur '?'. syntax error."},
+        {TEXT_TERM, "a = b = c", "Erreur sur '='. parse error"},
+        {TEXT_ACTION, "CONSTRUIRE c UN T FAIRE x", "Erreur sur 'c'. parse error"},
+        {TEXT_TERM, "", "Undefined message"},
+        {TEXT_TERM, "a +", "Erreur sur ''. parse error"},
     };
     set_languages(LANGUAGE_FRENCH, LANGUAGE_FRENCH);
     for (const CASE& c : cases) {
@@ -199,7 +205,7 @@ TEST_F(Level1Parse, ExpressionTextMessages)
         const std::string messages = take_messages();
         EXPECT_NE(messages.find(c.message), std::string::npos) << c.text << "\n" << messages;
     }
-    EXPECT_EQ(parse_expression_text(expressions, nullptr, &names, 1), 0u);
+    EXPECT_EQ(parse_expression_text(expressions, nullptr, &names, TEXT_TERM), 0u);
     EXPECT_NE(take_messages().find("Undefined message"), std::string::npos);
 }
 
@@ -208,9 +214,9 @@ TEST_F(Level1Parse, ExpressionTextsFollowTheScannersLanguage)
     set_languages(LANGUAGE_ENGLISH, LANGUAGE_FRENCH);
     EXPECT_EQ(expression("NOT a AND b"), "boolean_and(boolean_not(name(a)), name(b))");
     // The word put in front is the scanner's: THEN, not the messages' ALORS.
-    EXPECT_EQ(expression("a <-- 1", 3), "assignation(name(a), 1)");
-    EXPECT_EQ(expression("a = b", 2), "gen_equal(name(a), name(b))");
-    EXPECT_EQ(expression("BUILD c A T DO x", 4),
+    EXPECT_EQ(expression("a <-- 1", TEXT_ACTION), "assignation(name(a), 1)");
+    EXPECT_EQ(expression("a = b", TEXT_FORMULA), "gen_equal(name(a), name(b))");
+    EXPECT_EQ(expression("BUILD c A T DO x", TEXT_ACTION_KEYWORDS),
               "create(alias_creation(c, of_type(object(T))), assignation(name(x), true))");
     EXPECT_EQ(expression("NON a"), "null");
     take_messages();

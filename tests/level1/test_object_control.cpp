@@ -367,25 +367,25 @@ TEST_F(ObjectControl, AStudyHoldsOnlyTemporaryContentsToTheirMinimum)
     struct CASE {
         const char* interface;
         uint8_t extra_role; // besides the definition's
-        uint32_t mode;
+        CONTENT_CHECK mode;
         bool too_many; // the content holds four names instead of one
         bool reported;
     } cases[] = {
         // A knowledge base holds every content to its minimum.
-        {"kept", 0, 0, false, true},
-        {"free", 0, 0, false, true},
+        {"kept", 0, CONTENT_OF_KNOWLEDGE_BASE, false, true},
+        {"free", 0, CONTENT_OF_KNOWLEDGE_BASE, false, true},
         // A study only the temporary ones.
-        {"kept", 0, 1, false, true},
-        {"free", 0, 1, false, false},
-        {"free", 0, 2, false, false},
-        // In mode 1 not a temporary one that an action modifies either.
-        {"kept", ROLE_ACTION_MODIFIED, 1, false, false},
-        {"kept", ROLE_ACTION_MODIFIED, 2, false, true},
+        {"kept", 0, CONTENT_OF_RUNNING_STUDY, false, true},
+        {"free", 0, CONTENT_OF_RUNNING_STUDY, false, false},
+        {"free", 0, CONTENT_OF_STUDY, false, false},
+        // While it runs, not a temporary one that an action modifies either.
+        {"kept", ROLE_ACTION_MODIFIED, CONTENT_OF_RUNNING_STUDY, false, false},
+        {"kept", ROLE_ACTION_MODIFIED, CONTENT_OF_STUDY, false, true},
         // The maximum always holds.
-        {"free", 0, 1, true, true},
-        {"kept", ROLE_ACTION_MODIFIED, 1, true, true},
+        {"free", 0, CONTENT_OF_RUNNING_STUDY, true, true},
+        {"kept", ROLE_ACTION_MODIFIED, CONTENT_OF_RUNNING_STUDY, true, true},
         // Without a minimum there is no maximum in a study.
-        {"open", 0, 1, true, false},
+        {"open", 0, CONTENT_OF_RUNNING_STUDY, true, false},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string(c.interface) + " mode " + std::to_string(c.mode) + " role " +

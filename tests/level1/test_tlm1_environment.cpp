@@ -99,16 +99,18 @@ TEST_F(Environment, ResolvingAnIdentifier)
 
     struct CASE {
         const char* name;
-        uint32_t mode;
+        IDENTIFIER_LOOKUP mode;
         bool qualified;
         int32_t kind;
         int32_t scope;
     };
     const CASE cases[] = {
-        {"bound", 0, false, 1, -1}, {"amont", 0, false, 2, 2}, {"etat", 0, false, 3, 2},
-        {"etat", 1, false, -1, -1}, {"g", 0, false, 3, 0},     {"g", 1, false, -1, -1},
-        {"p1", 0, false, 4, 2},     {"pompe", 0, false, 5, 2}, {"MODE", 6, false, 6, -1},
-        {"MODE", 6, true, -1, -1},  {"N", 6, false, 6, -1},    {"nothing", 0, false, -1, -1},
+        {"bound", LOOKUP_NAME, false, 1, -1},    {"amont", LOOKUP_NAME, false, 2, 2},
+        {"etat", LOOKUP_NAME, false, 3, 2},      {"etat", LOOKUP_OBJECT, false, -1, -1},
+        {"g", LOOKUP_NAME, false, 3, 0},         {"g", LOOKUP_OBJECT, false, -1, -1},
+        {"p1", LOOKUP_NAME, false, 4, 2},        {"pompe", LOOKUP_NAME, false, 5, 2},
+        {"MODE", LOOKUP_CONSTANT, false, 6, -1}, {"MODE", LOOKUP_CONSTANT, true, -1, -1},
+        {"N", LOOKUP_CONSTANT, false, 6, -1},    {"nothing", LOOKUP_NAME, false, -1, -1},
     };
     for (const CASE& c : cases) {
         int32_t scope = 99;
@@ -122,7 +124,7 @@ TEST_F(Environment, ResolvingAnIdentifier)
     env.current_type = nullptr;
     int32_t scope = 99;
     const void* result = nullptr;
-    EXPECT_EQ(env.resolve_identifier(id("g"), scope, false, result, 0), 3);
+    EXPECT_EQ(env.resolve_identifier(id("g"), scope, false, result, LOOKUP_NAME), 3);
     EXPECT_EQ(scope, 0);
     EXPECT_EQ(result, kb.objects.find(global.name)->variables.find(id("g")));
 }

@@ -45,21 +45,27 @@ TEST_F(Equations, NewEquationHasOnlyPositionAndName)
 
 TEST_F(Equations, PartGivenTwiceIsReportedCountedAndReplaced)
 {
-    using SETTER = uint32_t (TLM1_EQUATION::*)(uint32_t, const SYMBOL_TAB&);
+    // Each part is set and read as a number (the kind as the number of a kind).
+    using SETTER = uint32_t (*)(TLM1_EQUATION&, uint32_t, const SYMBOL_TAB&);
+    using PART = uint32_t (*)(const TLM1_EQUATION&);
     struct CASE {
         SETTER set;
-        uint32_t TLM1_EQUATION::*part;
+        PART part;
         const char* french;
         const char* english;
     };
     const CASE cases[] = {
-        {&TLM1_EQUATION::set_condition, &TLM1_EQUATION::condition, "Duplication de la condition dans E.",
+        {[](TLM1_EQUATION& e, uint32_t v, const SYMBOL_TAB& n) { return e.set_condition(v, n); },
+         [](const TLM1_EQUATION& e) { return e.condition; }, "Duplication de la condition dans E.",
          "Condition duplication in E."},
-        {&TLM1_EQUATION::set_kind, &TLM1_EQUATION::kind, "Duplication du genre dans E.",
+        {[](TLM1_EQUATION& e, uint32_t v, const SYMBOL_TAB& n) { return e.set_kind(EQUATION_KIND(v), n); },
+         [](const TLM1_EQUATION& e) { return uint32_t(e.kind); }, "Duplication du genre dans E.",
          "Kind duplication in E."},
-        {&TLM1_EQUATION::set_formula, &TLM1_EQUATION::formula, "Duplication de la formule dans E.",
+        {[](TLM1_EQUATION& e, uint32_t v, const SYMBOL_TAB& n) { return e.set_formula(v, n); },
+         [](const TLM1_EQUATION& e) { return e.formula; }, "Duplication de la formule dans E.",
          "Formula duplication in E."},
-        {&TLM1_EQUATION::set_system, &TLM1_EQUATION::system, "Duplication du systeme dans E.",
+        {[](TLM1_EQUATION& e, uint32_t v, const SYMBOL_TAB& n) { return e.set_system(v, n); },
+         [](const TLM1_EQUATION& e) { return e.system; }, "Duplication du systeme dans E.",
          "System duplication in E."},
     };
     for (uint32_t language : {LANGUAGE_FRENCH, LANGUAGE_ENGLISH}) {
@@ -67,17 +73,17 @@ TEST_F(Equations, PartGivenTwiceIsReportedCountedAndReplaced)
         for (const CASE& c : cases) {
             SCOPED_TRACE(c.english);
             TLM1_EQUATION e = make("E");
-            EXPECT_EQ((e.*c.set)(expr(1), names), 0u);
+            EXPECT_EQ(c.set(e, expr(1), names), 0u);
             EXPECT_EQ(take_messages(), "");
             EXPECT_EQ(new_errors(), 0u);
-            EXPECT_EQ((e.*c.set)(expr(2), names), 1u);
+            EXPECT_EQ(c.set(e, expr(2), names), 1u);
             const std::string m = take_messages();
             EXPECT_NE(m.find(language == LANGUAGE_FRENCH ? c.french : c.english), std::string::npos) << m;
             EXPECT_EQ(new_errors(), 1u);
-            EXPECT_EQ(e.*c.part, uint32_t(expr(2))); // the second value is kept
+            EXPECT_EQ(c.part(e), uint32_t(expr(2))); // the second value is kept
             EXPECT_EQ(e.error_count, 1u);
             // A third value is reported again: the count only grows.
-            EXPECT_EQ((e.*c.set)(expr(3), names), 2u);
+            EXPECT_EQ(c.set(e, expr(3), names), 2u);
             take_messages();
             new_errors();
         }
@@ -153,12 +159,12 @@ TEST_F(Equations, XmlHoldsTheSetPartsInOrder)
     e.set_system(sym("S"), names);
     e.set_kind(EQUATION_LINEAR, names);
     EXPECT_EQ(xml_of(e), "NAME=E SYSTEM=S KIND=LINEAIRE CONDITION=1002 FORMULA=1001");
-    e.kind = 2; // any other kind
+    e.kind = EQUATION_KIND(2); // any other kind
     EXPECT_EQ(xml_of(e), "NAME=E SYSTEM=S KIND=INCONNU CONDITION=1002 FORMULA=1001");
     set_language(LANGUAGE_ENGLISH);
     e.kind = EQUATION_LINEAR;
     EXPECT_EQ(xml_of(e), "NAME=E SYSTEM=S KIND=LINEAR CONDITION=1002 FORMULA=1001");
-    e.kind = 2;
+    e.kind = EQUATION_KIND(2);
     EXPECT_EQ(xml_of(e), "NAME=E SYSTEM=S KIND=UNKNOWN CONDITION=1002 FORMULA=1001");
 
     // Parts that are not set are left out, the name too.
@@ -184,7 +190,7 @@ TEST_F(Equations, TextAlwaysShowsTheLinearKind)
     set_language(LANGUAGE_ENGLISH);
     TLM1_EQUATION plain({}, 0);
     plain.formula = expr(1);
-    plain.kind = 2;
+    plain.kind = EQUATION_KIND(2);
     EXPECT_EQ(text(plain), "\n\t\tKIND LINEAR\n\t\tEQUATION_SYSTEM \n\t\tFORMULA 1001;\n");
 }
 

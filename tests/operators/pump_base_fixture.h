@@ -193,14 +193,15 @@ protected:
         return v;
     }
     // Parses the text (mode of parse_expression_text) and verifies it in env.
-    PUMP_VERIFIED verify_in(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text, uint32_t mode = 1)
+    PUMP_VERIFIED verify_in(TLM1_VERIF_ENVIRONNEMENT& env, const std::string& text,
+                            TEXT_MODE mode = TEXT_TERM)
     {
         const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text.c_str(), &kb.names, mode);
         EXPECT_TRUE(source) << text << "\n" << messages();
         messages();
         return verify_node(env, source);
     }
-    PUMP_VERIFIED verify(const std::string& text, WHERE where = IN_PUMP, uint32_t mode = 1)
+    PUMP_VERIFIED verify(const std::string& text, WHERE where = IN_PUMP, TEXT_MODE mode = TEXT_TERM)
     {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         place(env, where);

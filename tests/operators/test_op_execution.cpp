@@ -120,7 +120,8 @@ protected:
         RUN r;
         TLM1_OBJECT* me = object(self);
         EXPECT_NE(me, nullptr) << self;
-        const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text.c_str(), &kb.names, 4);
+        const TLM1_EXPRESSION source =
+            parse_expression_node(kb.expressions, text.c_str(), &kb.names, TEXT_ACTION_KEYWORDS);
         EXPECT_TRUE(source) << text << "\n" << messages();
         if (me == nullptr || !source)
             return r;

@@ -77,7 +77,7 @@ protected:
     // The text verified in the type (which must succeed), then instantiated
     // for the object; printed in both languages.
     OUTCOME instantiate(const char* type_name, const char* object_name, const std::string& text,
-                        uint32_t mode = 1)
+                        TEXT_MODE mode = TEXT_TERM)
     {
         OUTCOME o;
         const uint32_t verified = verify_text(type_name, text, mode);
@@ -93,7 +93,7 @@ protected:
         return o;
     }
 
-    uint32_t verify_text(const char* type_name, const std::string& text, uint32_t mode = 1)
+    uint32_t verify_text(const char* type_name, const std::string& text, TEXT_MODE mode = TEXT_TERM)
     {
         const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text.c_str(), &kb.names, mode);
         EXPECT_TRUE(source) << text << "\n" << messages();
@@ -127,7 +127,7 @@ protected:
         const char* text;
         const char* french;
         const char* english;
-        uint32_t mode = 1;
+        TEXT_MODE mode = TEXT_TERM;
     };
     void expect_printed(const char* type_name, std::initializer_list<PRINTED> cases)
     {
@@ -167,9 +167,9 @@ TEST_F(Instantiation, ContextsAndAssignments)
     expect_printed("part", {
                                {"a", "b :: n + 1", "n DE b + 1", "n OF b + 1"},
                                {"a", "one :: (n + n(c))", "n DE b + n DE c", "n OF b + n OF c"},
-                               {"a", "n <-- b :: n", "n DE a <-- n DE b", "n OF a <-- n OF b", 3},
+                               {"a", "n <-- b :: n", "n DE a <-- n DE b", "n OF a <-- n OF b", TEXT_ACTION},
                                {"a", "n <-- 1 , on <-- FALSE", "n DE a <-- 1,\non DE a <-- FAUX",
-                                "n OF a <-- 1,\non OF a <-- FALSE", 3},
+                                "n OF a <-- 1,\non OF a <-- FALSE", TEXT_ACTION},
                            });
 }
 
@@ -338,15 +338,16 @@ TEST_F(Instantiation, ReplacedFailures)
     }
     struct CASE {
         const char* text;
-        uint32_t mode;
+        TEXT_MODE mode;
         uint32_t errors;
         const char* english; // the node, or the message
     };
     const CASE cases[] = {
-        {"f2", 1, 0, "f1 OF s"},
-        {"f2(s) OR f1", 1, 0, "f1 OF s OR f1 OF s"},
-        {"f2 <-- f2", 3, 0, "f2 OF s <-- f1 OF s"},
-        {"f3", 1, 1, "Error   : Impossible to replace the failure f2(s) which already replaces f3(s).\n"},
+        {"f2", TEXT_TERM, 0, "f1 OF s"},
+        {"f2(s) OR f1", TEXT_TERM, 0, "f1 OF s OR f1 OF s"},
+        {"f2 <-- f2", TEXT_ACTION, 0, "f2 OF s <-- f1 OF s"},
+        {"f3", TEXT_TERM, 1,
+         "Error   : Impossible to replace the failure f2(s) which already replaces f3(s).\n"},
     };
     for (const CASE& c : cases) {
         const OUTCOME o = instantiate("spare", "s", c.text, c.mode);
@@ -368,7 +369,7 @@ TEST_F(Instantiation, ReplacedFailures)
 // their first instantiation, after the entries already there.
 TEST_F(Instantiation, UnknownsEnterTheTermListOnce)
 {
-    const uint32_t equation = verify_text("part", "?x + 2.0 * ?x(b) = ?x + n", 2);
+    const uint32_t equation = verify_text("part", "?x + 2.0 * ?x(b) = ?x + n", TEXT_FORMULA);
     ASSERT_NE(equation, 0u);
     TLM0_INST_ENVIRONNEMENT env(kb, false);
     env.current_object = object("a");

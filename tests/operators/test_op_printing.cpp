@@ -44,7 +44,7 @@ protected:
         node.print(out, &names, top);
         return out.str();
     }
-    TLM1_EXPRESSION parsed(const std::string& text, uint32_t mode)
+    TLM1_EXPRESSION parsed(const std::string& text, TEXT_MODE mode)
     {
         return parse_expression_node(expressions, text.c_str(), &names, mode);
     }
@@ -55,7 +55,7 @@ protected:
     TLM1_EXPRESSION real(double value) { return expressions.make_real_constant(value); }
 
     struct CASE {
-        uint32_t mode;
+        TEXT_MODE mode;
         const char* text;
         const char* printed;
         const char* given = ""; // the word a given part is read back after
@@ -80,62 +80,64 @@ TEST_F(Printing, FamiliesInFrench)
     set_languages(1, 1);
     const CASE cases[] = {
         // Operators: parentheses inside operators only.
-        {1, "a + b * c", "a + (b * c)"},
-        {1, "a - b - c", "(a - b) - c"},
-        {1, "a / b % c", "(a / b) % c"},
-        {1, "a <> b ET c >= d OU NON e", "((a <> b) ET (c >= d)) OU (NON e)"},
-        {1, "NON (a ET b)", "NON (a ET b)"},
-        {1, "v INCLUS_DANS o", "v INCLUS_DANS o"},
+        {TEXT_TERM, "a + b * c", "a + (b * c)"},
+        {TEXT_TERM, "a - b - c", "(a - b) - c"},
+        {TEXT_TERM, "a / b % c", "(a / b) % c"},
+        {TEXT_TERM, "a <> b ET c >= d OU NON e", "((a <> b) ET (c >= d)) OU (NON e)"},
+        {TEXT_TERM, "NON (a ET b)", "NON (a ET b)"},
+        {TEXT_TERM, "v INCLUS_DANS o", "v INCLUS_DANS o"},
         // Unary computations: -(x); a negation as a power's base or a choice's selector in parentheses.
-        {1, "- a ** b", "-(a ** b)"},
-        {1, "(- a) ** 2", "(-(a)) ** 2"},
-        {1, "(- a) ?= (1, 2)", "(-(a)) ?= (1, 2)"},
-        {1, "a ** b ** c", "(a ** b) ** c"},
-        {1, "a ** b ?= ( 1 , 2 )", "a ** (b ?= (1, 2))"},
-        {1, "SIN ( x + 1 )", "SIN(x + 1)"},
-        {1, "MAX ( x , 1 ) + MIN(y)", "MAX(x, 1) + MIN(y)"},
-        {1, "RAND + DATE_COURANTE", "RAND  + DATE_COURANTE "},
-        {1, "PANNE", "PANNE "},
-        {1, "PANNE DE MOI_MEME", "PANNE(MOI_MEME)"},
-        {1, "CARDINAL ( i DE p )", "CARDINAL(i DE p)"},
-        {1, "RAND_EXP ( 2 )", "RAND_EXP(2)"},
+        {TEXT_TERM, "- a ** b", "-(a ** b)"},
+        {TEXT_TERM, "(- a) ** 2", "(-(a)) ** 2"},
+        {TEXT_TERM, "(- a) ?= (1, 2)", "(-(a)) ?= (1, 2)"},
+        {TEXT_TERM, "a ** b ** c", "(a ** b) ** c"},
+        {TEXT_TERM, "a ** b ?= ( 1 , 2 )", "a ** (b ?= (1, 2))"},
+        {TEXT_TERM, "SIN ( x + 1 )", "SIN(x + 1)"},
+        {TEXT_TERM, "MAX ( x , 1 ) + MIN(y)", "MAX(x, 1) + MIN(y)"},
+        {TEXT_TERM, "RAND + DATE_COURANTE", "RAND  + DATE_COURANTE "},
+        {TEXT_TERM, "PANNE", "PANNE "},
+        {TEXT_TERM, "PANNE DE MOI_MEME", "PANNE(MOI_MEME)"},
+        {TEXT_TERM, "CARDINAL ( i DE p )", "CARDINAL(i DE p)"},
+        {TEXT_TERM, "RAND_EXP ( 2 )", "RAND_EXP(2)"},
         // Literals, symbols and names.
-        {1, "2.5 + 3 + VRAI + FAUX", "((2.5 + 3) + VRAI) + FAUX"},
-        {1, "'rouge' = c", "'rouge' = c"},
-        {1, "|ET| + |1a| + |a b|", "(|ET| + |1a|) + |a b|"},
+        {TEXT_TERM, "2.5 + 3 + VRAI + FAUX", "((2.5 + 3) + VRAI) + FAUX"},
+        {TEXT_TERM, "'rouge' = c", "'rouge' = c"},
+        {TEXT_TERM, "|ET| + |1a| + |a b|", "(|ET| + |1a|) + |a b|"},
         // Accesses of a name: "DE" an object, else the call form.
-        {1, "etat DE p1", "etat DE p1"},
-        {1, "v ( o DE p )", "v DE o DE p"},
-        {1, "f ( 1 , 2 ) + g ( a + 1 )", "f(1, 2) + g(a + 1)"},
-        {5, "v ( o ) + b DE o", "v(o) + b DE o"},
+        {TEXT_TERM, "etat DE p1", "etat DE p1"},
+        {TEXT_TERM, "v ( o DE p )", "v DE o DE p"},
+        {TEXT_TERM, "f ( 1 , 2 ) + g ( a + 1 )", "f(1, 2) + g(a + 1)"},
+        {TEXT_CONSTANT_TERM, "v ( o ) + b DE o", "v(o) + b DE o"},
         // Choices, contexts, quantifiers and sets.
-        {1, "x ?= ( 1 , 2 , 3 )", "x ?= (1, 2, 3)"},
-        {1, "a :: b :: c", "a :: b :: c"},
-        {1, "QQSOIT x UN T ON_A a OU b :: c", "(QQSOIT x UN T ON_A (a OU b)) :: c"},
-        {1, "IL_EXISTE x UN T TELLE_QUE a", "(IL_EXISTE x UN T TEL_QUE a)"},
-        {1, "IL_EXISTE AU_MOINS 2 x INCLUS_DANS o TEL_QUE a",
+        {TEXT_TERM, "x ?= ( 1 , 2 , 3 )", "x ?= (1, 2, 3)"},
+        {TEXT_TERM, "a :: b :: c", "a :: b :: c"},
+        {TEXT_TERM, "QQSOIT x UN T ON_A a OU b :: c", "(QQSOIT x UN T ON_A (a OU b)) :: c"},
+        {TEXT_TERM, "IL_EXISTE x UN T TELLE_QUE a", "(IL_EXISTE x UN T TEL_QUE a)"},
+        {TEXT_TERM, "IL_EXISTE AU_MOINS 2 x INCLUS_DANS o TEL_QUE a",
          "(IL_EXISTE AU_MOINS 2  x INCLUS_DANS o TEL_QUE a)"},
-        {1, "AU_MOINS 2 PARMI ( b )", "(AU_MOINS 2 PARMI (b))"},
-        {1, "AU_MOINS 2 PARMI ( a , b , c )", "(AU_MOINS 2 PARMI (a, b, c))"},
-        {1, "SOMME POUR_TOUT x UN T DES_TERMES a * b", "(SOMME POUR_TOUT x UN T DES_TERMES a) * b"},
-        {1, "SOIT x UN T ET y UN U", "x UN T ET y UN U", "SOIT"},
-        {1, "SOIT x UN OBJET DE_TYPE T", "x UN OBJET DE_TYPE T", "SOIT"},
-        {1, "SOIT x UN o DE_TYPE T VERIFIANT a > 1", "x UN o DE_TYPE T VERIFIANT (a > 1)", "SOIT"},
+        {TEXT_TERM, "AU_MOINS 2 PARMI ( b )", "(AU_MOINS 2 PARMI (b))"},
+        {TEXT_TERM, "AU_MOINS 2 PARMI ( a , b , c )", "(AU_MOINS 2 PARMI (a, b, c))"},
+        {TEXT_TERM, "SOMME POUR_TOUT x UN T DES_TERMES a * b", "(SOMME POUR_TOUT x UN T DES_TERMES a) * b"},
+        {TEXT_TERM, "SOIT x UN T ET y UN U", "x UN T ET y UN U", "SOIT"},
+        {TEXT_TERM, "SOIT x UN OBJET DE_TYPE T", "x UN OBJET DE_TYPE T", "SOIT"},
+        {TEXT_TERM, "SOIT x UN o DE_TYPE T VERIFIANT a > 1", "x UN o DE_TYPE T VERIFIANT (a > 1)", "SOIT"},
         // Formulas and actions.
-        {2, "? x = 2 * y", "? x = (2 * y)"},
-        {3, "a <-- 1 , NON b", "a <-- 1,\nb <-- FAUX"},
-        {3, "o :: a <-- 1", "o :: a <-- 1"},
-        {4, "o :: POUR_TOUT x UN T FAIRE a <-- 1", "o :: POUR_TOUT x UN T FAIRE (a <-- 1)"},
-        {4, "CONSTRUIRE c UN T FAIRE x <-- 1", "(CONSTRUIRE c UN T FAIRE (x <-- 1))"},
-        {4, "POUR_TOUT x UN T FAIRE a , b", "(POUR_TOUT x UN T FAIRE (a <-- VRAI)),\nb <-- VRAI"},
-        {4, "ARRET_ALGO , ARRET", "ARRET(1),\nARRET"},
-        {4, "ARRET_ERREUR \"m\" ( )", "ARRET( \"m\"())"},
-        {4, "ECRIRE \"m\" ( )", "ECRIRE  \"m\"()"},
-        {4, "ECRIRE \"v=%d\" ( v , w )", "ECRIRE  \"v=%d\"(v, w)"},
-        {4, "NOMMER o \"n%d\" ( i )", "(NOMMER o   \"n%d\"(i))"},
-        {4, "DETRUIRE o , TRANSFERT_VERS p", "DETRUIRE o,\nTRANSFERT_VERS p"},
-        {4, "AJOUTER o DANS i DE p", "(AJOUTER o DANS i DE p)"},
-        {4, "RESOUDRE_SYSTEME ( S )", "RESOUDRE_SYSTEME(S)"},
+        {TEXT_FORMULA, "? x = 2 * y", "? x = (2 * y)"},
+        {TEXT_ACTION, "a <-- 1 , NON b", "a <-- 1,\nb <-- FAUX"},
+        {TEXT_ACTION, "o :: a <-- 1", "o :: a <-- 1"},
+        {TEXT_ACTION_KEYWORDS, "o :: POUR_TOUT x UN T FAIRE a <-- 1",
+         "o :: POUR_TOUT x UN T FAIRE (a <-- 1)"},
+        {TEXT_ACTION_KEYWORDS, "CONSTRUIRE c UN T FAIRE x <-- 1", "(CONSTRUIRE c UN T FAIRE (x <-- 1))"},
+        {TEXT_ACTION_KEYWORDS, "POUR_TOUT x UN T FAIRE a , b",
+         "(POUR_TOUT x UN T FAIRE (a <-- VRAI)),\nb <-- VRAI"},
+        {TEXT_ACTION_KEYWORDS, "ARRET_ALGO , ARRET", "ARRET(1),\nARRET"},
+        {TEXT_ACTION_KEYWORDS, "ARRET_ERREUR \"m\" ( )", "ARRET( \"m\"())"},
+        {TEXT_ACTION_KEYWORDS, "ECRIRE \"m\" ( )", "ECRIRE  \"m\"()"},
+        {TEXT_ACTION_KEYWORDS, "ECRIRE \"v=%d\" ( v , w )", "ECRIRE  \"v=%d\"(v, w)"},
+        {TEXT_ACTION_KEYWORDS, "NOMMER o \"n%d\" ( i )", "(NOMMER o   \"n%d\"(i))"},
+        {TEXT_ACTION_KEYWORDS, "DETRUIRE o , TRANSFERT_VERS p", "DETRUIRE o,\nTRANSFERT_VERS p"},
+        {TEXT_ACTION_KEYWORDS, "AJOUTER o DANS i DE p", "(AJOUTER o DANS i DE p)"},
+        {TEXT_ACTION_KEYWORDS, "RESOUDRE_SYSTEME ( S )", "RESOUDRE_SYSTEME(S)"},
     };
     check_table(cases, std::size(cases));
 }
@@ -144,17 +146,18 @@ TEST_F(Printing, FamiliesInEnglish)
 {
     set_languages(2, 2);
     const CASE cases[] = {
-        {1, "NOT a AND b OR c", "((NOT a) AND b) OR c"},
-        {1, "FOR_ANY x A T WE_HAVE a", "(FOR_ANY x A T WE_HAVE a)"},
-        {1, "IT_EXISTS x AN OBJECT OF_CLASS T SUCH_THAT x = MYSELF",
+        {TEXT_TERM, "NOT a AND b OR c", "((NOT a) AND b) OR c"},
+        {TEXT_TERM, "FOR_ANY x A T WE_HAVE a", "(FOR_ANY x A T WE_HAVE a)"},
+        {TEXT_TERM, "IT_EXISTS x AN OBJECT OF_CLASS T SUCH_THAT x = MYSELF",
          "(IT_EXISTS x A OBJECT OF_CLASS T SUCH_THAT (x = MYSELF))"},
-        {1, "SUM FOR_ALL x A T OF_TERMS a", "(SUM FOR_ALL x A T OF_TERMS a)"},
-        {1, "FAILURE OF o OR WORKING ( p )", "FAILURE(o) OR WORKING(p)"},
-        {1, "state OF p1 = TRUE", "state OF p1 = TRUE"},
-        {1, "|AND| + |ET|", "|AND| + |ET|"},
-        {1, "GIVEN x A T AND y A U", "x A T AND y A U", "GIVEN"},
-        {4, "FOR_ALL x A T DO a <-- 1 , STOP_ALGOS", "(FOR_ALL x A T DO (a <-- 1)),\nSTOP(2)"},
-        {4, "WRITE \"q\" ( )", "WRITE  \"q\"()"},
+        {TEXT_TERM, "SUM FOR_ALL x A T OF_TERMS a", "(SUM FOR_ALL x A T OF_TERMS a)"},
+        {TEXT_TERM, "FAILURE OF o OR WORKING ( p )", "FAILURE(o) OR WORKING(p)"},
+        {TEXT_TERM, "state OF p1 = TRUE", "state OF p1 = TRUE"},
+        {TEXT_TERM, "|AND| + |ET|", "|AND| + |ET|"},
+        {TEXT_TERM, "GIVEN x A T AND y A U", "x A T AND y A U", "GIVEN"},
+        {TEXT_ACTION_KEYWORDS, "FOR_ALL x A T DO a <-- 1 , STOP_ALGOS",
+         "(FOR_ALL x A T DO (a <-- 1)),\nSTOP(2)"},
+        {TEXT_ACTION_KEYWORDS, "WRITE \"q\" ( )", "WRITE  \"q\"()"},
     };
     check_table(cases, std::size(cases));
 }
@@ -201,7 +204,7 @@ TEST_F(Printing, RealLiterals)
                              1.7976931348623157e308};
     for (double value : values) {
         const std::string text = print(real(std::fabs(value)));
-        const TLM1_EXPRESSION back = parsed(text, 1);
+        const TLM1_EXPRESSION back = parsed(text, TEXT_TERM);
         ASSERT_TRUE(back) << text;
         double read = 0.0;
         TLM1_ENVIRONMENT_TABLES tables;
@@ -289,7 +292,7 @@ TEST_F(Printing, HostileOutsideTextsReadBackAsOneToken)
     const TLM1_EXPRESSION symbol =
         expressions.make_leaf(&qop_symbol_access, names.intern("it's\n#include x"));
     EXPECT_EQ(print(symbol), "'it s #include x'");
-    const TLM1_EXPRESSION back = parsed(print(symbol), 1);
+    const TLM1_EXPRESSION back = parsed(print(symbol), TEXT_TERM);
     ASSERT_TRUE(back);
     EXPECT_STREQ(names.text(back.key().w1), "it s #include x");
 
@@ -297,12 +300,12 @@ TEST_F(Printing, HostileOutsideTextsReadBackAsOneToken)
         expressions.make_access(&qop_format, names.intern("say \"%d\"\n*) #define"), name("v").index());
     const TLM1_EXPRESSION write = expressions.make_unary(&qop_write, format);
     EXPECT_EQ(print(write), "ECRIRE  \"say \"\"%d\"\" *) #define\"(v)");
-    const TLM1_EXPRESSION written = parsed(print(write), 4);
+    const TLM1_EXPRESSION written = parsed(print(write), TEXT_ACTION_KEYWORDS);
     ASSERT_TRUE(written) << take_messages();
     EXPECT_STREQ(names.text(written.operand1().key().w1), "say '%d' *) #define");
 
     EXPECT_EQ(print(name("a b(* c")), "|a b(* c|");
-    const TLM1_EXPRESSION barred = parsed(print(name("a b(* c")), 1);
+    const TLM1_EXPRESSION barred = parsed(print(name("a b(* c")), TEXT_TERM);
     ASSERT_TRUE(barred);
     EXPECT_STREQ(names.text(barred.key().w1), "a b(* c");
 }
@@ -340,7 +343,7 @@ TEST_F(Printing, HostileTextsSurviveThePreprocessor)
             text += line + '\n';
     std::filesystem::remove_all(folder);
 
-    const TLM1_EXPRESSION back = parsed(text, 4);
+    const TLM1_EXPRESSION back = parsed(text, TEXT_ACTION_KEYWORDS);
     ASSERT_TRUE(back) << text << take_messages();
     // The format lost its line ends and backslash, and its quotes read back as apostrophes.
     ASSERT_EQ(back.key().op, qop_action_separation_id) << text;
@@ -373,7 +376,7 @@ TEST_F(Printing, NameForms)
         if (c.form == TLM_NAME_FORM::REFUSED)
             continue;
         const std::string text = print(name(c.name));
-        const TLM1_EXPRESSION back = parsed(text, 1);
+        const TLM1_EXPRESSION back = parsed(text, TEXT_TERM);
         ASSERT_TRUE(back) << text << "\n" << take_messages();
         EXPECT_EQ(back.key().op, unresolved_name_access_id) << text;
         EXPECT_STREQ(names.text(back.key().w1), c.name) << text;
@@ -447,7 +450,7 @@ TEST_F(Printing, WriteExpressionIndentsContinuationLines)
     std::string text = "a";
     for (char c = 'b'; c <= 'z'; ++c)
         text += std::string(" + ") + c + c + c;
-    const TLM1_EXPRESSION node = parsed(text, 1);
+    const TLM1_EXPRESSION node = parsed(text, TEXT_TERM);
     ASSERT_TRUE(node);
     const uint32_t key = message_keys().intern(msg::INST_condition_keyword);
     std::ostringstream out;

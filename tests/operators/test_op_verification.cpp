@@ -35,7 +35,7 @@ struct VERIFIED {
 class Verification : public kbtest::KnowledgeBaseItems {
 protected:
     // The source node of a text read as a term (or, in mode 2, as a formula).
-    TLM1_EXPRESSION source(const std::string& text, uint32_t mode = 1)
+    TLM1_EXPRESSION source(const std::string& text, TEXT_MODE mode = TEXT_TERM)
     {
         const TLM1_EXPRESSION node = parse_expression_node(expressions, text.c_str(), &names, mode);
         EXPECT_TRUE(node) << text << "\n" << messages();
@@ -744,7 +744,7 @@ protected:
         if (text.find("? ") == std::string::npos)
             return verify_in(env, text);
         const TLM1_EXPRESSION formula =
-            parse_expression_node(kb.expressions, (text + " = 0").c_str(), &kb.names, 2);
+            parse_expression_node(kb.expressions, (text + " = 0").c_str(), &kb.names, TEXT_FORMULA);
         EXPECT_TRUE(formula) << text << "\n" << messages();
         messages();
         return verify_node(env, formula.operand1());

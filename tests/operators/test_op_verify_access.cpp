@@ -40,7 +40,7 @@ TEST_F(AccessVerification, NamesResolveToWhatTheyDesignate)
     struct CASE {
         const char* text;
         AccessVerification::WHERE where;
-        uint32_t mode;
+        TEXT_MODE mode;
         const char* node;
         uint32_t domain;
         int constancy;
@@ -51,66 +51,71 @@ TEST_F(AccessVerification, NamesResolveToWhatTheyDesignate)
     };
     const CASE cases[] = {
         // From a type: variables, interfaces of each cardinality, objects and types.
-        {"debit", IN_PUMP, 1, "variable_access(debit)", DOMAIN_REAL, 0, "", "", 0, ""},
-        {"k", IN_PUMP, 1, "variable_access(k)", DOMAIN_INTEGER, 1, "", "", 0, ""},
-        {"taille", IN_PUMP, 1, "variable_access(taille)", DOMAIN_REAL, 2, "", "", 0, ""},
-        {"moteur", IN_PUMP, 1, "interface_access(moteur)", DOMAIN_OBJECT, 2, "moteur", "", 0, ""},
-        {"secours", IN_PUMP, 1, "interface_access(secours)", 0, 2, "moteur", "", 0, ""},
-        {"aval", IN_PUMP, 1, "interface_access(aval)", 0, 2, "composant", "", 0, ""},
-        {"p1", IN_PUMP, 1, "object_access(p1)", DOMAIN_OBJECT, 2, "pompe", "p1", 0, ""},
-        {"moteur", NOWHERE, 1, "type_access(moteur)", 0, 2, "moteur", "", 0, ""},
+        {"debit", IN_PUMP, TEXT_TERM, "variable_access(debit)", DOMAIN_REAL, 0, "", "", 0, ""},
+        {"k", IN_PUMP, TEXT_TERM, "variable_access(k)", DOMAIN_INTEGER, 1, "", "", 0, ""},
+        {"taille", IN_PUMP, TEXT_TERM, "variable_access(taille)", DOMAIN_REAL, 2, "", "", 0, ""},
+        {"moteur", IN_PUMP, TEXT_TERM, "interface_access(moteur)", DOMAIN_OBJECT, 2, "moteur", "", 0, ""},
+        {"secours", IN_PUMP, TEXT_TERM, "interface_access(secours)", 0, 2, "moteur", "", 0, ""},
+        {"aval", IN_PUMP, TEXT_TERM, "interface_access(aval)", 0, 2, "composant", "", 0, ""},
+        {"p1", IN_PUMP, TEXT_TERM, "object_access(p1)", DOMAIN_OBJECT, 2, "pompe", "p1", 0, ""},
+        {"moteur", NOWHERE, TEXT_TERM, "type_access(moteur)", 0, 2, "moteur", "", 0, ""},
         // A variable of the type wins over an object of the same name, except
         // where an object is expected.
-        {"compte", IN_PUMP, 1, "variable_access(compte)", DOMAIN_INTEGER, 0, "", "", 0, ""},
-        {"vitesse DE compte", IN_PUMP, 1, "variable_access(vitesse, object_access(compte))", DOMAIN_REAL, 0,
-         "", "", 0, ""},
-        {"compte", IN_PUMP, 5, "constant(compte)", ERR, 2, "", "", 1,
+        {"compte", IN_PUMP, TEXT_TERM, "variable_access(compte)", DOMAIN_INTEGER, 0, "", "", 0, ""},
+        {"vitesse DE compte", IN_PUMP, TEXT_TERM, "variable_access(vitesse, object_access(compte))",
+         DOMAIN_REAL, 0, "", "", 0, ""},
+        {"compte", IN_PUMP, TEXT_CONSTANT_TERM, "constant(compte)", ERR, 2, "", "", 1,
          "L'élément compte n'est pas une constante de précompilation"},
         // From an object: its own variables and its interface contents, whose
         // definition is that of the object's type.
-        {"debit", IN_P1, 1, "variable_access(debit)", DOMAIN_REAL, 0, "", "", 0, ""},
-        {"moteur", IN_P1, 1, "interface_access(moteur)", DOMAIN_OBJECT, 2, "moteur", "", 0, ""},
-        {"marche", IN_P1, 1, "name(marche)", ERR, 2, "", "", 1,
+        {"debit", IN_P1, TEXT_TERM, "variable_access(debit)", DOMAIN_REAL, 0, "", "", 0, ""},
+        {"moteur", IN_P1, TEXT_TERM, "interface_access(moteur)", DOMAIN_OBJECT, 2, "moteur", "", 0, ""},
+        {"marche", IN_P1, TEXT_TERM, "name(marche)", ERR, 2, "", "", 1,
          "L'acces a cet element est impossible : marche"},
         // From a reliability model, and the global object from anywhere.
-        {"taux", IN_MODEL, 1, "variable_access(taux)", DOMAIN_REAL, 0, "", "", 0, ""},
-        {"g", NOWHERE, 1, "variable_access(g, object_access(GLOBAL_TYPE_OBJ))", DOMAIN_REAL, 1, "", "", 0,
-         ""},
-        {"g", IN_PUMP, 1, "variable_access(g, object_access(GLOBAL_TYPE_OBJ))", DOMAIN_REAL, 1, "", "", 0,
-         ""},
+        {"taux", IN_MODEL, TEXT_TERM, "variable_access(taux)", DOMAIN_REAL, 0, "", "", 0, ""},
+        {"g", NOWHERE, TEXT_TERM, "variable_access(g, object_access(GLOBAL_TYPE_OBJ))", DOMAIN_REAL, 1, "",
+         "", 0, ""},
+        {"g", IN_PUMP, TEXT_TERM, "variable_access(g, object_access(GLOBAL_TYPE_OBJ))", DOMAIN_REAL, 1, "",
+         "", 0, ""},
         // Prefixes: an object, an interface of one object, a chain of them.
-        {"debit DE p1", NOWHERE, 1, "variable_access(debit, object_access(p1))", DOMAIN_REAL, 0, "", "", 0,
-         ""},
-        {"vitesse DE moteur", IN_PUMP, 1, "variable_access(vitesse, interface_access(moteur))", DOMAIN_REAL,
-         0, "", "", 0, ""},
-        {"vitesse DE moteur DE p1", NOWHERE, 1,
+        {"debit DE p1", NOWHERE, TEXT_TERM, "variable_access(debit, object_access(p1))", DOMAIN_REAL, 0, "",
+         "", 0, ""},
+        {"vitesse DE moteur", IN_PUMP, TEXT_TERM, "variable_access(vitesse, interface_access(moteur))",
+         DOMAIN_REAL, 0, "", "", 0, ""},
+        {"vitesse DE moteur DE p1", NOWHERE, TEXT_TERM,
          "variable_access(vitesse, interface_access(moteur, object_access(p1)))", DOMAIN_REAL, 0, "", "", 0,
          ""},
-        {"vitesse DE secours", IN_PUMP, 1, "variable_access(vitesse, interface_access(secours))", DOMAIN_REAL,
-         0, "", "", 1, "La cardinalite 0 de l'interface secours est trop petite. Cardinalite requise : 1"},
-        {"vitesse DE vide", IN_PUMP, 1, "variable_access(vitesse, interface_access(vide))", DOMAIN_REAL, 0,
-         "", "", 1, "La cardinalite 0 de l'interface vide est trop petite. Cardinalite requise : 1"},
-        {"vitesse DE paire", IN_PUMP, 1, "variable_access(vitesse, interface_access(paire))", DOMAIN_REAL, 0,
-         "", "", 1, "La cardinalite 3 de l'interface paire est trop elevee. Cardinalite requise : 1"},
-        {"age DE aval", IN_PUMP, 1, "variable_access(age, interface_access(aval))", DOMAIN_INTEGER, 0, "", "",
-         1, "La cardinalite INFINI de l'interface aval est trop elevee. Cardinalite requise : 1"},
+        {"vitesse DE secours", IN_PUMP, TEXT_TERM, "variable_access(vitesse, interface_access(secours))",
+         DOMAIN_REAL, 0, "", "", 1,
+         "La cardinalite 0 de l'interface secours est trop petite. Cardinalite requise : 1"},
+        {"vitesse DE vide", IN_PUMP, TEXT_TERM, "variable_access(vitesse, interface_access(vide))",
+         DOMAIN_REAL, 0, "", "", 1,
+         "La cardinalite 0 de l'interface vide est trop petite. Cardinalite requise : 1"},
+        {"vitesse DE paire", IN_PUMP, TEXT_TERM, "variable_access(vitesse, interface_access(paire))",
+         DOMAIN_REAL, 0, "", "", 1,
+         "La cardinalite 3 de l'interface paire est trop elevee. Cardinalite requise : 1"},
+        {"age DE aval", IN_PUMP, TEXT_TERM, "variable_access(age, interface_access(aval))", DOMAIN_INTEGER, 0,
+         "", "", 1, "La cardinalite INFINI de l'interface aval est trop elevee. Cardinalite requise : 1"},
         // A prefix that designates neither an object nor a type: one error, named.
-        {"debit DE tableau", IN_PUMP, 1, "name(debit, object(tableau))", DOMAIN_OBJECT, 2, "", "", 1,
+        {"debit DE tableau", IN_PUMP, TEXT_TERM, "name(debit, object(tableau))", DOMAIN_OBJECT, 2, "", "", 1,
          "L'élément tableau n'est ni un alias, ni un objet, ni une interface"},
-        {"debit DE inconnu", IN_PUMP, 1, "name(debit, object(inconnu))", ERR, 2, "", "", 1,
+        {"debit DE inconnu", IN_PUMP, TEXT_TERM, "name(debit, object(inconnu))", ERR, 2, "", "", 1,
          "L'élément inconnu n'est ni un alias, ni un objet, ni une interface"},
-        {"debit DE k", IN_PUMP, 1, "name(debit, object(k))", ERR, 2, "", "", 1,
+        {"debit DE k", IN_PUMP, TEXT_TERM, "name(debit, object(k))", ERR, 2, "", "", 1,
          "L'élément k n'est ni un alias, ni un objet, ni une interface"},
         // Precompilation constants.
-        {"MODE", NOWHERE, 5, "'rapide'", DOMAIN_FIRST_ENUMERATED, 1, "", "", 0, ""}, // the domain {'rapide'}
-        {"N", NOWHERE, 5, "12", DOMAIN_INTEGER, 1, "", "", 0, ""},
-        {"N + 1", NOWHERE, 5, "integer_plus(12, 1)", DOMAIN_INTEGER, 1, "", "", 0, ""},
-        {"MODE", NOWHERE, 1, "name(MODE)", ERR, 2, "", "", 1, "L'acces a cet element est impossible : MODE"},
+        {"MODE", NOWHERE, TEXT_CONSTANT_TERM, "'rapide'", DOMAIN_FIRST_ENUMERATED, 1, "", "", 0,
+         ""}, // the domain {'rapide'}
+        {"N", NOWHERE, TEXT_CONSTANT_TERM, "12", DOMAIN_INTEGER, 1, "", "", 0, ""},
+        {"N + 1", NOWHERE, TEXT_CONSTANT_TERM, "integer_plus(12, 1)", DOMAIN_INTEGER, 1, "", "", 0, ""},
+        {"MODE", NOWHERE, TEXT_TERM, "name(MODE)", ERR, 2, "", "", 1,
+         "L'acces a cet element est impossible : MODE"},
         // Deduced objects.
-        {"m9", NOWHERE, 1, "object_access(m9)", DOMAIN_OBJECT, 2, "moteur", "m9", 1,
+        {"m9", NOWHERE, TEXT_TERM, "object_access(m9)", DOMAIN_OBJECT, 2, "moteur", "m9", 1,
          "L'accès direct à l'objet déduit m9 est interdit."},
         // Nothing of that name.
-        {"nulle_part", IN_PUMP, 1, "name(nulle_part)", ERR, 2, "", "", 1,
+        {"nulle_part", IN_PUMP, TEXT_TERM, "name(nulle_part)", ERR, 2, "", "", 1,
          "L'acces a cet element est impossible : nulle_part"},
     };
     for (const CASE& c : cases) {
@@ -150,7 +155,7 @@ TEST_F(AccessVerification, PrecompilationIntegers)
     for (const auto& c : cases) {
         const std::string name = "C" + std::to_string(++n);
         kb.define_precomp_cst(name.c_str(), c.value, PRECOMP_INTEGER);
-        const VERIFIED v = verify(name, NOWHERE, 5);
+        const VERIFIED v = verify(name, NOWHERE, TEXT_CONSTANT_TERM);
         SCOPED_TRACE(std::string("'") + c.value + "'\n" + v.messages);
         EXPECT_EQ(v.node, c.node);
         EXPECT_EQ(v.domain, DOMAIN_INTEGER);
@@ -158,7 +163,7 @@ TEST_F(AccessVerification, PrecompilationIntegers)
         EXPECT_EQ(v.errors, 0u);
     }
     // A qualified name is never a precompilation constant.
-    EXPECT_EQ(verify("C1 DE p1", NOWHERE, 5).errors, 1u);
+    EXPECT_EQ(verify("C1 DE p1", NOWHERE, TEXT_CONSTANT_TERM).errors, 1u);
 }
 
 // Temporary elements may only be read inside algorithms; inside one, only
@@ -175,7 +180,7 @@ TEST_F(AccessVerification, TemporaryElementsAndAlgorithms)
     const CASE cases[] = {
         {"brouillon", IN_PUMP, 1,
          "L'expression 'brouillon' fait reference a l'élément temporaire 'brouillon'"},
-        {"aide", IN_PUMP, 1, "L'expression 'aide' fait reference a l'élément temporaire 'aide'"},
+        {"aide", IN_PUMP, TEXT_TERM, "L'expression 'aide' fait reference a l'élément temporaire 'aide'"},
         {"debit", IN_PUMP, 0, ""},
         {"taille", IN_PUMP, 0, ""},
         {"brouillon", IN_PUMP_ALGORITHM, 0, ""},
@@ -209,30 +214,33 @@ TEST_F(AccessVerification, MessagesInEnglish)
     struct CASE {
         const char* text;
         AccessVerification::WHERE where;
-        uint32_t mode;
+        TEXT_MODE mode;
         uint32_t errors;
         const char* message;
     };
     const CASE cases[] = {
-        {"nulle_part", IN_PUMP, 1, 1, "The element nulle_part can't be accessed."},
-        {"debit OF inconnu", IN_PUMP, 1, 1, "The alias, object or interface inconnu can't be accessed."},
-        {"compte", IN_PUMP, 5, 1, "Element compte isn't a precompilation constant."},
-        {"m9", NOWHERE, 1, 1, "Direct access to deduced object m9 is forbiden."},
-        {"brouillon", IN_PUMP, 1, 1, "The expression 'brouillon' uses the temporary element 'brouillon'."},
-        {"debit", IN_PUMP_ALGORITHM, 1, 1,
+        {"nulle_part", IN_PUMP, TEXT_TERM, 1, "The element nulle_part can't be accessed."},
+        {"debit OF inconnu", IN_PUMP, TEXT_TERM, 1,
+         "The alias, object or interface inconnu can't be accessed."},
+        {"compte", IN_PUMP, TEXT_CONSTANT_TERM, 1, "Element compte isn't a precompilation constant."},
+        {"m9", NOWHERE, TEXT_TERM, 1, "Direct access to deduced object m9 is forbiden."},
+        {"brouillon", IN_PUMP, TEXT_TERM, 1,
+         "The expression 'brouillon' uses the temporary element 'brouillon'."},
+        {"debit", IN_PUMP_ALGORITHM, TEXT_TERM, 1,
          "The expression debit use the variable debit which is neither design constant nor temporary."},
-        {"taille", IN_PUMP_ALGORITHM, 1, 0,
+        {"taille", IN_PUMP_ALGORITHM, TEXT_TERM, 0,
          "use of variables of class pompe is not advisable because this class may be built by the "
          "algorithm."},
-        {"vitesse OF paire", IN_PUMP, 1, 1,
+        {"vitesse OF paire", IN_PUMP, TEXT_TERM, 1,
          "The cardinality 3 of the interface paire is too big. Required cardinality : 1."},
-        {"age OF aval", IN_PUMP, 1, 1,
+        {"age OF aval", IN_PUMP, TEXT_TERM, 1,
          "The cardinality INFINITY of the interface aval is too big. Required cardinality : 1."},
-        {"vitesse OF secours", IN_PUMP, 1, 1,
+        {"vitesse OF secours", IN_PUMP, TEXT_TERM, 1,
          "The cardinality 0 of the interface secours is too small. Required cardinality : 1."},
-        {"CARDINAL OF p1", IN_PUMP, 1, 1, "p1 is not an interface access expression for CARDINAL operator."},
-        {"debit INCLUDED_IN aval", IN_PUMP, 1, 1, "The expression debit is not an object access."},
-        {"p1 INCLUDED_IN p1", IN_PUMP, 1, 1, "The expression p1 is not a set access."},
+        {"CARDINAL OF p1", IN_PUMP, TEXT_TERM, 1,
+         "p1 is not an interface access expression for CARDINAL operator."},
+        {"debit INCLUDED_IN aval", IN_PUMP, TEXT_TERM, 1, "The expression debit is not an object access."},
+        {"p1 INCLUDED_IN p1", IN_PUMP, TEXT_TERM, 1, "The expression p1 is not a set access."},
     };
     for (const CASE& c : cases) {
         const VERIFIED v = verify(c.text, c.where, c.mode);
@@ -423,7 +431,7 @@ TEST_F(AccessVerification, VerifyingTwiceGivesTheSameNode)
                              "SOIT x UN aval DE_TYPE pompe", "CARDINAL DE aval", "nulle_part"}) {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         place(env, IN_PUMP);
-        const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text, &kb.names, 1);
+        const TLM1_EXPRESSION source = parse_expression_node(kb.expressions, text, &kb.names, TEXT_TERM);
         ASSERT_TRUE(source) << text;
         const TLM1_EXPRESSION_KEY source_key = source.key();
         TLM1_EXPRESSION first = source, second = source;
@@ -486,7 +494,8 @@ TEST_F(AccessVerification, UnknownsOfEquationSystems)
     for (const CASE& c : cases) {
         TLM1_VERIF_ENVIRONNEMENT env(kb);
         place(env, c.where);
-        const TLM1_EXPRESSION formula = parse_expression_node(kb.expressions, c.formula, &kb.names, 2);
+        const TLM1_EXPRESSION formula =
+            parse_expression_node(kb.expressions, c.formula, &kb.names, TEXT_FORMULA);
         ASSERT_TRUE(formula) << c.formula;
         const VERIFIED v = verify_node(env, formula.operand1());
         SCOPED_TRACE(std::string(c.formula) + "\n" + v.messages);
@@ -525,7 +534,8 @@ TEST_F(AccessVerification, UnknownsOverOtherExpressions)
 
     place(env, IN_PUMP);
     env.current_algorithm = nullptr;
-    const TLM1_EXPRESSION formula = parse_expression_node(kb.expressions, "? debit = 0", &kb.names, 2);
+    const TLM1_EXPRESSION formula =
+        parse_expression_node(kb.expressions, "? debit = 0", &kb.names, TEXT_FORMULA);
     v = verify_node(env, kb.expressions.make_unary(&qop_unknown_access, formula.operand1()));
     EXPECT_EQ(v.errors, 1u) << v.messages;
     EXPECT_EQ(v.has_unknown, 1);
@@ -584,7 +594,7 @@ TEST_F(AccessVerification, AbandonmentRestoresTheEnvironment)
     const uint32_t depth = main_catalogue.context_depth();
     const TLM1_EXPRESSION deep = parse_expression_node(
         kb.expressions, "IL_EXISTE x UN aval TELLE_QUE ( p1 :: m1 :: p1 :: PANNE ( tableau ) )", &kb.names,
-        1);
+        TEXT_TERM);
     ASSERT_TRUE(deep) << messages();
     const TLM1_EXPRESSION unknown = kb.expressions.make_unary(&qop_unknown_access, deep);
     TLM1_EXPRESSION out = unknown;

@@ -129,7 +129,7 @@ protected:
         EXPECT_EQ(env.defining_access, 0) << o.printed;
         return o;
     }
-    OUTCOME verify(const char* text, uint32_t mode, PLACE place = IN_TYPE)
+    OUTCOME verify(const char* text, TEXT_MODE mode, PLACE place = IN_TYPE)
     {
         const TLM1_EXPRESSION node = parse_expression_node(kb.expressions, text, &kb.names, mode);
         EXPECT_TRUE(node) << text << ": " << messages();
@@ -236,7 +236,7 @@ TEST_F(ActionVerification, FormatConversionsAgainstTheirArguments)
         {"ECRIRE \"%%%k %d\" ()", "ECRIRE  \"%%%k %d\"()", 1, {"Format inconnu : '%k %d'"}},
     };
     for (const CASE& c : cases) {
-        const OUTCOME o = verify(c.text, 4);
+        const OUTCOME o = verify(c.text, TEXT_ACTION_KEYWORDS);
         EXPECT_EQ(o.printed, c.printed) << c.text;
         EXPECT_EQ(o.errors, c.errors) << c.text;
         expect_messages(o, c.messages, c.text);
@@ -256,16 +256,17 @@ TEST_F(ActionVerification, FormatMessagesInEnglish)
         {"WRITE \"%+d\" (1)", "Unknown format : '%+d' ; supported formats are %width[.precision]dieEfgG."},
     };
     for (const CASE& c : cases)
-        expect_messages(verify(c.text, 4), {c.message}, c.text);
+        expect_messages(verify(c.text, TEXT_ACTION_KEYWORDS), {c.message}, c.text);
 }
 
 TEST_F(ActionVerification, AFormattedTextIsASymbol)
 {
-    const OUTCOME o = verify("ARRET_ERREUR \"code %d\" (1)", 4);
+    const OUTCOME o = verify("ARRET_ERREUR \"code %d\" (1)", TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(o.printed, "ARRET( \"code %d\"(1))");
     EXPECT_EQ(o.errors, 0u);
     EXPECT_EQ(o.domain, DOMAIN_NONE); // a stop has no value
-    const TLM1_EXPRESSION format = parse_expression_node(kb.expressions, "ECRIRE \"%d\" (1)", &kb.names, 4);
+    const TLM1_EXPRESSION format =
+        parse_expression_node(kb.expressions, "ECRIRE \"%d\" (1)", &kb.names, TEXT_ACTION_KEYWORDS);
     TLM1_VERIF_ENVIRONNEMENT env(kb);
     TLM1_EXPRESSION out;
     EXPECT_EQ(format.operand1().verify(env, out), 0u);
@@ -311,7 +312,7 @@ TEST_F(ActionVerification, ListsCountTheirItemsAndCombineTheirDomains)
 
 TEST_F(ActionVerification, ASequenceOfActionsIsVerifiedItemByItem)
 {
-    const OUTCOME o = verify("ECRIRE \"%d\" (1.5) , ECRIRE \"%s\" ()", 4);
+    const OUTCOME o = verify("ECRIRE \"%d\" (1.5) , ECRIRE \"%s\" ()", TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(o.printed, "ECRIRE  \"%d\"(1.5),\nECRIRE  \"%s\"()");
     EXPECT_EQ(o.errors, 2u);
     EXPECT_EQ(o.items, 2u);
@@ -350,7 +351,7 @@ TEST_F(ActionVerification, StopCodes)
     const OUTCOME widened = verify_node(kb.expressions.make_unary(&qop_stop, boolean(true)));
     EXPECT_NE(kb.expressions.find({qop_bool_into_integer_id, boolean(true).index(), 0}), 0u);
     EXPECT_EQ(widened.errors, 0u);
-    const OUTCOME text = verify("ARRET ( \"fin\" () )", 4);
+    const OUTCOME text = verify("ARRET ( \"fin\" () )", TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(text.errors, 0u);
     EXPECT_EQ(text.messages, "");
 }
@@ -372,7 +373,8 @@ TEST_F(ActionVerification, ASystemSolvedInsideAnAlgorithmIsOneOfItsSystems)
     };
     for (const CASE& c : cases) {
         const std::string system(c.system);
-        const OUTCOME o = verify(("RESOUDRE_SYSTEME ( " + system + " )").c_str(), 4, c.place);
+        const OUTCOME o =
+            verify(("RESOUDRE_SYSTEME ( " + system + " )").c_str(), TEXT_ACTION_KEYWORDS, c.place);
         EXPECT_EQ(o.errors, c.errors) << system;
         EXPECT_EQ(o.messages, c.messages) << system;
         EXPECT_EQ(o.printed, "RESOUDRE_SYSTEME(" + system + ")");
@@ -384,7 +386,7 @@ TEST_F(ActionVerification, WriteNeedsASymbol)
     const OUTCOME number = verify_node(kb.expressions.make_unary(&qop_write, integer(3)));
     EXPECT_EQ(number.errors, 1u);
     EXPECT_NE(number.messages.find("La conversion ENTIER vers"), std::string::npos) << number.messages;
-    const OUTCOME text = verify("ECRIRE \"bonjour\" ()", 4);
+    const OUTCOME text = verify("ECRIRE \"bonjour\" ()", TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(text.errors, 0u);
     EXPECT_EQ(text.messages, "");
 }
@@ -394,7 +396,7 @@ TEST_F(ActionVerification, WriteNeedsASymbol)
 class NamedActionVerification : public ActionVerification {
 protected:
     struct CASE {
-        uint32_t mode;
+        TEXT_MODE mode;
         const char* text;
         PLACE place;
         const char* printed;
@@ -419,25 +421,40 @@ protected:
 TEST_F(NamedActionVerification, AssignmentDomains)
 {
     const CASE cases[] = {
-        {3, "n <-- 2", IN_TYPE, "n <-- 2", 0, {}},
-        {3, "x <-- 2", IN_TYPE, "x <--  2", 0, {}},       // widened to real
-        {3, "n <-- VRAI", IN_TYPE, "n <--  VRAI", 0, {}}, // widened to integer
-        {3, "b", IN_TYPE, "b <-- VRAI", 0, {}},
-        {3,
+        {TEXT_ACTION, "n <-- 2", IN_TYPE, "n <-- 2", 0, {}},
+        {TEXT_ACTION, "x <-- 2", IN_TYPE, "x <--  2", 0, {}},       // widened to real
+        {TEXT_ACTION, "n <-- VRAI", IN_TYPE, "n <--  VRAI", 0, {}}, // widened to integer
+        {TEXT_ACTION, "b", IN_TYPE, "b <-- VRAI", 0, {}},
+        {TEXT_ACTION,
          "n <-- 2.5",
          IN_TYPE,
          "n <-- 2.5",
          1,
          {"Le domaine de l'operande droit de l'assignation n <-- 2.5 est incorrect.\n\tDomaine attendu : "
           "ENTIER.\n\t Domaine obtenu : REEL."}},
-        {3, "b <-- 1", IN_TYPE, nullptr, 1, {"Domaine attendu : BOOLEEN.\n\t Domaine obtenu : ENTIER."}},
-        {3, "n <-- p", IN_TYPE, nullptr, 1, {"Domaine attendu : ENTIER.\n\t Domaine obtenu : OBJET."}},
-        {3, "o <-- 1", IN_TYPE, nullptr, 1, {"Domaine attendu : OBJET.\n\t Domaine obtenu : ENTIER."}},
-        {3, "o <-- p", IN_TYPE, "o <-- p", 0, {}},
+        {TEXT_ACTION,
+         "b <-- 1",
+         IN_TYPE,
+         nullptr,
+         1,
+         {"Domaine attendu : BOOLEEN.\n\t Domaine obtenu : ENTIER."}},
+        {TEXT_ACTION,
+         "n <-- p",
+         IN_TYPE,
+         nullptr,
+         1,
+         {"Domaine attendu : ENTIER.\n\t Domaine obtenu : OBJET."}},
+        {TEXT_ACTION,
+         "o <-- 1",
+         IN_TYPE,
+         nullptr,
+         1,
+         {"Domaine attendu : OBJET.\n\t Domaine obtenu : ENTIER."}},
+        {TEXT_ACTION, "o <-- p", IN_TYPE, "o <-- p", 0, {}},
         // A value without value domain is reported whatever the target.
-        {3, "n <-- T", IN_TYPE, nullptr, 1, {"Domaine attendu : ENTIER."}},
+        {TEXT_ACTION, "n <-- T", IN_TYPE, nullptr, 1, {"Domaine attendu : ENTIER."}},
         // A value already reported is not reported again.
-        {3, "n <-- inconnu", IN_TYPE, nullptr, 1, {"inconnu"}},
+        {TEXT_ACTION, "n <-- inconnu", IN_TYPE, nullptr, 1, {"inconnu"}},
     };
     check(cases, std::size(cases));
 }
@@ -446,29 +463,39 @@ TEST_F(NamedActionVerification, AssignmentTargets)
 {
     const CASE cases[] = {
         // Constants: only an algorithm may set them.
-        {3,
+        {TEXT_ACTION,
          "c <-- 1",
          IN_TYPE,
          nullptr,
          1,
          {"L'assignation a une constante est interdite dans l'expression c <-- 1."}},
-        {3, "c <-- 1", BUILDING_T, nullptr, 0, {}},
+        {TEXT_ACTION, "c <-- 1", BUILDING_T, nullptr, 0, {}},
         // Effects and reinitialised attributes: a warning in an occurrence rule, an error in an algorithm.
-        {3, "e <-- 1", IN_TYPE, nullptr, 0, {}},
-        {3,
+        {TEXT_ACTION, "e <-- 1", IN_TYPE, nullptr, 0, {}},
+        {TEXT_ACTION,
          "e <-- 1",
          IN_RULE,
          nullptr,
          0,
          {"Assignation d'un attribut reinitialise dans une regle d'occurrence : e <-- 1."}},
-        {3, "r <-- 1", IN_RULE, nullptr, 0, {"regle d'occurrence : r <-- 1."}},
-        {3, "r <-- 1", BUILDING_T, nullptr, 1, {"L'attribut reinitialisé r <-- 1 ne peut être modifié."}},
-        {3, "e <-- 1", BUILDING_T, nullptr, 1, {"L'attribut reinitialisé e <-- 1 ne peut être modifié."}},
-        {3, "n <-- 1", IN_RULE, nullptr, 0, {}},
+        {TEXT_ACTION, "r <-- 1", IN_RULE, nullptr, 0, {"regle d'occurrence : r <-- 1."}},
+        {TEXT_ACTION,
+         "r <-- 1",
+         BUILDING_T,
+         nullptr,
+         1,
+         {"L'attribut reinitialisé r <-- 1 ne peut être modifié."}},
+        {TEXT_ACTION,
+         "e <-- 1",
+         BUILDING_T,
+         nullptr,
+         1,
+         {"L'attribut reinitialisé e <-- 1 ne peut être modifié."}},
+        {TEXT_ACTION, "n <-- 1", IN_RULE, nullptr, 0, {}},
         // A plain attribute assigned inside an algorithm: the target is no read.
-        {3, "n <-- 1", BUILDING_T, nullptr, 0, {}},
+        {TEXT_ACTION, "n <-- 1", BUILDING_T, nullptr, 0, {}},
         // Targets that are no variables.
-        {3,
+        {TEXT_ACTION,
          "p <-- 1",
          IN_TYPE,
          nullptr,
@@ -483,26 +510,31 @@ TEST_F(NamedActionVerification, AssignmentMessagesInEnglish)
 {
     set_language(LANGUAGE_ENGLISH);
     const CASE cases[] = {
-        {3,
+        {TEXT_ACTION,
          "n <-- 2.5",
          IN_TYPE,
          nullptr,
          1,
          {"The right operand domain of the assignment n <-- 2.5 is unsuitable.\n\tRequired domain : "
           "INTEGER.\n\tResulted domain : REAL."}},
-        {3,
+        {TEXT_ACTION,
          "c <-- 1",
          IN_TYPE,
          nullptr,
          1,
          {"The assignment to a constant is prohibited in the expression c <-- 1."}},
-        {3,
+        {TEXT_ACTION,
          "r <-- 1",
          IN_RULE,
          nullptr,
          0,
          {"The assignment of a reinitialised attribute in an occurrence rule : r <-- 1."}},
-        {3, "r <-- 1", BUILDING_T, nullptr, 1, {"The reinitialised attribute r <-- 1 cannot be modified."}},
+        {TEXT_ACTION,
+         "r <-- 1",
+         BUILDING_T,
+         nullptr,
+         1,
+         {"The reinitialised attribute r <-- 1 cannot be modified."}},
     };
     check(cases, std::size(cases));
 }
@@ -511,61 +543,91 @@ TEST_F(NamedActionVerification, ObjectActions)
 {
     const CASE cases[] = {
         // Transfer: any one object.
-        {4, "TRANSFERT_VERS p", IN_TYPE, "TRANSFERT_VERS p", 0, {}},
-        {4, "TRANSFERT_VERS T", IN_TYPE, nullptr, 1, {"L'expression T n'est pas un acces objet"}},
-        {4,
+        {TEXT_ACTION_KEYWORDS, "TRANSFERT_VERS p", IN_TYPE, "TRANSFERT_VERS p", 0, {}},
+        {TEXT_ACTION_KEYWORDS,
+         "TRANSFERT_VERS T",
+         IN_TYPE,
+         nullptr,
+         1,
+         {"L'expression T n'est pas un acces objet"}},
+        {TEXT_ACTION_KEYWORDS,
          "TRANSFERT_VERS membres DE q",
          IN_TYPE,
          nullptr,
          1,
          {"La cardinalite INFINI de l'interface membres DE q est trop elevee. Cardinalite requise : 1"}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
          "TRANSFERT_VERS n",
          IN_TYPE,
          nullptr,
          1,
          {"L'élément n n'est ni un alias, ni un objet, ni une interface"}},
         // Destruction, naming and creation: only of the types the algorithm builds.
-        {4, "DETRUIRE p", BUILDING_T, "DETRUIRE p", 0, {}},
-        {4, "DETRUIRE p2", BUILDING_T, nullptr, 1, {"La suppression d'objets du type T2 est interdite"}},
-        {4, "DETRUIRE p", BUILDING_U, nullptr, 1, {"La suppression d'objets du type T est interdite"}},
-        {4,
+        {TEXT_ACTION_KEYWORDS, "DETRUIRE p", BUILDING_T, "DETRUIRE p", 0, {}},
+        {TEXT_ACTION_KEYWORDS,
+         "DETRUIRE p2",
+         BUILDING_T,
+         nullptr,
+         1,
+         {"La suppression d'objets du type T2 est interdite"}},
+        {TEXT_ACTION_KEYWORDS,
+         "DETRUIRE p",
+         BUILDING_U,
+         nullptr,
+         1,
+         {"La suppression d'objets du type T est interdite"}},
+        {TEXT_ACTION_KEYWORDS,
          "DETRUIRE p",
          IN_TYPE,
          nullptr,
          1,
          {"La suppression d'objets du type T est interdite, car ce type n'est pas construit par "
           "l'algorithme."}},
-        {4, "DETRUIRE T", BUILDING_T, nullptr, 1, {"L'expression T n'est pas un acces objet"}},
-        {4, "NOMMER p \"p%d\" (1)", BUILDING_T, "(NOMMER p   \"p%d\"(1))", 0, {}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
+         "DETRUIRE T",
+         BUILDING_T,
+         nullptr,
+         1,
+         {"L'expression T n'est pas un acces objet"}},
+        {TEXT_ACTION_KEYWORDS, "NOMMER p \"p%d\" (1)", BUILDING_T, "(NOMMER p   \"p%d\"(1))", 0, {}},
+        {TEXT_ACTION_KEYWORDS,
          "NOMMER p \"p%d\" (1)",
          IN_TYPE,
          nullptr,
          1,
          {"Le renommage d'objet du type T est interdit, car ce type n'est pas construit par l'algorithme."}},
-        {4, "NOMMER p \"p%d\" (1.5)", BUILDING_T, nullptr, 1, {"Le domaine de 1.5, 1er operande"}},
-        {4, "CONSTRUIRE k UN OBJET DE_TYPE T FAIRE n DE k <-- 1", BUILDING_T, nullptr, 0, {}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
+         "NOMMER p \"p%d\" (1.5)",
+         BUILDING_T,
+         nullptr,
+         1,
+         {"Le domaine de 1.5, 1er operande"}},
+        {TEXT_ACTION_KEYWORDS,
+         "CONSTRUIRE k UN OBJET DE_TYPE T FAIRE n DE k <-- 1",
+         BUILDING_T,
+         nullptr,
+         0,
+         {}},
+        {TEXT_ACTION_KEYWORDS,
          "CONSTRUIRE k UN OBJET DE_TYPE T FAIRE n DE k <-- 1",
          IN_TYPE,
          nullptr,
          1,
          {"Aucun objet du type T ne peut être créé, car ce type n'est pas construit par l'algorithme."}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
          "CONSTRUIRE k UN OBJET DE_TYPE U FAIRE m DE k <-- 1",
          BUILDING_T,
          nullptr,
          1,
          {"Aucun objet du type U ne peut être créé"}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
          "CONSTRUIRE k UN membres DE q FAIRE n DE k <-- 1",
          BUILDING_T,
          nullptr,
          1,
          {"Seul le type de l'objet doit etre defini dans l'operateur CONTRUIRE."}},
         // The body of a creation is not checked when the set is not verified.
-        {4,
+        {TEXT_ACTION_KEYWORDS,
          "CONSTRUIRE k UN OBJET DE_TYPE W FAIRE n DE k <-- 1",
          BUILDING_T,
          nullptr,
@@ -579,20 +641,20 @@ TEST_F(NamedActionVerification, ActionMessagesInEnglish)
 {
     set_language(LANGUAGE_ENGLISH);
     const CASE cases[] = {
-        {4,
+        {TEXT_ACTION_KEYWORDS,
          "DESTROY p",
          IN_TYPE,
          nullptr,
          1,
          {"It's forbidden to destroy objects of the class T because this class is not built by the "
           "algorithm."}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
          "NAME p \"p%d\" (1)",
          IN_TYPE,
          nullptr,
          1,
          {"Naming of objects of the class T is forbidden because this class is not built by the algorithm."}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
          "BUILD k AN OBJECT OF_CLASS T DO n OF k <-- 1",
          IN_TYPE,
          nullptr,
@@ -605,23 +667,38 @@ TEST_F(NamedActionVerification, ActionMessagesInEnglish)
 TEST_F(NamedActionVerification, InterfaceActions)
 {
     const CASE cases[] = {
-        {4, "AJOUTER p DANS membres DE q", IN_TYPE, "(AJOUTER p DANS membres DE q)", 0, {}},
-        {4, "SUPPRIMER p2 DANS membres DE q", IN_TYPE, nullptr, 0, {}}, // a sub-type of the interface's type
-        {4,
+        {TEXT_ACTION_KEYWORDS,
+         "AJOUTER p DANS membres DE q",
+         IN_TYPE,
+         "(AJOUTER p DANS membres DE q)",
+         0,
+         {}},
+        {TEXT_ACTION_KEYWORDS,
+         "SUPPRIMER p2 DANS membres DE q",
+         IN_TYPE,
+         nullptr,
+         0,
+         {}}, // a sub-type of the interface's type
+        {TEXT_ACTION_KEYWORDS,
          "AJOUTER q DANS membres DE q",
          IN_TYPE,
          nullptr,
          1,
          {"Le type U n'est pas un sous-type du type T."}},
-        {4, "AJOUTER p DANS membres DE q", BUILDING_T, nullptr, 0, {}},
-        {4,
+        {TEXT_ACTION_KEYWORDS, "AJOUTER p DANS membres DE q", BUILDING_T, nullptr, 0, {}},
+        {TEXT_ACTION_KEYWORDS,
          "AJOUTER p DANS q",
          IN_TYPE,
          nullptr,
          1,
          {"L'expression q n'est pas un acces interface pour l'operateur AJOUTER"}},
-        {4, "AJOUTER T DANS membres DE q", IN_TYPE, nullptr, 1, {"L'expression T n'est pas un acces objet"}},
-        {4,
+        {TEXT_ACTION_KEYWORDS,
+         "AJOUTER T DANS membres DE q",
+         IN_TYPE,
+         nullptr,
+         1,
+         {"L'expression T n'est pas un acces objet"}},
+        {TEXT_ACTION_KEYWORDS,
          "SUPPRIMER T DANS q",
          IN_TYPE,
          nullptr,
@@ -636,23 +713,23 @@ TEST_F(NamedActionVerification, AnInterfaceActionMarksTheDefinitionItReaches)
     TLM1_INTERFACE* definition = kb.types.find(id("U"))->interface_table().find(id("membres"));
     TLM0_INTERFACE* content = kb.objects.find(id("q"))->interfaces.find(id("membres"));
     ASSERT_NE(content, nullptr);
-    const OUTCOME o = verify("SUPPRIMER p DANS membres DE q", 4);
+    const OUTCOME o = verify("SUPPRIMER p DANS membres DE q", TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(o.errors, 0u) << o.messages;
     EXPECT_NE(definition->role & ROLE_ACTION_MODIFIED, 0);
     EXPECT_NE(content->role & ROLE_ACTION_MODIFIED, 0);
 
     // An element already in error met on the way counts one error, once.
     kb.objects.find(id("p2"))->interfaces.find(id("lien"))->error_count = 1;
-    const OUTCOME first = verify("AJOUTER q DANS lien DE p", 4);
+    const OUTCOME first = verify("AJOUTER q DANS lien DE p", TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(first.errors, 1u) << first.messages;
     EXPECT_EQ(first.messages, ""); // the element reported its own errors
-    const OUTCOME again = verify("AJOUTER q DANS lien DE p", 4);
+    const OUTCOME again = verify("AJOUTER q DANS lien DE p", TEXT_ACTION_KEYWORDS);
     EXPECT_EQ(again.errors, 0u) << again.messages;
 }
 
 TEST_F(NamedActionVerification, UnknownsAreRefusedInLists)
 {
-    const OUTCOME o = verify("? x = 1 ?= ( 2 , ? x )", 2);
+    const OUTCOME o = verify("? x = 1 ?= ( 2 , ? x )", TEXT_FORMULA);
     EXPECT_NE(o.messages.find("L'emploi d'inconnues est interdit dans l'expression : "), std::string::npos)
         << o.messages;
 }

@@ -44,7 +44,7 @@ protected:
     static TLM0_MODEL& study() { return *current_study(); }
     static const char* text(uint32_t name) { return name != 0 ? study().names.text(name) : ""; }
     // The node of the text parsed in the study (mode of the expression parser).
-    static uint32_t parsed(const std::string& text, uint32_t mode = 1)
+    static uint32_t parsed(const std::string& text, TEXT_MODE mode = TEXT_TERM)
     {
         return parse_expression_node(study().expressions, text.c_str(), &study().names, mode).index();
     }

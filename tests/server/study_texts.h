@@ -40,7 +40,8 @@ protected:
     void prepare(uint32_t options = INST_OPTION_HELD | INST_OPTION_RULES)
     {
         ASSERT_TRUE(study.verify_study()) << messages();
-        ASSERT_EQ(study.control_interfaces(nullptr, nullptr, true, 1), 0u) << messages();
+        ASSERT_EQ(study.control_interfaces(nullptr, nullptr, true, CONTENT_OF_RUNNING_STUDY), 0u)
+            << messages();
         ASSERT_EQ(study.verify_configurations(nullptr), 0u) << messages();
         study.mark_expressions();
         study.instantiation_options = options;

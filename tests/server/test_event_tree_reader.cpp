@@ -105,7 +105,7 @@ TEST_F(EventTreeReader, GatesBecomeVariablesAndRulesInEitherKeywordLanguage)
         ASSERT_NE(top_rule, nullptr);
         EXPECT_EQ(top_rule->condition(), parsed(std::string("__ARBRE__9a ") + w.or_word + " " + w.not_word +
                                                 "(level(basin)='dry')"));
-        EXPECT_EQ(top_rule->then_part(), parsed("top", 3));
+        EXPECT_EQ(top_rule->then_part(), parsed("top", TEXT_ACTION));
         EXPECT_EQ(top_rule->line, 2u);
         const TLM1_INTER_RULE* k_rule = rule("__ARBRE__loss", "__ARBRE__9a");
         ASSERT_NE(k_rule, nullptr);
@@ -141,7 +141,7 @@ TEST_F(EventTreeReader, AnAssignmentMakesAManualRuleOfTheGate)
     // The manual rule takes the gate's name; the true word of the base's language.
     const TLM1_INTER_RULE* manual = rule("__ARBRE__loss", "restart");
     ASSERT_NE(manual, nullptr);
-    EXPECT_EQ(manual->then_part(), parsed("working(p2) <-- TRUE", 3));
+    EXPECT_EQ(manual->then_part(), parsed("working(p2) <-- TRUE", TEXT_ACTION));
     EXPECT_NE(manual->condition(), 0u);
     EXPECT_NE(manual->condition(), study().expressions.false_node().index());
     // The gate rule under another name still sets the gate.
@@ -149,7 +149,7 @@ TEST_F(EventTreeReader, AnAssignmentMakesAManualRuleOfTheGate)
     const TLM1_INTER_RULE_TAB& rules = tree->inter_rule_table();
     for (uint32_t i = 1; i <= rules.nb_cur(); ++i)
         if (const TLM1_INTER_RULE* r = rules.element(i);
-            r != nullptr && r != manual && r->then_part() == parsed("restart", 3))
+            r != nullptr && r != manual && r->then_part() == parsed("restart", TEXT_ACTION))
             ++gate_rules;
     EXPECT_EQ(gate_rules, 1u);
 }

@@ -222,7 +222,7 @@ TEST_F(StudyInstantiation, ExpressionEvaluatedOnAnObject)
     prepare(INST_OPTION_HELD | INST_OPTION_RESOLVE_CONSTANTS);
     ASSERT_TRUE(study.instantiate()) << messages();
     const auto parsed = [&](const char* text) {
-        return parse_expression_node(study.expressions, text, &study.names, 1).index();
+        return parse_expression_node(study.expressions, text, &study.names, TEXT_TERM).index();
     };
     const std::optional<std::string> value = study.evaluate_expression(parsed("y * 10 + x"), object("o"));
     ASSERT_TRUE(value.has_value()) << messages();

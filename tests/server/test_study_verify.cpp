@@ -55,7 +55,8 @@ protected:
     }
     uint32_t node(const char* text)
     {
-        const TLM1_EXPRESSION parsed = parse_expression_node(study.expressions, text, &study.names, 1);
+        const TLM1_EXPRESSION parsed =
+            parse_expression_node(study.expressions, text, &study.names, TEXT_TERM);
         EXPECT_TRUE(parsed) << text;
         return parsed.index();
     }
@@ -153,16 +154,16 @@ TEST_F(StudyVerification, DeducedContentsAreEmptiedAfterTheirCheck)
     // Kept when asked to keep them, and when the content is given.
     feeds.add_object(name("ghost"), study.names);
     next.set_modified(1);
-    EXPECT_EQ(study.control_interfaces(&p1, nullptr, false, 1), 1u);
-    EXPECT_EQ(study.control_interfaces(&p1, &feeds, true, 1), 1u);
-    EXPECT_EQ(study.control_interfaces(&p1, &next, true, 1), 0u);
+    EXPECT_EQ(study.control_interfaces(&p1, nullptr, false, CONTENT_OF_RUNNING_STUDY), 1u);
+    EXPECT_EQ(study.control_interfaces(&p1, &feeds, true, CONTENT_OF_RUNNING_STUDY), 1u);
+    EXPECT_EQ(study.control_interfaces(&p1, &next, true, CONTENT_OF_RUNNING_STUDY), 0u);
     std::string out = messages();
     EXPECT_EQ(count_of(out, "During the control of the object p1,"), 2u) << out;
     EXPECT_EQ(count_of(out, "ghost"), 2u) << out;
     EXPECT_TRUE(feeds.holds(name("ghost")));
 
     // Every object: the content is checked with its name, then emptied.
-    EXPECT_EQ(study.control_interfaces(nullptr, nullptr, true, 1), 1u);
+    EXPECT_EQ(study.control_interfaces(nullptr, nullptr, true, CONTENT_OF_RUNNING_STUDY), 1u);
     out = messages();
     EXPECT_EQ(count_of(out, "ghost"), 1u) << out;
     EXPECT_EQ(count_of(out, "During the control of the object p2,"), 0u) << out; // nothing to say of p2
@@ -170,7 +171,7 @@ TEST_F(StudyVerification, DeducedContentsAreEmptiedAfterTheirCheck)
     EXPECT_EQ(feeds.modified(), 0);
     EXPECT_TRUE(next.holds(name("p2")));
     EXPECT_EQ(next.modified(), 1);
-    EXPECT_EQ(study.control_interfaces(nullptr, nullptr, true, 1), 0u);
+    EXPECT_EQ(study.control_interfaces(nullptr, nullptr, true, CONTENT_OF_RUNNING_STUDY), 0u);
     EXPECT_EQ(main_catalogue.context_depth(), 0u);
 }
 
@@ -435,7 +436,7 @@ protected:
     static uint32_t name(const char* text) { return study().names.intern(text); }
     static uint32_t node(const char* text)
     {
-        return parse_expression_node(study().expressions, text, &study().names, 1).index();
+        return parse_expression_node(study().expressions, text, &study().names, TEXT_TERM).index();
     }
     // A configuration of that kind with one assignment per {object (null:
     // none), variable, value}, added to the study.
