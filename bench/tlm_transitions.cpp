@@ -58,7 +58,9 @@ struct Study {
         for (uint32_t k = 1; k <= components; ++k) {
             const uint32_t o = k + 1;
             TLM_COMPILED_OBJECT c;
-            c.name = s("c" + std::to_string(k));
+            std::string name = "c";
+            name += std::to_string(k);
+            c.name = s(name);
             TLM_COMPILED_ATTRIBUTE up;
             up.name = s("up"), up.domain = DOMAIN_BOOLEAN, up.kind = 4, up.variable = 1, up.initial = yes;
             TLM_COMPILED_ATTRIBUTE counted = up;

@@ -31,9 +31,19 @@ namespace {
 std::string chained_base(int constants, bool looping)
 {
     std::string s = "GLOBAL\n";
-    for (int i = 0; i < constants; ++i)
-        s += "  CONSTANT c" + std::to_string(i) + " DOMAIN INTEGER DEFAULT " +
-             (i + 1 < constants ? "c" + std::to_string(i + 1) + " + 1" : std::string("0")) + " ;\n";
+    for (int i = 0; i < constants; ++i) {
+        s += "  CONSTANT c";
+        s += std::to_string(i);
+        s += " DOMAIN INTEGER DEFAULT ";
+        if (i + 1 < constants) {
+            s += 'c';
+            s += std::to_string(i + 1);
+            s += " + 1";
+        } else {
+            s += '0';
+        }
+        s += " ;\n";
+    }
     return s +
            "CLASS part ;\n"
            "  INTERFACE down KIND part ;\n"
