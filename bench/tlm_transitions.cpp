@@ -96,13 +96,13 @@ struct Study {
             fail.name = s("fail"), fail.object = c.name, fail.group_set = 1, fail.condition = is_up,
             fail.law = 2;
             TLM_COMPILED_TRANSITION fails;
-            fails.name = s("fails"), fails.kind = 2, fails.parameters = {rate},
+            fails.name = s("fails"), fails.kind = TRANSITION_FAILURE, fails.parameters = {rate},
             fails.affectations = {go_down};
             fail.transitions.push_back(fails);
             t.occur_rules.push_back(fail);
             TLM_COMPILED_OCCUR_RULE mend = fail;
             mend.name = s("repair"), mend.condition = is_down;
-            mend.transitions[0].name = s("repaired"), mend.transitions[0].kind = 3;
+            mend.transitions[0].name = s("repaired"), mend.transitions[0].kind = TRANSITION_REPAIR;
             mend.transitions[0].parameters = {repair}, mend.transitions[0].affectations = {go_up};
             t.occur_rules.push_back(mend);
         }

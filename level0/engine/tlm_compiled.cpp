@@ -182,7 +182,7 @@ void write_occur_rules(const TLM_COMPILED_TABLES& t, BINFILE& out)
             .write_u32(r.condition);
         out.write_u32(r.law).write_u32(static_cast<uint32_t>(r.transitions.size()));
         for (const TLM_COMPILED_TRANSITION& tr : r.transitions) {
-            out.write_u32(tr.name).write_u32(tr.label).write_u32(tr.kind);
+            out.write_u32(tr.name).write_u32(tr.label).write_u32(static_cast<uint32_t>(tr.kind));
             write_list(out, tr.parameters);
             write_list(out, tr.affectations);
         }

@@ -141,7 +141,7 @@ struct TLM_COMPILED_TRANSITION {
     std::vector<uint32_t> affectations;
     uint32_t name = 0;
     uint32_t label = 0;
-    uint32_t kind = 0; // 1 TRANSITION, 2 DEFAILLANCE, 3 REPARATION, 4 INDISPONIBILITE
+    TRANSITION_KIND kind{}; // stored as the file or the instantiation gives it
     std::vector<uint32_t> parameters;
 };
 

@@ -23,16 +23,16 @@ bool holds(const std::vector<uint32_t>& list, uint32_t n)
     return false;
 }
 
-const char* transition_word(uint32_t kind)
+const char* transition_word(TRANSITION_KIND kind)
 {
     switch (kind) {
-    case 1:
+    case TRANSITION_PLAIN:
         return "TRANSITION ";
-    case 2:
+    case TRANSITION_FAILURE:
         return "DEFAILLANCE ";
-    case 3:
+    case TRANSITION_REPAIR:
         return "REPARATION ";
-    case 4:
+    case TRANSITION_UNAVAILABILITY:
         return "INDISPONIBILITE ";
     default:
         return "ERREUR ";

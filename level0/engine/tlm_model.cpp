@@ -191,8 +191,11 @@ bool TLM_RUNTIME_MODEL::load(TLM_SECTION_FILE& file)
             if (!r.count(nt, 20))
                 return fail("transition count");
             rule.transitions.assign(nt, TLM_TRANSITION());
-            for (TLM_TRANSITION& t : rule.transitions)
-                r.u32(t.name), r.u32(t.label), r.u32(t.kind), r.list(t.parameters), r.list(t.affectations);
+            for (TLM_TRANSITION& t : rule.transitions) {
+                uint32_t kind = 0;
+                r.u32(t.name), r.u32(t.label), r.u32(kind), r.list(t.parameters), r.list(t.affectations);
+                t.kind = static_cast<TRANSITION_KIND>(kind); // kept as the file gives it
+            }
             rule.number = ++number;
             if (!r.ok())
                 return fail("occurrence rules");

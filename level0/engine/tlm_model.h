@@ -37,7 +37,7 @@ class TLM_STATE;
 struct TLM_TRANSITION {
     uint32_t name = 0;
     uint32_t label = 0;
-    uint32_t kind = 0;
+    TRANSITION_KIND kind{}; // kept as the file gives it
     std::vector<uint32_t> parameters;
     TLM_AFFECTATION_LIST affectations;
     TLM_OCCUR_RULE* rule = nullptr; // owning rule, bound at the rule selection (not in the file)

@@ -32,16 +32,16 @@ const char* word(MESSAGE_NAME key)
     return level0_keyword_catalogue.text(MESSAGE_KEY(key), language);
 }
 
-const char* transition_word(int32_t kind)
+const char* transition_word(TRANSITION_KIND kind)
 {
     switch (kind) {
-    case 1:
+    case TRANSITION_PLAIN:
         return word(msg::TLM0_transition_transition);
-    case 2:
+    case TRANSITION_FAILURE:
         return word(msg::TLM0_failure_transition);
-    case 3:
+    case TRANSITION_REPAIR:
         return word(msg::TLM0_repair_transition);
-    case 4:
+    case TRANSITION_UNAVAILABILITY:
         return word(msg::TLM0_indispo_transition);
     default:
         return nullptr;

@@ -131,7 +131,7 @@ void copy_rules(const PARSE_PARAM& context, TLM_COMPILED_TABLES& t)
             ct.affectations = affectations_of(transition.actions);
             ct.name = transition.name;
             ct.label = transition.label;
-            ct.kind = static_cast<uint32_t>(transition.kind);
+            ct.kind = transition.kind;
             ct.parameters = list_of(transition.parameters);
             cr.transitions.push_back(std::move(ct));
         }

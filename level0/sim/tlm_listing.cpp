@@ -15,16 +15,16 @@ namespace {
 
 constexpr const char* SOURCE = "tlm_state";
 
-const char* transition_kind_text(uint32_t kind)
+const char* transition_kind_text(TRANSITION_KIND kind)
 {
     switch (kind) {
-    case 1:
+    case TRANSITION_PLAIN:
         return "TRANSITION";
-    case 2:
+    case TRANSITION_FAILURE:
         return "FAILURE";
-    case 3:
+    case TRANSITION_REPAIR:
         return "REPAIR";
-    case 4:
+    case TRANSITION_UNAVAILABILITY:
         return "UNAVAILABILITY";
     default:
         return "ERROR";

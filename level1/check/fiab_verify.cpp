@@ -167,7 +167,7 @@ uint32_t verify(TLM1_VERIF_ENVIRONNEMENT& env, TLM1_FIAB_MODEL_MODEL& model)
         env.open_scope(name, 0); // the member expressions resolve their names in the model
 
         // The built-in variables, whose values the failure's data gives.
-        const auto declare_built_in = [&](const char* variable_name, uint32_t kind, uint32_t domain) {
+        const auto declare_built_in = [&](const char* variable_name, VARIABLE_KIND kind, uint32_t domain) {
             TLM1_VARIABLE built_in(model.position(), names.intern(variable_name), kind);
             built_in.domain_code = domain;
             built_in.owner = name;

@@ -30,12 +30,12 @@ void TLM1_FIAB_MODEL_MODEL::write_text(std::ostream& out, const SYMBOL_TAB& name
                                        const TLM_NAME_LIST& groups) const
 {
     HTABLE_ITERATOR<TLM1_VARIABLE> it(&variables);
-    uint32_t previous_kind = 0;
+    VARIABLE_KIND previous_kind = VARIABLE_NO_KIND;
     while (it.next() != 0) {
         const TLM1_VARIABLE& v = *it.current();
         if ((v.role & ROLE_FIAB_MODEL_BUILT_IN) != 0)
             continue;
-        if (v.kind == 0 || v.kind != previous_kind)
+        if (v.kind == VARIABLE_NO_KIND || v.kind != previous_kind)
             out << '\t' << characteristic_keyword(static_cast<int32_t>(v.kind)) << '\n';
         previous_kind = v.kind;
         v.write_text(out, names, table, domains, name, true, false);

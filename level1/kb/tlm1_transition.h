@@ -77,13 +77,13 @@ public:
 
     TLM1_TRANSITION() = default;
     // As the parser begins one: every other part 0, no repaired name.
-    TLM1_TRANSITION(const FILE_READ_ELT& position, uint32_t name, uint32_t kind)
+    TLM1_TRANSITION(const FILE_READ_ELT& position, uint32_t name, TRANSITION_KIND kind)
         : FILE_READ_ELT(position), TLM1_CHARACTERISTIC(name), kind_(kind)
     {
     }
 
     uint32_t name_id() const { return name; }
-    uint32_t kind() const { return kind_; }
+    TRANSITION_KIND kind() const { return kind_; }
     uint32_t law_code() const { return law_code_; }
     // The parts as read; the *_stages accessors give the three stages (read,
     // verified, resolved by the instantiation of a copy).
@@ -109,7 +109,7 @@ public:
 
     // For the instantiation of a copy, where an unavailability becomes a
     // failure and a complement makes the law instantaneous.
-    void set_kind(uint32_t transition_kind) { kind_ = transition_kind; }
+    void set_kind(TRANSITION_KIND transition_kind) { kind_ = transition_kind; }
     void set_law_code(uint32_t code) { law_code_ = code; }
 
     // An ALTERNATIVE element: NAME, LABEL, DIST, PARAMETER, TYPE, INDUCING and
@@ -122,7 +122,7 @@ public:
 private:
     DEFERRED_EXPRESSION law_parameter_;
     uint32_t law_code_ = 0;
-    uint32_t kind_ = 0;
+    TRANSITION_KIND kind_{};
     DEFERRED_EXPRESSION action_;
     TLM_NAME_LIST repaired_{REPAIRED_BLOCK};
 };

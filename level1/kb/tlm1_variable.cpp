@@ -18,7 +18,7 @@ namespace {
 
 uint32_t first_set(uint32_t a, uint32_t b, uint32_t c) { return a != 0 ? a : b != 0 ? b : c; }
 
-const char* element_tag(uint32_t kind)
+const char* element_tag(VARIABLE_KIND kind)
 {
     switch (kind) {
     case VARIABLE_CONSTANT:
@@ -34,14 +34,14 @@ const char* element_tag(uint32_t kind)
 
 } // namespace
 
-TLM1_VARIABLE::TLM1_VARIABLE(const FILE_READ_ELT& position, uint32_t name_id, uint32_t variable_kind)
+TLM1_VARIABLE::TLM1_VARIABLE(const FILE_READ_ELT& position, uint32_t name_id, VARIABLE_KIND variable_kind)
     : FILE_READ_ELT(position), TLM1_ED_CHARACTERISTIC(name_id), kind(variable_kind)
 {
 }
 
-uint32_t TLM1_VARIABLE::set_var_type(uint32_t new_kind, const SYMBOL_TAB& names)
+uint32_t TLM1_VARIABLE::set_var_type(VARIABLE_KIND new_kind, const SYMBOL_TAB& names)
 {
-    if (kind != 0 && new_kind != kind)
+    if (kind != VARIABLE_NO_KIND && new_kind != kind)
         error_count += main_catalogue.report(msg::SCAN_var_type_defined_twice, names.text(name));
     kind = new_kind;
     return error_count;

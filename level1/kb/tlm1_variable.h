@@ -64,7 +64,7 @@ public:
     // The table's probe: no name, no kind.
     TLM1_VARIABLE() = default;
     // A declared variable: every other field 0, level-0 index -1.
-    TLM1_VARIABLE(const FILE_READ_ELT& position, uint32_t name_id, uint32_t variable_kind);
+    TLM1_VARIABLE(const FILE_READ_ELT& position, uint32_t name_id, VARIABLE_KIND variable_kind);
     // Copies and assignments take every field, the reliability data as copies.
     TLM1_VARIABLE(const TLM1_VARIABLE&) = default;
     TLM1_VARIABLE(TLM1_VARIABLE&&) noexcept = default;
@@ -75,7 +75,7 @@ public:
     // Setters of the parser actions and requests.  A part given again
     // differently is reported and counted, and the new part is stored.  Each
     // returns the error count.
-    uint32_t set_var_type(uint32_t new_kind, const SYMBOL_TAB& names);
+    uint32_t set_var_type(VARIABLE_KIND new_kind, const SYMBOL_TAB& names);
     uint32_t set_domain(uint32_t code, const SYMBOL_TAB& names);
     // Reports every symbol that occurs again later in the enumerated domain's
     // list (SCAN_name_used_twice_error), then sets the domain.
@@ -127,7 +127,7 @@ public:
 
     int32_t state = VARIABLE_DECLARED;
     uint32_t flags = 0;
-    uint32_t kind = 0;
+    VARIABLE_KIND kind = VARIABLE_NO_KIND;
     uint32_t domain_code = 0;
     FILE_READ_ELT value_position;
     DEFERRED_EXPRESSION value; // read: source, verified, resolved: instantiated or configured

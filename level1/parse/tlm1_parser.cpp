@@ -438,7 +438,7 @@ void TLM1_PARSER::set_model_parameter(uint32_t name, uint32_t value)
 // ---------------------------------------------------------------- variables
 
 void TLM1_PARSER::begin_variable(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name,
-                                 uint32_t kind)
+                                 VARIABLE_KIND kind)
 {
     const uint32_t depth = push_item_context(context, location, name);
     variable_.hold(std::make_unique<TLM1_VARIABLE>(position_of(location), name, kind), depth);
@@ -605,7 +605,7 @@ void TLM1_PARSER::drop_occurrence_rule()
 // ---------------------------------------------------------------- transitions
 
 void TLM1_PARSER::begin_transition_of(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name,
-                                      uint32_t kind)
+                                      TRANSITION_KIND kind)
 {
     const uint32_t depth = push_item_context(context, location, name);
     transition_.hold(std::make_unique<TLM1_TRANSITION>(position_of(location), name, kind), depth);

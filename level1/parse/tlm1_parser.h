@@ -212,8 +212,9 @@ protected:
 
 private:
     // The begin_ of every variable kind; the effect's extras come after.
-    void begin_variable(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name, uint32_t kind);
-    void begin_transition_of(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name, uint32_t kind);
+    void begin_variable(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name, VARIABLE_KIND kind);
+    void begin_transition_of(MESSAGE_KEY context, const TOKEN_VALUE* location, uint32_t name,
+                             TRANSITION_KIND kind);
     // A rule without name gets a generated one, which its context shows.
     template <class RULE>
     void begin_rule(TLM1_HELD_ITEM<RULE>& held, MESSAGE_KEY context, const TOKEN_VALUE* location,

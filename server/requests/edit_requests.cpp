@@ -119,7 +119,7 @@ bool REQUEST_HANDLERS::modify_variable_name()
         read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (edit_select_object(a[0], nullptr)) {
-        if (edit_select_variable(a[1], false, 0))
+        if (edit_select_variable(a[1], false, VARIABLE_NO_KIND))
             edit_rename_variable(a[2]);
         end_object_request(false);
     }
@@ -133,7 +133,7 @@ bool REQUEST_HANDLERS::delete_variable()
     if (const ARGUMENTS read = read_arguments(dialog_, {"OBJECT", "VARIABLE"}, a); read != ARGUMENTS::ready)
         return read == ARGUMENTS::refused;
     if (edit_select_object(a[0], nullptr)) {
-        if (edit_select_variable(a[1], true, 0))
+        if (edit_select_variable(a[1], true, VARIABLE_NO_KIND))
             edit_delete_variable();
         end_object_request(true);
     }
@@ -196,7 +196,7 @@ bool REQUEST_HANDLERS::set_failure()
     if (!edit_select_object(object, nullptr))
         return true;
     bool good = true;
-    if (edit_select_variable(failure, true, 0) && begin_failure_edit(true)) {
+    if (edit_select_variable(failure, true, VARIABLE_NO_KIND) && begin_failure_edit(true)) {
         if (const char* model = dialog_.read_secondary_tag("DEFAULT_MODEL", false))
             good = edit_set_default_model(model);
         if (const char* replaced = dialog_.read_secondary_tag("REPLACE_FAILURE", false);

@@ -66,7 +66,7 @@ bool REQUEST_HANDLERS::verify_expression()
     TLM0_MODEL& study = *current_study();
     const bool selected =
         variable == nullptr || ((!root_context || edit_select_class(study.names.text(study.root_type))) &&
-                                edit_select_variable(variable, false, 0));
+                                edit_select_variable(variable, false, VARIABLE_NO_KIND));
     if (selected)
         edit_verify_expression(text, domain);
     if (object != nullptr)

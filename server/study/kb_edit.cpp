@@ -199,7 +199,7 @@ bool edit_select_object(const char* name, const char* class_name)
     return true;
 }
 
-bool edit_select_variable(const char* name, bool for_modification, uint32_t creation_kind)
+bool edit_select_variable(const char* name, bool for_modification, VARIABLE_KIND creation_kind)
 {
     drop_working_variable();
     if (is_empty(name)) {
@@ -213,7 +213,7 @@ bool edit_select_variable(const char* name, bool for_modification, uint32_t crea
     // Messages name the object: "ERROR_INDEX_NULL" in a class.
     const char* owner = name_text(context.current_object != nullptr ? context.current_object->name : 0);
     bool failed = false;
-    if (creation_kind != 0) {
+    if (creation_kind != VARIABLE_NO_KIND) {
         uint32_t new_name = 0;
         if (context.selected_variable != nullptr) {
             report(msg::XML_attribute_already_exists, owner, name);

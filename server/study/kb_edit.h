@@ -18,13 +18,13 @@
 
 #include <cstdint>
 
+#include "level1/kb/tlm1_variable.h"
 #include "support/text/zstring.h"
 #include "utils/bloctab.h"
 
 class TLM0_INTERFACE;
 class TLM1_OBJECT;
 class TLM1_TYPE;
-class TLM1_VARIABLE;
 class TLM_FIAB_DATA;
 
 // ------------------------------------------------------------ the context
@@ -54,7 +54,7 @@ bool edit_select_object(const char* name, const char* class_name);
 // Another kind (4 attribute, 1 constant, 3 effect, 5 failure): the name must
 // be free and a new identifier; a new variable of that kind becomes the
 // working copy.  A failure leaves neither a selected variable nor a working copy.
-bool edit_select_variable(const char* name, bool for_modification, uint32_t creation_kind);
+bool edit_select_variable(const char* name, bool for_modification, VARIABLE_KIND creation_kind);
 
 // ------------------------------------------------------------ objects and variables
 

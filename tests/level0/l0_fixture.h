@@ -109,7 +109,7 @@ struct Model {
         TLM_COMPILED_OCCUR_RULE r2;
         r2.name = s("r2"), r2.object = o.name, r2.label = s("fails"), r2.group_set = 1, r2.law = 6;
         TLM_COMPILED_TRANSITION t1;
-        t1.name = s("t1"), t1.kind = 2, t1.parameters = {9, 10, 11, 12}, t1.affectations = {2};
+        t1.name = s("t1"), t1.kind = TRANSITION_FAILURE, t1.parameters = {9, 10, 11, 12}, t1.affectations = {2};
         r2.transitions.push_back(t1);
         tables.occur_rules.push_back(r2);
 

@@ -104,7 +104,7 @@ struct Study {
 
     struct Transition {
         const char* name;
-        uint32_t kind;
+        TRANSITION_KIND kind;
         std::vector<uint32_t> parameters;
         std::vector<uint32_t> affectations;
     };

@@ -54,9 +54,9 @@ TEST(Dump, ModelText)
                  {s.assign(o, x, s.integer_const(0))}, e1);
     s.t.inter_rules[0].group_set = s.group_set_of("G");
     s.occur_rule("f", o, 0, 1,
-                 {{"a", 2, {s.real_const(0.25)}, {s.assign(o, x, s.integer_const(2))}},
-                  {"b", 3, {s.real_const(0.75)}, {}}});
-    s.occur_rule("g", o, 0, 0, {{"z", 0, {}, {}}});
+                 {{"a", TRANSITION_FAILURE, {s.real_const(0.25)}, {s.assign(o, x, s.integer_const(2))}},
+                  {"b", TRANSITION_REPAIR, {s.real_const(0.75)}, {}}});
+    s.occur_rule("g", o, 0, 0, {{"z", TRANSITION_KIND{}, {}, {}}});
 
     TLM_COMPILED_EQUATION eq;
     eq.name = s.s("eq");

@@ -44,18 +44,18 @@ struct PumpStudy : Study {
 
         occur_rule("fail", pump, boolean_of(pump, working), 2,
                    {{"fails",
-                     2,
+                     TRANSITION_FAILURE,
                      {real_of(pump, lambda)},
                      {assign(pump, working, boolean_const(false)),
                       assign(pump, failures, integer_plus(pump, failures, 1))}}});
         occur_rule("repair", pump, not_of(pump, working), 2,
-                   {{"repaired", 3, {real_const(0.1)}, {assign(pump, working, boolean_const(true))}}});
+                   {{"repaired", TRANSITION_REPAIR, {real_const(0.1)}, {assign(pump, working, boolean_const(true))}}});
         occur_rule("stick", valve, integer_equals(valve, position, 0), 2,
-                   {{"sticks", 2, {real_const(0.002)}, {assign(valve, position, integer_const(1))}}});
+                   {{"sticks", TRANSITION_FAILURE, {real_const(0.002)}, {assign(valve, position, integer_const(1))}}});
         occur_rule("decide", valve, integer_equals(valve, position, 1), 1,
-                   {{"jam", 2, {real_const(0.3)}, {assign(valve, position, integer_const(2))}},
-                    {"free", 1, {real_const(0.7)}, {assign(valve, position, integer_const(3))}},
-                    {"half", 4, {real_const(0.0)}, {assign(valve, position, integer_const(4))}}});
+                   {{"jam", TRANSITION_FAILURE, {real_const(0.3)}, {assign(valve, position, integer_const(2))}},
+                    {"free", TRANSITION_PLAIN, {real_const(0.7)}, {assign(valve, position, integer_const(3))}},
+                    {"half", TRANSITION_UNAVAILABILITY, {real_const(0.0)}, {assign(valve, position, integer_const(4))}}});
     }
 };
 
@@ -221,7 +221,7 @@ TEST(Session, AbsorbingStateRefusesChoice)
     const uint32_t done = study.attribute(o, "done", DOMAIN_BOOLEAN, study.boolean_const(false));
     study.occur_rule(
         "finish", o, study.not_of(o, done), 2,
-        {{"ends", 1, {study.real_const(1.0)}, {study.assign(o, done, study.boolean_const(true))}}});
+        {{"ends", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, done, study.boolean_const(true))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
     s.clear();
@@ -249,7 +249,7 @@ TEST(Session, StartFailsWhenTheInitialStateNeverSettles)
     const uint32_t e = study.stage("E");
     // Every change of n makes the stage oscillate: it never stabilises.
     study.inter_rule("flip", o, 0, {study.assign(o, n, study.integer_plus(o, n, 1))}, {}, e);
-    study.occur_rule("go", o, 0, 2, {{"step", 1, {study.real_const(1.0)}, {}}});
+    study.occur_rule("go", o, 0, 2, {{"step", TRANSITION_PLAIN, {study.real_const(1.0)}, {}}});
     Session s;
     const std::string file = s.dir.file("study.rir");
     ASSERT_TRUE(study.write(file));
@@ -274,7 +274,7 @@ TEST(Session, FailedFiringStaysOnItsState)
     const uint32_t positive = study.add(ins(OPC_INTEGER_GREATER, attr(o, n), integer(0)));
     study.inter_rule("grow", o, positive, {study.assign(o, n, study.integer_plus(o, n, 1))}, {}, e);
     study.occur_rule("go", o, study.integer_equals(o, n, 0), 2,
-                     {{"step", 1, {study.real_const(1.0)}, {study.assign(o, n, study.integer_const(1))}}});
+                     {{"step", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, n, study.integer_const(1))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
     ASSERT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 20));
@@ -380,7 +380,7 @@ TEST(Session, SymbolReaderAndDurations)
     const uint32_t red = study.add(ins(OPC_SYMBOL_EQUAL, attr(o, colour), symbol(study.s("red"))));
     study.occur_rule("paint", o, red, 2,
                      {{"blue",
-                       1,
+                       TRANSITION_PLAIN,
                        {study.real_const(0.5)},
                        {study.assign(o, colour, study.add(ins(OPC_SYMBOL_ACCESS, symbol(study.s("blue"))))),
                         study.assign(o, date, now)}}});
@@ -554,7 +554,7 @@ TEST(Session, AdvanceStepsThroughFiringAndStages)
     study.inter_rule("copy", o, study.integer_equals(o, x, 1), {study.assign(o, y, study.integer_const(1))},
                      {}, e);
     study.occur_rule("go", o, study.integer_equals(o, x, 0), 2,
-                     {{"step", 1, {study.real_const(1.0)}, {study.assign(o, x, study.integer_const(1))}}});
+                     {{"step", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, x, study.integer_const(1))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
     const int32_t px = simulation_register_variable("o", "x", true);

@@ -44,9 +44,9 @@ struct Laws : Study {
             const std::string name = "r" + std::to_string(++k);
             if (law == 1)
                 occur_rule(name.c_str(), o, 0, 1,
-                           {{"a", 1, {real_const(p)}, {}}, {"b", 1, {real_const(1 - p)}, {}}});
+                           {{"a", TRANSITION_PLAIN, {real_const(p)}, {}}, {"b", TRANSITION_PLAIN, {real_const(1 - p)}, {}}});
             else
-                occur_rule(name.c_str(), o, 0, law, {{"t", 1, {real_const(p)}, {}}});
+                occur_rule(name.c_str(), o, 0, law, {{"t", TRANSITION_PLAIN, {real_const(p)}, {}}});
         }
     }
 };
@@ -276,9 +276,9 @@ TEST(State, DependentOccurrences)
     const uint32_t x = s.attribute(o, "x", DOMAIN_INTEGER, s.integer_const(0));
     const uint32_t y = s.attribute(o, "y", DOMAIN_INTEGER, s.integer_const(0));
     s.occur_rule("first", o, s.integer_equals(o, x, 0), 1,
-                 {{"t", 1, {s.real_const(1.0)}, {s.assign(o, x, s.integer_const(1))}}});
+                 {{"t", TRANSITION_PLAIN, {s.real_const(1.0)}, {s.assign(o, x, s.integer_const(1))}}});
     s.occur_rule("second", o, s.integer_equals(o, x, 0), 1,
-                 {{"t", 1, {s.real_const(1.0)}, {s.assign(o, y, s.integer_const(1))}}});
+                 {{"t", TRANSITION_PLAIN, {s.real_const(1.0)}, {s.assign(o, y, s.integer_const(1))}}});
     Runtime r(s);
     TLM_STATE st(&r.m);
     ASSERT_TRUE(st.successors());

@@ -30,7 +30,7 @@ protected:
     }
 
     // A variable of the kind, its owner and origin given.
-    TLM1_VARIABLE variable(const char* name, uint32_t kind, uint32_t line, const char* owner,
+    TLM1_VARIABLE variable(const char* name, VARIABLE_KIND kind, uint32_t line, const char* owner,
                            const char* origin = nullptr)
     {
         TLM1_VARIABLE v(at(line), id(name), kind);

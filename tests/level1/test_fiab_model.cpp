@@ -25,7 +25,7 @@ protected:
 
     FILE_READ_ELT at(uint32_t line) { return FILE_READ_ELT(sym("m.tk"), line); }
 
-    TLM1_VARIABLE variable(const char* name, uint32_t kind, uint32_t domain, uint8_t role)
+    TLM1_VARIABLE variable(const char* name, VARIABLE_KIND kind, uint32_t domain, uint8_t role)
     {
         TLM1_VARIABLE v(at(2), sym(name), kind);
         v.domain_code = domain;

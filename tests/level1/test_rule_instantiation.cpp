@@ -136,7 +136,7 @@ TEST_F(RuleInst, FailuresAndRepairsAddTheirTestsToTheConditionAndTheirAssignment
         const char* rule;
         const char* condition;
         const char* action; // of the first transition
-        uint32_t kind;      // of the first transition
+        TRANSITION_KIND kind; // of the first transition
     } cases[] = {
         {"breaks", "(fa OF x = FALSE) AND (a OF x = 1)", "fa OF x <-- TRUE", TRANSITION_FAILURE},
         {"unavailable", "fb OF x = FALSE", "fb OF x <-- TRUE", TRANSITION_FAILURE},

@@ -26,7 +26,7 @@ protected:
         study.objects.add(object);
         return study.objects.find(study_sym(name));
     }
-    TLM1_VARIABLE* add_variable(const char* object, const char* name, uint32_t kind, uint32_t domain,
+    TLM1_VARIABLE* add_variable(const char* object, const char* name, VARIABLE_KIND kind, uint32_t domain,
                                 uint32_t value = 0)
     {
         TLM1_OBJECT* holder = study.objects.find(study_sym(object));

@@ -34,7 +34,7 @@ protected:
         return TLM1_OBJECT(FILE_READ_ELT(sym("f.tk"), 3), sym(name), sym(type), system);
     }
 
-    TLM1_VARIABLE variable(const char* name, uint32_t kind, uint32_t domain)
+    TLM1_VARIABLE variable(const char* name, VARIABLE_KIND kind, uint32_t domain)
     {
         TLM1_VARIABLE v(FILE_READ_ELT(sym("f.tk"), 20), sym(name), kind);
         v.domain_code = domain;

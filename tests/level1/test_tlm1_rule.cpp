@@ -27,7 +27,7 @@ protected:
         KbItems::TearDown();
     }
 
-    TLM1_TRANSITION transition(const char* name, uint32_t kind, uint32_t law = 0)
+    TLM1_TRANSITION transition(const char* name, TRANSITION_KIND kind, uint32_t law = 0)
     {
         TLM1_TRANSITION t({sym("f.tk"), 9}, sym(name), kind);
         if (law != 0)

@@ -170,7 +170,7 @@ TEST_F(KbItems, TransitionXmlChildrenInOrder)
 
     set_language(LANGUAGE_ENGLISH);
     TLM1_TRANSITION bare({}, sym("U"), TRANSITION_UNAVAILABILITY);
-    TLM1_TRANSITION odd({}, sym("V"), 9);
+    TLM1_TRANSITION odd({}, sym("V"), TRANSITION_KIND(9));
     bare.write_xml(&parent, names, expressions);
     odd.write_xml(&parent, names, expressions);
     EXPECT_EQ(children_of(parent.child(2)), "NAME=U TYPE=UNAVAILABILITY");

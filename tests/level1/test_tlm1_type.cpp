@@ -28,7 +28,7 @@ class Types : public KnowledgeBaseItems {
 protected:
     FILE_READ_ELT at(uint32_t line) { return FILE_READ_ELT(sym("f.tk"), line); }
 
-    TLM1_VARIABLE variable(const char* name, uint32_t kind, uint32_t domain = 0, uint32_t line = 3)
+    TLM1_VARIABLE variable(const char* name, VARIABLE_KIND kind, uint32_t domain = 0, uint32_t line = 3)
     {
         TLM1_VARIABLE v(at(line), sym(name), kind);
         v.domain_code = domain;

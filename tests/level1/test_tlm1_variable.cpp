@@ -17,7 +17,7 @@ using kbtest::KnowledgeBaseItems;
 
 class Variables : public KnowledgeBaseItems {
 protected:
-    TLM1_VARIABLE make(const char* name, uint32_t kind)
+    TLM1_VARIABLE make(const char* name, VARIABLE_KIND kind)
     {
         return TLM1_VARIABLE(FILE_READ_ELT(sym("f.tk"), 7), sym(name), kind);
     }
@@ -381,7 +381,7 @@ TEST_F(Variables, ObjectMayNotChangeTheDomain)
 TEST_F(Variables, ConstantKind)
 {
     struct Case {
-        uint32_t kind;
+        VARIABLE_KIND kind;
         uint8_t role;
         uint32_t expected;
     };

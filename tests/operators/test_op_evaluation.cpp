@@ -316,7 +316,7 @@ protected:
         objects.add(object);
         p1 = objects.find(id("p1"));
     }
-    TLM1_VARIABLE& add(TLM1_OBJECT&, const char* name, uint32_t kind, uint8_t role, NODE value)
+    TLM1_VARIABLE& add(TLM1_OBJECT&, const char* name, VARIABLE_KIND kind, uint8_t role, NODE value)
     {
         TLM1_VARIABLE& v = pending_.emplace_back(FILE_READ_ELT(0, 1), id(name), kind);
         v.role = role;

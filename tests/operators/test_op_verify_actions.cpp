@@ -79,7 +79,7 @@ protected:
         add_algorithm("construit_U", "U");
     }
 
-    TLM1_VARIABLE& add_variable(TLM1_TYPE& type, const char* name, uint32_t kind, uint32_t domain)
+    TLM1_VARIABLE& add_variable(TLM1_TYPE& type, const char* name, VARIABLE_KIND kind, uint32_t domain)
     {
         TLM1_VARIABLE v = variable(name, kind, 1, names_of(type));
         v.set_domain(domain, kb.names);

@@ -227,7 +227,7 @@ TEST_F(KbEdit, SettersOfTheWorkingCopy)
     // The setter itself clears the value on an empty text, as the domain
     // setter leaves the domain on an empty word.
     ASSERT_TRUE(edit_select_object("p1", nullptr));
-    ASSERT_TRUE(edit_select_variable("on", true, 0));
+    ASSERT_TRUE(edit_select_variable("on", true, VARIABLE_NO_KIND));
     EXPECT_TRUE(set_pending_domain("", BLOCTAB<ZSTRING>(1)));
     EXPECT_TRUE(edit_set_default(""));
     EXPECT_TRUE(end_object_request(false));
@@ -434,7 +434,7 @@ TEST_F(KbEdit, NoRequestInheritsTheEditingContext)
     // An object left selected by whatever ran before (here: by hand) is not
     // what a name unknown to the name table selects in the next request.
     ASSERT_TRUE(edit_select_object("p1", nullptr));
-    ASSERT_TRUE(edit_select_variable("working", true, 0));
+    ASSERT_TRUE(edit_select_variable("working", true, VARIABLE_NO_KIND));
     const std::vector<std::string> out =
         answers(set("never_named_before", "working", "<LABEL>x</LABEL>") +
                 create("CREATE_ATTRIBUT", "never_named_either", "speed", speed_domain));
@@ -468,8 +468,8 @@ TEST_F(KbEdit, ClassListsAndExpressionVerification)
 
     // A class's variables are selected without an object to name.
     ASSERT_TRUE(edit_select_class("pump"));
-    EXPECT_TRUE(edit_select_variable("rate", false, 0));
-    EXPECT_FALSE(edit_select_variable("nothing", false, 0));
+    EXPECT_TRUE(edit_select_variable("rate", false, VARIABLE_NO_KIND));
+    EXPECT_FALSE(edit_select_variable("nothing", false, VARIABLE_NO_KIND));
     EXPECT_EQ(edit_selected_variable(), nullptr);
     end_class_request();
     EXPECT_TRUE(has(messages(), "The object ERROR_INDEX_NULL has no attribute nothing."));
@@ -484,7 +484,7 @@ TEST_F(KbEdit, ClassListsAndExpressionVerification)
     EXPECT_FALSE(has(messages(), verified));
     end_class_request();
     ASSERT_TRUE(edit_select_object("p1", nullptr));
-    ASSERT_TRUE(edit_select_variable("working", false, 0));
+    ASSERT_TRUE(edit_select_variable("working", false, VARIABLE_NO_KIND));
     edit_verify_expression("NOT working", 0);
     EXPECT_TRUE(has(messages(), verified));
     end_object_request(true);
