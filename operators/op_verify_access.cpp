@@ -259,7 +259,7 @@ uint32_t QOP_UNRESOLVED_ACCESS::verify(const TLM1_EXPRESSION& node, TLM1_VERIF_E
         env.result_domain = DOMAIN_OBJECT;
         env.object_type_name = object->type_name;
         env.object_name = name;
-        if (object->kind() == 2 || object->kind() == 3)
+        if (object->kind() == OBJECT_OF_ALGORITHM || object->kind() == OBJECT_MATCHED)
             errors += report(msg::VER_explicit_DO_access, name_of(name, env));
         break;
     }

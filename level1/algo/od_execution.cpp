@@ -91,7 +91,7 @@ int32_t execute(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
             // The table may grow while it is walked: its count is read again each time.
             for (uint32_t i = 1; i <= objects.nb_cur() && result == 0; ++i) {
                 TLM1_OBJECT* object = live_object(objects, i);
-                if (object != nullptr && object->kind() <= static_cast<int32_t>(OBJECT_MATCHED))
+                if (object != nullptr && object->kind() <= OBJECT_MATCHED)
                     result = execute_algorithm_rules(*object, env, true);
             }
             objects.remove_destroyed();
@@ -262,7 +262,7 @@ uint32_t build_blocks(TLM0_INST_ENVIRONNEMENT& env, ALGORITHME_OD& algorithm)
                 sum += build_block(env, algorithm, *component, object->name);
             }
         } else if (object->is_of_type(env.tables(), algorithm.component_type) && object->block == nullptr &&
-                   object->kind() < static_cast<int32_t>(OBJECT_ADDED_FOR_INSTANTIATION)) {
+                   object->kind() < OBJECT_ADDED_FOR_INSTANTIATION) {
             sum += build_block(env, algorithm, *object, object->name);
         }
     }

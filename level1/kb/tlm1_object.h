@@ -34,20 +34,6 @@ enum : uint32_t {
     OBJECT_INSTANTIATED = 6,
 };
 
-// Object kinds.  The server gives kinds 3 and 4 to objects while it runs the
-// OD algorithms on a study.
-enum : uint32_t {
-    OBJECT_ORDINARY = 0,
-    OBJECT_SYSTEM = OBJECT_KIND_SYSTEM,
-    OBJECT_OF_ALGORITHM = 2, // of a type the algorithms build, or built by one
-    // Set aside by the OD algorithms and produced again by one of them.
-    OBJECT_MATCHED = 3,
-    // Added to the study for an instantiation, written after all others and
-    // removed by the reset.
-    OBJECT_ADDED_FOR_INSTANTIATION = 4,
-    OBJECT_CREATED_BY_ACTION = 5, // by the creation action of a running algorithm
-};
-
 class TLM1_OBJECT : public TLM_TYPOBJ {
 public:
     static constexpr uint32_t INST_EQUATION_BLOCK = 10;
@@ -71,8 +57,8 @@ public:
     // The owner of every content, then of every member, then the name.
     void set_owner_name(uint32_t name_id) override;
     // The object kind (1 for a system object).
-    int32_t kind() const override { return static_cast<int32_t>(kind_); }
-    void set_kind(uint32_t object_kind) { kind_ = object_kind; }
+    OBJECT_KIND kind() const override { return kind_; }
+    void set_kind(OBJECT_KIND object_kind) { kind_ = object_kind; }
     bool is_system_object() const { return kind_ == OBJECT_SYSTEM; }
     // Destroyed while an algorithm runs (TLM1_OBJECT_TAB::mark_destroyed):
     // still held, so that what points at it stays valid, but found by no lookup.
@@ -141,7 +127,7 @@ private:
     void write_variables_text(std::ostream& out, const TLM1_ENVIRONMENT_TABLES& tables, bool own_definitions,
                               bool constants_as_attributes) const;
 
-    uint32_t kind_ = OBJECT_ORDINARY;
+    OBJECT_KIND kind_ = OBJECT_ORDINARY;
     bool destroyed_ = false;
 
     friend class TLM1_OBJECT_TAB;

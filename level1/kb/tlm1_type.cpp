@@ -140,7 +140,7 @@ uint32_t TLM_TYPOBJ::check_rule_name(const TLM1_RULE& rule, bool occurrence, con
 
 uint32_t TLM_TYPOBJ::check_system_object(const FILE_READ_ELT& position, const SYMBOL_TAB& names)
 {
-    if (kind() != OBJECT_KIND_SYSTEM)
+    if (kind() != OBJECT_SYSTEM)
         return 0;
     return main_catalogue.report_at(names.text(position.file), position.line,
                                     msg::VER_no_overload_on_system_object);

@@ -33,10 +33,21 @@ class TLM_DOMAIN_TAB;
 class TLM1_TYPE_TAB;
 class XML_NODE;
 
-// The answer of TLM_TYPOBJ::kind() for types and reliability-model models.
-inline constexpr int32_t TYPOBJ_NOT_AN_OBJECT = -1;
-// The kind of a system object.
-inline constexpr int32_t OBJECT_KIND_SYSTEM = 1;
+// The answers of TLM_TYPOBJ::kind(): not an object (a type or a
+// reliability-model model), or the kind of an object.  The server gives kinds
+// 3 and 4 to objects while it runs the OD algorithms on a study.
+enum OBJECT_KIND : int32_t {
+    TYPOBJ_NOT_AN_OBJECT = -1,
+    OBJECT_ORDINARY = 0,
+    OBJECT_SYSTEM = 1,
+    OBJECT_OF_ALGORITHM = 2, // of a type the algorithms build, or built by one
+    // Set aside by the OD algorithms and produced again by one of them.
+    OBJECT_MATCHED = 3,
+    // Added to the study for an instantiation, written after all others and
+    // removed by the reset.
+    OBJECT_ADDED_FOR_INSTANTIATION = 4,
+    OBJECT_CREATED_BY_ACTION = 5, // by the creation action of a running algorithm
+};
 
 class TLM_TYPOBJ : public FILE_READ_ELT {
 public:
@@ -56,7 +67,7 @@ public:
     // Sets the owner of every held member to the id, then the name.
     virtual void set_owner_name(uint32_t name_id);
     // -1 for types and reliability-model models; an object's kind (1: a system object).
-    virtual int32_t kind() const { return TYPOBJ_NOT_AN_OBJECT; }
+    virtual OBJECT_KIND kind() const { return TYPOBJ_NOT_AN_OBJECT; }
 
     // Declarations.  Unless said otherwise each returns the item's error count.
     // A second description is reported (SCAN_label_defined_twice) and replaces the first.

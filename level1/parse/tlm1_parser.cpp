@@ -711,7 +711,7 @@ void TLM1_PARSER::begin_object(const TOKEN_VALUE* location, uint32_t name, uint3
     restore_global_type();
     const uint32_t depth = push_item_context(msg::ALL_in_the_object, location, name);
     auto object = std::make_unique<TLM1_OBJECT>(position_of(location), name, type, kind == OBJECT_SYSTEM);
-    object->set_kind(kind);
+    object->set_kind(static_cast<OBJECT_KIND>(kind)); // the grammar gives OBJECT_ORDINARY or OBJECT_SYSTEM
     hold_object(std::move(object), depth);
     object_refused_ = kind == OBJECT_ORDINARY;
     if (object_refused_) {

@@ -21,8 +21,8 @@
 
 namespace {
 
-// Kind word of the objects an event tree adds to a study.
-constexpr uint32_t TREE_OBJECT_KIND = 4;
+// Kind of the objects an event tree adds to a study.
+constexpr OBJECT_KIND TREE_OBJECT_KIND = OBJECT_ADDED_FOR_INSTANTIATION;
 
 const char* child_text(const XML_NODE& element, const char* tag)
 {

@@ -151,7 +151,7 @@ void list_objects(const char* class_name, bool deduced_only)
         return;
     const TLM1_ENVIRONNEMENT env(study().environment_tables());
     for_each_held(study().objects, [&](const TLM1_OBJECT& object) {
-        if (deduced_only && object.kind() != static_cast<int32_t>(OBJECT_OF_ALGORITHM))
+        if (deduced_only && object.kind() != OBJECT_OF_ALGORITHM)
             return;
         if (type_name != 0) {
             const TLM1_TYPE* type = study().types.find(object.type_name);

@@ -18,7 +18,7 @@ using studytest::count_of;
 
 class Configurations : public studytest::StudyTexts {
 protected:
-    TLM1_OBJECT* add_object(const char* name, uint32_t kind = OBJECT_ORDINARY)
+    TLM1_OBJECT* add_object(const char* name, OBJECT_KIND kind = OBJECT_ORDINARY)
     {
         TLM1_OBJECT object(FILE_READ_ELT(study_sym("kb.tk"), 1), study_sym(name), study_sym("T"),
                            kind == OBJECT_SYSTEM);

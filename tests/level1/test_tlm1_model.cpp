@@ -58,7 +58,7 @@ TEST_F(Model, StartsEmptyOrWithTheGlobalItems)
     ASSERT_NE(global.types.find(name), nullptr);
     const TLM1_OBJECT* system = global.find_object(name);
     ASSERT_NE(system, nullptr);
-    EXPECT_EQ(system->kind(), OBJECT_KIND_SYSTEM);
+    EXPECT_EQ(system->kind(), OBJECT_SYSTEM);
     EXPECT_EQ(system->type_name, name);
     EXPECT_EQ(global.state, MODEL_NEW);
 }

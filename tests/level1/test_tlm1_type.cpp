@@ -21,7 +21,7 @@ class SYSTEM_HOLDER : public TLM_TYPOBJ {
 public:
     using TLM_TYPOBJ::TLM_TYPOBJ;
     TLM_INTER* find_interface(uint32_t) const override { return nullptr; }
-    int32_t kind() const override { return OBJECT_KIND_SYSTEM; }
+    OBJECT_KIND kind() const override { return OBJECT_SYSTEM; }
 };
 
 class Types : public KnowledgeBaseItems {

@@ -297,7 +297,7 @@ TEST_F(ActionExecution, CreatedObjectsAreBuiltControlledAndBound)
     EXPECT_EQ(r.result, 0) << r.messages;
     const TLM1_OBJECT* built = object("OD_1");
     ASSERT_NE(built, nullptr);
-    EXPECT_EQ(built->kind(), static_cast<int32_t>(OBJECT_CREATED_BY_ACTION));
+    EXPECT_EQ(built->kind(), OBJECT_CREATED_BY_ACTION);
     EXPECT_EQ(built->type_name, id("part"));
     EXPECT_EQ(built->state, OBJECT_CONTROLLED);
     EXPECT_EQ(built->file, id("build"));
@@ -326,7 +326,7 @@ TEST_F(ActionExecution, AFailedCreationLeavesItsObject)
     EXPECT_EQ(r.messages.find("jamais"), std::string::npos) << r.messages;
     const TLM1_OBJECT* built = object("OD_1");
     ASSERT_NE(built, nullptr);
-    EXPECT_EQ(built->kind(), static_cast<int32_t>(OBJECT_CREATED_BY_ACTION));
+    EXPECT_EQ(built->kind(), OBJECT_CREATED_BY_ACTION);
     EXPECT_EQ(built->state, OBJECT_WITH_ERRORS);
 }
 

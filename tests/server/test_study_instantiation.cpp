@@ -288,7 +288,7 @@ TEST_F(OdAlgorithms, ObjectsSetAsideAreMatchedAgainstWhatTheAlgorithmBuilds)
     EXPECT_EQ(object("BO_a"), nullptr);
     EXPECT_EQ(object("gone"), nullptr);
     ASSERT_NE(object("kept"), nullptr);
-    EXPECT_EQ(object("kept")->kind(), static_cast<int32_t>(OBJECT_MATCHED));
+    EXPECT_EQ(object("kept")->kind(), OBJECT_MATCHED);
     EXPECT_EQ(names_in("a", "in_block"), "kept");
     EXPECT_EQ(names_in("b", "in_block"), "kept");
 
@@ -307,7 +307,7 @@ TEST_F(OdAlgorithms, LoopBacksAreLimited)
     EXPECT_NE(study.run_od_algorithms(), 0u);
     const std::string m = messages();
     EXPECT_NE(m.find("Too many loops done before deduced objects stabilization."), std::string::npos) << m;
-    EXPECT_EQ(object("other")->kind(), static_cast<int32_t>(OBJECT_OF_ALGORITHM));
+    EXPECT_EQ(object("other")->kind(), OBJECT_OF_ALGORITHM);
     // One block per execution: the first and its 30 loop-backs.
     uint32_t blocks = 0;
     for_each_held(study.objects, [&](const TLM1_OBJECT& o) { blocks += o.type_name == id("block") ? 1 : 0; });
