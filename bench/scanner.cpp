@@ -146,7 +146,7 @@ void TypeFoldCompile(benchmark::State& state)
         TLM0_PARSE_ITEM x;
         x.name = ctx.symbols.intern("x");
         x.domain = 3;
-        x.kind = PARSE_ITEM_ATTRIBUTE;
+        x.kind = ATTRIBUTE_VARIABLE;
         o.attributes.add(x);
         ctx.add_object(o);
         PARSE_EXPR_TAB& t = ctx.expressions;

@@ -38,13 +38,6 @@ enum : uint8_t {
     INIT_FAILED = 255,
 };
 
-// Attribute kinds.
-enum : uint8_t {
-    ATTRIBUTE_CONSTANT = 1,
-    ATTRIBUTE_LAW_PARAMETER = 2,
-    ATTRIBUTE_VARIABLE = 4,
-};
-
 // An attribute of the runtime model.
 struct TLM_ATTRIBUTE {
     uint8_t watch = 0; // a change raises the values' modified flag
@@ -52,7 +45,7 @@ struct TLM_ATTRIBUTE {
     uint32_t owner = 0; // name of the owning object
     uint32_t label = 0;
     int32_t domain = 0;
-    uint8_t kind = 0;
+    ATTRIBUTE_KIND kind{};
     uint32_t initial = 0;         // initial-value expression, 0 when none
     std::vector<uint32_t> values; // symbols of an enumerated domain
     uint8_t reinitialised = 0;

@@ -71,7 +71,7 @@ uint8_t TLM_ATTRIBUTE_FLAGS::byte() const
 TLM_ATTRIBUTE_FLAGS TLM_ATTRIBUTE_FLAGS::of_byte(uint8_t byte)
 {
     TLM_ATTRIBUTE_FLAGS f;
-    f.kind = static_cast<uint8_t>(byte >> 5);
+    f.kind = static_cast<ATTRIBUTE_KIND>(byte >> 5);
     f.domain = static_cast<int32_t>((byte >> 2) & 7u) - 1;
     f.variable = ((byte >> 1) & 1u) != 0;
     f.reinitialised = (byte & 1u) != 0;
@@ -98,7 +98,7 @@ void write_list(BINFILE& out, const std::deque<uint32_t>& list)
 
 uint8_t attribute_flags(const TLM_COMPILED_ATTRIBUTE& a)
 {
-    return TLM_ATTRIBUTE_FLAGS{static_cast<uint8_t>(a.kind), static_cast<int32_t>(a.domain), a.variable != 0,
+    return TLM_ATTRIBUTE_FLAGS{a.kind, static_cast<int32_t>(a.domain), a.variable != 0,
                                a.reinitialised != 0}
         .byte();
 }

@@ -94,7 +94,7 @@ private:
 // bit 1, reinitialised in bit 0.  Only the low three bits of the kind and of
 // domain + 1 are kept.
 struct TLM_ATTRIBUTE_FLAGS {
-    uint8_t kind = 0;
+    ATTRIBUTE_KIND kind{}; // any of the three bits' values, as the byte gives it
     int32_t domain = 0;
     bool variable = false;
     bool reinitialised = false;
@@ -108,7 +108,7 @@ struct TLM_COMPILED_ATTRIBUTE {
     uint32_t owner = 0; // name of the owning object (not written)
     uint32_t label = 0;
     uint32_t domain = 0;
-    uint32_t kind = 0;    // 1 constant, 2 law parameter, 4 attribute or effect
+    ATTRIBUTE_KIND kind{};
     uint32_t initial = 0; // initial-value expression
     uint8_t reinitialised = 0;
     uint8_t variable = 0;

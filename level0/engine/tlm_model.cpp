@@ -399,7 +399,7 @@ bool TLM_RUNTIME_MODEL::load_from_tables(const TLM_COMPILED_TABLES& t)
             a.owner = co.name;
             a.label = ca.label;
             a.domain = static_cast<int32_t>(ca.domain);
-            a.kind = static_cast<uint8_t>(ca.kind);
+            a.kind = ca.kind;
             a.initial = ca.initial;
             a.reinitialised = ca.reinitialised;
             a.variable = ca.variable;

@@ -1,4 +1,4 @@
-// The codes that both languages share: value domains, transition kinds and equation kinds,
+// The codes that both languages share: value domains, transition kinds, attribute kinds and equation kinds,
 // one list that the level-0 runtime and parser, the level-1 knowledge base,
 // its domain table and its operators read.  The numbers are stored in files
 // and never change.
@@ -47,6 +47,15 @@ enum TRANSITION_KIND : int32_t {
     TRANSITION_FAILURE = 2,
     TRANSITION_REPAIR = 3,
     TRANSITION_UNAVAILABILITY = 4,
+};
+
+// Attribute kinds, as the level-0 language declares them (CONSTANTE,
+// PARAMETRE_DE_LOI, ATTRIBUT or EFFET) and the level-1 instantiation makes
+// them: stored in the rules file, in three bits of an attribute's flag byte.
+enum ATTRIBUTE_KIND : uint8_t {
+    ATTRIBUTE_CONSTANT = 1,
+    ATTRIBUTE_LAW_PARAMETER = 2,
+    ATTRIBUTE_VARIABLE = 4, // an attribute or an effect
 };
 
 // Equation kinds: the words GENRE LINEAIRE give the one kind there is.

@@ -54,7 +54,7 @@ void grammar_set_global_object(uint32_t name) { tlm0_expressions->set_global_obj
 
 // ------------------------------------------------------------------ items
 
-void start_item(uint32_t name, uint8_t kind)
+void start_item(uint32_t name, ATTRIBUTE_KIND kind)
 {
     current_item = TLM0_PARSE_ITEM();
     current_item.name = name;

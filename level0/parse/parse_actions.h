@@ -30,7 +30,7 @@ void grammar_set_global_object(uint32_t name);
 
 // ------------------------------------------------------------------- items
 // Empties the item work record and starts an item of the current object.
-void start_item(uint32_t name, uint8_t kind);
+void start_item(uint32_t name, ATTRIBUTE_KIND kind);
 // Gives the item its value unless it has one (SCAN_attribute_value_declared_twice
 // with the qualifier) or a reinitialisation value (SCAN_attribute_reinit_declared_twice).
 void set_value(TLM0_PARSE_ITEM& item, uint32_t expression, uint8_t reinitialisation, const char* qualifier);

@@ -19,20 +19,13 @@
 
 using PARSE_LIST = DYNTAB<uint32_t>;
 
-// Item kinds.
-enum : uint8_t {
-    PARSE_ITEM_CONSTANT = 1,
-    PARSE_ITEM_LAW_PARAMETER = 2,
-    PARSE_ITEM_ATTRIBUTE = 4, // also an effect
-};
-
 // An attribute, effect, constant or law parameter.
 struct TLM0_PARSE_ITEM {
     uint32_t name = 0;
     uint32_t object = 0; // name of the owning object
     uint32_t label = 0;
     int32_t domain = 0; // 1, 2, 3, 5; 0 when none was given
-    uint8_t kind = 0;
+    ATTRIBUTE_KIND kind{};
     uint32_t value = 0; // expression of the value, 0 when none
     uint8_t reinitialisation = 0;
     uint8_t modified = 0;       // set by verification
@@ -41,7 +34,7 @@ struct TLM0_PARSE_ITEM {
     uint32_t first_value = 0; // the value's parse-time expression, kept once set
 
     // True for a constant or a law parameter.
-    bool is_constant() const { return kind == PARSE_ITEM_CONSTANT || kind == PARSE_ITEM_LAW_PARAMETER; }
+    bool is_constant() const { return kind == ATTRIBUTE_CONSTANT || kind == ATTRIBUTE_LAW_PARAMETER; }
 };
 
 struct PARSE_INTERFACE {

@@ -394,7 +394,7 @@ bool verify_objects(PARSE_PARAM& context)
             TLM0_PARSE_ITEM& item = object.attributes.item(i);
             if (item.value == 0)
                 continue;
-            if (item.kind == PARSE_ITEM_ATTRIBUTE)
+            if (item.kind == ATTRIBUTE_VARIABLE)
                 ok = verify_slot(context, item.value, &object, item.domain) && ok;
             else // typed and folded with the constants
                 item.value = expressions.compile(expressions.instructions(), item.value);

@@ -458,7 +458,7 @@ attributs
     : %empty
     | attributs ID
         {
-            start_item($2.symbol, PARSE_ITEM_ATTRIBUTE);
+            start_item($2.symbol, ATTRIBUTE_VARIABLE);
         }
       facette_attribut_list FIN
         { add_item(current_item); }
@@ -502,7 +502,7 @@ effets
     : %empty
     | effets ID
         {
-            start_item($2.symbol, PARSE_ITEM_ATTRIBUTE);
+            start_item($2.symbol, ATTRIBUTE_VARIABLE);
             current_item.domain = DOMAIN_BOOLEAN;
         }
       facette_effet_list FIN
@@ -526,7 +526,7 @@ paragraphe_constante
 constantes
     : %empty
     | constantes ID
-        { start_item($2.symbol, PARSE_ITEM_CONSTANT); }
+        { start_item($2.symbol, ATTRIBUTE_CONSTANT); }
       facette_constante_list FIN
         { add_item(current_item); }
     ;
@@ -546,7 +546,7 @@ parametres
     : %empty
     | parametres ID
         {
-            start_item($2.symbol, PARSE_ITEM_LAW_PARAMETER);
+            start_item($2.symbol, ATTRIBUTE_LAW_PARAMETER);
             current_item.domain = DOMAIN_REAL;
         }
       facette_parametre_list FIN

@@ -22,10 +22,6 @@ const char* text_of(const TLM1_ENVIRONNEMENT& env, uint32_t symbol)
     return symbol != 0 && env.name_table != nullptr ? env.name_table->text(symbol) : "";
 }
 
-// Level-0 attribute kinds.
-constexpr uint32_t LEVEL0_CONSTANT = 1;
-constexpr uint32_t LEVEL0_ATTRIBUTE = 4;
-
 } // namespace
 
 uint32_t compute_initial_value(TLM1_ENVIRONNEMENT& env, TLM1_VARIABLE& variable, uint32_t object_name,
@@ -109,8 +105,8 @@ uint32_t emit_level0(TLM0_INST_ENVIRONNEMENT& env, TLM1_VARIABLE& variable, bool
         if (attribute.domain == DOMAIN_ENUMERATED && env.domain_table != nullptr)
             attribute.values = domain_value_list(*env.domain_table, variable.domain_code);
         attribute.kind = variable.kind == VARIABLE_CONSTANT || variable.kind == VARIABLE_KEYWORDLESS
-                             ? LEVEL0_CONSTANT
-                             : LEVEL0_ATTRIBUTE;
+                             ? ATTRIBUTE_CONSTANT
+                             : ATTRIBUTE_VARIABLE;
         attribute.reinitialised = variable.reinitialisation == REINIT_TRUE ? 1 : 0;
         object->attributes.push_back(attribute);
         variable.level0_index = static_cast<int32_t>(object->attributes.size());

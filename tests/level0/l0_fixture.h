@@ -87,13 +87,13 @@ struct Model {
         o.type = s("T");
         o.description = s("an object");
         TLM_COMPILED_ATTRIBUTE x;
-        x.name = s("x"), x.owner = o.name, x.domain = DOMAIN_REAL, x.kind = 4, x.initial = 1;
+        x.name = s("x"), x.owner = o.name, x.domain = DOMAIN_REAL, x.kind = ATTRIBUTE_VARIABLE, x.initial = 1;
         x.reinitialised = 1, x.variable = 1;
         TLM_COMPILED_ATTRIBUTE n;
-        n.name = s("n"), n.owner = o.name, n.label = s("count"), n.domain = DOMAIN_INTEGER, n.kind = 1;
+        n.name = s("n"), n.owner = o.name, n.label = s("count"), n.domain = DOMAIN_INTEGER, n.kind = ATTRIBUTE_CONSTANT;
         n.initial = 2;
         TLM_COMPILED_ATTRIBUTE c;
-        c.name = s("c"), c.owner = o.name, c.domain = DOMAIN_ENUMERATED, c.kind = 4, c.initial = 3,
+        c.name = s("c"), c.owner = o.name, c.domain = DOMAIN_ENUMERATED, c.kind = ATTRIBUTE_VARIABLE, c.initial = 3,
         c.variable = 1;
         c.values = {s("red"), s("green")};
         o.attributes = {x, n, c};

@@ -55,14 +55,14 @@ struct Study {
         return static_cast<uint32_t>(t.objects.size());
     }
     uint32_t attribute(uint32_t o, const char* name, uint32_t domain, uint32_t initial, bool variable = true,
-                       bool reinitialised = false, uint32_t kind = 0)
+                       bool reinitialised = false, ATTRIBUTE_KIND kind = {})
     {
         TLM_COMPILED_OBJECT& ob = t.objects[o - 1];
         TLM_COMPILED_ATTRIBUTE a;
         a.name = s(name);
         a.owner = ob.name;
         a.domain = domain;
-        a.kind = kind != 0 ? kind : (variable ? 4 : 1);
+        a.kind = kind != 0 ? kind : (variable ? ATTRIBUTE_VARIABLE : ATTRIBUTE_CONSTANT);
         a.initial = initial;
         a.variable = variable;
         a.reinitialised = reinitialised;

@@ -135,7 +135,7 @@ TEST(AttributeEntry, FlagByteAndValueList)
         out.write_u32(2).write_u32(9).write_u32(0).write_u32(3).write_uchar(141);
         TLM_ATTRIBUTE e = make(DOMAIN_ENUMERATED, true);
         e.name = 4;
-        e.kind = 4;
+        e.kind = ATTRIBUTE_VARIABLE;
         e.values = {5, 6};
         e.write(out);
     }
@@ -169,7 +169,7 @@ TEST(AttributeEntry, FlagByteDecodesAndEncodesBack)
     EXPECT_FALSE(f.variable);
     EXPECT_TRUE(f.reinitialised);
     // Only the low three bits of the kind and of domain + 1 are kept.
-    EXPECT_EQ((TLM_ATTRIBUTE_FLAGS{9, 7, true, false}.byte()), 1 << 5 | 0 << 2 | 2);
+    EXPECT_EQ((TLM_ATTRIBUTE_FLAGS{ATTRIBUTE_KIND(9), 7, true, false}.byte()), 1 << 5 | 0 << 2 | 2);
 }
 
 TEST(ValueBlock, ReadsInTheWrongClassStayInsideTheBlock)

@@ -43,18 +43,18 @@ public:
         ctx = std::make_unique<PARSE_PARAM>(fold_level);
         PARSE_OBJECT o;
         o.name = s("O");
-        add_item(o, "x", DOMAIN_INTEGER, PARSE_ITEM_ATTRIBUTE, 0);
-        add_item(o, "r", DOMAIN_REAL, PARSE_ITEM_ATTRIBUTE, 0);
-        add_item(o, "b1", DOMAIN_BOOLEAN, PARSE_ITEM_ATTRIBUTE, 0);
-        add_item(o, "b2", DOMAIN_BOOLEAN, PARSE_ITEM_ATTRIBUTE, 0);
-        add_item(o, "b3", DOMAIN_BOOLEAN, PARSE_ITEM_ATTRIBUTE, 0);
-        add_item(o, "col", DOMAIN_ENUMERATED, PARSE_ITEM_ATTRIBUTE, 0);
-        add_item(o, "c", DOMAIN_INTEGER, PARSE_ITEM_CONSTANT, store(I(4)));
+        add_item(o, "x", DOMAIN_INTEGER, ATTRIBUTE_VARIABLE, 0);
+        add_item(o, "r", DOMAIN_REAL, ATTRIBUTE_VARIABLE, 0);
+        add_item(o, "b1", DOMAIN_BOOLEAN, ATTRIBUTE_VARIABLE, 0);
+        add_item(o, "b2", DOMAIN_BOOLEAN, ATTRIBUTE_VARIABLE, 0);
+        add_item(o, "b3", DOMAIN_BOOLEAN, ATTRIBUTE_VARIABLE, 0);
+        add_item(o, "col", DOMAIN_ENUMERATED, ATTRIBUTE_VARIABLE, 0);
+        add_item(o, "c", DOMAIN_INTEGER, ATTRIBUTE_CONSTANT, store(I(4)));
         ctx->add_object(o);
         PARSE_OBJECT g;
         g.name = s("GLOBAL");
-        add_item(g, "A", DOMAIN_REAL, PARSE_ITEM_ATTRIBUTE, 0);
-        add_item(g, "g", DOMAIN_REAL, PARSE_ITEM_CONSTANT, store(R(2.5)));
+        add_item(g, "A", DOMAIN_REAL, ATTRIBUTE_VARIABLE, 0);
+        add_item(g, "g", DOMAIN_REAL, ATTRIBUTE_CONSTANT, store(R(2.5)));
         ctx->add_object(g);
         ASSERT_TRUE(x().set_global_object(s("GLOBAL")));
         // Verification types the constants' values first.
@@ -63,7 +63,7 @@ public:
         out.str("");
     }
 
-    void add_item(PARSE_OBJECT& o, const char* name, int32_t domain, uint8_t kind, uint32_t value)
+    void add_item(PARSE_OBJECT& o, const char* name, int32_t domain, ATTRIBUTE_KIND kind, uint32_t value)
     {
         TLM0_PARSE_ITEM it;
         it.name = s(name);

@@ -160,7 +160,7 @@ TEST_F(Level0Parse, FrenchStudyIsReadIntoTheContext)
     EXPECT_EQ(pompe.attributes.item(2).modified, 1);         // the unknown of an equation
     const TLM0_PARSE_ITEM& arret = pompe.attributes.item(4); // an effect
     EXPECT_EQ(arret.domain, DOMAIN_BOOLEAN);
-    EXPECT_EQ(arret.kind, PARSE_ITEM_ATTRIBUTE);
+    EXPECT_EQ(arret.kind, ATTRIBUTE_VARIABLE);
     EXPECT_EQ(arret.reinitialisation, 1);
     EXPECT_STREQ(s.text(arret.label), "arret de la pompe");
 
@@ -539,7 +539,7 @@ OBJECT o ;
     EXPECT_EQ(o.attributes.item(2).reinitialisation, 1);
     EXPECT_STREQ(s.text(o.attributes.item(3).label), "l2");
     const TLM0_PARSE_ITEM& p = o.attributes.item(4);
-    EXPECT_EQ(p.kind, PARSE_ITEM_LAW_PARAMETER);
+    EXPECT_EQ(p.kind, ATTRIBUTE_LAW_PARAMETER);
     EXPECT_EQ(p.domain, DOMAIN_REAL);
     const TLM0_PARSE_ITEM& e = o.attributes.item(5);
     EXPECT_EQ(e.domain, DOMAIN_BOOLEAN);

@@ -38,12 +38,12 @@ TEST(Dump, ModelText)
     s.t.objects[0].description = s.s("a valve");
     const uint32_t x = s.attribute(o, "x", DOMAIN_INTEGER, s.integer_const(1));
     s.attribute(o, "k", DOMAIN_REAL, s.real_const(2.5), false);
-    s.attribute(o, "c", DOMAIN_BOOLEAN, s.boolean_const(true), false, false, 4);
+    s.attribute(o, "c", DOMAIN_BOOLEAN, s.boolean_const(true), false, false, ATTRIBUTE_VARIABLE);
     const uint32_t e =
         s.attribute(o, "e", DOMAIN_ENUMERATED, s.add(ins(OPC_SYMBOL_ACCESS, symbol(s.s("red")))), true, true);
     s.t.objects[0].attributes[e - 1].values = {s.s("red"), s.s("blue")};
     s.t.objects[0].attributes[x - 1].label = s.s("count");
-    s.attribute(o, "p", DOMAIN_REAL, 0, false, false, 2);
+    s.attribute(o, "p", DOMAIN_REAL, 0, false, false, ATTRIBUTE_LAW_PARAMETER);
     s.object("empty");
 
     const uint32_t e1 = s.stage("E1");

@@ -24,7 +24,7 @@ TLM_COMPILED_OBJECT* LEVEL0_TABLES::add_object(uint32_t name, uint32_t type,
         attribute.name = a.name;
         attribute.owner = name;
         attribute.domain = a.domain;
-        attribute.kind = 4;
+        attribute.kind = ATTRIBUTE_VARIABLE;
         object.attributes.push_back(attribute);
     }
     tables().objects.push_back(object);

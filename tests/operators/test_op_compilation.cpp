@@ -85,7 +85,7 @@ protected:
                 TLM_COMPILED_ATTRIBUTE a;
                 a.name = id(name);
                 a.domain = domain;
-                a.kind = 4;
+                a.kind = ATTRIBUTE_VARIABLE;
                 record.attributes.push_back(a);
             }
             level0.objects.push_back(record);
