@@ -42,7 +42,8 @@ struct Study {
         TLM_COMPILED_OBJECT system;
         system.name = s("system");
         TLM_COMPILED_ATTRIBUTE failed;
-        failed.name = s("failed"), failed.domain = DOMAIN_INTEGER, failed.kind = ATTRIBUTE_VARIABLE, failed.variable = 1;
+        failed.name = s("failed"), failed.domain = DOMAIN_INTEGER, failed.kind = ATTRIBUTE_VARIABLE,
+        failed.variable = 1;
         failed.initial = zero;
         system.attributes.push_back(failed);
         t.objects.push_back(system);
@@ -62,7 +63,8 @@ struct Study {
             name += std::to_string(k);
             c.name = s(name);
             TLM_COMPILED_ATTRIBUTE up;
-            up.name = s("up"), up.domain = DOMAIN_BOOLEAN, up.kind = ATTRIBUTE_VARIABLE, up.variable = 1, up.initial = yes;
+            up.name = s("up"), up.domain = DOMAIN_BOOLEAN, up.kind = ATTRIBUTE_VARIABLE, up.variable = 1,
+            up.initial = yes;
             TLM_COMPILED_ATTRIBUTE counted = up;
             counted.name = s("counted"), counted.initial = no;
             c.attributes = {up, counted};

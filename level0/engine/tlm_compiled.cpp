@@ -98,8 +98,7 @@ void write_list(BINFILE& out, const std::deque<uint32_t>& list)
 
 uint8_t attribute_flags(const TLM_COMPILED_ATTRIBUTE& a)
 {
-    return TLM_ATTRIBUTE_FLAGS{a.kind, static_cast<int32_t>(a.domain), a.variable != 0,
-                               a.reinitialised != 0}
+    return TLM_ATTRIBUTE_FLAGS{a.kind, static_cast<int32_t>(a.domain), a.variable != 0, a.reinitialised != 0}
         .byte();
 }
 

@@ -102,9 +102,9 @@ int PARSE_PARAM::write_text(std::ostream& out)
         out << "\n" << word(msg::TLM0_object) << " " << symbols.text(object.name) << ";\n";
         for (uint32_t i = 1; i <= object.attributes.nb(); ++i) {
             const TLM0_PARSE_ITEM& item = object.attributes.item(i);
-            out << word(item.kind == ATTRIBUTE_VARIABLE  ? msg::TLM0_attribute
+            out << word(item.kind == ATTRIBUTE_VARIABLE   ? msg::TLM0_attribute
                         : item.kind == ATTRIBUTE_CONSTANT ? msg::TLM0_constant
-                                                           : msg::TLM0_law_parameter)
+                                                          : msg::TLM0_law_parameter)
                 << " " << symbols.text(item.name) << " " << word(msg::TLM0_domain) << " ";
             if (item.domain == DOMAIN_ENUMERATED)
                 for (uint32_t v = 1; v <= item.symbolic_values.nb(); ++v)

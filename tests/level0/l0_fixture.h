@@ -90,11 +90,12 @@ struct Model {
         x.name = s("x"), x.owner = o.name, x.domain = DOMAIN_REAL, x.kind = ATTRIBUTE_VARIABLE, x.initial = 1;
         x.reinitialised = 1, x.variable = 1;
         TLM_COMPILED_ATTRIBUTE n;
-        n.name = s("n"), n.owner = o.name, n.label = s("count"), n.domain = DOMAIN_INTEGER, n.kind = ATTRIBUTE_CONSTANT;
+        n.name = s("n"), n.owner = o.name, n.label = s("count"), n.domain = DOMAIN_INTEGER,
+        n.kind = ATTRIBUTE_CONSTANT;
         n.initial = 2;
         TLM_COMPILED_ATTRIBUTE c;
-        c.name = s("c"), c.owner = o.name, c.domain = DOMAIN_ENUMERATED, c.kind = ATTRIBUTE_VARIABLE, c.initial = 3,
-        c.variable = 1;
+        c.name = s("c"), c.owner = o.name, c.domain = DOMAIN_ENUMERATED, c.kind = ATTRIBUTE_VARIABLE,
+        c.initial = 3, c.variable = 1;
         c.values = {s("red"), s("green")};
         o.attributes = {x, n, c};
         tables.objects.push_back(o);
@@ -109,7 +110,8 @@ struct Model {
         TLM_COMPILED_OCCUR_RULE r2;
         r2.name = s("r2"), r2.object = o.name, r2.label = s("fails"), r2.group_set = 1, r2.law = 6;
         TLM_COMPILED_TRANSITION t1;
-        t1.name = s("t1"), t1.kind = TRANSITION_FAILURE, t1.parameters = {9, 10, 11, 12}, t1.affectations = {2};
+        t1.name = s("t1"), t1.kind = TRANSITION_FAILURE, t1.parameters = {9, 10, 11, 12},
+        t1.affectations = {2};
         r2.transitions.push_back(t1);
         tables.occur_rules.push_back(r2);
 

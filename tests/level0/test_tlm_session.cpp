@@ -49,13 +49,23 @@ struct PumpStudy : Study {
                      {assign(pump, working, boolean_const(false)),
                       assign(pump, failures, integer_plus(pump, failures, 1))}}});
         occur_rule("repair", pump, not_of(pump, working), 2,
-                   {{"repaired", TRANSITION_REPAIR, {real_const(0.1)}, {assign(pump, working, boolean_const(true))}}});
+                   {{"repaired",
+                     TRANSITION_REPAIR,
+                     {real_const(0.1)},
+                     {assign(pump, working, boolean_const(true))}}});
         occur_rule("stick", valve, integer_equals(valve, position, 0), 2,
-                   {{"sticks", TRANSITION_FAILURE, {real_const(0.002)}, {assign(valve, position, integer_const(1))}}});
-        occur_rule("decide", valve, integer_equals(valve, position, 1), 1,
-                   {{"jam", TRANSITION_FAILURE, {real_const(0.3)}, {assign(valve, position, integer_const(2))}},
-                    {"free", TRANSITION_PLAIN, {real_const(0.7)}, {assign(valve, position, integer_const(3))}},
-                    {"half", TRANSITION_UNAVAILABILITY, {real_const(0.0)}, {assign(valve, position, integer_const(4))}}});
+                   {{"sticks",
+                     TRANSITION_FAILURE,
+                     {real_const(0.002)},
+                     {assign(valve, position, integer_const(1))}}});
+        occur_rule(
+            "decide", valve, integer_equals(valve, position, 1), 1,
+            {{"jam", TRANSITION_FAILURE, {real_const(0.3)}, {assign(valve, position, integer_const(2))}},
+             {"free", TRANSITION_PLAIN, {real_const(0.7)}, {assign(valve, position, integer_const(3))}},
+             {"half",
+              TRANSITION_UNAVAILABILITY,
+              {real_const(0.0)},
+              {assign(valve, position, integer_const(4))}}});
     }
 };
 
@@ -219,9 +229,11 @@ TEST(Session, AbsorbingStateRefusesChoice)
     Study study;
     const uint32_t o = study.object("o");
     const uint32_t done = study.attribute(o, "done", DOMAIN_BOOLEAN, study.boolean_const(false));
-    study.occur_rule(
-        "finish", o, study.not_of(o, done), 2,
-        {{"ends", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, done, study.boolean_const(true))}}});
+    study.occur_rule("finish", o, study.not_of(o, done), 2,
+                     {{"ends",
+                       TRANSITION_PLAIN,
+                       {study.real_const(1.0)},
+                       {study.assign(o, done, study.boolean_const(true))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
     s.clear();
@@ -273,8 +285,9 @@ TEST(Session, FailedFiringStaysOnItsState)
     // Once n is 1 the stage never settles.
     const uint32_t positive = study.add(ins(OPC_INTEGER_GREATER, attr(o, n), integer(0)));
     study.inter_rule("grow", o, positive, {study.assign(o, n, study.integer_plus(o, n, 1))}, {}, e);
-    study.occur_rule("go", o, study.integer_equals(o, n, 0), 2,
-                     {{"step", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, n, study.integer_const(1))}}});
+    study.occur_rule(
+        "go", o, study.integer_equals(o, n, 0), 2,
+        {{"step", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, n, study.integer_const(1))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
     ASSERT_TRUE(simulation_set_option(SIMULATION_OPTION::RULE_TURNS, 20));
@@ -553,8 +566,9 @@ TEST(Session, AdvanceStepsThroughFiringAndStages)
     const uint32_t e = study.stage("E");
     study.inter_rule("copy", o, study.integer_equals(o, x, 1), {study.assign(o, y, study.integer_const(1))},
                      {}, e);
-    study.occur_rule("go", o, study.integer_equals(o, x, 0), 2,
-                     {{"step", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, x, study.integer_const(1))}}});
+    study.occur_rule(
+        "go", o, study.integer_equals(o, x, 0), 2,
+        {{"step", TRANSITION_PLAIN, {study.real_const(1.0)}, {study.assign(o, x, study.integer_const(1))}}});
     Session s;
     ASSERT_TRUE(s.start(study));
     const int32_t px = simulation_register_variable("o", "x", true);

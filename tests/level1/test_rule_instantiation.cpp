@@ -135,7 +135,7 @@ TEST_F(RuleInst, FailuresAndRepairsAddTheirTestsToTheConditionAndTheirAssignment
     const struct {
         const char* rule;
         const char* condition;
-        const char* action; // of the first transition
+        const char* action;   // of the first transition
         TRANSITION_KIND kind; // of the first transition
     } cases[] = {
         {"breaks", "(fa OF x = FALSE) AND (a OF x = 1)", "fa OF x <-- TRUE", TRANSITION_FAILURE},

@@ -42,7 +42,8 @@ protected:
         build_base();
     }
 
-    TLM1_VARIABLE typed(const char* name, VARIABLE_KIND kind, uint32_t domain, const char* owner, uint8_t role = 0)
+    TLM1_VARIABLE typed(const char* name, VARIABLE_KIND kind, uint32_t domain, const char* owner,
+                        uint8_t role = 0)
     {
         TLM1_VARIABLE v = variable(name, kind, 1, owner);
         v.set_domain(domain, kb.names);
