@@ -441,11 +441,11 @@ bool TLM_SEQUENCE_MC::filter_accepts(uint32_t filter)
     if (filter == 0 || filter == 7)
         return true;
     switch (current_state->state_class()) {
-    case 1:
+    case STATE_CLASS_INSTANTANEOUS:
         return (filter & 1) != 0;
-    case 2:
+    case STATE_CLASS_TIMED:
         return (filter & 2) != 0;
-    default:
+    default: // nothing enabled
         return (filter & 4) != 0;
     }
 }

@@ -73,6 +73,14 @@ enum STATE_KIND : int32_t {
     STATE_KIND_GRAPH = 4, // the states of the state-graph sequences
 };
 
+// Classes of state, the answer of state_class(): what the selected occurrence
+// rules enabled in the state are.
+enum STATE_CLASS : uint32_t {
+    STATE_CLASS_NOTHING_ENABLED = 0,
+    STATE_CLASS_INSTANTANEOUS = 1, // an instantaneous rule is enabled
+    STATE_CLASS_TIMED = 2,         // only timed rules are
+};
+
 class TLM_STATE : public ATTR_VALUES {
 public:
     // A first state: the model's initial values.
@@ -117,7 +125,7 @@ public:
     bool select_transition(uint32_t rule, uint32_t transition);
     bool choose_transition(const char* object, const char* rule, const char* transition);
     bool transition_duration(double duration, bool report);
-    uint32_t state_class();
+    STATE_CLASS state_class();
     bool check_simultaneous(bool count_timed);
     void age_suspended();
     // The dependent-occurrence check of rule r before it fires in this state;

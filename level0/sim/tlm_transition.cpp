@@ -630,17 +630,17 @@ bool TLM_STATE_MC::successors()
     return ok;
 }
 
-uint32_t TLM_STATE::state_class()
+STATE_CLASS TLM_STATE::state_class()
 {
-    uint32_t c = 0;
+    STATE_CLASS c = STATE_CLASS_NOTHING_ENABLED;
     for (TLM_OCCUR_RULE* r : model->selected_occur_rules) {
-        if (c == 2 && r->law != 1)
+        if (c == STATE_CLASS_TIMED && r->law != 1)
             continue;
         if (!r->condition_holds(*this))
             continue;
         if (r->law == 1)
-            return 1;
-        c = 2;
+            return STATE_CLASS_INSTANTANEOUS;
+        c = STATE_CLASS_TIMED;
     }
     return c;
 }

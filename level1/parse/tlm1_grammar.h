@@ -24,7 +24,7 @@ struct TLM1_VALUE : TOKEN_VALUE {
     uint32_t depth;         // levels of that node's tree (0 for none)
     uint8_t edition_flag;   // terme_ed: 2 VISIBLE, 4 MODIFIABLE, 8 OBLIGATOIRE
     NAME_LIST* names;       // liste_ids, enum_ids, enum_quote_ids: the shared list
-    uint8_t model_kind;     // type_modele: 1 to 8
+    uint8_t model_kind;     // type_modele: FIAB_MODEL_FIGE to FIAB_MODEL_WB
     uint32_t role;          // type_role: 1, 2, 4, 8
     uint32_t context_depth; // a context push: the depth before it
 };

@@ -34,6 +34,8 @@ static int level1_scanner_token(TOKEN_VALUE* value) { return yylex(value); }
 
 #include "level0/scan/syntax_error.h"
 #include "level1/expr/tlm1_expression.h"
+#include "level1/kb/fiab_data.h"
+#include "level1/kb/tlm1_type.h"
 #include "operators/operator_table.h"
 #include "operators/tlm1_operator.h"
 #include "support/messages/message_catalogue.h"
@@ -646,14 +648,14 @@ fiab_parametre
     ;
 
 type_modele
-    : MODELE_GLM    { $$.model_kind = 2; }
-    | MODELE_FIGE   { $$.model_kind = 1; }
-    | MODELE_GLTM   { $$.model_kind = 3; }
-    | MODELE_G      { $$.model_kind = 4; }
-    | MODELE_F      { $$.model_kind = 5; }
-    | MODELE_TA     { $$.model_kind = 6; }
-    | MODELE_TPE    { $$.model_kind = 7; }
-    | MODELE_WB     { $$.model_kind = 8; }
+    : MODELE_GLM    { $$.model_kind = FIAB_MODEL_GLM; }
+    | MODELE_FIGE   { $$.model_kind = FIAB_MODEL_FIGE; }
+    | MODELE_GLTM   { $$.model_kind = FIAB_MODEL_GLTM; }
+    | MODELE_G      { $$.model_kind = FIAB_MODEL_G; }
+    | MODELE_F      { $$.model_kind = FIAB_MODEL_F; }
+    | MODELE_TA     { $$.model_kind = FIAB_MODEL_TA; }
+    | MODELE_TPE    { $$.model_kind = FIAB_MODEL_TPE; }
+    | MODELE_WB     { $$.model_kind = FIAB_MODEL_WB; }
     ;
 
 role
@@ -948,9 +950,9 @@ systeme_eq
 /* -------------------------------------------------------------- objects */
 
 objet
-    : OBJET ID ESTUN ID FIN { CALL(begin_object(&$1, $2.symbol, $4.symbol, 0)); } champsobj
+    : OBJET ID ESTUN ID FIN { CALL(begin_object(&$1, $2.symbol, $4.symbol, OBJECT_ORDINARY)); } champsobj
         { CALL(end_object()); }
-    | OBJET_SYSTEM ID ESTUN ID FIN { CALL(begin_object(&$1, $2.symbol, $4.symbol, 1)); } champsobj
+    | OBJET_SYSTEM ID ESTUN ID FIN { CALL(begin_object(&$1, $2.symbol, $4.symbol, OBJECT_SYSTEM)); } champsobj
         { CALL(end_object()); }
     ;
 

@@ -44,7 +44,8 @@ struct Laws : Study {
             const std::string name = "r" + std::to_string(++k);
             if (law == 1)
                 occur_rule(name.c_str(), o, 0, 1,
-                           {{"a", TRANSITION_PLAIN, {real_const(p)}, {}}, {"b", TRANSITION_PLAIN, {real_const(1 - p)}, {}}});
+                           {{"a", TRANSITION_PLAIN, {real_const(p)}, {}},
+                            {"b", TRANSITION_PLAIN, {real_const(1 - p)}, {}}});
             else
                 occur_rule(name.c_str(), o, 0, law, {{"t", TRANSITION_PLAIN, {real_const(p)}, {}}});
         }
@@ -192,7 +193,7 @@ TEST(State, DueRulesByLaw)
         st.successors();
         EXPECT_EQ(st.record(1).chosen, 2u);
         EXPECT_EQ(st.record(2).chosen, 1u);
-        EXPECT_EQ(st.state_class(), 1u);
+        EXPECT_EQ(st.state_class(), STATE_CLASS_INSTANTANEOUS);
     }
     { // A negative constant delay is refused.
         Laws s({{3, -1.0}});
