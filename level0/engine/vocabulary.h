@@ -1,7 +1,7 @@
-// The codes that both languages share: value domains, transition kinds, attribute kinds and equation kinds,
-// one list that the level-0 runtime and parser, the level-1 knowledge base,
-// its domain table and its operators read.  The numbers are stored in files
-// and never change.
+// The codes that both languages share: value domains, transition kinds,
+// attribute kinds and equation kinds, one list that the level-0 runtime and
+// parser, the level-1 knowledge base, its domain table and its operators
+// read.  The numbers are stored in files and never change.
 //
 // Value domains.  0 is no domain, or one not yet known; 1 to 4 are built in.  From 5 up the
 // two levels read a code differently:
