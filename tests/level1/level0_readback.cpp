@@ -48,7 +48,7 @@ std::string LEVEL0_TABLES::objects() const
         if (o.description != 0)
             out << ':' << names_.text(o.description);
         for (const TLM_COMPILED_ATTRIBUTE& a : o.attributes) {
-            out << ' ' << names_.text(a.name) << '(' << a.kind << ',' << a.domain;
+            out << ' ' << names_.text(a.name) << '(' << int(a.kind) << ',' << a.domain;
             if (a.reinitialised)
                 out << ",reinit";
             if (a.initial != 0)
