@@ -151,11 +151,10 @@ void rename_standard_groups(PARSE_PARAM& context)
 {
     if (context.group_all_key == 0)
         return;
-    const char* keys[2] = {msg::TLM0_group_all, msg::TLM0_group_without_name};
+    const MESSAGE_NAME keys[2] = {msg::TLM0_group_all, msg::TLM0_group_without_name};
     const uint32_t symbols[2] = {context.group_all_key, context.group_without_name_key};
     for (int i = 0; i < 2; ++i) {
-        const char* word =
-            level0_keyword_catalogue.text(MESSAGE_KEY(keys[i]), level0_keyword_catalogue.language);
+        const char* word = level0_keyword_catalogue.text(keys[i], level0_keyword_catalogue.language);
         context.symbols.rename(context.symbols.text(symbols[i]), word);
     }
 }
