@@ -25,13 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool messages = add_request_messages();
     (void)messages;
-    static TLM0_MODEL* const study = [] {
-        auto* made = new TLM0_MODEL(cooling_base_verified()); // kept to the end of the process
-        // Declared as every reader declares it first, so that each reading
-        // finds the stage of trees in place.
-        made->declare_tree_stage(nullptr);
-        return made;
-    }();
+    static TLM0_MODEL* const study = &cooling_reader_study();
     // One reader for the process (its making declares the stage and interns
     // its origin name in the study, both there already), emptied before each
     // reading.
